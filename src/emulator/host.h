@@ -1,0 +1,41 @@
+// The host program around the control: start-up, the three worker threads
+// (CNC, file server, hardware emulation), the restart path and the orderly
+// exit. Globals here are shared between threads and are atomics.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// --- shared words ---
+extern std::atomic<int32_t> tick_count;        // +1 every 20 ms, written by the hw-emulation thread
+extern std::atomic<uint8_t> restart_requested;  // 0xFF asks the CNC thread to end at its next key poll
+extern std::atomic<uint8_t> cnc_thread_ended;   // set once the CNC thread ended for a restart
+extern std::atomic<bool> host_stopping;          // set when the program is ending
+extern char software_id_text[8];                 // "*Z4W"
+extern char build_stamp[2][16];                  // build date and time texts
+extern int32_t desktop_width;
+extern int32_t desktop_height;
+
+inline constexpr int main_window_width = 1024;   // client area
+inline constexpr int main_window_height = 768;
+inline constexpr const char* main_window_title = "ZELK for Windows";
+
+// Thrown on the CNC thread to end it for a restart; caught only at the top of
+// the thread. Deliberately not derived from std::exception.
+struct cnc_thread_restart {};
+// Thrown on the CNC thread at a pass boundary when the program ends.
+struct cnc_thread_stop {};
+
+// Host start before any worker thread starts.
+void start_host_control();
+// Starts (or restarts) the CNC thread running the control main loop.
+bool start_cnc_thread();
+// Ends the calling CNC thread for a restart; the memory images stay in memory.
+[[noreturn]] void end_cnc_thread_for_restart();
+// Called by the main loop at each pass boundary: ends the CNC thread when the
+// program is stopping.
+void cnc_pass_boundary();
+// Stops the worker threads in order and saves the images (exit path).
+void stop_host_threads();
+void save_memory_images_on_exit();
+// Runs the whole host program; returns the process exit status.
+int host_main(int argc, char** argv);

@@ -1,0 +1,113 @@
+// Battery-backed and flash images: their storage, the image files and the
+// flash hooks. Loading runs on the UI thread before the workers start; saving
+// runs at exit after the CNC thread has stopped at a pass boundary.
+#include "emulator/memory_images.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+alignas(16) uint8_t bbu_image[bbu_image_size];
+alignas(16) uint8_t flash_image[flash_image_size];
+alignas(16) uint8_t font_area[font_area_size];
+
+memory_area_table_rec memory_area_table = {
+    {0, flash_used_size}, {0, bbu_area_last}, bbu_area_last, {0, flash_used_size}, {0, font_area_size - 1}};
+
+uint32_t memory_top_word;
+
+const char* bbu_image_file_name() { return is_mill ? "memory/mill_bbu" : "memory/lathe_bbu"; }
+const char* flash_image_file_name() { return is_mill ? "memory/mill_flash" : "memory/lathe_flash"; }
+
+void clear_memory_images() {
+  std::memset(bbu_image, 0, sizeof bbu_image);
+  std::memset(flash_image, 0xFF, sizeof flash_image);
+}
+
+// Reads at most `limit` bytes of a file into the start of an area; the rest
+// of the area keeps what it held. False when the file cannot be opened.
+static bool load_image_file(const char* name, uint8_t* area, size_t limit) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return false;
+  size_t got = std::fread(area, 1, limit, f);
+  (void)got;  // a short file fills only its beginning
+  std::fclose(f);
+  return true;
+}
+
+uint8_t load_memory_images() {
+  uint8_t loaded = 0;
+  // The battery-backed file stops one byte short of the addressed area.
+  if (load_image_file(bbu_image_file_name(), bbu_image, bbu_area_last)) loaded |= 1;
+  if (load_image_file(flash_image_file_name(), flash_image, flash_used_size)) loaded |= 2;
+  return loaded;
+}
+
+// Writes a file through "<name>.tmp", flushed to disk, then renamed over the
+// old file, so a failed save never leaves a half-written image.
+static bool save_image_file(const char* name, const uint8_t* data, size_t size) {
+  std::string tmp = std::string(name) + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "zelk4win: cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (fsync(fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (ok && std::rename(tmp.c_str(), name) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "zelk4win: saving %s failed: %s; the previous file is kept\n", name,
+                 std::strerror(errno));
+    std::remove(tmp.c_str());
+  }
+  return ok;
+}
+
+uint8_t save_memory_images() {
+  mkdir("memory", 0777);  // an existing folder is fine
+  bool ok = save_image_file(bbu_image_file_name(), bbu_image, bbu_image_size);
+  ok = save_image_file(flash_image_file_name(), flash_image, flash_used_size) && ok;
+  return ok ? 1 : 0;
+}
+
+uint32_t get_flash_end() { return flash_used_size; }
+uint32_t get_flash_sector_size() { return flash_sector_size; }
+
+int erase_flash_from(uint32_t offset) {
+  if (offset >= flash_used_size) return -1;
+  std::memset(flash_image + offset, 0, flash_used_size - offset);
+  return 0;
+}
+
+int write_flash(uint32_t offset, const void* source, uint32_t length) {
+  if (offset >= flash_used_size) return -1;
+  if (length > flash_used_size - offset) return -1;
+  std::memcpy(flash_image + offset, source, length);
+  return 0;
+}
+
+void store_u16_be(uint16_t value, uint8_t* d) {
+  d[0] = uint8_t(value >> 8);
+  d[1] = uint8_t(value);
+}
+void store_u32_be(uint32_t value, uint8_t* d) {
+  d[0] = uint8_t(value >> 24);
+  d[1] = uint8_t(value >> 16);
+  d[2] = uint8_t(value >> 8);
+  d[3] = uint8_t(value);
+}
+void store_u32_le(uint32_t value, uint8_t* d) {
+  d[0] = uint8_t(value);
+  d[1] = uint8_t(value >> 8);
+  d[2] = uint8_t(value >> 16);
+  d[3] = uint8_t(value >> 24);
+}
+uint16_t load_u16_be(const uint8_t* s) { return uint16_t((s[0] << 8) | s[1]); }
+uint32_t load_u32_be(const uint8_t* s) {
+  return (uint32_t(s[0]) << 24) | (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
+}

@@ -1,0 +1,70 @@
+// The battery-backed and flash memories of the control board, held as byte
+// images in the process, loaded from "memory/<config>_bbu" and
+// "memory/<config>_flash" at start and written back at exit. Owned by the
+// host start-up (UI thread) for loading and saving; the control reads and
+// writes them in place on the CNC thread. Also the memory area table the
+// control reads to find its areas, and the flash hooks of the software update.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "config.h"
+
+inline constexpr uint32_t bbu_image_size = is_mill ? 0x820408 : 0x820D10;
+inline constexpr uint32_t bbu_area_size = 0x300000;      // what the control addresses
+inline constexpr uint32_t bbu_area_last = 0x2FFFFF;      // offset of its last byte
+inline constexpr uint32_t flash_image_size = 0x500000;
+inline constexpr uint32_t flash_used_size = 0x4FFFFF;    // what is saved and addressed
+inline constexpr uint32_t font_area_size = 0x500000;
+inline constexpr uint32_t flash_sector_size = 0x20000;
+
+extern uint8_t bbu_image[bbu_image_size];    // battery-backed memory
+extern uint8_t flash_image[flash_image_size];  // flash memory (languages, updates)
+extern uint8_t font_area[font_area_size];    // font records
+
+// Memory area table: offsets of first and last byte of each area within its
+// image (addresses are never stored; see bbu_layout.h).
+struct memory_area_rec {
+  uint32_t first;
+  uint32_t last;
+};
+struct memory_area_table_rec {
+  memory_area_rec flash;        // in flash_image
+  memory_area_rec battery;      // in bbu_image
+  uint32_t program_memory_top;  // offset in bbu_image of the last usable byte
+  memory_area_rec language;     // in flash_image
+  memory_area_rec fonts;        // in font_area
+};
+extern memory_area_table_rec memory_area_table;
+
+// Memory-top word the start-up check reads: offset of the last byte of the
+// battery-backed area (set by start_host_control).
+extern uint32_t memory_top_word;
+
+// Fills the images as on a board without memory: battery-backed all 0, flash 0xFF.
+void clear_memory_images();
+// Loads both image files; returns 0 when neither file could be opened,
+// otherwise a bit mask: 1 battery-backed image loaded, 2 flash image loaded.
+// Each file loads on its own, so a missing flash file keeps a good
+// battery-backed image.
+uint8_t load_memory_images();
+// Writes both image files through a temporary file and a rename; returns 0
+// when a file could not be written (the previous file is then left intact
+// and the failure is reported on standard error).
+uint8_t save_memory_images();
+// Names of the two image files relative to the working directory.
+const char* bbu_image_file_name();
+const char* flash_image_file_name();
+
+// Flash hooks of the software update. Offsets are within flash_image.
+uint32_t get_flash_end();            // offset of the last byte of the flash area
+uint32_t get_flash_sector_size();    // erase unit, 0x20000
+int erase_flash_from(uint32_t offset);                                   // 0 or -1
+int write_flash(uint32_t offset, const void* source, uint32_t length);   // 0 or -1
+
+// Byte-order helpers of the resource loaders.
+void store_u16_be(uint16_t value, uint8_t* destination);
+void store_u32_be(uint32_t value, uint8_t* destination);
+void store_u32_le(uint32_t value, uint8_t* destination);
+uint16_t load_u16_be(const uint8_t* source);
+uint32_t load_u32_be(const uint8_t* source);

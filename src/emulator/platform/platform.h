@@ -1,0 +1,84 @@
+// The platform layer: the little of a desktop system that the host subsystem
+// needs (windows, input, the screen copy, message boxes, a settings store,
+// time, serial lines), behind one interface with two back ends: SDL2 for the
+// interactive program and a headless one driven by a key script. Only the
+// host subsystem (src/emulator) calls it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Window messages as the host's window procedures see them.
+enum class key_message : uint8_t { key_down, key_up, sys_key_down, sys_key_up };
+enum class mouse_button : uint8_t { left, right, middle };
+enum class window_id : uint8_t { main, keypad };
+enum class box_icon : uint8_t { none, error, information };
+
+// What the host layer wants to hear about. Called on the UI thread only.
+struct host_callbacks {
+  // A key with its Windows-style virtual-key number (Alt-held keys arrive as
+  // sys_key_down/sys_key_up, as the key tables expect).
+  void (*on_key)(key_message msg, int virtual_key) = nullptr;
+  void (*on_mouse_down)(window_id w, mouse_button b, int x, int y) = nullptr;
+  void (*on_mouse_move)(window_id w, int x, int y) = nullptr;
+  void (*on_wheel)(int delta) = nullptr;  // +120 / -120 per notch
+  void (*on_focus_lost)() = nullptr;      // held modifiers must be released
+  void (*on_close)() = nullptr;           // the main window was asked to close
+  void (*on_command)(int command) = nullptr;  // 40004 exit, 40050 restart
+};
+
+// Options of a run, from the command line.
+struct run_options {
+  bool headless = false;
+  bool virtual_clock = false;  // headless only: time moves only when the script waits
+  std::string script;          // headless key script
+  std::string serial_port;     // --serial PATH or "pty"
+  std::string serial_keypad;   // --serial-keypad PATH or "pty"
+};
+
+// --- life cycle (UI thread) ---
+bool init(const run_options& options, const host_callbacks& callbacks);
+// Creates a window with a client area of w x h; x, y is the top-left corner.
+bool create_window(window_id w, const char* title, int x, int y, int width, int height);
+void show_window(window_id w);
+bool get_window_position(window_id w, int* x, int* y);
+// Desktop size, for the window placement.
+void get_desktop_size(int* width, int* height);
+// Runs the event loop until quit() is called or the main window closes.
+// Returns the exit status of the run (a failed script step gives non-zero).
+int run_event_loop();
+// Ends the event loop (any thread).
+void quit(int status);
+void shutdown();
+
+// --- screen (any thread) ---
+// The 8-bit picture of a window; present_rect copies a rectangle of it
+// through the 3-3-2 palette (or the window's own palette) to the window.
+void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width, int height,
+                       const uint32_t* palette_argb);
+void present_rect(window_id w, int x, int y, int width, int height);
+
+// --- dialogs (any thread; block the caller until dismissed) ---
+void message_box(const char* text, const char* caption, box_icon icon);
+// Asks for a file name to save under; false when the operator cancels.
+bool prompt_save_name(const std::string& suggested, std::string* chosen);
+
+// --- settings store standing for the registry (any thread) ---
+bool settings_get_int(const char* key, int32_t* value);  // false when absent
+bool settings_set_int(const char* key, int32_t value);
+bool settings_get_text(const char* key, std::string* value);
+bool settings_set_text(const char* key, const std::string& value);
+
+// --- time (any thread) ---
+uint64_t now_ms();        // monotonic milliseconds; virtual when the clock is
+void sleep_ms(uint32_t ms);
+// Threads that take part in the virtual clock register themselves, so the
+// script can wait until every one of them is asleep before time moves on.
+void thread_enter_clock();
+void thread_leave_clock();
+
+// The run's options as given to init.
+const run_options& options();
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// Where every stored table lies in the battery-backed image. The image is
+// saved and loaded byte for byte, so these offsets are a stored format: a table
+// placed here keeps its offset for good. Offsets count from the first byte of
+// `bbu_image`. Documented offsets are used as given; the rest are placed once
+// here. Tables are reached through typed views at these offsets (bbu_ref and
+// bbu_array below), never copied into separate globals.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "config.h"
+#include "emulator/memory_images.h"
+
+namespace bbu {
+
+// Two values, one per configuration.
+constexpr uint32_t pick(uint32_t mill, uint32_t lathe) { return is_mill ? mill : lathe; }
+
+// --- Region below the clear-memory wipe --------------------------------------
+// Operator message text: eight lines of 80 characters (MESSAGES page).
+inline constexpr uint32_t message_area = 0;
+inline constexpr uint32_t message_area_size = 640;
+
+// Boot-info record of the software updater and file-server board.
+inline constexpr uint32_t boot_info = 1144;
+inline constexpr uint32_t boot_info_size = 256;  // room reserved for the record
+
+// --- Program directory block (program store) ---------------------------------
+inline constexpr uint32_t memory_used_end = pick(25448, 15584);       // int32
+inline constexpr uint32_t program_offsets = pick(25452, 15588);       // int32[502]
+inline constexpr uint32_t tail_program = pick(29476, 19612);          // int32
+inline constexpr uint32_t current_program = pick(36020, 26580);       // int16
+inline constexpr uint32_t program_numbers = pick(36024, 26584);       // int32[502]
+inline constexpr uint32_t directory_check_word = pick(43128, 33688);  // int16
+inline constexpr uint32_t program_count = pick(43138, 33698);         // int16
+inline constexpr uint32_t selected_program = pick(43140, 33700);      // int16
+inline constexpr uint32_t directory_block_end = pick(43142, 33702);   // first byte after the block
+
+// The eight stored-table check words lie as one int16 array whose slots span
+// these 16 bytes; the directory check word above is one of its slots.
+inline constexpr uint32_t check_words = pick(43120, 33680);           // int16[8]
+inline constexpr uint32_t check_words_end = check_words + 16;
+
+// --- Region wiped by clear memory --------------------------------------------
+// Settings are the lowest table of this region. Later tables are placed above
+// them in the order they were added; each starts on a 4-byte boundary.
+inline constexpr uint32_t clear_region_start = pick(43144, 33704);
+inline constexpr uint32_t settings = clear_region_start;               // int32[200]
+inline constexpr uint32_t settings_end = settings + 200 * 4;
+
+// Program memory: the tokenised programs, up to the end of the battery-backed area.
+inline constexpr uint32_t program_memory = pick(131100, 133416);
+inline constexpr uint32_t battery_area_size = 0x300000;
+
+// Checks that hold for every table placed above.
+static_assert(message_area + message_area_size <= boot_info);
+static_assert(boot_info + boot_info_size <= memory_used_end);
+static_assert(check_words <= directory_check_word && directory_check_word + 2 <= check_words_end);
+static_assert(check_words_end <= directory_block_end);
+static_assert(directory_block_end <= clear_region_start);
+static_assert(settings % 4 == 0);
+static_assert(settings_end <= program_memory);
+
+}  // namespace bbu
+
+// Typed access to a table in the battery-backed image. The image is only
+// byte-aligned in principle, so values are read and written with memcpy; all
+// stored integers are little-endian, as is every host this builds for.
+template <typename T>
+inline T bbu_read(uint32_t offset) {
+  T v;
+  std::memcpy(&v, bbu_image + offset, sizeof v);
+  return v;
+}
+template <typename T>
+inline void bbu_write(uint32_t offset, T v) {
+  std::memcpy(bbu_image + offset, &v, sizeof v);
+}
+// Direct pointer for tables that are aligned to their element size.
+template <typename T>
+inline T* bbu_ptr(uint32_t offset) {
+  return reinterpret_cast<T*>(bbu_image + offset);
+}
