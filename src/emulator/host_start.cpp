@@ -1,4 +1,314 @@
-// Process start-up (work in progress).
-#include "emulator/host.h"
+// Process start-up and exit: options, the data folder, the window placement
+// kept in the settings store, the host state, the three worker threads in
+// their order, the event loop, and the orderly exit (CNC thread stopped at a
+// pass boundary, file server between requests, images saved, then the
+// hardware emulation ended).
+#include <sys/stat.h>
+#include <unistd.h>
 
-int host_main(int, char**) { return 0; }
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "emulator/host.h"
+#include "emulator/hw_emulation.h"
+#include "emulator/keys.h"
+#include "emulator/memory_images.h"
+#include "emulator/platform/platform.h"
+#include "emulator/screen_output.h"
+#include "executive/bbu_layout.h"
+#include "executive/controller_mailbox.h"
+#include "executive/main_loop.h"
+#include "executive/operating_modes.h"
+#include "pages/factory_parameters.h"
+
+#if __has_include("emulator/file_server.h")
+#include "emulator/file_server.h"
+#define ZELK_HAVE_FILE_SERVER 1
+#endif
+#if __has_include("emulator/resources.h")
+#include "emulator/resources.h"
+#define ZELK_HAVE_RESOURCES 1
+#endif
+#if __has_include("executive/key_codes.h")
+#include "executive/key_codes.h"
+#define ZELK_HAVE_KEY_CODES 1
+#endif
+#if __has_include("screen/frame_buffer_driver.h")
+#include "screen/frame_buffer_driver.h"
+#define ZELK_HAVE_FB_DRIVER 1
+#endif
+
+static std::mutex cnc_thread_mutex;  // guards cnc_thread (UI and hw-emulation threads)
+static std::thread cnc_thread;
+static std::thread file_server_thread;
+static std::thread hw_emulation_thread;
+
+// --- CNC thread ---
+
+static void cnc_thread_main() {
+  platform::thread_enter_clock();
+  try {
+    run_control_main_loop();
+  } catch (const cnc_thread_restart&) {
+    // ended for a restart; the hardware-emulation thread starts a new one
+  } catch (const cnc_thread_stop&) {
+    // the program is ending
+  }
+  platform::thread_leave_clock();
+}
+
+bool start_cnc_thread() {
+  std::lock_guard<std::mutex> lock(cnc_thread_mutex);
+  if (host_stopping.load()) return false;
+  if (cnc_thread.joinable()) cnc_thread.join();
+  try {
+    cnc_thread = std::thread(cnc_thread_main);
+  } catch (const std::system_error&) {
+    platform::message_box("Could not start CNC thread", "ZelkWin", platform::box_icon::error);
+    return false;
+  }
+  return true;
+}
+
+static void file_server_thread_main() {
+#ifdef ZELK_HAVE_FILE_SERVER
+  run_file_server();
+#endif
+}
+
+// --- host state ---
+
+void start_host_control() {
+  clear_key_queue();
+  uint8_t loaded = load_memory_images();
+  // Each image stands on its own: a missing battery-backed image starts the
+  // control cleared with model 1's factory parameters; a missing flash image
+  // gives erased flash and leaves a good battery-backed image alone.
+  if (!(loaded & 1)) {
+    std::memset(bbu_image, 0, sizeof bbu_image);
+    set_factory_parameters(1);
+  }
+  if (!(loaded & 2)) std::memset(flash_image, 0xFF, sizeof flash_image);
+  std::memset(operator_station_image, 0xFF, sizeof operator_station_image);
+  std::memset(host_text_chars, ' ', sizeof host_text_chars);
+  bbu_image[bbu::boot_info + 0] = 2;   // board type
+  bbu_image[bbu::boot_info + 1] = 12;  // major version
+  bbu_image[bbu::boot_info + 2] = 1;   // minor version
+#ifdef ZELK_HAVE_RESOURCES
+  load_languages();
+  load_fonts();
+#endif
+  std::snprintf(software_id_text, sizeof software_id_text, "*Z4W");
+  memory_top_word = bbu_area_last;
+#ifdef ZELK_HAVE_RESOURCES
+  load_bitmap_resource();
+#endif
+  std::snprintf(build_stamp[0], sizeof build_stamp[0], "Oct 09 2006");
+  std::snprintf(build_stamp[1], sizeof build_stamp[1], "10:00:00");
+}
+
+void save_memory_images_on_exit() {
+  if (!save_memory_images())
+    platform::message_box("The memory images could not be saved; the previous files are kept.", "ZelkWin",
+                          platform::box_icon::error);
+}
+
+void stop_host_threads() {
+  host_stopping.store(true, std::memory_order_release);
+  platform::release_clock();
+  {
+    std::lock_guard<std::mutex> lock(cnc_thread_mutex);
+    if (cnc_thread.joinable()) cnc_thread.join();
+  }
+  if (file_server_thread.joinable()) file_server_thread.join();
+  save_memory_images_on_exit();
+  if (hw_emulation_thread.joinable()) hw_emulation_thread.join();
+}
+
+// --- window placement (registry stand-in) ---
+
+static void read_window_placement(int* x, int* y) {
+  int32_t sx = 0, sy = 0;
+  if (!platform::settings_get_int("StartX", &sx) || !platform::settings_get_int("StartY", &sy)) {
+    platform::settings_set_int("StartX", 0);
+    platform::settings_set_int("StartY", 0);
+    sx = sy = 0;
+  }
+  if (sx == -1) sx = desktop_width;
+  *x = sx;
+  *y = sy;
+}
+
+static void store_window_placement() {
+  int x, y;
+  if (!platform::get_window_position(platform::window_id::main, &x, &y)) return;
+  platform::settings_set_int("StartX", x);
+  platform::settings_set_int("StartY", y);
+}
+
+// --- event callbacks (UI thread) ---
+
+static void on_key(platform::key_message m, int vk) { handle_window_key(m, vk); }
+
+static void on_mouse_down(platform::window_id w, platform::mouse_button b, int x, int y) {
+  if (w == platform::window_id::keypad) {
+    if (b == platform::mouse_button::left) keypad_mouse_down(x, y);
+    return;
+  }
+  if (b == platform::mouse_button::left) post_key(191, 0);   // KWRITE
+  if (b == platform::mouse_button::right) post_key(192, 0);  // KCANCEL
+}
+
+static void on_mouse_move(platform::window_id w, int x, int y) {
+  if (w == platform::window_id::main) keypad_mouse_move(x, y);
+}
+
+static void on_wheel(int delta) {
+  jog_handle_count.fetch_add(delta > 0 ? 1 : -1);
+  last_wheel_delta.store(delta);
+}
+
+static void on_command(int command) {
+  if (command == 40004) platform::quit(0);
+  if (command == 40050) restart_requested.store(0xFF, std::memory_order_release);
+}
+
+static void post_control_key(int code) { post_key(int16_t(code), 0); }
+
+static int resolve_key_name(const char* name) {
+#ifdef ZELK_HAVE_KEY_CODES
+  return key_code_by_name(name);
+#else
+  (void)name;
+  return -1;
+#endif
+}
+
+static bool write_snapshot(const char* path) { return write_screen_bmp(path); }
+
+static std::string screen_text() {
+#ifdef ZELK_HAVE_FB_DRIVER
+  static char buffer[54 * 130 + 1];
+  dump_screen_text(buffer, sizeof buffer);
+  return buffer;
+#else
+  return std::string();
+#endif
+}
+
+static void on_signal(int) { platform::quit(0); }
+
+// --- options ---
+
+static void usage() {
+  std::fprintf(stderr,
+               "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
+               "                [--data-dir DIR] [--serial PATH|pty] [--serial-keypad PATH|pty]\n");
+}
+
+static bool parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir) {
+  bool clock_chosen = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--script") {
+      if (!value(&o->script)) return false;
+    } else if (a == "--virtual-clock") {
+      o->virtual_clock = true, clock_chosen = true;
+    } else if (a == "--real-clock") {
+      o->virtual_clock = false, clock_chosen = true;
+    } else if (a == "--data-dir") {
+      if (!value(data_dir)) return false;
+    } else if (a == "--serial") {
+      if (!value(&o->serial_port)) return false;
+    } else if (a == "--serial-keypad") {
+      if (!value(&o->serial_keypad)) return false;
+    } else {
+      return false;
+    }
+  }
+  // A scripted run is deterministic unless the real clock is asked for.
+  if (!clock_chosen) o->virtual_clock = o->headless && !o->script.empty();
+  return true;
+}
+
+// Makes every folder of a path (mkdir -p).
+static bool make_folders(const std::string& path) {
+  std::string part;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!part.empty()) mkdir(part.c_str(), 0777);
+    }
+    if (i < path.size()) part += path[i];
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int host_main(int argc, char** argv) {
+  platform::run_options options;
+  std::string data_dir;
+  if (!parse_options(argc, argv, &options, &data_dir)) {
+    usage();
+    return 2;
+  }
+  if (!data_dir.empty() && (!make_folders(data_dir) || chdir(data_dir.c_str()) != 0)) {
+    std::fprintf(stderr, "zelk4win: cannot use data folder %s\n", data_dir.c_str());
+    return 2;
+  }
+
+  platform::host_callbacks cb;
+  cb.on_key = on_key;
+  cb.on_mouse_down = on_mouse_down;
+  cb.on_mouse_move = on_mouse_move;
+  cb.on_wheel = on_wheel;
+  cb.on_focus_lost = release_key_modifiers;
+  cb.on_command = on_command;
+  cb.post_control_key = post_control_key;
+  cb.resolve_key_name = resolve_key_name;
+  cb.write_snapshot = write_snapshot;
+  cb.screen_text = screen_text;
+  if (!platform::init(options, cb)) {
+    platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
+    return -1;
+  }
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+
+  platform::get_desktop_size(&desktop_width, &desktop_height);
+  int x = 0, y = 0;
+  read_window_placement(&x, &y);
+  if (!platform::create_window(platform::window_id::main, main_window_title, x, y, main_window_width,
+                               main_window_height)) {
+    platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
+    platform::shutdown();
+    return -1;
+  }
+  create_frame_buffers();
+  current_display = -1;
+  tick_count.store(0);
+  start_host_control();
+  platform::show_window(platform::window_id::main);
+
+  start_cnc_thread();
+  file_server_thread = std::thread(file_server_thread_main);
+  hw_emulation_thread = std::thread(run_hardware_emulation);
+  create_keypad_window(x, y);
+
+  int status = platform::run_event_loop();
+
+  store_window_placement();
+  stop_host_threads();
+  platform::shutdown();
+  return status;
+}

@@ -48,6 +48,11 @@ inline constexpr uint32_t check_words_end = check_words + 16;
 inline constexpr uint32_t clear_region_start = pick(43144, 33704);
 inline constexpr uint32_t settings = clear_region_start;               // int32[200]
 inline constexpr uint32_t settings_end = settings + 200 * 4;
+// Machine parameters: 737 values in MILL, 829 in LATHE; restored to the
+// model's factory values after a clear.
+inline constexpr uint32_t parameter_count = pick(737, 829);
+inline constexpr uint32_t parameters = settings_end;                   // int32[parameter_count]
+inline constexpr uint32_t parameters_end = parameters + parameter_count * 4;
 
 // Program memory: the tokenised programs, up to the end of the battery-backed area.
 inline constexpr uint32_t program_memory = pick(131100, 133416);
@@ -60,7 +65,7 @@ static_assert(check_words <= directory_check_word && directory_check_word + 2 <=
 static_assert(check_words_end <= directory_block_end);
 static_assert(directory_block_end <= clear_region_start);
 static_assert(settings % 4 == 0);
-static_assert(settings_end <= program_memory);
+static_assert(parameters_end <= program_memory);
 
 }  // namespace bbu
 

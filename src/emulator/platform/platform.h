@@ -26,6 +26,13 @@ struct host_callbacks {
   void (*on_focus_lost)() = nullptr;      // held modifiers must be released
   void (*on_close)() = nullptr;           // the main window was asked to close
   void (*on_command)(int command) = nullptr;  // 40004 exit, 40050 restart
+  // Headless script support: a control key posted untranslated, a key name
+  // resolved to its code (-1 unknown), the screen written as a BMP file and
+  // the screen's text as lines.
+  void (*post_control_key)(int code) = nullptr;
+  int (*resolve_key_name)(const char* name) = nullptr;
+  bool (*write_snapshot)(const char* path) = nullptr;
+  std::string (*screen_text)() = nullptr;
 };
 
 // Options of a run, from the command line.
@@ -77,6 +84,8 @@ void sleep_ms(uint32_t ms);
 // script can wait until every one of them is asleep before time moves on.
 void thread_enter_clock();
 void thread_leave_clock();
+// Lets virtual sleeps return at once (the program is ending).
+void release_clock();
 
 // The run's options as given to init.
 const run_options& options();

@@ -1,0 +1,136 @@
+// The hardware-emulation thread. It stands in for the motion-controller
+// board, the input boards and the hardware timer: it keeps tick_count, holds
+// the emulated input pattern, answers the controller mailbox with emulated
+// timing and steps the block executor while the mailbox is idle. It also
+// restarts the CNC thread after a restart request.
+#include "emulator/hw_emulation.h"
+
+#include "emulator/host.h"
+#include "emulator/platform/platform.h"
+#include "interpreter/execution.h"
+
+int32_t emulated_command_state;
+uint64_t emulated_command_deadline;
+uint64_t next_tick_deadline;
+static int32_t emulation_pass_count;
+
+void init_hardware_emulation() {
+  warm_up_warning_flag.store(1);
+  input_word.fetch_or(input_bit_tool_in_position);
+  for (auto& w : controller_status_words) w.fetch_or(int16_t(0x8000));
+  input_word.fetch_or(input_bit_tool_changer_out);
+  input_word.fetch_and(~input_bit_tool_changer_in);
+  emulated_command_state = 0;
+  emulation_pass_count = 0;
+  next_tick_deadline = 0;
+}
+
+// The tick keeps its 20 ms phase: a tick that comes late by less than one
+// period does not push the following ones back, so the rate stays at 50 a
+// second on a clock read at millisecond resolution. Ticks missed by more
+// than a period are not made up.
+static void step_tick(uint64_t now) {
+  if (now < next_tick_deadline) return;
+  tick_count.fetch_add(1, std::memory_order_release);
+  next_tick_deadline = (now - next_tick_deadline < 20) ? next_tick_deadline + 20 : now + 20;
+}
+
+static void hold_emulated_inputs() {
+  controller_status_words[7].store(0);
+  input_word.fetch_or(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
+  dc_bus_register.store(0x98a9c6dd);
+  keypad_switch_word.store(0x400);
+  int16_t closed = 0;
+  door_state.compare_exchange_strong(closed, -1);
+}
+
+// Carries out the command the control posted, with its emulated timing.
+static void step_mailbox(uint64_t now) {
+  controller_mailbox_rec& mb = controller_mailbox;
+  if (mb.pending.load(std::memory_order_acquire) == 0) emulated_command_state = 0;
+  switch (emulated_command_state) {
+    case 0:  // idle: take a posted command, else step the motion queue
+      if (mb.pending.load(std::memory_order_acquire) != 0) {
+        emulated_command_state = 1;
+      } else {
+        retire_word_block();
+        taken_block_run_word.store(-2);
+        step_block_executor();
+      }
+      break;
+    case 1:  // take the command
+      switch (mb.command) {
+        case controller_tool_change:
+          emulated_command_deadline = now + 2000;
+          emulated_command_state = 2;
+          break;
+        case controller_output_on:
+        case controller_output_off: {
+          uint32_t argument = uint32_t(mb.param[2]);
+          uint32_t output = (argument >> 24) & 0x1F;
+          uint32_t state = (argument >> 16) & 0xFF;
+          if (state)
+            output_word.fetch_or(1u << output);
+          else
+            output_word.fetch_and(~(1u << output));
+          emulated_command_state = 3;
+          break;
+        }
+        case controller_dwell:
+          emulated_command_deadline = now + uint32_t(mb.param[2]);
+          emulated_command_state = 2;
+          break;
+        default:
+          emulated_command_state = 3;
+          break;
+      }
+      break;
+    case 2:  // wait for the command's deadline
+      if (mb.command == controller_tool_change) {
+        if (now >= emulated_command_deadline) {
+          tool_in_spindle.store(mb.tool);
+          emulated_command_state = 3;
+        }
+      } else if (mb.command == controller_dwell) {
+        if (now >= emulated_command_deadline) emulated_command_state = 3;
+      }
+      break;
+    case 3:  // complete
+      mb.pending.store(0, std::memory_order_release);
+      emulated_command_state = 0;
+      break;
+  }
+}
+
+// After the CNC thread ended itself: tell the operator, then start a new one.
+static void watch_restart() {
+  if (!cnc_thread_ended.load(std::memory_order_acquire)) return;
+  cnc_thread_ended.store(0);
+  restart_requested.store(0);
+  platform::message_box("CNC Application has restarted", "Restart", platform::box_icon::information);
+  start_cnc_thread();
+}
+
+void hardware_emulation_pass(uint64_t now) {
+  step_tick(now);
+  hold_emulated_inputs();
+  step_mailbox(now);
+  watch_restart();
+  for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
+}
+
+void run_hardware_emulation() {
+  platform::thread_enter_clock();
+  init_hardware_emulation();
+  while (!host_stopping.load(std::memory_order_acquire)) {
+    hardware_emulation_pass(platform::now_ms());
+    // Sleeps once every 12 passes and spins in between.
+    if (emulation_pass_count > 10) {
+      emulation_pass_count = 0;
+      platform::sleep_ms(1);
+    } else {
+      ++emulation_pass_count;
+    }
+  }
+  platform::thread_leave_clock();
+}

@@ -1,0 +1,125 @@
+// Board hooks of the host build: empty bodies and fixed results, plus the
+// numeric helpers and the CNC thread's pacing.
+#include "emulator/hw_hooks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "emulator/keys.h"
+#include "emulator/platform/platform.h"
+
+void write_output_relay_hw(int16_t, int16_t) {}
+void send_motion_word_hw(int32_t, int32_t, int32_t) {}
+void set_feed_scale_hw(int16_t) {}
+void send_spindle_speed_hw(int16_t) {}
+void sync_motion_board_hw() {}
+void sync_second_motion_board_hw() {}
+void apply_parameters_hw() {}
+void apply_second_board_params_1_hw() {}
+void apply_second_board_params_2_hw() {}
+void apply_second_board_params_3_hw() {}
+void signal_stop_hw() {}
+void start_up_begin_hw() {}
+void init_board_hw() {}
+void query_board_words_hw(int32_t*, int32_t*) {}
+void finish_startup_reset_hw() {}
+void finish_memory_clear_hw() {}
+void reboot_hw() {}
+void poke_debug_hw(int16_t) {}
+void debug_window_open_hw() {}
+void tool_changer_idle_hw() {}
+void conveyor_timeout_hw() {}
+void configure_serial_port_hw(const void*) {}
+void end_keypad_link_exchange_hw() {}
+
+int16_t set_serial_raw_mode_hw(int16_t) { return 0; }
+int16_t get_battery_status_hw() { return 100; }
+int16_t read_serial_byte_hw(int16_t) { return 0; }
+int16_t get_serial_status_hw(int16_t) { return 0; }
+int16_t get_serial_errors_hw(int16_t) { return 0; }
+int16_t write_serial_byte_hw(int16_t, uint8_t) { return 0; }
+int16_t read_aux_serial_byte_hw() { return 0; }
+int32_t get_aux_serial_rx_count_hw(int16_t) { return 0; }
+int16_t get_aux_serial_errors_hw() { return 0; }
+int16_t write_aux_serial_byte_hw(uint8_t) { return 0; }
+int16_t keypad_link_byte_waiting_hw() { return 0; }
+int16_t read_keypad_link_byte_hw() { return 0; }
+
+int16_t write_keypad_link_byte_hw(uint8_t byte) {
+  if (byte == 0xF5) post_key(90, 0);
+  if (byte == 0xF6) post_key(254, 0);
+  return 0;
+}
+
+int16_t get_gear_high_hw() { return 0; }
+int16_t get_gear_low_hw() { return 0; }
+int16_t get_gear_switch_a_hw() { return 0; }
+int16_t get_gear_switch_b_hw() { return 1; }
+int16_t read_board_flag_hw() { return 1; }
+
+int32_t compute_move_length_hw(const int32_t* values, int16_t count) {
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += double(values[i]) * double(values[i]);
+  double length = std::sqrt(sum);
+  return length > 2147483647.0 ? 2147483647 : int32_t(length);
+}
+
+const char* get_hardware_revision_text() { return "Rev. 2.00WIN  "; }
+int16_t get_aux_sensor_a_hw() { return 0; }
+int16_t get_aux_sensor_b_hw() { return 0; }
+
+int32_t int_sqrt(int32_t n) {
+  if (n <= 0) return 0;  // a negative number has no root: 0 rather than NaN cast to int
+  return int32_t(std::sqrt(double(n)));
+}
+
+int32_t mul_div(int32_t x, int32_t y, int32_t z) {
+  if (z == 0) return 0;
+  return int32_t(int64_t(x) * int64_t(y) / int64_t(z));
+}
+
+// Copies text right-aligned into a field of `width` characters; a longer
+// text is copied whole. out holds at least 41 bytes; text is under 40.
+static void right_align(const char* text, char* out, int width) {
+  int len = int(std::strlen(text));
+  int pad = len < width ? width - len : 0;
+  std::memset(out, ' ', size_t(pad));
+  std::memcpy(out + pad, text, size_t(len) + 1);
+}
+
+void format_scaled_int(int32_t value, char* out, int16_t decimals) {
+  char text[40];
+  if (decimals <= 0) {
+    std::snprintf(text, sizeof text, "%ld", long(value));
+  } else {
+    if (decimals > 9) decimals = 9;
+    std::snprintf(text, sizeof text, "%.*f", int(decimals), double(value) / std::pow(10.0, decimals));
+  }
+  right_align(text, out, 10);
+}
+
+void format_fixed4_w11(int32_t value, char* out, int16_t decimals) {
+  char text[40];
+  if (decimals < 0) decimals = 0;
+  if (decimals > 9) decimals = 9;
+  std::snprintf(text, sizeof text, "%.*f", int(decimals), double(value) / 10000.0);
+  right_align(text, out, 11);
+}
+
+void format_fixed4(int32_t value, char* out) {
+  std::snprintf(out, 41, "%10.4f", double(value) / 10000.0);
+}
+
+void format_fixed3(int32_t value, char* out) {
+  std::snprintf(out, 41, "%10.3f", double(value) / 1000.0);
+}
+
+int32_t no_tick_pass_count;
+static uint8_t throttle_counter = 1;
+
+void throttle_cnc_loop() {
+  if (throttle_counter == 1) platform::sleep_ms(2);
+  throttle_counter = uint8_t(throttle_counter % 10 + 1);
+  no_tick_pass_count = 0;
+}

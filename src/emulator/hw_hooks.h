@@ -1,0 +1,75 @@
+// Hooks of the board hardware. On the host each has an empty body or a fixed
+// result; the control branches on those results, so they are part of how the
+// host build behaves. Also the small arithmetic and fixed-point formatting
+// helpers that live beside them, and the pacing of the CNC thread. All run on
+// the CNC thread.
+#pragma once
+#include <cstdint>
+
+// --- hooks with no effect ---
+void write_output_relay_hw(int16_t output, int16_t on);
+void send_motion_word_hw(int32_t value, int32_t scale, int32_t register_address);
+void set_feed_scale_hw(int16_t percent);
+void send_spindle_speed_hw(int16_t speed);
+void sync_motion_board_hw();
+void sync_second_motion_board_hw();
+void apply_parameters_hw();
+void apply_second_board_params_1_hw();
+void apply_second_board_params_2_hw();
+void apply_second_board_params_3_hw();
+void signal_stop_hw();
+void start_up_begin_hw();
+void init_board_hw();
+void query_board_words_hw(int32_t* first, int32_t* second);  // writes nothing
+void finish_startup_reset_hw();
+void finish_memory_clear_hw();
+void reboot_hw();
+void poke_debug_hw(int16_t value);
+void debug_window_open_hw();
+void tool_changer_idle_hw();
+void conveyor_timeout_hw();
+void configure_serial_port_hw(const void* settings);
+void end_keypad_link_exchange_hw();
+
+// --- hooks with a fixed result ---
+int16_t set_serial_raw_mode_hw(int16_t flag);  // 0
+int16_t get_battery_status_hw();               // 100: battery good
+int16_t read_serial_byte_hw(int16_t port);     // 0
+int16_t get_serial_status_hw(int16_t port);    // 0: nothing waiting
+int16_t get_serial_errors_hw(int16_t port);    // 0
+int16_t write_serial_byte_hw(int16_t port, uint8_t byte);  // 0: sent
+int16_t read_aux_serial_byte_hw();             // 0
+int32_t get_aux_serial_rx_count_hw(int16_t port);  // 0
+int16_t get_aux_serial_errors_hw();            // 0
+int16_t write_aux_serial_byte_hw(uint8_t byte);    // 0: sent
+int16_t keypad_link_byte_waiting_hw();         // 0
+int16_t read_keypad_link_byte_hw();            // 0
+// 0: sent. 0xF5 posts key 90 and 0xF6 key 254 untranslated.
+int16_t write_keypad_link_byte_hw(uint8_t byte);
+int16_t get_gear_high_hw();    // 0
+int16_t get_gear_low_hw();     // 0
+int16_t get_gear_switch_a_hw();  // 0
+int16_t get_gear_switch_b_hw();  // 1: the gear check never sees a fault
+int16_t read_board_flag_hw();    // 1: board present
+// Length of a move from per-axis values; computed for real (the host's
+// constant 0 would leave queued blocks without a length).
+int32_t compute_move_length_hw(const int32_t* values, int16_t count);
+const char* get_hardware_revision_text();  // "Rev. 2.00WIN  ": video type 2
+int16_t get_aux_sensor_a_hw();  // 0
+int16_t get_aux_sensor_b_hw();  // 0
+
+// --- arithmetic and fixed-point formatting ---
+int32_t int_sqrt(int32_t n);                        // truncated root; 0 for n < 0
+int32_t mul_div(int32_t x, int32_t y, int32_t z);   // x*y/z in 64 bits; 0 when z is 0
+// value / 10^decimals right-aligned in 10 characters; out holds at least 41 bytes.
+void format_scaled_int(int32_t value, char* out, int16_t decimals);
+// value / 10000 with `decimals` decimals right-aligned in 11 characters;
+// out holds at least 41 bytes.
+void format_fixed4_w11(int32_t value, char* out, int16_t decimals);
+void format_fixed4(int32_t value, char* out);  // "%10.4f" of value / 10000
+void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
+
+// Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on
+// every tenth call and clears the no-tick pass counter.
+void throttle_cnc_loop();
+extern int32_t no_tick_pass_count;  // service passes without a new tick (alarm 112 above 3000)

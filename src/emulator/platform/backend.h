@@ -1,0 +1,38 @@
+// The interface each platform back end implements (SDL2, headless). The
+// common part of the platform layer (options, settings store, clocks) stays
+// in platform_common.cpp and forwards the rest here.
+#pragma once
+#include <string>
+
+#include "emulator/platform/platform.h"
+
+namespace platform {
+
+struct backend {
+  virtual ~backend() = default;
+  virtual bool init(const host_callbacks& callbacks) = 0;
+  virtual bool create_window(window_id w, const char* title, int x, int y, int width, int height) = 0;
+  virtual void show_window(window_id w) = 0;
+  virtual bool get_window_position(window_id w, int* x, int* y) = 0;
+  virtual void get_desktop_size(int* width, int* height) = 0;
+  virtual int run_event_loop() = 0;
+  virtual void quit(int status) = 0;
+  virtual void shutdown() = 0;
+  virtual void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width, int height,
+                                 const uint32_t* palette_argb) = 0;
+  virtual void present_rect(window_id w, int x, int y, int width, int height) = 0;
+  virtual void message_box(const char* text, const char* caption, box_icon icon) = 0;
+  virtual bool prompt_save_name(const std::string& suggested, std::string* chosen) = 0;
+};
+
+backend* make_headless_backend();
+backend* make_sdl_backend();  // null when built without SDL
+
+// Virtual clock control for the headless script driver.
+bool clock_is_virtual();
+// Moves virtual time forward by ms, letting every registered thread run
+// until it sleeps again before each step. Returns false when some thread did
+// not settle within the real-time grace period (time moved on anyway).
+bool advance_virtual_clock(uint64_t ms);
+
+}  // namespace platform

@@ -1,0 +1,312 @@
+// Headless back end: no window system. The frame buffer stays in memory,
+// input comes from a key script run on the UI (main) thread, message boxes
+// are logged to standard error and dismissed, snapshots and screen text go
+// to files. With the virtual clock, time moves only when the script waits.
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "emulator/platform/backend.h"
+
+namespace platform {
+namespace {
+
+struct headless_backend final : backend {
+  host_callbacks cb;
+  std::atomic<bool> quitting{false};
+  std::atomic<int> quit_status{0};
+  std::mutex box_mutex;
+  std::vector<std::string> boxes;  // texts of message boxes shown so far
+  std::atomic<int> presents{0};
+  int window_x[2] = {0, 0}, window_y[2] = {0, 0};
+
+  bool init(const host_callbacks& callbacks) override {
+    cb = callbacks;
+    return true;
+  }
+  bool create_window(window_id w, const char*, int x, int y, int, int) override {
+    window_x[int(w)] = x;
+    window_y[int(w)] = y;
+    return true;
+  }
+  void show_window(window_id) override {}
+  bool get_window_position(window_id w, int* x, int* y) override {
+    *x = window_x[int(w)];
+    *y = window_y[int(w)];
+    return true;
+  }
+  void get_desktop_size(int* width, int* height) override {
+    *width = 1920;
+    *height = 1080;
+  }
+  void set_window_pixels(window_id, const uint8_t*, int, int, int, const uint32_t*) override {}
+  void present_rect(window_id, int, int, int, int) override { presents.fetch_add(1); }
+  void message_box(const char* text, const char* caption, box_icon) override {
+    std::fprintf(stderr, "zelk4win: message box [%s] %s\n", caption, text);
+    std::lock_guard<std::mutex> lock(box_mutex);
+    boxes.emplace_back(text);
+  }
+  bool prompt_save_name(const std::string& suggested, std::string* chosen) override {
+    *chosen = suggested;
+    std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
+    return true;
+  }
+  void quit(int status) override {
+    if (status) quit_status.store(status);
+    quitting.store(true);
+  }
+  void shutdown() override {}
+
+  int run_event_loop() override;
+  bool run_script(const std::string& path);
+  bool run_line(const std::string& line, std::string* error);
+  void wait_ticks(long ticks);
+};
+
+// Splits a script line into words; a word in double quotes keeps its blanks.
+std::vector<std::string> split_words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(uint8_t(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        w += line[i++];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && !std::isspace(uint8_t(line[i]))) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+bool parse_number(const std::string& s, long* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtol(s.c_str(), &end, 0);
+  return end && *end == 0;
+}
+
+void headless_backend::wait_ticks(long ticks) {
+  if (ticks <= 0) return;
+  if (clock_is_virtual())
+    advance_virtual_clock(uint64_t(ticks) * 20);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ticks * 20));
+}
+
+bool headless_backend::run_line(const std::string& line, std::string* error) {
+  std::vector<std::string> w = split_words(line);
+  if (w.empty() || w[0][0] == '#') return true;
+  const std::string& cmd = w[0];
+  long n = 0;
+  auto need = [&](size_t count) {
+    if (w.size() < count + 1) {
+      *error = "'" + cmd + "' needs " + std::to_string(count) + " argument(s)";
+      return false;
+    }
+    return true;
+  };
+  if (cmd == "key") {
+    if (!need(1)) return false;
+    int code = -1;
+    if (parse_number(w[1], &n))
+      code = int(n);
+    else if (cb.resolve_key_name)
+      code = cb.resolve_key_name(w[1].c_str());
+    if (code <= 0 || code > 255) {
+      *error = "unknown key '" + w[1] + "'";
+      return false;
+    }
+    cb.post_control_key(code);
+  } else if (cmd == "type") {
+    if (!need(1)) return false;
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (i > 1) cb.post_control_key(' ');
+      for (char c : w[i]) cb.post_control_key(uint8_t(c));
+    }
+  } else if (cmd == "pc-key") {
+    if (!need(1) || !parse_number(w[1], &n)) {
+      if (error->empty()) *error = "pc-key needs a virtual-key number";
+      return false;
+    }
+    bool ctrl = false, shift = false, alt = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "ctrl") ctrl = true;
+      else if (w[i] == "shift") shift = true;
+      else if (w[i] == "alt") alt = true;
+      else {
+        *error = "unknown modifier '" + w[i] + "'";
+        return false;
+      }
+    }
+    if (shift) cb.on_key(key_message::key_down, 16);
+    if (ctrl) cb.on_key(key_message::key_down, 17);
+    if (alt) {
+      cb.on_key(key_message::sys_key_down, 18);
+      cb.on_key(key_message::sys_key_down, int(n));
+      cb.on_key(key_message::sys_key_up, int(n));
+      cb.on_key(key_message::sys_key_up, 18);
+    } else {
+      cb.on_key(key_message::key_down, int(n));
+      cb.on_key(key_message::key_up, int(n));
+    }
+    if (ctrl) cb.on_key(key_message::key_up, 17);
+    if (shift) cb.on_key(key_message::key_up, 16);
+  } else if (cmd == "click") {
+    long x, y;
+    if (!need(2) || !parse_number(w[1], &x) || !parse_number(w[2], &y)) {
+      if (error->empty()) *error = "click needs X Y";
+      return false;
+    }
+    mouse_button b = mouse_button::left;
+    window_id win = window_id::keypad;
+    for (size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "left") b = mouse_button::left;
+      else if (w[i] == "right") b = mouse_button::right;
+      else if (w[i] == "main") win = window_id::main;
+      else if (w[i] == "keypad") win = window_id::keypad;
+      else {
+        *error = "unknown click option '" + w[i] + "'";
+        return false;
+      }
+    }
+    cb.on_mouse_down(win, b, int(x), int(y));
+  } else if (cmd == "wheel") {
+    if (!need(1) || !parse_number(w[1], &n)) {
+      if (error->empty()) *error = "wheel needs a step count";
+      return false;
+    }
+    for (long i = 0; i < (n < 0 ? -n : n); ++i) cb.on_wheel(n < 0 ? -120 : 120);
+  } else if (cmd == "wait") {
+    if (!need(1) || !parse_number(w[1], &n)) {
+      if (error->empty()) *error = "wait needs a tick count";
+      return false;
+    }
+    wait_ticks(n);
+  } else if (cmd == "snapshot") {
+    if (!need(1)) return false;
+    if (!cb.write_snapshot || !cb.write_snapshot(w[1].c_str())) {
+      *error = "could not write snapshot " + w[1];
+      return false;
+    }
+  } else if (cmd == "dump-text") {
+    if (!need(1)) return false;
+    std::ofstream out(w[1]);
+    out << (cb.screen_text ? cb.screen_text() : std::string());
+    if (!out) {
+      *error = "could not write " + w[1];
+      return false;
+    }
+  } else if (cmd == "expect-text" || cmd == "expect-no-text") {
+    if (!need(1)) return false;
+    std::string text = cb.screen_text ? cb.screen_text() : std::string();
+    bool found = text.find(w[1]) != std::string::npos;
+    if (found != (cmd == "expect-text")) {
+      *error = (found ? "screen shows \"" : "screen does not show \"") + w[1] + "\"";
+      return false;
+    }
+  } else if (cmd == "wait-text") {
+    // wait-text "TEXT" MAX_TICKS: waits tick by tick until the text shows.
+    if (!need(2) || !parse_number(w[2], &n)) {
+      if (error->empty()) *error = "wait-text needs a text and a tick limit";
+      return false;
+    }
+    for (long t = 0;; ++t) {
+      std::string text = cb.screen_text ? cb.screen_text() : std::string();
+      if (text.find(w[1]) != std::string::npos) break;
+      if (t >= n) {
+        *error = "screen did not show \"" + w[1] + "\" within " + std::to_string(n) + " ticks";
+        return false;
+      }
+      wait_ticks(1);
+    }
+  } else if (cmd == "expect-box") {
+    if (!need(1)) return false;
+    long count = 1;
+    if (w.size() > 2 && !parse_number(w[2], &count)) {
+      *error = "expect-box count must be a number";
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(box_mutex);
+    long seen = 0;
+    for (auto& b : boxes) seen += b == w[1];
+    if (seen != count) {
+      *error = "message box \"" + w[1] + "\" shown " + std::to_string(seen) + " time(s), expected " +
+               std::to_string(count);
+      return false;
+    }
+  } else if (cmd == "expect-file") {
+    if (!need(1)) return false;
+    struct stat st;
+    if (stat(w[1].c_str(), &st) != 0) {
+      *error = "file " + w[1] + " does not exist";
+      return false;
+    }
+    if (w.size() > 2) {
+      if (!parse_number(w[2], &n) || st.st_size != n) {
+        *error = "file " + w[1] + " has " + std::to_string(st.st_size) + " bytes, expected " + w[2];
+        return false;
+      }
+    }
+  } else if (cmd == "restart") {
+    cb.on_command(40050);
+  } else if (cmd == "exit") {
+    quitting.store(true);
+  } else {
+    *error = "unknown command '" + cmd + "'";
+    return false;
+  }
+  return true;
+}
+
+bool headless_backend::run_script(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "zelk4win: cannot open script %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (!quitting.load() && std::getline(in, line)) {
+    ++number;
+    std::string error;
+    if (!run_line(line, &error)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int headless_backend::run_event_loop() {
+  if (!options().script.empty()) {
+    if (!run_script(options().script)) return 1;
+    return quit_status.load();
+  }
+  // No script: run until something asks the program to end.
+  while (!quitting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return quit_status.load();
+}
+
+}  // namespace
+
+backend* make_headless_backend() { return new headless_backend; }
+
+}  // namespace platform

@@ -1,0 +1,253 @@
+// Common part of the platform layer: run options, the settings store that
+// stands for the registry, the real and the virtual clock, and forwarding to
+// the back end chosen at init.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "emulator/platform/backend.h"
+
+namespace platform {
+
+static run_options the_options;
+static backend* the_backend;
+
+const run_options& options() { return the_options; }
+
+bool init(const run_options& opts, const host_callbacks& callbacks) {
+  the_options = opts;
+  if (opts.headless) {
+    the_backend = make_headless_backend();
+  } else {
+    the_backend = make_sdl_backend();
+    if (!the_backend) {
+      std::fprintf(stderr, "zelk4win: built without a window back end; use --headless\n");
+      return false;
+    }
+  }
+  return the_backend->init(callbacks);
+}
+
+bool create_window(window_id w, const char* title, int x, int y, int width, int height) {
+  return the_backend->create_window(w, title, x, y, width, height);
+}
+void show_window(window_id w) { the_backend->show_window(w); }
+bool get_window_position(window_id w, int* x, int* y) { return the_backend->get_window_position(w, x, y); }
+void get_desktop_size(int* width, int* height) { the_backend->get_desktop_size(width, height); }
+int run_event_loop() { return the_backend->run_event_loop(); }
+void quit(int status) {
+  if (the_backend) the_backend->quit(status);
+}
+void shutdown() {
+  if (the_backend) the_backend->shutdown();
+  delete the_backend;
+  the_backend = nullptr;
+}
+void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width, int height,
+                       const uint32_t* palette_argb) {
+  if (the_backend) the_backend->set_window_pixels(w, pixels, stride, width, height, palette_argb);
+}
+void present_rect(window_id w, int x, int y, int width, int height) {
+  if (the_backend) the_backend->present_rect(w, x, y, width, height);
+}
+void message_box(const char* text, const char* caption, box_icon icon) {
+  if (the_backend)
+    the_backend->message_box(text, caption, icon);
+  else
+    std::fprintf(stderr, "zelk4win: [%s] %s\n", caption, text);
+}
+bool prompt_save_name(const std::string& suggested, std::string* chosen) {
+  if (!the_backend) {
+    *chosen = suggested;
+    return true;
+  }
+  return the_backend->prompt_save_name(suggested, chosen);
+}
+
+// --- settings store: key=value lines in $XDG_CONFIG_HOME/zelk4win/registry ---
+
+static std::mutex settings_mutex;
+
+static std::string settings_path() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    base = std::string(h) + "/.config";
+  else
+    base = ".config";
+  return base + "/zelk4win/registry";
+}
+
+static std::map<std::string, std::string> read_settings() {
+  std::map<std::string, std::string> values;
+  std::ifstream in(settings_path());
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+static bool write_settings(const std::map<std::string, std::string>& values) {
+  std::string path = settings_path();
+  std::string dir = path.substr(0, path.rfind('/'));
+  std::string parent = dir.substr(0, dir.rfind('/'));
+  mkdir(parent.c_str(), 0777);
+  mkdir(dir.c_str(), 0777);
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return false;
+    for (auto& [k, v] : values) out << k << '=' << v << '\n';
+    out.flush();
+    if (!out) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool settings_get_text(const char* key, std::string* value) {
+  std::lock_guard<std::mutex> lock(settings_mutex);
+  auto values = read_settings();
+  auto it = values.find(key);
+  if (it == values.end()) return false;
+  *value = it->second;
+  return true;
+}
+
+bool settings_set_text(const char* key, const std::string& value) {
+  if (value.find('\n') != std::string::npos) return false;
+  std::lock_guard<std::mutex> lock(settings_mutex);
+  auto values = read_settings();
+  values[key] = value;
+  return write_settings(values);
+}
+
+bool settings_get_int(const char* key, int32_t* value) {
+  std::string text;
+  if (!settings_get_text(key, &text)) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  *value = int32_t(v);
+  return true;
+}
+
+bool settings_set_int(const char* key, int32_t value) { return settings_set_text(key, std::to_string(value)); }
+
+// --- clocks ---
+// The virtual clock moves only when the script driver advances it. Each
+// worker thread registers itself; before each step the driver waits until
+// every registered thread sleeps with a wake time in the future, so a
+// scripted run does the same work for the same virtual time.
+
+namespace {
+struct clock_slot {
+  bool used = false;
+  bool sleeping = false;
+  uint64_t wake = 0;
+};
+constexpr int max_clock_slots = 16;
+std::mutex clock_mutex;
+std::condition_variable clock_cv;
+clock_slot clock_slots[max_clock_slots];
+std::atomic<uint64_t> virtual_now{0};
+std::atomic<bool> clock_released{false};
+thread_local int my_clock_slot = -1;
+const auto real_start = std::chrono::steady_clock::now();
+}  // namespace
+
+bool clock_is_virtual() { return the_options.headless && the_options.virtual_clock; }
+
+uint64_t now_ms() {
+  if (clock_is_virtual()) return virtual_now.load(std::memory_order_acquire);
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        real_start)
+                      .count());
+}
+
+void thread_enter_clock() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  if (my_clock_slot >= 0) return;
+  for (int i = 0; i < max_clock_slots; ++i) {
+    if (!clock_slots[i].used) {
+      clock_slots[i] = clock_slot{true, false, 0};
+      my_clock_slot = i;
+      return;
+    }
+  }
+}
+
+void thread_leave_clock() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  if (my_clock_slot < 0) return;
+  clock_slots[my_clock_slot].used = false;
+  my_clock_slot = -1;
+  clock_cv.notify_all();
+}
+
+void sleep_ms(uint32_t ms) {
+  if (!clock_is_virtual() || clock_released.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  std::unique_lock<std::mutex> lock(clock_mutex);
+  uint64_t target = virtual_now.load() + ms;
+  clock_slot* slot = my_clock_slot >= 0 ? &clock_slots[my_clock_slot] : nullptr;
+  if (slot) {
+    slot->sleeping = true;
+    slot->wake = target;
+  }
+  clock_cv.notify_all();
+  clock_cv.wait(lock, [&] { return virtual_now.load() >= target || clock_released.load(); });
+  if (slot) slot->sleeping = false;
+  clock_cv.notify_all();
+}
+
+static bool clock_settled() {
+  uint64_t now = virtual_now.load();
+  for (auto& s : clock_slots)
+    if (s.used && (!s.sleeping || s.wake <= now)) return false;
+  return true;
+}
+
+bool advance_virtual_clock(uint64_t ms) {
+  bool all_settled = true;
+  std::unique_lock<std::mutex> lock(clock_mutex);
+  uint64_t target = virtual_now.load() + ms;
+  for (;;) {
+    // A thread that busy-waits without sleeping would hold time still for
+    // ever; after a grace period time moves on regardless.
+    auto grace = std::chrono::milliseconds(all_settled ? 2000 : 5);
+    if (!clock_cv.wait_for(lock, grace, clock_settled)) all_settled = false;
+    uint64_t now = virtual_now.load();
+    if (now >= target) break;
+    uint64_t next = target;
+    for (auto& s : clock_slots)
+      if (s.used && s.sleeping && s.wake > now && s.wake < next) next = s.wake;
+    if (!all_settled && next > now + 1) next = now + 1;
+    virtual_now.store(next, std::memory_order_release);
+    clock_cv.notify_all();
+  }
+  return all_settled;
+}
+
+void release_clock() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  clock_released.store(true);
+  clock_cv.notify_all();
+}
+
+}  // namespace platform

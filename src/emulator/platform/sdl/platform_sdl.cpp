@@ -1,0 +1,338 @@
+// SDL2 back end: the interactive program. SDL is driven only from the UI
+// (main) thread; other threads post requests (screen updates, message boxes)
+// as SDL user events and, for message boxes, wait for the answer.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "emulator/platform/backend.h"
+
+#if __has_include("emulator/platform/sdl/sdl_keys.h")
+#include "emulator/platform/sdl/sdl_keys.h"
+#define ZELK_HAVE_SDL_KEYS 1
+#endif
+
+namespace platform {
+namespace {
+
+// A few keys until the full key map is in: letters, digits, Enter, Esc.
+[[maybe_unused]] int basic_virtual_key(const SDL_Keysym& k) {
+  SDL_Keycode c = k.sym;
+  if (c >= SDLK_a && c <= SDLK_z) return int('A' + (c - SDLK_a));
+  if (c >= SDLK_0 && c <= SDLK_9) return int('0' + (c - SDLK_0));
+  switch (c) {
+    case SDLK_RETURN: return 13;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_SPACE: return 32;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+    case SDLK_LALT: case SDLK_RALT: return 18;
+    default: return 0;
+  }
+}
+
+int virtual_key_of(const SDL_Keysym& k) {
+#ifdef ZELK_HAVE_SDL_KEYS
+  return sdl_to_virtual_key(k);
+#else
+  return basic_virtual_key(k);
+#endif
+}
+
+struct sdl_window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  const uint8_t* pixels = nullptr;  // 8-bit picture owned by the host
+  int stride = 0;
+  const uint32_t* palette = nullptr;
+  // Pending changed rectangle, coalesced; guarded by dirty_mutex.
+  bool dirty = false;
+  int dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
+  std::vector<uint32_t> staging;
+};
+
+struct box_request {
+  const char* text;
+  const char* caption;
+  box_icon icon;
+  bool done = false;
+};
+
+struct sdl_backend final : backend {
+  host_callbacks cb;
+  sdl_window windows[2];
+  std::mutex dirty_mutex;
+  std::mutex box_mutex;
+  std::condition_variable box_cv;
+  std::atomic<bool> quitting{false};
+  std::atomic<int> quit_status{0};
+  std::thread::id ui_thread;
+  Uint32 wake_event = 0;
+
+  bool init(const host_callbacks& callbacks) override {
+    cb = callbacks;
+    ui_thread = std::this_thread::get_id();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "zelk4win: SDL_Init failed: %s\n", SDL_GetError());
+      return false;
+    }
+    wake_event = SDL_RegisterEvents(1);
+    return true;
+  }
+
+  sdl_window* find(Uint32 id) {
+    for (auto& w : windows)
+      if (w.window && SDL_GetWindowID(w.window) == id) return &w;
+    return nullptr;
+  }
+  window_id id_of(const sdl_window* w) const { return w == &windows[0] ? window_id::main : window_id::keypad; }
+
+  bool create_window(window_id which, const char* title, int x, int y, int width, int height) override {
+    sdl_window& w = windows[int(which)];
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (which == window_id::keypad) flags |= SDL_WINDOW_UTILITY;
+    w.window = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!w.window) {
+      std::fprintf(stderr, "zelk4win: cannot create window: %s\n", SDL_GetError());
+      return false;
+    }
+    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.renderer) return false;
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                  height);
+    w.width = width;
+    w.height = height;
+    w.staging.assign(size_t(width) * height, 0xFFFFFFFFu);
+    if (which == window_id::keypad) SDL_SetWindowOpacity(w.window, 0.9f);
+    return w.texture != nullptr;
+  }
+
+  void show_window(window_id which) override {
+    sdl_window& w = windows[int(which)];
+    if (!w.window) return;
+    SDL_ShowWindow(w.window);
+    redraw_all(w);
+  }
+
+  bool get_window_position(window_id which, int* x, int* y) override {
+    sdl_window& w = windows[int(which)];
+    if (!w.window) return false;
+    SDL_GetWindowPosition(w.window, x, y);
+    return true;
+  }
+
+  void get_desktop_size(int* width, int* height) override {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+      *width = mode.w;
+      *height = mode.h;
+    } else {
+      *width = 1024;
+      *height = 768;
+    }
+  }
+
+  void set_window_pixels(window_id which, const uint8_t* pixels, int stride, int, int,
+                         const uint32_t* palette) override {
+    std::lock_guard<std::mutex> lock(dirty_mutex);
+    sdl_window& w = windows[int(which)];
+    w.pixels = pixels;
+    w.stride = stride;
+    w.palette = palette;
+  }
+
+  void wake() {
+    SDL_Event e{};
+    e.type = wake_event;
+    SDL_PushEvent(&e);
+  }
+
+  void present_rect(window_id which, int x, int y, int width, int height) override {
+    bool was_dirty;
+    {
+      std::lock_guard<std::mutex> lock(dirty_mutex);
+      sdl_window& w = windows[int(which)];
+      was_dirty = w.dirty;
+      if (!w.dirty) {
+        w.dx0 = x, w.dy0 = y, w.dx1 = x + width, w.dy1 = y + height;
+        w.dirty = true;
+      } else {
+        w.dx0 = std::min(w.dx0, x), w.dy0 = std::min(w.dy0, y);
+        w.dx1 = std::max(w.dx1, x + width), w.dy1 = std::max(w.dy1, y + height);
+      }
+    }
+    if (!was_dirty) wake();
+  }
+
+  // UI thread: copies the pending rectangle through the palette and shows it.
+  void flush(sdl_window& w) {
+    if (!w.window) return;
+    int x0, y0, x1, y1;
+    {
+      std::lock_guard<std::mutex> lock(dirty_mutex);
+      if (!w.dirty || !w.pixels) return;
+      w.dirty = false;
+      x0 = std::max(0, w.dx0), y0 = std::max(0, w.dy0);
+      x1 = std::min(w.width, w.dx1), y1 = std::min(w.height, w.dy1);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* src = w.pixels + size_t(y) * w.stride;
+      uint32_t* dst = w.staging.data() + size_t(y) * w.width;
+      for (int x = x0; x < x1; ++x) dst[x] = w.palette[src[x]];
+    }
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(w.texture, &r, w.staging.data() + size_t(y0) * w.width + x0, w.width * 4);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderPresent(w.renderer);
+  }
+
+  void redraw_all(sdl_window& w) {
+    {
+      std::lock_guard<std::mutex> lock(dirty_mutex);
+      w.dirty = true;
+      w.dx0 = 0, w.dy0 = 0, w.dx1 = w.width, w.dy1 = w.height;
+    }
+    flush(w);
+  }
+
+  void message_box(const char* text, const char* caption, box_icon icon) override {
+    Uint32 flags = icon == box_icon::error         ? SDL_MESSAGEBOX_ERROR
+                   : icon == box_icon::information ? SDL_MESSAGEBOX_INFORMATION
+                                                   : 0;
+    std::fprintf(stderr, "zelk4win: message box [%s] %s\n", caption, text);
+    if (std::this_thread::get_id() == ui_thread) {
+      SDL_ShowSimpleMessageBox(flags, caption, text, windows[0].window);
+      return;
+    }
+    if (quitting.load()) return;
+    box_request req{text, caption, icon};
+    SDL_Event e{};
+    e.type = wake_event;
+    e.user.data1 = &req;
+    SDL_PushEvent(&e);
+    std::unique_lock<std::mutex> lock(box_mutex);
+    box_cv.wait(lock, [&] { return req.done || quitting.load(); });
+  }
+
+  void answer_box(box_request* req) {
+    Uint32 flags = req->icon == box_icon::error         ? SDL_MESSAGEBOX_ERROR
+                   : req->icon == box_icon::information ? SDL_MESSAGEBOX_INFORMATION
+                                                        : 0;
+    SDL_ShowSimpleMessageBox(flags, req->caption, req->text, windows[0].window);
+    std::lock_guard<std::mutex> lock(box_mutex);
+    req->done = true;
+    box_cv.notify_all();
+  }
+
+  // No file dialog here: the snapshot takes the suggested next free name.
+  bool prompt_save_name(const std::string& suggested, std::string* chosen) override {
+    *chosen = suggested;
+    std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
+    return true;
+  }
+
+  void quit(int status) override {
+    if (status) quit_status.store(status);
+    quitting.store(true);
+    {
+      std::lock_guard<std::mutex> lock(box_mutex);
+      box_cv.notify_all();
+    }
+    wake();
+  }
+
+  int run_event_loop() override {
+    while (!quitting.load()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 50)) {
+        do {
+          handle(e);
+        } while (SDL_PollEvent(&e));
+      }
+      flush(windows[0]);
+      flush(windows[1]);
+    }
+    return quit_status.load();
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (cb.on_close) cb.on_close();
+        quitting.store(true);
+        break;
+      case SDL_WINDOWEVENT: {
+        sdl_window* w = find(e.window.windowID);
+        if (!w) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && w == &windows[0]) {
+          if (cb.on_close) cb.on_close();
+          quitting.store(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          if (cb.on_focus_lost) cb.on_focus_lost();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          redraw_all(*w);
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int vk = virtual_key_of(e.key.keysym);
+        if (!vk || !cb.on_key) break;
+        bool alt = (SDL_GetModState() & KMOD_ALT) != 0 || vk == 18;
+        bool down = e.type == SDL_KEYDOWN;
+        key_message m = alt ? (down ? key_message::sys_key_down : key_message::sys_key_up)
+                            : (down ? key_message::key_down : key_message::key_up);
+        cb.on_key(m, vk);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN: {
+        sdl_window* w = find(e.button.windowID);
+        if (!w || !cb.on_mouse_down) break;
+        mouse_button b = e.button.button == SDL_BUTTON_RIGHT  ? mouse_button::right
+                         : e.button.button == SDL_BUTTON_LEFT ? mouse_button::left
+                                                              : mouse_button::middle;
+        cb.on_mouse_down(id_of(w), b, e.button.x, e.button.y);
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        sdl_window* w = find(e.motion.windowID);
+        if (w && cb.on_mouse_move) cb.on_mouse_move(id_of(w), e.motion.x, e.motion.y);
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        if (cb.on_wheel && e.wheel.y) cb.on_wheel(e.wheel.y > 0 ? 120 : -120);
+        break;
+      default:
+        if (e.type == wake_event && e.user.data1) answer_box(static_cast<box_request*>(e.user.data1));
+        break;
+    }
+  }
+
+  void shutdown() override {
+    for (auto& w : windows) {
+      if (w.texture) SDL_DestroyTexture(w.texture);
+      if (w.renderer) SDL_DestroyRenderer(w.renderer);
+      if (w.window) SDL_DestroyWindow(w.window);
+      w = sdl_window{};
+    }
+    SDL_Quit();
+  }
+};
+
+}  // namespace
+
+backend* make_sdl_backend() { return new sdl_backend; }
+
+}  // namespace platform

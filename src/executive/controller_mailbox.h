@@ -1,0 +1,42 @@
+// The motion-controller mailbox: one record shared by the CNC thread (which
+// posts commands) and the controller side (the hardware-emulation thread,
+// which carries them out). Protocol: the poster fills the record, then stores
+// `pending` with release; the controller side loads `pending` with acquire,
+// reads the record, and clears `pending` last (release) when done.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct controller_mailbox_rec {
+  std::atomic<int16_t> pending;  // non-zero while a posted command is outstanding
+  std::atomic<int16_t> busy;     // controller busy word; the control only reads it
+  int32_t axis_value[10];        // per-axis value in motor counts, X Y Z A B C U V W T
+  int16_t command;               // command code
+  int16_t axis_kind[10];         // 0 not involved, 1 move to axis_value, 6 home
+  int16_t block_slot;            // motion-queue slot of the executing block
+  int32_t param[10];             // parameters; [2] argument, [6] and [7] device arguments
+  int16_t tool;                  // tool of command 4; short argument of device commands
+  int16_t block_flags;           // flag word of the executing block
+  int16_t program_index;         // program index of the executing block, -1 after reset
+  int16_t aux_word;              // short word of motion codes 17 and 18
+  int32_t memory_position;       // program-memory position of the block, -1 after reset
+  int32_t block_link;            // overtravel permission word of the block
+  int32_t serial;                // serial number of the executing block
+  int16_t source_flags;          // source flags of the executing block
+};
+
+// Command codes the emulated controller gives its own timing.
+inline constexpr int16_t controller_tool_change = 4;
+inline constexpr int16_t controller_output_on = 9;
+inline constexpr int16_t controller_dwell = 11;
+inline constexpr int16_t controller_output_off = 14;
+
+extern controller_mailbox_rec controller_mailbox;
+extern std::atomic<int16_t> controller_status_words[8];  // bit 15 set by the controller side
+extern uint8_t operator_station_image[32];  // station and controller status bits; 0xFF unreported
+extern int16_t restart_scan_flag;  // non-zero while a restart scan runs: posters do not raise pending
+
+// Clears the axis values and kinds (the C axis keeps its kind) and stores the code.
+void prepare_controller_command(int16_t code);
+// Stores flag in pending (1 = command posted).
+void set_controller_mailbox_pending(int16_t flag);

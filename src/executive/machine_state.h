@@ -1,0 +1,14 @@
+// Machine-state words shared between the CNC thread and the emulated
+// controller side (hardware-emulation thread), and the words of the CNC
+// thread that several executive areas read.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int16_t> machine_ready;       // 1 when servos are on and the machine may run
+extern std::atomic<int32_t> keypad_switch_word;  // keyboard-interface switches; 0x400 memory lock
+extern std::atomic<int16_t> axis_zeroed[10];     // -1 when the axis has been homed
+extern std::atomic<int16_t> door_state;          // door state; -1 closed as the emulation reports
+extern std::atomic<int16_t> tool_in_spindle;     // number of the tool in the spindle, 0 none
+extern std::atomic<int16_t> warm_up_warning_flag;  // 1: the cold-machine warning is not given
+extern int16_t current_key;                      // key of the current main-loop pass

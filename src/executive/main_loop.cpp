@@ -1,0 +1,151 @@
+// The control main loop (CNC thread). The pass has no timer and no sleep of
+// its own; the periodic service paces it. Steps owned by other areas are
+// called in their fixed order.
+#include "executive/main_loop.h"
+
+#include "diagnostics/online_monitor.h"
+#include "emulator/host.h"
+#include "emulator/keys.h"
+#include "executive/alarms.h"
+#include "executive/executive_services.h"
+#include "executive/machine_state.h"
+#include "executive/operating_modes.h"
+#include "executive/parameters.h"
+#include "interpreter/execution.h"
+#include "pages/position_pages.h"
+#include "screen/display_task.h"
+#include "transfer/file_requests.h"
+
+int16_t last_key;
+int16_t previous_operating_mode;
+int16_t main_loop_read_index;
+int16_t screen_redraw_request;
+uint8_t yes_no_answer;
+int16_t block_start_pending;
+int16_t program_end_pending;
+int16_t busy_lamp_state;
+int32_t main_loop_pass_count;
+
+inline constexpr int16_t KCLNTAU = 219;
+
+// Key sources in priority: pendant ring, on-line monitor (in DNC mode without
+// alarms the DNC poll replaces both), the key queue, then the two
+// setting-driven sources.
+static int16_t take_pass_key() {
+  int16_t key = 0;
+  if (operating_mode == MODE_DNC && alarm_count == 0) {
+    poll_dnc_input();
+  } else {
+    key = pop_pendant_key();
+    if (!key) key = poll_online_monitor();
+  }
+  if (key) return key;
+  if (key_waiting() && can_main_loop_take_key()) {
+    busy_lamp_state = 0;
+    key = wait_key();
+    restart_conveyor_timer();
+  } else if (get_setting(SETTING_CYC_START_FH_SAME)) {
+    key = poll_hold_to_run_key(0);
+  } else if (get_setting(SETTING_JOG_HANDLE_SNGL_BLK)) {
+    key = poll_handle_run_keys();
+  }
+  return key;
+}
+
+// The file-server service at the end of the pass.
+static void service_file_server() {
+  if (!network_settings_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();
+  if (file_server_ready) {
+    if (remote_program_active == 1 && cycle_running && file_board_type == 4) check_file_requests();
+    step_file_requests();
+    if (network_settings_ready && board_version_refresh) {
+      format_board_version();
+      board_version_refresh = 0;
+      configure_serial_ports();
+      flush_serial_input();
+    }
+  } else if (board_version_refresh) {
+    format_board_version();
+    board_version_refresh = 0;
+  }
+}
+
+void run_main_loop_pass() {
+  cnc_pass_boundary();
+  ++main_loop_pass_count;
+
+  // 1. fresh key; door-interlock permission of class 6
+  current_key = 0;
+  update_interlock_permission(6, 0);
+
+  // 2-3. key sources
+  current_key = take_pass_key();
+
+  // 4. a non-character key drops a pending yes/no question
+  if (current_key && yes_no_answer && (current_key < 32 || current_key > 127)) yes_no_answer = 0;
+
+  // 5. key substitution while the machine-function mode runs
+  if (mf_mode_state) current_key = substitute_coolant_key(current_key);
+
+  // 6. automatic power-down countdown
+  run_power_down_step();
+
+  // 7-9. the key steps
+  int16_t pass_key = current_key;
+  int16_t redraw_before = screen_redraw_request;
+  current_key = filter_key_through_input_line(current_key);
+  current_key = handle_global_keys(current_key);
+
+  // 10-11. block start and run position
+  if (block_start_pending == 1) start_block_execution();
+  if ((motion_queue_sent_count || execution_state || cycle_running || program_end_pending) &&
+      current_display != 17)
+    track_run_position(0);
+
+  // 12. a full-screen page keeps the screen
+  if (redraw_before == -2 && screen_redraw_request != 0) screen_redraw_request = -2;
+
+  // 13. display or sleep screen
+  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0) {
+    run_display_task();
+  } else if (sleep_time_left) {
+    run_sleep_screen(pass_key);
+  }
+
+  // 14. keypad link and remote jog handle
+  run_keypad_link_step();
+  run_jog_handle_service();
+  run_jog_handle_pages();
+
+  // 15. machine keys
+  if (current_key) handle_machine_keys(current_key);
+  current_key = 0;
+
+  // 17-19. read-ahead and graphics feed
+  main_loop_read_index = motion_queue_read_index.load(std::memory_order_acquire);
+  if (machine_ready.load() == 1) {
+    run_read_ahead();
+    service_block_interpreter();
+  }
+  if (current_display == DISPLAY_GRAPHICS) feed_motion_controller();
+
+  // 20. periodic service and position overlay
+  run_periodic_service();
+  update_position_overlay(0);
+
+  // 21. a key in the hidden debug display mode shortens a running sleep
+  if (debug_display_mode == 25 && pass_key) wake_sleep_screen();
+
+  // 22. file server
+  service_file_server();
+
+  // 23.
+  previous_operating_mode = operating_mode;
+  if (pass_key) last_key = pass_key;
+}
+
+void run_control_main_loop() {
+  main_loop_pass_count = 0;
+  run_control_startup();
+  for (;;) run_main_loop_pass();
+}

@@ -1,0 +1,22 @@
+// The control main loop: the body of the CNC thread. It runs the start-up
+// sequence once and then one pass after another; each pass takes at most one
+// key, lets the key steps act on it, draws the screen, runs the machine keys,
+// one read-ahead step and the periodic service, and services the file server.
+#pragma once
+#include <cstdint>
+
+extern int16_t last_key;                  // last non-zero key of a pass
+extern int16_t previous_operating_mode;   // operating mode at the end of the last pass
+extern int16_t main_loop_read_index;      // main loop's copy of the motion queue read index
+extern int16_t screen_redraw_request;     // 0, -1 redraw the frame, -2 a full-screen page keeps it
+extern uint8_t yes_no_answer;             // non-zero while a yes/no question waits
+extern int16_t block_start_pending;       // 1: the executor left a block start to the main loop
+extern int16_t program_end_pending;       // set by program end, cleared by track_run_position
+extern int16_t busy_lamp_state;           // negative while a device sequence runs
+extern int32_t main_loop_pass_count;      // passes run since the CNC thread started
+
+// Runs the start-up sequence and then passes for ever (ends only by the
+// restart or stop exceptions of the host).
+[[noreturn]] void run_control_main_loop();
+// One pass of the main loop.
+void run_main_loop_pass();

@@ -1,0 +1,25 @@
+// Program execution as the executive and the host see it: the read-ahead,
+// the block executor of the motion queue and the run-position tracking.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int16_t> motion_queue_read_index;  // executor's read index of the motion queue
+extern std::atomic<int16_t> taken_block_run_word;     // run-time word of the taken block; -2 finished
+extern int16_t execution_state;          // non-zero while a program executes
+extern int16_t cycle_running;            // non-zero while the program cycle runs
+extern int16_t motion_queue_sent_count;  // blocks handed to the controller not yet finished
+
+// --- hardware-emulation thread ---
+void retire_word_block();    // retires a finished word block of the queue
+void step_block_executor();  // one step of the block executor
+
+// --- CNC thread ---
+int16_t can_main_loop_take_key();     // non-zero when the main loop may take a key
+int16_t poll_hold_to_run_key(int16_t arg);  // key of the hold-to-run source, 0 none
+int16_t poll_handle_run_keys();       // key of the handle-run source, 0 none
+void start_block_execution();         // starts the block the executor left to the main loop
+void track_run_position(int16_t operation);
+void run_read_ahead();                // one step of the read-ahead
+void service_block_interpreter();
+void feed_motion_controller();        // graphics simulation hands blocks on

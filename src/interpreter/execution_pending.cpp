@@ -1,0 +1,29 @@
+// Stand-ins for program execution until the interpreter is built.
+#include "interpreter/execution.h"
+
+std::atomic<int16_t> motion_queue_read_index;
+std::atomic<int16_t> taken_block_run_word;
+int16_t execution_state;
+int16_t cycle_running;
+int16_t motion_queue_sent_count;
+
+// PENDING: retire the word block the executor has finished.
+void retire_word_block() {}
+// PENDING: take the next motion block and post it to the controller mailbox.
+void step_block_executor() {}
+// PENDING: refuse keys while a block start or a device wait owns the pass.
+int16_t can_main_loop_take_key() { return -1; }
+// PENDING: the cycle-start/feed-hold shared key of setting 103.
+int16_t poll_hold_to_run_key(int16_t) { return 0; }
+// PENDING: the jog-handle single-block keys of setting 104.
+int16_t poll_handle_run_keys() { return 0; }
+// PENDING: start the block the executor left to the main loop.
+void start_block_execution() {}
+// PENDING: follow the executing block's program position.
+void track_run_position(int16_t) {}
+// PENDING: parse the next block and commit motion blocks to the queue.
+void run_read_ahead() {}
+// PENDING: service the block interpreter after the read-ahead step.
+void service_block_interpreter() {}
+// PENDING: hand queued blocks on in graphics simulation.
+void feed_motion_controller() {}
