@@ -44,61 +44,59 @@ static void hold_emulated_inputs() {
   door_state.compare_exchange_strong(closed, -1);
 }
 
-// Carries out the command the control posted, with its emulated timing.
+// Carries out the command the control posted, with its emulated timing. A
+// command is taken, started and (when it has no deadline) finished in the
+// pass that sees it; the mailbox is freed in the next pass.
 static void step_mailbox(uint64_t now) {
   controller_mailbox_rec& mb = controller_mailbox;
   if (mb.pending.load(std::memory_order_acquire) == 0) emulated_command_state = 0;
-  switch (emulated_command_state) {
-    case 0:  // idle: take a posted command, else step the motion queue
-      if (mb.pending.load(std::memory_order_acquire) != 0) {
-        emulated_command_state = 1;
-      } else {
-        retire_word_block();
-        taken_block_run_word.store(-2);
-        step_block_executor();
+  if (emulated_command_state == 3) {  // complete: free the mailbox
+    mb.pending.store(0, std::memory_order_release);
+    emulated_command_state = 0;
+    return;
+  }
+  if (emulated_command_state == 0) {  // idle: take a posted command, else step the motion queue
+    if (mb.pending.load(std::memory_order_acquire) == 0) {
+      retire_word_block();
+      taken_block_run_word.store(-2);
+      step_block_executor();
+      return;
+    }
+    emulated_command_state = 1;
+  }
+  if (emulated_command_state == 1) {  // take the command
+    switch (mb.command) {
+      case controller_tool_change:
+        emulated_command_deadline = now + 2000;
+        emulated_command_state = 2;
+        break;
+      case controller_output_on:
+      case controller_output_off: {
+        uint32_t argument = uint32_t(mb.param[2]);
+        uint32_t output = (argument >> 24) & 0x1F;
+        uint32_t state = (argument >> 16) & 0xFF;
+        if (state)
+          output_word.fetch_or(1u << output);
+        else
+          output_word.fetch_and(~(1u << output));
+        emulated_command_state = 3;
+        break;
       }
-      break;
-    case 1:  // take the command
-      switch (mb.command) {
-        case controller_tool_change:
-          emulated_command_deadline = now + 2000;
-          emulated_command_state = 2;
-          break;
-        case controller_output_on:
-        case controller_output_off: {
-          uint32_t argument = uint32_t(mb.param[2]);
-          uint32_t output = (argument >> 24) & 0x1F;
-          uint32_t state = (argument >> 16) & 0xFF;
-          if (state)
-            output_word.fetch_or(1u << output);
-          else
-            output_word.fetch_and(~(1u << output));
-          emulated_command_state = 3;
-          break;
-        }
-        case controller_dwell:
-          emulated_command_deadline = now + uint32_t(mb.param[2]);
-          emulated_command_state = 2;
-          break;
-        default:
-          emulated_command_state = 3;
-          break;
-      }
-      break;
-    case 2:  // wait for the command's deadline
-      if (mb.command == controller_tool_change) {
-        if (now >= emulated_command_deadline) {
-          tool_in_spindle.store(mb.tool);
-          emulated_command_state = 3;
-        }
-      } else if (mb.command == controller_dwell) {
-        if (now >= emulated_command_deadline) emulated_command_state = 3;
-      }
-      break;
-    case 3:  // complete
-      mb.pending.store(0, std::memory_order_release);
-      emulated_command_state = 0;
-      break;
+      case controller_dwell:
+        emulated_command_deadline = now + uint32_t(mb.param[2]);
+        emulated_command_state = 2;
+        break;
+      default:
+        emulated_command_state = 3;
+        break;
+    }
+  }
+  if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control
+    bool timed = mb.command == controller_tool_change || mb.command == controller_dwell;
+    if (timed && now >= emulated_command_deadline) {
+      if (mb.command == controller_tool_change) tool_in_spindle.store(mb.tool);
+      emulated_command_state = 3;
+    }
   }
 }
 

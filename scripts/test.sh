@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds both configurations and runs every test: unit tests, scripted
+# end-to-end runs, the window smoke test under Xvfb, and the host tests under
+# ThreadSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$top/build"
+(cd "$top/build" && ctest -j"$jobs" --output-on-failure --timeout 600)
+# Threads: the host tests again under ThreadSanitizer.
+cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
+      -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=MILL >/dev/null
+ninja -C "$top/build-tsan" test_emulator_mill
+(cd "$top/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+   ctest -j"$jobs" --output-on-failure -R '^mill\.(Host|HwEmulation|KeyQueue|VirtualClock|MemoryImages)')
+# The window back end under a virtual X display.
+"$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"
+echo "all tests passed"

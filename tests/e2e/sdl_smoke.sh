@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the SDL2 program under Xvfb, checks that its window (client area
+# 1024 x 768, title "ZELK for Windows") appears, closes it and checks that it
+# exited cleanly and saved its images.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"; [[ -n "${xvfb:-}" ]] && kill $xvfb 2>/dev/null || true' EXIT
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display XDG_CONFIG_HOME=$work/config
+"$program" --data-dir "$work/data" >"$work/log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 1 50); do
+  win=$(xdotool search --name "^ZELK for Windows$" 2>/dev/null | head -1 || true)
+  [[ -n "$win" ]] && break
+  sleep 0.2
+done
+if [[ -z "$win" ]]; then echo "sdl_smoke: no window appeared"; cat "$work/log"; kill $pid; exit 1; fi
+geometry=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')
+if [[ "$geometry" != "1024x768" ]]; then echo "sdl_smoke: window is $geometry"; kill $pid; exit 1; fi
+sleep 2
+kill -TERM $pid
+status=0
+wait $pid || status=$?
+if [[ $status -ne 0 ]]; then echo "sdl_smoke: exit status $status"; cat "$work/log"; exit 1; fi
+for f in memory/mill_bbu memory/mill_flash; do
+  [[ -f "$work/data/$f" ]] || { echo "sdl_smoke: $f not saved"; exit 1; }
+done
+echo "sdl_smoke: window 1024x768 shown, clean exit"

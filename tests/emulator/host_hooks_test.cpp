@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emulator/hw_hooks.h"
+
+TEST(HostHooks, Arithmetic) {
+  EXPECT_EQ(int_sqrt(99), 9);
+  EXPECT_EQ(int_sqrt(-4), 0);
+  EXPECT_EQ(mul_div(2000000000, 3, 4), 1500000000);
+  EXPECT_EQ(mul_div(-2000000000, 2000000000, 2000000000), -2000000000);
+  EXPECT_EQ(mul_div(5, 5, 0), 0);
+}
+
+TEST(HostHooks, FixedPointFormats) {
+  char out[64];
+  struct {
+    int which;
+    int32_t value;
+    int16_t decimals;
+    const char* expected;
+  } rows[] = {
+      {0, 12345, 2, "    123.45"},
+      {0, -5, 0, "        -5"},
+      {0, -2147483647 - 1, 0, "-2147483648"},  // longer than the field: written whole
+      {1, 12345, 1, "        1.2"},
+      {1, -2147483647 - 1, 4, "-214748.3648"},
+      {2, 12345, 0, "    1.2345"},
+      {3, -1500, 0, "    -1.500"},
+  };
+  for (auto& r : rows) {
+    switch (r.which) {
+      case 0: format_scaled_int(r.value, out, r.decimals); break;
+      case 1: format_fixed4_w11(r.value, out, r.decimals); break;
+      case 2: format_fixed4(r.value, out); break;
+      case 3: format_fixed3(r.value, out); break;
+    }
+    EXPECT_EQ(std::string(out), r.expected) << r.which << " " << r.value;
+  }
+}
+
+TEST(HostHooks, FixedResultsTheControlBranchesOn) {
+  EXPECT_EQ(get_battery_status_hw(), 100);
+  EXPECT_NE(get_gear_switch_a_hw(), get_gear_switch_b_hw());
+  EXPECT_EQ(std::string(get_hardware_revision_text()), "Rev. 2.00WIN  ");
+  EXPECT_EQ(read_board_flag_hw(), 1);
+  int32_t move[3] = {3000, 4000, 0};
+  EXPECT_EQ(compute_move_length_hw(move, 3), 5000);
+}
+
+TEST(HostHooks, ThrottleClearsTheNoTickCounter) {
+  no_tick_pass_count = 2999;
+  throttle_cnc_loop();
+  EXPECT_EQ(no_tick_pass_count, 0);
+}

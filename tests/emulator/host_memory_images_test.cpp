@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "emulator/memory_images.h"
+
+namespace fs = std::filesystem;
+
+static std::vector<char> read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(MemoryImages, SaveLoadSaveGivesIdenticalFiles) {
+  temp_dir dir(true);
+  clear_memory_images();
+  for (uint32_t i = 0; i < 5000; ++i) bbu_image[i * 600] = uint8_t(i * 7 + 1);
+  flash_image[12345] = 0x42;
+  ASSERT_EQ(save_memory_images(), 1);
+  EXPECT_EQ(fs::file_size(bbu_image_file_name()), bbu_image_size);
+  EXPECT_EQ(fs::file_size(flash_image_file_name()), 5242879u);
+  auto bbu1 = read_file(bbu_image_file_name());
+  auto flash1 = read_file(flash_image_file_name());
+  clear_memory_images();
+  ASSERT_EQ(load_memory_images(), 3);
+  ASSERT_EQ(save_memory_images(), 1);
+  EXPECT_EQ(read_file(bbu_image_file_name()), bbu1);
+  EXPECT_EQ(read_file(flash_image_file_name()), flash1);
+}
+
+TEST(MemoryImages, BatteryImageLoadsOneByteShortOfTheArea) {
+  temp_dir dir(true);
+  fs::create_directory("memory");
+  std::vector<char> full(bbu_image_size, char(0x5A));
+  std::ofstream(bbu_image_file_name(), std::ios::binary).write(full.data(), full.size());
+  clear_memory_images();
+  EXPECT_EQ(load_memory_images(), 1);  // no flash file
+  EXPECT_EQ(bbu_image[0x2FFFFE], 0x5A);
+  EXPECT_EQ(bbu_image[0x2FFFFF], 0);
+  EXPECT_EQ(bbu_image[bbu_image_size - 1], 0);
+}
+
+TEST(MemoryImages, EachImageLoadsOnItsOwn) {
+  temp_dir dir(true);
+  clear_memory_images();
+  bbu_image[100] = 7;
+  ASSERT_EQ(save_memory_images(), 1);
+  fs::remove(flash_image_file_name());
+  std::memset(bbu_image, 0, 200);
+  EXPECT_EQ(load_memory_images(), 1);
+  EXPECT_EQ(bbu_image[100], 7);  // the good battery-backed image is kept
+}
+
+TEST(MemoryImages, FailedSaveKeepsThePreviousFile) {
+  temp_dir dir(true);
+  clear_memory_images();
+  bbu_image[10] = 1;
+  ASSERT_EQ(save_memory_images(), 1);
+  auto before = read_file(bbu_image_file_name());
+  // A folder where the temporary file would go makes the write fail.
+  fs::create_directory(std::string(bbu_image_file_name()) + ".tmp");
+  bbu_image[10] = 2;
+  EXPECT_EQ(save_memory_images(), 0);
+  EXPECT_EQ(read_file(bbu_image_file_name()), before);
+}
+
+TEST(MemoryImages, FlashHooksRefuseOutsideTheArea) {
+  clear_memory_images();
+  EXPECT_EQ(erase_flash_from(0x4FFFFE), 0);
+  EXPECT_EQ(flash_image[0x4FFFFE], 0);
+  EXPECT_EQ(flash_image[0x4FFFFD], 0xFF);
+  EXPECT_EQ(erase_flash_from(0x4FFFFF), -1);
+  uint8_t data[4] = {1, 2, 3, 4};
+  EXPECT_EQ(write_flash(0x4FFFFB, data, 4), 0);
+  EXPECT_EQ(write_flash(0x4FFFFC, data, 4), -1);
+  EXPECT_EQ(write_flash(0x4FFFFF, data, 1), -1);
+  EXPECT_EQ(get_flash_sector_size(), 0x20000u);
+}
+
+TEST(MemoryImages, ByteOrderHelpers) {
+  uint8_t b[4];
+  store_u32_be(0x01020304, b);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(load_u32_be(b), 0x01020304u);
+  store_u32_le(0x01020304, b);
+  EXPECT_EQ(b[0], 4);
+  store_u16_be(0xABCD, b);
+  EXPECT_EQ(b[0], 0xAB);
+  EXPECT_EQ(load_u16_be(b), 0xABCD);
+}

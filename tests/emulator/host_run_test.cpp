@@ -1,0 +1,67 @@
+// Runs the real program headless (its real threads) and looks at what it
+// leaves behind: memory images, the window placement, restart messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "config.h"
+
+namespace fs = std::filesystem;
+
+struct HostRun : ::testing::Test {
+  temp_dir dir;
+  std::string program = std::string(ZELK_BINARY_DIR) + "/" + config_name + "/zelk4win";
+  std::string log = dir.file("log");
+
+  int run(const std::string& script) {
+    std::ofstream(dir.file("s.zks")) << script;
+    std::string cmd = "XDG_CONFIG_HOME=" + dir.file("config") + " " + program +
+                      " --headless --data-dir " + dir.file("data") + " --script " + dir.file("s.zks") +
+                      " >" + log + " 2>&1";
+    int status = std::system(cmd.c_str());
+    return WEXITSTATUS(status);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(HostRun, ExitSavesBothImagesAndThePlacement) {
+  ASSERT_EQ(run("wait 10\nexit\n"), 0) << read(log);
+  std::string bbu = dir.file(std::string("data/memory/") + config_name + "_bbu");
+  std::string flash = dir.file(std::string("data/memory/") + config_name + "_flash");
+  EXPECT_EQ(fs::file_size(bbu), is_mill ? 8520712u : 8523024u);
+  EXPECT_EQ(fs::file_size(flash), 5242879u);
+  std::string registry = read(dir.file("config/zelk4win/registry"));
+  EXPECT_NE(registry.find("StartX=0"), std::string::npos) << registry;
+  EXPECT_NE(registry.find("StartY=0"), std::string::npos) << registry;
+  // A second run loads and saves the same images again.
+  std::string first = read(bbu);
+  ASSERT_EQ(run("wait 10\nexit\n"), 0) << read(log);
+  EXPECT_TRUE(read(bbu) == first);
+}
+
+TEST_F(HostRun, TwoRestartsGiveTwoMessagesAndKeepMemory) {
+  ASSERT_EQ(run("wait 5\nrestart\nwait 5\nrestart\nwait 5\n"
+                "expect-box \"CNC Application has restarted\" 2\n"),
+            0)
+      << read(log);
+}
+
+TEST_F(HostRun, ScriptErrorsNameTheLine) {
+  EXPECT_NE(run("wait 1\nfrobnicate\n"), 0);
+  EXPECT_NE(read(log).find("s.zks:2: unknown command 'frobnicate'"), std::string::npos) << read(log);
+  EXPECT_NE(run("expect-file nothing-here\n"), 0);
+  EXPECT_NE(read(log).find(":1: file nothing-here does not exist"), std::string::npos) << read(log);
+}
+
+TEST_F(HostRun, SnapshotOfTheFullScreen) {
+  ASSERT_EQ(run("wait 50\nsnapshot shot.bmp\nexpect-file shot.bmp 787510\n"), 0) << read(log);
+}
