@@ -186,6 +186,14 @@ def harvest(docs_dir):
             lines = f.readlines()
         subs = {int(m.group(1)) for m in map(RE_PART.match, lines) if m and m.group(1) != "0"}
         lathe_doc = bool(subs) and min(subs) >= 13
+        scope_at = {}
+        sub = 0
+        for n, l in enumerate(lines, 1):
+            pm = RE_PART.match(l)
+            if pm:
+                sub = int(pm.group(1))
+            scope_at[n] = scope_of_part(sub, lathe_doc)
+        findings += harvest_lists(lines, doc, scope_at)
         for lineno, line in enumerate(lines, 1):
             m = RE_PART.match(line)
             if m:
@@ -234,6 +242,66 @@ def harvest(docs_dir):
                     if 1 <= s <= 200:
                         findings.append((scope, "setting_name", s - 1, m.group(2), where, "setting"))
     return findings
+
+
+RE_LIST_HEAD = re.compile(r"\btext (\d{4}) \+ (?:k\b|\(s - (\d+)\))[^:]*:(.*)")
+RE_BIT_ROW = re.compile(r"^\|[^|]*\|\s*(\d{4})\s*\|([^|]*)\|\s*$")
+RE_SLOT_RUN = re.compile(r"(\d+)(?:-(\d+))? (?:are|is) (\d+)(?:-(\d+))?")
+
+
+def expand_items(items):
+    """Names of a semicolon list in order; None when a piece cannot be placed."""
+    out = []
+    for it in items:
+        it = it.strip().rstrip(".")
+        m = re.fullmatch(r"(.*?)\s*\((\d+)-(\d+)\)", it)
+        if m and m.group(1) and not m.group(1).startswith("("):
+            out += [m.group(1)] * (int(m.group(3)) - int(m.group(2)) + 1)
+            continue
+        if not it or it.startswith("(") or it.startswith("the "):
+            return None
+        out.append(it)
+    return out
+
+
+def harvest_lists(lines, doc, scope_at):
+    """Numbered name lists: "text 4435 + k: 0 SWITCHES; 1 P GAIN; ...",
+    bit-name table rows "| ... | 4563 | REV ENCODER; REV POWER; ... |", and
+    common parameter names given by parameter number in slot order."""
+    found = []
+    slot_of_number = {}
+    for lineno, line in enumerate(lines, 1):
+        for m in RE_SLOT_RUN.finditer(line) if "Common numbers" in line else ():
+            s0 = int(m.group(1))
+            s1 = int(m.group(2) or m.group(1))
+            n0 = int(m.group(3))
+            for k in range(s1 - s0 + 1):
+                slot_of_number[n0 + k] = s0 + k
+    for lineno, line in enumerate(lines, 1):
+        where = "%s:%d" % (doc, lineno)
+        scope = scope_at[lineno]
+        m = RE_LIST_HEAD.search(line)
+        if m:
+            base = int(m.group(1))
+            first_slot = int(m.group(2)) if m.group(2) else None
+            for item in m.group(3).split(";"):
+                im = re.fullmatch(r"\s*(\d+) ([A-Za-z0-9(][^;]*?)\.?\s*", item)
+                if not im or " to " in im.group(2) or im.group(2).endswith("blank"):
+                    continue
+                n = int(im.group(1))
+                if first_slot is not None:
+                    if n not in slot_of_number:
+                        continue
+                    n = slot_of_number[n] - first_slot
+                found.append((scope, "text", base + n, im.group(2), where, "list"))
+            continue
+        m = RE_BIT_ROW.match(line)
+        if m:
+            names = expand_items(m.group(2).split(";"))
+            if names and len(names) == 32:
+                for b, name in enumerate(names):
+                    found.append((scope, "text", int(m.group(1)) + b, name, where, "list"))
+    return found
 
 
 def main(argv):
