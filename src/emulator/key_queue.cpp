@@ -1,7 +1,11 @@
 // The key queue between the key sources (UI thread, serial keypad reader,
 // keypad-link hook on the CNC thread) and the CNC thread. A FIFO of key codes
 // under key_queue_mutex; the "anything queued" test reads an atomic count so
-// the CNC thread can poll without the lock on every pass.
+// the CNC thread can poll without the lock on every pass. With the
+// environment variable ZELK_TRACE_KEYS set, every queued code is also written
+// to standard error (the end-to-end tests read it).
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 #include "emulator/host.h"
@@ -16,10 +20,12 @@ std::atomic<int32_t> jog_handle_count;
 std::atomic<int32_t> last_wheel_delta;
 
 static std::deque<int16_t> key_queue;  // guarded by key_queue_mutex
+static const bool trace_keys = std::getenv("ZELK_TRACE_KEYS") != nullptr;
 
 void post_key(int16_t code, uint8_t translate) {
   if (translate) code = translate_host_key(code);
   if (code == 151) reset_abort_word.store(-1);
+  if (trace_keys) std::fprintf(stderr, "zelk4win: key %d\n", code);
   std::lock_guard<std::mutex> lock(key_queue_mutex);
   key_queue.push_back(code);
   key_queue_size.store(int32_t(key_queue.size()), std::memory_order_release);

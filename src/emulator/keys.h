@@ -1,8 +1,10 @@
 // Operator keys on the host: the key queue that every key source feeds (PC
 // keyboard, mouse buttons, keypad window, serial keypad, keypad-link hook)
 // and the CNC thread drains; translation of PC keys into control key codes;
-// the mouse wheel as jog handle; the keypad window.
+// the mouse wheel as jog handle; the keypad window and its E-STOP.
+// The PC keyboard, the mouse and the keypad window run on the UI thread.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -17,6 +19,25 @@ extern std::atomic<int16_t> last_host_key;     // last composite code from the P
 extern std::atomic<int32_t> jog_handle_count;  // emulated jog handle, +-1 per wheel notch
 extern std::atomic<int32_t> last_wheel_delta;  // last raw wheel delta
 
+// --- PC keyboard state (UI thread only) ---
+// Amounts added to the virtual-key number while a modifier is held; their sum
+// plus the key is the composite code (Shift+F1 = 2112, Ctrl+A = 1065).
+struct key_modifiers_rec {
+  int32_t ctrl;   // 1000 while Ctrl is held, else 0
+  int32_t shift;  // 2000 while Shift is held, else 0
+  int32_t alt;    // 4000 while Alt is held, else 0
+};
+extern key_modifiers_rec key_modifiers;
+
+// --- emergency stop ---
+extern std::atomic<int16_t> estop_pressed_word;  // -1 once E-STOP was pressed; the keypad's release clears it
+
+// Virtual-key numbers the keyboard code treats specially.
+inline constexpr int vk_shift = 16;
+inline constexpr int vk_control = 17;
+inline constexpr int vk_alt = 18;
+inline constexpr int vk_print_screen = 44;
+
 // Queues a key; with translate non-zero the code is first mapped by
 // translate_host_key. A resulting KRESET (151) sets reset_abort_word.
 void post_key(int16_t code, uint8_t translate);
@@ -26,20 +47,61 @@ int16_t pop_key_queue();
 // the calling (CNC) thread instead.
 int16_t poll_key_queue();
 int16_t pop_key();      // pop_key_queue, never waits
-int16_t wait_key();     // waits (20 ms steps) for a key
+int16_t wait_key();     // waits (20 ms steps) for a key; never returns 0
 int16_t key_waiting();  // poll_key_queue as 1 or 0
 void clear_key_queue();
 
 // --- PC keyboard and mouse (UI thread) ---
 // A window key message with its virtual key: tracks the modifiers and posts
 // the composite code (key + 1000 Ctrl + 2000 Shift + 4000 Alt) translated.
+// PrintScreen posts no key (only with Ctrl); its key-up saves a snapshot.
 void handle_window_key(platform::key_message message, int virtual_key);
 // Releases every held modifier (the window lost the focus).
 void release_key_modifiers();
-// Control key code of a composite code.
+// Control key code of a composite code; unmapped codes come back unchanged.
+// Ctrl+E also presses the emergency stop.
 int16_t translate_host_key(int32_t composite);
+// A mouse button on either window: on the main window left posts KWRITE and
+// right KCANCEL; on the keypad window the left button presses a keypad key.
+void handle_mouse_down(platform::window_id window, platform::mouse_button button, int x, int y);
+// A wheel message: the jog handle moves one count, up for a positive delta,
+// down for zero or negative, whatever the size of the delta.
+void handle_mouse_wheel(int delta);
+
+// E-STOP from the PC or the keypad: machine not ready, estop_pressed_word set,
+// alarm 107 left for the periodic service to post.
+void press_emergency_stop();
 
 // --- keypad window (UI thread) ---
+// One key of the keypad picture: inclusive pixel ranges in client coordinates
+// and the code a click posts in each configuration.
+struct keypad_key_rec {
+  int16_t x0, x1, y0, y1;
+  int16_t mill_code;
+  int16_t lathe_code;
+};
+inline constexpr int keypad_width = 696;   // client area and picture
+inline constexpr int keypad_height = 230;
+inline constexpr int keypad_offset_x = 322;  // from the main window's left
+inline constexpr int keypad_offset_y = 538;  // from the main window's top
+extern uint8_t keypad_pixels[keypad_height][keypad_width];  // the picture, keypad palette
+extern uint32_t keypad_palette_argb[256];
+
+// Creates the keypad window beside the main window (whose top-left corner is
+// main_x, main_y), draws its picture and shows it.
 void create_keypad_window(int main_x, int main_y);
+// A left click in the keypad window: the key under the point is posted
+// untranslated; E-STOP toggles (press, then release) and is posted both times.
 void keypad_mouse_down(int x, int y);
+// Pointer moves over the keypad do nothing.
 void keypad_mouse_move(int x, int y);
+// Code of the keypad key containing the point, 0 outside every key.
+int16_t hit_test_keypad(int x, int y);
+// Code a keypad key posts in this configuration.
+int16_t keypad_code(const keypad_key_rec& key);
+// Legend printed on a key: its name shortened, lines split by '\n'.
+const char* keypad_legend(int16_t code);
+// Draws the keypad picture from the key table, every key with its legend.
+void draw_keypad_picture();
+// Draws the E-STOP box, red when pressed and grey when released, and shows it.
+void draw_estop_box(bool pressed);

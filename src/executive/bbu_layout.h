@@ -58,6 +58,15 @@ inline constexpr uint32_t parameters_end = parameters + parameter_count * 4;
 inline constexpr uint32_t program_memory = pick(131100, 133416);
 inline constexpr uint32_t battery_area_size = 0x300000;
 
+// --- Key history (keys area) ----------------------------------------------
+// The last 200 key codes as a ring (0 marks a slot never written) and the
+// slot the next key goes to.
+inline constexpr uint32_t key_history = parameters_end;                 // int16[200]
+inline constexpr uint32_t key_history_index = key_history + 200 * 2;    // int16, 0..199
+inline constexpr uint32_t key_history_end = key_history_index + 4;      // index padded to 4 bytes
+static_assert(key_history % 4 == 0 && key_history_end % 4 == 0);
+static_assert(key_history >= parameters_end && key_history_end <= program_memory);
+
 // Checks that hold for every table placed above.
 static_assert(message_area + message_area_size <= boot_info);
 static_assert(boot_info + boot_info_size <= memory_used_end);

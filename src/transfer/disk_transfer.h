@@ -1,0 +1,13 @@
+// Disk program and table transfers: the disk side of the transfer
+// destinations (a line writer that fills 512-byte blocks of the open device
+// file) and the saving of one table as a text file under the name typed on
+// the input line. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+// Writes the text and CR LF into the open disk transfer; -1 when the
+// transfer failed or was aborted.
+int16_t write_disk_line(const char* text);
+// Writes table kind 0..9 as a text file under the name on the input line
+// (9: the key history).
+void save_table_to_disk(int16_t kind);

@@ -1,0 +1,9 @@
+// Stand-ins for the disk transfers until the transfer Parts are built.
+#include "transfer/disk_transfer.h"
+
+// PENDING: append the text and CR LF to the disk block buffer, sending each
+// full 512-byte block through the file-device mailbox; -1 on a failure.
+int16_t write_disk_line(const char*) { return -1; }
+// PENDING: open the device file named on the input line, write the table's
+// text through its writer (kind 9: send_key_history (0)) and report the result.
+void save_table_to_disk(int16_t) {}

@@ -1,0 +1,163 @@
+// The keypad window: hit test of every key and of the gaps between keys, the
+// LATHE jog keys, the E-STOP toggle and the picture's legends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config.h"
+#include "emulator/keypad_layout.h"
+#include "emulator/keys.h"
+#include "executive/discrete_io.h"
+#include "executive/fault_alarm.h"
+#include "executive/machine_state.h"
+
+namespace {
+
+std::vector<int16_t> drain() {
+  std::vector<int16_t> keys;
+  while (int16_t k = pop_key()) keys.push_back(k);
+  return keys;
+}
+
+TEST(Keypad, KeysDoNotOverlapAndLieInThePicture) {
+  for (size_t i = 0; i < keypad_keys.size(); ++i) {
+    const keypad_key_rec& a = keypad_keys[i];
+    EXPECT_TRUE(a.x0 >= 0 && a.x0 < a.x1 && a.x1 < keypad_width) << i;
+    EXPECT_TRUE(a.y0 >= 0 && a.y0 < a.y1 && a.y1 < keypad_height) << i;
+    for (size_t j = i + 1; j < keypad_keys.size(); ++j) {
+      const keypad_key_rec& b = keypad_keys[j];
+      bool apart = a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0;
+      EXPECT_TRUE(apart) << i << " overlaps " << j;
+    }
+  }
+}
+
+TEST(Keypad, CentreAndCornersOfEveryKeyHitItsCode) {
+  for (const keypad_key_rec& k : keypad_keys) {
+    int16_t code = is_mill ? k.mill_code : k.lathe_code;
+    EXPECT_EQ(hit_test_keypad((k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2), code);
+    EXPECT_EQ(hit_test_keypad(k.x0, k.y0), code);
+    EXPECT_EQ(hit_test_keypad(k.x1, k.y1), code);
+  }
+}
+
+TEST(Keypad, PointsBesideEveryKeyHitNothing) {
+  clear_key_queue();
+  for (const keypad_key_rec& k : keypad_keys) {
+    int cx = (k.x0 + k.x1) / 2, cy = (k.y0 + k.y1) / 2;
+    const int points[4][2] = {{k.x0 - 1, cy}, {k.x1 + 1, cy}, {cx, k.y0 - 1}, {cx, k.y1 + 1}};
+    for (auto& p : points) {
+      EXPECT_EQ(hit_test_keypad(p[0], p[1]), 0) << p[0] << "," << p[1];
+      keypad_mouse_down(p[0], p[1]);
+    }
+  }
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST(Keypad, LatheJogKeysFollowItsAxes) {
+  struct {
+    int x, y;
+    int16_t mill, lathe;
+  } rows[] = {
+      {65, 147, 136, 140},   // left block, middle row, left: X+ / Z+
+      {105, 117, 140, 137},  // top middle: Z+ / X-
+      {105, 177, 141, 136},  // bottom middle: Z- / X+
+      {145, 147, 137, 141},  // middle row, right: X- / Z-
+      {145, 117, 139, 139},  // the others are the same in both
+      {65, 117, 142, 142},
+  };
+  for (auto& r : rows) EXPECT_EQ(hit_test_keypad(r.x, r.y), is_mill ? r.mill : r.lathe) << r.x << "," << r.y;
+}
+
+TEST(Keypad, ClickPostsTheKeyUntranslated) {
+  clear_key_queue();
+  keypad_mouse_down(50, 15);    // RESET
+  keypad_mouse_down(396, 140);  // WRITE
+  keypad_mouse_down(396, 110);  // the blank
+  EXPECT_EQ(drain(), (std::vector<int16_t>{151, 191, 32}));
+}
+
+TEST(Keypad, EstopClickedTwicePressesThenReleases) {
+  draw_keypad_picture();
+  clear_key_queue();
+  input_word.store(input_bit_tool_changer_out);
+  machine_ready.store(1);
+  estop_pressed_word.store(0);
+  pending_fault_alarm.store(0);
+  auto box_colour = [] { return keypad_palette_argb[keypad_pixels[208][193]]; };
+  EXPECT_EQ(box_colour(), 0xFFC8C8C8u);  // grey: released
+
+  keypad_mouse_down(222, 226);
+  EXPECT_EQ(input_word.load(), input_bit_tool_changer_out | input_bit_emergency_stop);
+  EXPECT_EQ(machine_ready.load(), 0);
+  EXPECT_EQ(estop_pressed_word.load(), -1);
+  EXPECT_EQ(pending_fault_alarm.load(), 107);
+  EXPECT_EQ(box_colour(), 0xFFF00000u);  // red: pressed
+
+  keypad_mouse_down(222, 226);
+  EXPECT_EQ(input_word.load(), input_bit_tool_changer_out);  // other inputs kept
+  EXPECT_EQ(estop_pressed_word.load(), 0);
+  EXPECT_EQ(box_colour(), 0xFFC8C8C8u);
+  EXPECT_EQ(drain(), (std::vector<int16_t>{196, 196}));
+}
+
+TEST(Keypad, EveryKeyHasALegendThatFitsAndIsDrawn) {
+  draw_keypad_picture();
+  for (const keypad_key_rec& k : keypad_keys) {
+    int16_t code = is_mill ? k.mill_code : k.lathe_code;
+    if (code == 196) continue;  // the E-STOP box carries its legend
+    std::string_view legend = keypad_legend(code);
+    ASSERT_FALSE(legend.empty()) << code;
+    int lines = 1, longest = 0, length = 0;
+    for (char ch : legend) {
+      if (ch == '\n') {
+        ++lines;
+        length = 0;
+      } else {
+        longest = std::max(longest, ++length);
+      }
+    }
+    EXPECT_LE(longest * 6 - 1, k.x1 - k.x0 - 1) << legend;
+    EXPECT_LE(lines * 9 - 2, k.y1 - k.y0 - 1) << legend;
+    int ink = 0;
+    for (int y = k.y0; y <= k.y1; ++y)
+      for (int x = k.x0; x <= k.x1; ++x) ink += keypad_palette_argb[keypad_pixels[y][x]] == 0xFF000000u;
+    EXPECT_GE(ink, 10) << legend;
+  }
+}
+
+// Writes the picture as a 24-bit BMP beside the tests, for the docs.
+TEST(Keypad, PictureFile) {
+  draw_keypad_picture();
+  std::string name = std::string(ZELK_BINARY_DIR) + "/keypad_" + config_name + ".bmp";
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const int row = (keypad_width * 3 + 3) & ~3;
+  const uint32_t size = 54 + row * keypad_height;
+  uint8_t h[54] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = uint8_t(v >> (8 * i));
+  };
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, keypad_width);
+  put32(22, keypad_height);
+  h[26] = 1;
+  h[28] = 24;
+  std::fwrite(h, 1, 54, f);
+  std::vector<uint8_t> line(row, 0);
+  for (int y = keypad_height - 1; y >= 0; --y) {
+    for (int x = 0; x < keypad_width; ++x) {
+      uint32_t c = keypad_palette_argb[keypad_pixels[y][x]];
+      line[x * 3] = uint8_t(c), line[x * 3 + 1] = uint8_t(c >> 8), line[x * 3 + 2] = uint8_t(c >> 16);
+    }
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  EXPECT_EQ(std::fclose(f), 0);
+}
+
+}  // namespace
