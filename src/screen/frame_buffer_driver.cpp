@@ -1,0 +1,678 @@
+// The frame-buffer driver's operations: text planes and cursor, glyph
+// output, lines, pixels, fills, markers, planar bitmaps and 8-bit BMP
+// pictures, each reporting its changed rectangle to show_screen_rect. Runs on
+// the CNC thread; owns `frame_buffer`, the text planes and the host text map.
+//
+// Sound form: every pixel and every cell is clipped to the screen and the
+// planes, so no coordinate can make an operation write outside them, and
+// every rectangle reported to the window lies on the screen. Every operation
+// writes both pixel arrays (the window copy and `frame_buffer`), so the
+// overlay saves, which read `frame_buffer`, keep the text under a popup.
+#include "screen/frame_buffer_driver.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "config.h"
+#include "diagnostics/text_trace.h"
+#include "emulator/screen_output.h"
+#include "screen/draw_primitives.h"
+#include "screen/dual_text.h"
+#include "screen/fonts.h"
+#include "screen/graphics_driver.h"
+#include "screen/screen_pass.h"
+
+alignas(16) uint8_t frame_buffer[1024 * 768];
+uint8_t text_char_plane[text_plane_size];
+uint8_t text_attr_plane[text_plane_size];
+int32_t text_char_cursor;
+int32_t text_attr_cursor;
+int16_t input_cursor_column;
+int16_t input_cursor_row;
+uint8_t screen_first_open = 1;
+int16_t host_column_count;
+uint8_t screen_option_byte;
+char screen_text_map[54][128];
+
+namespace {
+
+// Single-character buffer of the fallback path: mark, character, 0 word.
+alignas(2) char single_char_text[6];
+
+graphics_driver_rec& rec() { return current_graphics_driver ? *current_graphics_driver : frame_buffer_driver; }
+
+bool on_screen(int32_t x, int32_t y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
+
+void plot(int32_t x, int32_t y, uint8_t colour) {
+  if (!on_screen(x, y)) return;
+  frame_buffer[y * 1024 + x] = colour;
+  frame_buffer_shadow[y * 1024 + x] = colour;
+}
+
+// Reports a rectangle, clipped to the screen, to the window.
+void mark(int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+  int32_t x1 = x + w > screen_width ? screen_width : x + w;
+  int32_t y1 = y + h > screen_height ? screen_height : y + h;
+  if (x1 <= x0 || y1 <= y0) return;
+  show_screen_rect(int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0));
+}
+
+// --- host text map ---
+void map_put(int32_t col, int32_t row, char ch) {
+  if (col < 0 || col >= 128 || row < 0 || row >= 54) return;
+  std::atomic_ref<char>(screen_text_map[row][col]).store(ch, std::memory_order_relaxed);
+}
+void map_put_offset(int32_t offset, char ch) { map_put(offset % 128, offset / 128, ch); }
+char map_char_of_code(uint16_t code) {
+  if (code < 32) return ' ';
+  if (code > 126) return '?';
+  return char(code);
+}
+// Blanks the cells whose centre lies in the pixel rectangle.
+void map_blank_pixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  for (int32_t row = 0; row < 54; ++row) {
+    int32_t cy = 14 * row + 7;
+    if (cy < y0 || cy > y1) continue;
+    for (int32_t col = 0; col < 128; ++col) {
+      int32_t cx = 8 * col + 4;
+      if (cx >= x0 && cx <= x1) map_put(col, row, ' ');
+    }
+  }
+}
+
+// --- text planes ---
+void store_cell(int32_t offset, uint8_t ch, uint8_t colour) {
+  if (offset < 0 || offset >= text_plane_size) return;
+  text_char_plane[offset] = ch;
+  text_attr_plane[offset] = colour;
+  map_put_offset(offset, char(ch));
+}
+void store_at_cursor_and_move(uint8_t ch, uint8_t colour) {
+  if (text_char_cursor >= 0 && text_char_cursor < text_plane_size) text_char_plane[text_char_cursor] = ch;
+  if (text_attr_cursor >= 0 && text_attr_cursor < text_plane_size) text_attr_plane[text_attr_cursor] = colour;
+  map_put_offset(text_char_cursor, char(ch));
+  ++text_char_cursor;
+  ++text_attr_cursor;
+}
+// Blanks columns col0..col1-1 of rows row0..row1-1 (absolute) in the character plane.
+void blank_plane_cells(int32_t col0, int32_t row0, int32_t col1, int32_t row1) {
+  if (col0 < 0) col0 = 0;
+  if (row0 < 0) row0 = 0;
+  if (col1 > 128) col1 = 128;
+  if (row1 > text_plane_rows) row1 = text_plane_rows;
+  for (int32_t r = row0; r < row1; ++r)
+    for (int32_t c = col0; c < col1; ++c) {
+      text_char_plane[r * 128 + c] = ' ';
+      map_put(c, r, ' ');
+    }
+}
+
+int32_t cursor_x() { return 8 * (text_char_cursor % 128); }
+int32_t cursor_y() { return 14 * (text_char_cursor / 128); }
+
+// Fills w x h pixels at (x, y) (absolute) with one colour.
+void fill_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
+  int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+  int32_t x1 = x + w > screen_width ? screen_width : x + w;
+  int32_t y1 = y + h > screen_height ? screen_height : y + h;
+  if (x1 <= x0) return;
+  for (int32_t r = y0; r < y1; ++r) {
+    std::memset(frame_buffer + r * 1024 + x0, colour, size_t(x1 - x0));
+    std::memset(frame_buffer_shadow + r * 1024 + x0, colour, size_t(x1 - x0));
+  }
+}
+
+// How a glyph row is written.
+enum class glyph_mode { cursor, background, transparent };
+
+// Draws one code at absolute pixel (x, y) with the current font and returns
+// how far the pixel position moves. Moves the text cursor as documented.
+int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int16_t inverse, glyph_mode mode) {
+  font_select_rec* font = select_font(nullptr);
+  uint8_t background = rec().background;
+  if (font == nullptr || font->glyphs == nullptr) {
+    advance_text_cursor(8);
+    return 8;
+  }
+  int32_t h = font->height, w = font->width;
+  if (code < font->first_code || code > font->last_code) {
+    if (code > font->last_code || code > 127) {
+      // A character the font lacks shows as a background cell at its own place.
+      fill_pixels(x, y, 8, h, background);
+      mark(x, y, 8, h);
+      map_put(x / 8, y / 14, map_char_of_code(code));
+      advance_text_cursor(8);
+      return 8;
+    }
+    // Below the font's first code: the fallback font draws it (raised to a blank below 32).
+    font_select_rec* fallback = get_fallback_font();
+    if (fallback == nullptr || fallback == font || fallback->glyphs == nullptr ||
+        fallback->first_code > (code < 32 ? 32 : code)) {
+      fill_pixels(x, y, 8, h, background);
+      mark(x, y, 8, h);
+      map_put(x / 8, y / 14, ' ');
+      advance_text_cursor(8);
+      return 8;
+    }
+    font_select_rec* previous = select_font(fallback);
+    uint16_t raised = code < 32 ? 32 : code;
+    int32_t moved = draw_one_glyph(raised, x, y, colour, inverse,
+                                   mode == glyph_mode::transparent ? glyph_mode::transparent : glyph_mode::background);
+    restore_font(previous);
+    return moved;
+  }
+  uint8_t set_colour_byte = inverse ? background : colour;
+  uint8_t clear_colour_byte = inverse ? colour : background;
+  const uint8_t* glyph = font->glyphs + size_t(code - font->first_code) * size_t(2 * h + 2) + 2;
+  int32_t pixels = mode == glyph_mode::cursor ? (w / 4) * 4 : mode == glyph_mode::background ? ((w + 3) / 4) * 4 : w;
+  if (pixels > 16) pixels = 16;
+  for (int32_t r = 0; r < h; ++r) {
+    uint16_t bits = uint16_t((glyph[2 * r] << 8) | glyph[2 * r + 1]);
+    for (int32_t i = 0; i < pixels; ++i) {
+      bool set = (bits >> (15 - i)) & 1;
+      if (mode == glyph_mode::transparent && !set) continue;
+      plot(x + i, y + r, set ? set_colour_byte : clear_colour_byte);
+    }
+  }
+  mark(x, y, w, h);
+  map_put(x / 8, y / 14, map_char_of_code(code));
+  advance_text_cursor(int16_t(w));
+  return w;
+}
+
+void trace_text(const char* text16, uint8_t colour, int16_t inverse, int32_t x, int32_t y, bool cursor_op) {
+  if (screen_text_trace_on == 0) return;
+  font_select_rec* f = select_font(nullptr);
+  if (f == nullptr) return;
+  uint8_t set_c = inverse ? rec().background : colour, clear_c = inverse ? colour : rec().background;
+  const char* name = reinterpret_cast<const char*>(f->header + 32);
+  int16_t ty = int16_t(cursor_op ? (text_char_cursor / 128) * f->height : y);
+  int16_t tx = int16_t(cursor_op ? (text_char_cursor % 128) * f->width : x);
+  send_text_trace(set_c, clear_c, name, int16_t(f->height), ty, tx, text16);
+}
+
+// A 16-bit text at absolute pixel (x, y); the pixel position moves glyph by glyph.
+void draw_text_run(const char* text16, int32_t x, int32_t y, uint8_t colour, int16_t inverse, glyph_mode mode) {
+  int32_t n = get_wide_text_length(text16);
+  for (int32_t i = 0; i < n; ++i) x += draw_one_glyph(get_text_unit(text16, size_t(i) + 1), x, y, colour, inverse, mode);
+}
+
+void toggle_at(int32_t x, int32_t y, uint8_t fg, uint8_t bg) {
+  if (!on_screen(x, y)) return;
+  plot(x, y, frame_buffer[y * 1024 + x] == fg ? bg : fg);
+}
+
+struct offset_pair {
+  int8_t dx, dy;
+};
+constexpr offset_pair ring_quadrant_points[12] = {{1, 8}, {2, 8}, {3, 8}, {4, 7}, {5, 7}, {6, 7},
+                                                  {7, 6}, {8, 5}, {8, 4}, {9, 3}, {9, 2}, {9, 1}};
+constexpr offset_pair lathe_arc_points[42] = {
+    {0, -3},   {0, -4},   {1, -5},   {1, -6},   {1, -7},   {2, -8},   {2, -9},   {3, -10},  {3, -11},
+    {4, -11},  {5, -12},  {6, -13},  {7, -13},  {8, -14},  {9, -14},  {10, -15}, {11, -15}, {12, -16},
+    {13, -16}, {14, -16}, {15, -16}, {16, -15}, {16, -14}, {16, -13}, {16, -12}, {15, -11}, {15, -10},
+    {15, -9},  {14, -8},  {14, -7},  {13, -6},  {13, -5},  {12, -5},  {11, -4},  {10, -3},  {9, -3},
+    {8, -2},   {7, -2},   {6, -1},   {5, -1},   {4, 0},    {3, 0}};
+
+}  // namespace
+
+// --- text plane operations ---
+
+void fb_put_char(uint16_t ch, uint8_t colour) {
+  if (glyph_drawing_enabled) {
+    draw_glyph_at_cursor(ch, colour, 0);
+    return;
+  }
+  if (ch <= 253) store_at_cursor_and_move(uint8_t(ch), colour);
+}
+
+void fb_put_char_inverse(uint16_t ch, uint8_t colour) {
+  if (glyph_drawing_enabled) {
+    draw_glyph_at_cursor(ch, colour, 1);
+    return;
+  }
+  if (ch <= 253) store_at_cursor_and_move(uint8_t(ch), colour);
+}
+
+void fb_put_char_in_place(uint16_t ch, uint8_t colour) {
+  if (ch < 127) {
+    store_cell(text_char_cursor, uint8_t(ch), colour);
+    return;
+  }
+  draw_glyph_at_cursor(ch, colour, 0);
+}
+
+void fb_put_text(const char* text, uint8_t colour) {
+  if (!glyph_drawing_enabled) {
+    if (uint8_t(text[0]) >= 127) return;
+    int32_t n = get_text_length(text);
+    for (int32_t i = 0; i < n; ++i) store_at_cursor_and_move(uint8_t(text[i]), colour);
+    return;
+  }
+  if (uint8_t(text[0]) < 127) text = widen_text(text);
+  draw_wide_text_at_cursor(text, colour, 0);
+}
+
+void fb_put_text_inverse(const char* text, uint8_t colour) {
+  draw_wide_text_at_cursor(widen_text(text), colour, 1);
+}
+
+void fb_put_text_large(const char* text, uint8_t colour) {
+  (void)colour;  // the put_text wrapper takes the drawing colour again
+  font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
+  font_select_rec* large = find_font_for_charset(&query);
+  font_select_rec* previous = large ? select_font(large) : nullptr;
+  put_text(text);
+  if (previous) restore_font(previous);
+}
+
+void fb_clear_text_viewport() { clear_text_block(0, 0, rec().viewport_columns, rec().viewport_rows); }
+
+void fb_clear_viewport(uint8_t, uint8_t bg) {
+  fill_screen_rect(0, 0, rec().viewport_width, rec().viewport_height, bg);
+}
+
+void fb_set_inverse_cells(int16_t col, int16_t row, int16_t count) {
+  int32_t start = int32_t(row) * 128 + col;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t o = start + i;
+    if (o < 0 || o >= text_plane_size) break;
+    uint8_t c = text_char_plane[o];
+    if (c >= 32 && c <= 96) text_char_plane[o] = uint8_t(c + 96);
+    else if (c >= 97 && c <= 127) text_char_plane[o] = uint8_t(c - 96);
+  }
+}
+
+void fb_clear_inverse_cells(int16_t col, int16_t row, int16_t count) {
+  int32_t start = (int32_t(row) + rec().viewport_row) * 128 + col + rec().viewport_column;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t o = start + i;
+    if (o < 0 || o >= text_plane_size) break;
+    uint8_t c = text_char_plane[o];
+    if (c >= 128) text_char_plane[o] = uint8_t(c - 96);
+    else if (c < 32) text_char_plane[o] = uint8_t(c + 96);
+  }
+}
+
+void fb_goto_text_cell(int16_t col, int16_t row) {
+  int32_t c = int32_t(col) + rec().viewport_column, r = int32_t(row) + rec().viewport_row;
+  text_char_cursor = text_attr_cursor = r * 128 + c;
+}
+
+void fb_set_cursor_cell(int16_t col, int16_t row) {
+  input_cursor_column = int16_t(col + rec().viewport_column);
+  input_cursor_row = int16_t(row + rec().viewport_row);
+}
+
+void fb_clear_text_rect(int16_t col0, int16_t row0, int16_t col1, int16_t row1) {
+  int32_t vc = rec().viewport_column, vr = rec().viewport_row;
+  blank_plane_cells(col0 + vc, row0 + vr, col1 + vc, row1 + vr);
+}
+
+void fb_clear_text_block(int16_t col, int16_t row, int16_t width, int16_t height) {
+  int32_t c = col + rec().viewport_column, r = row + rec().viewport_row;
+  blank_plane_cells(c, r, c + width, r + height);
+}
+
+void fb_set_colour(int16_t attribute) {
+  graphics_driver_rec& d = rec();
+  d.foreground = colour_foreground_bytes[(attribute >> 4) & 7];
+  d.background = colour_code_to_background_byte(int16_t(attribute & 7));
+  d.drawing_colour = d.foreground;
+}
+
+int16_t fb_get_colour() {
+  return int16_t(16 * palette_byte_to_colour_code(rec().foreground) + palette_byte_to_colour_code(rec().background));
+}
+
+// --- pixels, lines and fills ---
+
+void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
+             int16_t count) {
+  int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
+  int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
+  int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+  bool x_major = dy < dx;
+  int32_t e = x_major ? dx : dy;
+  int32_t x = x0, y = y0;
+  int32_t dash = 0;
+  uint8_t a = fg, b = bg;
+  while (sx != 0 || sy != 0) {
+    if (mode == 1) {
+      toggle_at(x, y, fg, bg);
+    } else {
+      plot(x, y, a);
+      if (mode == 2 && count > 0 && ++dash >= count) {
+        uint8_t t = a;
+        a = b;
+        b = t;
+        dash = 0;
+      }
+    }
+    if (x == x1) sx = 0;
+    if (y == y1) sy = 0;
+    if (x_major) {
+      x += sx;
+      if (e - dy <= 0) {
+        y += sy;
+        e += dx - dy;
+      } else {
+        e -= dy;
+      }
+    } else {
+      y += sy;
+      if (e - dx <= 0) {
+        x += sx;
+        e += dy - dx;
+      } else {
+        e -= dx;
+      }
+    }
+  }
+  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+}
+
+void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
+  fb_line(x0, y0, x1, y1, colour, colour, 0, 0);
+}
+
+void fb_draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg) {
+  fb_line(x0, y0, x1, y1, fg, bg, 1, 0);
+}
+
+void fb_hline(int16_t x0_in, int16_t x1_in, int16_t y_in, uint8_t colour) {
+  int32_t x0 = x0_in, x1 = x1_in;
+  if (x1 < x0) std::swap(x0, x1);
+  x0 += rec().viewport_x;
+  x1 += rec().viewport_x;
+  int32_t y = y_in + rec().viewport_y;
+  fill_pixels(x0, y, x1 - x0 + 1, 1, colour);
+  mark(x0, y, x1 - x0 + 1, 1);
+}
+
+void fb_vline(int16_t x_in, int16_t y0_in, int16_t y1_in, uint8_t colour) {
+  int32_t y0 = y0_in, y1 = y1_in;
+  if (y1 < y0) std::swap(y0, y1);
+  y0 += rec().viewport_y;
+  y1 += rec().viewport_y;
+  int32_t x = x_in + rec().viewport_x;
+  fill_pixels(x, y0, 1, y1 - y0 + 1, colour);
+  mark(x, y0, 1, y1 - y0 + 1);
+}
+
+void fb_set_pixel(int16_t x_in, int16_t y_in, uint8_t colour) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  plot(x, y, colour);
+  mark(x, y, 1, 1);
+}
+
+uint8_t fb_get_pixel(int16_t x_in, int16_t y_in) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  return on_screen(x, y) ? frame_buffer[y * 1024 + x] : 0;
+}
+
+void fb_draw_ring_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  if constexpr (is_lathe) {
+    for (const offset_pair& p : lathe_arc_points) toggle_at(x + p.dx, y + p.dy, fg, bg);
+  } else {
+    toggle_at(x, y + 8, fg, bg);
+    toggle_at(x, y - 8, fg, bg);
+    for (const offset_pair& p : ring_quadrant_points) {
+      toggle_at(x + p.dx, y + p.dy, fg, bg);
+      toggle_at(x + p.dx, y - p.dy, fg, bg);
+      toggle_at(x - p.dx, y + p.dy, fg, bg);
+      toggle_at(x - p.dx, y - p.dy, fg, bg);
+    }
+    toggle_at(x + 9, y, fg, bg);
+    toggle_at(x - 9, y, fg, bg);
+  }
+  mark(x - 20, y - 20, 40, 40);
+}
+
+void fb_draw_plus_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  for (int32_t i = -4; i <= 4; ++i) toggle_at(x + i, y, fg, bg);
+  for (int32_t i = -4; i <= 4; ++i) toggle_at(x, y + i, fg, bg);
+  mark(x - 4, y - 4, 9, 9);
+}
+
+void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  if (!on_screen(x, y)) return;
+  plot(x, y, frame_buffer_shadow[y * 1024 + x] == fg ? bg : fg);
+  mark(x, y, 1, 1);
+}
+
+void fill_screen_rect(int16_t x_in, int16_t y_in, int16_t width, int16_t height, uint8_t colour) {
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  fill_pixels(x, y, width, height, colour);
+  mark(x, y, width, height);
+  if (width > 0 && height > 0) map_blank_pixels(x, y, x + width - 1, y + height - 1);
+}
+
+void fill_text_cells(int16_t col0, int16_t row0, int16_t col1, int16_t row1, uint8_t colour) {
+  // The viewport's cell origin counts once (goto_text_cell adds it).
+  fb_goto_text_cell(col0, row0);
+  int32_t width = col1 - col0, height = row1 - row0;
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  font_select_rec* font = select_font(nullptr);
+  int32_t pixel_height = height * (font ? font->height : text_cell_height);
+  int32_t x = cursor_x(), y = cursor_y();
+  fill_pixels(x, y, 8 * width, pixel_height, colour);
+  mark(x, y, 8 * width, pixel_height);
+  map_blank_pixels(x, y, x + 8 * width - 1, y + pixel_height - 1);
+}
+
+// --- bitmaps ---
+
+void fb_draw_bitmap(int16_t x_in, int16_t y_in, const uint8_t* bitmap) {
+  auto word = [&](size_t i) {
+    uint32_t v;
+    std::memcpy(&v, bitmap + 4 * i, 4);
+    return v;
+  };
+  if (word(0) != 0x4D42) return;
+  uint32_t width = word(1), height = word(2);
+  if (width > 4096 || height > 4096) return;
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  uint32_t groups = (width + 31) / 32;
+  size_t w = 3;
+  for (uint32_t row = 0; row < height; ++row) {
+    for (uint32_t g = 0; g < groups; ++g, w += 3) {
+      uint32_t p0 = word(w), p1 = word(w + 1), p2 = word(w + 2);
+      uint32_t bits = (g + 1 == groups && width % 32 != 0) ? width % 32 : 32;
+      for (uint32_t i = 0; i < bits; ++i) {
+        uint32_t b0 = (p0 >> (31 - i)) & 1, b1 = (p1 >> (31 - i)) & 1, b2 = (p2 >> (31 - i)) & 1;
+        plot(x + int32_t(32 * g + i), y + int32_t(row), uint8_t(7 * b0 + 56 * b1 + 192 * b2));
+      }
+    }
+  }
+  mark(x, y, int32_t(width), int32_t(height));
+}
+
+int32_t get_bmp_dimension(const uint8_t* image, int16_t which) {
+  if (!((image[0] == 'B' && image[1] == 'M') || (image[0] == 'M' && image[1] == 'B'))) return 0;
+  int32_t v;
+  if (which == 0) std::memcpy(&v, image + 18, 4);
+  else if (which == 1) std::memcpy(&v, image + 22, 4);
+  else return 0;
+  return v;
+}
+
+void draw_bmp_image(int16_t x_in, int16_t y_in, const uint8_t* image, size_t size, int16_t transparent) {
+  if (image == nullptr || size < 54) return;
+  uint32_t data_offset;
+  int32_t width, height;
+  uint16_t bits;
+  std::memcpy(&data_offset, image + 10, 4);
+  std::memcpy(&width, image + 18, 4);
+  std::memcpy(&height, image + 22, 4);
+  std::memcpy(&bits, image + 28, 2);
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  mark(x, y, width, height);
+  if (bits != 8 || width <= 0 || height <= 0 || width > 65535 || height > 65535) return;
+  uint64_t stride = (uint64_t(width) + 3) & ~uint64_t(3);
+  // A picture whose rows would reach past its bytes draws nothing.
+  if (uint64_t(data_offset) + stride * uint64_t(height) > size) return;
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* row = image + data_offset + stride * uint64_t(r);
+    int32_t py = y + height - 1 - r;
+    for (int32_t i = 0; i < width; ++i) {
+      if (transparent != -1 && row[i] == uint8_t(transparent)) continue;
+      plot(x + i, py, row[i]);
+    }
+  }
+}
+
+// --- screen ---
+
+void fb_open_screen() {
+  if (screen_first_open) {
+    reset_viewport();
+    std::memset(text_char_plane, ' ', 128 * 54);
+    clear_screen_text_map();
+    clear_viewport();
+    screen_first_open = 0;
+  } else {
+    clear_text_viewport();
+    clear_viewport();
+  }
+  text_char_cursor = text_attr_cursor = 0;
+  host_column_count = screen_columns;
+}
+
+// --- glyph output ---
+
+void advance_text_cursor(int16_t width) {
+  if (width == 8 || width == 16 || width == 24 || width == 32) {
+    text_char_cursor += width / 8;
+    text_attr_cursor += width / 8;
+  }
+}
+
+void draw_glyph_at_cursor(uint16_t ch, uint8_t colour, int16_t inverse) {
+  if (screen_text_trace_on != 0) {
+    font_select_rec* f = select_font(nullptr);
+    if (f) {
+      uint8_t set_c = inverse ? rec().background : colour, clear_c = inverse ? colour : rec().background;
+      send_char_trace(set_c, clear_c, reinterpret_cast<const char*>(f->header + 32), int16_t(f->height),
+                      int16_t((text_char_cursor / 128) * f->height), int16_t((text_char_cursor % 128) * f->width), ch);
+    }
+  }
+  draw_one_glyph(ch, cursor_x(), cursor_y(), colour, inverse, glyph_mode::cursor);
+}
+
+void draw_wide_text_at_cursor(const char* text16, uint8_t colour, int16_t inverse) {
+  trace_text(text16, colour, inverse, 0, 0, true);
+  draw_text_run(text16, cursor_x(), cursor_y(), colour, inverse, glyph_mode::cursor);
+}
+
+void draw_text_at(const char* text16, int16_t x, int16_t y, uint8_t colour, int16_t inverse) {
+  int32_t ax = x + rec().viewport_x, ay = y + rec().viewport_y;
+  trace_text(text16, colour, inverse, ax, ay, false);
+  draw_text_run(text16, ax, ay, colour, inverse, glyph_mode::background);
+}
+
+void draw_text_transparent_at(const char* text16, int16_t x, int16_t y, uint8_t colour, int16_t inverse) {
+  int32_t ax = x + rec().viewport_x, ay = y + rec().viewport_y;
+  trace_text(text16, colour, inverse, ax, ay, false);
+  draw_text_run(text16, ax, ay, colour, inverse, glyph_mode::transparent);
+}
+
+void draw_glyph_at(uint16_t ch, int16_t x, int16_t y, uint8_t colour, int16_t inverse) {
+  set_text_unit(single_char_text, 0, wide_text_mark);
+  set_text_unit(single_char_text, 1, ch);
+  set_text_unit(single_char_text, 2, 0);
+  draw_text_at(single_char_text, x, y, colour, inverse);
+}
+
+void put_blank_cell() {
+  int32_t x = cursor_x(), y = cursor_y();
+  fill_pixels(x, y, 8, text_cell_height, rec().background);
+  if (glyph_drawing_enabled) {
+    map_put(x / 8, y / 14, ' ');
+    advance_text_cursor(8);
+  } else {
+    put_char(' ');
+  }
+  mark(x, y, 8, text_cell_height);
+}
+
+int16_t put_blank_cell_if_wide() {
+  if (!is_wide_text_language()) return 0;
+  int32_t x = cursor_x(), y = cursor_y();
+  fill_pixels(x, y, 8, text_cell_height, rec().background);
+  map_put(x / 8, y / 14, ' ');
+  advance_text_cursor(8);
+  mark(x, y, 8, text_cell_height);
+  return -1;
+}
+
+uint8_t read_char_at_cursor() {
+  uint8_t c = (text_char_cursor >= 0 && text_char_cursor < text_plane_size) ? text_char_plane[text_char_cursor] : ' ';
+  ++text_char_cursor;
+  return c;
+}
+
+void clear_text_and_area(int16_t col, int16_t row, int16_t col1, int16_t row1) {
+  clear_text_rect(col, row, col1, row1);
+  clear_area(int16_t(8 * col), int16_t(14 * row), int16_t(8 * col1), int16_t(14 * row1 + 14));
+}
+
+void draw_wide_text_scaled(const char* text16) {
+  int32_t n = get_wide_text_length(text16);
+  int32_t x = cursor_x(), y = cursor_y();
+  uint8_t colour = rec().drawing_colour, background = rec().background;
+  for (int32_t i = 0; i < n; ++i) {
+    uint16_t code = get_text_unit(text16, size_t(i) + 1);
+    if (language_glyph_data == nullptr || code < language_first_code || code > language_last_code) {
+      set_text_unit(single_char_text, 0, wide_text_mark);
+      set_text_unit(single_char_text, 1, code);
+      set_text_unit(single_char_text, 2, 0);
+      put_text_large(single_char_text);
+      continue;
+    }
+    const uint8_t* glyph = language_glyph_data + size_t(code - language_first_code) * 32;
+    for (int32_t r = 0; r < 16; ++r) {
+      uint16_t bits = uint16_t((glyph[2 * r] << 8) | glyph[2 * r + 1]);
+      for (int32_t c = 0; c < 16; ++c) {
+        uint8_t v = ((bits >> (15 - c)) & 1) ? colour : background;
+        fill_pixels(x + 4 * c, y + 4 * r, 4, 4, v);
+      }
+    }
+    mark(x, y, 64, 64);
+    map_put(x / 8, y / 14, map_char_of_code(code));
+    x += 64;
+  }
+}
+
+void set_screen_option(uint8_t value) { screen_option_byte = value; }
+
+// --- host text map ---
+
+void clear_screen_text_map() {
+  for (int r = 0; r < 54; ++r)
+    for (int c = 0; c < 128; ++c) map_put(c, r, ' ');
+}
+
+void dump_screen_text(char* out, size_t size) {
+  if (out == nullptr || size == 0) return;
+  size_t n = 0;
+  for (int r = 0; r < 54; ++r) {
+    char line[129];
+    int len = 0;
+    for (int c = 0; c < 128; ++c) {
+      char ch = std::atomic_ref<char>(screen_text_map[r][c]).load(std::memory_order_relaxed);
+      line[c] = ch == 0 ? ' ' : ch;
+      if (line[c] != ' ') len = c + 1;
+    }
+    for (int c = 0; c < len && n + 1 < size; ++c) out[n++] = line[c];
+    if (n + 1 < size) out[n++] = '\n';
+  }
+  out[n] = 0;
+}

@@ -1,0 +1,7 @@
+// Stand-in for the language boot-up screen until the language loader is built.
+#include "screen/language_boot.h"
+
+// PENDING: the boot-up screen's state word, driven by run_language_boot_screen.
+int16_t loader_screen_state;
+int16_t get_loader_screen_state() { return loader_screen_state; }
+void set_loader_screen_state(int16_t state) { loader_screen_state = state; }

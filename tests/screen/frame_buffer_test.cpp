@@ -1,0 +1,445 @@
+// Frame-buffer driver: the documented line points and dashes, markers,
+// text planes and inverse codes, glyph output on a test font, fills,
+// bitmaps, clipping of every primitive, and the host text map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "screen/dual_text.h"
+#include "screen_support.h"
+
+using namespace screen_test;
+
+namespace {
+
+using point_set = std::set<std::pair<int, int>>;
+
+// Pixels that differ from white in the top-left 64 x 64 corner.
+point_set drawn_points() {
+  point_set s;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (pixel(x, y) != 255) s.insert({x, y});
+  return s;
+}
+
+// A glyph row pattern: every pixel of the cell set, so glyph extents show.
+uint16_t solid(uint16_t, int) { return 0xFFFF; }
+
+class FrameBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    set_colour(0x47);  // red on white
+  }
+};
+
+TEST_F(FrameBuffer, LinesPlotTheDocumentedPoints) {
+  struct row {
+    int16_t x0, y0, x1, y1;
+    point_set points;
+  };
+  const row rows[] = {
+      {0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {0, 0, 1, 3, {{0, 0}, {0, 1}, {0, 2}, {1, 3}}},
+      {0, 0, 10, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 1}}},
+      {5, 5, 5, 5, {{5, 5}}},
+      {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {4, 2, 0, 0, {{4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
+      {-1, -1, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},  // negative coordinates start at 0
+  };
+  for (const row& r : rows) {
+    fill_rect(0, 0, 64, 64);
+    draw_line(r.x0, r.y0, r.x1, r.y1);
+    EXPECT_EQ(drawn_points(), r.points) << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+  }
+}
+
+TEST_F(FrameBuffer, DashedLineAlternatesEveryCountPixels) {
+  set_colour(0x42);  // red on green
+  draw_dashed_line(0, 0, 11, 0, 3);
+  const uint8_t expected[12] = {7, 7, 7, 56, 56, 56, 7, 7, 7, 56, 56, 56};
+  for (int x = 0; x < 12; ++x) EXPECT_EQ(pixel(x, 0), expected[x]) << x;
+  // With a switch off nothing is drawn.
+  dashed_line_switches[0] = 0;
+  set_colour(0x40);
+  draw_dashed_line(0, 1, 11, 1, 3);
+  EXPECT_EQ(pixel(0, 1), 255);
+  dashed_line_switches[0] = 255;
+}
+
+TEST_F(FrameBuffer, HorizontalLinesEitherWayDrawTheSamePixels) {
+  draw_hline(10, 5, 0);
+  point_set a = drawn_points();
+  fill_rect(0, 0, 64, 64);
+  draw_hline(5, 10, 0);
+  EXPECT_EQ(drawn_points(), a);
+  EXPECT_EQ(a.size(), 6u);
+  fill_rect(0, 0, 64, 64);
+  draw_vline(3, 9, 2);
+  EXPECT_EQ(drawn_points().size(), 8u);
+}
+
+TEST_F(FrameBuffer, MarkersDrawnTwiceRestoreEveryPixel) {
+  // A patterned background, so every toggle is visible.
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) frame_buffer[y * 1024 + x] = frame_buffer_shadow[y * 1024 + x] = uint8_t((x * 7 + y) & 3 ? 255 : 7);
+  std::vector<uint8_t> before(frame_buffer, frame_buffer + 64 * 1024);
+  draw_plus_marker(30, 30);
+  EXPECT_NE(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
+  EXPECT_EQ(frame_buffer[30 * 1024 + 30], before[30 * 1024 + 30]);  // the centre is toggled twice
+  draw_plus_marker(30, 30);
+  EXPECT_EQ(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
+  draw_ring_marker(30, 30);
+  EXPECT_NE(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
+  draw_ring_marker(30, 30);
+  EXPECT_EQ(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
+}
+
+TEST_F(FrameBuffer, RingMarkerShape) {
+  draw_ring_marker(30, 30);
+  point_set s = drawn_points();
+  if constexpr (is_mill) {
+    EXPECT_EQ(s.size(), 52u);
+    EXPECT_TRUE(s.count({30, 38}) && s.count({39, 30}) && s.count({21, 30}) && s.count({29, 22}));
+  } else {
+    EXPECT_EQ(s.size(), 42u);
+    EXPECT_TRUE(s.count({30, 27}) && s.count({46, 15}) && s.count({33, 30}));
+  }
+}
+
+TEST_F(FrameBuffer, PutCharWithGlyphsOffFillsThePlanesOnly) {
+  goto_text_cell(3, 2);
+  put_char('A');
+  EXPECT_EQ(text_char_plane[2 * 128 + 3], 'A');
+  EXPECT_EQ(text_attr_plane[2 * 128 + 3], 7);
+  EXPECT_EQ(get_text_cursor_column(), 4);
+  EXPECT_EQ(pixel(24, 28), 255);
+  put_char(254);  // ignored
+  EXPECT_EQ(get_text_cursor_column(), 4);
+}
+
+TEST_F(FrameBuffer, InverseCellsShiftCodes) {
+  struct row {
+    uint8_t code, inverse;
+  };
+  const row rows[] = {{'A', 161}, {'a', 1}, {' ', 128}, {'`', 192}, {127, 31}, {200, 200}, {10, 10}};
+  for (const row& r : rows) {
+    text_char_plane[5 * 128 + 9] = r.code;
+    set_inverse_cells(9, 5, 1);
+    EXPECT_EQ(text_char_plane[5 * 128 + 9], r.inverse) << int(r.code);
+    if (r.code >= 32 && r.code <= 127) {
+      clear_inverse_cells(9, 5, 1);
+      EXPECT_EQ(text_char_plane[5 * 128 + 9], r.code) << int(r.code);
+    }
+  }
+}
+
+TEST_F(FrameBuffer, PutCharInPlaceAndGlyphRange) {
+  use_test_font(14, 8, 32, 1169, solid);
+  enable_glyph_drawing();
+  goto_text_cell(0, 0);
+  put_char_in_place('A');
+  EXPECT_EQ(text_char_plane[0], 'A');
+  EXPECT_EQ(get_text_cursor_column(), 0);
+  EXPECT_EQ(pixel(0, 0), 255);
+  put_char_in_place(200);  // drawn from the glyph data, the cursor moves one cell
+  EXPECT_EQ(get_text_cursor_column(), 1);
+  EXPECT_EQ(pixel(0, 0), 7);
+  EXPECT_EQ(pixel(7, 13), 7);
+  EXPECT_EQ(pixel(8, 0), 255);
+
+  use_test_font(14, 8, 32, 127, solid);
+  set_colour(0x47);
+  goto_text_cell(0, 2);
+  put_char_in_place(200);  // beyond the font: a background cell
+  EXPECT_EQ(get_text_cursor_column(), 1);
+  EXPECT_EQ(pixel(0, 28), 255);
+}
+
+TEST_F(FrameBuffer, GlyphWidthDecidesHowTheCursorMoves) {
+  struct row {
+    uint16_t width;
+    int16_t columns_after_two;
+    int red_run;  // a cursor glyph row draws whole groups of 4 pixels: 8 of a width of 10
+  };
+  const row rows[] = {{8, 2, 16}, {16, 4, 32}, {10, 0, 8}, {12, 0, 24}};
+  for (const row& r : rows) {
+    fresh_screen();
+    set_colour(0x47);
+    use_test_font(14, r.width, 32, 127, solid);
+    enable_glyph_drawing();
+    goto_text_cell(0, 0);
+    put_text("AB");
+    EXPECT_EQ(get_text_cursor_column(), r.columns_after_two) << r.width;
+    int n = 0;
+    while (n < 40 && pixel(n, 0) == 7) ++n;
+    EXPECT_EQ(n, r.red_run) << r.width;
+  }
+}
+
+TEST_F(FrameBuffer, TextAtPixelsDrawsGlyphsWithBackground) {
+  use_test_font(14, 10, 32, 127, [](uint16_t, int) { return uint16_t(0x8000); });
+  enable_glyph_drawing();
+  set_colour(0x40);  // red on black
+  draw_text_at("AB", 100, 100, 7, 0);  // an 8-bit text draws nothing
+  EXPECT_EQ(pixel(100, 100), 255);
+  alignas(2) char wide[8];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'A');
+  set_text_unit(wide, 2, 'B');
+  set_text_unit(wide, 3, 0);
+  draw_text_at(wide, 100, 100, 7, 0);
+  EXPECT_EQ(pixel(100, 100), 7);  // the set bit
+  EXPECT_EQ(pixel(101, 100), 0);  // clear bits in the background
+  EXPECT_EQ(pixel(111, 100), 0);  // a width of 10 draws 12 pixels
+  EXPECT_EQ(pixel(110, 100), 7);  // the second glyph starts 10 pixels on
+  EXPECT_EQ(pixel(121, 100), 0);
+  EXPECT_EQ(pixel(122, 100), 255);
+  fill_rect(0, 0, 1024, 768);
+  set_background(255);
+  draw_text_transparent_at(wide, 100, 100, 7, 0);
+  EXPECT_EQ(pixel(100, 100), 7);
+  EXPECT_EQ(pixel(101, 100), 0);  // left as it was (black)
+}
+
+TEST_F(FrameBuffer, FillTextCellsHeightIsAtLeastOneRow) {
+  use_test_font(14, 8, 32, 127, solid);
+  fill_text_cells(5, 0, 11, 0, 7);
+  EXPECT_EQ(pixel(40, 0), 7);
+  EXPECT_EQ(pixel(87, 13), 7);
+  EXPECT_EQ(pixel(88, 0), 255);
+  EXPECT_EQ(pixel(40, 14), 255);
+}
+
+TEST_F(FrameBuffer, PlanarBitmapPixels) {
+  // 40 x 2: two groups a row; plane 0 bit for red, plane 1 green, plane 2 blue.
+  uint32_t words[3 + 2 * 2 * 3] = {0x4D42, 40, 2};
+  uint32_t* w = words + 3;
+  w[0] = 0x80000000u;  // row 0 group 0: pixel 0 red
+  w[1] = 0x40000000u;  //                pixel 1 green
+  w[2] = 0x20000000u;  //                pixel 2 blue
+  w[3] = 0x80000000u;  // row 0 group 1: pixel 32 red...
+  w[4] = 0x80000000u;  // ...and green
+  w[5] = 0x00800000u;  // bit 8 of the last group lies beyond the width of 40
+  w[6] = w[7] = w[8] = 0xFFFFFFFFu;  // row 1 group 0: white
+  draw_bitmap(10, 20, reinterpret_cast<const uint8_t*>(words));
+  EXPECT_EQ(pixel(10, 20), 7);
+  EXPECT_EQ(pixel(11, 20), 56);
+  EXPECT_EQ(pixel(12, 20), 192);
+  EXPECT_EQ(pixel(13, 20), 0);
+  EXPECT_EQ(pixel(42, 20), 63);
+  EXPECT_EQ(pixel(50, 20), 255);  // beyond the width: untouched
+  EXPECT_EQ(pixel(41, 21), 255);
+  EXPECT_EQ(pixel(42, 21), 0);
+  words[0] = 0x4D43;  // no magic: nothing
+  fill_rect(0, 0, 100, 100);
+  draw_bitmap(10, 20, reinterpret_cast<const uint8_t*>(words));
+  EXPECT_EQ(pixel(10, 20), 255);
+}
+
+// An 8-bit BMP of w x h whose pixel (x, y) is x + 10 y.
+std::vector<uint8_t> make_bmp(int32_t w, int32_t h, uint16_t bits = 8) {
+  int32_t stride = (w + 3) & ~3;
+  std::vector<uint8_t> b(54 + size_t(stride * h), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  uint32_t off = 54;
+  std::memcpy(&b[10], &off, 4);
+  std::memcpy(&b[18], &w, 4);
+  std::memcpy(&b[22], &h, 4);
+  std::memcpy(&b[28], &bits, 2);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) b[54 + size_t((h - 1 - y) * stride + x)] = uint8_t(x + 10 * y);
+  return b;
+}
+
+TEST_F(FrameBuffer, BmpImagesBottomUpPaddedAndTransparent) {
+  std::vector<uint8_t> bmp = make_bmp(3, 2);
+  draw_bmp_image(200, 300, bmp.data(), bmp.size(), -1);
+  EXPECT_EQ(pixel(200, 300), 0);
+  EXPECT_EQ(pixel(202, 300), 2);
+  EXPECT_EQ(pixel(201, 301), 11);
+  draw_bmp_image(400, 300, bmp.data(), bmp.size(), 11);  // pixel value 11 is see-through
+  EXPECT_EQ(pixel(401, 301), 255);
+  EXPECT_EQ(pixel(402, 301), 12);
+  EXPECT_EQ(get_bmp_dimension(bmp.data(), 0), 3);
+  EXPECT_EQ(get_bmp_dimension(bmp.data(), 1), 2);
+  EXPECT_EQ(get_bmp_dimension(bmp.data(), 2), 0);
+  bmp[0] = 'M';
+  bmp[1] = 'B';
+  EXPECT_EQ(get_bmp_dimension(bmp.data(), 0), 3);
+  bmp[0] = 'X';
+  EXPECT_EQ(get_bmp_dimension(bmp.data(), 0), 0);
+  // Another bit depth, or rows reaching past the bytes, draw nothing.
+  std::vector<uint8_t> deep = make_bmp(3, 2, 24);
+  draw_bmp_image(600, 300, deep.data(), deep.size(), -1);
+  EXPECT_EQ(pixel(601, 301), 255);
+  std::vector<uint8_t> cut = make_bmp(3, 2);
+  draw_bmp_image(700, 300, cut.data(), cut.size() - 1, -1);
+  EXPECT_EQ(pixel(701, 301), 255);
+}
+
+// Every primitive, far outside the screen: nothing is written outside the
+// visible 1024 x 768 (the shadow's hidden rows keep their sentinel) and
+// every rectangle reported to the window lies on the screen.
+TEST_F(FrameBuffer, EveryPrimitiveClipsToTheScreen) {
+  use_test_font(20, 16, 32, 1169, solid);
+  std::vector<uint8_t> bmp = make_bmp(300, 300);
+  uint32_t planar[3 + 10 * 3 * 400] = {0x4D42, 300, 400};
+  std::memset(planar + 3, 0x5A, sizeof planar - 12);
+  alignas(2) char wide[16];
+  set_text_unit(wide, 0, wide_text_mark);
+  for (int i = 1; i < 7; ++i) set_text_unit(wide, size_t(i), char16_t(64 + i));
+  set_text_unit(wide, 7, 0);
+  const int16_t far[] = {-32768, -1000, -1, 1000, 1023, 1024, 5000, 32767};
+  enable_glyph_drawing();
+  for (int16_t a : far) {
+    for (int16_t b : far) {
+      draw_line(a, b, int16_t(-a), int16_t(b / 2));
+      draw_toggle_line(a, b, b, a);
+      draw_dashed_line(a, b, int16_t(a / 3), 767, 4);
+      draw_hline(a, b, b);
+      draw_vline(a, b, a);
+      set_pixel(a, b);
+      toggle_pixel(a, b);
+      erase_pixel(a, b);
+      (void)get_pixel(a, b);
+      draw_ring_marker(a, b);
+      draw_plus_marker(a, b);
+      fill_rect(a, b, 32767, 32767);
+      fill_rect_foreground(a, b, int16_t(a + 3), int16_t(b + 3));
+      draw_bitmap(a, b, reinterpret_cast<const uint8_t*>(planar));
+      draw_bmp_image(a, b, bmp.data(), bmp.size(), -1);
+      goto_text_cell(int16_t(a / 8), int16_t(b / 14));
+      put_text("CLIPPED TEXT");
+      put_text_inverse("X");
+      put_char(300);
+      put_blank_cell();
+      (void)read_char_at_cursor();
+      draw_text_at(wide, a, b, 7, 0);
+      draw_text_transparent_at(wide, a, b, 7, 1);
+      set_inverse_cells(a, b, 32767);
+      clear_inverse_cells(a, b, 32767);
+      clear_text_rect(a, b, 32767, 32767);
+      clear_text_block(a, b, 32767, 32767);
+      fill_text_cells(a, b, int16_t(a + 200), int16_t(b + 200), 7);
+      set_viewport(a, b, 2000, 2000);
+      draw_line(0, 0, 1000, 1000);
+      fill_rect(0, 0, 2000, 2000);
+      goto_text_cell(0, 0);
+      put_text("VIEWPORT");
+      reset_viewport();
+    }
+  }
+  for (size_t i = 768 * 1024; i < sizeof frame_buffer_shadow; ++i) ASSERT_EQ(frame_buffer_shadow[i], 0xA5) << i;
+  EXPECT_EQ(screen_rect_assertions, 0);
+}
+
+TEST_F(FrameBuffer, TextMapKeepsWhatIsWritten) {
+  use_test_font(14, 8, 32, 1169, solid);
+  goto_text_cell(2, 1);
+  put_text("NO ALARM");  // glyph drawing off: planes and map
+  enable_glyph_drawing();
+  goto_text_cell(0, 3);
+  put_text("GLYPHS");
+  alignas(2) char wide[10];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'Z');
+  set_text_unit(wide, 2, 0x4E2D);
+  set_text_unit(wide, 3, 0);
+  draw_text_at(wide, 80, 70, 7, 0);
+  char dump[54 * 130];
+  dump_screen_text(dump, sizeof dump);
+  std::string s(dump);
+  EXPECT_EQ(s.substr(0, 1), "\n");
+  EXPECT_NE(s.find("\n  NO ALARM\n"), std::string::npos);
+  EXPECT_NE(s.find("\nGLYPHS\n"), std::string::npos);
+  EXPECT_NE(s.find("\n          Z?\n"), std::string::npos);
+  fill_rect(0, 0, 200, 28);  // rows 0 and 1
+  dump_screen_text(dump, sizeof dump);
+  s = dump;
+  EXPECT_EQ(s.find("NO ALARM"), std::string::npos);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 54);
+  char small[8];
+  dump_screen_text(small, sizeof small);
+  EXPECT_EQ(std::strlen(small), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// The test pattern: lines, fills, a planar bitmap and a BMP picture, written
+// as the headless snapshot writes the screen, then checked in the file.
+TEST_F(FrameBuffer, TestPatternSnapshot) {
+  set_colour(0x07);  // white background
+  fill_rect(0, 0, 1024, 768);
+  const int16_t colour_codes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int i = 0; i < 8; ++i) {  // eight bands of the eight background colours
+    set_colour(int16_t(0x70 | colour_codes[i]));
+    fill_rect(int16_t(16 + 120 * i), 16, 112, 80);
+  }
+  set_colour(0x47);
+  for (int16_t x = 0; x <= 480; x += 40) draw_line(16, 120, int16_t(16 + x), 600);  // a fan of lines
+  set_colour(0x17);
+  draw_line(16, 620, 1000, 740);
+  set_colour(0x27);
+  draw_dashed_line(16, 750, 1000, 750, 8);
+  for (int16_t r = 0; r < 3; ++r) {
+    set_colour(0x47);
+    draw_ring_marker(int16_t(560 + 60 * r), 140);
+    draw_plus_marker(int16_t(560 + 60 * r), 200);
+  }
+  // Planar bitmap 64 x 64: a checkerboard of 8 x 8 blocks in colours 7, 56, 192, 255.
+  std::vector<uint32_t> planar = {0x4D42, 64, 64};
+  for (int y = 0; y < 64; ++y)
+    for (int g = 0; g < 2; ++g) {
+      uint32_t p[3] = {0, 0, 0};
+      for (int i = 0; i < 32; ++i) {
+        int x = 32 * g + i, k = ((x / 8) + (y / 8)) % 4;
+        uint32_t bit = 1u << (31 - i);
+        if (k == 0 || k == 3) p[0] |= bit;
+        if (k == 1 || k == 3) p[1] |= bit;
+        if (k == 2 || k == 3) p[2] |= bit;
+      }
+      planar.insert(planar.end(), {p[0], p[1], p[2]});
+    }
+  draw_bitmap(560, 300, reinterpret_cast<const uint8_t*>(planar.data()));
+  // BMP picture 100 x 60: a gradient of palette bytes.
+  std::vector<uint8_t> bmp = make_bmp(100, 60);
+  draw_bmp_image(700, 300, bmp.data(), bmp.size(), -1);
+
+  // The window's palette as the host builds it at start (3-3-2: red bits 0-2).
+  for (int i = 0; i < 256; ++i)
+    screen_palette_argb[i] = 0xFF000000u | uint32_t((i & 7) * 255 / 7) << 16 | uint32_t(((i >> 3) & 7) * 255 / 7) << 8 |
+                             uint32_t(((i >> 6) & 3) * 255 / 3);
+  std::string path = std::string(ZELK_BINARY_DIR) + "/tests/screen_test_pattern.bmp";
+  ASSERT_TRUE(write_screen_bmp(path.c_str()));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> file(snapshot_file_size);
+  ASSERT_EQ(std::fread(file.data(), 1, file.size(), f), file.size());
+  std::fclose(f);
+  auto at = [&](int x, int y) { return file[1078 + size_t(767 - y) * 1024 + size_t(x)]; };
+  const uint8_t band_bytes[8] = {0, 192, 56, 248, 7, 199, 63, 255};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(at(70 + 120 * i, 50), band_bytes[i]) << i;
+  EXPECT_EQ(at(16, 120), 7);    // the fan's apex
+  EXPECT_EQ(at(496, 600), 7);   // its last line's end
+  EXPECT_EQ(at(16, 620), 192);  // the blue line
+  EXPECT_EQ(at(16, 750), 56);   // the dashes: 8 green, 8 white
+  EXPECT_EQ(at(24, 750), 255);
+  EXPECT_EQ(at(560, is_mill ? 132 : 137), 7);  // the ring's top point (LATHE: the arc's first)
+  EXPECT_EQ(at(560, 300), 7);   // the checkerboard's blocks
+  EXPECT_EQ(at(568, 300), 56);
+  EXPECT_EQ(at(576, 300), 192);
+  EXPECT_EQ(at(584, 300), 255);
+  EXPECT_EQ(at(700, 300), 0);   // the gradient: x + 10 y
+  EXPECT_EQ(at(799, 359), uint8_t(99 + 590));
+  EXPECT_EQ(at(800, 359), 255);
+}
+
+}  // namespace
