@@ -5,6 +5,7 @@
 // post WRITE and CANCEL, the wheel turns the emulated jog handle, and Ctrl+E
 // (like the keypad's E-STOP) presses the emergency stop.
 #include <array>
+#include <cstddef>
 
 #include "config.h"
 #include "emulator/keys.h"

@@ -6,6 +6,7 @@
 // stop input. Runs on the UI thread; the picture is handed to the platform
 // layer, which copies changed rectangles into the window.
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "config.h"

@@ -4,7 +4,6 @@
 // the mouse wheel as jog handle; the keypad window and its E-STOP.
 // The PC keyboard, the mouse and the keypad window run on the UI thread.
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
