@@ -26,6 +26,20 @@ inline constexpr uint32_t message_area_size = 640;
 inline constexpr uint32_t boot_info = 1144;
 inline constexpr uint32_t boot_info_size = 256;  // room reserved for the record
 
+// --- Real-time clock (clock chip stand-in and clock calibration) ------------
+// Below the wiped region, in the room between the message area and the
+// boot-info record: a clear keeps the set date and time, as the board's own
+// battery-backed clock chip does (the drift factor is zeroed by the clear
+// through reset_clock_calibration).
+inline constexpr uint32_t clock_area = 1112;
+inline constexpr uint32_t clock_offset_seconds = clock_area;      // int64: set clock minus host local time
+inline constexpr uint32_t clock_drift_factor = clock_area + 8;    // int32, seconds per hour of running
+inline constexpr uint32_t power_off_seconds = clock_area + 12;    // int32, seconds since 1970 at power-off
+inline constexpr uint32_t power_off_fields = clock_area + 16;     // uint8[5]: minute, hour, day, month, yy
+inline constexpr uint32_t clock_area_end = clock_area + 24;
+static_assert(message_area + message_area_size <= clock_area && clock_area % 8 == 0);
+static_assert(clock_area_end <= boot_info);
+
 // --- Program directory block (program store) ---------------------------------
 inline constexpr uint32_t memory_used_end = pick(25448, 15584);       // int32
 inline constexpr uint32_t program_offsets = pick(25452, 15588);       // int32[502]
