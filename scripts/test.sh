@@ -14,7 +14,11 @@ cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SA
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=MILL >/dev/null
 ninja -C "$top/build-tsan" test_emulator_mill zelk4win_mill
 (cd "$top/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-   ctest -j"$jobs" --output-on-failure -R '^mill\.(Host|HwEmulation|KeyQueue|VirtualClock|MemoryImages)')
-# The window back end under a virtual X display.
+   ctest -j"$jobs" --output-on-failure -R '^mill\.(Host|HwEmulation|KeyQueue|VirtualClock|MemoryImages|SerialKeypad|KeyTranslation)')
+# The window back end under a virtual X display: the window, PC keys and
+# keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"
+for cfg in mill lathe; do
+  "$top/tests/e2e/keys_xdotool.sh" "$top/build/$cfg/zelk4win" $cfg "$top/build/keypad_$cfg.bmp" "$top/build/e2e-keys-$cfg"
+done
 echo "all tests passed"

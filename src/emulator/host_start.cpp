@@ -19,6 +19,7 @@
 #include "emulator/memory_images.h"
 #include "emulator/platform/platform.h"
 #include "emulator/screen_output.h"
+#include "emulator/serial_keypad.h"
 #include "executive/bbu_layout.h"
 #include "executive/controller_mailbox.h"
 #include "executive/main_loop.h"
@@ -65,9 +66,11 @@ bool start_cnc_thread() {
   std::lock_guard<std::mutex> lock(cnc_thread_mutex);
   if (host_stopping.load()) return false;
   if (cnc_thread.joinable()) cnc_thread.join();
+  platform::reserve_clock_thread();
   try {
     cnc_thread = std::thread(cnc_thread_main);
   } catch (const std::system_error&) {
+    platform::cancel_clock_reservation();
     platform::message_box("Could not start CNC thread", "ZelkWin", platform::box_icon::error);
     return false;
   }
@@ -77,6 +80,8 @@ bool start_cnc_thread() {
 static void file_server_thread_main() {
 #ifdef ZELK_HAVE_FILE_SERVER
   run_file_server();
+#else
+  platform::cancel_clock_reservation();
 #endif
 }
 
@@ -153,24 +158,6 @@ static void store_window_placement() {
 // --- event callbacks (UI thread) ---
 
 static void on_key(platform::key_message m, int vk) { handle_window_key(m, vk); }
-
-static void on_mouse_down(platform::window_id w, platform::mouse_button b, int x, int y) {
-  if (w == platform::window_id::keypad) {
-    if (b == platform::mouse_button::left) keypad_mouse_down(x, y);
-    return;
-  }
-  if (b == platform::mouse_button::left) post_key(191, 0);   // KWRITE
-  if (b == platform::mouse_button::right) post_key(192, 0);  // KCANCEL
-}
-
-static void on_mouse_move(platform::window_id w, int x, int y) {
-  if (w == platform::window_id::main) keypad_mouse_move(x, y);
-}
-
-static void on_wheel(int delta) {
-  jog_handle_count.fetch_add(delta > 0 ? 1 : -1);
-  last_wheel_delta.store(delta);
-}
 
 static void on_command(int command) {
   if (command == 40004) platform::quit(0);
@@ -269,9 +256,8 @@ int host_main(int argc, char** argv) {
 
   platform::host_callbacks cb;
   cb.on_key = on_key;
-  cb.on_mouse_down = on_mouse_down;
-  cb.on_mouse_move = on_mouse_move;
-  cb.on_wheel = on_wheel;
+  cb.on_mouse_down = handle_mouse_down;
+  cb.on_wheel = handle_mouse_wheel;
   cb.on_focus_lost = release_key_modifiers;
   cb.on_command = on_command;
   cb.post_control_key = post_control_key;
@@ -301,13 +287,17 @@ int host_main(int argc, char** argv) {
   platform::show_window(platform::window_id::main);
 
   start_cnc_thread();
+  platform::reserve_clock_thread();
   file_server_thread = std::thread(file_server_thread_main);
+  platform::reserve_clock_thread();
   hw_emulation_thread = std::thread(run_hardware_emulation);
   create_keypad_window(x, y);
+  start_serial_keypad();
 
   int status = platform::run_event_loop();
 
   store_window_placement();
+  close_serial_keypad_port();
   stop_host_threads();
   platform::shutdown();
   return status;

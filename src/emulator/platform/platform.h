@@ -82,6 +82,11 @@ uint64_t now_ms();        // monotonic milliseconds; virtual when the clock is
 void sleep_ms(uint32_t ms);
 // Threads that take part in the virtual clock register themselves, so the
 // script can wait until every one of them is asleep before time moves on.
+// A thread's creator reserves its place first (reserve_clock_thread), so time
+// cannot run ahead while the new thread is still starting; the new thread's
+// thread_enter_clock takes up a reserved place when there is one.
+void reserve_clock_thread();
+void cancel_clock_reservation();  // the reserved thread could not be started
 void thread_enter_clock();
 void thread_leave_clock();
 // Lets virtual sleeps return at once (the program is ending).

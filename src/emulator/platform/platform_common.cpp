@@ -155,7 +155,8 @@ bool settings_set_int(const char* key, int32_t value) { return settings_set_text
 
 namespace {
 struct clock_slot {
-  bool used = false;
+  bool used = false;      // a participant (started or reserved for a starting thread)
+  bool adopted = false;   // its thread has entered the clock
   bool sleeping = false;
   uint64_t wake = 0;
 };
@@ -178,14 +179,40 @@ uint64_t now_ms() {
                       .count());
 }
 
+void reserve_clock_thread() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  for (auto& s : clock_slots) {
+    if (!s.used) {
+      s = clock_slot{true, false, false, 0};
+      return;
+    }
+  }
+}
+
+void cancel_clock_reservation() {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  for (auto& s : clock_slots) {
+    if (s.used && !s.adopted) {
+      s = clock_slot{};
+      clock_cv.notify_all();
+      return;
+    }
+  }
+}
+
 void thread_enter_clock() {
   std::lock_guard<std::mutex> lock(clock_mutex);
   if (my_clock_slot >= 0) return;
-  for (int i = 0; i < max_clock_slots; ++i) {
-    if (!clock_slots[i].used) {
-      clock_slots[i] = clock_slot{true, false, 0};
-      my_clock_slot = i;
-      return;
+  // Places are interchangeable: take a reserved one if any, else a free one.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < max_clock_slots; ++i) {
+      clock_slot& s = clock_slots[i];
+      bool fits = pass == 0 ? (s.used && !s.adopted) : !s.used;
+      if (fits) {
+        s = clock_slot{true, true, false, 0};
+        my_clock_slot = i;
+        return;
+      }
     }
   }
 }
@@ -193,7 +220,7 @@ void thread_enter_clock() {
 void thread_leave_clock() {
   std::lock_guard<std::mutex> lock(clock_mutex);
   if (my_clock_slot < 0) return;
-  clock_slots[my_clock_slot].used = false;
+  clock_slots[my_clock_slot] = clock_slot{};
   my_clock_slot = -1;
   clock_cv.notify_all();
 }
