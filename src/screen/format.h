@@ -45,13 +45,13 @@ struct format_arg {
 // Formats into out (size bytes). An 8-bit result holds at most
 // min(size, 512) bytes with its 0; a 16-bit result (mark, characters, 0 word)
 // at most min((size - 4) / 2, 1000) characters. Returns the characters
-// written (after the mark for a 16-bit result), a negative value when the
-// result was cut, or -1 after a format error (then out holds the format and
+// written (after the mark for a 16-bit result), -2 when the result was cut
+// to the limit, or -1 after a format error (then out holds the format and
 // the error record is set).
 int32_t format_string_args(char* out, size_t size, const char* format, std::span<const format_arg> args);
 // The standard formatted print for 16-bit texts: at most count characters
-// and a 0 unit into out. Returns the characters written, negative when cut
-// or on a format error.
+// and a 0 unit into out. Returns the characters written, -2 when cut, -1 on
+// a format error.
 int32_t wide_format(char16_t* out, size_t count, const char16_t* format, std::span<const format_arg> args);
 
 template <size_t N, typename... A>

@@ -391,6 +391,9 @@ void fb_hline(int16_t x0_in, int16_t x1_in, int16_t y_in, uint8_t colour) {
   int32_t y = y_in + rec().viewport_y;
   fill_pixels(x0, y, x1 - x0 + 1, 1, colour);
   mark(x0, y, x1 - x0 + 1, 1);
+  // Areas are cleared row by row with horizontal lines: a line over a cell's
+  // centre pixel blanks the cell in the text map.
+  map_blank_pixels(x0, y, x1, y);
 }
 
 void fb_vline(int16_t x_in, int16_t y0_in, int16_t y1_in, uint8_t colour) {

@@ -34,7 +34,8 @@ extern int16_t host_column_count;    // column count copied for the 640 x 480 ho
 extern uint8_t screen_option_byte;   // set by set_screen_option; nothing reads it
 
 // Host text map: the characters written on the screen, one a cell, for the
-// headless text dump (16-bit characters above 126 are kept as '?').
+// headless text dump (16-bit characters above 126 are kept as '?'). A cell is
+// blanked when a fill, a horizontal line or a text clear covers its centre.
 extern char screen_text_map[54][128];
 
 // --- slot operations (the wrappers of graphics_driver.h call these) ---

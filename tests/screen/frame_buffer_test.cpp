@@ -443,3 +443,21 @@ TEST_F(FrameBuffer, TestPatternSnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameBuffer, ClearingAnAreaRowByRowBlanksItsText) {
+  goto_text_cell(0, 2);
+  put_text("KEEP ME");
+  goto_text_cell(0, 3);
+  put_text("CLEAR ME");
+  set_colour(0x47);
+  for (int16_t y = 42; y < 56; ++y) erase_hline(0, 200, y);  // row 3, as clear_area does
+  char dump[54 * 130];
+  dump_screen_text(dump, sizeof dump);
+  std::string s(dump);
+  EXPECT_NE(s.find("KEEP ME"), std::string::npos);
+  EXPECT_EQ(s.find("CLEAR ME"), std::string::npos);
+}
+
+}  // namespace
