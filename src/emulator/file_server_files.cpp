@@ -194,12 +194,12 @@ int16_t open_block_read() {
 
 int16_t next_read_block_reply() {
   read_transfer_rec& r = read_transfer;
-  if (!r.active) return -1;  // the transfer is over (or never started)
   if (r.end_reached) {
     reset_read_transfer();
     return -1;
   }
   if (r.error) return r.error;
+  if (!r.active) return -1;  // the transfer is over (or never started)
   next_read_block();
   return 2;
 }

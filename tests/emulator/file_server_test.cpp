@@ -124,6 +124,7 @@ TEST_F(FileServer, AThousandByteFileIsOneThenTwoThenEnd) {
 TEST_F(FileServer, OpenOfAMissingFileAnswersMinusSeven) {
   file_op('F', 0, 0, "C:\\FILESTOR\\NONE.NC");
   EXPECT_EQ(post('1'), -7);
+  EXPECT_EQ(post('2'), -7);
 }
 
 TEST_F(FileServer, WritesCloseAtExactlyTheDeclaredSize) {
