@@ -50,8 +50,11 @@ extern clip_point_rec clip_p1;
 extern clip_bounds_rec saved_clip_bounds;  // the tool-path view's bounds at the last save
 
 // --- mapping into the view rectangles ---
-void map_world_to_graphics_view(int32_t x, int32_t y, int16_t* out_x, int16_t* out_y);
-void map_world_to_inset_view(int32_t x, int32_t y, int16_t* out_x, int16_t* out_y);
+// Machine point into the tool-path view (rectangle 1) or the inset view
+// (rectangle 2); -1 when mapped, 0 (outputs unchanged) when the view's scale
+// or size is zero.
+int16_t map_world_to_graphics_view(int32_t x, int32_t y, int16_t* out_x, int16_t* out_y);
+int16_t map_world_to_inset_view(int32_t x, int32_t y, int16_t* out_x, int16_t* out_y);
 void fit_inset_window_aspect();
 void set_graphics_row_limits(int16_t index);
 // Axis travel in internal units (MAX TRAVEL / RATIO x 25400 metric or 10000 inch, rounded).

@@ -80,6 +80,9 @@ extern int32_t screen_text_trace_on;      // -1 while a dump runs: text operatio
 
 // --- the screen pass ---
 void run_screen_pass();
+// Start state of the tables and the page state (program start and tests).
+void init_screen_window_table();
+void reset_screen_pass();
 
 // --- page operations ---
 void switch_page(int16_t page_id);

@@ -13,6 +13,7 @@
 struct screen_window_rec;
 
 inline constexpr int message_line_size = 132;
+inline constexpr int jog_field_size = 96;  // bytes of the jog field's text
 
 struct status_snapshot_rec {
   const char* run_state_text;  // CYCLE SFTY, CYCLE DOOR, SINGBK STOP, DNC RS232, RESTART, or null
@@ -45,11 +46,13 @@ void show_message(const char* text, int16_t draw_now);
 void set_unclamp_indicator(int16_t code);
 void init_status_window(screen_window_rec* rec);  // second init hook of the status bar record
 void draw_status_bar(screen_window_rec* rec);     // draw function of page 14
+// Start state of the message line, the snapshot and the drawn copies (start-up and tests).
+void reset_status_bar();
 
 // --- steps of draw_status_bar ---
 void update_status_snapshot();
 void draw_status_fields(screen_window_rec* rec);
 void draw_mirror_field(screen_window_rec* rec);
 void draw_alarm_line(screen_window_rec* rec);
-// Builds the jog field's text (at least 32 bytes) and inverse flag; -1 when it changed.
+// Builds the jog field's text (jog_field_size bytes) and inverse flag; -1 when it changed.
 int16_t build_jog_field(char* text, int16_t* flag);

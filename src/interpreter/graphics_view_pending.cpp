@@ -1,0 +1,7 @@
+// Stand-in for the tool-path graphics view until the graphics simulation is built.
+#include "interpreter/graphics_view.h"
+
+// PENDING: the graphics simulation keeps the view's origin, scale, extents and bounds here.
+tool_path_view_rec tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+// PENDING: draw the view height and the tool in the graphics status lines.
+void draw_graphics_status(int16_t, int16_t) {}

@@ -1,0 +1,201 @@
+// The static page tables: the 52 window descriptors (each page's size and
+// its draw and key functions) and the 75 screen windows that place the
+// pages on the screen under mode, display and sub-display conditions.
+// Pages of subsystems not built yet use draw_pending_page and
+// pending_page_key; building a page replaces the two names in its row.
+// Runs on the CNC thread; owns no battery-backed data.
+#include <initializer_list>
+
+#include "executive/alarm_pages.h"
+#include "executive/operating_modes.h"
+#include "pages/operator_pages.h"
+#include "screen/popups.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+
+window_desc_rec window_desc_table[window_desc_count] = {
+    {pack_window_size(394, 166), draw_pending_page, nullptr},  // 0 alarm and active-codes pane
+    {pack_window_size(154, 166), draw_pending_page, nullptr},  // 1 current-tool pane, small
+    {pack_window_size(216, 188), draw_pending_page, nullptr},  // 2 current-tool pane, large
+    {pack_window_size(630, 468), messages_page_draw, messages_page_key},  // 3 MESSAGES page
+    {pack_window_size(394, 166), draw_pending_page, nullptr},  // 4 alarm pane
+    {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
+    {pack_window_size(482, 188), draw_pending_page, pending_page_key},  // 6 positions pane of JOG mode
+    {pack_window_size(278, 188), draw_pending_page, nullptr},  // 7 tool-management pane of JOG mode
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 8 advanced tool management page
+    {pack_window_size(630, 188), draw_pending_page, nullptr},  // 9 CLIPBOARD pane
+    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 10 REAL-TIME CLOCK page
+    {pack_window_size(630, 298), draw_pending_page, nullptr},  // 11 current commands pane
+    {pack_window_size(74, 166), draw_pending_page, nullptr},  // 12 COOLANT pane
+    {pack_window_size(382, 468), draw_pending_page, pending_page_key},  // 13 program view
+    {pack_window_size(382, 136), draw_pending_page, nullptr},  // 14 help pane of the debug display mode
+    {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 15 debug window 1
+    {pack_window_size(382, 232), draw_pending_page, pending_page_key},  // 16 raw-data pane of the debug display mode
+    {pack_window_size(1016, 328), draw_servo_plot_page, servo_plot_page_key},  // 17 servo history plot page
+    {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 18 debug window 2
+    {pack_window_size(622, 26), draw_pending_page, nullptr},  // 19 STATUS pane
+    {pack_window_size(506, 468), draw_pending_page, pending_page_key},  // 20 editor page, active program
+    {pack_window_size(506, 468), draw_pending_page, pending_page_key},  // 21 editor page, background editor
+    {pack_window_size(382, 188), draw_pending_page, nullptr},  // 22 EDITOR HELP pane
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 23 GRAPHICS page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
+    {pack_window_size(390, 26), draw_pending_page, edit_input_line_key},  // 25 input line pane
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
+    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 28 MACRO SYSTEM VARIABLES page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 29 MAINTENANCE page
+    {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
+    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 31 minimum-oil machining set-up page
+    {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 33 pallet schedule page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 34 PARAMETERS page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 35 POCKET TOOL TABLE page
+    {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
+    {pack_window_size(410, 188), draw_pending_page, pending_page_key},  // 37 positions pane
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 38 positions page with load bars
+    {pack_window_size(382, 136), draw_servo_tool_help, nullptr},  // 39 SERVO TOOL HELP pane
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 40 SETTINGS page
+    {pack_window_size(248, 188), draw_pending_page, nullptr},  // 41 MAIN SPINDLE pane
+    {pack_window_size(382, 188), draw_pending_page, nullptr},  // 42 spindle and feed status box
+    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 43 OPERATION TIMERS & SETUP page
+    {pack_window_size(216, 188), draw_pending_page, nullptr},  // 44 TIMERS & COUNTERS pane
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 45 TOOL CHANGER RECOVERY page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 47 TOOL LIFE page
+    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 48 TOOL LOAD page
+    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 49 combined tool and work offsets page
+    {pack_window_size(630, 232), draw_pending_page, pending_page_key},  // 50 PROGRAM TOOL OFFSETS page
+    {pack_window_size(630, 232), draw_pending_page, pending_page_key},  // 51 WORK ZERO OFFSET page
+};
+
+namespace {
+
+constexpr uint32_t all = 0xFFFFFFFF;
+constexpr uint32_t bits(std::initializer_list<int> list) {
+  uint32_t m = 0;
+  for (int b : list) m |= uint32_t(1) << b;
+  return m;
+}
+constexpr uint32_t all_but(std::initializer_list<int> list) { return ~bits(list); }
+
+screen_window_rec row(int16_t page, int16_t x, int16_t y, int desc, uint32_t modes, uint32_t displays,
+                      uint32_t subs) {
+  screen_window_rec r{};
+  r.page_id = page;
+  r.mode_mask = modes;
+  r.display_mask = displays;
+  r.sub_display_mask = subs;
+  r.x = x;
+  r.y = y;
+  r.desc = &window_desc_table[desc];
+  r.redraw = 255;
+  return r;
+}
+
+// Record 15, the title bar, and record 59, the status bar, are framed by
+// the screen pass itself through their init hooks.
+screen_window_rec with_hooks(screen_window_rec r, screen_window_hook hook, screen_window_hook hook_2, int16_t colour,
+                             const char* title) {
+  r.init_hook = hook;
+  r.init_hook_2 = hook_2;
+  r.colour = colour;
+  r.style = 0;
+  r.title = title;
+  return r;
+}
+
+// Screen windows in table order (page, x, y, descriptor, modes, displays, sub-displays).
+const screen_window_rec initial_screen_windows[screen_window_count] = {
+    row(69, 4, 738, 25, all, all, all),  // 0
+    row(1, 390, 34, 34, all, bits({5}), all),  // 1
+    row(2, 390, 34, 40, all, bits({8}), all),  // 2
+    row(3, 390, 34, 0, bits({0}), bits({0, 1, 2}), all),  // 3
+    row(10, 788, 34, 12, bits({0}), bits({0, 1, 2}), all),  // 4
+    row(30, 866, 34, 1, bits({0}), bits({0, 1, 2}), all),  // 5
+    row(30, 866, 34, 1, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 6
+    row(3, 390, 34, 0, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 7
+    row(35, 390, 204, 11, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({12})),  // 8
+    row(10, 788, 34, 12, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 9
+    row(31, 804, 506, 2, bits({4}), bits({1, 4, 5, 6, 7, 8, 9}), all),  // 10
+    row(31, 804, 506, 2, bits({0}), bits({7}), all),  // 11
+    row(31, 804, 506, 2, bits({1, 6, 7}), all_but({3, 22, 23}), all),  // 12
+    row(40, 390, 506, 37, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 13
+    row(75, 390, 34, 38, all, bits({3}), bits({16})),  // 14
+    row(4, 4, 4, 32, all, all, all),  // 15
+    row(53, 390, 204, 49, bits({0}), bits({0, 1, 2}), all),  // 16
+    row(23, 390, 34, 33, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({15})),  // 17
+    row(58, 390, 34, 29, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({7})),  // 18
+    row(68, 390, 34, 47, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({6})),  // 19
+    row(67, 390, 34, 48, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({5})),  // 20
+    row(57, 390, 34, 35, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({10})),  // 21
+    row(55, 390, 34, 50, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 22
+    row(55, 390, 34, 50, bits({7}), bits({2}), all),  // 23
+    row(64, 390, 270, 36, bits({1, 3, 4, 5, 6, 7}), bits({13}), all),  // 24
+    row(56, 390, 270, 51, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 25
+    row(56, 390, 270, 51, bits({7}), bits({2}), all),  // 26
+    row(256, 4, 506, 42, all_but({2, 4}), all_but({17, 22, 23}), all),  // 27
+    row(256, 4, 506, 42, bits({0, 1, 2, 3, 4, 5}), bits({22}), all),  // 28
+    row(256, 4, 506, 42, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 29
+    row(255, 4, 506, 41, bits({2}), all_but({22, 23}), all),  // 30
+    row(5, 390, 34, 27, bits({5}), bits({0}), all),  // 31
+    row(5, 390, 34, 27, all, bits({12}), all),  // 32
+    row(6, 4, 34, 20, bits({4}), bits({0, 17}), all),  // 33
+    row(8, 514, 34, 21, bits({4}), bits({0, 17}), all),  // 34
+    row(8, 514, 34, 21, bits({0}), bits({11}), all),  // 35
+    row(22, 4, 506, 22, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 36
+    row(21, 390, 506, 9, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 37
+    row(32, 390, 34, 26, bits({6, 7}), bits({0, 1, 21}), all),  // 38
+    row(32, 390, 34, 26, bits({1}), bits({0, 21}), all),  // 39
+    row(32, 390, 34, 26, bits({3}), bits({21}), all),  // 40
+    row(33, 4, 34, 13, bits({0, 1, 2, 3, 5, 6, 7}), all, all),  // 41
+    row(33, 4, 34, 13, bits({4}), bits({7}), all),  // 42
+    row(55, 390, 34, 50, bits({3}), bits({0, 1, 2}), all),  // 43
+    row(56, 390, 270, 51, bits({3}), bits({0, 1, 2}), all),  // 44
+    row(33, 4, 34, 13, bits({4}), all_but({17}), all),  // 45
+    row(9, 390, 34, 24, all, bits({6}), all),  // 46
+    row(7, 390, 34, 23, bits({0, 1, 4, 6}), bits({7}), all),  // 47
+    row(11, 804, 506, 44, bits({0, 3, 5}), all_but({7, 22, 23}), all),  // 48
+    row(11, 804, 506, 44, bits({4}), bits({2}), all),  // 49
+    row(11, 804, 506, 44, bits({1}), bits({3}), all),  // 50
+    row(24, 390, 204, 43, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({1})),  // 51
+    row(12, 390, 204, 10, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({2})),  // 52
+    row(71, 390, 204, 31, bits({0, 1, 2, 3, 5, 6, 7}), bits({3}), bits({11})),  // 53
+    row(13, 390, 204, 28, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0})),  // 54
+    row(40, 390, 506, 37, bits({0, 1, 3, 5, 6, 7}), all_but({22, 23}), all),  // 55
+    row(41, 256, 506, 6, bits({2}), all_but({22, 23}), all),  // 56
+    row(50, 742, 506, 7, bits({2}), all_but({22, 23}), all),  // 57
+    row(51, 390, 34, 8, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({4})),  // 58
+    row(14, 4, 698, 30, all, all, all),  // 59
+    row(70, 398, 738, 19, all, all, all),  // 60
+    row(20, 390, 34, 5, all, bits({4}), all),  // 61
+    row(18, 390, 34, 3, all, bits({9}), all),  // 62
+    row(52, 390, 34, 45, all, bits({14}), all),  // 63
+    row(123, 390, 34, 46, all, bits({20}), all),  // 64
+    row(57, 390, 34, 35, all, bits({14}), all),  // 65
+    row(55, 390, 34, 50, bits({2}), bits({0, 1, 2, 13}), all),  // 66
+    row(64, 390, 270, 36, bits({2}), bits({13}), all),  // 67
+    row(56, 390, 270, 51, bits({2}), bits({0, 1, 2, 13}), all),  // 68
+    row(59, 390, 34, 15, all, bits({22, 23}), all),  // 69
+    row(60, 390, 366, 18, all, bits({22}), all),  // 70
+    row(65, 4, 366, 17, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 71
+    row(62, 4, 130, 16, all, bits({22}), all),  // 72
+    row(63, 4, 366, 14, all, bits({22}), all),  // 73
+    row(66, 4, 226, 39, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 74
+};
+
+}  // namespace
+
+screen_window_rec screen_window_table[screen_window_count];
+int16_t screen_window_table_count = screen_window_count;
+
+void init_screen_window_table() {
+  for (int i = 0; i < screen_window_count; ++i) screen_window_table[i] = initial_screen_windows[i];
+  screen_window_table[15] = with_hooks(initial_screen_windows[15], create_screen_window, nullptr, 9, nullptr);
+  screen_window_table[59] = with_hooks(initial_screen_windows[59], create_screen_window, init_status_window, 243, "MESSAGES");
+  screen_window_table_count = screen_window_count;
+}
+
+namespace {
+// The tables exist from program start.
+const int screen_windows_ready = (init_screen_window_table(), 0);
+}  // namespace

@@ -1,0 +1,360 @@
+// The status bar and the message line: the snapshot of the machine's state
+// words taken at most every 5 ticks, the fields drawn from it when they
+// changed, the mirror field, the jog field and the blinking alarm line.
+// Runs on the CNC thread.
+#include "screen/status_bar.h"
+
+#include <cstring>
+
+#include "emulator/host.h"
+#include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/operating_modes.h"
+#include "interpreter/execution.h"
+#include "screen/dual_text.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/pending_links.h"
+#include "screen/screen_pass.h"
+#include "screen/widget_support.h"
+#include "screen/window_widget.h"
+
+char message_line_text[message_line_size];
+int16_t message_changed;
+int16_t status_dirty;
+screen_window_rec* message_window;
+status_snapshot_rec status_snapshot;
+
+namespace {
+
+// Status text numbers.
+constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, ST_FEED_HOLD = 27, ST_LOW_AIR = 28,
+                  ST_TOOL_UNCLAMPED = 29, ST_RAPID = 33, ST_SINGLE_BLOCK_STOP = 34, ST_RUNNING = 35, ST_MIRROR = 36,
+                  ST_B_FIN = 38, ST_FEED = 39, ST_TOOL = 40, ST_GEAR = 41, ST_DWELL = 42, ST_M_FIN_STAR = 43,
+                  ST_M_FIN = 44, ST_CYCLE_DOOR = 51, ST_RESTART = 59, ST_BLANKS = 61, ST_MANUAL_JOG = 69,
+                  ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87, ST_LOW_BRAKE_OIL = 88,
+                  ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
+constexpr int16_t LABEL_ALARM = 190;
+constexpr int16_t LABEL_DNC_RS232 = 311;
+constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
+
+constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;
+constexpr int32_t CS4_MANUAL_JOG = 0x1000;
+constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;
+constexpr int32_t CS3_SWAP_A_C = 0x40000000;
+constexpr int16_t PAR_DRAW_BAR_MAX_DELAY = 68;
+constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
+
+constexpr int16_t status_refresh_ticks = 5;
+constexpr int16_t alarm_blink_ticks = 25;
+constexpr int16_t jogging_blink_ticks = 15;
+constexpr int alarm_line_cells = 40;
+constexpr int alarm_text_chars = 34;
+constexpr int16_t alarm_line_colour = 7;  // colour byte: red
+
+// Last-drawn copies of the fields.
+const char* drawn_run_state = nullptr;
+int16_t drawn_condition;
+int16_t drawn_hold;
+const char* drawn_busy = nullptr;
+int16_t drawn_switches[4];
+int16_t drawn_unclamp;
+char drawn_mirror[64];
+int16_t drawn_jog_lock;
+int16_t drawn_remote_jog;
+int16_t drawn_xyz_jog[3];
+
+int32_t status_timeout;
+int32_t unclamp_timeout;
+int32_t alarm_timeout;
+int16_t alarm_phase;
+int16_t alarm_line_shown;
+int32_t jogging_timeout;
+int16_t jogging_phase;
+
+int32_t now() { return tick_count.load(std::memory_order_relaxed); }
+
+const char* status_text_or_empty(int16_t n) { return n ? get_status_text(n) : ""; }
+
+void draw_field(window_rec* win, int16_t x, int16_t y, int16_t width, const char* text, bool invert) {
+  draw_window_field_text(win, x, y, text ? text : "", width, int16_t(FIELD_CENTRE | (invert ? FIELD_INVERT : 0)));
+}
+
+bool is_empty(const char* text) { return !text || get_text_length(text) == 0; }
+
+// Runs a drawing with the viewport on the status bar's screen rectangle.
+void draw_fields_now() {
+  int16_t x, y, w, h;
+  get_viewport(&x, &y, &w, &h);
+  screen_window_rec* r = message_window;
+  set_viewport(r->x, r->y, desc_width(r->desc), desc_height(r->desc));
+  draw_status_fields(r);
+  set_viewport(x, y, w, h);
+}
+
+const char* run_state_text() {
+  if (get_door_state() == 0 && read_input(8) == 0)
+    return get_status_text((common_switch_4() & CS4_SAFETY_SWITCH) ? ST_CYCLE_SAFETY : ST_CYCLE_DOOR);
+  if (cycle_running && single_block_stop == -1 && check_axis_faults() == 0 && controller_device_command.load() == 0) {
+    set_beacon_state(2);
+    clear_single_block_key_flags();
+    return get_status_text(ST_SINGLE_BLOCK_STOP);
+  }
+  if (dnc_transfer_flag) return get_label_text(LABEL_DNC_RS232);
+  if (is_machine_in_motion() && door_hold_active == 0 && restart_scan_flag) return get_status_text(ST_RESTART);
+  return nullptr;
+}
+
+int16_t condition_word() {
+  if ((read_input(16) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(15) == 1) return ST_TOOL_UNCLAMPED;
+  if (read_input(12) == 1) return ST_LOW_AIR;
+  if (read_input(13) == 1 && get_lube_warning() == -2) return ST_LOW_LUBE;
+  if (par<PAR_BRAKE_OIL_MONITOR>() != 0 && get_brake_oil_fault()) return ST_LOW_BRAKE_OIL;
+  if (read_nuv_input()) return ST_LOW_NUV_OIL;
+  return 0;
+}
+
+int16_t hold_word() {
+  if (feed_hold_flag || mf_hold_flag) {
+    if (door_hold_active) return (common_switch_4() & CS4_SAFETY_SWITCH) ? ST_SAFETY_HOLD : ST_DOOR_HOLD;
+    int16_t glyph = blink_status_glyph(1);
+    return glyph >= 0 ? glyph : ST_FEED_HOLD;
+  }
+  return is_machine_in_motion() ? ST_RUNNING : 0;
+}
+
+const char* busy_text() {
+  if (controller_mailbox.busy.load() == 0) return b_function_wait ? get_status_text(ST_B_FIN) : nullptr;
+  switch (controller_device_command.load()) {
+    case 1: case 2: return get_status_text(ST_FEED);
+    case 3: case 4: case 5: case 6: return get_status_text(ST_TOOL);
+    case 7: case 8: return get_status_text(ST_GEAR);
+    case 24: return get_status_text(ST_DWELL);
+    case 41: return get_status_text(ST_M_FIN_STAR);
+    case 42: return get_status_text(ST_M_FIN);
+    case 218: return get_status_text(ST_RAPID);
+    default:
+      if (feed_motion_active && rapid_motion_active) return get_status_text(ST_RAPID);
+      if (feed_motion_active) return get_status_text(ST_FEED);
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void reset_status_bar() {
+  std::memset(message_line_text, 0, sizeof message_line_text);
+  message_changed = status_dirty = 0;
+  message_window = nullptr;
+  status_snapshot = {};
+  drawn_run_state = drawn_busy = nullptr;
+  drawn_condition = drawn_hold = drawn_unclamp = 0;
+  std::memset(drawn_switches, 0, sizeof drawn_switches);
+  std::memset(drawn_mirror, 0, sizeof drawn_mirror);
+  drawn_jog_lock = drawn_remote_jog = 0;
+  std::memset(drawn_xyz_jog, 0, sizeof drawn_xyz_jog);
+  status_timeout = unclamp_timeout = alarm_timeout = jogging_timeout = 0;
+  alarm_phase = alarm_line_shown = jogging_phase = 0;
+}
+
+void show_message(const char* text, int16_t draw_now) {
+  if (!text) text = "";
+  if (compare_string(text, message_line_text) == 0) return;
+  // Sound form: a text longer than the line's buffer is cut to fit.
+  copy_dual_text_bounded(message_line_text, text, message_line_size);
+  message_changed = -1;
+  status_dirty = -1;
+  if (draw_now && message_window) draw_fields_now();
+}
+
+void set_unclamp_indicator(int16_t code) { status_snapshot.unclamp_code = code; }
+
+void init_status_window(screen_window_rec* rec) {
+  set_window_colour(&rec->window, 0);
+  set_window_opaque_text(&rec->window, 1);
+  message_window = rec;
+}
+
+void draw_status_bar(screen_window_rec* rec) {
+  if (rec->redraw) {
+    set_window_highlight(&rec->window, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));
+    draw_window(&rec->window, -1);
+  }
+  if (status_timeout < now() || rec->redraw) {
+    update_status_snapshot();
+    draw_status_fields(rec);
+    draw_mirror_field(rec);
+    status_timeout = now() + status_refresh_ticks;
+  }
+  draw_alarm_line(rec);
+  status_dirty = 0;
+}
+
+void update_status_snapshot() {
+  status_snapshot_rec& s = status_snapshot;
+  s.run_state_text = run_state_text();
+  if (tsc_step != 0) unclamp_timeout = now() + par<PAR_DRAW_BAR_MAX_DELAY>() / 20;
+  s.condition_word = condition_word();
+  s.hold_word = hold_word();
+  s.busy_text = busy_text();
+  s.alarm_count = alarm_count;
+  s.single_block = single_block_switch;
+  s.dry_run = dryrun_override;
+  s.option_stop = optional_stop_word;
+  s.block_delete = block_delete_word;
+  s.jog_lock = jog_lock;
+  s.remote_jog = remote_jog_active;
+}
+
+void draw_status_fields(screen_window_rec* rec) {
+  window_rec* win = &rec->window;
+  const status_snapshot_rec& s = status_snapshot;
+  const bool redraw = rec->redraw != 0;
+
+  // 1. run state, condition, hold and busy words
+  if (redraw || s.run_state_text != drawn_run_state) {
+    draw_field(win, 324, 1, 110, s.run_state_text, !is_empty(s.run_state_text));
+    drawn_run_state = s.run_state_text;
+  }
+  if (redraw || s.condition_word != drawn_condition) {
+    draw_field(win, 439, 1, 110, status_text_or_empty(s.condition_word), s.condition_word != 0);
+    drawn_condition = s.condition_word;
+  }
+  if (redraw || s.hold_word != drawn_hold) {
+    draw_field(win, 9, 1, 110, status_text_or_empty(s.hold_word), false);
+    drawn_hold = s.hold_word;
+  }
+  if (redraw || s.busy_text != drawn_busy) {
+    draw_field(win, 554, 1, 110, s.busy_text, !is_empty(s.busy_text));
+    drawn_busy = s.busy_text;
+  }
+
+  // 2. message line; a full redraw empties it while the text stays stored
+  if (message_changed) {
+    draw_window_field_text(win, 9, 16, message_line_text, 310, 0);
+    message_changed = 0;
+  } else if (redraw) {
+    draw_window_field_text(win, 9, 16, "", 310, 0);
+  }
+
+  // 3. the four operator switches
+  static const char* const switch_texts[4] = {"SINGLE BLOCK", "DRY RUN", "OPTION STOP", "BLOCK DELETE"};
+  const int16_t switches[4] = {int16_t(s.single_block == -1 ? -1 : 0), s.dry_run, s.option_stop, s.block_delete};
+  for (int i = 0; i < 4; ++i) {
+    bool on = switches[i] != 0;
+    if (redraw || switches[i] != drawn_switches[i]) {
+      draw_field(win, int16_t(554 + 115 * i), 16, 110, on ? switch_texts[i] : "", on);
+      drawn_switches[i] = switches[i];
+    }
+  }
+
+  // 4. unclamp indicator
+  if (redraw || s.unclamp_code != drawn_unclamp) {
+    int16_t n = s.unclamp_code >= 1 && s.unclamp_code <= 6 ? unclamp_texts[s.unclamp_code] : 0;
+    draw_window_field_text(win, 669, 1, status_text_or_empty(n), 220, int16_t(FIELD_CENTRE | (n ? FIELD_INVERT : 0)));
+    drawn_unclamp = s.unclamp_code;
+  }
+
+  // 5. jog field
+  char jog_text[jog_field_size];
+  int16_t jog_flag = 0;
+  if (build_jog_field(jog_text, &jog_flag) || status_dirty) draw_field(win, 324, 16, 110, jog_text, jog_flag != 0);
+}
+
+void draw_mirror_field(screen_window_rec* rec) {
+  char text[64] = "";
+  const int32_t cs4 = common_switch_4();
+  static const char* const letters[5] = {"X", "Y", "Z", "A", "B"};
+  for (int16_t axis = 0; axis < 5; ++axis) {
+    if (!(mirror_image_bits & (0x40 << axis))) continue;
+    const char* letter = letters[axis];
+    if (axis == 3 && (common_switch_3() & CS3_SWAP_A_C)) letter = "C";
+    if ((cs4 & CS4_MAP_4TH_AXIS) && (axis == 3 || axis == 4)) {
+      int16_t pallet = get_pallet_at_machine();
+      letter = axis == 4 ? (pallet == 2 ? "A2" : "") : (pallet == 1 ? "A1" : "");
+    }
+    append_string_bounded(text, letter, int32_t(sizeof text) - 1 - int32_t(std::strlen(text)));
+  }
+  if (text[0]) append_string_bounded(text, get_status_text(ST_MIRROR), int32_t(sizeof text) - 1 - int32_t(std::strlen(text)));
+  if (modal_codes[17] == 14 && (now() & 0x20)) format_string(text, "%s  ", get_status_text(ST_BLANKS));
+  if (rec->redraw || compare_string(text, drawn_mirror) != 0) {
+    copy_dual_text_bounded(drawn_mirror, text, int32_t(sizeof drawn_mirror));
+    draw_field(&rec->window, 439, 1, 110, text, !is_empty(text));
+  }
+}
+
+void draw_alarm_line(screen_window_rec* rec) {
+  window_rec* win = &rec->window;
+  if (status_snapshot.alarm_count != 0 || machine_ready.load() == 0) {
+    alarm_line_shown = -1;
+    if (!(alarm_timeout < now() || status_dirty)) return;
+    int16_t newest = alarm_count > 0 && alarm_count <= alarm_list_size ? int16_t(alarm_list[alarm_count - 1]) : ALARM_SERVOS_OFF;
+    char text[256];
+    format_string(text, "%s - %.34s", get_label_text(LABEL_ALARM), get_alarm_text(newest, 0, 0));
+    int32_t cells = get_text_cells(text);
+    if (cells > alarm_line_cells) {  // the line is cut at 40 cells
+      if (is_wide_text(text)) fit_wide_text_to_cells(text, alarm_line_cells);
+      else text[alarm_line_cells] = 0;
+      cells = alarm_line_cells;
+    }
+    if (!status_dirty) {
+      alarm_timeout = now() + alarm_blink_ticks;
+      alarm_phase = int16_t(!alarm_phase);
+    }
+    set_window_colour(win, alarm_line_colour);
+    draw_window_field_text(win, 9, 1, text, int16_t(cells * 8), alarm_phase ? FIELD_INVERT : 0);
+    clear_window_cells(win, int16_t(9 + 8 * cells), 1, int16_t(alarm_line_cells - cells));
+    set_window_colour(win, 0);
+  } else if (alarm_line_shown) {
+    clear_window_cells(win, 9, 1, alarm_line_cells);
+    alarm_line_shown = 0;
+  }
+}
+
+int16_t build_jog_field(char* text, int16_t* flag) {
+  *flag = 0;
+  text[0] = 0;
+  if (operating_mode != MODE_JOG && operating_mode != MODE_CONV_JOG) return 0;
+  const status_snapshot_rec& s = status_snapshot;
+  if (s.jog_lock != drawn_jog_lock || status_dirty) {
+    copy_dual_text_bounded(text, s.jog_lock ? get_status_text(ST_JOG_LOCK_ON) : "", jog_field_size);
+    drawn_jog_lock = s.jog_lock;
+    return -1;
+  }
+  if (s.remote_jog != drawn_remote_jog || status_dirty) {
+    copy_dual_text_bounded(text, s.remote_jog ? get_status_text(ST_REMOTE_JOG) : "", jog_field_size);
+    drawn_remote_jog = s.remote_jog;
+    return -1;
+  }
+  if (!s.jog_lock && (common_switch_4() & CS4_MANUAL_JOG) && !s.remote_jog) {
+    if (std::memcmp(s.axis_jog_state, drawn_xyz_jog, sizeof drawn_xyz_jog) != 0 || status_dirty) {
+      int n = 0;
+      for (int axis = 0; axis < 3; ++axis)
+        if (s.axis_jog_state[axis] == 15) text[n++] = "XYZ"[axis];
+      text[n] = 0;
+      if (n) {
+        text[n++] = ' ';
+        text[n] = 0;
+        append_string_bounded(text, get_status_text(ST_MANUAL_JOG), jog_field_size / 2 - 8);
+      }
+      std::memcpy(drawn_xyz_jog, s.axis_jog_state, sizeof drawn_xyz_jog);
+      return -1;
+    }
+  }
+  if (s.jog_lock) {
+    int32_t sum = s.jog_axis_letter;
+    for (int16_t v : s.axis_jog_state) sum += v;
+    if (sum >= 2 && jogging_timeout < now()) {
+      jogging_timeout = now() + jogging_blink_ticks;
+      jogging_phase = int16_t(!jogging_phase);
+      copy_dual_text_bounded(text, get_status_text(ST_JOGGING), jog_field_size);
+      *flag = jogging_phase;
+      return -1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,172 @@
+// The display task and its services: the key held over while a fast run
+// skips the screen pass, the input line as a number (16-bit refusal), the
+// duration text, the linear fill of the compensation tables, the unit
+// conversion of the listed settings, and the two small tests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "executive/control_utilities.h"
+#include "executive/machine_state.h"
+#include "executive/parameters.h"
+#include "interpreter/execution.h"
+#include "pages_support.h"
+#include "screen/display_task.h"
+#include "screen/format.h"
+#include "screen/pending_links.h"
+
+namespace {
+
+class DisplayTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pages_test::fresh_pages();
+    cycle_running = 0;
+    execution_state = 0;
+    run_continues = 0;
+    executor_wait_word = 0;
+    rdyq = 0;
+    display_update_mask = 1;
+    current_key = 0;
+    deferred_display_key = 0;
+  }
+  void TearDown() override {
+    cycle_running = 0;
+    run_continues = 0;
+    current_key = 0;
+  }
+  static void type(const char* text) {
+    std::memset(input_line, 0, sizeof input_line);
+    std::strcpy(input_line, text);
+    input_line_length = int16_t(std::strlen(text));
+  }
+};
+
+}  // namespace
+
+TEST_F(DisplayTask, KeyOfASkippedPassReachesThePagesOnTheNextPass) {
+  cycle_running = 1;
+  run_continues = 1;
+  rdyq = 10;
+  current_key = 'A';
+  run_display_task();
+  EXPECT_EQ(deferred_display_key, 'A');
+  EXPECT_EQ(screen_pass_started, 0);  // no screen pass
+  // Bits 0x3C of the update mask keep the screen going even in a fast run.
+  display_update_mask = 0x04;
+  current_key = 0;
+  run_display_task();
+  EXPECT_EQ(screen_pass_started, -1);
+  EXPECT_EQ(current_key, 'A');  // the held key is this pass's key
+  EXPECT_EQ(deferred_display_key, 0);
+  EXPECT_EQ(shown_display, current_display);
+}
+
+TEST_F(DisplayTask, ScreenPassRunsUnlessTheRunIsFast) {
+  struct row {
+    int16_t cycle, continues, state, wait;
+    int32_t ready;
+    bool skipped;
+  };
+  const row rows[] = {
+      {1, 1, 0, 0, 80, true},    // 80 blocks or fewer ready: skip
+      {1, 1, 0, 0, 81, false},
+      {0, 1, 0, 0, 10, false},
+      {1, 0, 0, 0, 10, false},
+      {1, 1, 98, 0, 10, false},  // feed hold
+      {1, 1, 0, 131, 10, false}, // waits for a cycle start
+  };
+  for (const row& r : rows) {
+    screen_pass_started = 0;
+    cycle_running = r.cycle;
+    run_continues = r.continues;
+    execution_state = r.state;
+    executor_wait_word = r.wait;
+    rdyq = r.ready;
+    run_display_task();
+    EXPECT_EQ(screen_pass_started == 0, r.skipped) << r.ready << " " << r.state << " " << r.wait;
+  }
+  execution_state = 0;
+  executor_wait_word = 0;
+}
+
+TEST_F(DisplayTask, InputLineNumber) {
+  struct row {
+    const char* text;
+    int16_t value;
+  };
+  const row rows[] = {{"", 0}, {"7", 7}, {"00012", 12}, {"32767", 32767}, {"123456", -1},
+                      {"12a", -1}, {"40000", -1}, {"65535", -1}, {"-5", -1}};
+  for (const row& r : rows) {
+    type(r.text);
+    EXPECT_EQ(get_input_line_number(), r.value) << r.text;
+  }
+}
+
+TEST_F(DisplayTask, DurationText) {
+  char out[32];
+  format_duration_hms(3723 * 50, out);
+  EXPECT_STREQ(out, "1:02:03");
+  format_duration_hms(0, out);
+  EXPECT_STREQ(out, "0:00:00");
+  format_duration_hms((12 * 3600 + 59 * 60 + 9) * 50 + 49, out);
+  EXPECT_STREQ(out, "12:59:09");
+}
+
+TEST_F(DisplayTask, LinearFillOfTheByteTable) {
+  int8_t table[256] = {};
+  table[14] = 40;
+  EXPECT_EQ(interpolate_byte_table(table, 10, 14), 14);
+  EXPECT_EQ(table[11], 10);
+  EXPECT_EQ(table[12], 20);
+  EXPECT_EQ(table[13], 30);
+  EXPECT_EQ(interpolate_byte_table(table, 3, 0), 0);      // end 0: nothing
+  EXPECT_EQ(interpolate_byte_table(table, 255, 300), 300); // start 255: nothing
+  EXPECT_EQ(interpolate_byte_table(table, 20, 21), 20);   // neighbours: nothing written
+  int8_t down[256] = {};
+  down[0] = 0;
+  down[250] = 100;
+  EXPECT_EQ(interpolate_byte_table(down, 250, 400), 256);  // the end beyond the table counts as 0
+  EXPECT_EQ(down[253], 100 - 3 * 100 / 6);
+}
+
+TEST_F(DisplayTask, LinearFillOfTheWordTableUsesA32BitAccumulator) {
+  int16_t table[256] = {};
+  table[10] = -30000;
+  table[20] = 30000;
+  EXPECT_EQ(interpolate_short_table(table, 20, 10), 20);  // either order
+  EXPECT_EQ(table[15], 0);
+  EXPECT_EQ(table[11], -24000);
+  EXPECT_EQ(table[19], 24000);
+}
+
+TEST_F(DisplayTask, UnitConversionOfTheListedSettings) {
+  set_setting(22, 10000);  // CAN CYCLE DELTA Z, 1 inch
+  set_setting(34, 20000);  // 4TH AXIS DIAMETER
+  set_setting(1, 10000);   // not in the list
+  set_setting(SETTING_DIMENSIONING, 1);
+  convert_unit_settings();
+  EXPECT_EQ(get_setting(22), inch_to_metric_units(10000));
+  EXPECT_EQ(get_setting(34), inch_to_metric_units(20000));
+  EXPECT_EQ(get_setting(1), 10000);
+  set_setting(SETTING_DIMENSIONING, 0);
+  convert_unit_settings();
+  EXPECT_EQ(get_setting(22), metric_to_inch_units(inch_to_metric_units(10000)));
+  mark_unit_settings();
+  EXPECT_EQ(unit_setting_flags[21], 1);
+  EXPECT_EQ(unit_setting_flags[153], 1);
+  EXPECT_EQ(unit_setting_flags[154], 0);
+  int listed = 0;
+  for (uint8_t f : unit_setting_flags) listed += f;
+  EXPECT_EQ(listed, 39);
+}
+
+TEST_F(DisplayTask, SmallTests) {
+  current_display = 6;
+  EXPECT_EQ(is_calculator_display(), -1);
+  current_display = 7;
+  EXPECT_EQ(is_calculator_display(), 0);
+  tick_count.store(0x20);
+  EXPECT_EQ(tick_bits_set(0x20), 1);
+  EXPECT_EQ(tick_bits_set(0x10), 0);
+}

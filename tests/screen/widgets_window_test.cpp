@@ -1,0 +1,214 @@
+// The window widget: geometry, scroll ranges, the created and shown rules,
+// titles, colours, field and wrapped text, and a golden snapshot of a window
+// of each style.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pages_support.h"
+#include "screen/window_widget.h"
+
+namespace {
+
+class Window : public ::testing::Test {
+ protected:
+  window_rec win{};
+  void SetUp() override {
+    pages_test::fresh_pages();
+    win = {};
+  }
+};
+
+}  // namespace
+
+TEST_F(Window, GeometryFollowsTheDocumentedRules) {
+  struct row {
+    uint32_t style;
+    int16_t x, y, w, h;
+    int16_t x0, y0, x1, y1, cx0, cy0, cx1, cy1;
+  };
+  const row rows[] = {
+      {0, 10, 20, 100, 50, 10, 20, 109, 69, 12, 22, 107, 67},
+      {0, -5, 3, 10, 5, 0, 3, 41, 16, 2, 5, 39, 14},             // at least 42 x 14, from x 0
+      {WINDOW_TITLE_BAND, 0, 0, 100, 100, 0, 0, 99, 99, 2, 18, 97, 97},
+      {WINDOW_TITLE_TEXT, 0, 0, 100, 100, 0, 0, 99, 99, 2, 18, 97, 97},
+      {WINDOW_VSCROLL, 0, 0, 100, 100, 0, 0, 99, 99, 2, 2, 87, 97},  // 10 left of the plain client end
+      {WINDOW_HSCROLL, 0, 0, 100, 100, 0, 0, 99, 99, 2, 2, 97, 87},
+  };
+  for (const row& r : rows) {
+    create_window(&win, "", r.style, 0, r.x, r.y, r.w, r.h);
+    EXPECT_EQ(win.x0, r.x0);
+    EXPECT_EQ(win.y0, r.y0);
+    EXPECT_EQ(win.x1, r.x1);
+    EXPECT_EQ(win.y1, r.y1);
+    EXPECT_EQ(win.client_x0, r.cx0);
+    EXPECT_EQ(win.client_y0, r.cy0);
+    EXPECT_EQ(win.client_x1, r.cx1);
+    EXPECT_EQ(win.client_y1, r.cy1);
+    EXPECT_EQ(win.created, -1);
+    EXPECT_EQ(win.shown, 0);
+  }
+  create_window(&win, "", 0, 0, 9, 15, 100, 50);  // 9..108, 15..64
+  EXPECT_EQ(win.col0, 1);
+  EXPECT_EQ(win.row0, 1);
+  EXPECT_EQ(win.col1, 14);  // 108 / 8 = 13, plus 1 for the remainder
+  EXPECT_EQ(win.row1, 5);   // 64 / 14 = 4, plus 1
+}
+
+TEST_F(Window, ScrollRangeAndPosition) {
+  create_window(&win, "", WINDOW_VSCROLL, 0, 0, 0, 100, 135);
+  // Track from client y0 + 9 = 11 to client y1 - 9 = 123.
+  EXPECT_EQ(win.vbar.track_y1 - win.vbar.track_y0, 112);
+  set_window_scroll_range(&win, 5, 5, WINDOW_VSCROLL, 0);  // first = last: nothing
+  EXPECT_EQ(win.vbar.last, 0);
+  set_window_scroll_range(&win, 0, 1, WINDOW_VSCROLL, 0);
+  EXPECT_EQ(win.vbar.step, 108);
+  create_window(&win, "", WINDOW_VSCROLL, 0, 0, 0, 100, 127);  // a track 104 pixels long
+  set_window_scroll_range(&win, 0, 1, WINDOW_VSCROLL, 0);
+  EXPECT_EQ(win.vbar.track_y1 - win.vbar.track_y0, 104);
+  EXPECT_EQ(win.vbar.thumb_y1 - win.vbar.thumb_y0, 100);
+  set_window_scroll_range(&win, 10, 20, WINDOW_VSCROLL, 0);
+  set_window_scroll_position(&win, WINDOW_VSCROLL, 13, 0);
+  EXPECT_EQ(win.vbar.thumb_offset, 3 * win.vbar.step);
+  set_window_scroll_position(&win, WINDOW_VSCROLL, 21, 0);  // outside: the thumb stays
+  EXPECT_EQ(win.vbar.thumb_offset, 3 * win.vbar.step);
+  // A horizontal range on a window without the horizontal bar does nothing.
+  set_window_scroll_range(&win, 0, 10, WINDOW_HSCROLL, 0);
+  EXPECT_EQ(win.hbar.last, 0);
+}
+
+TEST_F(Window, TitlesColoursAndModes) {
+  std::string long_title(160, 'T');
+  create_window(&win, long_title.c_str(), 0, 0, 0, 0, 100, 50);
+  EXPECT_STREQ(win.title, "");
+  std::string fits(159, 'T');
+  create_window(&win, fits.c_str(), 0, 0, 0, 0, 100, 50);
+  EXPECT_EQ(std::string(win.title), fits);
+  EXPECT_EQ(set_window_colour(&win, 300), 0);
+  EXPECT_EQ(set_window_colour(&win, 200), 200);
+  set_window_highlight(&win, 112, 191);
+  create_window(&win, "", 0, 5, 0, 0, 100, 50);  // keeps frame colour and background
+  EXPECT_EQ(win.frame_colour, 112);
+  EXPECT_EQ(win.background, 191);
+  EXPECT_EQ(win.custom_colours, 0);
+  // Sound form: set_window_title cuts a text longer than the buffer.
+  std::string too_long(300, 'X');
+  set_window_title(&win, too_long.c_str(), 0);
+  EXPECT_EQ(std::string(win.title), std::string(159, 'X'));
+}
+
+TEST_F(Window, TextIsDrawnOnlyWhileCreatedAndShown) {
+  create_window(&win, "", 0, 0, 100, 100, 200, 100);
+  set_window_highlight(&win, 0, 255);
+  set_window_colour(&win, 0);
+  uint64_t before = pages_test::region_hash(100, 100, 200, 100);
+  draw_window_text(&win, 10, 10, "HELLO", 10);
+  draw_window_field_text(&win, 10, 30, "HELLO", 100, 0);
+  EXPECT_EQ(pages_test::region_hash(100, 100, 200, 100), before);
+  draw_window(&win, -1);
+  EXPECT_EQ(win.shown, -1);
+  uint64_t framed = pages_test::region_hash(100, 100, 200, 100);
+  draw_window_text(&win, 10, 10, "HELLO", 10);
+  EXPECT_NE(pages_test::region_hash(100, 100, 200, 100), framed);
+  draw_window(&win, 0);  // erase
+  EXPECT_EQ(win.shown, 0);
+  uint64_t erased = pages_test::region_hash(100, 100, 200, 100);
+  draw_window_text(&win, 10, 10, "HELLO", 10);
+  EXPECT_EQ(pages_test::region_hash(100, 100, 200, 100), erased);
+}
+
+TEST_F(Window, FieldTextAlignsAndFillsOnlyWhatTheTextLeaves) {
+  create_window(&win, "", 0, 0, 0, 0, 400, 100);
+  set_window_highlight(&win, 0, 63);  // yellow inside
+  draw_window(&win, -1);
+  set_window_colour(&win, 0);
+  set_window_opaque_text(&win, 1);
+  fill_screen_rect(0, 0, 400, 100, 200);
+  // "AB" (16 pixels) right-aligned in 100: the 84 pixels on its left are filled.
+  draw_window_field_text(&win, 10, 10, "AB", 100, FIELD_RIGHT);
+  EXPECT_EQ(pages_test::px(12, 12), 63);
+  EXPECT_EQ(pages_test::px(95, 25), 63);
+  EXPECT_EQ(pages_test::px(112, 12), 200);  // past the field
+  // A text wider than the field is drawn whole from x and fills nothing.
+  draw_window_field_text(&win, 10, 40, "ABCDEFGHIJ", 40, FIELD_CENTRE);
+  EXPECT_EQ(pages_test::px(11, 42), 200);
+  EXPECT_EQ(pages_test::px(92, 42), 200);
+  int glyph_ground = 0;
+  for (int x = 12; x < 92; ++x) glyph_ground += pages_test::px(x, 43) == 63;
+  EXPECT_GT(glyph_ground, 0);
+}
+
+TEST_F(Window, WrappedTextRows) {
+  create_window(&win, "", 0, 0, 0, 0, 400, 200);
+  set_window_highlight(&win, 0, 255);
+  draw_window(&win, -1);
+  set_window_colour(&win, 0);
+  int16_t cell = font_cell_width(), height = font_height();
+  // A row is drawn only while its top is above y + h - font height.
+  EXPECT_EQ(draw_window_wrapped_text(&win, 0, 0, int16_t(10 * cell), int16_t(2 * height), "AAAA BBBB CCCC", 0),
+            height);
+  EXPECT_EQ(draw_window_wrapped_text(&win, 0, 0, int16_t(10 * cell), int16_t(2 * height + 1), "AAAA BBBB CCCC", 0),
+            2 * height);
+  // Mended: a word longer than the line breaks at the line width.
+  EXPECT_EQ(draw_window_wrapped_text(&win, 0, 0, int16_t(4 * cell), int16_t(10 * height), "ABCDEFGHIJ", 0),
+            3 * height);
+  EXPECT_EQ(draw_window_wrapped_text(&win, 0, 0, int16_t(4 * cell), int16_t(10 * height), "ABCDEFGHIJ", 1),
+            3 * height);
+  // No room for a character: nothing drawn.
+  EXPECT_EQ(draw_window_wrapped_text(&win, 0, 0, int16_t(cell - 1), 100, "ABC", 0), 0);
+}
+
+TEST_F(Window, GoldenWindowOfEachStyle) {
+  struct sample {
+    uint32_t style;
+    const char* title;
+    int16_t x, y;
+  };
+  const sample samples[] = {
+      {0, "", 8, 8},
+      {WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT, "TITLED WINDOW", 264, 8},
+      {WINDOW_VSCROLL, "", 520, 8},
+      {WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT | WINDOW_VSCROLL | WINDOW_HSCROLL, "SCROLLING", 776, 8},
+  };
+  window_rec wins[4];
+  for (int i = 0; i < 4; ++i) {
+    wins[i] = {};
+    create_window(&wins[i], samples[i].title, samples[i].style, 243, samples[i].x, samples[i].y, 240, 160);
+    set_window_highlight(&wins[i], 0, i % 2 ? 255 : 191);
+    draw_window(&wins[i], -1);
+    set_window_scroll_range(&wins[i], 0, 10, WINDOW_VSCROLL, 0);
+    set_window_scroll_range(&wins[i], 0, 10, WINDOW_HSCROLL, 0);
+    set_window_scroll_position(&wins[i], WINDOW_VSCROLL, 3, -1);
+    set_window_scroll_position(&wins[i], WINDOW_HSCROLL, 6, -1);
+    set_window_colour(&wins[i], 0);
+    set_window_opaque_text(&wins[i], 1);
+    draw_window_text(&wins[i], 6, 4, "CLIENT TEXT", 40);
+    draw_window_box(&wins[i], 6, 40, 100, 80, 0);
+  }
+  // A window drawn without custom colours: the attribute's colours.
+  window_rec plain{};
+  create_window(&plain, "", 0, 0x17, 8, 180, 240, 100);
+  draw_window(&plain, -1);
+  pages_test::save_region("window_styles", 0, 0, 1024, 290);
+
+  // Outer ring: top edge from x0 + 7, corner pixel (x0 + 6, y0); inner ring one inside.
+  EXPECT_EQ(pages_test::px(8 + 7, 8), 0);
+  EXPECT_EQ(pages_test::px(8 + 6, 8), 0);
+  EXPECT_EQ(pages_test::px(8, 8), 255);           // the cut corner stays as it was
+  EXPECT_EQ(pages_test::px(8 + 5, 8 + 5), 191);   // inside the curve: the background
+  EXPECT_EQ(pages_test::px(8 + 100, 8 + 100), 191);
+  // Title band in the frame colour, title text in the background value.
+  EXPECT_EQ(pages_test::px(264 + 200, 8 + 10), 0);
+  EXPECT_EQ(pages_test::px(264 + 100, 8 + 100), 255);
+  // Vertical scroll bar: the track's inside in white (attribute 113), its
+  // outline and the thumb in black (attribute 7).
+  const window_rec& v = wins[2];
+  EXPECT_EQ(pages_test::px(v.vbar.track_x0, v.vbar.track_y0 + 50), 0);
+  EXPECT_EQ(pages_test::px(v.vbar.track_x0 + 1, v.vbar.track_y1 - 1), 255);
+  EXPECT_EQ(pages_test::px(v.vbar.thumb_x0, v.vbar.thumb_y0 + v.vbar.thumb_offset), 0);
+  // The plain window: frame in the attribute's foreground (blue), inside in its background (white).
+  EXPECT_EQ(pages_test::px(8 + 7, 180), 192);
+  EXPECT_EQ(pages_test::px(8 + 100, 180 + 50), 255);
+  EXPECT_EQ(pages_test::region_hash(0, 0, 1024, 290), 16258833885423278110ull) << "golden hash of the window styles";
+}
