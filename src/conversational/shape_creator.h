@@ -1,0 +1,6 @@
+// The shape creator of the conversational screens, as the program operations
+// see it. CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t shape_creator_open;  // non-zero while the current program belongs to the shape creator

@@ -1,0 +1,5 @@
+// Stand-in for the shape creator until the conversational screens are built.
+#include "conversational/shape_creator.h"
+
+// PENDING: set while the shape creator's window is open on its program.
+int16_t shape_creator_open;

@@ -1,0 +1,41 @@
+// Check-word arithmetic of the stored tables (CNC thread).
+#include "executive/check_words.h"
+
+#include "program/block_store.h"
+#include "program/program_memory.h"
+
+uint16_t crc16_words(const uint8_t* data, int32_t byte_count, uint16_t seed) {
+  uint16_t crc = seed;
+  for (int32_t i = 0; i + 1 < byte_count; i += 2) {
+    // Words are read explicitly as little-endian, whatever the host.
+    uint16_t word = uint16_t(data[i] | (data[i + 1] << 8));
+    for (int bit = 0; bit < 16; ++bit) {
+      bool differ = ((crc ^ word) & 0x8000) != 0;
+      crc = uint16_t(crc << 1);
+      if (differ) crc ^= 0x8005;
+      word = uint16_t(word << 1);
+    }
+  }
+  return crc;
+}
+
+uint16_t program_directory_crc() {
+  int32_t count = program_count;
+  if (count < 0) count = 0;
+  if (count > directory_entries) count = directory_entries;
+  uint16_t crc = crc16_words(reinterpret_cast<const uint8_t*>(program_numbers), count * 4, 0);
+  return crc16_words(reinterpret_cast<const uint8_t*>(program_offsets), count * 4, crc);
+}
+
+int16_t program_lengths_mismatch() {
+  int32_t sum = 0;
+  for (int16_t i = 0; i < program_count && i < directory_entries; ++i) {
+    int32_t length = get_program_length(program_offsets[i]);
+    if (length <= 3) {
+      program_flags[i] = program_damaged;
+      return -1;
+    }
+    sum += length;
+  }
+  return sum == memory_used_end ? 0 : -1;
+}

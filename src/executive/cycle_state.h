@@ -1,0 +1,6 @@
+// The run state of the program cycle, as the program store reads it.
+// CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t run_state;  // 0 none; 1 after program end or the return to the main program; above 1 while a cycle runs

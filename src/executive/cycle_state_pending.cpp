@@ -1,0 +1,5 @@
+// Stand-in for the program cycle's run state until cycle start is built.
+#include "executive/cycle_state.h"
+
+// PENDING: set by cycle start and the program end as the cycle runs.
+int16_t run_state;

@@ -1,0 +1,25 @@
+// Stand-in for the machine condition checks until they are built.
+#include "executive/machine_conditions.h"
+
+#include "emulator/keys.h"
+
+// PENDING: wait for a key from the key queue or the on-line monitor while the
+// periodic service runs; 0 when the alarm count changed. Here: the key
+// already queued, 0 when none.
+int16_t wait_key_serviced() { return pop_key(); }
+
+// PENDING: -1 unless the axis is disabled, unavailable or not selectable in this configuration.
+int16_t axis_selectable(int16_t) { return -1; }
+// PENDING: the controller's DC-bus reading scaled to volts (the host simulates a healthy bus).
+uint32_t read_dc_bus_voltage() { return 325; }
+// PENDING: the jog handle's movement since the last call as KLEFT / KRIGHT, with HANDLE CURSOR.
+int16_t poll_handle_as_cursor_key() { return 0; }
+// PENDING: ENC. SCALE FACTOR, or 3/5/7/9 by the switch bits.
+int16_t get_encoder_scale_factor(int16_t) { return 1; }
+// PENDING: set the bus register from parameter 294.
+void set_simulated_bus_voltage() {}
+// PENDING: the clamp interlocks (alarms 180, 973).
+void check_clamp_interlocks() {}
+// PENDING: rebuild the input-inversion mask.
+void rebuild_input_inversion_mask() {}
+int32_t block_axis_mask;

@@ -1,0 +1,148 @@
+// Address-word values: their program text and their ranges (CNC thread).
+#include "executive/units.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "executive/parameters.h"
+#include "program/program_memory.h"
+
+const address_limit_rec address_limit_table[26] = {
+    {154000001, -154000001},    // A
+    {154000001, -154000001},    // B
+    {154000001, -154000001},    // C
+    {2999, 0},                  // D
+    {400000, -400000},          // E
+    {450000000, 0},             // F
+    {255, 0},                   // G
+    {2999, 0},                  // H
+    {154000001, -154000001},    // I
+    {154000001, -154000001},    // J
+    {154000001, -154000001},    // K
+    {32767, 0},                 // L
+    {199, 0},                   // M
+    {99999999, 0},              // N
+    {99999, 0},                 // O
+    {8388607, 0},               // P
+    {10000000, 0},              // Q
+    {2147000000, -2147000000},  // R
+    {99999, 1},                 // S
+    {2999, 1},                  // T
+    {83800000, -83800000},      // U
+    {83800000, -83800000},      // V
+    {83800000, -83800000},      // W
+    {154000000, -154000000},    // X
+    {154000000, -154000000},    // Y
+    {154000000, -154000000},    // Z
+};
+
+uint8_t letter_digits(int16_t letter) {
+  switch (letter) {
+    case 'D': case 'G': case 'H': case 'M': return 2;
+    case 'L': case 'O': case 'S': return 5;
+    case 'P': return 7;
+    case 'N': return 9;
+    default: return 0;
+  }
+}
+
+// Decimal text of value / 10^decimals: sign, integer part, and with decimals a
+// point and the fraction; trailing zeros of the fraction are dropped when trim
+// is set (the point stays). Returns the length.
+static int16_t format_decimal(char* out, int32_t value, int decimals, bool trim) {
+  int64_t v = value;
+  bool negative = v < 0;
+  if (negative) v = -v;
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  int n = std::snprintf(out, 24, "%s%lld", negative ? "-" : "", (long long)(v / scale));
+  if (decimals > 0) {
+    n += std::snprintf(out + n, 24, ".%0*lld", decimals, (long long)(v % scale));
+    if (trim)
+      while (out[n - 1] == '0') out[--n] = 0;
+  }
+  return int16_t(n);
+}
+
+int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t with_letter) {
+  uint8_t cls = letter_class_table[code & 0xFF];
+  int16_t letter = token_display_char(code);
+  uint8_t kind = address_letter_kind(letter);
+  char* text = out;
+  if (with_letter == -1) *text++ = char(letter);
+  *text = 0;
+
+  if (cls == 2 && (letter_digits(letter) != 2 || ((letter == 'H' || letter == 'D') && value >= 1000))) cls = 8;
+  switch (cls) {
+    case 2:  // one-byte integers of D G H M: G00, M03, M100
+      return int16_t(std::snprintf(text, 8, value > 99 ? "%03d" : "%02d", int(value % 1000)));
+    case 8: {
+      uint8_t digits = letter_digits(letter);
+      if (letter == 'O') {
+        // A program number is always written with five digits.
+        return int16_t(std::snprintf(text, 8, "%05d", int(std::abs(value) % 100000)));
+      }
+      if (digits >= 4 && digits <= 8) {
+        // L, S and P are written with all their digits and their sign, so a
+        // value of more than five digits reads back as the same value.
+        std::snprintf(text, 16, "%d", int(value));
+        return int16_t(std::strlen(text) - (value < 0 ? 1 : 0));
+      }
+      // N, T, G, M and D, H of 1000 or more: all digits of the magnitude,
+      // the minus sign in front but not counted.
+      int n = std::snprintf(text, 16, "%s%lld", value < 0 ? "-" : "", std::llabs((long long)value));
+      return int16_t(value < 0 ? n - 1 : n);
+    }
+    case 16:
+    case 32:
+      if (letter == 'N') return format_decimal(text, value, 0, false);
+      return format_decimal(text, value, cls == 16 ? 3 : 4, true);
+    case 50: {
+      int decimals = kind == 16 ? 3 : kind == 8 ? 0 : 4;
+      int16_t n = format_decimal(text, value, decimals, kind != 8);
+      if (n > 14) text[n = 14] = 0;
+      return n;
+    }
+    default:
+      return -1;
+  }
+}
+
+int16_t clamp_address_value(int32_t* value, int16_t code) {
+  code &= 0xFF;
+  int16_t letter = int16_t((code & 0x1F) | 0x40);
+  int32_t v = *value;
+  int32_t low = 0;
+  int32_t high = 0;
+  if (letter == 'P' && code < 128) {
+    low = 0;  // P written with decimals
+    high = 8379936;
+  } else if (code > 224) {
+    bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+    if (code == 230) {  // long F: out of range becomes 0
+      if (v < 0 || v > 450000000 || (metric && v > 393000000)) {
+        *value = 0;
+        return -1;
+      }
+      return 0;
+    }
+    high = metric ? 393000000 : 154000000;
+    low = -high;
+  } else if (int16_t l = code < 97 ? code : letter; l >= 'A' && l <= 'Z') {
+    low = address_limit_table[l - 'A'].minimum;
+    high = address_limit_table[l - 'A'].maximum;
+  } else if (code == '#') {
+    low = 1;
+    high = 15970;
+  } else if (code == '<') {
+    low = 1;
+    high = 3;
+  } else {
+    return 0;
+  }
+  if (v < low) *value = low;
+  else if (v > high) *value = high;
+  else return 0;
+  return -1;
+}

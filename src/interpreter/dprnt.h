@@ -1,0 +1,19 @@
+// DPRNT statements: the stored form of their text and its tokeniser. A DPRNT
+// item is '!', 33, its length L (counted from the '!' through the trailing
+// length byte), the entries, the end mark 34 and L again, padded to an even
+// length. Entries: a plain character (blank * + - . / digits letters), a
+// variable '#' n16 filler, a format '[' f (f / 10 integer digits, f % 10
+// decimals). Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint8_t dprnt_end_mark = 34;
+
+// True for a character that a DPRNT text stores as it is.
+bool is_dprnt_plain_char(char c);
+// Reads the DPRNT text in token_text_buffer from *in_pos (just after
+// "DPRNT[") up to end and writes its stored form into block_line_buffer from
+// *out_pos (the length byte first; the '!' 33 lie just before it). -1 with
+// both positions advanced past the text and the item, or a negative alarm
+// number. With mode -1 a text without its closing ']' is refused (-258).
+int16_t tokenize_dprnt_text(int16_t end, int16_t* out_pos, int16_t* in_pos, int16_t mode);

@@ -1,0 +1,366 @@
+// The detokeniser: one stored block into the text the operator typed, laid
+// out in display lines. The single decoder behind the program displays, the
+// editor, code help and every sender of program text (CNC thread).
+#include "program/detokenizer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "executive/alarms.h"
+#include "executive/operating_modes.h"
+#include "executive/units.h"
+#include "interpreter/dprnt.h"
+#include "program/block_store.h"
+#include "program/program_memory.h"
+#include "program/tokenizer.h"
+#include "screen/lang_texts.h"
+#include "screen/status_bar.h"
+#include "transfer/dnc.h"
+
+int16_t program_line_width = 44;
+
+namespace {
+
+constexpr int16_t message_block_too_long = 24;
+
+// Ends a full line with '+' and tells the operator; returns the negated column.
+int16_t line_full(char* line, int16_t column) {
+  if (column > line_text_limit - 1) column = line_text_limit - 1;
+  line[column++] = '+';
+  line[column] = 0;
+  show_message(get_message_text(message_block_too_long), 0);
+  return int16_t(-column);
+}
+
+int16_t append(char* line, int16_t column, const char* text, bool wrap) {
+  int16_t n = int16_t(std::strlen(text));
+  int16_t width = program_line_width > 0 ? program_line_width : 1;
+  if (wrap && column % width != 0 && column % width + n > width) {
+    int16_t next_line = int16_t((column / width + 1) * width);
+    if (next_line > line_text_limit) next_line = line_text_limit;
+    while (column < next_line) line[column++] = ' ';
+    line[column] = 0;
+  }
+  if (column + n > line_text_limit) return line_full(line, column);
+  std::memcpy(line + column, text, size_t(n) + 1);
+  return int16_t(column + n);
+}
+
+// The text of one block, with the bookkeeping of the walk.
+struct decode_rec {
+  char* text;       // the line being built (line_text_limit + 1 bytes)
+  int16_t column;   // its length so far
+  int16_t items;    // items read, '@' and ';' included
+  bool full;        // the line limit was reached
+};
+
+// Appends a word, then a blank while the line has room. False at the limit.
+bool put_word(decode_rec& d, const char* word, bool blank) {
+  int16_t r = append(d.text, d.column, word, true);
+  if (r < 0) {
+    d.column = int16_t(-r);
+    d.full = true;
+    return false;
+  }
+  d.column = r;
+  if (blank && d.column < line_text_limit) {
+    d.text[d.column++] = ' ';
+    d.text[d.column] = 0;
+  }
+  return true;
+}
+
+int32_t variable_number(const uint8_t* data, int32_t pos) { return data[pos + 1] | (data[pos + 2] << 8); }
+
+// The real constant of a '$' item as it was typed.
+void format_real(char* out, size_t size, const uint8_t* item) {
+  float f;
+  std::memcpy(&f, item + 2, 4);
+  uint8_t decimals = item[1];
+  if (decimals == 255) std::snprintf(out, size, "%.0f", double(f));
+  else if (decimals == 0) std::snprintf(out, size, "%.0f.", double(f));
+  else std::snprintf(out, size, "%.*f", int(decimals), double(f));
+}
+
+// Copies a comment straight into the line: '(' and the bytes up to and with
+// ')', at most 81 bytes after the '(' and never past the line limit. Returns
+// the offset after the item.
+int32_t put_comment(decode_rec& d, const uint8_t* data, int32_t pos) {
+  d.text[d.column++] = '(';
+  int32_t p = pos + 1;
+  int16_t copied = 0;
+  while (copied < comment_span_limit + 1 && d.column < line_text_limit) {
+    char c = char(data[p++]);
+    d.text[d.column++] = c;
+    ++copied;
+    if (c == ')') break;
+  }
+  d.text[d.column] = 0;
+  // The same limit as the tokeniser and the item walk: the ')' lies at most
+  // 80 bytes after the '(', so a comment the store accepted shows quietly.
+  if (copied > comment_span_limit) post_alarm(246);
+  if (d.column >= line_text_limit) {
+    d.column = int16_t(-line_full(d.text, d.column));
+    d.full = true;
+  } else {
+    d.text[d.column++] = ' ';
+    d.text[d.column] = 0;
+  }
+  return (p + 1) & ~1;
+}
+
+// The address letter a code is shown with and how its value is stored.
+enum value_form : uint8_t { VALUE_NONE, VALUE_BYTE, VALUE_24, VALUE_32, VALUE_VARIABLE };
+struct letter_rec {
+  int16_t letter;
+  value_form form;
+};
+
+letter_rec decode_letter(uint8_t b) {
+  uint8_t cls = letter_class_table[b];
+  if (cls == 0) return {0, VALUE_NONE};
+  if (b >= 225 && cls == 50) return {int16_t(b - 160), VALUE_32};
+  if ((b >= 193 && b <= 218) || b == 222 || b == 224) return {int16_t(b - 128), VALUE_VARIABLE};
+  int16_t letter = b > 96 ? token_display_char(b) : b;
+  if (!((letter >= 'A' && letter <= 'Z') || letter == '^' || letter == '`')) return {0, VALUE_NONE};
+  return {letter, cls == 2 ? VALUE_BYTE : VALUE_24};
+}
+
+// Decodes the block at offset into d. Returns the offset after the block's
+// ';' item, offset itself at a program end, or -1 when the walk broke off.
+int32_t decode_block(decode_rec& d, int32_t offset) {
+  const uint8_t* data = program_memory;
+  int32_t pos = offset;
+  int32_t limit = offset + 256;  // a block is never longer
+  char word[line_text_limit + 16];
+  while (pos < limit && !d.full) {
+    if (pos & 1) post_alarm(249);  // PROG DATA BEGINS ODD; the item is read anyway
+    uint8_t b = data[pos];
+    if (b == 0) return offset;  // the end of the program
+    ++d.items;
+    letter_rec l = decode_letter(b);
+    if (l.letter != 0) {
+      int16_t n = 0;
+      if (l.letter == '^' || l.letter == '`') {
+        word[n++] = ',';
+        word[n++] = l.letter == '^' ? 'C' : 'R';
+      } else {
+        word[n++] = char(l.letter);
+      }
+      word[n] = 0;
+      if (l.form == VALUE_VARIABLE) {
+        int32_t number = variable_number(data, pos);
+        if (number != 0) std::snprintf(word + n, sizeof word - size_t(n), "#%d", int(number));
+      } else {
+        int32_t value = l.form == VALUE_BYTE ? data[pos + 1]
+                        : l.form == VALUE_32 ? get_item_value32(data, pos + 1)
+                                             : get_item_value24(data, pos + 1);
+        format_address_value(word + n, value, b, 0);
+      }
+      put_word(d, word, true);
+      pos = next_item(data, pos);
+      if (pos < 0) return -1;
+      continue;
+    }
+    switch (b) {
+      case '@':
+        pos += 2;
+        break;
+      case ';':
+        put_word(d, ";", false);
+        return pos + 2;
+      case '[':
+      case ']':
+        word[0] = char(b);
+        word[1] = 0;
+        put_word(d, word, true);
+        pos += 2;
+        break;
+      case '%':
+        put_word(d, "#0", true);
+        pos += 2;
+        break;
+      case '(':
+        pos = put_comment(d, data, pos);
+        break;
+      case '#':
+        std::snprintf(word, sizeof word, "#%d", int(variable_number(data, pos)));
+        put_word(d, word, true);
+        pos += 4;
+        break;
+      case '=': {
+        int32_t number = variable_number(data, pos);
+        if (number == 0) std::snprintf(word, sizeof word, "]=");
+        else std::snprintf(word, sizeof word, "#%d=", int(number));
+        put_word(d, word, true);
+        pos += 4;
+        break;
+      }
+      case '$':
+        format_real(word, sizeof word, data + pos);
+        put_word(d, word, true);
+        pos += 6;
+        break;
+      case '!': {
+        int16_t r = append_macro_keyword(data, &pos, d.text, d.column);
+        if (r < 0) {
+          if (r == -245) return -1;
+          d.column = int16_t(-r);
+          d.full = true;
+        } else {
+          d.column = r;
+        }
+        break;
+      }
+      case '?':
+        put_word(d, "IF", true);
+        pos += 2;
+        break;
+      case ':':
+        put_word(d, "THEN", true);
+        pos += 2;
+        break;
+      case '.':
+        std::snprintf(word, sizeof word, "GOTO%d", int(get_item_value24(data, pos + 1)));
+        put_word(d, word, true);
+        pos += 4;
+        break;
+      case '\'': {
+        int32_t number = variable_number(data, pos);
+        if (number == 0) std::snprintf(word, sizeof word, "GOTO");
+        else std::snprintf(word, sizeof word, "GOTO#%d", int(number));
+        put_word(d, word, true);
+        pos += 4;
+        break;
+      }
+      case '&':
+        put_word(d, data[pos + 1] == 2 ? "WH" : "WHILE", true);
+        pos += 2;
+        break;
+      case '<':
+      case ',':
+        std::snprintf(word, sizeof word, "%s%c", b == '<' ? "DO" : "END", char(data[pos + 1] + '0'));
+        put_word(d, word, true);
+        pos += 2;
+        break;
+      default: {
+        // A code no writer stores: shown with its value byte, then passed
+        // over when its class says how long it is.
+        std::snprintf(word, sizeof word, "?%2x%2x", b, data[pos + 1]);
+        put_word(d, word, true);
+        pos = next_item(data, pos);
+        if (pos < 0) return -1;
+        break;
+      }
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int16_t append_wrapped_text(char* line, int16_t column, const char* text) { return append(line, column, text, true); }
+
+int16_t append_text_unwrapped(char* line, int16_t column, const char* text) {
+  return append(line, column, text, false);
+}
+
+int16_t count_wrapped_lines(int16_t n, int16_t width) {
+  if (width == 0) width = program_line_width;
+  if (n <= 0 || width <= 0) return 0;
+  return int16_t((n - 1) / width + 1);
+}
+
+namespace {
+
+// Writes "[text] " of the DPRNT item at data[pos] into out; its length, or
+// -245 for a character that a DPRNT text cannot hold.
+int16_t build_dprnt_text(const uint8_t* data, int32_t pos, char* out) {
+  int16_t n = 0;
+  out[n++] = '[';
+  int32_t end = pos + data[pos + 2];
+  int32_t p = pos + 3;
+  while (p < end && n < line_text_limit) {
+    char c = char(data[p]);
+    if (uint8_t(c) == dprnt_end_mark) break;
+    if (c == '#') {
+      n = int16_t(n + std::snprintf(out + n, 16, "#%d", int(variable_number(data, p))));
+      p += 4;
+    } else if (c == '[') {
+      n = int16_t(n + std::snprintf(out + n, 16, "[%02d]", int(data[p + 1])));
+      p += 2;
+    } else if (is_dprnt_plain_char(c)) {
+      out[n++] = c;
+      ++p;
+    } else {
+      return -245;
+    }
+  }
+  out[n++] = ']';
+  out[n++] = ' ';
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+int16_t append_dprnt_text(const uint8_t* data, int32_t pos, char* line, int16_t column) {
+  char text[line_text_limit + 24];
+  if (build_dprnt_text(data, pos, text) < 0) return -245;
+  return append(line, column, text, true);
+}
+
+int16_t append_macro_keyword(const uint8_t* data, int32_t* pos, char* line, int16_t column) {
+  int32_t p = *pos;
+  uint8_t token = data[p + 1];
+  if (token == dprnt_token) {
+    // The keyword and its text form one word: "DPRNT[...] ".
+    char text[line_text_limit + 32] = "DPRNT";
+    if (build_dprnt_text(data, p, text + 5) < 0) return -245;
+    *pos = next_item(data, p);
+    if (*pos < 0) *pos = p + 2;
+    return append(line, column, text, true);
+  }
+  char text[16];
+  const char* name = token < 61 ? macro_token_table[token] : "";
+  std::snprintf(text, sizeof text, token < 21 ? "%s " : "%s[ ", name);
+  *pos = p + 2;
+  return append(line, column, text, true);
+}
+
+int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix) {
+  char* text = reinterpret_cast<char*>(block_line_buffer);
+  decode_rec d{text, 0, 0, false};
+  text[0] = 0;
+  if (prefix != 0) {
+    text[d.column++] = char(prefix);
+    text[d.column] = 0;
+  }
+  bool record = line >= 0 && line < screen_line_table_size;
+  if (record) {
+    screen_line_offsets[line] = offset;
+    screen_line_lengths[line] = 0;
+  }
+  int32_t next = decode_block(d, offset);
+  if (next != offset) {
+    // The walk decides where the block ends; a walk that broke off, or a full
+    // line, leaves the block by its frame.
+    if (next < 0 || d.full) next = offset + program_memory[offset + 1];
+    if (operating_mode == MODE_DNC && program_memory[next] == dnc_wrap_mark) next = dnc_ring_start;
+  }
+  if (record) {
+    screen_line_lengths[line] = d.column;
+    screen_line_word_counts[line] = d.items;
+  }
+  text[d.column] = 0;
+  return next;
+}
+
+bool block_contains_text(int32_t offset, const char* text) {
+  char line[line_text_limit + 16];
+  line[0] = 0;
+  decode_rec d{line, 0, 0, false};
+  decode_block(d, offset);
+  line[d.column] = 0;
+  return std::strstr(line, text) != nullptr;
+}

@@ -1,0 +1,12 @@
+// Stand-in for the edit pages until the editor is built.
+#include "program/edit_pages.h"
+
+int16_t edit_focus = 1;
+
+// PENDING: keep the pane's program, cursor, top offset and marks.
+void save_pane_context(int16_t) {}
+// PENDING: select the typed program through select_program_command or the
+// SECOND EDIT copy, and hand the panes their programs.
+int16_t select_program_for_pane(int16_t) { return 0; }
+// PENDING: move the program to the end (or open its copy) and restore the pane.
+void open_program_in_pane(int16_t) {}

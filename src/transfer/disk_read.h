@@ -1,0 +1,32 @@
+// Reading program text from a device file: the disk line reader that hands a
+// file to the program loader line by line, the device command it rides on,
+// its progress box, the log of rejected lines, and the device-file delete
+// typed as "DEL name". Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern char disk_command_char;          // device command of the read in progress
+extern char load_error_line[96];        // the last rejected line, as format_load_error_line wrote it
+extern int32_t disk_received_bytes;     // bytes read from the open file so far
+
+// Waits for the file server's answer to the open request; -1 when the
+// transfer was aborted (RESET).
+int16_t wait_disk_open_reply();
+// Ends the previous device command; negative when it failed.
+int16_t finish_disk_command();
+// Mode 0 starts the read; mode 1 reads the next line of the open file into
+// token_text_buffer and returns its length (0 or less at the end); with a
+// filter above 0 (program text) ';' becomes a blank, letters outside comments
+// become upper case, runs of blanks become one, CR is dropped, LF ends the
+// line and a '%' makes the line "%" LF. Modes 2 and 3 end the read.
+int16_t disk_receive_line(int16_t mode, int16_t filter);
+// The progress box of a device transfer: op 0 opens, 1 closes, 2 spins, 3 counts.
+void show_disk_progress(int16_t x, int16_t y, int32_t done, int32_t total, int16_t op);
+// Writes name (up to 7 characters), "(line)" and the received line into
+// load_error_line, to show a line that was rejected.
+void format_load_error_line(const char* name, int32_t line_number);
+// Deletes the device file named after "DEL " on the input line.
+void delete_device_file();
+
+// Host stand-in of the open request: the file the next read delivers.
+bool open_disk_read_file(const char* host_path);

@@ -1,0 +1,117 @@
+// Stand-in for the disk read side of the transfers until the file-device
+// transfers are built: the line reader reads a host file named by
+// open_disk_read_file, applying the program-text filter as documented.
+#include "transfer/disk_read.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "program/detokenizer.h"
+#include "program/tokenizer.h"
+
+char disk_command_char;
+char load_error_line[96];
+int32_t disk_received_bytes;
+
+namespace {
+FILE* read_file;
+}  // namespace
+
+// PENDING: the open request goes to the file server through the mailbox;
+// here a host file is opened directly.
+bool open_disk_read_file(const char* host_path) {
+  if (read_file) std::fclose(read_file);
+  read_file = std::fopen(host_path, "rb");
+  disk_received_bytes = 0;
+  return read_file != nullptr;
+}
+
+// PENDING: wait on the mailbox reply or the operator's RESET.
+int16_t wait_disk_open_reply() { return read_file ? 0 : -1; }
+
+// PENDING: finish the pending mailbox command and report its failure.
+int16_t finish_disk_command() { return 0; }
+
+// PENDING: read the characters through the file server's 512-byte blocks;
+// this body applies the documented program-text filter to a host file.
+int16_t disk_receive_line(int16_t mode, int16_t filter) {
+  if (mode == 0) return 0;
+  if (mode != 1) {
+    if (read_file) std::fclose(read_file);
+    read_file = nullptr;
+    return 0;
+  }
+  if (!read_file) return -1;
+  int16_t n = 0;
+  bool in_comment = false;
+  bool after_blank = true;
+  for (;;) {
+    int c = std::fgetc(read_file);
+    if (c == EOF) {
+      if (n == 0) return -1;
+      token_text_buffer[n++] = '\n';  // a last line without its LF
+      break;
+    }
+    ++disk_received_bytes;
+    c &= 0x7F;
+    if (filter == 0) {
+      if (c == '%') token_text_buffer[n++] = '%';
+      if (c == '\n' || c == ';') break;
+      continue;
+    }
+    if (c == 26) {
+      std::memcpy(token_text_buffer, "%\n", 2);
+      n = 2;
+      break;
+    }
+    if (c == '%' && !in_comment) {
+      std::memcpy(token_text_buffer, "%\n", 2);
+      n = 2;
+      // The rest of the physical line is not program text.
+      while ((c = std::fgetc(read_file)) != EOF && c != '\n') ++disk_received_bytes;
+      break;
+    }
+    if (c == '\r') continue;
+    if (c == '\n') {
+      token_text_buffer[n++] = '\n';
+      break;
+    }
+    if (c == '\t') c = ' ';
+    if (c < ' ') continue;
+    if (!in_comment) {
+      if (c == '(') in_comment = true;
+      else if (c == ';') c = ' ';
+      else if (c >= 'a' && c <= 'z') c -= 32;
+    } else if (c == ')') {
+      in_comment = false;
+    }
+    if (c == ' ' && after_blank) continue;
+    after_blank = c == ' ';
+    if (n < line_text_limit) token_text_buffer[n++] = char(c);
+  }
+  if (n < token_text_buffer_size) token_text_buffer[n] = 0;
+  return n;
+}
+
+// PENDING: draw the progress window of the transfer.
+void show_disk_progress(int16_t, int16_t, int32_t, int32_t, int16_t) {}
+
+// PENDING: the transfer Part's line formatter; this body writes it as documented.
+void format_load_error_line(const char* name, int32_t line_number) {
+  int n = 0;
+  for (int i = 0; i < 7 && name[i] && name[i] != '\r' && name[i] != '\n'; ++i) load_error_line[n++] = name[i];
+  if (line_number < 0) n += std::snprintf(load_error_line + n, 8, "(?)");
+  else n += std::snprintf(load_error_line + n, 16, "(%ld)", long(line_number));
+  for (int i = 0; i < 80 && n < int(sizeof load_error_line) - 1; ++i) {
+    char c = token_text_buffer[i];
+    if (line_number >= 0 && (c == '\r' || c == '\n' || c == ';' || c == 0)) {
+      load_error_line[n++] = '\r';
+      break;
+    }
+    load_error_line[n++] = c;
+  }
+  load_error_line[n] = 0;
+}
+
+// PENDING: delete the named file on the current device and refresh the listing.
+void delete_device_file() {}

@@ -1,0 +1,209 @@
+// The detokeniser: stored blocks back into text, and the round trip of a
+// corpus of program lines through text and back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "program_store_support.h"
+
+namespace {
+
+class DetokenizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_program_store();
+    program_line_width = 44;
+  }
+};
+
+std::string text_of(const std::string& line) {
+  int16_t r;
+  bytes items = tokenize(line, &r);
+  EXPECT_GE(r, 0) << line;
+  return detokenize(items);
+}
+
+}  // namespace
+
+TEST_F(DetokenizerTest, WordsComeOutWithTheirValuesAndBlanks) {
+  struct row {
+    const char* line;
+    bool metric;
+    const char* text;
+  } rows[] = {
+      {"G1 X1.2345", false, "G01 X1.2345 ;"},
+      {",R1.5", true, ",R1.5 ;"},
+      {",R1.234 ,C2.", true, ",R1.234 ,C2. ;"},
+      {",R1 ,C2", false, ",R1 ,C2 ;"},
+      {",R300 ,C300", false, ",R300 ,C300 ;"},
+      {"X#101", false, "X#101 ;"},
+      {"#100=#101+2", false, "#100= #101 + 2 ;"},
+      {"#[#1]=5.", false, "#[ #1 ]= 5. ;"},
+      {"#1=5. #2=0.25 #3=7", false, "#1= 5. #2= 0.25 #3= 7 ;"},
+      {"#1=#0", false, "#1= #0 ;"},
+      {"IF[#1EQ2]GOTO5", false, "IF [ #1 EQ 2 ] GOTO5 ;"},
+      {"IF[#1GT0]GOTO#9", false, "IF [ #1 GT 0 ] GOTO#9 ;"},
+      {"GOTO[#1]", false, "GOTO [ #1 ] ;"},
+      {"WHILE[#1LT3]DO1", false, "WHILE [ #1 LT 3 ] DO1 ;"},
+      {"WH[#1]DO2", false, "WH [ #1 ] DO2 ;"},
+      {"END1", false, "END1 ;"},
+      {"#1=SIN[30.]", false, "#1= SIN[ 30. ] ;"},
+      {"DPRNT[X#1[44]A/B]", false, "DPRNT[X#1[44]A/B] ;"},
+      {"S123456 P1234567", false, "S123456 P1234567 ;"},
+      {"G01 X1. (CUT)", false, "G01 X1. (CUT) ;"},
+      {"/G0", false, "/ G00 ;"},
+      {"O123", false, "O00123 ;"},
+  };
+  for (auto r : rows) {
+    set_metric(r.metric);
+    EXPECT_EQ(text_of(r.line), r.text) << r.line;
+  }
+}
+
+TEST_F(DetokenizerTest, RecordsTheLineAndReturnsTheNextBlock) {
+  bytes items = tokenize("G1 X1.");
+  detokenize(items);
+  int32_t next = block_to_text(scratch_block, 3, '>');
+  EXPECT_EQ(next, scratch_block + int32_t(items.size()) + 4);
+  EXPECT_STREQ(reinterpret_cast<char*>(block_line_buffer), ">G01 X1. ;");
+  EXPECT_EQ(screen_line_offsets[3], scratch_block);
+  EXPECT_EQ(screen_line_lengths[3], 10);
+  EXPECT_EQ(screen_line_word_counts[3], 4);  // '@', G, X, ';'
+  // At the program's end mark the offset stays and the text is the prefix only.
+  EXPECT_EQ(block_to_text(next, 29, '>'), next);
+  EXPECT_STREQ(reinterpret_cast<char*>(block_line_buffer), ">");
+}
+
+TEST_F(DetokenizerTest, WordsDoNotStraddleDisplayLines) {
+  std::string text = text_of("G01 X1.2345 Y2.2345 Z3.2345 A4.123 B5.125 C6.25 I7.5 J8.5 K9.5");
+  for (size_t start = 0; start < text.size(); start += 44) {
+    size_t end = std::min(text.size(), start + 44);
+    // A line break never falls inside a word: the character before the break
+    // or the first of the next line is a blank.
+    if (end < text.size()) {
+      EXPECT_TRUE(text[end - 1] == ' ' || text[end] == ' ') << text;
+    }
+  }
+  EXPECT_EQ(count_wrapped_lines(int16_t(text.size()), 0), int16_t((text.size() - 1) / 44 + 1));
+  EXPECT_EQ(count_wrapped_lines(0, 10), 0);
+}
+
+TEST_F(DetokenizerTest, TextBeyond500CharactersEndsWithPlus) {
+  std::string line;
+  for (int i = 0; i < 62; ++i) line += "X-1.4567";
+  bytes items = tokenize(line);
+  ASSERT_EQ(items.size(), 248u);
+  std::string text = detokenize(items);
+  EXPECT_LE(text.size(), 500u);
+  EXPECT_EQ(text.back(), '+');
+  EXPECT_EQ(block_to_text(scratch_block, 29, 0), scratch_block + 252);
+}
+
+TEST_F(DetokenizerTest, OneCommentLimitForStoreAndDisplay) {
+  // The longest comment the tokeniser takes shows without an alarm.
+  std::string text79(79, 'C');
+  EXPECT_EQ(text_of("(" + text79 + ")"), "(" + text79 + ") ;");
+  EXPECT_FALSE(alarm_posted(246));
+  // A damaged comment whose ')' lies further away is cut after 81 bytes and reported.
+  bytes broken = {'('};
+  broken.insert(broken.end(), 90, 'D');
+  broken.push_back(')');
+  std::string shown = detokenize(broken);
+  EXPECT_EQ(shown.substr(0, 82), "(" + std::string(81, 'D'));
+  EXPECT_TRUE(alarm_posted(246));
+}
+
+TEST_F(DetokenizerTest, BlockContainsTextLeavesTheLineBufferAlone) {
+  bytes items = tokenize("G76 X1.");
+  detokenize(items);
+  std::memcpy(block_line_buffer, "KEEP", 5);
+  EXPECT_TRUE(block_contains_text(scratch_block, "G76"));
+  EXPECT_FALSE(block_contains_text(scratch_block, "G84"));
+  EXPECT_STREQ(reinterpret_cast<char*>(block_line_buffer), "KEEP");
+}
+
+namespace {
+
+struct corpus_line {
+  std::string text;
+  bool metric;
+  bool macro;
+};
+
+std::vector<corpus_line> read_corpus() {
+  std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/tests/fixtures/programs/round_trip_corpus.txt");
+  std::vector<corpus_line> lines;
+  bool metric = false, macro = true;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("@@", 0) == 0) {
+      if (line == "@@ metric") metric = true;
+      if (line == "@@ inch") metric = false;
+      if (line == "@@ macro on") macro = true;
+      if (line == "@@ macro off") macro = false;
+      continue;
+    }
+    lines.push_back({line, metric, macro});
+  }
+  return lines;
+}
+
+// Words of every letter form, generated over values that reach each coding.
+std::vector<corpus_line> generated_lines() {
+  std::vector<corpus_line> lines;
+  const char* decimals[] = {"0.", "1.", "1.5", "-2.25", "0.001", "-0.0625", "838.", "838.001",
+                            "900.1234", "12345.678", "-7.125", "0.0001"};
+  // Rotary words are held in 0.001: a fourth decimal beyond 838. is rounded
+  // away when the number is stored, so those words are not generated.
+  auto stored_exactly = [](char letter, const char* v) {
+    return !(std::strchr("ABC", letter) && std::strcmp(v, "900.1234") == 0);
+  };
+  const char* integers[] = {"0", "1", "99", "100", "255", "256", "9999", "65535"};
+  for (bool metric : {false, true}) {
+    for (char letter : std::string("XYZIJKRQEFUVWABC")) {
+      for (const char* v : decimals)
+        if (stored_exactly(letter, v)) lines.push_back({std::string("G01 ") + letter + v, metric, true});
+      lines.push_back({std::string("G01 ") + letter + "#" + std::to_string(int(letter)), metric, true});
+      lines.push_back({std::string("G01 ") + letter + "[#1-" + std::to_string(letter % 7) + ".5]", metric, true});
+    }
+    for (char letter : std::string("GMTHDSLPN")) {
+      for (const char* v : integers) lines.push_back({std::string(1, letter) + v, metric, true});
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(RoundTrip, EveryCorpusLineComesBackAsTheSameBytes) {
+  fresh_program_store();
+  std::vector<corpus_line> lines = read_corpus();
+  ASSERT_GE(lines.size(), 140u);
+  for (const auto& c : lines) {
+    set_metric(c.metric);
+    set_macro_option(c.macro);
+    int16_t r;
+    bytes first = tokenize(c.text, &r);
+    ASSERT_GT(r, 0) << "corpus line refused: " << c.text << " (" << r << ")";
+    std::string shown = detokenize_for_sending(first);
+    bytes second = tokenize(shown, &r);
+    EXPECT_EQ(second, first) << c.text << " -> " << shown;
+  }
+  EXPECT_FALSE(alarm_posted(246));
+}
+
+TEST(RoundTrip, GeneratedWordsComeBackAsTheSameBytes) {
+  fresh_program_store();
+  int tried = 0;
+  for (const auto& c : generated_lines()) {
+    set_metric(c.metric);
+    set_macro_option(c.macro);
+    int16_t r;
+    bytes first = tokenize(c.text, &r);
+    if (r <= 0) continue;  // numbers a unit cannot code (four decimals in metric, G256 ...)
+    ++tried;
+    std::string shown = detokenize_for_sending(first);
+    EXPECT_EQ(tokenize(shown), first) << c.text << (c.metric ? " (metric) -> " : " (inch) -> ") << shown;
+  }
+  EXPECT_GE(tried, 300);
+}

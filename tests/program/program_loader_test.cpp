@@ -1,0 +1,209 @@
+// Loading programs from a text file through the device line reader.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../support/temp_dir.h"
+#include "emulator/keys.h"
+#include "program/program_loader.h"
+#include "program_store_support.h"
+#include "transfer/disk_read.h"
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  temp_dir dir;
+  void SetUp() override {
+    fresh_program_store();
+    clear_key_queue();
+  }
+  // Loads text as a device file; the load's result, *last the number loaded last.
+  int16_t load(const std::string& text, int32_t* last = nullptr) {
+    std::string path = dir.file("PROGRAM.NC");
+    std::ofstream(path, std::ios::binary) << text;
+    EXPECT_TRUE(open_disk_read_file(path.c_str()));
+    save_directory_backup();
+    int32_t number = -1;
+    int16_t r = load_programs_from_text('2', &number);
+    if (last) *last = number;
+    return r;
+  }
+};
+
+// The texts of a program's blocks after its header.
+std::vector<std::string> block_texts(int32_t number) {
+  std::vector<std::string> texts;
+  int32_t pos = find_program_offset(number);
+  for (;;) {
+    int32_t next = step_block(pos, 1);
+    if (next == pos) break;
+    pos = next;
+    block_to_text(pos, 29, 0);
+    texts.push_back(reinterpret_cast<char*>(block_line_buffer));
+  }
+  return texts;
+}
+
+bytes whole_store() {
+  bytes image(program_memory, program_memory + 4096);
+  image.insert(image.end(), bbu_image + bbu::memory_used_end, bbu_image + bbu::directory_block_end);
+  return image;
+}
+
+}  // namespace
+
+TEST_F(LoaderTest, FourLineFileStoresOneProgram) {
+  int32_t last;
+  EXPECT_EQ(load("%\nO1234\nG01 X1.\n%\n", &last), 0);
+  EXPECT_EQ(last, 1234);
+  EXPECT_EQ(block_texts(1234), (std::vector<std::string>{"G01 X1. ;"}));
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, MultiProgramFileStoresEveryProgram) {
+  std::string text =
+      "%\r\n"
+      "O100 (FIRST PART)\r\n"
+      "g00 g90 x0 y0;\r\n"
+      "#1=2\r\n"
+      "WHILE[#1LT10]DO1\r\n"
+      "#1=#1+1\r\n"
+      "END1\r\n"
+      "M30\r\n"
+      ":200\r\n"
+      "  N10 G65 P9001 A1. B2.   \r\n"
+      "DPRNT[X#1[44]]\r\n"
+      "\r\n"
+      "O300\r\n"
+      "(only a comment)\r\n"
+      "%\r\n";
+  int32_t last;
+  EXPECT_EQ(load(text, &last), 0);
+  EXPECT_EQ(last, 300);
+  EXPECT_EQ(block_texts(100), (std::vector<std::string>{"G00 G90 X0 Y0 ;", "#1= 2 ;", "WHILE [ #1 LT 10 ] DO1 ;",
+                                                         "#1= #1 + 1 ;", "END1 ;", "M30 ;"}));
+  EXPECT_EQ(block_texts(200), (std::vector<std::string>{"N10 G65 P9001 A1. B2. ;", "DPRNT[X#1[44]] ;", ";"}));
+  EXPECT_EQ(block_texts(300), (std::vector<std::string>{"(only a comment) ;"}));
+  block_to_text(find_program_offset(100), 29, 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(block_line_buffer), "O00100 (FIRST PART) ;");
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, BadLineIsKeptAsACommentWithItsAlarm) {
+  std::string long_line = "G01 X1. @" + std::string(75, 'Y');
+  EXPECT_EQ(load("%\nO10\nG01 X1 @(A)\n" + long_line + "\nG01 Y2.\n%\n"), 0);
+  EXPECT_TRUE(alarm_posted(241));
+  std::vector<std::string> texts = block_texts(10);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "(G01 X1 @<A?) ;");
+  EXPECT_EQ(texts[1], "(! COMMENT OR CODE LINE TOO LONG) ;");
+  EXPECT_EQ(texts[2], "G01 Y2. ;");
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, MissingEndMarkerAfterAnEmptyLineRestoresMemory) {
+  ASSERT_EQ(add_program(5, {"G01 X1."}), 0);
+  bytes before = whole_store();
+  EXPECT_EQ(load("%\nO10\nG01 X1.\nO20\nG01 Y2.\n\n"), -1);
+  EXPECT_TRUE(alarm_posted(430));
+  EXPECT_EQ(whole_store(), before);
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, MissingEndMarkerAfterAStoredLineKeepsTheLoad) {
+  EXPECT_EQ(load("%\nO10\nG01 X1.\n"), 0);
+  EXPECT_GE(find_program(10), 0);
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, TextBeforeTheStartMarkerRefusesTheLoad) {
+  bytes before = whole_store();
+  EXPECT_EQ(load("O10\nG01 X1.\n%\n"), -1);
+  EXPECT_TRUE(alarm_posted(430));
+  EXPECT_EQ(whole_store(), before);
+}
+
+TEST_F(LoaderTest, IllegalNameSkipsToTheNextProgram) {
+  EXPECT_EQ(load("%\nO123456\nG01 X1.\nO7\nG01 Y2.\n%\n"), 0);
+  EXPECT_TRUE(alarm_posted(432));
+  EXPECT_EQ(block_texts(7), (std::vector<std::string>{"G01 Y2. ;"}));
+  EXPECT_EQ(program_count, 3);
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, FileWithoutAProgramName) {
+  EXPECT_EQ(load("%\nG01 X1.\n%\n"), -1);
+  EXPECT_TRUE(alarm_posted(431));
+}
+
+TEST_F(LoaderTest, OffsetsProgramEndsTheLoad) {
+  EXPECT_EQ(load("%\nO999999\nT1 H1.\n%\n"), -1);
+  EXPECT_EQ(program_count, 2);
+}
+
+TEST_F(LoaderTest, ExistingProgramIsReplacedOnYes) {
+  ASSERT_EQ(add_program(100, {"G01 X1."}), 0);
+  ASSERT_EQ(add_program(200, {"G01 X2."}), 0);
+  post_key('Y', 0);
+  EXPECT_EQ(load("%\nO100\nG01 Y5.\n%\n"), 0);
+  EXPECT_EQ(block_texts(100), (std::vector<std::string>{"G01 Y5. ;"}));
+  EXPECT_EQ(block_texts(200), (std::vector<std::string>{"G01 X2. ;"}));
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, AllReplacesEveryLaterProgramWithoutAsking) {
+  ASSERT_EQ(add_program(100, {"G01 X1."}), 0);
+  ASSERT_EQ(add_program(200, {"G01 X2."}), 0);
+  post_key('A', 0);
+  EXPECT_EQ(load("%\nO100\nG01 Y5.\nO200\nG01 Y6.\nO100\nG01 Z7.\n%\n"), 0);
+  EXPECT_EQ(block_texts(100), (std::vector<std::string>{"G01 Z7. ;"}));
+  EXPECT_EQ(block_texts(200), (std::vector<std::string>{"G01 Y6. ;"}));
+  EXPECT_EQ(program_count, 4);
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, NoLeavesTheExistingProgram) {
+  ASSERT_EQ(add_program(100, {"G01 X1."}), 0);
+  post_key('N', 0);
+  EXPECT_EQ(load("%\nO100\nG01 Y5.\nO300\nG01 Y6.\n%\n"), 0);
+  EXPECT_EQ(block_texts(100), (std::vector<std::string>{"G01 X1. ;"}));
+  EXPECT_EQ(block_texts(300), (std::vector<std::string>{"G01 Y6. ;"}));
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST_F(LoaderTest, MemoryRunningOutDropsTheProgramBeingLoaded) {
+  ASSERT_EQ(add_program(5, {"G01 X1."}), 0);
+  program_memory_size = memory_used_end + 60;
+  std::string text = "%\nO10\nG01 X1.\nO20\n";
+  for (int i = 0; i < 20; ++i) text += "G01 X" + std::to_string(i) + ".5\n";
+  text += "%\n";
+  EXPECT_EQ(load(text), 0);
+  EXPECT_TRUE(alarm_posted(434));
+  EXPECT_GE(find_program(10), 0);
+  EXPECT_EQ(find_program(20), -1);
+  EXPECT_EQ(check_program_store(), "");
+}
+
+TEST(LoaderLines, TrimCommentAndNameHelpers) {
+  fresh_program_store();
+  std::memcpy(token_text_buffer, "   G01 X1.   \n", 14);
+  EXPECT_EQ(trim_text_line(14), 8);
+  EXPECT_EQ(std::string(token_text_buffer, 8), "G01 X1.\n");
+  std::memcpy(token_text_buffer, "(A(B)C)", 7);
+  int16_t n = make_comment_line(7);
+  EXPECT_EQ(std::string(token_text_buffer, size_t(n)), "(A<B>C?)");
+  int16_t kind;
+  EXPECT_EQ(parse_program_name_line("O12 (NAME)\n", &kind), 5);
+  EXPECT_STREQ(program_name_digits, "00012");
+  EXPECT_STREQ(program_name_comment, "(NAME)");
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(parse_program_name_line(":\n", &kind), 5);
+  EXPECT_STREQ(program_name_digits, "00000");
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(parse_program_name_line("O123456\n", &kind), -1);
+  EXPECT_EQ(parse_program_name_line("O G01\n", &kind), -1);
+  EXPECT_EQ(parse_decimal_digits("00042"), 42);
+  EXPECT_EQ(parse_decimal_digits("12345678901"), -1);
+  EXPECT_EQ(parse_decimal_digits("1A"), -1);
+}
