@@ -33,3 +33,15 @@ int16_t interpolate_byte_table(int8_t* table, int16_t start, int16_t end);
 int16_t interpolate_short_table(int16_t* table, int16_t a, int16_t b);
 int16_t is_calculator_display();        // -1 when current_display is 6 (HELP), else 0
 int16_t tick_bits_set(int32_t mask);    // 1 when tick_count has a bit of mask set
+
+// --- text-cell screens of the older 640 x 480 layout; nothing in the system starts them ---
+extern int16_t message_editor_cursor;  // 0..639 in the 640-character message text
+// Draws the editor of the message text ("G-CODE ERRORS" with the error
+// record's program and line, the 8 lines of 80 characters) in text cells.
+void draw_message_text_editor();
+// A key of that editor: cursor keys, DELETE (the cursor's line), CANCEL (the
+// character before the cursor in its line), printable keys overwrite; 0 when
+// used, else the key.
+int16_t message_text_editor_key(int16_t key);
+// In the debug display mode, "SP ERR %s " with the format error text at the text cell.
+void draw_format_error_line(int16_t col, int16_t row);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "executive/control_utilities.h"
+#include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/parameters.h"
 #include "interpreter/execution.h"
@@ -169,4 +170,43 @@ TEST_F(DisplayTask, SmallTests) {
   tick_count.store(0x20);
   EXPECT_EQ(tick_bits_set(0x20), 1);
   EXPECT_EQ(tick_bits_set(0x10), 0);
+}
+
+TEST_F(DisplayTask, MessageTextEditorKeys) {
+  char* area = reinterpret_cast<char*>(bbu_image);
+  std::memset(area, ' ', 640);
+  std::memcpy(area, "LINE ONE", 8);
+  std::memcpy(area + 80, "LINE TWO", 8);
+  message_editor_cursor = 0;
+  struct row {
+    int16_t key;
+    int16_t cursor;
+  };
+  const row moves[] = {{KLEFT, 639}, {KRIGHT, 0}, {KUP, 560}, {KDOWN, 0}, {KEND, 639}, {KHOME, 0}, {KDOWN, 80}};
+  for (const row& m : moves) {
+    EXPECT_EQ(message_text_editor_key(m.key), 0);
+    EXPECT_EQ(message_editor_cursor, m.cursor) << m.key;
+  }
+  // Printable keys overwrite and advance.
+  message_editor_cursor = 85;
+  message_text_editor_key('X');
+  EXPECT_EQ(std::string(area + 80, 8), "LINE XWO");
+  EXPECT_EQ(message_editor_cursor, 86);
+  // CANCEL deletes the character before the cursor within its line.
+  message_text_editor_key(KCANCEL);
+  EXPECT_EQ(std::string(area + 80, 8), "LINE WO ");
+  EXPECT_EQ(area[159], ' ');
+  message_editor_cursor = 80;
+  message_text_editor_key(KCANCEL);  // at the line start: nothing
+  EXPECT_EQ(area[79], ' ');
+  EXPECT_EQ(std::string(area, 8), "LINE ONE");
+  // DELETE removes the cursor's line; the lines below move up.
+  message_editor_cursor = 3;
+  message_text_editor_key(KDELETE);
+  EXPECT_EQ(std::string(area, 8), "LINE WO ");
+  EXPECT_EQ(std::string(area + 560, 80), std::string(80, ' '));
+  EXPECT_EQ(message_text_editor_key(KRESET), KRESET);
+  draw_message_text_editor();
+  EXPECT_EQ(pages_test::text_row(0), "G-CODE ERRORS");
+  EXPECT_EQ(pages_test::text_row(3), "LINE WO");
 }
