@@ -17,6 +17,11 @@
 #include "executive/main_loop.h"
 #include "executive/operating_modes.h"
 #include "executive/parameters.h"
+// sleep_time_left moves from executive_services.h to startup.h with the
+// start-up area; either place serves.
+#if __has_include("executive/startup.h")
+#include "executive/startup.h"
+#endif
 #include "interpreter/execution.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/language_boot.h"
