@@ -98,7 +98,7 @@ int16_t handle_popup_key(int16_t key) {
   const int count = item_count(a);
   switch (key) {
     case KUP: {
-      int i = r.selected - 1;
+      int i = (r.selected < count ? r.selected : count) - 1;
       while (i >= 0 && !item_has_text(a, i)) --i;
       if (i < 0) {  // the wrap goes to the last slot even when it has no text
         r.selected = int16_t(count - 1);
@@ -111,7 +111,7 @@ int16_t handle_popup_key(int16_t key) {
       return 0;
     }
     case KDOWN: {
-      int i = r.selected + 1;
+      int i = r.selected + 1 > 0 ? r.selected + 1 : 0;
       while (i < count && !item_has_text(a, i)) ++i;
       if (i >= count) {
         r.selected = 0;

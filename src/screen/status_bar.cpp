@@ -53,7 +53,6 @@ constexpr int16_t status_refresh_ticks = 5;
 constexpr int16_t alarm_blink_ticks = 25;
 constexpr int16_t jogging_blink_ticks = 15;
 constexpr int alarm_line_cells = 40;
-constexpr int alarm_text_chars = 34;
 constexpr int16_t alarm_line_colour = 7;  // colour byte: red
 
 // Last-drawn copies of the fields.
@@ -294,6 +293,7 @@ void draw_alarm_line(screen_window_rec* rec) {
     if (!(alarm_timeout < now() || status_dirty)) return;
     int16_t newest = alarm_count > 0 && alarm_count <= alarm_list_size ? int16_t(alarm_list[alarm_count - 1]) : ALARM_SERVOS_OFF;
     char text[256];
+    // The label, then at most 34 characters of the alarm's title.
     format_string(text, "%s - %.34s", get_label_text(LABEL_ALARM), get_alarm_text(newest, 0, 0));
     int32_t cells = get_text_cells(text);
     if (cells > alarm_line_cells) {  // the line is cut at 40 cells
