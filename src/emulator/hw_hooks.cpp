@@ -8,8 +8,11 @@
 
 #include "emulator/keys.h"
 #include "emulator/platform/platform.h"
+#include "executive/discrete_io.h"
 
-void write_output_relay_hw(int16_t, int16_t) {}
+// The board switches the relay and its output image follows, so an output
+// the control switches directly reads back (read_output) like the real one.
+void write_output_relay_hw(int16_t output, int16_t on) { set_output_image_bit(output, on); }
 void send_motion_word_hw(int32_t, int32_t, int32_t) {}
 void set_feed_scale_hw(int16_t) {}
 void send_spindle_speed_hw(int16_t) {}

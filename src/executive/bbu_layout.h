@@ -81,6 +81,21 @@ inline constexpr uint32_t key_history_end = key_history_index + 4;      // index
 static_assert(key_history % 4 == 0 && key_history_end % 4 == 0);
 static_assert(key_history >= parameters_end && key_history_end <= program_memory);
 
+// --- Machine core (start-up, counters, drive faults, model) -----------------
+// Placed at the top of the wiped region, below program memory, so the tables
+// that other areas chain upwards from the key history never reach it.
+inline constexpr uint32_t machine_core = program_memory - 1024;
+inline constexpr uint32_t first_run_marker = machine_core;               // int32: 1 MILL, 2 LATHE once wiped
+inline constexpr uint32_t power_on_time = machine_core + 4;              // int32 ticks
+inline constexpr uint32_t idle_time = machine_core + 8;                  // int32 ticks since the last key
+inline constexpr uint32_t drive_fault_logs = machine_core + 12;          // int16[2][16] codes per board
+inline constexpr uint32_t drive_fault_log_indexes = machine_core + 76;   // int16[2] next slot per board
+inline constexpr uint32_t model_name = machine_core + 80;                // char[32], NUL-ended
+inline constexpr uint32_t model_name_size = 32;
+inline constexpr uint32_t machine_core_end = model_name + model_name_size;
+static_assert(machine_core % 4 == 0 && machine_core >= key_history_end);
+static_assert(machine_core_end <= program_memory);
+
 // Checks that hold for every table placed above.
 static_assert(message_area + message_area_size <= boot_info);
 static_assert(boot_info + boot_info_size <= memory_used_end);

@@ -25,7 +25,9 @@ struct controller_mailbox_rec {
   int16_t source_flags;          // source flags of the executing block
 };
 
-// Command codes the emulated controller gives its own timing.
+// Command codes.
+inline constexpr int16_t controller_jog_home = 0;       // jog one axis (kind 1) or home axes (kind 6)
+inline constexpr int16_t controller_gearbox_start = 7;  // gearbox start-up at POWER UP/RESTART
 inline constexpr int16_t controller_tool_change = 4;
 inline constexpr int16_t controller_output_on = 9;
 inline constexpr int16_t controller_dwell = 11;
@@ -35,8 +37,29 @@ extern controller_mailbox_rec controller_mailbox;
 extern std::atomic<int16_t> controller_status_words[8];  // bit 15 set by the controller side
 extern uint8_t operator_station_image[32];  // station and controller status bits; 0xFF unreported
 extern int16_t restart_scan_flag;  // non-zero while a restart scan runs: posters do not raise pending
+extern std::atomic<int16_t> controller_device_command;  // device command the controller reports as executing
+extern int8_t manual_motion_active;  // -1 from queueing a manual motion until its J or Z word executes
+extern int16_t jog_axis;             // axis of the last executed J word
+extern int32_t axis_minus_limit[10]; // minus travel limit of each axis in counts (-MAX TRAVEL)
+extern int16_t jog_rate;             // current jog rate
+extern int32_t jog_rate_counts;      // jog rate in counts, sent with a J command
 
 // Clears the axis values and kinds (the C axis keeps its kind) and stores the code.
 void prepare_controller_command(int16_t code);
 // Stores flag in pending (1 = command posted).
 void set_controller_mailbox_pending(int16_t flag);
+// Posts the command in the record unless a restart scan runs (the record is
+// filled either way).
+void post_controller_command();
+// Dwell of ms milliseconds (negative taken as 0): command 11.
+void post_controller_dwell(int32_t ms);
+// Executor of the J word of the block at the queue's read index: command 0
+// moving one axis to the block's target (mirrored, clamped to the minus limit).
+void execute_jog_block();
+// Executor of the H word of the block at the read index: command 0 homing
+// the axes of the block's mask (kind 6).
+void execute_home_block();
+// The two executors with the block's values given: jog axis to target
+// (axis units), home the axes of mask.
+void post_axis_jog(int16_t axis, int32_t target);
+void post_home_axes(int32_t mask);

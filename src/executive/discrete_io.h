@@ -1,7 +1,9 @@
-// Discrete inputs and outputs as the controller side reports them. The words
-// are written by the hardware-emulation thread and by the keypad window (the
-// E-STOP input), read by the CNC thread; bits change by fetch_or / fetch_and
-// so no writer loses another's bits.
+// Discrete inputs and outputs as the controller side reports them: the input,
+// output and status images and the readers through which the control asks for
+// "input n" or "output n". The words are written by the hardware-emulation
+// thread (and the keypad window for the E-STOP input), read by the CNC thread;
+// bits change by fetch_or / fetch_and so no writer loses another's bits. Every
+// reader takes one plain load, so a bit is seen before or after a change.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -9,6 +11,21 @@
 extern std::atomic<uint32_t> input_word;   // first discrete input word (inputs 1..32)
 extern std::atomic<uint32_t> output_word;  // discrete outputs 0..31, one bit each
 extern std::atomic<uint32_t> dc_bus_register;  // analog register read as the DC bus voltage
+extern std::atomic<uint32_t> input_word_2;    // discrete inputs 33..64
+extern std::atomic<uint32_t> output_word_2;   // discrete outputs 32..63, bit n-32
+extern std::atomic<uint32_t> spindle_drive_status_word;   // inputs 65..96 with the digital spindle drive
+extern std::atomic<uint32_t> spindle_drive_command_word;  // outputs 64.. with the digital spindle drive
+extern std::atomic<uint32_t> board2_status_word;  // status bits of the second controller board
+extern std::atomic<uint32_t> m2_input_word;       // inputs of the second controller board
+extern std::atomic<uint32_t> encoder_z_word;      // encoder Z-channel inputs
+extern std::atomic<int16_t> axis_status_words[10];  // per-axis controller status (bit 15 tested)
+extern std::atomic<uint8_t> second_board_present;   // non-zero when the second controller board was found
+
+// Input n (1..32) of an input word is bit 31 - input_bit_map[n]; entry 0 is never read.
+inline constexpr int16_t input_bit_map[33] = {
+    0, 7, 15, 23, 31, 6, 14, 22, 30, 5, 13, 21, 29, 4, 12, 20, 28,
+    3, 11, 19, 27, 2, 10, 18, 26, 1, 9, 17, 25, 0, 8, 16, 24,
+};
 
 // Bit of input_word that holds input n (1..32), as the board maps them.
 inline constexpr uint32_t input_bit_tool_changer_in = 0x1000000;  // input 1
@@ -19,3 +36,25 @@ inline constexpr uint32_t input_bit_mcode_finish = 0x40000;       // input 10
 inline constexpr uint32_t input_bit_14 = 0x80000;                 // input 14
 inline constexpr uint32_t input_bit_draw_bar_closed = 0x8;        // input 16
 inline constexpr uint32_t input_bit_25 = 0x40000000;              // input 25
+
+// --- readers (each returns the bit, 1 or 0) ---
+// Input n: 1..64 from input_word (callers use 1..32), above 64 entry n-64 of the
+// map from the digital drive's status word or input_word. Numbers the map
+// does not cover (0, negative, above 96) read 0.
+int16_t read_input(int16_t n);
+int16_t read_input_bank2(int16_t n);            // input 32+n, n 1..32; 0 outside
+int16_t read_output(int16_t n);                 // output n (0..), 0 for a negative n
+int16_t read_output_bank2(int16_t n);           // bit (n-32) mod 32 of output_word_2
+int16_t read_board2_status_bit(int16_t n);      // 0 without the second board
+int16_t read_board2_input(int16_t n);           // second board's input n; 0 outside the map
+int16_t read_controller_status_bit(int16_t word, int16_t bit);  // 0 for a word outside 0..7
+int16_t read_axis_status_bit(int16_t axis, int16_t bit);        // 0 for an axis outside 0..9
+int16_t read_encoder_z_bit(int16_t n);          // 0 outside the map
+// Debounced skip input (input 30): mode -1 reports, -2 restarts the settle
+// count, any other mode reads and updates; -1 while the skip is active, else 0.
+int16_t read_skip_input(int16_t mode);
+
+// --- controller side ---
+// Sets or clears the bit of output `output` in the image read_output reads
+// (the emulated board's answer to an output command or the output hook).
+void set_output_image_bit(int16_t output, int16_t on);

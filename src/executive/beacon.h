@@ -1,0 +1,8 @@
+// The status beacon: the events that drive its lamps. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+// Beacon event: 0 reset, 1 resume, 2 single-block stop, 5 supervision pass, ...
+void set_beacon_state(int16_t event);
+// Start-up: the beacon words back to rest.
+void reset_beacon();

@@ -1,0 +1,7 @@
+// Stand-ins for the status beacon until it is built.
+#include "executive/beacon.h"
+
+// PENDING: drive the beacon lamps from the event.
+void set_beacon_state(int16_t) {}
+// PENDING: clear the beacon words at start-up.
+void reset_beacon() {}

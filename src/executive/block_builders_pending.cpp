@@ -1,0 +1,26 @@
+// Stand-ins for the block builders until the motion queue is built.
+#include "executive/block_builders.h"
+
+#include "emulator/host.h"
+#include "executive/controller_mailbox.h"
+#include "executive/machine_state.h"
+
+int16_t special_block_slot = -1;
+
+// Waits for the controller to finish its command, at most 250 ticks.
+static void wait_mailbox_free() {
+  int32_t t0 = tick_count.load();
+  while (controller_mailbox.pending.load(std::memory_order_acquire) && tick_count.load() - t0 < 250) {
+  }
+}
+
+// PENDING: queue an H block for execute_home_block; until the motion queue
+// exists the home command is posted at once, one command at a time.
+void queue_home_axes_block(int32_t mask) {
+  for (int axis = 0; axis < 10; ++axis)
+    if (mask & (1 << axis)) axis_zeroed[axis].store(0);
+  wait_mailbox_free();
+  post_home_axes(mask);
+}
+// PENDING: queue a P block (0..999999 ms); until then the dwell is not queued.
+int16_t queue_dwell_block(int32_t ms) { return (ms < 0 || ms > 999999) ? 324 : 0; }

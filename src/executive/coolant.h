@@ -1,0 +1,12 @@
+// Coolant and through-spindle coolant as the machine core sees them: the
+// through-spindle coolant step word and its monitor. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t tsc_step;                  // through-spindle coolant step word, 0 idle
+extern int32_t manual_tsc_state;          // manual through-spindle coolant state, 0 none
+extern int16_t tsc_request;               // through-spindle coolant request word of the machine functions
+extern int32_t tsc_spindle_speed_limit;   // spindle speed limit while the coolant switches; -1 none
+
+// The pressure monitor of the running through-spindle coolant.
+void monitor_tsc();

@@ -1,0 +1,84 @@
+// Derived machine values (CNC thread): recomputed from the parameters by
+// apply_machine_parameters; program_memory_end and the size of program memory
+// follow the EXTENDED MEMORY switch.
+#include "executive/derived_values.h"
+
+#include "conversational/conversational.h"
+#include "emulator/hw_hooks.h"
+#include "emulator/memory_images.h"
+#include "executive/alarms.h"
+#include "executive/bbu_layout.h"
+#include "executive/discrete_io.h"
+#include "executive/lube_monitor.h"
+#include "executive/machine_parameters.h"
+#include "executive/power_up.h"
+#include "executive/smoothness.h"
+#include "pallet/pallet_changer.h"
+#include "program/program_memory.h"
+#include "toolchanger/tool_changer.h"
+#include "transfer/boot_record.h"
+
+uint32_t program_memory_end;
+int32_t lead_comp_shift[12];
+int32_t fuse_level_root[10];
+uint8_t mcode_relay_board_flag;
+uint8_t scale_board_present;
+
+void apply_machine_parameters() {
+  run_spindle_lube_schedule(1);
+  run_axis_way_lube(1);
+  set_smoothness(get_smoothness(), int16_t(get_setting(85)));
+  set_program_memory_end(common_switch_5() & 0x4);
+  apply_parameters_hw();
+  if constexpr (is_mill) set_carousel_drive_kind();
+  bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
+  if (board2) apply_second_board_params_1_hw();
+  compute_axis_unit_scales();
+  apply_second_board_params_2_hw();
+  apply_second_board_params_3_hw();
+  int16_t roots = board2 ? 10 : 6;
+  for (int16_t axis = 0; axis < roots; ++axis) fuse_level_root[axis] = int_sqrt(get_axis_parameter(KIND_FUSE_LEVEL, axis));
+  set_lead_comp_shifts();
+  invalidate_conversational_tabs();
+  mcode_relay_board_flag = (common_switch_2() & 0x800000) ? 0xFF : 0;
+  if constexpr (is_mill) derive_pallet_numbering();
+  check_axis_boards();
+}
+
+void set_program_memory_end(int32_t extended) {
+  uint32_t image_end = bbu_area_last;  // the last byte the control addresses
+  uint32_t end = extended ? (boot_info_says_resume() ? uint32_t(0x2AAAA8) : image_end) : uint32_t(0x100000);
+  if (end > image_end) end = image_end;
+  if (end == program_memory_end) return;
+  program_memory_end = end;
+  int32_t end_offset = int32_t(end) - int32_t(bbu::program_memory);
+  program_memory_size = end_offset - program_memory_reserve;
+  if (memory_used_end > end_offset) {
+    // Kept as a 32-bit offset: a 16-bit cut would point into the middle of the store.
+    memory_used_end = end_offset - 1;
+    post_alarm(257);
+  }
+}
+
+void set_lead_comp_shifts() {
+  int32_t common = par<PAR_LEAD_COMPENS_SHIFT>();
+  for (int16_t axis = 0; axis < parameter_axis_count; ++axis) {
+    int32_t own = get_axis_parameter(KIND_LEAD_COMPENS_SHIFT, axis);
+    lead_comp_shift[axis] = own != 0 ? own : common;
+  }
+}
+
+void check_axis_boards() {
+  if (!second_board_present.load(std::memory_order_relaxed)) {
+    for (int16_t axis = 0; axis < 10; ++axis)
+      if (!axis_disabled(axis) && get_axis_parameter(KIND_AXIS_CHANNEL, axis) > 5) post_alarm(170);
+  }
+  if (scale_board_present == 0) {
+    for (int16_t axis = 0; axis < 4; ++axis) {
+      if (get_axis_parameter(KIND_SPARE_2, axis) & 0x1) {
+        post_alarm(458);
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,14 @@
+// The keyboard-interface board link as the rest of the control uses it: the
+// signal codes any area may ask the board to give, and the link's start-up.
+// Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t keypad_signal;  // signal code waiting to be sent to the board, 0 none
+extern int16_t keypad_switches_valid;  // -1 once a keyboard-interface board reports its switches
+
+// Stores code in keypad_signal (15 with a warning on the message line, 2 the skip input).
+void set_keypad_signal(int16_t code);
+// Once at control start-up: detects the board and sets the link mode.
+void start_keypad_link();
+extern int16_t keypad_connected;       // non-zero while a serial keypad is connected

@@ -1,0 +1,11 @@
+// Stand-ins for the keyboard-interface link until its area is built.
+#include "executive/keypad_link.h"
+
+int16_t keypad_signal;
+int16_t keypad_switches_valid;
+
+// PENDING: the poll of the link sends the stored code to the board.
+void set_keypad_signal(int16_t code) { keypad_signal = code; }
+// PENDING: detect the board, choose the link mode and the device link types.
+void start_keypad_link() {}
+int16_t keypad_connected;

@@ -1,0 +1,88 @@
+// Names of the machine parameters that the machine core reads: the per-axis
+// kinds, the switch bits and the common parameters by operator number. Values
+// live in the parameter table of the battery-backed image and are read
+// through parameters.h; nothing here keeps a copy. CNC thread.
+#pragma once
+#include <cstdint>
+
+#include "executive/parameters.h"
+
+// Per-axis parameter kinds used by the machine core.
+inline constexpr int16_t KIND_SWITCHES = 0;
+inline constexpr int16_t KIND_I_GAIN = 3;
+inline constexpr int16_t KIND_RATIO = 4;             // motor counts per inch or per degree
+inline constexpr int16_t KIND_MAX_TRAVEL = 5;        // steps
+inline constexpr int16_t KIND_FUSE_LEVEL = 9;
+inline constexpr int16_t KIND_DEAD_ZONE = 13;
+inline constexpr int16_t KIND_GRID_OFFSET = 19;
+inline constexpr int16_t KIND_EXACT_STOP_DIST = 20;
+inline constexpr int16_t KIND_SPARE_2 = 28;          // bit 0x1 linear scale, 0x40 second homing group
+inline constexpr int16_t KIND_ENC_SCALE_FACTOR = 36;
+inline constexpr int16_t KIND_AXIS_CHANNEL = 38;     // controller channel of the axis
+inline constexpr int16_t KIND_LEAD_COMPENS_SHIFT = 42;
+inline constexpr int16_t parameter_kinds = 46;
+
+// Axis SWITCHES bits.
+inline constexpr int32_t SW_DISABLED = 0x08;
+inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
+inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
+inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
+inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
+
+// Per-axis parameter kind of axis (0..parameter_axis_count-1).
+inline int32_t get_axis_parameter(int16_t kind, int16_t axis) {
+  return get_parameter(int16_t(kind * parameter_axis_count + axis));
+}
+inline void set_axis_parameter(int16_t kind, int16_t axis, int32_t value) {
+  set_parameter(int16_t(kind * parameter_axis_count + axis), value);
+}
+inline int32_t axis_switches(int16_t axis) { return get_axis_parameter(KIND_SWITCHES, axis); }
+inline bool axis_disabled(int16_t axis) { return (axis_switches(axis) & SW_DISABLED) != 0; }
+
+// Parameter by operator number, the slot found at compile time (the
+// supervision reads dozens of them on every pass).
+template <int16_t number>
+inline int32_t par() {
+  constexpr int16_t slot = parameter_slot(number);
+  static_assert(slot >= 0, "not a parameter number");
+  return get_parameter(slot);
+}
+template <int16_t number>
+inline void set_par(int32_t value) {
+  constexpr int16_t slot = parameter_slot(number);
+  static_assert(slot >= 0, "not a parameter number");
+  set_parameter(slot, value);
+}
+
+// The bit-switch words COMMON SWITCH 1..5 (parameters 57, 209, 278, 315, 737).
+inline int32_t common_switch_1() { return par<57>(); }
+inline int32_t common_switch_2() { return par<209>(); }
+inline int32_t common_switch_3() { return par<278>(); }
+inline int32_t common_switch_4() { return par<315>(); }
+inline int32_t common_switch_5() { return par<737>(); }
+inline void set_parameter_by_number(int16_t number, int32_t value) { set_parameter(parameter_slot(number), value); }
+
+// Common parameters by number.
+inline constexpr int16_t PAR_LEAD_COMPENS_SHIFT = 58;
+inline constexpr int16_t PAR_MAX_FEED = 59;
+inline constexpr int16_t PAR_NUMBER_OF_TOOLS = 65;
+inline constexpr int16_t PAR_LOW_AIR_DELAY = 76;
+inline constexpr int16_t PAR_MAX_TIME_NO_DISPLAY = 221;
+inline constexpr int16_t PAR_MIN_BUSS_VOLTAGE = 294;
+inline constexpr int16_t PAR_MAX_OVER_HEAT_TIME = 297;
+inline constexpr int16_t PAR_PALLET_CHANGER_TYPE = 605;
+inline constexpr int16_t PAR_CAROUSEL_TYPE = 618;
+inline constexpr int16_t PAR_PALLET_CHANGER_AXIS = 708;
+inline constexpr int16_t PAR_TOOL_CHANGER_TYPE = 710;
+inline constexpr int16_t PAR_RUNNING_RELAY = 721;
+inline constexpr int16_t PAR_PWR_FAULT_THRESHOLD = 730;
+inline constexpr int16_t PAR_PWR_FAULT_MAX_TIME = 731;
+inline constexpr int16_t PAR_HV_ENABLE_OUTPUT = 735;
+inline constexpr int16_t PAR_TC_CAROUSEL_AXIS = 804;
+
+// With the digital spindle drive (COMMON SWITCH 3 bit 0x800, "ZELK VECTOR DRIVE").
+inline bool digital_spindle_drive() { return (common_switch_3() & 0x800) != 0; }
+
+inline int16_t tool_changer_type() { return int16_t(par<PAR_TOOL_CHANGER_TYPE>()); }
+inline int16_t pallet_changer_type() { return int16_t(par<PAR_PALLET_CHANGER_TYPE>()); }
+inline int16_t number_of_tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }

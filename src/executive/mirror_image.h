@@ -1,0 +1,6 @@
+// Mirror imaging of the axes as the jog executor sees it: the mirror zero of
+// each mirrored axis. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int32_t mirror_zero[10];  // per axis, axis units: the position mirrored about

@@ -1,0 +1,38 @@
+// The periodic service: run once in every main-loop pass and in the waiting
+// loops of other areas. It measures the ticks since its last run, drives the
+// clocks and counters, runs the supervision scan and the device monitors,
+// the status lamps, the chip-conveyor cycle and the auxiliary-axis link, and
+// raises the service's own alarms (112, 253, 354). CNC thread; owns the
+// power-on and idle counters in battery-backed memory.
+#pragma once
+#include <cstdint>
+
+#include "executive/bbu_layout.h"
+
+// --- counters (ticks) ---
+inline int32_t& power_on_time = *reinterpret_cast<int32_t*>(bbu_image + bbu::power_on_time);  // always counts
+inline int32_t& idle_time = *reinterpret_cast<int32_t*>(bbu_image + bbu::idle_time);  // since the last key
+extern int32_t operation_time;     // the resettable timer of the timers page
+extern int32_t ready_time;         // while machine_ready is 1
+extern int32_t motion_time;        // while axes move
+extern int32_t spindle_run_ticks;  // while spindle output 65 or 66 is on
+extern int32_t cycle_start_time;   // while a cycle moves the machine
+extern int32_t this_cycle_time;
+extern int32_t tool_cycle_time[201];    // per tool in the spindle, 1..200
+extern int32_t feed_cutting_time[201];  // entry 0 all tools; entry t the tool t
+
+// --- service words ---
+extern int16_t no_tick_passes;      // passes without a tick (alarm 112 above 3000); -elapsed after a tick
+extern int32_t aux_link_deadline;   // tick of the auxiliary-axis link alarm, 0 none
+extern int16_t aux_link_flag;       // the auxiliary-axis link is being restarted; RESET clears it
+extern int32_t cabinet_temp_f;      // cabinet temperature, Fahrenheit
+extern int32_t cabinet_temp_c;      // and Celsius
+extern int32_t status_lamp_deadline;  // tick of the next status-lamp update
+
+// --- operations ---
+// One pass of the service; returns 0.
+int16_t run_periodic_service();
+// Clears the position shifts of the axes in mask (bit 0 X .. bit 4 B).
+void clear_position_shifts(int16_t axis_mask);
+// Ticks elapsed between two readings of tick_count, as the service counts them.
+int16_t elapsed_ticks(int32_t now, int32_t before);

@@ -1,0 +1,564 @@
+// Power-up initialisation, axis unit scales, the output switch-off, the zero
+// return and POWER UP/RESTART, the model table and clear-all-memory (CNC
+// thread). All output switching goes through the host's output hook.
+#include "executive/power_up.h"
+
+#include <cstring>
+
+#include "emulator/host.h"
+#include "emulator/hw_hooks.h"
+#include "executive/alarm_pages.h"
+#include "executive/alarms.h"
+#include "executive/block_builders.h"
+#include "executive/control_utilities.h"
+#include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
+#include "executive/coolant.h"
+#include "executive/cycle_state.h"
+#include "executive/derived_values.h"
+#include "executive/discrete_io.h"
+#include "executive/door_hold.h"
+#include "executive/door_interlock.h"
+#include "executive/drive_faults.h"
+#include "executive/execution_reset.h"
+#include "executive/executive_services.h"
+#include "executive/global_keys.h"
+#include "executive/home_actions.h"
+#include "executive/lube_monitor.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/nuv.h"
+#include "executive/operating_modes.h"
+#include "executive/operator_actions.h"
+#include "executive/periodic_service.h"
+#include "executive/smoothness.h"
+#include "executive/spindle.h"
+#include "executive/startup.h"
+#include "executive/stored_tables.h"
+#include "executive/travel_limits.h"
+#include "executive/axis_conversion.h"
+#include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/run_state.h"
+#include "offsets/offset_pages.h"
+#include "offsets/tool_management.h"
+#include "pages/factory_parameters.h"
+#include "pages/operator_pages.h"
+#include "pallet/pallet_changer.h"
+#include "program/program_memory.h"
+#include "program/directory.h"
+#include "program/editor_commands.h"
+#include "program/program_view.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/languages.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "toolchanger/tool_changer.h"
+#include "transfer/file_requests.h"
+#include "transfer/serial_transfer.h"
+
+int32_t axis_count_rounding[10];
+int16_t estop_at_power_up;
+int16_t homing_active;
+
+inline constexpr int16_t MSG_WAIT_OR_RESET = 3;
+inline constexpr int16_t MSG_DISABLED_AXIS = 4;
+inline constexpr int16_t MSG_INVALID_AXIS = 5;
+inline constexpr int16_t MSG_TOOL_CH_LOCKED = 22;
+inline constexpr int16_t PROMPT_PRESS_RECOVER = 306;
+
+static bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
+
+// --- model table ---
+
+struct model_table_rec {
+  char name[model_count][8];
+};
+// Our own model names: "ZVM-nn" for the machining centres, "ZTL-nn" for the lathes.
+static constexpr model_table_rec make_model_table() {
+  model_table_rec t{};
+  const char* prefix = is_mill ? "ZVM-" : "ZTL-";
+  for (int n = 0; n < model_count; ++n) {
+    for (int i = 0; i < 4; ++i) t.name[n][i] = prefix[i];
+    t.name[n][4] = char('0' + (n + 1) / 10);
+    t.name[n][5] = char('0' + (n + 1) % 10);
+    t.name[n][6] = 0;
+  }
+  return t;
+}
+static constexpr model_table_rec model_table = make_model_table();
+
+int16_t find_model_name(const char* text, int16_t store) {
+  int16_t found = 0;
+  for (int16_t n = int16_t(model_count - 1); n >= 0 && !found; --n)
+    if (std::strcmp(text, model_table.name[n]) == 0) found = int16_t(n + 1);
+  if (store) {
+    char copy[bbu::model_name_size] = {0};
+    if (found) std::strncpy(copy, model_table.name[found - 1], sizeof copy - 1);
+    std::memcpy(model_name, copy, sizeof copy);
+  }
+  return found;
+}
+
+void copy_model_name(char* out, int16_t n) {
+  if (n < 1) n = 1;
+  if (n > model_count) n = model_count;
+  std::strncpy(out, model_table.name[n - 1], bbu::model_name_size - 1);
+  out[bbu::model_name_size - 1] = 0;
+}
+
+// --- axis unit scales ---
+
+void compute_axis_unit_scales() {
+  int32_t linear = get_setting(SETTING_DIMENSIONING) == 1 ? 25400 : 10000;
+  for (int16_t axis = 0; axis < 10; ++axis) {
+    if (axis == 5) continue;  // C is left as it is
+    int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
+    int32_t scale, rounding;
+    bool is_linear = axis <= 2 || (axis >= 6 && axis <= 8 && (axis_switches(axis) & SW_LINEAR_DISPL));
+    if (axis <= 2) {
+      scale = linear;
+      rounding = ratio / 4;
+    } else if (is_linear) {
+      scale = linear;
+      rounding = ratio / 2;
+    } else {
+      scale = 1000;
+      rounding = ratio * 2;
+    }
+    int32_t k = get_encoder_scale_factor(axis);
+    axis_unit_scale[axis] = scale * k;
+    axis_count_rounding[axis] = (rounding + k) / k;
+  }
+  for (int16_t axis = 0; axis < 10; ++axis) {
+    controller_dead_zone[axis] = get_axis_parameter(KIND_DEAD_ZONE, axis);
+    axis_minus_limit[axis] = -get_axis_parameter(KIND_MAX_TRAVEL, axis);
+  }
+  rebuild_travel_limit_tables();
+}
+
+// --- outputs ---
+
+static void off(int16_t output) { write_output_relay_hw(output, 0); }
+
+void stop_machine_outputs(int16_t keep) {
+  set_feed_scale_hw(0);
+  controller_feed_scale.store(0);
+  if constexpr (is_mill) clear_spindle_orient_state();
+  int16_t tc = tool_changer_type();
+  int16_t pc = pallet_changer_type();
+  bool side_mount = tc == 5 || tc == 6 || tc == 10;
+  if (pc == 5 && keep == 0) {
+    off(2);
+    off(3);
+  }
+  off(5);
+  shower_coolant_relay_off();
+  off(6);
+  if (keep == 0) off(7);
+  if (tc != 10 || keep == 0) {
+    off(8);
+    off(9);
+    if (tc == 10) off(52);
+  }
+  if (!(side_mount && keep)) {
+    off(10);
+    off(11);
+  }
+  if (common_switch_3() & 0x1) {
+    off(12);
+    off(13);
+  }
+  off(14);
+  off(79);
+  off(16);
+  off(17);
+  if (!(pc == 3 || pc == 4 || pc == 5 || (common_switch_2() & 0x20000000) || par<PAR_HV_ENABLE_OUTPUT>() == 18))
+    off(18);
+  if (!(common_switch_3() & 0x20)) off(19);
+  if (!(common_switch_1() & 0x100)) write_output_relay_hw(23, (common_switch_3() & 0x20000000) ? 1 : 0);
+  if (tsc_step == 19) tsc_step = 0;
+  if (tsc_step == 0) {
+    off(19);
+    off(20);
+    off(27);
+  } else if (tsc_step < 20) {
+    tsc_step = int16_t(21 - keep);
+  }
+  if (keep == 0) {
+    if (pc != 2 && pc != 4 && pc != 5) off(24);
+    off(25);
+  }
+  if (read_input(2) && keep == 1) {
+    off(21);
+    write_output_relay_hw(26, 1);
+  } else if (common_switch_3() & 0x8000) {
+    off(21);
+    off(26);
+  } else if (!side_mount) {
+    off(26);
+  }
+  if (!((common_switch_5() & 0x80) || (common_switch_2() & 0x10000))) off(29);
+  off(30);
+  if (common_switch_2() & 0x800000) {  // M-code relay board
+    bool spare_changer = (tc == 8 || tc == 7) && machine_ready.load() && keep;
+    bool status_relays = (common_switch_4() & 0x4000000) != 0;
+    for (int16_t output = 32; output <= 55; ++output) {
+      if (spare_changer && (output == 32 || output == 34 || output == 35 || (output >= 48 && output <= 53))) continue;
+      if (status_relays && output >= 40 && output <= 47) continue;
+      off(output);
+    }
+  }
+  reset_nuv_state();
+}
+
+// --- power-up ---
+
+void power_up_initialisation() {
+  // 1. Display, program view, program memory size.
+  set_display_update_bit(1);
+  program_view_kind = common_switch_4() < 0 ? 2 : 1;
+  set_program_line_width(40);
+  program_memory_size = default_program_memory_size();
+  clear_block_selection();
+  clear_edit_cancel_handler();
+  clear_cycle_running();
+  // 2. Alarm display, zero return mode.
+  power_down_state = 0;
+  change_display(4);
+  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
+  set_current_sub_display(13);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  set_operating_mode(MODE_MEM, 0);
+  set_operating_mode(MODE_ZERO_RET, 0);
+  // 3. Run state and timers.
+  run_state = 0;
+  reset_interpreter_program_slots();
+  idle_time = 0;
+  access_ms_timer(0, 0);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  reset_lube_monitor();
+  // 4. Overrides.
+  set_default_overrides();
+  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
+  set_rapid_override(rapid_override_pct);
+  spindle_override = 100;
+  set_feed_scale_hw(100);
+  // 5.
+  display_update_mask = 0;
+  set_display_update_bit(1);
+  reset_calculator();
+  // 6. Stored tables, axes, graphics, execution.
+  verify_stored_tables();
+  clear_axes_zeroed();
+  set_smoothness(int16_t(get_setting(191) + 1), int16_t(get_setting(85)));
+  check_axis_boards();
+  disable_unconfigured_rotary_axes();
+  if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
+  enter_graphics_mode(0);
+  reset_program_execution();
+  // 7. Program memory state.
+  if (program_count < 1 || program_count > 501) program_count = 2;
+  if (current_program < 0 || current_program > program_count - 1) current_program = 1;
+  recompute_program_pointers();
+  // 8. Door, E-STOP input, spindle-stopped input.
+  recompute_door_interlocks();
+  estop_at_power_up = read_input(8);
+  if (read_input(83) != ((common_switch_1() & 0x4000) ? 1 : 0)) post_alarm(149);
+  run_periodic_service();
+  // 9. A stored operator message is shown when no alarm stands.
+  clear_gcode_error_record();
+  if (alarm_count == 0) {
+    for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
+      uint8_t c = bbu_image[bbu::message_area + i];
+      if (c != ' ' && c != 0) {
+        change_display(9);
+        page_key_handler = messages_page_key;
+        break;
+      }
+    }
+  }
+  // 10. Pocket flags.
+  if constexpr (is_mill) {
+    int32_t pockets = number_of_tools() + 1;
+    if (pockets > 201 || pockets < 0) {
+      post_alarm(941);
+    } else {
+      for (int32_t p = 0; p < pockets; ++p) {
+        char c = pocket_flags[p];
+        if (c != 'L' && c != 'l' && c != '-' && c != ' ' && c != 'H' && c != 'h') pocket_flags[p] = ' ';
+      }
+    }
+  }
+  // 11. Maximum feed, parameter check word, handle, travel view, pallets, reference word.
+  controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
+  table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+  poll_handle_as_cursor_key();
+  convert_travel_limits_for_view(3);
+  if constexpr (is_mill) init_pallet_state_at_power_up();
+  controller_reference_word = 665846400;
+  // 12. Devices.
+  detect_file_board_at_power_up();
+  clear_tool_management_run_words();
+  reset_nuv_state();
+  if constexpr (is_mill) {
+    if (tool_changer_type() == 10)
+      reset_side_mount_sequencer();
+    else
+      clear_side_mount_pocket_state();
+  }
+  // 13. Warm-up compensation.
+  start_warmup_timer();
+  ask_warmup_compensation();
+}
+
+// --- zero return ---
+
+// Home block of a mask of axes (X 1, Y 2, Z 4, A 8, B 16, U 64, V 128, W 256, T 512).
+static void queue_home(int32_t mask) {
+  if (mask) queue_home_axes_block(mask);
+}
+
+static bool in_second_group(int16_t axis) { return (get_axis_parameter(KIND_SPARE_2, axis) & 0x40) != 0; }
+static bool zeroed(int16_t axis) { return axis_zeroed[axis].load() != 0; }
+
+// Step 4: Z first, the two homing groups, the auxiliary axis and channels.
+static int16_t queue_all_axes_home() {
+  // The pallet changer's own axis homes with the changer's steps.
+  int32_t pallet_axis = pallet_changer_type() != 0 ? par<PAR_PALLET_CHANGER_AXIS>() : -1;
+  int32_t first = 0, second = 0;
+  static constexpr int16_t axes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+  for (int16_t axis : axes) {
+    if (axis >= 6 && !board2()) continue;
+    if (axis_disabled(axis) || zeroed(axis) || axis == pallet_axis || axis == 2) continue;
+    (in_second_group(axis) ? second : first) |= 1 << axis;
+  }
+  bool z_home = !axis_disabled(2) && !zeroed(2);
+  if (z_home && !in_second_group(2)) queue_home(0x4);  // a
+  queue_home(first);                                    // b
+  if (z_home && in_second_group(2)) queue_home(0x4);   // c
+  queue_home(second);                                   // d
+  if (get_setting(38) > 0) mark_aux_axis_for_homing();  // e
+  int16_t channels = aux_channel_count();               // f
+  if (channels > 0) queue_home(board2() ? ((1024 << channels) - 1024) : ((32 << channels) - 32));
+  if constexpr (is_mill) {
+    if (pallet_changer_type() == 3 && !pallet_shuttle_home()) {
+      show_message(get_prompt_text(PROMPT_PRESS_RECOVER), 0);
+      return -1;
+    }
+    queue_changer_home_steps();
+  }
+  return 0;
+}
+
+// Step 5: the one axis named in the input line.
+static int16_t queue_one_axis_home() {
+  bool map_4th = (common_switch_4() & 0x100000) != 0;
+  int16_t length = input_line_length;
+  if (length < 1 || length > (map_4th ? 2 : 1)) {
+    show_message(get_message_text(MSG_INVALID_AXIS), 0);
+    return -1;
+  }
+  char c = input_line[0];
+  int16_t axis = -1;
+  if (map_4th && c == 'A') {
+    if (length == 1) {
+      show_message("A1 OR A2?", 0);
+      return -1;
+    }
+    axis = input_line[1] == '1' ? 3 : (input_line[1] == '2' ? 4 : -1);
+  } else if (length == 1) {
+    bool swap_ac = (common_switch_3() & 0x40000000) != 0;
+    const char* letters = board2() ? "XYZAB UVWT" : "XYZAB";
+    for (int16_t i = 0; letters[i]; ++i)
+      if (letters[i] == c && c != ' ') axis = i;
+    if (swap_ac && c == 'C') axis = 3;
+    if (swap_ac && c == 'A') axis = -1;
+    if (axis < 0 && mark_aux_channel_for_homing(c)) {
+      clear_input_line();
+      return 0;
+    }
+  }
+  if (axis < 0) {
+    show_message(get_message_text(MSG_INVALID_AXIS), 0);
+    return -1;
+  }
+  if (!axis_selectable(axis)) {
+    show_message(get_message_text(MSG_DISABLED_AXIS), 0);
+    return -1;
+  }
+  queue_home(1 << axis);
+  clear_input_line();
+  return 0;
+}
+
+int16_t run_zero_return(int16_t single, int16_t no_dwell) {
+  // 1. Refusals.
+  if constexpr (is_mill) {
+    if (tool_changer_type() == 7 && !chain_tc_arm_inputs_on()) {
+      show_message("SHUTLE NOT HOME", 0);
+      return -1;
+    }
+  }
+  if (is_machine_busy()) {
+    show_message(get_message_text(MSG_WAIT_OR_RESET), 0);
+    return -1;
+  }
+  if constexpr (is_mill) {
+    if (pallet_pool_count > 0 && read_input(25)) {
+      pallet_pool_zero_return();
+      return -1;
+    }
+  }
+  if (refuse_if_alarm(-1)) return -1;
+  // 2.
+  reset_program_execution();
+  reset_smoothness_state();
+  homing_active = 255;
+  // 3. Gears, tool changer check, settling dwell.
+  if (single == 0 && !(common_switch_1() & 0x4)) {
+    if constexpr (is_mill) {
+      bool low_first = !get_gear_low_hw();
+      queue_gear_change(low_first ? 0 : 1);
+      queue_gear_change(low_first ? 1 : 0);
+    }
+  }
+  check_tool_changer_power_up();
+  if (single == 0 && no_dwell == 0) queue_dwell_block(500);
+  // 4-5.
+  return single == 0 ? queue_all_axes_home() : queue_one_axis_home();
+}
+
+int16_t post_gearbox_start() {
+  if (common_switch_1() & 0x4) return 0;
+  if (cycle_running) return -1;
+  spindle_direction = 0;
+  if constexpr (is_mill) clear_spindle_orient_state();
+  prepare_controller_command(controller_gearbox_start);
+  set_controller_mailbox_pending(1);  // always posted
+  return 0;
+}
+
+void power_up_restart() {
+  update_interlock_permission(5, 0);
+  if (!get_interlock_permission(5)) {
+    refuse_if_door_open();
+    return;
+  }
+  if (refuse_if_alarm_or_busy(-1)) return;
+  reset_program_execution();
+  if (require_axes_zeroed() == 0) {
+    check_tool_changer_power_up();
+    if (!(common_switch_1() & 0x2)) {
+      if (common_switch_5() & 0x1) {
+        show_message(get_message_text(MSG_TOOL_CH_LOCKED), 0);
+      } else if (get_setting(81) != 0) {
+        if constexpr (is_mill) change_tool_at_power_up(int16_t(get_setting(81)));
+      }
+    }
+    queue_return_to_zero(1, 0);
+  }
+  if (get_gear_high_hw() == get_gear_low_hw()) post_gearbox_start();
+  start_nuv_powerup_purge();
+}
+
+// --- clear memory ---
+
+void set_default_overrides() {
+  feed_override = 100;
+  saved_feed_override = 100;
+  controller_feed_scale.store(0x10000);
+  rapid_step_divider = 1;
+}
+
+void clear_alarm_records() {
+  std::memset(bbu_image + bbu::alarm_history, 0, bbu::alarm_history_end - bbu::alarm_history);
+  for (auto& entry : alarm_list) entry = 0;
+  alarm_count = 0;
+  for (int16_t board = 0; board < 2; ++board) {
+    for (int16_t i = 0; i < 16; ++i) drive_fault_log(board)[i] = 0;
+    drive_fault_log_index(board) = 0;
+  }
+}
+
+void clear_machine_data_words() {
+  // The side records of history slot 0 and the pallet changer's times.
+  bbu_write<int16_t>(bbu::param_change_numbers, 0);
+  bbu_write<int32_t>(bbu::param_change_old_values, 0);
+  bbu_write<int16_t>(bbu::offset_change_numbers, 0);
+  bbu_write<int32_t>(bbu::offset_change_old_values, 0);
+  bbu_write<int16_t>(bbu::offset_change_columns, 0);
+  set_par<316>(14);  // APC PAL. CLAMP TIME
+  set_par<317>(8);   // APC UNCLAMP TIME
+  set_par<318>(9);   // APC PAL. CHAIN TIME
+}
+
+void wipe_control_data() {
+  char name[bbu::model_name_size];
+  std::memcpy(name, model_name, sizeof name);
+  int32_t serial_number = get_setting(SETTING_SERIAL_NUMBER);
+  // Kept: the marker is not data of the control, so a wipe does not ask for another.
+  int32_t marker = first_run_marker;
+  std::memset(bbu_image + bbu::clear_region_start, 0, bbu::program_memory - bbu::clear_region_start);
+  set_setting(SETTING_SERIAL_NUMBER, serial_number);
+  std::memcpy(model_name, name, sizeof name);
+  first_run_marker = marker;
+  finish_memory_clear_hw();
+}
+
+void clear_all_memory(int16_t model) {
+  // 1.
+  clear_machine_data_words();
+  wipe_control_data();
+  clear_input_line();
+  program_memory_end = 0;
+  current_key = 0;
+  clear_program_memory();
+  // 2. Variables, timers, offsets, parameters.
+  clear_macro_variables();
+  access_hour_timer(0, 0);
+  clear_block_selection();
+  std::memset(bbu_image + bbu::tool_offsets, 0, bbu::offset_tables_end - bbu::tool_offsets);
+  for (int32_t& w : axis_reference_words) w = 0;
+  std::memset(bbu_image + bbu::parameters, 0, bbu::parameters_end - bbu::parameters);
+  // 3. Settings, but the serial number.
+  for (int16_t s = 1; s <= setting_count; ++s)
+    if (s != SETTING_SERIAL_NUMBER) set_setting(s, 0);
+  set_par<57>(common_switch_1() | 0x800);  // COOLANT SPIGOT
+  set_par<209>(common_switch_2() | 0x8);   // ENABLE CHIP CONVEYR
+  // 4-6.
+  set_factory_parameters(model);
+  set_default_jog_travel_limits();
+  for (int16_t row = 0; row < rotary_table_models; ++row)
+    for (int16_t k = 0; k < rotary_table_values; ++k)
+      rotary_tables[row * rotary_table_values + k] = rotary_presets[row][k];
+  reset_tool_tables();
+  std::memset(bbu_image + bbu::lead_screw_tables, 0, bbu::lead_screw_tables_end - bbu::lead_screw_tables);
+  std::memset(bbu_image + bbu::message_area, ' ', bbu::message_area_size);
+  // 7.
+  reset_device_manager_state();
+  table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+  choose_language();
+  set_default_overrides();
+  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
+  clear_alarm_records();
+  configure_serial_ports();
+  // 8.
+  clear_tool_life_tables();
+  idle_time = 0;
+  tool_in_spindle.store((!(common_switch_1() & 0x2) && read_input(3)) ? 1 : 0);
+  reset_calculator_pages(0);
+  clear_axes_zeroed();
+  enter_graphics_mode(1);
+  reset_program_execution();
+  apply_machine_parameters();
+  clear_tool_management_area();
+  if constexpr (is_mill) reset_pallet_state();
+  clear_tool_group_counters();
+  // 8-9. Fresh check words; the parameter word is also the one accepted at start-up.
+  renew_all_check_words();
+  parameter_crc_at_start = uint16_t(table_check_words[CHECK_PARAMETERS]);
+  parameter_crc_bad = 0;
+}

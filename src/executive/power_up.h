@@ -1,0 +1,51 @@
+// Power-up initialisation, homing and clear memory: the routines that put the
+// control's state into a known condition. The power-up initialisation of
+// start-up stage 2, the axis unit scales, the switch-off of the machine
+// outputs, the zero return and the POWER UP/RESTART sequence, the machine
+// model names, and clear-all-memory with the wipe of the data area. CNC
+// thread; owns the model name in battery-backed memory.
+#pragma once
+#include <cstdint>
+
+#include "executive/bbu_layout.h"
+
+// --- state ---
+inline char* const model_name = reinterpret_cast<char*>(bbu_image + bbu::model_name);  // configured model, NUL-ended
+inline constexpr int16_t model_count = is_mill ? 94 : 20;  // entries of the model table
+extern int32_t axis_count_rounding[10];  // rounding term of each axis's unit conversion
+extern int16_t estop_at_power_up;        // input 8 as power-up found it
+extern int16_t homing_active;            // 255 while a zero return is being queued
+
+// --- power-up ---
+void power_up_initialisation();
+// Unit scale and rounding of every axis from DIMENSIONING, the switches and
+// the encoder scale factor; then the dead zones and travel limits.
+void compute_axis_unit_scales();
+// Switches the machine outputs to their stopped state; keep non-zero spares
+// the outputs a program end or RESET leaves on.
+void stop_machine_outputs(int16_t keep);
+
+// --- homing ---
+// ZERO RET: single 0 all axes, else the axis named in the input line; 0, or
+// -1 when refused (its message shown, nothing queued).
+int16_t run_zero_return(int16_t single, int16_t no_dwell);
+// The POWER UP/RESTART key action.
+void power_up_restart();
+// Command 7 (gearbox start-up); -1 while a cycle runs.
+int16_t post_gearbox_start();
+
+// --- model names ---
+// 1-based index of text in the model table (searched from the end), 0 when
+// absent; with store non-zero model_name := text, or empty when absent.
+int16_t find_model_name(const char* text, int16_t store);
+// out := name of model n (model 1 below 1); out holds bbu::model_name_size bytes.
+void copy_model_name(char* out, int16_t n);
+
+// --- clear memory ---
+void clear_all_memory(int16_t model);
+// Zeroes every word from the settings up to program memory; keeps the model
+// name and setting 26 (SERIAL NUMBER).
+void wipe_control_data();
+void clear_machine_data_words();
+void set_default_overrides();
+void clear_alarm_records();

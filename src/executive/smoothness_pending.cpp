@@ -1,0 +1,11 @@
+// Stand-ins for smoothness and corner rounding until they are built.
+#include "executive/smoothness.h"
+
+int16_t smoothness_word;
+
+// PENDING: the smoothness level in force.
+int16_t get_smoothness() { return 1; }
+// PENDING: send smoothness and corner rounding to the controller.
+void set_smoothness(int16_t, int16_t) {}
+// PENDING: clear the smoothness state words.
+void reset_smoothness_state() {}

@@ -1,0 +1,5 @@
+// Stand-in for the coolant spigot until it is built.
+#include "executive/spigot.h"
+
+// PENDING: stop the spigot step machine and its outputs.
+void stop_coolant_spigot() {}

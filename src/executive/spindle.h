@@ -1,0 +1,23 @@
+// Spindle, gear and tool functions as the machine core sees them: the
+// spindle state words, the gear state and the tool release. CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t spindle_state;         // spindle sequence state; 1..19 running steps, 20 stopping
+extern int16_t spindle_command_word;  // spindle command word; bit 0x40 while a spindle command runs
+extern int16_t spindle_direction;     // remembered spindle direction, 0 stopped
+extern int16_t gear_state;            // 42 high, 41 low, 0 unknown
+extern int16_t gear_shift_running;    // non-zero while a gear shift runs
+extern int16_t tool_release_active;   // non-zero while the tool-release sequence runs
+extern int16_t spindle_check_pending;
+
+// Clears the spindle sequence words of a program run (spindle check, directions, sequence word).
+void clear_spindle_sequence_words();
+// Clears the executing block's spindle bits.
+void clear_executing_spindle_bits();
+// Supervision step of the tool release button.
+void run_tool_release();
+// The timed tool-release step of COMMON SWITCH 2 bit 0x100000.
+void run_tool_release_step();
+// Tool changer's position check at power-up and zero return.
+void check_tool_changer_power_up();

@@ -1,0 +1,22 @@
+// Stand-ins for the spindle, gear and tool functions until they are built.
+#include "executive/spindle.h"
+
+int16_t spindle_command_word;
+
+int16_t spindle_state;
+int16_t spindle_direction;
+int16_t gear_state;
+int16_t gear_shift_running;
+int16_t tool_release_active;
+int16_t spindle_check_pending;
+
+// PENDING: clear spindle_check_pending, the directions and the spindle sequence word.
+void clear_spindle_sequence_words() { spindle_check_pending = 0; spindle_direction = 0; }
+// PENDING: clear the spindle bits of the executing block.
+void clear_executing_spindle_bits() {}
+// PENDING: the tool release button of the operator station.
+void run_tool_release() {}
+// PENDING: the timed tool release while idle.
+void run_tool_release_step() {}
+// PENDING: the changer's home check (alarm 125 for types 1-4).
+void check_tool_changer_power_up() {}

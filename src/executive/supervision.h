@@ -1,0 +1,50 @@
+// The machine supervision scan, run by the periodic service on every pass:
+// bus error latches, the device monitors, door hold, jog auto-select and the
+// remote handle's selectors, the control's error word, low air, spindle and
+// regen overheat, E-STOP, axis drive faults, power faults, the spindle drive
+// fault, the keypad home switch, gear faults and the capture of an input
+// position. Each fault ends in post_alarm (duplicates are refused, so a fault
+// that stays is re-posted harmlessly on every pass). CNC thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "executive/home_actions.h"
+
+// --- state ---
+// The control's own error word, set only by its own file operations (never
+// the C library's errno); a non-zero word raises 206 until RESET clears it.
+extern int16_t control_error_word;
+extern std::atomic<int16_t> external_memory_errors;  // controller side: external-memory bus errors
+extern std::atomic<int16_t> internal_bus_errors;     // controller side: internal CPU bus errors
+extern int16_t low_air_time;            // ticks with input 12 (Low Air Pressure) on
+extern int32_t spindle_overheat_time;   // ticks the spindle motor overheat fault has stood
+extern int32_t spindle_overheat_last_tick;
+extern int16_t regen_overheat_time;     // ticks of regen overheat
+extern int16_t gear_fault_passes;       // passes with both gear inputs alike
+extern int16_t servo_channel_count;     // servo channels of the second board, or the aux-axis count
+// Letter of each servo channel: 'E' stopped by E-STOP, 'O' absent, 'H' homing, ...
+inline int16_t* const servo_status_letters = aux_axis_motion_state;
+extern char handle_axis_selector_seen;  // the remote handle's axis selector at the last pass, 0 off
+extern int16_t handle_step_applied;     // the step selector's step last applied
+extern int16_t estop_reset_done;        // 1 once an E-STOP has reset program execution
+extern int32_t power_fault_deadline;    // tick the DC-bus dip becomes a power fault, 0 none
+extern int16_t home_switch_latch;       // -1 while the keypad home switch is held
+extern int32_t tc2_servo_timer;         // tool-changer type 2: tick the changer axis gets 'E', -1 parked
+extern std::atomic<int16_t> dc_bus_reading;  // controller's DC-bus reading (16-bit)
+extern int16_t capture_value_index;     // capture request: value index, -1 none
+extern int16_t capture_input_number;    // capture request: input number - 1, -1 none
+extern float capture_result;            // the captured value
+extern int16_t dnc_link_event;          // DNC link word: negative, 1 or 2 when an event is pending
+extern int32_t debug_motion_values[3];  // debug pages: X/Y command radius, X/Y position radius, speed
+
+// --- operations ---
+// One scan with the ticks elapsed since the last; returns 0.
+int16_t run_supervision_scan(int16_t elapsed);
+void check_bus_error_latches();
+void report_dnc_link_event();
+void capture_input_position();
+void update_axis_integral_gains();
+void watch_power_fault();
+void handle_power_fault();
+void measure_debug_motion();

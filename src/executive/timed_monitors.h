@@ -1,0 +1,6 @@
+// Timed monitors: brake oil, spindle fan and transmission oil. CNC thread.
+#pragma once
+#include <cstdint>
+
+void run_brake_oil_monitor(int16_t mode);
+void run_spindle_fan_and_trans_oil(int16_t elapsed);

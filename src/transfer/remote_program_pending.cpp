@@ -1,0 +1,28 @@
+// Stand-ins for the device-file program services until the file devices are built.
+#include "transfer/remote_program.h"
+
+// PENDING: count the device-file programs.
+int16_t get_file_program_count() { return 0; }
+int16_t current_file_program;
+// PENDING: the start offset of the device-file program.
+int32_t get_file_program_offset(int16_t) { return 0; }
+// PENDING: seek the device-file program.
+void seek_file_program(int32_t) {}
+// PENDING: the search state of a file view.
+void set_file_view_search(int16_t, int16_t) {}
+// PENDING: the shown line of a file view.
+void set_file_view_line(int16_t, int32_t) {}
+// PENDING: the top offset of a file view, negative when none.
+int32_t get_file_view_top(int16_t) { return -1; }
+// PENDING: the end offset of a file view.
+int32_t get_file_view_end(int16_t) { return 0; }
+// PENDING: the read-line end of the view's file.
+int32_t get_file_read_line_end(int16_t) { return 0; }
+// PENDING: mark the file view changed.
+void mark_file_view_changed(int16_t) {}
+// PENDING: reselect and rebuild the current file view.
+void reselect_remote_file_view() {}
+// PENDING: the start position of the device file.
+int32_t remote_file_start_position() { return 0; }
+// PENDING: start the DNC input.
+void start_dnc() {}

@@ -1,0 +1,86 @@
+// RESET: one alarm per press, E-STOP's alarm kept while the input is on, the
+// servo-on once no alarm is left, the deferral while a device sequence runs,
+// and the execution state it leaves.
+#include "executive/execution_reset.h"
+#include "executive/periodic_service.h"
+#include "executive/reset.h"
+#include "executive/startup.h"
+#include "interpreter/run_state.h"
+#include "machine_fixture.h"
+
+struct reset_control_test : machine_test {
+  void SetUp() override {
+    machine_test::SetUp();
+    input_on(14);
+    input_on(10);
+    for (int w = 0; w < 7; ++w) controller_status_words[w].store(int16_t(0x8000));
+    parameter(278, 0x4000);
+    device_sequence_flags = 0;
+    drive_power_ok = -1;
+    last_tick_seen = 0;
+  }
+};
+
+TEST_F(reset_control_test, EachResetTakesBackTheNewestAlarmThenStartsTheServos) {
+  post_alarm(201);
+  post_alarm(202);
+  reset_control();
+  ASSERT_EQ(alarm_count, 1);
+  EXPECT_EQ(alarm_list[0], 201);
+  EXPECT_EQ(servo_on_pending, 0);
+  reset_control();
+  EXPECT_EQ(alarm_count, 0);
+  EXPECT_EQ(servo_on_pending, 0);  // the alarm step comes before the servo-on
+  reset_control();
+  EXPECT_EQ(servo_on_pending, -1);  // no alarm, servos off, drives powered
+}
+
+TEST_F(reset_control_test, EmergencyStopAlarmStaysWhileTheInputIsOn) {
+  post_alarm(107);
+  input_on(8);
+  reset_control();
+  EXPECT_TRUE(alarm_listed(107));
+  input_word.fetch_and(~(1u << (31 - input_bit_map[8])));
+  reset_control();
+  EXPECT_FALSE(alarm_listed(107));
+}
+
+TEST_F(reset_control_test, WaitsForARunningSequenceAndRunsLaterByItself) {
+  feed_mode_word = 95;
+  device_sequence_flags = 4;  // a tool-changer sequence runs
+  reset_control();
+  EXPECT_EQ(device_sequence_flags, 5);
+  EXPECT_EQ(feed_mode_word, 95);  // nothing else was reset
+  tick_count.store(1);
+  run_periodic_service();
+  EXPECT_EQ(feed_mode_word, 95);  // still waiting
+  device_sequence_flags = 1;      // the sequence ended
+  tick_count.store(2);
+  run_periodic_service();
+  EXPECT_EQ(feed_mode_word, 94);
+  EXPECT_EQ(device_sequence_flags, 0);
+}
+
+TEST_F(reset_control_test, LeavesG94AndAnIdleMailbox) {
+  machine_ready.store(1);
+  feed_mode_word = 95;
+  restart_scan_flag = -1;
+  controller_mailbox.pending.store(1);
+  reset_control();
+  EXPECT_EQ(feed_mode_word, 94);
+  EXPECT_EQ(feed_mode_word_copy, 94);
+  EXPECT_EQ(controller_mailbox.pending.load(), 0);
+  EXPECT_EQ(restart_scan_flag, 0);
+  EXPECT_EQ(controller_mailbox.program_index, -1);
+  EXPECT_EQ(controller_mailbox.memory_position, -1);
+}
+
+TEST_F(reset_control_test, SafetyCircuitAsksForTheEmergencyStopFirst) {
+  parameter(57, 0x100);  // SAFETY CIRCUIT
+  feed_mode_word = 95;
+  reset_control();
+  EXPECT_EQ(servo_on_pending, 0);
+  estop_alarm_posted = 1;
+  reset_control();
+  EXPECT_EQ(servo_on_pending, -1);
+}

@@ -1,0 +1,136 @@
+// Start-up's first-run marker, the build date, the warm-up offsets, clear
+// memory and the derived machine values.
+#include <cstdio>
+
+#include "executive/derived_values.h"
+#include "executive/power_up.h"
+#include "executive/startup.h"
+#include "machine_fixture.h"
+#include "pages/factory_parameters.h"
+#include "program/program_memory.h"
+
+using startup_memory = machine_test;
+
+// What verify_stored_tables would raise for the table check words.
+static bool table_words_valid() {
+  return table_check_words[CHECK_SETTINGS] == int16_t(settings_checksum()) &&
+         table_check_words[CHECK_PARAMETERS] == int16_t(parameter_checksum()) &&
+         table_check_words[CHECK_LEAD_SCREW] == int16_t(~lead_screw_tables_crc()) &&
+         table_check_words[CHECK_OFFSETS] == int16_t(~offset_tables_crc()) &&
+         table_check_words[CHECK_ROTARY] == int16_t(rotary_table_checksum());
+}
+
+TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
+  set_factory_parameters(1);  // what the host does without an image
+  prepare_battery_image();
+  EXPECT_EQ(first_run_marker, this_configuration_marker);
+  EXPECT_EQ(tool_changer_type(), 6);  // not wiped
+  EXPECT_EQ(number_of_tools(), 24);
+  EXPECT_TRUE(table_words_valid());
+  EXPECT_EQ(program_count, 2);  // an empty program store
+  compare_parameter_check_word();
+  EXPECT_EQ(parameter_crc_bad, 0);
+}
+
+TEST_F(startup_memory, ImageOfTheOtherConfigurationIsWipedOnce) {
+  set_factory_parameters(1);
+  set_setting(SETTING_SERIAL_NUMBER, 4711);
+  first_run_marker = is_mill ? 2 : 1;
+  prepare_battery_image();
+  EXPECT_EQ(first_run_marker, this_configuration_marker);
+  EXPECT_EQ(tool_changer_type(), 0);
+  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 4711);
+  set_parameter(0, 99);
+  prepare_battery_image();  // the next start does not wipe again
+  EXPECT_EQ(get_parameter(0), 99);
+}
+
+TEST_F(startup_memory, BuildDateBecomesDayMonthYear) {
+  std::snprintf(build_stamp[0], sizeof build_stamp[0], "Oct 09 2006");  // as the host writes it
+  std::snprintf(build_stamp[1], sizeof build_stamp[1], "10:00:00");
+  char out[16];
+  format_software_date(out);
+  EXPECT_STREQ(out, "09-10-06");
+  EXPECT_STREQ(software_time_raw, "10:00:00");
+}
+
+TEST_F(startup_memory, WarmupOffsetAboveItsLimitIsDropped) {
+  axis_par(KIND_RATIO, 0, 138718);
+  axis_par(KIND_RATIO, 1, 138718);
+  set_setting(110, 30);   // X: 30 x 138718 / 10000 = 416 counts, over the limit
+  set_setting(111, 20);   // Y: 277 counts
+  compute_warmup_offsets();
+  EXPECT_EQ(warmup_full_offset[0], 0);
+  EXPECT_EQ(warmup_full_offset[1], 277);
+  set_setting(109, 1);    // one minute
+  tick_count.store(1500);
+  update_warmup_offsets();
+  EXPECT_EQ(warmup_offset[1], 138);  // half the period left
+  tick_count.store(4000);
+  update_warmup_offsets();
+  EXPECT_EQ(warmup_period, -1);
+  EXPECT_EQ(warmup_offset[1], 0);
+}
+
+TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
+  set_setting(SETTING_SERIAL_NUMBER, 1234);
+  set_setting(100, 7);
+  set_parameter(5, 777);
+  bbu_image[bbu::message_area + 3] = 'X';
+  first_run_marker = this_configuration_marker;
+  clear_all_memory(1);
+  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 1234);
+  EXPECT_EQ(get_setting(100), 0);
+  EXPECT_EQ(get_setting(31), 1);  // a factory setting
+  EXPECT_EQ(tool_changer_type(), 6);
+  EXPECT_EQ(first_run_marker, this_configuration_marker);
+  for (uint32_t i = 0; i < bbu::message_area_size; ++i) ASSERT_EQ(bbu_image[bbu::message_area + i], ' ');
+  EXPECT_TRUE(table_words_valid());
+  EXPECT_EQ(parameter_crc_at_start, uint16_t(table_check_words[CHECK_PARAMETERS]));
+}
+
+TEST_F(startup_memory, NarrowerProgramMemoryCutsTheUsedEndIn32Bits) {
+  program_memory_end = 0;
+  set_program_memory_end(0x4);  // extended: the whole image
+  EXPECT_EQ(program_memory_size, default_program_memory_size());
+  memory_used_end = 2000000;    // programs beyond 1 MiB
+  set_program_memory_end(0);
+  int32_t end_offset = 0x100000 - int32_t(bbu::program_memory);
+  EXPECT_EQ(program_memory_size, end_offset - 1000);
+  EXPECT_EQ(memory_used_end, end_offset - 1);
+  EXPECT_TRUE(alarm_listed(257));
+  alarm_count = 0;
+  memory_used_end = 2000000;
+  set_program_memory_end(0);    // unchanged end: nothing happens
+  EXPECT_EQ(memory_used_end, 2000000);
+  EXPECT_EQ(alarm_count, 0);
+}
+
+TEST_F(startup_memory, DerivedValuesFromTheParameters) {
+  parameter(PAR_LEAD_COMPENS_SHIFT, 9);
+  axis_par(KIND_LEAD_COMPENS_SHIFT, 1, 3);
+  axis_par(KIND_FUSE_LEVEL, 0, 10000);
+  axis_par(KIND_FUSE_LEVEL, 1, 10001);
+  for (int16_t axis = 5; axis < 10; ++axis) axis_par(KIND_SWITCHES, axis, SW_DISABLED);
+  axis_par(KIND_AXIS_CHANNEL, 6, 7);  // U on a second-board channel, disabled
+  apply_machine_parameters();
+  EXPECT_EQ(lead_comp_shift[0], 9);
+  EXPECT_EQ(lead_comp_shift[1], 3);
+  EXPECT_EQ(fuse_level_root[0], 100);
+  EXPECT_EQ(fuse_level_root[1], 100);
+  EXPECT_FALSE(alarm_listed(170));
+  axis_par(KIND_SWITCHES, 6, 0);
+  apply_machine_parameters();
+  EXPECT_TRUE(alarm_listed(170));
+}
+
+TEST_F(startup_memory, ModelNamesAreFoundFromTheEnd) {
+  char name[bbu::model_name_size];
+  copy_model_name(name, 3);
+  EXPECT_EQ(find_model_name(name, 1), 3);
+  EXPECT_STREQ(model_name, name);
+  EXPECT_EQ(find_model_name("NO SUCH", 1), 0);
+  EXPECT_STREQ(model_name, "");
+  copy_model_name(name, 0);  // below 1: model 1
+  EXPECT_EQ(find_model_name(name, 0), 1);
+}

@@ -1,0 +1,66 @@
+// Axis unit conversion: truncation towards zero on both sides, the metric
+// scale, zero divisors, and the scales computed from the parameters.
+#include "executive/power_up.h"
+#include "machine_fixture.h"
+
+using units_conversion = machine_test;
+
+TEST_F(units_conversion, ConversionsTruncateSymmetrically) {
+  axis_par(KIND_RATIO, 0, 8192);
+  axis_unit_scale[0] = 10000;
+  struct row {
+    int32_t units, counts;
+  };
+  const row rows[] = {{1, 0}, {-1, 0}, {2, 1}, {-2, -1}, {10000, 8192}, {-10000, -8192}, {12345, 10113}};
+  for (const row& r : rows) EXPECT_EQ(units_to_counts(r.units, 0), r.counts) << r.units;
+  EXPECT_EQ(counts_to_units(1, 0), 1);    // 10000 / 8192 truncated
+  EXPECT_EQ(counts_to_units(-1, 0), -1);
+  EXPECT_EQ(counts_to_units(8192, 0), 10000);
+  EXPECT_EQ(tenth_units_to_counts(100000, 0), 8192);
+  EXPECT_EQ(counts_to_tenth_units(-8192, 0), -100000);
+}
+
+TEST_F(units_conversion, MetricScaleGivesExactlyTheRatio) {
+  axis_par(KIND_RATIO, 0, 138718);
+  axis_unit_scale[0] = 25400;
+  EXPECT_EQ(units_to_counts(25400, 0), 138718);
+  EXPECT_EQ(units_to_counts(-25400, 0), -138718);
+}
+
+TEST_F(units_conversion, ZeroRatioOrScaleGivesZero) {
+  axis_unit_scale[1] = 10000;
+  EXPECT_EQ(counts_to_units(12345, 1), 0);  // RATIO 0
+  axis_par(KIND_RATIO, 5, 1000);
+  EXPECT_EQ(units_to_counts(360000, 5), 0);  // the C axis keeps scale 0
+  EXPECT_EQ(counts_to_units(360000, 5), 0);
+  EXPECT_EQ(units_to_counts(1, 12), 0);       // no such axis
+}
+
+TEST_F(units_conversion, HypotenuseRounds) {
+  EXPECT_EQ(hypot_int(3, 4), 5);
+  EXPECT_EQ(hypot_int(1, 1), 1);
+  EXPECT_EQ(hypot_int(-3, 4), 5);
+  EXPECT_EQ(hypot_int(30000, 40000), 50000);
+}
+
+TEST_F(units_conversion, ScalesFollowDimensioningSwitchesAndScaleFactor) {
+  set_setting(SETTING_DIMENSIONING, 1);
+  axis_par(KIND_RATIO, 0, 8192);
+  axis_par(KIND_RATIO, 3, 1000);
+  axis_par(KIND_RATIO, 6, 2000);
+  axis_par(KIND_RATIO, 7, 2000);
+  axis_par(KIND_SWITCHES, 7, SW_LINEAR_DISPL);
+  axis_unit_scale[5] = 77;  // C is left as it is
+  compute_axis_unit_scales();
+  EXPECT_EQ(axis_unit_scale[0], 25400);
+  EXPECT_EQ(axis_count_rounding[0], 2049);  // (8192 / 4 + 1) / 1
+  EXPECT_EQ(axis_unit_scale[3], 1000);
+  EXPECT_EQ(axis_count_rounding[3], 2001);
+  EXPECT_EQ(axis_unit_scale[6], 1000);     // U without LINEAR DISPL is rotary
+  EXPECT_EQ(axis_unit_scale[7], 25400);    // V with it is linear
+  EXPECT_EQ(axis_count_rounding[7], 1001);
+  EXPECT_EQ(axis_unit_scale[5], 77);
+  axis_par(KIND_MAX_TRAVEL, 0, 500000);
+  compute_axis_unit_scales();
+  EXPECT_EQ(axis_minus_limit[0], -500000);
+}
