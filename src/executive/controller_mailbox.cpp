@@ -12,7 +12,7 @@
 #include "executive/machine_state.h"
 #include "executive/mirror_image.h"
 #include "executive/operator_actions.h"
-#include "executive/axis_conversion.h"
+#include "executive/units.h"
 #include "interpreter/run_state.h"
 #include "interpreter/execution.h"
 

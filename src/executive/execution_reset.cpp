@@ -30,7 +30,7 @@
 #include "executive/smoothness.h"
 #include "executive/spindle.h"
 #include "executive/startup.h"
-#include "executive/axis_conversion.h"
+#include "executive/units.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "interpreter/machine_queries.h"

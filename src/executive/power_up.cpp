@@ -37,7 +37,7 @@
 #include "executive/startup.h"
 #include "executive/stored_tables.h"
 #include "executive/travel_limits.h"
-#include "executive/axis_conversion.h"
+#include "executive/units.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"

@@ -45,7 +45,7 @@
 #include "executive/startup.h"
 #include "executive/timed_monitors.h"
 #include "executive/travel_limits.h"
-#include "executive/axis_conversion.h"
+#include "executive/units.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "interpreter/machine_queries.h"

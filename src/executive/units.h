@@ -1,8 +1,27 @@
-// Axis units and address-word values: the text of an address word by its
-// stored code, and the clamping of a value into its letter's range. Used by
-// the program text writers, the editor and the interpreter (CNC thread).
+// Axis units and address-word values: the conversion between axis units
+// (0.0001 in or 0.001 mm for linear axes by DIMENSIONING, 0.001 degree for
+// rotary axes) and motor counts with its per-axis scales, a rounded
+// hypotenuse, the text of an address word by its stored code, and the
+// clamping of a value into its letter's range. Used by the positions, the
+// offsets, the program text writers, the editor and the interpreter (CNC
+// thread).
 #pragma once
 #include <cstdint>
+
+// --- axis unit conversion ---
+extern int32_t axis_unit_scale[10];  // axis units per unit of RATIO, times the encoder scale factor; C 0
+
+// |value| x RATIO / scale with the sign put back (0 when the scale is 0).
+int32_t units_to_counts(int32_t value, int16_t axis);
+// |counts| x scale / RATIO with the sign put back (0 when RATIO is 0).
+int32_t counts_to_units(int32_t counts, int16_t axis);
+// The same with the value in tenths of the axis unit.
+int32_t tenth_units_to_counts(int32_t value, int16_t axis);
+int32_t counts_to_tenth_units(int32_t counts, int16_t axis);
+// Square root of a^2 + b^2 in extended precision, rounded by round_to_int.
+int32_t hypot_int(int32_t a, int32_t b);
+
+// --- address-word values ---
 
 // Per letter A..Z the largest and smallest value, in the letter's stored units.
 struct address_limit_rec {

@@ -10,7 +10,7 @@
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
 #include "executive/alarms.h"
-#include "executive/axis_conversion.h"
+#include "executive/units.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
