@@ -104,6 +104,14 @@ int32_t read_clock_into_working(int32_t tick) {
   return 1;
 }
 
+int64_t read_chip_seconds(clock_rec* record) {
+  reset_clock_rec(record);
+  if (read_clock_rec(record)) return 0;
+  return clock_to_seconds(record, nullptr);
+}
+
+uint8_t clock_chip_byte(int n) { return n >= 0 && n < 8 ? clock_chip_image[n] : 0; }
+
 void service_real_time_clock() {
   if (clock_read_pending && !machine_is_ready()) read_clock_into_working(tick_count.load());
 }

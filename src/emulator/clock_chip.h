@@ -30,6 +30,11 @@ int16_t read_clock_rec(clock_rec* record);  // 0, or -1 (read failed or fault bi
 // Reads the chip into clock_working and makes it the clock's base; refused
 // (pending) while the machine is ready. Non-zero when the read worked.
 int32_t read_clock_into_working(int32_t tick);
+// Reads the chip into record: its seconds since 1970, 0 when the read failed
+// (nothing in the control calls it).
+int64_t read_chip_seconds(clock_rec* record);
+// Byte n (0-7) of the chip image as last read; 0 for any other n.
+uint8_t clock_chip_byte(int n);
 void service_real_time_clock();  // periodic service: an owed read once E-STOP is engaged
 void init_real_time_clock();
 void reset_clock_calibration();  // clear-all-memory: drift 0, clock started again

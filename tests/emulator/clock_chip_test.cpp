@@ -237,6 +237,15 @@ TEST_F(ClockChip, TheBusReadsAndWritesTheChipRegisters) {
   EXPECT_EQ(part[0], 0);
   EXPECT_EQ(bus_write(0xA0, 0, 1, date), 0);  // no answer is waited for: the bytes go nowhere
   EXPECT_EQ(read_bus_register(bus_reg_status) & bus_no_ack_seen, bus_no_ack_seen);
+  // The chip read into a record of its own, and single bytes of the image.
+  clock_rec own;
+  int64_t seconds = read_chip_seconds(&own);
+  EXPECT_EQ(seconds, clock_to_seconds(&own, nullptr));
+  EXPECT_EQ(own.year, 107);
+  EXPECT_EQ(clock_chip_byte(5), 0x12);
+  EXPECT_EQ(clock_chip_byte(8), 0);
+  two_wire_backend = bus_backend::null_bus;
+  EXPECT_EQ(read_chip_seconds(&own), 0);
 }
 
 TEST_F(ClockChip, ConvertsTheChipImage) {
