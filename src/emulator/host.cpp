@@ -10,6 +10,7 @@ std::atomic<int32_t> tick_count;
 std::atomic<uint8_t> restart_requested;
 std::atomic<uint8_t> cnc_thread_ended;
 std::atomic<bool> host_stopping;
+std::atomic<bool> hw_emulation_stopping;
 char software_id_text[8];
 char build_stamp[2][16];
 int32_t desktop_width;

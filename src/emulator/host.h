@@ -9,7 +9,8 @@
 extern std::atomic<int32_t> tick_count;        // +1 every 20 ms, written by the hw-emulation thread
 extern std::atomic<uint8_t> restart_requested;  // 0xFF asks the CNC thread to end at its next key poll
 extern std::atomic<uint8_t> cnc_thread_ended;   // set once the CNC thread ended for a restart
-extern std::atomic<bool> host_stopping;          // set when the program is ending
+extern std::atomic<bool> host_stopping;          // set when the program is ending: CNC and file server stop
+extern std::atomic<bool> hw_emulation_stopping;  // set last, once the images are saved
 extern char software_id_text[8];                 // "*Z4W"
 extern char build_stamp[2][16];                  // build date and time texts
 extern int32_t desktop_width;

@@ -131,6 +131,7 @@ void stop_host_threads() {
   }
   if (file_server_thread.joinable()) file_server_thread.join();
   save_memory_images_on_exit();
+  hw_emulation_stopping.store(true, std::memory_order_release);
   if (hw_emulation_thread.joinable()) hw_emulation_thread.join();
 }
 

@@ -120,7 +120,8 @@ void hardware_emulation_pass(uint64_t now) {
 void run_hardware_emulation() {
   platform::thread_enter_clock();
   init_hardware_emulation();
-  while (!host_stopping.load(std::memory_order_acquire)) {
+  // Runs until the very end: the CNC thread may wait on ticks while it stops.
+  while (!hw_emulation_stopping.load(std::memory_order_acquire)) {
     hardware_emulation_pass(platform::now_ms());
     // Sleeps once every 12 passes and spins in between.
     if (emulation_pass_count > 10) {

@@ -57,7 +57,7 @@ TEST(KeyQueue, PostingFromManyThreadsLosesNothing) {
 
 // The tick on the real clock: 50 a second within 2, measured over 10 s.
 TEST(HostTick, FiftyTicksASecondOnTheRealClock) {
-  host_stopping.store(false);
+  hw_emulation_stopping.store(false);
   std::thread hw(run_hardware_emulation);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int32_t start = tick_count.load();
@@ -65,9 +65,9 @@ TEST(HostTick, FiftyTicksASecondOnTheRealClock) {
   std::this_thread::sleep_for(std::chrono::seconds(10));
   int32_t ticks = tick_count.load() - start;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  host_stopping.store(true);
+  hw_emulation_stopping.store(true);
   hw.join();
-  host_stopping.store(false);
+  hw_emulation_stopping.store(false);
   double rate = ticks / seconds;
   EXPECT_NEAR(rate, 50.0, 2.0) << ticks << " ticks in " << seconds << " s";
 }

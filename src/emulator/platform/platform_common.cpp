@@ -172,8 +172,27 @@ const auto real_start = std::chrono::steady_clock::now();
 
 bool clock_is_virtual() { return the_options.headless && the_options.virtual_clock; }
 
+// A registered thread that keeps reading a virtual clock that stands still is
+// waiting for time to pass (a loop on a deadline): after a while it sleeps a
+// millisecond, so the script can move time on and the deadline comes.
+constexpr int clock_reads_before_wait = 1000;
+thread_local uint64_t last_clock_read = ~uint64_t(0);
+thread_local int same_clock_reads = 0;
+
 uint64_t now_ms() {
-  if (clock_is_virtual()) return virtual_now.load(std::memory_order_acquire);
+  if (clock_is_virtual()) {
+    uint64_t now = virtual_now.load(std::memory_order_acquire);
+    if (my_clock_slot < 0 || clock_released.load()) return now;
+    if (now != last_clock_read) {
+      last_clock_read = now;
+      same_clock_reads = 0;
+    } else if (++same_clock_reads >= clock_reads_before_wait) {
+      same_clock_reads = 0;
+      sleep_ms(1);
+      now = virtual_now.load(std::memory_order_acquire);
+    }
+    return now;
+  }
   return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         real_start)
                       .count());
