@@ -22,7 +22,23 @@ done
 if [[ -z "$win" ]]; then echo "sdl_smoke: no window appeared"; cat "$work/log"; kill $pid; exit 1; fi
 geometry=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')
 if [[ "$geometry" != "1024x768" ]]; then echo "sdl_smoke: window is $geometry"; kill $pid; exit 1; fi
-sleep 2
+sleep 3
+# The screen the CNC thread draws must reach the window: the picture starts
+# white, so the control's drawing shows as other colours.
+xwd -silent -id "$win" -out "$work/w.xwd"
+python3 - "$work/w.xwd" <<'PY' || { echo "sdl_smoke: the window shows no drawing"; kill $pid; exit 1; }
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack_from('>25I', data)
+header_size, width, height, bpp, bpl, ncolors = h[0], h[4], h[5], h[11], h[12], h[19]
+pixels = data[header_size + ncolors * 12:]
+step = bpp // 8
+drawn = sum(1 for y in range(0, height, 8) for x in range(0, width, 8)
+            if pixels[y * bpl + x * step: y * bpl + x * step + 3] != b'\xff\xff\xff')
+total = ((height + 7) // 8) * ((width + 7) // 8)
+print(f"sdl_smoke: {drawn} of {total} sampled pixels drawn")
+sys.exit(0 if drawn > total // 10 else 1)
+PY
 kill -TERM $pid
 status=0
 wait $pid || status=$?
