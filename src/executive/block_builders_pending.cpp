@@ -2,6 +2,7 @@
 #include "executive/block_builders.h"
 
 #include "emulator/host.h"
+#include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
 #include "executive/machine_state.h"
 
@@ -10,8 +11,8 @@ int16_t special_block_slot = -1;
 // Waits for the controller to finish its command, at most 250 ticks.
 static void wait_mailbox_free() {
   int32_t t0 = tick_count.load();
-  while (controller_mailbox.pending.load(std::memory_order_acquire) && tick_count.load() - t0 < 250) {
-  }
+  while (controller_mailbox.pending.load(std::memory_order_acquire) && tick_count.load() - t0 < 250)
+    throttle_cnc_loop();
 }
 
 // PENDING: queue an H block for execute_home_block; until the motion queue

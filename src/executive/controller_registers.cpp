@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "emulator/host.h"
+#include "emulator/hw_hooks.h"
 #include "executive/bbu_layout.h"
 #include "executive/derived_values.h"
 #include "executive/discrete_io.h"
@@ -112,8 +113,8 @@ void check_controller_version() {
 static void wait_controller_byte(const uint8_t* byte) {
   int32_t deadline = tick_count.load(std::memory_order_relaxed) + 50;
   while (*reinterpret_cast<const volatile uint8_t*>(byte) != 0 &&
-         tick_count.load(std::memory_order_relaxed) < deadline) {
-  }
+         tick_count.load(std::memory_order_relaxed) - deadline < 0)
+    throttle_cnc_loop();
 }
 
 static void set_position_registers(axis_set_registers_rec& set, int16_t axis, const uint8_t* busy) {

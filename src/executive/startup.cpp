@@ -81,9 +81,14 @@ inline constexpr int16_t LABEL_SEC = 40;
 
 static int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 
+// Busy wait on tick_count; the host's pacing lets the other threads (and a
+// virtual clock) run meanwhile.
 static void wait_ticks(int32_t ticks) {
   int32_t t0 = now_tick();
-  while (now_tick() - t0 < ticks) cnc_pass_boundary();
+  while (now_tick() - t0 < ticks) {
+    cnc_pass_boundary();
+    throttle_cnc_loop();
+  }
 }
 
 static void text_at(int16_t col, int16_t row, const char* text) {
