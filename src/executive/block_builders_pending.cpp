@@ -12,7 +12,7 @@ int16_t special_block_slot = -1;
 static void wait_mailbox_free() {
   int32_t t0 = tick_count.load();
   while (controller_mailbox.pending.load(std::memory_order_acquire) && tick_count.load() - t0 < 250)
-    throttle_cnc_loop();
+    wait_pause_hw();
 }
 
 // PENDING: queue an H block for execute_home_block; until the motion queue

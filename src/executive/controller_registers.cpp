@@ -114,7 +114,7 @@ static void wait_controller_byte(const uint8_t* byte) {
   int32_t deadline = tick_count.load(std::memory_order_relaxed) + 50;
   while (*reinterpret_cast<const volatile uint8_t*>(byte) != 0 &&
          tick_count.load(std::memory_order_relaxed) - deadline < 0)
-    throttle_cnc_loop();
+    wait_pause_hw();
 }
 
 static void set_position_registers(axis_set_registers_rec& set, int16_t axis, const uint8_t* busy) {

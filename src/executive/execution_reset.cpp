@@ -212,7 +212,7 @@ void mark_absent_aux_axes() {
 }
 
 static void wait_ticks_since(int32_t t0, int32_t ticks) {
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) throttle_cnc_loop();
+  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
 }
 
 int16_t run_servo_on() {
@@ -262,7 +262,7 @@ int16_t run_servo_on() {
   t0 = tick_count.load(std::memory_order_relaxed);
   while (servo_on_pending && controller_servo_busy.load() != 0 &&
          tick_count.load(std::memory_order_relaxed) - t0 < 150)
-    throttle_cnc_loop();
+    wait_pause_hw();
   if (servo_on_pending && controller_servo_busy.load() == 0 && drive_power_ok) {
     show_message("", 0);
     machine_ready.store(1);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "emulator/clock_chip.h"
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_pages.h"
@@ -519,6 +520,7 @@ void clear_all_memory(int16_t model) {
   // 2. Variables, timers, offsets, parameters.
   clear_macro_variables();
   access_hour_timer(0, 0);
+  reset_clock_calibration();
   clear_block_selection();
   std::memset(bbu_image + bbu::tool_offsets, 0, bbu::offset_tables_end - bbu::tool_offsets);
   for (int32_t& w : axis_reference_words) w = 0;

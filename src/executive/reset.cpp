@@ -74,7 +74,7 @@ static int16_t defer_reset() {
 }
 
 static void busy_wait_until(int32_t t0, int32_t ticks) {
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) throttle_cnc_loop();
+  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
 }
 
 int16_t clear_axis_jog_states() {

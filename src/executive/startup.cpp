@@ -81,13 +81,13 @@ inline constexpr int16_t LABEL_SEC = 40;
 
 static int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 
-// Busy wait on tick_count; the host's pacing lets the other threads (and a
+// Busy wait on tick_count; the host's pause lets the other threads (and a
 // virtual clock) run meanwhile.
 static void wait_ticks(int32_t ticks) {
   int32_t t0 = now_tick();
   while (now_tick() - t0 < ticks) {
     cnc_pass_boundary();
-    throttle_cnc_loop();
+    wait_pause_hw();
   }
 }
 
@@ -230,6 +230,7 @@ void run_startup() {
 void start_hardware_side() {
   start_up_begin_hw();
   check_clock_chip();
+  init_real_time_clock();
   init_board_hw();
   hardware_started = -1;
 }

@@ -486,7 +486,7 @@ void measure_debug_motion() {
                                   counts_to_units(axis_command_position[1].load(), 1));
   debug_motion_values[1] = radius(before[0], before[1]);
   int32_t t0 = now_tick();
-  while (now_tick() - t0 < 3) throttle_cnc_loop();
+  while (now_tick() - t0 < 3) wait_pause_hw();
   double sum = 0;
   for (int16_t axis = 0; axis < 5; ++axis) {
     double d = present_position(axis) - before[axis];
