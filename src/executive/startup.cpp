@@ -233,6 +233,7 @@ void start_hardware_side() {
   init_real_time_clock();
   init_board_hw();
   hardware_started = -1;
+  check_controller_version();  // once at start-up, with the board running
 }
 
 void set_runtime_constants() {
