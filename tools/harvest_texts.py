@@ -105,6 +105,7 @@ RE_POST_CAPS = re.compile(r"`post_alarm(?:_quietly)?`\s*\(\s*(\d{3})\s*\)\s*\(([
 RE_SETTING = re.compile(r"\b[Ss]etting\s+(\d{1,3})\s*\(?" + QUOTE)
 RE_SETTING_CAPS = re.compile(r"\b[Ss]etting\s+(\d{1,3})\s*\(([A-Z][A-Z0-9 .,/&#+:%'-]{2,40}[A-Z0-9.])\)")
 RE_PART = re.compile(r"^# Part (\d+)\.(\d+)")
+RE_FORMAT = re.compile(r"^%[-+ 0-9.]*l?[dsuxf]")
 # more numbers of the same category after a match: , 154 "..." / and 154 ("...")
 RE_MORE = re.compile(r"\)?\s*(?:,|;|and|or|then)\s*(?:\(\s*)?(\d{1,4})\s*\(?" + QUOTE)
 
@@ -209,11 +210,28 @@ def harvest(docs_dir):
                 alt = RE_LATHE_ALT.match(line, m.end())
                 if alt and scope != "lathe":
                     findings.append(("lathe", cat, int(alt.group(1)), m.group(3), where, "lathe-alt"))
+            last_cat = None  # category of the last "<category> text N" on the line
             for m in RE_PHRASE.finditer(line):
                 cat = phrase_category(m.group(1))
                 if cat is None:
-                    findings.append((scope, "?", int(m.group(2)), m.group(3), where, "bare"))
+                    n = int(m.group(2))
+                    pre = line[max(0, m.start() - 12):m.start()].lower()
+                    if "version" in pre or "board" in pre:
+                        continue
+                    if n >= CATS["message"][0]:
+                        # numbers past the alarm texts are language text numbers;
+                        # inside "(LATHE: ... texts 1648 ...)" they are the lathe's
+                        open_at = line.rfind("(", 0, m.start())
+                        inner = line[open_at:m.start()] if open_at >= 0 else ""
+                        sc = "lathe" if "LATHE" in inner and ")" not in inner else scope
+                        findings.append((sc, "text", n, m.group(3), where, "bare-absolute"))
+                    elif last_cat is not None:
+                        # "message text 162 ... else text 101": the same category
+                        findings.append((scope, last_cat, n, m.group(3), where, "bare-same-line"))
+                    else:
+                        findings.append((scope, "?", n, m.group(3), where, "bare"))
                     continue
+                last_cat = cat if cat != "text" else None
                 # "version text (15)" and the like are not text numbers
                 pre = line[max(0, m.start() - 12):m.start()].lower()
                 if "version" in pre or "board" in pre:
@@ -343,6 +361,9 @@ def main(argv):
             rejected.append((where, cat2, idx2, text, "index outside its category"))
             continue
         text = text.replace('\\"', '"')
+        if RE_FORMAT.match(text) and kind.startswith("phrase"):
+            # "label text 197, "%2d " of the tool number": a format, not the text
+            continue
         key = (cat2, idx2)
         table[cfg].setdefault(key, collections.OrderedDict()).setdefault(text, []).append(where)
         noted.append((cfg, cat2, idx2, text, where, kind))
