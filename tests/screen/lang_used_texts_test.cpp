@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -464,10 +465,13 @@ TEST(LangUsedTexts, EveryTextNumberTheSourcesUseHasAText) {
     }
 
   std::map<std::string, std::string> missing;  // "what" -> where
+  std::map<std::string, std::string> outside;  // indexes past their category: they read another category's text
   int checked = 0;
   for (const use& u : uses) {
     if (empty_on_purpose.count({u.kind, u.number})) continue;
     int n = text_number(u.kind, u.number);
+    if (n < 0 && u.kind != "alarm" && u.kind != "text")
+      outside[u.what + " -> " + u.kind + " " + std::to_string(u.number)] = u.where;
     if (n < 0) continue;
     ++checked;
     std::vector<std::string> p = pieces(n);
@@ -478,6 +482,8 @@ TEST(LangUsedTexts, EveryTextNumberTheSourcesUseHasAText) {
       missing[what + ": no description"] = u.where;
   }
   EXPECT_GT(checked, 100);
+  for (auto& [what, where] : outside)
+    std::cout << "note: " << where << ": " << what << " lies outside its category in " << config_name << "\n";
   std::ostringstream report;
   for (auto& [what, where] : missing) report << "  " << where << ": " << what << "\n";
   EXPECT_TRUE(missing.empty()) << missing.size() << " of " << checked
