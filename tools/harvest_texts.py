@@ -105,6 +105,12 @@ RE_POST_CAPS = re.compile(r"`post_alarm(?:_quietly)?`\s*\(\s*(\d{3})\s*\)\s*\(([
 RE_SETTING = re.compile(r"\b[Ss]etting\s+(\d{1,3})\s*\(?" + QUOTE)
 RE_SETTING_CAPS = re.compile(r"\b[Ss]etting\s+(\d{1,3})\s*\(([A-Z][A-Z0-9 .,/&#+:%'-]{2,40}[A-Z0-9.])\)")
 RE_PART = re.compile(r"^# Part (\d+)\.(\d+)")
+LIST_WORDS = {"labels": "label", "headings": "heading", "messages": "message", "prompts": "prompt",
+              "status texts": "status", "setup texts": "setup_page", "screen texts": "screen"}
+RE_NUMBERED_LIST = re.compile(
+    r"\b(labels|headings|messages|prompts|status texts|setup texts|screen texts|[Aa]larms|[Aa]larm texts|"
+    r"[Aa]larm numbers)\b"
+    r"(?:\s*\([^)]*\bbase\b[^)]*\)\s*|(?:[^\"\d;()]|\([^()\"]*\)){0,100}?:\s*)(\d{1,4}) " + QUOTE)
 RE_FORMAT = re.compile(r"^%[-+ 0-9.]*l?[dsuxf]")
 # more numbers of the same category after a match: , 154 "..." / and 154 ("...")
 RE_MORE = re.compile(r"\)?\s*(?:,|;|and|or|then)\s*(?:\(\s*)?(\d{1,4})\s*\(?" + QUOTE)
@@ -254,6 +260,18 @@ def harvest(docs_dir):
                     cat, idx = alarm_category(n)
                     if cat:
                         findings.append((scope, cat, idx, m.group(2), where, "alarm"))
+            # "labels (Part 2.106 base 930) 82 "ALARM HISTORY:", 190 "ALARM"; headings ...",
+            # "Alarms posted here, with their conditions above: 120 "LOW AIR PRESSURE", ..."
+            for m in RE_NUMBERED_LIST.finditer(line):
+                word = m.group(1).lower()
+                found = [(int(m.group(2)), m.group(3))] + more_of_same(line, m.end())
+                for n, t in found:
+                    if word.startswith("alarm"):
+                        cat, idx = alarm_category(n)
+                        if cat and 101 <= n <= 999:
+                            findings.append((scope, cat, idx, t, where, "numbered-list"))
+                    else:
+                        findings.append((scope, LIST_WORDS[word], n, t, where, "numbered-list"))
             for rx in (RE_SETTING, RE_SETTING_CAPS):
                 for m in rx.finditer(line):
                     s = int(m.group(1))
