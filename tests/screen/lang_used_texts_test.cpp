@@ -16,7 +16,9 @@
 // - constants declared in one statement with a constant used as a text
 //   number are texts of the same category (a status bar's list of its texts);
 // - every number of an alarm table (an array named *alarm* holding only alarm
-//   numbers 101..999 and 0).
+//   numbers 101..999 and 0);
+// - "return -241;" in the program store and the interpreter, which report
+//   alarms as negative results.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +359,21 @@ void find_wrappers(const source_file& f, std::map<std::string, std::string>& cal
   }
 }
 
+// The program store and the interpreter report an alarm as its negative
+// number ("return -241;"), which their callers post.
+const char* const negative_alarm_folders[] = {"src/program/", "src/interpreter/"};
+
+void find_negative_alarm_results(const source_file& f, std::vector<use>& uses) {
+  bool in_folder = false;
+  for (const char* folder : negative_alarm_folders) in_folder = in_folder || f.name.rfind(folder, 0) == 0;
+  if (!in_folder) return;
+  static const std::regex result(R"(\breturn\s+-([1-9]\d\d)\s*;)");
+  for (std::sregex_iterator m(f.text.begin(), f.text.end(), result), e; m != e; ++m) {
+    int line = 1 + int(std::count(f.text.begin(), f.text.begin() + m->position(), '\n'));
+    uses.push_back({"alarm", std::stoi((*m)[1]), f.name + ":" + std::to_string(line), m->str()});
+  }
+}
+
 // Every number of an array named *alarm* that holds only alarm numbers and 0.
 void find_alarm_tables(const source_file& f, std::vector<use>& uses) {
   const std::string& s = f.text;
@@ -450,6 +467,7 @@ TEST(LangUsedTexts, EveryTextNumberTheSourcesUseHasAText) {
     for (auto& [fn, kind] : local[f.name]) here[fn] = kind;
     find_calls(f, here, k, uses, used_names);
     find_alarm_tables(f, uses);
+    find_negative_alarm_results(f, uses);
   }
   // Constants declared beside a used one are texts of its kind.
   for (const source_file& f : files)
@@ -527,6 +545,11 @@ void f() {
   EXPECT_EQ(seen, (std::set<std::string>{"message 20", "status 6", "status 33", "label 129", "alarm 321", "alarm 107",
                                          "alarm 103", "alarm 104", "alarm 239"}));
   EXPECT_EQ(used_names.count("x.cpp\nST_A"), 1u);
+  std::vector<use> results;
+  find_negative_alarm_results({"src/program/t.cpp", "int16_t f() { if (a) return -241; return -1; }"}, results);
+  find_negative_alarm_results({"src/emulator/t.cpp", "int16_t f() { return -112; }"}, results);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].number, 241);
   EXPECT_EQ(k.groups["x.cpp"].size(), 1u);
   EXPECT_EQ(k.in_file["x.cpp"]["ST_B"], is_mill ? 7 : 8);
 }
