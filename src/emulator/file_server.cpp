@@ -82,10 +82,12 @@ void mailbox_put_text(uint32_t offset, uint32_t limit, const char* text) {
 
 void set_reply_code(int16_t code) { file_server_reply_code.store(code, std::memory_order_release); }
 
+std::atomic<int16_t> file_server_ready;
+
 void set_file_server_ready(int16_t value) {
-  std::atomic_ref<int16_t>(file_server_ready).store(value, std::memory_order_release);
+  file_server_ready.store(value, std::memory_order_release);
 }
-int16_t get_file_server_ready() { return std::atomic_ref<int16_t>(file_server_ready).load(std::memory_order_acquire); }
+int16_t get_file_server_ready() { return file_server_ready.load(std::memory_order_acquire); }
 
 // Reply code := argument taken as a signed byte.
 static void reply_byte(int32_t argument) { set_reply_code(int16_t(int8_t(uint8_t(argument)))); }

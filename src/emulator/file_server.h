@@ -64,9 +64,7 @@ inline constexpr uint32_t mailbox_status_offsets[5] = {840, 841, 836, 842, 846};
 
 extern uint8_t file_device_mailbox[mailbox_block_size];  // shared with the CNC thread
 extern std::atomic<int16_t> file_server_reply_code;  // 0 while a command is pending, else the reply
-// file_server_ready (int16, 1 once the server loop runs) is declared for now
-// with the control's file request layer (transfer/file_requests.h); the
-// server writes it only through set_file_server_ready.
+extern std::atomic<int16_t> file_server_ready;  // 1 once the server loop runs; read by the CNC thread
 void set_file_server_ready(int16_t value);  // atomic store, release
 int16_t get_file_server_ready();            // atomic load, acquire
 

@@ -9,6 +9,7 @@
 #include "emulator/keys.h"
 #include "emulator/platform/platform.h"
 #include "executive/discrete_io.h"
+#include "executive/spindle.h"
 
 // The board switches the relay and its output image follows, so an output
 // the control switches directly reads back (read_output) like the real one.
@@ -55,8 +56,8 @@ int16_t write_keypad_link_byte_hw(uint8_t byte) {
   return 0;
 }
 
-int16_t get_gear_high_hw() { return 0; }
-int16_t get_gear_low_hw() { return 0; }
+int16_t get_gear_high_hw() { return gear_state == 41 ? 0 : 1; }
+int16_t get_gear_low_hw() { return gear_state == 41 ? 1 : 0; }
 int16_t get_gear_switch_a_hw() { return 0; }
 int16_t get_gear_switch_b_hw() { return 1; }
 int16_t read_board_flag_hw() { return 1; }
@@ -117,6 +118,8 @@ void format_fixed4(int32_t value, char* out) {
 void format_fixed3(int32_t value, char* out) {
   std::snprintf(out, 41, "%10.3f", double(value) / 1000.0);
 }
+
+void wait_pause_hw() { platform::sleep_ms(1); }
 
 int32_t no_tick_pass_count;
 static uint8_t throttle_counter = 1;

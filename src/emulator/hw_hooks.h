@@ -6,8 +6,11 @@
 #pragma once
 #include <cstdint>
 
-// --- hooks with no effect ---
+// Switches a discrete output; the output image follows, so the output reads
+// back as on the real board.
 void write_output_relay_hw(int16_t output, int16_t on);
+
+// --- hooks with no effect ---
 void send_motion_word_hw(int32_t value, int32_t scale, int32_t register_address);
 void set_feed_scale_hw(int16_t percent);
 void send_spindle_speed_hw(int16_t speed);
@@ -46,8 +49,10 @@ int16_t keypad_link_byte_waiting_hw();         // 0
 int16_t read_keypad_link_byte_hw();            // 0
 // 0: sent. 0xF5 posts key 90 and 0xF6 key 254 untranslated.
 int16_t write_keypad_link_byte_hw(uint8_t byte);
-int16_t get_gear_high_hw();    // 0
-int16_t get_gear_low_hw();     // 0
+// Gear sensors follow the commanded gear (high unless low was commanded), so
+// a turning spindle never reads as a gearbox fault on the emulated machine.
+int16_t get_gear_high_hw();
+int16_t get_gear_low_hw();
 int16_t get_gear_switch_a_hw();  // 0
 int16_t get_gear_switch_b_hw();  // 1: the gear check never sees a fault
 int16_t read_board_flag_hw();    // 1: board present
@@ -68,6 +73,11 @@ void format_scaled_int(int32_t value, char* out, int16_t decimals);
 void format_fixed4_w11(int32_t value, char* out, int16_t decimals);
 void format_fixed4(int32_t value, char* out);  // "%10.4f" of value / 10000
 void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
+
+// A waiting loop of the control (on tick_count or a board status) gives the
+// processor away for a moment: 1 ms on the host. Every such loop calls it, so
+// the loop neither burns a core nor holds a scripted run's clock still.
+void wait_pause_hw();
 
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on
 // every tenth call and clears the no-tick pass counter.

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "emulator/file_server.h"  // file_server_ready, set by the file-server thread
+
 extern int16_t network_settings_ready;  // the network settings reply has been read
-extern int16_t file_server_ready;       // the file server answered its first request
 extern int16_t file_board_type;         // board type the file server reports
 extern int16_t remote_program_active;   // a program runs from a remote device file
 extern int16_t board_version_refresh;   // the board version text must be rebuilt

@@ -2,7 +2,6 @@
 #include "transfer/file_requests.h"
 
 int16_t network_settings_ready;
-int16_t file_server_ready;
 int16_t file_board_type;
 int16_t remote_program_active;
 int16_t board_version_refresh;

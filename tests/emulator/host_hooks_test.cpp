@@ -3,6 +3,7 @@
 #include <string>
 
 #include "emulator/hw_hooks.h"
+#include "executive/spindle.h"
 
 TEST(HostHooks, Arithmetic) {
   EXPECT_EQ(int_sqrt(99), 9);
@@ -42,6 +43,13 @@ TEST(HostHooks, FixedPointFormats) {
 TEST(HostHooks, FixedResultsTheControlBranchesOn) {
   EXPECT_EQ(get_battery_status_hw(), 100);
   EXPECT_NE(get_gear_switch_a_hw(), get_gear_switch_b_hw());
+  // The gear sensors follow the commanded gear: never both alike.
+  for (int16_t gear : {0, 41, 42}) {
+    gear_state = gear;
+    EXPECT_NE(get_gear_high_hw(), get_gear_low_hw()) << gear;
+    EXPECT_EQ(get_gear_low_hw(), gear == 41 ? 1 : 0);
+  }
+  gear_state = 0;
   EXPECT_EQ(std::string(get_hardware_revision_text()), "Rev. 2.00WIN  ");
   EXPECT_EQ(read_board_flag_hw(), 1);
   int32_t move[3] = {3000, 4000, 0};

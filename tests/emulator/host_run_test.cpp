@@ -11,6 +11,7 @@
 
 #include "../support/temp_dir.h"
 #include "config.h"
+#include "executive/bbu_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -42,14 +43,18 @@ TEST_F(HostRun, ExitSavesBothImagesAndThePlacement) {
   std::string registry = read(dir.file("config/zelk4win/registry"));
   EXPECT_NE(registry.find("StartX=0"), std::string::npos) << registry;
   EXPECT_NE(registry.find("StartY=0"), std::string::npos) << registry;
-  // A second run loads and saves the same images again.
-  std::string first = read(bbu);
+  // A second run loads the images and saves them again; the control keeps
+  // its clock and history in them, but the program memory stays byte for byte.
+  std::string first = read(bbu).substr(bbu::program_memory);
   ASSERT_EQ(run("wait 10\nexit\n"), 0) << read(log);
-  EXPECT_TRUE(read(bbu) == first);
+  std::string second = read(bbu);
+  ASSERT_EQ(second.size(), is_mill ? 8520712u : 8523024u);
+  EXPECT_TRUE(second.substr(bbu::program_memory) == first);
 }
 
 TEST_F(HostRun, TwoRestartsGiveTwoMessagesAndKeepMemory) {
-  ASSERT_EQ(run("wait 5\nrestart\nwait 5\nrestart\nwait 5\n"
+  // Start-up holds the first key poll for its one-second wait.
+  ASSERT_EQ(run("wait 5\nrestart\nwait 60\nrestart\nwait 60\n"
                 "expect-box \"CNC Application has restarted\" 2\n"),
             0)
       << read(log);

@@ -179,10 +179,23 @@ constexpr int clock_reads_before_wait = 1000;
 thread_local uint64_t last_clock_read = ~uint64_t(0);
 thread_local int same_clock_reads = 0;
 
+static uint64_t real_ms() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        real_start)
+                      .count());
+}
+
+// Once released (the program is ending), virtual time runs on with the real
+// clock from where it stood, so threads still waiting on ticks finish.
+std::atomic<uint64_t> released_virtual{0};
+std::atomic<uint64_t> released_real{0};
+
 uint64_t now_ms() {
   if (clock_is_virtual()) {
+    if (clock_released.load(std::memory_order_acquire))
+      return released_virtual.load() + (real_ms() - released_real.load());
     uint64_t now = virtual_now.load(std::memory_order_acquire);
-    if (my_clock_slot < 0 || clock_released.load()) return now;
+    if (my_clock_slot < 0) return now;
     if (now != last_clock_read) {
       last_clock_read = now;
       same_clock_reads = 0;
@@ -193,9 +206,7 @@ uint64_t now_ms() {
     }
     return now;
   }
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                        real_start)
-                      .count());
+  return real_ms();
 }
 
 void reserve_clock_thread() {
@@ -292,7 +303,10 @@ bool advance_virtual_clock(uint64_t ms) {
 
 void release_clock() {
   std::lock_guard<std::mutex> lock(clock_mutex);
-  clock_released.store(true);
+  if (clock_released.load()) return;
+  released_virtual.store(virtual_now.load());
+  released_real.store(real_ms());
+  clock_released.store(true, std::memory_order_release);
   clock_cv.notify_all();
 }
 
