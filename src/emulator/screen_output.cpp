@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "emulator/platform/platform.h"
+#include "emulator/screen_output_640.h"
 
 alignas(16) uint8_t frame_buffer_shadow[screen_bitmap_width * screen_bitmap_rows];
 uint32_t screen_palette_argb[256];
@@ -25,6 +26,7 @@ void create_frame_buffers() {
     screen_palette_argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
   std::memset(frame_buffer_shadow, 255, screen_bitmap_width * visible_rows);
+  create_host_bitmaps_640();
   platform::set_window_pixels(platform::window_id::main, frame_buffer_shadow, screen_bitmap_width,
                               screen_bitmap_width, visible_rows, screen_palette_argb);
 }

@@ -12,6 +12,7 @@
 #include "emulator/keys.h"
 #include "emulator/resources.h"
 #include "emulator/screen_output.h"
+#include "emulator/screen_output_640.h"
 #include "executive/alarms.h"
 #include "executive/executive_services.h"
 #include "executive/main_loop.h"
@@ -79,6 +80,41 @@ void code_set_colour(int16_t attribute) {
 int16_t code_get_colour() { return int16_t(drv()->background + 16 * drv()->foreground); }
 
 uint8_t host_get_pixel(int16_t x, int16_t y) { return uint8_t(get_pixel_colour_640(x, y)); }
+
+// Planar bitmap of the 640 x 480 driver: each row goes to the host's
+// 8-pixel plane writer a byte of the three plane words at a time, at whole
+// cells (x rounded down to a multiple of 8): four slices for each full group
+// of 32 pixels, then the whole bytes and the partial byte of the last group.
+// The big-text operation of the 640 x 480 driver draws with the colour of each cell it writes.
+void host_put_text_large(const char* text, uint8_t) { put_big_text_640(text); }
+
+void host_draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap) {
+  auto word = [&](size_t i) {
+    uint32_t v;
+    std::memcpy(&v, bitmap + 4 * i, 4);
+    return v;
+  };
+  if (word(0) != 0x4D42) return;
+  uint32_t width = word(1), height = word(2);
+  if (width > 4096 || height > 4096) return;
+  if (y < 0) y = 0;
+  int32_t cell = x / 8;
+  uint32_t groups = (width + 31) / 32;
+  size_t w = 3;
+  for (uint32_t row = 0; row < height; ++row) {
+    int16_t py = int16_t(y + int32_t(row));
+    for (uint32_t g = 0; g < groups; ++g, w += 3) {
+      uint32_t p0 = word(w), p1 = word(w + 1), p2 = word(w + 2);
+      uint32_t bits = (g + 1 == groups && width % 32 != 0) ? width % 32 : 32;
+      for (uint32_t slice = 0; slice < 4 && 8 * slice < bits; ++slice) {
+        int16_t count = int16_t(bits - 8 * slice >= 8 ? 8 : bits - 8 * slice);
+        uint32_t shift = 24 - 8 * slice + (8 - uint32_t(count));  // the slice's leftmost count bits, low
+        int16_t px = int16_t(8 * (cell + int32_t(4 * g + slice)));
+        put_pixel_bits_640(px, py, uint8_t(p0 >> shift), uint8_t(p1 >> shift), uint8_t(p2 >> shift), count);
+      }
+    }
+  }
+}
 
 void fill_null_ops(graphics_driver_ops& o) {
   o = {};
@@ -345,13 +381,33 @@ void install_null_driver() {
 }
 
 void install_host_driver() {
-  // The host layer carries no 640 x 480 text-mode drawing (this system always
-  // selects the frame buffer); its slots draw nothing except the pixel read.
   set_host_record_size(host_screen_driver);
   host_screen_driver.aspect = 1.0f;
   host_screen_driver.video_type = 2;
-  fill_null_ops(host_screen_driver.ops);
-  host_screen_driver.ops.get_pixel = host_get_pixel;
+  graphics_driver_ops& o = host_screen_driver.ops;
+  fill_null_ops(o);  // 17 and 19 do nothing; 28 and 29 the code-based colours
+  o.put_char = put_text_char_640;
+  o.put_char_in_place = put_text_char_stay_640;
+  o.put_text = put_text_string_640;
+  o.put_text_inverse = put_text_string_alt_640;
+  o.put_text_large = host_put_text_large;
+  o.clear_text_viewport = clear_text_screen_640;
+  o.clear_viewport = fill_frame_buffer_640;
+  o.draw_line = draw_line_640;
+  o.draw_toggle_line = draw_toggle_line_640;
+  o.hline_alt = draw_hline_640;
+  o.set_pixel = set_pixel_640;
+  o.get_pixel = host_get_pixel;
+  o.erase_pixel = set_pixel_640;
+  o.draw_plus_marker = draw_plus_marker_640;
+  o.draw_bitmap = host_draw_bitmap;
+  o.open_screen = clear_host_screen_640;
+  o.reset_screen = clear_host_screen_640;
+  o.set_inverse_cells = highlight_text_cells_640;
+  o.clear_inverse_cells = unhighlight_text_cells_640;
+  o.goto_text_cell = set_text_cursor_640;
+  o.set_cursor_cell = set_hardware_cursor_640;
+  o.clear_text_rect = clear_text_block_640;
   current_graphics_driver = &host_screen_driver;
 }
 
