@@ -56,8 +56,9 @@ int16_t write_keypad_link_byte_hw(uint8_t byte) {
   return 0;
 }
 
-int16_t get_gear_high_hw() { return gear_state == 41 ? 0 : 1; }
-int16_t get_gear_low_hw() { return gear_state == 41 ? 1 : 0; }
+int16_t gear_sensors_fail_hw;
+int16_t get_gear_high_hw() { return !gear_sensors_fail_hw && gear_state != 41 ? 1 : 0; }
+int16_t get_gear_low_hw() { return !gear_sensors_fail_hw && gear_state == 41 ? 1 : 0; }
 int16_t get_gear_switch_a_hw() { return 0; }
 int16_t get_gear_switch_b_hw() { return 1; }
 int16_t read_board_flag_hw() { return 1; }

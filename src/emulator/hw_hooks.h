@@ -51,6 +51,8 @@ int16_t read_keypad_link_byte_hw();            // 0
 int16_t write_keypad_link_byte_hw(uint8_t byte);
 // Gear sensors follow the commanded gear (high unless low was commanded), so
 // a turning spindle never reads as a gearbox fault on the emulated machine.
+// Tests set gear_sensors_fail_hw to read both sensors as 0 (a gearbox fault).
+extern int16_t gear_sensors_fail_hw;
 int16_t get_gear_high_hw();
 int16_t get_gear_low_hw();
 int16_t get_gear_switch_a_hw();  // 0

@@ -3,6 +3,7 @@
 // word, the power-fault watch, and deadlines that a slow pass jumps over.
 #include <cerrno>
 
+#include "emulator/hw_hooks.h"
 #include "executive/chip_conveyor.h"
 #include "executive/periodic_service.h"
 #include "executive/reset.h"
@@ -68,11 +69,15 @@ TEST_F(machine_service, LowAirMustLastLongerThanItsDelay) {
 }
 
 TEST_F(machine_service, GearInputsAlikeFaultOnTheTwentySecondPass) {
-  output_word.store(0x2);  // spindle forward; both gear sensors of the host read 0
+  output_word.store(0x2);  // spindle forward
+  for (int i = 0; i < 30; ++i) run_supervision_scan(1);
+  EXPECT_FALSE(alarm_listed(126));  // the emulated gearbox reports its gear
+  gear_sensors_fail_hw = 1;         // both gear sensors read 0
   for (int i = 0; i < 21; ++i) run_supervision_scan(1);
   EXPECT_FALSE(alarm_listed(126));
   run_supervision_scan(1);
   EXPECT_TRUE(alarm_listed(126));
+  gear_sensors_fail_hw = 0;
 }
 
 TEST_F(machine_service, SpindleOverheatMustPersistForMoreThan100Ticks) {
