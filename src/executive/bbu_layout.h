@@ -81,6 +81,56 @@ inline constexpr uint32_t key_history_end = key_history_index + 4;      // index
 static_assert(key_history % 4 == 0 && key_history_end % 4 == 0);
 static_assert(key_history >= parameters_end && key_history_end <= program_memory);
 
+// --- Alarm history (alarms area) -----------------------------------------
+// The 500-entry ring of posted alarms with the tick, time and date of each,
+// the side records of the parameter-change (900) and wear-offset-change (958)
+// entries, and the last tick seen before power-off.
+inline constexpr uint32_t alarm_history = key_history_end;                      // int16[500]
+inline constexpr uint32_t alarm_history_index = alarm_history + 500 * 2;        // int16, newest slot
+inline constexpr uint32_t alarm_history_view = alarm_history_index + 2;         // int16, first shown slot
+inline constexpr uint32_t alarm_history_ticks = alarm_history_view + 2;         // int32[500]
+inline constexpr uint32_t alarm_history_time = alarm_history_ticks + 500 * 4;   // uint8[500][4]: -, h, m, s
+inline constexpr uint32_t alarm_history_date = alarm_history_time + 500 * 4;    // uint8[500][4]: -, month, day, yy
+inline constexpr uint32_t param_change_numbers = alarm_history_date + 500 * 4;  // int16[500]
+inline constexpr uint32_t param_change_old_values = param_change_numbers + 500 * 2;      // int32[500]
+inline constexpr uint32_t offset_change_numbers = param_change_old_values + 500 * 4;     // int16[500]
+inline constexpr uint32_t offset_change_old_values = offset_change_numbers + 500 * 2;    // int32[500]
+inline constexpr uint32_t offset_change_columns = offset_change_old_values + 500 * 4;    // int16[500]
+inline constexpr uint32_t last_tick_seen = offset_change_columns + 500 * 2;              // int32
+inline constexpr uint32_t alarm_history_end = last_tick_seen + 4;
+static_assert(alarm_history % 4 == 0 && alarm_history_ticks % 4 == 0 && param_change_old_values % 4 == 0);
+static_assert(offset_change_old_values % 4 == 0 && last_tick_seen % 4 == 0);
+
+// --- Tables guarded by the stored-table check words --------------------------
+// Rotary tables: 23 rotary-table models of 46 per-axis parameter values.
+inline constexpr uint32_t rotary_tables = alarm_history_end;                   // int32[23][46]
+inline constexpr uint32_t rotary_tables_end = rotary_tables + 23 * 46 * 4;
+// Lead-screw compensation tables of X, Y, Z (256 bytes each), A and B (512).
+inline constexpr uint32_t lead_screw_tables = rotary_tables_end;
+inline constexpr uint32_t lead_screw_x = lead_screw_tables;
+inline constexpr uint32_t lead_screw_y = lead_screw_x + 256;
+inline constexpr uint32_t lead_screw_z = lead_screw_y + 256;
+inline constexpr uint32_t lead_screw_a = lead_screw_z + 256;
+inline constexpr uint32_t lead_screw_b = lead_screw_a + 512;
+inline constexpr uint32_t lead_screw_tables_end = lead_screw_b + 512;
+// Tool and work offsets, placed here because the offsets check word covers
+// them in this order; the offsets area reads and writes them in place.
+// Tool offsets: five int32 columns of 200 tools (length geometry, length
+// wear, diameter geometry, diameter wear, then the fifth column).
+inline constexpr uint32_t tool_offsets = lead_screw_tables_end;               // int32[5][200]
+inline constexpr uint32_t tool_offset_column_size = 200 * 4;
+inline constexpr uint32_t work_offsets = tool_offsets + 5 * tool_offset_column_size;  // int32[106][5]
+inline constexpr uint32_t tool_spigot_positions = work_offsets + 106 * 5 * 4;  // int16[200]
+inline constexpr uint32_t tool_extra_values = tool_spigot_positions + 200 * 2; // int16[200], 1..10 per tool
+inline constexpr uint32_t offset_tables_end = tool_extra_values + 200 * 2;
+// Pallet schedule table (84 bytes) and its companion table (36 bytes).
+inline constexpr uint32_t pallet_schedule = offset_tables_end;
+inline constexpr uint32_t pallet_schedule_companion = pallet_schedule + 84;
+inline constexpr uint32_t pallet_tables_end = pallet_schedule_companion + 36;
+static_assert(rotary_tables % 4 == 0 && tool_offsets % 4 == 0 && work_offsets % 4 == 0);
+static_assert(pallet_schedule % 4 == 0 && pallet_tables_end % 4 == 0);
+static_assert(pallet_tables_end <= program_memory);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -93,13 +143,14 @@ inline constexpr uint32_t drive_fault_log_indexes = machine_core + 76;   // int1
 inline constexpr uint32_t model_name = machine_core + 80;                // char[32], NUL-ended
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t machine_core_end = model_name + model_name_size;
-static_assert(machine_core % 4 == 0 && machine_core >= key_history_end);
+static_assert(machine_core % 4 == 0 && machine_core >= pallet_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.
 static_assert(message_area + message_area_size <= boot_info);
 static_assert(boot_info + boot_info_size <= memory_used_end);
 static_assert(check_words <= directory_check_word && directory_check_word + 2 <= check_words_end);
+static_assert(check_words + 4 * 2 == directory_check_word);  // slot 4 is the directory's word
 static_assert(check_words_end <= directory_block_end);
 static_assert(directory_block_end <= clear_region_start);
 static_assert(settings % 4 == 0);

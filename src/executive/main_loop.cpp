@@ -7,13 +7,22 @@
 #include "emulator/host.h"
 #include "emulator/keys.h"
 #include "executive/alarms.h"
+#include "executive/coolant.h"
+#include "executive/control_utilities.h"
+#include "executive/display_keys.h"
 #include "executive/executive_services.h"
+#include "executive/global_keys.h"
+#include "executive/jog_away.h"
+#include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/operating_modes.h"
 #include "executive/parameters.h"
+#include "executive/periodic_service.h"
+#include "executive/startup.h"
 #include "interpreter/execution.h"
 #include "pages/position_pages.h"
 #include "screen/display_task.h"
+#include "screen/graphics_driver.h"
 #include "transfer/file_requests.h"
 
 int16_t last_key;
@@ -25,8 +34,6 @@ int16_t block_start_pending;
 int16_t program_end_pending;
 int16_t busy_lamp_state;
 int32_t main_loop_pass_count;
-
-inline constexpr int16_t KCLNTAU = 219;
 
 // Key sources in priority: pendant ring, on-line monitor (in DNC mode without
 // alarms the DNC poll replaces both), the key queue, then the two
@@ -49,6 +56,15 @@ static int16_t take_pass_key() {
   } else if (get_setting(SETTING_JOG_HANDLE_SNGL_BLK)) {
     key = poll_handle_run_keys();
   }
+  return key;
+}
+
+// While the machine-function mode runs and its through-spindle coolant
+// sequence switches on (1) or off (2), every pass's key is the TSC key, so
+// the machine keys step that sequence on every pass; a real key of such a
+// pass is lost.
+static int16_t substitute_coolant_key(int16_t key) {
+  if (manual_tsc_state == 1 || manual_tsc_state == 2) return KCLNTAU;
   return key;
 }
 
@@ -85,28 +101,29 @@ void run_main_loop_pass() {
   if (current_key && yes_no_answer && (current_key < 32 || current_key > 127)) yes_no_answer = 0;
 
   // 5. key substitution while the machine-function mode runs
-  if (mf_mode_state) current_key = substitute_coolant_key(current_key);
+  if (jog_away_state) current_key = substitute_coolant_key(current_key);
 
   // 6. automatic power-down countdown
-  run_power_down_step();
+  run_power_down_countdown();
 
   // 7-9. the key steps
-  int16_t pass_key = current_key;
-  int16_t redraw_before = screen_redraw_request;
+  const int16_t pass_key = current_key;
+  const int16_t redraw_before = screen_redraw_request;
   current_key = filter_key_through_input_line(current_key);
   current_key = handle_global_keys(current_key);
 
   // 10-11. block start and run position
   if (block_start_pending == 1) start_block_execution();
   if ((motion_queue_sent_count || execution_state || cycle_running || program_end_pending) &&
-      current_display != 17)
+      current_display != DISPLAY_REMOTE_PROGRAM)
     track_run_position(0);
 
   // 12. a full-screen page keeps the screen
   if (redraw_before == -2 && screen_redraw_request != 0) screen_redraw_request = -2;
 
-  // 13. display or sleep screen
-  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0) {
+  // 13. display or sleep screen; with the screen saver and no sleep nothing is drawn
+  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
+      !is_screen_saver_active()) {
     run_display_task();
   } else if (sleep_time_left) {
     run_sleep_screen(pass_key);
@@ -120,6 +137,9 @@ void run_main_loop_pass() {
   // 15. machine keys
   if (current_key) handle_machine_keys(current_key);
   current_key = 0;
+
+  // 16. a pass with a key restarts the screen-saver delay
+  restart_screen_saver_timer(pass_key);
 
   // 17-19. read-ahead and graphics feed
   main_loop_read_index = motion_queue_read_index.load(std::memory_order_acquire);
@@ -140,12 +160,12 @@ void run_main_loop_pass() {
   service_file_server();
 
   // 23.
-  previous_operating_mode = operating_mode;
+  previous_operating_mode = int16_t(operating_mode);
   if (pass_key) last_key = pass_key;
 }
 
 void run_control_main_loop() {
   main_loop_pass_count = 0;
-  run_control_startup();
+  run_startup();
   for (;;) run_main_loop_pass();
 }

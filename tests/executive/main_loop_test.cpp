@@ -22,7 +22,7 @@ TEST(MainLoop, NonCharacterKeyDropsYesNoQuestion) {
   yes_no_answer = 1;
   h.keys({'Y'});
   h.run(1);
-  EXPECT_EQ(yes_no_answer, 1);
+  EXPECT_EQ(yes_no_answer, 'Y');  // a character key answers the question
   h.keys({128});  // KLEFT
   h.run(1);
   EXPECT_EQ(yes_no_answer, 0);

@@ -1,0 +1,10 @@
+// The conversational pages as the executive sees them: their one-pass flag,
+// their reset and the rebuild of the program display. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+void clear_conversational_pass_flag();  // the one-pass flag the global keys clear every pass
+void reset_conversational_pages();      // clears a word and redraws the conversational display when shown
+void rebuild_program_display();         // decodes blocks from the display's first block until the window is full
+void invalidate_conversational_tabs();  // the conversational tabs are rebuilt
+void reset_quick_code_state();

@@ -1,0 +1,13 @@
+// Stand-ins for the debug windows until the diagnostics area is built.
+#include "diagnostics/debug_windows.h"
+
+int16_t diagnostics_bit_page = 1;
+int16_t diagnostics_label_drawing = 1;
+int16_t diagnostics_highlight;
+
+// PENDING: the sub-page of the debug window.
+int16_t debug_window_sub_page(int16_t) { return 0; }
+// PENDING: clear the debug state.
+void clear_debug_state() {}
+// PENDING: the diagnostics device step.
+void run_diagnostics_device_step() {}

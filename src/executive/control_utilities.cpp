@@ -1,0 +1,395 @@
+// Control utilities (CNC thread): the input line, the display update mask,
+// parsers of typed numbers, tool limits, time texts, the shared sections of
+// the current commands display, peak loads and the two waiting windows.
+#include "executive/control_utilities.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "diagnostics/debug_windows.h"
+#include "diagnostics/online_monitor.h"
+#include "emulator/host.h"
+#include "emulator/keys.h"
+#include "executive/alarms.h"
+#include "executive/controller_registers.h"
+#include "executive/derived_values.h"
+#include "executive/discrete_io.h"
+#include "executive/key_codes.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/periodic_service.h"
+#include "executive/startup.h"
+#include "executive/units.h"
+#include "interpreter/run_state.h"
+#include "pages/operator_pages.h"
+#include "program/program_memory.h"
+#include "program/program_view.h"
+#include "program/tokenizer.h"
+#include "screen/dual_text.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "screen/window_widget.h"
+
+char input_line[input_line_size];
+int16_t input_line_length;
+int16_t display_update_mask;
+int16_t timers_selection;
+int16_t peak_load_pct[12];
+int16_t spinner_phase;
+int32_t spinner_deadline;
+int16_t table_size;
+int16_t table_size_class;
+window_rec power_down_window;
+
+namespace {
+
+constexpr int16_t MESSAGE_EMPTY = 6;
+constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
+constexpr int16_t MESSAGE_DISPLAYS_OFF = 91;
+constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;
+constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;
+
+// Labels that differ between the configurations.
+constexpr int16_t LABEL_TIMER_FIRST = is_mill ? 181 : 175;  // POWER ON, CYCLE START, FEED CUTTING TIME
+constexpr int16_t LABEL_M30_COUNT_1 = is_mill ? 184 : 178;
+constexpr int16_t LABEL_M30_COUNT_2 = is_mill ? 185 : 179;
+constexpr int16_t LABEL_THIS_CYCLE = is_mill ? 448 : 468;
+constexpr int16_t LABEL_LAST_CYCLE = is_mill ? 449 : 469;
+constexpr int16_t LABEL_TOOL = is_mill ? 197 : 191;
+constexpr int16_t LABEL_IN_SPINDLE = is_mill ? 198 : 192;
+constexpr int16_t LABEL_NO_TOOL_HOME = is_mill ? 199 : 193;
+constexpr int16_t LABEL_CURRENT_COMMANDS = 222;
+constexpr int16_t SETUP_POWER_DOWN_FIRST = is_mill ? 156 : 174;  // then +1 .. +4 (LATHE: +2 each)
+constexpr int16_t setup_power_down_line(int16_t i) { return int16_t(SETUP_POWER_DOWN_FIRST + (is_mill ? i : 2 * i)); }
+
+uint8_t tool_blank_printed;  // 20 blanks were printed after "NO TOOL HOME"
+
+// Waits for a key with the machine supervised; 0 when the alarm count changed.
+int16_t next_answer_key() { return wait_key_serviced(); }
+
+void show_debug_line(const char* format, const char* label, const format_arg& value) {
+  char line[128];
+  const format_arg args[] = {format_arg(label), value};
+  format_string_args(line, sizeof line, format, std::span<const format_arg>(args, 2));
+  show_message(line, -1);
+  if (debug_display_mode == 25) wait_key();
+}
+
+}  // namespace
+
+// --- input line ---
+
+void clear_input_line() {
+  std::memset(input_line, 0, sizeof input_line);
+  input_line_length = 0;
+}
+
+int32_t parse_input_line_digits(int16_t start) {
+  if (start < 0) start = 0;
+  int32_t value = 0;
+  int16_t digits = 0;
+  for (int16_t i = start; i < input_line_length && input_line[i] != 0; ++i) {
+    char c = input_line[i];
+    if (c < '0' || c > '9' || ++digits > 5) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int16_t parse_input_line_number(float* out, int16_t m, int16_t n) {
+  if (input_line_length <= 0 || input_line[0] == 0) return 0;
+  int16_t i = 0;
+  if (input_line[0] == '+' || input_line[0] == '-') i = 1;
+  int16_t before = 0, after = 0;
+  bool point = false;
+  for (; i < input_line_length && input_line[i] != 0; ++i) {
+    char c = input_line[i];
+    if (text_char_class(c) != 3) return 0;
+    if (c == '.') {
+      if (point) return 0;
+      point = true;
+    } else if (point) {
+      ++after;
+    } else {
+      ++before;
+    }
+  }
+  if (before > m || after > n) return 0;
+  *out = std::strtof(input_line, nullptr);
+  return -1;
+}
+
+// --- display update mask ---
+
+int16_t clear_display_update_bit(int16_t n) {
+  display_update_mask = int16_t(display_update_mask & ~(1 << n));
+  if (display_update_mask == 0) check_displays_on();
+  return 0;
+}
+
+int16_t set_display_update_bit(int16_t n) {
+  display_update_mask = int16_t(display_update_mask | (1 << n));
+  if (alarm_count == 0 && !executor_message_flag && !servo_on_pending) show_message(get_message_text(MESSAGE_EMPTY), 0);
+  return 0;
+}
+
+int16_t check_displays_on() {
+  if (display_update_mask != 0) return -1;
+  show_message(get_message_text(MESSAGE_DISPLAYS_OFF), -1);
+  return 0;
+}
+
+// --- tools and tables ---
+
+int16_t get_max_tool_number() {
+  switch (tool_changer_type()) {
+    case 5: case 6: case 7: case 8: case 10: return 200;
+    default: return int16_t(par<PAR_NUMBER_OF_TOOLS>());
+  }
+}
+
+int16_t validate_tool_number(int16_t tool) {
+  int16_t max = get_max_tool_number();
+  if (tool >= 0) return tool <= max ? tool : 0;
+  return (max <= 200 && max >= 0) ? max : 200;
+}
+
+int16_t set_table_size_class(int16_t rows) {
+  table_size = rows;
+  table_size_class = rows <= 33 ? 1 : rows <= 199 ? 2 : rows <= 799 ? 3 : 4;
+  return rows;
+}
+
+// --- texts ---
+
+char* format_ticks_hms(char* buffer, uint32_t ticks) {
+  uint32_t seconds = ticks / 50;
+  uint32_t minutes = (seconds / 60) % 60;
+  uint32_t hours = seconds / 3600;
+  if (hours > 9999)
+    format_string_n(buffer, 16, "%7lu:%2u", hours, minutes);
+  else
+    format_string_n(buffer, 16, "%4lu:%2u:%2u", hours, minutes, seconds % 60);
+  // Tens of minutes and of seconds show as 0, not as a blank.
+  if (buffer[5] == ' ') buffer[5] = '0';
+  if (buffer[8] == ' ') buffer[8] = '0';
+  return buffer;
+}
+
+void show_program_number(int32_t p) {
+  char text[16];
+  format_string(text, "%06ld", p + 100000);
+  text[0] = 'O';
+  goto_text_cell(0, int16_t(get_screen_metric(4) - 1));
+  put_text(text);
+}
+
+int16_t copy_padded_text(char* destination, const char* source, int16_t width) {
+  if (uint8_t(source[0]) & 0x80) {  // a dual-width text
+    copy_wide_text(destination, source);
+    fit_wide_text_to_cells(destination, width);
+    return int16_t(get_text_length(destination));
+  }
+  int16_t length = 0;
+  while (length < width && source[length] != 0) {
+    destination[length] = source[length];
+    ++length;
+  }
+  for (int16_t i = length; i < width; ++i) destination[i] = ' ';
+  destination[width > 0 ? width : 0] = 0;
+  return length;
+}
+
+char drive_status_bit_char(int16_t bit) {
+  if (!(common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE)) return '*';
+  return (spindle_drive_status_word.load() >> bit) & 1 ? '1' : '0';
+}
+
+char drive_command_bit_char(int16_t bit) {
+  if (!(common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE)) return '*';
+  return (spindle_drive_command_word.load() >> bit) & 1 ? '1' : '0';
+}
+
+// --- drawing of the shared sections ---
+
+void draw_tool_in_spindle(int16_t column, int16_t row) {
+  if (common_switch_1() & CS1_DISABLE_TOOL_CHANGER) return;
+  goto_text_cell(column, row);
+  int16_t tool = tool_in_spindle.load();
+  if (tool == 0) {
+    print_text_padded(get_label_text(LABEL_NO_TOOL_HOME), 20);
+    tool_blank_printed = 0;
+    return;
+  }
+  if (!tool_blank_printed) {
+    print_text_padded("", 20);
+    goto_text_cell(column, row);
+    tool_blank_printed = 1;
+  }
+  print_formatted("%s ", get_label_text(LABEL_TOOL));
+  print_formatted("%2d ", tool);
+  print_formatted("%s ", get_label_text(LABEL_IN_SPINDLE));
+}
+
+void draw_active_codes() {
+  char text[32];
+  goto_text_cell(28, 2);
+  put_text(get_label_text(LABEL_CURRENT_COMMANDS));
+  int16_t row = 4;
+  for (int16_t group = 1; group <= 19; ++group) {
+    if (modal_gcodes[group] == -1) continue;
+    format_address_value(text, modal_gcodes[group], gcode_item_code, -1);
+    print_text_field(text, 4, 20, row++, 0, 0);
+  }
+  // Three columns of address values: 10, 7 and 8 entries in table order.
+  constexpr int16_t columns[3] = {29, 42, 54};
+  constexpr int16_t entries[3] = {10, 7, 8};
+  int16_t index = 0;
+  for (int16_t c = 0; c < 3; ++c) {
+    for (int16_t r = 0; r < entries[c]; ++r, ++index) {
+      const address_value_rec& a = address_table[index];
+      format_address_value(text, a.value, a.code, -1);
+      char letter = char(token_letter(a.code));
+      bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
+      print_text_field(text, wide ? 12 : 10, columns[c], int16_t(4 + r), 0, 0);
+    }
+  }
+}
+
+int16_t draw_machine_timers(int16_t key) {
+  if (key == KUP) {
+    timers_selection = int16_t(timers_selection == 0 ? 4 : timers_selection - 1);
+    key = 0;
+  } else if (key == KDOWN) {
+    timers_selection = int16_t(timers_selection == 4 ? 0 : timers_selection + 1);
+    key = 0;
+  } else if (key == KZORIG) {
+    switch (timers_selection) {
+      case 0: operation_time = 0; break;
+      case 1: cycle_start_time = 0; break;
+      case 2: feed_cutting_time[0] = 0; break;
+      case 3: m30_counter_1 = 0; break;
+      case 4: m30_counter_2 = 0; break;
+    }
+    key = 0;
+  }
+
+  char text[24];
+  const uint32_t timers[3] = {uint32_t(operation_time), uint32_t(cycle_start_time), uint32_t(feed_cutting_time[0])};
+  for (int16_t i = 0; i < 3; ++i) {
+    int16_t row = int16_t(3 + 5 * i);
+    print_text_field(get_label_text(int16_t(LABEL_TIMER_FIRST + i)), 20, 20, row, timers_selection == i ? 1 : 0, 0);
+    goto_text_cell(20, int16_t(row + 1));
+    put_text_large(format_ticks_hms(text, timers[i]));
+  }
+  const int16_t row = 18;
+  print_text_field(get_label_text(LABEL_M30_COUNT_1), 13, 10, row, timers_selection == 3 ? 1 : 0, 0);
+  print_formatted(": %-10lu ", uint32_t(m30_counter_1));
+  print_text_field(get_label_text(LABEL_THIS_CYCLE), 11, 40, row, 0, 0);
+  print_formatted(" %s", format_ticks_hms(text, uint32_t(last_cycle_times[0])));
+  print_text_field(get_label_text(LABEL_M30_COUNT_2), 13, 10, int16_t(row + 1), timers_selection == 4 ? 1 : 0, 0);
+  print_formatted(": %-10lu ", uint32_t(m30_counter_2));
+  print_text_field(get_label_text(LABEL_LAST_CYCLE), 11, 40, int16_t(row + 1), 0, 0);
+  print_formatted(" %s", format_ticks_hms(text, uint32_t(last_cycle_times[1])));
+  return key;
+}
+
+void draw_labelled_bit(int16_t column, int16_t row, const char* label, int16_t bit, int16_t width) {
+  char field[128];
+  if (width > 100) width = 100;
+  copy_padded_text(field, label, width);
+  goto_text_cell(column, row);
+  put_text(field);
+  put_text(bit ? " 1  " : " 0  ");
+}
+
+void draw_bit_line(int16_t x, int16_t y, const char* label, int16_t bit, int16_t inverted) {
+  if (diagnostics_label_drawing) print_text_field(label, 16, x, y, 0, 0);
+  bool contrast = inverted && diagnostics_highlight == 1;
+  if (contrast) set_contrast_colour(colour_foreground_bytes[6]);
+  print_text_field(bit ? " 1 " : " 0 ", 2, int16_t(x + 16), y, 0, 0);
+  if (contrast) restore_drawing_colour();
+}
+
+void draw_busy_spinner(int16_t column, int16_t row) {
+  static const char phases[] = "|/-\\";
+  int32_t now = tick_count.load();
+  if (now - spinner_deadline <= 0) return;
+  spinner_deadline = now + 13;
+  char text[2] = {phases[spinner_phase], 0};
+  spinner_phase = int16_t((spinner_phase + 1) % 4);
+  goto_text_cell(column, row);
+  put_text(text);
+}
+
+// --- axis loads ---
+
+int16_t get_load_percent(int16_t axis) {
+  int32_t maximum = axis >= 0 && axis < 10 ? fuse_level_root[axis] : 0;
+  if (maximum == 0) return 0;
+  int32_t load = axis_load_readings[axis].load();
+  return int16_t(std::abs(load) * 100 / maximum);
+}
+
+void update_peak_loads() {
+  int16_t last = second_board_present ? (is_mill ? 9 : 11) : 5;
+  for (int16_t a = 0; a <= last; ++a) {
+    if (axis_switches(a) & SW_DISABLED) continue;
+    int16_t load = get_load_percent(a);
+    if (load > peak_load_pct[a]) peak_load_pct[a] = load;
+  }
+}
+
+void clear_peak_loads() {
+  for (int16_t a = 0; a < (is_mill ? 10 : 12); ++a) peak_load_pct[a] = 0;
+}
+
+// --- windows that wait for the operator ---
+
+void show_power_down_warning(int16_t flag) {
+  if (!flag) {
+    draw_window(&power_down_window, 0);
+    power_down_window.created = 0;
+    mark_page_for_redraw(-1);
+    return;
+  }
+  window_rec* w = &power_down_window;
+  create_window(w, "", 0, 0, 312, 284, 400, 200);
+  set_window_highlight(w, 0, debug_display_mode == 25 ? 112 : 0);
+  set_window_colour(w, 255);
+  set_window_opaque_text(w, 1);
+  draw_window(w, -1);
+  const int16_t reason = power_down_state == -1 ? setup_power_down_line(2) : setup_power_down_line(3);
+  const int16_t lines[4] = {setup_power_down_line(0), setup_power_down_line(1), reason, setup_power_down_line(4)};
+  for (int16_t i = 0; i < 4; ++i)
+    draw_window_field_text(w, 10, int16_t(20 + 15 * i), get_setup_page_text(lines[i]), 380, 0);
+}
+
+int16_t confirm_safety_warning() {
+  for (int16_t i = 0; i < 5; ++i) {
+    goto_text_cell(20, int16_t(5 + i));
+    put_text(get_safety_warning_text(i));
+  }
+  goto_text_cell(20, 11);
+  put_text(get_safety_warning_text(5));
+  int16_t key = 0;
+  while (key != 'Y' && key != 'N') key = next_answer_key();
+  invalidate_program_view();
+  return key == 'Y' ? 1 : 0;
+}
+
+// --- developer's aid ---
+
+void debug_message_char(const char* label, char value) { show_debug_line("%s %c", label, format_arg(value)); }
+void debug_message_double(const char* label, double value) { show_debug_line("%s %f", label, format_arg(value)); }
+void debug_message_float(const char* label, float value) { show_debug_line("%s %f", label, format_arg(value)); }
+void debug_message_int(const char* label, int32_t value) { show_debug_line("%s %d", label, format_arg(value)); }
+void debug_message_long(const char* label, int32_t value) { show_debug_line("%s %ld", label, format_arg(value)); }
+void debug_message_hex(const char* label, int32_t value) { show_debug_line("%s %lx", label, format_arg(value)); }
+void debug_message_short(const char* label, int16_t value) { show_debug_line("%s %d", label, format_arg(value)); }
+void debug_message_text(const char* label, const char* value) { show_debug_line("%s %s", label, format_arg(value)); }

@@ -1,0 +1,7 @@
+// Stand-ins for the door hold until its area is built.
+#include "executive/door_hold.h"
+
+int16_t door_hold_active;
+
+// PENDING: show the door message and return -1 while the door refuses the action.
+int16_t refuse_if_door_open() { return 0; }

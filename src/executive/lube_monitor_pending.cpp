@@ -1,0 +1,13 @@
+// Stand-in for the lubrication monitor until its area is built.
+#include "executive/lube_monitor.h"
+
+// PENDING: clear the three warning words of the lubrication monitor.
+void clear_lube_warnings(int16_t) {}
+// PENDING: the spindle lubrication schedule.
+void run_spindle_lube_schedule(int16_t) {}
+// PENDING: the axis way lubrication.
+void run_axis_way_lube(int16_t) {}
+// PENDING: the lubrication monitor step.
+void run_lube_monitor(int16_t) {}
+// PENDING: reset the lubrication monitor.
+void reset_lube_monitor() {}

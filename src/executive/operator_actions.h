@@ -1,0 +1,34 @@
+// Operator key actions: the refusal checks that most keys share, the feed,
+// spindle and rapid overrides with their handle control, and the internal
+// blocks and program stop that key actions and faults queue. Runs on the CNC
+// thread.
+#pragma once
+#include <cstdint>
+
+// --- state ---
+extern int16_t feed_override;          // percent, 0..999
+extern int16_t spindle_override;       // percent, 0..999
+extern int16_t dryrun_override;        // non-zero while the dry-run override is on
+extern int16_t feed_by_handle;         // non-zero while the jog handle sets the feed override
+extern int16_t spindle_by_handle;      // non-zero while the jog handle sets the spindle override
+extern int16_t load_limit_active;      // non-zero while the spindle-load limit holds the feed override down
+extern int16_t last_applied_feed_override;  // the feed override last sent to the controller
+extern int32_t controller_feed_override_word;  // feed override word of the controller: percent x 655.36
+
+// --- refusals (-1 refused after the message, 0 allowed) ---
+int16_t refuse_if_alarm(int16_t mode);  // "ALARM ON", "SERVO IS OFF" or "WRONG MODE"; a negative mode: any mode
+
+// --- overrides ---
+void apply_feed_override();                   // sends feed_override to the controller
+void apply_feed_override_under_load_limit();  // the same under the spindle-load limit
+void change_feed_override(int16_t delta);     // key change of feed_override (0: the handle step only)
+void change_spindle_override(int16_t key);    // KSPINP, KSPINM, KSPINH
+void toggle_feed_by_handle();                 // KFEEDJ
+void toggle_spindle_by_handle();              // KSPINJ
+
+// --- blocks and stops ---
+int16_t queue_internal_z_block();  // queues an internal 'Z' block
+int16_t abort_program_on_fault();  // stops the program after a machine fault; 0
+extern int16_t saved_feed_override;    // the feed override before the spindle-load limit lowered it
+int16_t refuse_if_alarm_or_busy(int16_t mode);  // as refuse_if_alarm; busy refuses too
+void adjust_override_by_handle();      // handle movement to the chosen override

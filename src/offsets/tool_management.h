@@ -1,0 +1,12 @@
+// Advanced tool management (tool groups, tool life and load limits) as the
+// executive sees it: the CRC over its tables and the page reset. Runs on the
+// CNC thread.
+#pragma once
+#include <cstdint>
+
+// CRC-16 chained over the tool-management tables (its complement is the stored check word).
+uint16_t tool_management_checksum();
+// Puts the advanced tool management page back to its start.
+void reset_tool_management_page();
+void clear_tool_management_area();     // the 86-byte tool-management area := 0
+void clear_tool_management_run_words();

@@ -1,0 +1,11 @@
+// Stand-ins for advanced tool management until the offsets area is built.
+#include "offsets/tool_management.h"
+
+// PENDING: crc16_words chained over the nineteen tool-management areas.
+uint16_t tool_management_checksum() { return 0; }
+// PENDING: reset the page state and clear tool_group_life_left.
+void reset_tool_management_page() {}
+// PENDING: zero the tool-management area.
+void clear_tool_management_area() {}
+// PENDING: clear the tool-management run words.
+void clear_tool_management_run_words() {}

@@ -1,0 +1,27 @@
+// The mill's pallet changers as the executive's keys see them: recovery and
+// lift-frame checks, the PALLET READY key and the schedule page reset. Built
+// in the MILL configuration only; common code calls these inside
+// `if constexpr (is_mill)`. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+// Changer type 3: -1 when the pallet axis is not zeroed or not at a station and input 27 is on; else 0.
+int16_t pallet_changer_needs_recovery();
+// Types 4 and 5 outside the debug display mode: alarm 952 and -1 when input 27 or 28 is on; else 0.
+int16_t check_lift_frame_position();
+// The PALLET READY key of changer types 3 to 5, with its recovery hand-over.
+void pallet_ready_action(int16_t flag);
+// The PALLET READY key of changer type 2.
+void type2_pallet_ready();
+// Puts the pallet schedule page back to its first entry.
+void reset_pallet_schedule_page();
+extern int16_t pallet_pool_count;     // pallets of the pallet pool (factory value 2)
+extern int16_t pallet_fault_code;     // fault code the door sequences leave for the pallet changer
+void pallet_changer_reset_step();      // RESET's step of the pallet changer
+void derive_pallet_numbering();        // the pallet numbering from the parameters
+void supervise_pallet_changer();
+void supervise_pallets();              // the pallet supervision at the end of the scan
+void init_pallet_state_at_power_up();
+int16_t pallet_shuttle_home();         // non-zero when the type-3 shuttle is home
+void pallet_pool_zero_return();        // the pallet pool takes over the zero return
+void reset_pallet_state();             // clear memory

@@ -1,0 +1,24 @@
+// The program view and editor state as the executive's keys and mode changes
+// see them: which display belongs to the mode, the EDIT key, the edit cursor,
+// the view's follow flag and the program-list marks. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t program_view_follow;  // the program view follows the run in MEM on DISPLAY_PROGRAM
+extern int16_t program_view_type;    // kind of program view; 5 and 6 are the block-selection views
+
+void show_main_display();            // DISPLAY_PROGRAM, the view marked for redraw after another display
+void show_display_for_mode();        // the display that belongs to the operating mode
+void enter_edit_mode(int16_t flag);  // the EDIT key: MODE_EDIT and its display; again toggles the edit page
+void invalidate_program_view();      // the program view's window is built again at its next drawing
+void clear_edit_simulation_flag();   // the editor's graphics-simulation flag back to idle
+void leave_remote_program_display(); // the editor's leave step of display 17
+void redraw_view_at_current_block(); // program view type 6: cursor off, the current block's line shown
+void remove_edit_cursor();           // the editor's cursor mark removed
+void refresh_editor_after_select();  // a block-selection display: cursor off, view at the current block
+void clear_program_list_marks();     // the five program-list marks cleared
+void clear_edit_cursor_words();        // the three edit-cursor words and the block selection count
+void clear_edit_cancel_handler();
+void call_edit_cancel_handler();       // calls the editor's cancel handler when one is set
+void set_program_line_width(int16_t width);
+void clear_program_block_pointer();    // the editor's current block pointer := none

@@ -1,0 +1,56 @@
+// The mill's tool changers as the executive sees them: the power-up check,
+// the carousel drive kind, the side-mount changer's sequencer and rapid
+// limit. Built in the MILL configuration only; common code calls these
+// inside `if constexpr (is_mill)`. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t tool_changer_drive_kind;  // carousel drive kind from TOOL CHANGER TYPE: 0 none, 1, 2, 3
+
+// Power-up: types 1-4 raise 125 on a changer away from home; types 5, 6, 10 check the side-mount changer.
+void check_tool_changer_at_power_up();
+// Type 10: clears all side-mount sequencer words and starts the sequencer anew.
+void reset_side_mount_sequencer();
+// Types 5, 6, 10: clears the side-mount step words and the target pocket.
+void clear_side_mount_pocket_state();
+// Non-zero while the side-mount changer limits the rapid override.
+int16_t get_side_mount_rapid_limit();
+// Tells the side-mount changer the new rapid override.
+void set_side_mount_rapid(int16_t percent);
+// -1 when machine_inhibit_mask is non-zero or, with changer type 7, input 2 is on.
+int16_t is_machine_inhibited();
+// Asks door-interlock class 2 for the spindle and returns the permission.
+int16_t update_spindle_interlock(int16_t request);
+// Clears the two spindle command words and switches outputs 65 and 66 off.
+void clear_spindle_orient_state();
+int16_t get_tc_command_code();  // the tool-changer device command being executed (debug status line)
+int16_t get_tc_status_word();   // the changer status (debug status line)
+extern int16_t tc_current_pocket;     // current carousel pocket
+extern int16_t tc_target_pocket;      // pocket a change is heading for; -625 after RESET
+extern int16_t tc_previous_pocket;    // pocket before the target
+extern int16_t tc_sequence_step;      // the changer's sequence step (40, 41 after RESET)
+extern int16_t chain_tc_flags;        // the chain changer's flag word
+extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer needs recovery
+extern int16_t side_mount_sequencer_busy; // non-zero while the side-mount sequencer runs
+extern int16_t tc_request_word;       // the tool-changer request word
+extern char pocket_flags[201];        // per pocket: blank normal, '-' blocked, 'L' 'l' 'H' 'h' large tools
+int16_t check_pocket_table();          // 1 sound, -1 after alarm 422
+void show_side_mount_status();         // type 10: the side-mount status text
+void settle_type8_tc_tools(int16_t ready);
+void settle_chain_tc_tools(int16_t ready);
+int16_t get_chain_tc_arm_tool();
+void set_chain_tc_arm_tool(int16_t tool);
+int32_t side_mount_step_timer(int32_t tick);  // sets (tick not negative) and returns the step start tick
+void clear_spindle_lock_flag();
+void manual_tool_change_prompt(int16_t action);
+void clear_tc_run_words();             // staging pocket, aux word and step word of a program reset
+void tool_changer_power_up_step();     // the changer's step after the servo-on
+void side_mount_power_up_step();       // type 10 after the servo-on
+void set_carousel_drive_kind();        // tool_changer_drive_kind from TOOL CHANGER TYPE
+void run_tc_service_step();            // the periodic service's tool-changer step
+void supervise_side_mount();
+int16_t supervise_spindle_door_interlock();
+int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home
+void queue_gear_change(int16_t high);  // queues the gear step, gear_state 42 or 41
+void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
+void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of setting 81 by the changer's path

@@ -1,0 +1,74 @@
+// Stand-ins for the tool changers until the tool-changer area is built.
+#include "toolchanger/tool_changer.h"
+
+int16_t tool_changer_drive_kind;
+
+// PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
+void check_tool_changer_at_power_up() {}
+// PENDING: clear every side-mount sequencer word and re-initialise the sequencer (type 10).
+void reset_side_mount_sequencer() {}
+// PENDING: clear the side-mount step words and tc_target_pocket (types 5, 6, 10).
+void clear_side_mount_pocket_state() {}
+// PENDING: whether the side-mount rapid limit is active.
+int16_t get_side_mount_rapid_limit() { return 0; }
+// PENDING: pass the new rapid override to the side-mount changer.
+void set_side_mount_rapid(int16_t) {}
+// PENDING: -1 while machine_inhibit_mask is set or, with type 7, input 2 is on.
+int16_t is_machine_inhibited() { return 0; }
+// PENDING: update_interlock_permission(2, request) and the spindle speed it allows.
+int16_t update_spindle_interlock(int16_t) { return -1; }
+// PENDING: clear the spindle command words and switch outputs 65 and 66 off.
+void clear_spindle_orient_state() {}
+// PENDING: the tool-changer device command being executed.
+int16_t get_tc_command_code() { return 0; }
+// PENDING: the changer status word.
+int16_t get_tc_status_word() { return 0; }
+int16_t tc_current_pocket;
+int16_t tc_target_pocket;
+int16_t tc_previous_pocket;
+int16_t tc_sequence_step;
+int16_t chain_tc_flags;
+int16_t side_mount_recovery_flag;
+int16_t side_mount_sequencer_busy;
+int16_t tc_request_word;
+char pocket_flags[201];
+// PENDING: check the pocket flags against the large-tool rules.
+int16_t check_pocket_table() { return 1; }
+// PENDING: show or clear the side-mount status text.
+void show_side_mount_status() {}
+// PENDING: settle the type-8 changer's tool numbers after RESET.
+void settle_type8_tc_tools(int16_t) {}
+// PENDING: settle the chain changer's tool numbers after RESET.
+void settle_chain_tc_tools(int16_t) {}
+// PENDING: the tool in the chain changer's arm.
+int16_t get_chain_tc_arm_tool() { return 0; }
+// PENDING: store the tool in the chain changer's arm.
+void set_chain_tc_arm_tool(int16_t) {}
+// PENDING: the side-mount sequencer's step timer.
+int32_t side_mount_step_timer(int32_t tick) { return tick; }
+// PENDING: clear the spindle-lock flag of the orientation sequence.
+void clear_spindle_lock_flag() {}
+// PENDING: the manual tool change prompt.
+void manual_tool_change_prompt(int16_t) {}
+// PENDING: clear the changer's run words.
+void clear_tc_run_words() {}
+// PENDING: the tool-changer power-up step.
+void tool_changer_power_up_step() {}
+// PENDING: the side-mount power-up step.
+void side_mount_power_up_step() {}
+// PENDING: derive the carousel drive kind.
+void set_carousel_drive_kind() {}
+// PENDING: the tool-changer service step.
+void run_tc_service_step() {}
+// PENDING: the side-mount supervision step.
+void supervise_side_mount() {}
+// PENDING: apply the spindle's door permission.
+int16_t supervise_spindle_door_interlock() { return 0; }
+// PENDING: the arm-home inputs of the chain changer.
+int16_t chain_tc_arm_inputs_on() { return -1; }
+// PENDING: queue the gear change step.
+void queue_gear_change(int16_t) {}
+// PENDING: the shuttle, carousel and pallet steps of the zero return.
+void queue_changer_home_steps() {}
+// PENDING: change in the power-up tool by the changer's own path.
+void change_tool_at_power_up(int16_t) {}

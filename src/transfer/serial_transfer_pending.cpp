@@ -1,0 +1,51 @@
+// Stand-ins for the RS-232 and disk transfers and the updater until the
+// transfer area is built.
+#include "transfer/serial_transfer.h"
+
+int16_t disk_dnc_flag;
+int16_t updater_step;
+
+// PENDING: open the transfer (XMODEM, DC codes or the disk file).
+int16_t send_transfer_start(int16_t) { return 0; }
+// PENDING: close the transfer.
+int16_t send_transfer_end(int16_t) { return 0; }
+// PENDING: send one character over RS-232.
+int16_t send_char_rs232(int16_t) { return 0; }
+// PENDING: open the named file and set the disk-DNC flag.
+void start_disk_dnc() { disk_dnc_flag = 1; }
+// PENDING: close the file request slots 1..11.
+void close_all_file_slots() {}
+// PENDING: prepare the software update.
+void request_software_update() {}
+// PENDING: the update screen's step.
+void run_updater_step(int16_t) {}
+// PENDING: clear the file server's transfer word.
+void clear_file_transfer_word() {}
+// PENDING: whether the updater runs.
+int16_t updater_running() { return 0; }
+// PENDING: leave the updater mode.
+void end_updater_mode() {}
+// PENDING: reset the updater state.
+void reset_updater_state() {}
+// PENDING: the serial receive queue.
+int16_t serial_receive_queue(int16_t) { return 0; }
+// PENDING: poll the auxiliary serial status line.
+void poll_serial_status_line(int16_t) {}
+// PENDING: poll the device status.
+void poll_device_status() {}
+// PENDING: bytes waiting on the RS-232 port.
+int16_t serial_bytes_waiting() { return 0; }
+// PENDING: the text-transfer line limit and the tokeniser block limit.
+void set_transfer_limits(int16_t, int16_t) {}
+// PENDING: reset the device manager.
+void reset_device_manager_state() {}
+// PENDING: the file devices' request layer state.
+void set_request_layer_state(int16_t) {}
+// PENDING: initialise the file request slots.
+void init_file_request_slots() {}
+// PENDING: clear the network settings text.
+void clear_network_settings_text() {}
+// PENDING: put the DOS time and date into the mailbox.
+void store_dos_time_in_mailbox() {}
+// PENDING: detect the file board and resume an update.
+void detect_file_board_at_power_up() {}

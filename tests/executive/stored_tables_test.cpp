@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "exec_core_fixture.h"
+#include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
+
+namespace {
+
+// The battery test waits for ticks; a helper thread keeps them coming.
+struct ticking {
+  std::atomic<bool> stop{false};
+  std::thread t{[this] {
+    while (!stop) {
+      tick_count.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }};
+  ~ticking() {
+    stop = true;
+    t.join();
+  }
+};
+
+bool listed(int16_t n) { return std::find(alarm_list, alarm_list + alarm_count, n) != alarm_list + alarm_count; }
+
+// One start of the control as far as the stored tables go: the start-up
+// parameter check, then the power-up verification, then the power-up's
+// renewal of the parameter check word.
+void start_control() {
+  alarm_count = 0;
+  parameter_crc_bad = 0;
+  check_parameters_at_start();
+  compare_parameter_check_word();
+  verify_stored_tables();
+  table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+}
+
+}  // namespace
+
+struct stored_tables : exec_core_test {
+  ticking clock;
+  void SetUp() override {
+    exec_core_test::SetUp();
+    input_word.fetch_or(input_bit_mcode_finish);  // M-FIN reads 1
+    for (int16_t a = 0; a < config_axis_count; ++a) set_axis_parameter(KIND_RATIO, a, 1000);
+    renew_all_check_words();
+  }
+};
+
+TEST_F(stored_tables, CleanImageRaisesNothing) {
+  start_control();
+  EXPECT_EQ(alarm_count, 0);
+}
+
+TEST_F(stored_tables, DamagedSettingsRaise202OnceAndAreRepaired) {
+  set_setting(30, 7);  // written without renewing the check word
+  start_control();
+  EXPECT_TRUE(listed(202));
+  EXPECT_EQ(get_setting(SETTING_BAUD_RATE), 9);
+  start_control();
+  EXPECT_FALSE(listed(202));
+  EXPECT_EQ(alarm_count, 0);
+}
+
+TEST_F(stored_tables, ChangedParameterRaises201Once) {
+  start_control();
+  set_parameter(parameter_slot(59), 123456);  // a parameter word changed behind the check word's back
+  start_control();
+  EXPECT_TRUE(listed(201));
+  start_control();
+  EXPECT_FALSE(listed(201));
+}
+
+TEST_F(stored_tables, MissingRatioIsDefaultedWithoutAlarm) {
+  set_axis_parameter(KIND_RATIO, 1, 0);
+  renew_all_check_words();
+  start_control();
+  EXPECT_EQ(get_axis_parameter(KIND_RATIO, 1), default_axis_ratio);
+  EXPECT_FALSE(listed(201));
+}
+
+TEST_F(stored_tables, AuxAxisNumberOutOfRangeBecomesZero) {
+  setting(SETTING_AUX_AXIS_NUMBER, is_mill ? 5 : 2);
+  check_parameters_at_start();
+  EXPECT_EQ(get_setting(SETTING_AUX_AXIS_NUMBER), 0);
+}
+
+TEST_F(stored_tables, MatchingSettingsClearTheSessionSettingsAndLockWithASerialNumber) {
+  set_setting(SETTING_LOAD_POCKET_TABLES, 1);
+  set_setting(SETTING_DOOR_HOLD_OVERRIDE, 1);
+  set_setting(SETTING_SERIAL_NUMBER, 12345);
+  table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+  start_control();
+  EXPECT_EQ(get_setting(SETTING_LOAD_POCKET_TABLES), 0);
+  EXPECT_EQ(get_setting(SETTING_DOOR_HOLD_OVERRIDE), 0);
+  EXPECT_EQ(get_setting(SETTING_PARAMETER_LOCK), 1);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+}
+
+TEST_F(stored_tables, OtherTablesKeepTheirAlarmUntilRewritten) {
+  bbu_image[bbu::lead_screw_y + 3] = 5;
+  bbu_image[bbu::work_offsets + 8] = 1;
+  bbu_image[bbu::rotary_tables + 40] = 2;
+  start_control();
+  EXPECT_TRUE(listed(203));
+  EXPECT_TRUE(listed(204));
+  EXPECT_TRUE(listed(261));
+  start_control();
+  EXPECT_TRUE(listed(203));
+}
+
+TEST_F(stored_tables, SpigotTableCountsOnlyWithCoolantSpigot) {
+  uint16_t before = offset_tables_crc();
+  bbu_image[bbu::tool_spigot_positions] = 3;
+  EXPECT_EQ(offset_tables_crc(), before);
+  set_par<57>(0x800);  // COOLANT SPIGOT
+  EXPECT_NE(offset_tables_crc(), before);
+}
+
+TEST_F(stored_tables, MissingMFinRaises129UnlessSwitchedOff) {
+  input_word.fetch_and(~input_bit_mcode_finish);
+  start_control();
+  EXPECT_TRUE(listed(129));
+  set_par<278>(0x20000);  // NO MFIN CHK ON P-UP
+  renew_all_check_words();
+  start_control();
+  EXPECT_FALSE(listed(129));
+}
+
+TEST_F(stored_tables, MessageAreaRepairStaysInsideTheNote) {
+  std::memset(bbu_image, 'x', 641);
+  bbu_image[600] = 0;
+  bbu_image[639] = 0;
+  start_control();
+  EXPECT_EQ(bbu_image[599], 'x');
+  for (int i = 600; i < 640; ++i) EXPECT_EQ(bbu_image[i], ' ') << i;
+  EXPECT_EQ(bbu_image[640], 'x');  // the byte after the note is not touched
+}
+
+TEST_F(stored_tables, RotaryModelsOutsideTheTableChangeNothing) {
+  set_axis_parameter(KIND_RATIO, 3, 4242);
+  setting(SETTING_4TH_AXIS, 24);
+  const uint16_t before = rotary_table_checksum();
+  save_rotary_axis_to_table(SETTING_4TH_AXIS - 1);
+  EXPECT_EQ(rotary_table_checksum(), before);
+  setting(SETTING_4TH_AXIS, 2);
+  save_rotary_axis_to_table(SETTING_4TH_AXIS - 1);
+  EXPECT_EQ(rotary_tables[1 * rotary_table_values + KIND_RATIO], 4242);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_ROTARY]), rotary_table_checksum());
+  set_axis_parameter(KIND_RATIO, 3, 1);
+  load_rotary_axis_from_table(SETTING_4TH_AXIS - 1, 2);
+  EXPECT_EQ(get_axis_parameter(KIND_RATIO, 3), 4242);
+  load_rotary_axis_from_table(SETTING_4TH_AXIS - 1, 0);
+  EXPECT_NE(axis_switches(3) & SW_DISABLED, 0);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+}
+
+TEST_F(stored_tables, ParameterNumbering) {
+  const struct { int16_t number; int16_t slot; } rows[] = {
+      {57, int16_t(is_mill ? 460 : 552)}, {829, int16_t(is_mill ? 736 : 828)}, {1, 0}, {15, 1}, {43, 3},
+      {101, int16_t(14 * parameter_axis_count)}, {201, int16_t(23 * parameter_axis_count)}, {588, int16_t(36 * parameter_axis_count)},
+  };
+  for (auto r : rows) EXPECT_EQ(parameter_slot(r.number), r.slot) << r.number;
+  // Every slot has its own number.
+  std::vector<int16_t> numbers(parameter_numbers.begin(), parameter_numbers.end());
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+  EXPECT_EQ(numbers.back(), 829);
+  EXPECT_GE(numbers.front(), 1);
+}
+
+TEST(check_word_layout, DirectoryWordIsSlotFourOfTheArray) {
+  EXPECT_EQ(bbu::check_words, is_mill ? 43120u : 33680u);
+  EXPECT_EQ(bbu::check_words + 2 * CHECK_DIRECTORY, bbu::directory_check_word);
+}
