@@ -43,7 +43,7 @@ namespace {
 constexpr int16_t PAGE_ALARMS = 20;
 constexpr int16_t PAGE_MESSAGES = 18;
 constexpr int16_t LABEL_ALARM_HISTORY_TITLE = 82;
-constexpr int16_t LABEL_ALARM = 190;
+constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_HISTORY_FOOTER = 265;
 constexpr int16_t LABEL_MESSAGES = 383;
 constexpr int16_t LABEL_ALARM_VIEWER_TITLE = 597;
@@ -234,7 +234,8 @@ int16_t alarms_page_key(int16_t key) {
 void draw_alarms_page(screen_window_rec* rec) {
   window_rec* w = &rec->window;
   if (!rec->drawn) {
-    create_window(w, get_label_text(LABEL_ALARM), 0, 243, 0, 0, desc_width(rec->desc), desc_height(rec->desc));
+    // Texts in colour 0 over the page's background (the views give no colour of their own).
+    create_window(w, get_label_text(LABEL_ALARM), 0, 0, 0, 0, desc_width(rec->desc), desc_height(rec->desc));
     set_window_opaque_text(w, 1);
     alarms_window = w;
   }
@@ -252,7 +253,9 @@ void draw_alarms_page(screen_window_rec* rec) {
                       : view == ALARM_VIEW_VIEWER  ? get_label_text(LABEL_ALARM_VIEWER_TITLE)
                                                    : nullptr;
   if (title) draw_window_field_text(w, 8, 6, title, 200, 0);
-  alarm_watch = {alarm_count, machine_ready.load(), alarm_page_view};
+  // The record as refreshed before the view ran: a view changed by this key
+  // makes the next pass redraw the page whole.
+  alarm_watch = now;
   alarms_pending_key = 0;
 }
 
@@ -362,8 +365,12 @@ void draw_alarm_list_view(int16_t key, int16_t left, int16_t top, int16_t right,
     restore_font(previous);
     y = int16_t(y + 10);
   }
+  // The rest of the view down to its bottom, in the window's background.
   if (y < bottom) {
-    fill_rect_foreground(left, y, right, bottom);
+    uint8_t previous = set_foreground(uint8_t(w->background));
+    fill_rect_foreground(int16_t(w->client_x0 + left), int16_t(w->client_y0 + y), int16_t(w->client_x0 + right),
+                         int16_t(w->client_y0 + bottom));
+    set_foreground(previous);
   }
 }
 
@@ -625,9 +632,9 @@ void messages_page_draw(screen_window_rec* rec) {
   window_rec* w = &rec->window;
   const int16_t width = desc_width(rec->desc), height = desc_height(rec->desc);
   if (!rec->drawn) {
-    create_window(w, "", 0, 243, 0, 0, width, height);
+    create_window(w, "", 0, 0, 0, 0, width, height);
     set_window_opaque_text(w, 1);
-    create_window(&gcode_errors_window, get_heading_text(HEADING_GCODE_ERRORS), 0, 243, 0, int16_t(height - 87), width, 87);
+    create_window(&gcode_errors_window, get_heading_text(HEADING_GCODE_ERRORS), 0, 0, 0, int16_t(height - 87), width, 87);
     set_window_opaque_text(&gcode_errors_window, 1);
     message_line_chars = int16_t((width - 20) / 10);
   }
