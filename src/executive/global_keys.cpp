@@ -543,7 +543,7 @@ int16_t start_jog_key(int16_t axis_letter) {
   }
   if (!jog_lock) {
     int32_t deadline = tick_count.load() + 50 / 3;  // a third of a second
-    while (tick_count.load() - deadline < 0) throttle_cnc_loop();
+    while (tick_count.load() - deadline < 0) wait_pause_hw();
   }
   set_axis_jog_state(axis_letter, 9);
   controller_jog_word = int32_t(uint32_t(controller_jog_word) & 0x00FFFFFFu);

@@ -48,7 +48,7 @@ int16_t rotary_axis_of(int16_t setting_index) { return setting_index == SETTING_
 // Waits until tick_count moves on.
 void wait_next_tick() {
   int32_t start = tick_count.load();
-  while (tick_count.load() == start) throttle_cnc_loop();
+  while (tick_count.load() == start) wait_pause_hw();
 }
 
 }  // namespace
