@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "diagnostics/online_monitor.h"
 #include "exec_core_fixture.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
@@ -171,4 +172,45 @@ TEST_F(display_keys, InputLineTakesPrintableKeysAndPassesThemOn) {
   EXPECT_EQ(last_display_step_key, 0);
   handle_display_key(KPROG);
   EXPECT_EQ(last_display_step_key, KPROG);
+}
+
+// The display keys from MEM on the program display: the display, the page
+// and the mode each leaves.
+TEST_F(display_keys, DisplayKeyTable) {
+  const struct {
+    int16_t key;
+    int16_t display;
+    int page;
+    int32_t mode;
+  } rows[] = {
+      {KPOSIT, DISPLAY_POSITION, 40, MODE_MEM},   {KPARAM, DISPLAY_PARAMETERS, 1, MODE_MEM},
+      {KHELP, DISPLAY_HELP, 9, MODE_MEM},         {KSET, DISPLAY_SETTING, 2, MODE_MEM},
+      {KALARM, DISPLAY_ALARMS, 20, MODE_MEM},     {KCCMD, DISPLAY_COMMANDS, 24, MODE_MEM},
+      {KZEROR, DISPLAY_POSITION, 40, MODE_ZERO_RET}, {KJOG, DISPLAY_JOG_OFFSET, 55, MODE_JOG},
+      {KPROGF, DISPLAY_PROGRAM, 5, MODE_LIST_PROG}, {KEDIT, DISPLAY_EDIT, 33, MODE_EDIT},
+      {KMDI, DISPLAY_PROGRAM, 33, MODE_MDI},
+  };
+  for (auto r : rows) {
+    operating_mode = MODE_MEM;
+    previous_operating_mode = MODE_MEM;
+    change_display(DISPLAY_PROGRAM);
+    switch_page(33);
+    commands_sub_page = 1;
+    press(r.key);
+    EXPECT_EQ(current_display, r.display) << "key " << r.key;
+    EXPECT_EQ(get_current_page(), r.page) << "key " << r.key;
+    EXPECT_EQ(operating_mode, r.mode) << "key " << r.key;
+  }
+}
+
+TEST_F(display_keys, PositionKeyInJogAndInTheDebugMode) {
+  operating_mode = MODE_JOG;
+  press(KPOSIT);
+  EXPECT_EQ(get_current_page(), 41);
+  debug_display_mode = 25;
+  operating_mode = MODE_MEM;
+  press(KPOSIT);
+  EXPECT_EQ(current_display, DISPLAY_DEBUG_1);
+  EXPECT_EQ(get_current_page(), 62);
+  debug_display_mode = 0;
 }
