@@ -41,7 +41,6 @@ char gcode_error_record[100];
 namespace {
 
 constexpr int16_t PAGE_ALARMS = 20;
-constexpr int16_t PAGE_MESSAGES = 18;
 constexpr int16_t LABEL_ALARM_HISTORY_TITLE = 82;
 constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_HISTORY_FOOTER = 265;
