@@ -226,7 +226,7 @@ const char* get_alarm_text(int16_t n, int16_t column, int16_t mode) {
   } else {
     text = get_message_text(MESSAGE_UNDEFINED);
   }
-  if (mode == -1) print_text_padded(text, int16_t(column - get_text_cursor_column()));
+  if (mode == -1) print_text_padded(text, int16_t(column - get_screen_metric(8)));  // cursor column in the viewport
   return text;
 }
 

@@ -42,6 +42,7 @@ int16_t current_display = -1;
 int16_t current_sub_display;
 int16_t remote_program_parked;
 int16_t program_view_kind;
+int16_t shown_program_view_kind;
 int32_t mode_window_mode;
 int32_t mode_window_drawn_mode = -1;
 int16_t mode_window_debug_line;

@@ -57,6 +57,7 @@ extern int16_t current_display;        // DISPLAY_*; -1 before the first display
 extern int16_t current_sub_display;    // the page chosen inside a display; written by set_current_sub_display
 extern int16_t remote_program_parked;  // 1 while MDI has set a device-file program aside
 extern int16_t program_view_kind;      // program display shows: 0 edit, 1 memory program, 2 MDI program
+extern int16_t shown_program_view_kind;  // program_view_kind as the last display task drew it
 extern int32_t mode_window_mode;       // mode at this drawing of the mode window
 extern int32_t mode_window_drawn_mode; // mode whose text the mode window shows
 extern int16_t mode_window_debug_line; // 1 while the debug line is on the mode window

@@ -49,7 +49,9 @@ TEST_F(control_utilities, ParseInputLineNumber) {
     type(r.text);
     float out = 0;
     EXPECT_EQ(parse_input_line_number(&out, 3, 4), r.result) << r.text;
-    if (r.result) EXPECT_FLOAT_EQ(out, r.value) << r.text;
+    if (r.result) {
+      EXPECT_FLOAT_EQ(out, r.value) << r.text;
+    }
   }
 }
 

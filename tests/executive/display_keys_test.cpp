@@ -137,7 +137,9 @@ TEST_F(display_keys, SendChoosesTheOperationOfThePage) {
     switch_page(r.page);
     handle_display_key(KSEND);
     EXPECT_EQ(pending_transfer_op, r.op) << r.page;
-    if (r.text) EXPECT_STREQ(message_line_text, r.text);
+    if (r.text) {
+      EXPECT_STREQ(message_line_text, r.text);
+    }
   }
   cycle_running = 1;
   pending_transfer_op = 0;

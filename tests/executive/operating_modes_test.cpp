@@ -36,7 +36,9 @@ TEST_F(operating_modes, RefusalMatrix) {
       bool refused = busy && r.reason != MODE_REASON_FORCED;
       int32_t expected = refused || r.expected < 0 ? MODE_MEM : r.expected;
       EXPECT_EQ(operating_mode, expected) << "mode " << r.mode << " reason " << r.reason << " busy " << busy;
-      if (refused) EXPECT_STREQ(message_line_text, "WAIT OR RESET") << r.mode << "/" << r.reason;
+      if (refused) {
+        EXPECT_STREQ(message_line_text, "WAIT OR RESET") << r.mode << "/" << r.reason;
+      }
     }
   }
   dnc_program_state = 0;
