@@ -1,8 +1,8 @@
-// Executive services the main loop calls each pass: start-up and power
-// management, the key steps, the machine keys, the periodic service,
-// interlocks, the pendant and keypad link, coolant substitution and the
-// conveyor timer. Each area gets its own header as it is built; until then
-// the declarations live here with placeholder bodies.
+// Executive services the main loop calls each pass that no area has built
+// yet: the machine keys, the door-interlock recompute, the conveyor timer,
+// the pendant key ring and the keypad and jog-handle link steps. Each area
+// gets its own header as it is built; until then the declarations live here
+// with placeholder bodies.
 #pragma once
 #include <cstdint>
 
