@@ -108,8 +108,13 @@ static void put_field(uint32_t offset, uint32_t width, const char* text) {
   std::memcpy(mailbox + offset, text, n < width ? n : width);
 }
 
+// Copies a text, cut to the buffer and always NUL-ended.
 static void copy_text(char* out, size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text);
+  if (size == 0) return;
+  size_t n = std::strlen(text);
+  if (n >= size) n = size - 1;
+  std::memcpy(out, text, n);
+  out[n] = 0;
 }
 
 void publish_default_network_block() {

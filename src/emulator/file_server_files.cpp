@@ -39,7 +39,7 @@ int64_t (*folder_free_bytes)(const char* folder) = query_free_bytes;
 // Maps a board path (position 0 or 5) and resolves it in its drive folder.
 static int resolve_board_path(const char* board_path, int position, host_path_rec* out, bool parent_only = false) {
   char mapped[512];
-  std::snprintf(mapped, sizeof mapped, "%s", board_path);
+  if (std::snprintf(mapped, sizeof mapped, "%s", board_path) >= int(sizeof mapped)) return resolve_no_drive;
   if (map_drive_path(mapped, sizeof mapped, position) == 0) return resolve_no_drive;
   return resolve_host_path(mapped, out, parent_only);
 }

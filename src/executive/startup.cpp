@@ -274,7 +274,8 @@ void format_software_date(char* out) {
   char day[3] = {software_date_raw[4], software_date_raw[5], 0};
   int year = 0;
   std::sscanf(software_date_raw + 7, "%d", &year);
-  std::snprintf(out, 16, "%2s-%02d-%02d", day, month, (year - 2000) % 100);
+  int yy = ((year - 2000) % 100 + 100) % 100;  // two digits whatever the year
+  std::snprintf(out, 16, "%2s-%02d-%02d", day, month % 100, yy);
 }
 
 void draw_startup_logo() {

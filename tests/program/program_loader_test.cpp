@@ -1,4 +1,5 @@
 // Loading programs from a text file through the device line reader.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,8 +47,9 @@ std::vector<std::string> block_texts(int32_t number) {
 }
 
 bytes whole_store() {
-  bytes image(program_memory, program_memory + 4096);
-  image.insert(image.end(), bbu_image + bbu::memory_used_end, bbu_image + bbu::directory_block_end);
+  bytes image(4096 + (bbu::directory_block_end - bbu::memory_used_end));
+  std::memcpy(image.data(), program_memory, 4096);
+  std::memcpy(image.data() + 4096, bbu_image + bbu::memory_used_end, bbu::directory_block_end - bbu::memory_used_end);
   return image;
 }
 

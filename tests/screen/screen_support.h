@@ -1,6 +1,7 @@
 // Shared set-up of the screen tests: a fresh frame-buffer driver on a white
 // screen, and test fonts written straight into the font area.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -42,7 +43,7 @@ inline uint32_t put_test_font(uint32_t offset, const char* name, uint16_t height
   uint32_t length = size - 3;
   std::memcpy(r + 12, &length, 4);
   std::memcpy(r + 16, "__ZELK__FONT___", 15);
-  std::strncpy(reinterpret_cast<char*>(r + 32), name, 15);
+  std::memcpy(r + 32, name, std::min<size_t>(std::strlen(name), 15));
   std::memcpy(r + 48, "VER TEST", 8);
   auto put16 = [&](int off, uint16_t v) { std::memcpy(r + off, &v, 2); };
   put16(246, width);

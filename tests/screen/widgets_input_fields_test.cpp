@@ -55,7 +55,8 @@ TEST_F(InputFields, ToggleDrawsOnlyWhenSomethingChanged) {
 }
 
 TEST_F(InputFields, NumberKindsShowValueAndUnit) {
-  int32_t value = 12345;
+  static int32_t value;  // outlives the fixture's field, which points at it
+  value = 12345;
   field.value = &value;
   struct row {
     int32_t kind;
