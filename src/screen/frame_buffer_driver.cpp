@@ -70,16 +70,28 @@ char map_char_of_code(uint16_t code) {
   if (code > 126) return '?';
   return char(code);
 }
+// First cell whose centre (step * i + step / 2) is at or after pixel p.
+int32_t first_cell_from(int32_t p, int32_t step) {
+  int32_t d = p - step / 2;
+  return d <= 0 ? 0 : (d + step - 1) / step;
+}
 // Blanks the cells whose centre lies in the pixel rectangle.
 void map_blank_pixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  for (int32_t row = 0; row < 54; ++row) {
-    int32_t cy = 14 * row + 7;
-    if (cy < y0 || cy > y1) continue;
-    for (int32_t col = 0; col < 128; ++col) {
-      int32_t cx = 8 * col + 4;
-      if (cx >= x0 && cx <= x1) map_put(col, row, ' ');
-    }
-  }
+  int32_t row1 = y1 < 7 ? -1 : (y1 - 7) / 14, col1 = x1 < 4 ? -1 : (x1 - 4) / 8;
+  if (row1 > 53) row1 = 53;
+  if (col1 > 127) col1 = 127;
+  for (int32_t row = first_cell_from(y0, 14); row <= row1; ++row)
+    for (int32_t col = first_cell_from(x0, 8); col <= col1; ++col) map_put(col, row, ' ');
+}
+// A glyph drawn right after the previous one on the same pixel row goes into
+// the next cell, so text in wider or narrower fonts still reads as one run.
+int32_t glyph_run_next_x = -1, glyph_run_y = -1, glyph_run_col = 0;
+void map_glyph(int32_t x, int32_t y, int32_t advance, char ch) {
+  int32_t col = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;
+  map_put(col, y / 14, ch);
+  glyph_run_y = y;
+  glyph_run_next_x = x + advance;
+  glyph_run_col = col;
 }
 
 // --- text planes ---
@@ -142,7 +154,7 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
       // A character the font lacks shows as a background cell at its own place.
       fill_pixels(x, y, 8, h, background);
       mark(x, y, 8, h);
-      map_put(x / 8, y / 14, map_char_of_code(code));
+      map_glyph(x, y, 8, map_char_of_code(code));
       advance_text_cursor(8);
       return 8;
     }
@@ -152,7 +164,7 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
         fallback->first_code > (code < 32 ? 32 : code)) {
       fill_pixels(x, y, 8, h, background);
       mark(x, y, 8, h);
-      map_put(x / 8, y / 14, ' ');
+      map_glyph(x, y, 8, ' ');
       advance_text_cursor(8);
       return 8;
     }
@@ -177,7 +189,7 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
     }
   }
   mark(x, y, w, h);
-  map_put(x / 8, y / 14, map_char_of_code(code));
+  map_glyph(x, y, w, map_char_of_code(code));
   advance_text_cursor(int16_t(w));
   return w;
 }
@@ -649,7 +661,7 @@ void draw_wide_text_scaled(const char* text16) {
       }
     }
     mark(x, y, 64, 64);
-    map_put(x / 8, y / 14, map_char_of_code(code));
+    map_glyph(x, y, 64, map_char_of_code(code));
     x += 64;
   }
 }
