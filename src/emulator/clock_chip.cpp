@@ -17,6 +17,7 @@
 #include "executive/machine_state.h"
 #include "executive/operating_modes.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 
 uint8_t clock_chip_image[8];
@@ -25,8 +26,6 @@ int32_t clock_read_pending;
 int32_t clock_stop_flag;
 uint8_t clock_set_buffer[7];
 
-static constexpr int16_t message_press_estop = 109;   // "PRESS EMG. STOP"
-static constexpr int16_t message_invalid_number = 20; // "INVALID NUMBER"
 static constexpr int16_t alarm_rtc_not_found = 475;   // "RTC NOT FOUND"
 static constexpr int16_t display_calculator = 6;      // the display whose input is a calculation
 static constexpr int32_t text_limit = 80;
@@ -155,11 +154,11 @@ static int16_t write_clock_registers(const clock_rec& record, int first, int cou
 
 int16_t write_date_to_chip() {
   if (machine_is_ready()) {
-    show_message(get_message_text(message_press_estop), 0);
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
     return 0;
   }
   if (clock_display.year < 100 || clock_display.year > 137) {  // 2000-2037
-    show_message(get_message_text(message_invalid_number), 0);
+    show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0);
     return 0;
   }
   update_clock_rec(true);  // the time of day the chip keeps, as of now
@@ -174,7 +173,7 @@ int16_t write_date_to_chip() {
 
 int16_t write_time_to_chip() {
   if (machine_is_ready()) {
-    show_message(get_message_text(message_press_estop), 0);
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
     return 0;
   }
   clock_rec record = clock_working;
@@ -242,7 +241,7 @@ static bool parse_date(const char* text, const char* end, char sep, int32_t* mon
 
 int16_t set_date_from_text(int32_t length, const char* text) {
   if (machine_is_ready()) {
-    show_message(get_message_text(message_press_estop), 0);
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
     return 0;
   }
   if (length < 0) length = 0;
@@ -261,7 +260,7 @@ int16_t set_date_from_text(int32_t length, const char* text) {
 
 int16_t set_time_from_text(int32_t length, const char* text) {
   if (machine_is_ready()) {
-    show_message(get_message_text(message_press_estop), 0);
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
     return 0;
   }
   if (length < 0) length = 0;

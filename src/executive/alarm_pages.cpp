@@ -24,6 +24,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -56,10 +57,6 @@ constexpr int16_t HEADING_GCODE_ERRORS = 92;
 constexpr int16_t HEADING_PROGRAM_LINE = 93;
 constexpr int16_t HEADING_ALARM_VIEWER = 94;
 constexpr int16_t HEADING_MESSAGE_HELP = 96;
-constexpr int16_t MESSAGE_RS232_ABORT = 11;
-constexpr int16_t MESSAGE_UNDEFINED = 39;
-constexpr int16_t MESSAGE_SERVO_IS_ON = 108;
-constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 constexpr const char* TEXT_SENDING_ALARMS = "SENDING ALARMS";  // no operator-text number of its own
 
 // --- the ALARMS page ---

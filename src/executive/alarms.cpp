@@ -30,6 +30,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 
@@ -51,7 +52,6 @@ namespace {
 constexpr int16_t alarm_text_base[10] = {0, 0, 100, 200, 300, 389, 432, 531, 631, 639};
 constexpr int16_t alarm_text_count[10] = {0, 100, 100, 100, 89, 43, 99, 100, 8, 99};
 
-constexpr int16_t MESSAGE_UNDEFINED = 39;
 constexpr int16_t COOLANT_PUMP_OUTPUT = 5;
 constexpr int16_t trim_window_ticks = 250;  // 5 s before power-off
 

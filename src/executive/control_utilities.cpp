@@ -31,6 +31,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
@@ -48,9 +49,7 @@ window_rec power_down_window;
 
 namespace {
 
-constexpr int16_t MESSAGE_EMPTY = 6;
 constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
-constexpr int16_t MESSAGE_DISPLAYS_OFF = 91;
 constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;
 constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;
 

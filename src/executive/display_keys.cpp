@@ -21,12 +21,12 @@
 #include "executive/key_codes.h"
 #include "executive/keypad_link.h"
 #include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/operating_modes.h"
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
-#include "executive/machine_parameters.h"
 #include "executive/reset.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
@@ -40,6 +40,7 @@
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/language_boot.h"
+#include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "transfer/device_manager.h"
@@ -55,20 +56,6 @@ int16_t pending_transfer_op;
 namespace {
 
 // Message-line texts (message n is operator text 738 + n).
-constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
-constexpr int16_t MESSAGE_WRONG_MODE = 2;
-constexpr int16_t MESSAGE_WAIT_OR_RESET = 3;
-constexpr int16_t MESSAGE_INVALID_AXIS = 5;
-constexpr int16_t MESSAGE_EMPTY = 6;
-constexpr int16_t MESSAGE_SENDING = 8;
-constexpr int16_t MESSAGE_MEMORY_FULL = 27;
-constexpr int16_t MESSAGE_SENDING_OFFSET = 68;
-constexpr int16_t MESSAGE_SENDING_PARS = 69;
-constexpr int16_t MESSAGE_SENDING_SETTING = 70;
-constexpr int16_t MESSAGE_PRESS_EMG_STOP = 109;
-constexpr int16_t MESSAGE_SENDING_VARS = 132;
-constexpr int16_t MESSAGE_SENDING_ADDRESS_DUMP = 138;
-constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
 constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 // Texts without an operator-text number of their own.
 constexpr const char* TEXT_SENDING_ALARM_HISTORY = "SENDING ALARM HISTORY";

@@ -46,6 +46,7 @@
 #include "screen/graphics_driver.h"
 #include "screen/input_field_focus.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
@@ -66,10 +67,6 @@ int16_t servo_on_start_words[2];
 
 namespace {
 
-constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
-constexpr int16_t MESSAGE_WAIT_OR_RESET = 3;
-constexpr int16_t MESSAGE_DRYRUN_OVERRIDE = 25;
-constexpr int16_t MESSAGE_RESET_FIRST = 102;
 constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
 constexpr int32_t CS1_SAFETY_CIRCUIT = 0x100;

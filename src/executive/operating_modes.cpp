@@ -3,10 +3,13 @@
 // clears, the return from a device-file program, and the mode window.
 #include "executive/operating_modes.h"
 
+#include "conversational/conversational.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/keys.h"
 #include "executive/control_utilities.h"
+#include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
 #include "executive/display_keys.h"
 #include "executive/execution_reset.h"
 #include "executive/jog_selection.h"
@@ -15,11 +18,8 @@
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
 #include "executive/reset.h"
-#include "conversational/conversational.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
-#include "executive/discrete_io.h"
-#include "executive/controller_mailbox.h"
 #include "program/block_store.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
@@ -28,6 +28,7 @@
 #include "screen/display_task.h"
 #include "screen/format.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -49,7 +50,6 @@ int16_t mode_window_debug_line;
 
 namespace {
 
-constexpr int16_t MESSAGE_WAIT_OR_RESET = 3;
 constexpr int16_t LABEL_MODE_FIRST = is_mill ? 129 : 123;  // "OPERATION: MEM" .. "EDIT: KWZ JOG"
 constexpr int16_t PROGRAM_SOURCE_DEVICE = 0x40;           // program-source bits of a device-file program
 constexpr int16_t PROGRAM_SOURCE_DEVICE_VIEW = 0x80;

@@ -18,6 +18,7 @@
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "transfer/dnc.h"
 
@@ -33,11 +34,6 @@ int16_t undo_index;
 
 namespace {
 
-constexpr int16_t message_wait_or_reset = 3;
-constexpr int16_t message_empty = 6;
-constexpr int16_t message_please_wait = 7;
-constexpr int16_t message_system_error = 19;
-constexpr int16_t message_block_too_long = 24;
 constexpr int16_t display_conversational = 21;
 constexpr int16_t common_switch_4_slot = is_mill ? 582 : 674;  // parameter 315, COMMON SWITCH 4
 constexpr uint32_t conversational_system_bit = 0x80000000u;   // its conversational programming bit
@@ -49,7 +45,7 @@ void show_text(int16_t n) { show_message(get_message_text(n), 0); }
 void report_step_error() {
   step_error = -1;
   if (executor_busy.load(std::memory_order_relaxed) != 0) executor_stop_request.store(2, std::memory_order_relaxed);
-  else show_text(message_system_error);
+  else show_text(MESSAGE_SYSTEM_ERROR);
 }
 
 int32_t tail_program_start() {
@@ -102,7 +98,7 @@ int32_t get_program_length(int32_t offset) {
     if (step_error) return -1;
     if (next == block) break;
     if (next < block || next > program_memory_size + program_memory_reserve) {
-      show_text(message_system_error);
+      show_text(MESSAGE_SYSTEM_ERROR);
       return -1;
     }
     block = next;
@@ -221,12 +217,12 @@ int16_t shift_memory_tail(int32_t offset, int32_t delta, bool reset) {
 int16_t shift_memory_tail_fast(int32_t offset, int32_t delta) { return move_tail(offset, delta); }
 
 bool move_program_to_end(int16_t index) {
-  show_text(message_please_wait);
+  show_text(MESSAGE_PLEASE_WAIT);
   uint8_t* data = program_memory;
   int32_t pos = program_offsets[index];
   int32_t length = get_program_length(pos);
   if (length < 1) {
-    show_text(message_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return false;
   }
   int32_t end = memory_used_end;
@@ -254,7 +250,7 @@ bool move_program_to_end(int16_t index) {
       length -= c;
     }
   }
-  show_text(message_empty);
+  show_text(MESSAGE_EMPTY);
   return true;
 }
 
@@ -305,11 +301,11 @@ int16_t insert_items_at_cursor(int16_t line, int16_t item, int16_t n, char last)
              data[at + 2] == ';' && data[at + 3] == 4 && data[at + 4] == 0) {
     // The empty MDI program: the first typed items fill its empty block.
     if (locate_cursor_item(0, 0, &place, &block) < 0) {
-      show_text(message_system_error);
+      show_text(MESSAGE_SYSTEM_ERROR);
       return -1;
     }
   } else if (locate_cursor_item(line, int16_t(item + 1), &place, &block) < 0) {
-    show_text(message_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }
 
@@ -328,15 +324,15 @@ int16_t insert_items_at_cursor(int16_t line, int16_t item, int16_t n, char last)
     buffer[1] = uint8_t(n);
     buffer[n - 1] = uint8_t(n);
     if (n >= block_length_limit) {
-      show_text(message_block_too_long);
+      show_text(MESSAGE_BLOCK_TOO_LONG);
       return -1;
     }
   } else if (data[block + 1] + n >= block_length_limit) {
-    show_text(message_block_too_long);
+    show_text(MESSAGE_BLOCK_TOO_LONG);
     return -1;
   }
 
-  if (!(operating_mode == MODE_CONV_JOG && conversational_insert())) show_text(message_please_wait);
+  if (!(operating_mode == MODE_CONV_JOG && conversational_insert())) show_text(MESSAGE_PLEASE_WAIT);
   screen_restart_flag = -1;
   if (!appending) {
     uint8_t length = data[block + 1];
@@ -349,10 +345,10 @@ int16_t insert_items_at_cursor(int16_t line, int16_t item, int16_t n, char last)
   clear_input_line();
 
   if (data[block] != '@' || !fix_block_lengths(block)) {
-    show_text(message_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }
-  if (!(operating_mode == MODE_MDI && conversational_insert())) show_text(message_empty);
+  if (!(operating_mode == MODE_MDI && conversational_insert())) show_text(MESSAGE_EMPTY);
   return show_inserted_items(n, place + n) < 0 ? -1 : 0;
 }
 
@@ -412,7 +408,7 @@ int16_t take_undo(int32_t* offset, uint8_t* buffer, int16_t* removed, int16_t* i
 int16_t set_edit_position(int32_t offset) {
   if (offset & 1) {
     post_alarm(249);  // PROG DATA BEGINS ODD
-    show_text(message_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }
   if (screen_line_count > 0 && offset >= screen_line_offsets[0] &&
@@ -432,7 +428,7 @@ int16_t set_edit_position(int32_t offset) {
 void clear_mdi_program() {
   if (current_display != DISPLAY_PROGRAM || operating_mode != MODE_MDI) return;
   if (is_machine_busy()) {
-    show_text(message_wait_or_reset);
+    show_text(MESSAGE_WAIT_OR_RESET);
     return;
   }
   // Only the program stored last can be cut back; MDI is edited there.

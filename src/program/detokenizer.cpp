@@ -14,6 +14,7 @@
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "transfer/dnc.h"
 
@@ -21,14 +22,13 @@ int16_t program_line_width = 44;
 
 namespace {
 
-constexpr int16_t message_block_too_long = 24;
 
 // Ends a full line with '+' and tells the operator; returns the negated column.
 int16_t line_full(char* line, int16_t column) {
   if (column > line_text_limit - 1) column = line_text_limit - 1;
   line[column++] = '+';
   line[column] = 0;
-  show_message(get_message_text(message_block_too_long), 0);
+  show_message(get_message_text(MESSAGE_BLOCK_TOO_LONG), 0);
   return int16_t(-column);
 }
 

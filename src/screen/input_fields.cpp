@@ -15,6 +15,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "screen/widget_support.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int16_t highlight_attribute = 71;  // frames of a highlighted toggle
 constexpr uint8_t greyed_colour = 100;
 constexpr uint8_t focused_colour = 7;
-constexpr int16_t MESSAGE_INVALID_NUMBER = 20;
 constexpr int16_t SCREEN_INCH = 423, SCREEN_MM = 424, SCREEN_DEGREES = 176;
 
 struct kind_rec {
