@@ -41,7 +41,6 @@ char gcode_error_record[100];
 
 namespace {
 
-constexpr int16_t PAGE_ALARMS = 20;
 constexpr int16_t LABEL_ALARM_HISTORY_TITLE = 82;
 constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_HISTORY_FOOTER = 265;
@@ -238,11 +237,11 @@ void draw_alarms_page(screen_window_rec* rec) {
   alarm_watch_rec now{alarm_count, machine_ready.load(), alarm_page_view};
   if (alarm_page_view != ALARM_VIEW_UPDATE &&
       (rec->redraw || now.count != alarm_watch.count || now.ready != alarm_watch.ready || now.view != alarm_watch.view)) {
-    set_window_highlight(w, page_frame_colour(), page_background(PAGE_ALARMS));
+    set_window_highlight(w, page_frame_colour(), page_background(PAGE_ALARM));
     draw_window(w, -1);
     alarms_pending_key = -1;
   }
-  set_window_background(w, page_background(PAGE_ALARMS));
+  set_window_background(w, page_background(PAGE_ALARM));
   int16_t view = alarm_display_key(alarms_pending_key, 2, 3, 76, 28);
   const char* title = view == ALARM_VIEW_LIST      ? get_label_text(LABEL_ALARM)
                       : view == ALARM_VIEW_HISTORY ? get_label_text(LABEL_ALARM_HISTORY_TITLE)

@@ -69,22 +69,6 @@ constexpr int32_t KEYPAD_MEMORY_LOCK = 0x400;
 constexpr int32_t dnc_free_bytes_needed = 8192;
 
 // Pages the keys make current.
-constexpr int16_t PAGE_PARAMETERS = 1;
-constexpr int16_t PAGE_SETTINGS = 2;
-constexpr int16_t PAGE_DEVICE_MANAGER = 5;
-constexpr int16_t PAGE_GRAPHICS = 7;
-constexpr int16_t PAGE_HELP = 9;
-constexpr int16_t PAGE_MESSAGES = 18;
-constexpr int16_t PAGE_ALARMS = 20;
-constexpr int16_t PAGE_CONVERSATIONAL = 32;
-constexpr int16_t PAGE_PROGRAM = 33;
-constexpr int16_t PAGE_POSITIONS = 40;
-constexpr int16_t PAGE_JOG_POSITIONS = 41;
-constexpr int16_t PAGE_JOG_OFFSETS = 55;
-constexpr int16_t PAGE_DEBUG_1 = 59;
-constexpr int16_t PAGE_DEBUG_2 = 60;
-constexpr int16_t PAGE_DEBUG_RAW = 62;
-constexpr int16_t PAGE_SERVO_PLOT = 65;
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 void wait_or_reset() { say(MESSAGE_WAIT_OR_RESET); }
@@ -252,7 +236,7 @@ void send_key() {
       choose(get_device_manager_device() == 0 ? get_message_text(MESSAGE_SENDING) : nullptr, 13);
       break;
     case 13: case 23: choose(get_message_text(MESSAGE_SENDING_VARS), 1); break;
-    case PAGE_ALARMS: choose(TEXT_SENDING_ALARM_HISTORY, 11); break;
+    case PAGE_ALARM: choose(TEXT_SENDING_ALARM_HISTORY, 11); break;
     case 51: choose(TEXT_SENDING_WQF_VARS, 10); break;
     case 53: case 54: case 55: case 56: choose(get_message_text(MESSAGE_SENDING_OFFSET), 5); break;
     case PAGE_DEBUG_1: case PAGE_DEBUG_2: {
@@ -324,7 +308,7 @@ void position_key() {
 void alarm_key() {
   if (!displays_on_leaving_edit()) return;
   if (current_display != DISPLAY_ALARMS) {
-    switch_page(PAGE_ALARMS);
+    switch_page(PAGE_ALARM);
     change_display(DISPLAY_ALARMS);
     alarm_page_view = 0;
     update_alarm_history_view();

@@ -80,14 +80,6 @@ constexpr int16_t OVERRIDE_LOCK_BIT = 0x20;
 constexpr int16_t JOG_STATE_LOCKED_HANDLE = 16;
 constexpr int16_t FEED_PER_REVOLUTION = 95;
 
-constexpr int16_t PAGE_ALARMS = 20;
-constexpr int16_t PAGE_DEBUG_1 = 59;
-constexpr int16_t PAGE_DEBUG_2 = 60;
-constexpr int16_t PAGE_DEBUG_RAW = 62;
-constexpr int16_t PAGE_PROGRAM = 33;
-constexpr int16_t PAGE_OFFSETS_MEM = 53;
-constexpr int16_t PAGE_JOG_OFFSETS = 55;
-constexpr int16_t PAGE_WORK_OFFSETS = 56;
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 void wait_or_reset() { say(MESSAGE_WAIT_OR_RESET); }
@@ -213,7 +205,7 @@ void home_all_screens() {
   alarm_page_view = 0;
 
   change_display(DISPLAY_ALARMS);
-  switch_page(PAGE_ALARMS);
+  switch_page(PAGE_ALARM);
 
   clear_program_list_marks();
   reset_conversational_pages();

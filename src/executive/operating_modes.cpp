@@ -54,7 +54,6 @@ constexpr int16_t LABEL_MODE_FIRST = is_mill ? 129 : 123;  // "OPERATION: MEM" .
 constexpr int16_t PROGRAM_SOURCE_DEVICE = 0x40;           // program-source bits of a device-file program
 constexpr int16_t PROGRAM_SOURCE_DEVICE_VIEW = 0x80;
 constexpr int16_t EXECUTOR_WAITS_FOR_START = 131;
-constexpr int16_t PAGE_PROGRAM = 33;
 
 // Empties the queue counters that a mode change leaves behind.
 void clear_queue_counters() {

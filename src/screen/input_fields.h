@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "screen/screen_pass.h"  // page numbers
+
 struct toggle_widget_rec {
   int16_t x0, y0, x1, y1;      // rectangle, pixels (set_rect)
   const uint8_t* on_bitmap;    // "BM" bitmaps for draw_bitmap
@@ -36,7 +38,6 @@ struct input_field_rec {
 
 inline constexpr int32_t INPUT_KIND_CHOICE = 7;
 inline constexpr int32_t INPUT_KIND_CHOICE_ARROWS = 8;
-inline constexpr int16_t PAGE_CONVERSATIONAL = 32;
 
 // Draws the toggle when forced or when value or highlight changed since the last drawing.
 void draw_toggle_widget(toggle_widget_rec* widget, int16_t highlighted, int16_t force);

@@ -36,7 +36,6 @@ constexpr int32_t popup_default_frame = 128;
 constexpr int32_t popup_default_background = 255;
 constexpr int32_t popup_selected_background = 63;
 constexpr const char* popup_cancel_text = "CANCEL - Exit";
-constexpr int16_t PAGE_SERVO_PLOT = 65;
 
 popup_menu_rec& top() { return popup_stack[popup_depth]; }
 
