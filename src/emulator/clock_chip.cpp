@@ -239,14 +239,21 @@ static bool parse_date(const char* text, const char* end, char sep, int32_t* mon
   return *month >= 1 && *month <= 12 && *day >= 1 && *day <= month_length(*month, *year);
 }
 
-int16_t set_date_from_text(int32_t length, const char* text) {
+// The clock is set only with the machine stopped; returns the end of the
+// operator's text (at most text_limit characters), or null after refusing.
+static const char* clock_entry_end(int32_t length, const char* text) {
   if (machine_is_ready()) {
     show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
-    return 0;
+    return nullptr;
   }
   if (length < 0) length = 0;
   if (length > text_limit) length = text_limit;
-  const char* end = text + strnlen(text, size_t(length));
+  return text + strnlen(text, size_t(length));
+}
+
+int16_t set_date_from_text(int32_t length, const char* text) {
+  const char* end = clock_entry_end(length, text);
+  if (!end) return 0;
   int32_t month, day, year;
   if (!parse_date(text, end, '-', &month, &day, &year) && !parse_date(text, end, ' ', &month, &day, &year)) return 0;
   clock_display.day = day;
@@ -259,13 +266,8 @@ int16_t set_date_from_text(int32_t length, const char* text) {
 }
 
 int16_t set_time_from_text(int32_t length, const char* text) {
-  if (machine_is_ready()) {
-    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
-    return 0;
-  }
-  if (length < 0) length = 0;
-  if (length > text_limit) length = text_limit;
-  const char* end = text + strnlen(text, size_t(length));
+  const char* end = clock_entry_end(length, text);
+  if (!end) return 0;
   int32_t hours = -1, minutes = -1, seconds = 0;
   bool valid = false;
   if (const char* first = find_char(text, end, ':')) {
