@@ -260,7 +260,7 @@ def harvest(docs_dir):
                     cat, idx = alarm_category(n)
                     if cat:
                         findings.append((scope, cat, idx, m.group(2), where, "alarm"))
-            # "labels (Part 2.106 base 930) 82 "ALARM HISTORY:", 190 "ALARM"; headings ...",
+            # "labels (base 930) 82 "ALARM HISTORY:", 190 "ALARM"; headings ...",
             # "Alarms posted here, with their conditions above: 120 "LOW AIR PRESSURE", ..."
             for m in RE_NUMBERED_LIST.finditer(line):
                 word = m.group(1).lower()
