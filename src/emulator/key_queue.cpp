@@ -60,6 +60,7 @@ int16_t wait_key() {
   for (;;) {
     int16_t code = pop_key_queue();
     if (code) return code;
+    cnc_pass_boundary();  // a CNC thread waiting for a key stops here when the program ends
     platform::sleep_ms(20);
   }
 }

@@ -20,6 +20,13 @@ TEST(KeyQueue, KeysComeOutInOrder) {
   EXPECT_EQ(pop_key(), 0);
 }
 
+TEST(KeyQueue, WaitingForAKeyStopsWhenTheProgramEnds) {
+  clear_key_queue();
+  host_stopping.store(true);
+  EXPECT_THROW(wait_key(), cnc_thread_stop);
+  host_stopping.store(false);
+}
+
 TEST(KeyQueue, RestartRequestEndsTheCncThreadAtItsKeyPoll) {
   restart_requested.store(0xFF);
   cnc_thread_ended.store(0);
