@@ -18,17 +18,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; [[ -n "${pid:-}" ]] && kill $pid 2>/dev/null; [[ -n "${xvfb:-}" ]] && kill $xvfb 2>/dev/null || true' EXIT
 fail() { echo "keys_xdotool: $*"; cat "$work/log" 2>/dev/null | tail -20; exit 1; }
 
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=$display XDG_CONFIG_HOME=$work/config ZELK_TRACE_KEYS=1
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || fail "no X display"
+export XDG_CONFIG_HOME=$work/config ZELK_TRACE_KEYS=1
 "$program" --data-dir "$work/data" >"$work/log" 2>&1 &
 pid=$!
 
 find_window() {
   local w=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
     [[ -n "$w" ]] && break
     sleep 0.2

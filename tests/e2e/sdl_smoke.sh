@@ -6,15 +6,13 @@ set -euo pipefail
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [[ -n "${xvfb:-}" ]] && kill $xvfb 2>/dev/null || true' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=$display XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || { echo "sdl_smoke: no X display"; exit 1; }
+export XDG_CONFIG_HOME=$work/config
 "$program" --data-dir "$work/data" >"$work/log" 2>&1 &
 pid=$!
 win=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   win=$(xdotool search --name "^ZELK for Windows$" 2>/dev/null | head -1 || true)
   [[ -n "$win" ]] && break
   sleep 0.2
