@@ -486,14 +486,9 @@ void fill_text_cells(int16_t col0, int16_t row0, int16_t col1, int16_t row1, uin
 // --- bitmaps ---
 
 void fb_draw_bitmap(int16_t x_in, int16_t y_in, const uint8_t* bitmap) {
-  auto word = [&](size_t i) {
-    uint32_t v;
-    std::memcpy(&v, bitmap + 4 * i, 4);
-    return v;
-  };
-  if (word(0) != 0x4D42) return;
-  uint32_t width = word(1), height = word(2);
-  if (width > 4096 || height > 4096) return;
+  auto word = [&](size_t i) { return planar_word(bitmap, i); };
+  uint32_t width, height;
+  if (!read_planar_header(bitmap, &width, &height)) return;
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
   uint32_t groups = (width + 31) / 32;
   size_t w = 3;

@@ -89,14 +89,9 @@ uint8_t host_get_pixel(int16_t x, int16_t y) { return uint8_t(get_pixel_colour_6
 void host_put_text_large(const char* text, uint8_t) { put_big_text_640(text); }
 
 void host_draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap) {
-  auto word = [&](size_t i) {
-    uint32_t v;
-    std::memcpy(&v, bitmap + 4 * i, 4);
-    return v;
-  };
-  if (word(0) != 0x4D42) return;
-  uint32_t width = word(1), height = word(2);
-  if (width > 4096 || height > 4096) return;
+  auto word = [&](size_t i) { return planar_word(bitmap, i); };
+  uint32_t width, height;
+  if (!read_planar_header(bitmap, &width, &height)) return;
   if (y < 0) y = 0;
   int32_t cell = x / 8;
   uint32_t groups = (width + 31) / 32;

@@ -8,6 +8,7 @@
 // pictures. Runs on the CNC thread.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // --- operation table, in slot order ---
 struct graphics_driver_ops {
@@ -173,6 +174,22 @@ uint8_t is_glyph_drawing_enabled();
 void set_wide_text_language();
 void clear_wide_text_language();
 uint8_t is_wide_text_language();
+// A planar picture is 32-bit words: the mark 0x4D42, width, height, then for
+// each row three plane words per group of 32 pixels. Word i of a picture:
+inline uint32_t planar_word(const uint8_t* bitmap, size_t i) {
+  uint32_t v;
+  std::memcpy(&v, bitmap + 4 * i, 4);
+  return v;
+}
+// Width and height of a planar picture; false when it is not one or is
+// larger than 4096 in either direction.
+inline bool read_planar_header(const uint8_t* bitmap, uint32_t* width, uint32_t* height) {
+  if (planar_word(bitmap, 0) != 0x4D42) return false;
+  *width = planar_word(bitmap, 1);
+  *height = planar_word(bitmap, 2);
+  return *width <= 4096 && *height <= 4096;
+}
+
 // Built-in planar picture 257 (256 x 207), 258 (448 x 97) or 259 (32 x 32); null otherwise.
 const uint8_t* get_builtin_bitmap(int16_t number);
 
