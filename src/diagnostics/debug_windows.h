@@ -7,6 +7,7 @@
 extern int16_t diagnostics_bit_page;       // page of the diagnostics bits, 1 after the home-all-screens key
 extern int16_t diagnostics_label_drawing;  // non-zero while the bit lines draw their labels
 extern int16_t diagnostics_highlight;      // 1: inverted bits are drawn in the contrast colour
+extern int16_t debug_tab_pending_keys[2];  // the key kept for the tab list of each of the two debug tab pages
 
 // The sub-page shown by debug window 0 or 1.
 int16_t debug_window_sub_page(int16_t window);

@@ -4,6 +4,8 @@
 int16_t diagnostics_bit_page = 1;
 int16_t diagnostics_label_drawing = 1;
 int16_t diagnostics_highlight;
+// PENDING: the debug tab pages keep the key for their tab lists here.
+int16_t debug_tab_pending_keys[2];
 
 // PENDING: the sub-page of the debug window.
 int16_t debug_window_sub_page(int16_t) { return 0; }

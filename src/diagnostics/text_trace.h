@@ -10,3 +10,5 @@ void send_text_trace(uint8_t set_colour, uint8_t clear_colour, const char* font_
 // The same for one character, its code as four hexadecimal digits.
 void send_char_trace(uint8_t set_colour, uint8_t clear_colour, const char* font_name, int16_t height, int16_t y,
                      int16_t x, uint16_t code);
+// "Box ID = %d\n\r" with the page id, for every window the screen pass draws during a dump.
+void send_box_id_trace(int16_t page_id);

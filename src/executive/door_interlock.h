@@ -7,3 +7,4 @@
 int16_t get_interlock_permission(int16_t interlock_class);
 void recompute_door_interlocks();      // power-up: door state and interlock permissions
 void update_door_state(int16_t state);
+int16_t get_door_state();               // 0 while the door is open without permission

@@ -7,3 +7,5 @@ int16_t get_interlock_permission(int16_t c) { return c >= 1 && c <= 6 ? -1 : 0; 
 void recompute_door_interlocks() {}
 // PENDING: follow the door state without the safety circuit.
 void update_door_state(int16_t) {}
+// PENDING: the door state from the door switch and the permissions; non-zero closed or permitted.
+int16_t get_door_state() { return -1; }

@@ -1,7 +1,9 @@
 // Stand-ins for executive steps that the main loop calls, until their areas
 // are built.
 #include "emulator/hw_hooks.h"
+#include "executive/controller_mailbox.h"
 #include "executive/executive_services.h"
+#include "executive/parameters.h"
 
 // PENDING: spindle, coolant, jog and the other machine keys.
 void handle_machine_keys(int16_t) {}
@@ -17,3 +19,8 @@ void run_keypad_link_step() {}
 void run_jog_handle_service() {}
 // PENDING: the remote jog handle display pages.
 void run_jog_handle_pages() {}
+
+// PENDING: the B-function executor sets it while it waits for the finish.
+int16_t b_function_wait;
+// PENDING: the settings' type table; unit-dependent settings have a negative type.
+int16_t get_setting_type(int16_t) { return -2; }

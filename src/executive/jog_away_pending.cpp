@@ -3,6 +3,9 @@
 
 int32_t jog_away_state;
 int32_t jog_away_phase;
+// PENDING: the feed hold and the machine-function mode's hold set these.
+int16_t feed_hold_flag;
+int16_t mf_hold_flag;
 
 // PENDING: save X, Y, Z and their controller states at entry, then jog the axis.
 int16_t start_jog_away(int16_t, int16_t) { return 0; }
@@ -16,3 +19,5 @@ void begin_jog_return_rapid() {}
 void leave_mf_mode() {}
 // PENDING: follow the jog selectors in the machine-function mode.
 void follow_jog_selectors() {}
+// PENDING: JOG AWAY, JOG HOLD or JOG RETURN by jog_away_phase in states 1-3, 0 in the dark half of the blink.
+int16_t blink_status_glyph(int16_t) { return -1; }

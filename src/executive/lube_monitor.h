@@ -9,3 +9,4 @@ void run_spindle_lube_schedule(int16_t restart);
 void run_axis_way_lube(int16_t restart);
 void run_lube_monitor(int16_t elapsed);
 void reset_lube_monitor();
+int16_t get_lube_warning();            // -2 while a lube warning is to be shown, else 0

@@ -11,3 +11,5 @@ void run_axis_way_lube(int16_t) {}
 void run_lube_monitor(int16_t) {}
 // PENDING: reset the lubrication monitor.
 void reset_lube_monitor() {}
+// PENDING: -2 by the pressure switch or the way-lube and spindle-lube warnings.
+int16_t get_lube_warning() { return 0; }

@@ -9,6 +9,8 @@
 int16_t wait_key_serviced();
 // -1 when the axis may be chosen for a jog, a zero return or a move from the keys, else 0.
 int16_t axis_selectable(int16_t axis);
+// -1 when the axis cannot be used now (INVIS AXIS, or a locked rotary axis), else 0.
+int16_t axis_unavailable(int16_t axis);
 // The DC bus voltage in volts.
 uint32_t read_dc_bus_voltage();
 // KLEFT or KRIGHT when the jog handle moved (with HANDLE CURSOR), else 0.

@@ -23,3 +23,5 @@ void check_clamp_interlocks() {}
 // PENDING: rebuild the input-inversion mask.
 void rebuild_input_inversion_mask() {}
 int32_t block_axis_mask;
+// PENDING: -1 with SWITCHES bit INVIS AXIS or while the rotary axis is locked.
+int16_t axis_unavailable(int16_t) { return 0; }

@@ -7,3 +7,4 @@
 void reset_nuv_state();
 void clear_nuv_restart_record();
 void start_nuv_powerup_purge();
+int16_t read_nuv_input();              // the unit's low-oil status input of its type, 0 without one

@@ -7,3 +7,5 @@ void reset_nuv_state() {}
 void clear_nuv_restart_record() {}
 // PENDING: start the NUV power-up purge.
 void start_nuv_powerup_purge() {}
+// PENDING: second-bank input 6 (types 1, 2) or 19 (type 3), else 0.
+int16_t read_nuv_input() { return 0; }

@@ -14,6 +14,7 @@ extern int16_t spindle_by_handle;      // non-zero while the jog handle sets the
 extern int16_t load_limit_active;      // non-zero while the spindle-load limit holds the feed override down
 extern int16_t last_applied_feed_override;  // the feed override last sent to the controller
 extern int32_t controller_feed_override_word;  // feed override word of the controller: percent x 655.36
+extern int16_t dnc_transfer_flag;      // non-zero while a DNC transfer runs
 
 // --- refusals (-1 refused after the message, 0 allowed) ---
 int16_t refuse_if_alarm(int16_t mode);  // "ALARM ON", "SERVO IS OFF" or "WRONG MODE"; a negative mode: any mode
@@ -32,3 +33,4 @@ int16_t abort_program_on_fault();  // stops the program after a machine fault; 0
 extern int16_t saved_feed_override;    // the feed override before the spindle-load limit lowered it
 int16_t refuse_if_alarm_or_busy(int16_t mode);  // as refuse_if_alarm; busy refuses too
 void adjust_override_by_handle();      // handle movement to the chosen override
+void clear_single_block_key_flags();   // the two flags of the single-block key handling cleared

@@ -9,6 +9,8 @@ int16_t spindle_by_handle;
 int16_t load_limit_active;
 int16_t last_applied_feed_override = 100;
 int32_t controller_feed_override_word;
+// PENDING: set while a DNC transfer runs.
+int16_t dnc_transfer_flag;
 
 // PENDING: "ALARM ON" with an alarm listed, "SERVO IS OFF" without a ready machine, "WRONG MODE" outside mode.
 int16_t refuse_if_alarm(int16_t) { return 0; }
@@ -36,3 +38,5 @@ int16_t saved_feed_override = 100;
 int16_t refuse_if_alarm_or_busy(int16_t mode) { return refuse_if_alarm(mode); }
 // PENDING: the handle changes the chosen override.
 void adjust_override_by_handle() {}
+// PENDING: clear the two flags of the single-block key handling.
+void clear_single_block_key_flags() {}

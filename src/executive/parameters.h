@@ -141,3 +141,4 @@ inline constexpr int16_t SETTING_FEED_TO_SPINDLE = 144;
 inline constexpr int16_t SETTING_LOAD_POCKET_TABLES = 155;
 inline constexpr int16_t SETTING_DISABLE_01_JOG = 163;
 inline constexpr int16_t SETTING_BACKGROUND_COLOUR = 198;
+int16_t get_setting_type(int16_t index);  // type of setting index (s - 1); negative: unit-dependent

@@ -35,7 +35,6 @@
 #include "interpreter/run_state.h"
 #include "offsets/position_shifts.h"
 #include "screen/display_task.h"
-#include "screen/pending_links.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/serial_transfer.h"

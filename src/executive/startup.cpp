@@ -33,7 +33,7 @@
 #include "program/program_memory.h"
 #include "program/directory.h"
 #include "program/program_view.h"
-#include "screen/pending_links.h"
+#include "executive/cycle_start.h"
 #include "executive/keypad_link.h"
 #include "transfer/boot_record.h"
 #include "screen/draw_primitives.h"

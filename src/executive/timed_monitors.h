@@ -4,3 +4,4 @@
 
 void run_brake_oil_monitor(int16_t mode);
 void run_spindle_fan_and_trans_oil(int16_t elapsed);
+int16_t get_brake_oil_fault();         // the brake-oil fault flag while parameter 291 is non-zero, else 0

@@ -5,3 +5,5 @@
 void run_brake_oil_monitor(int16_t) {}
 // PENDING: the spindle fan and the transmission oil pressure.
 void run_spindle_fan_and_trans_oil(int16_t) {}
+// PENDING: the latched brake-oil fault while parameter 291 is non-zero.
+int16_t get_brake_oil_fault() { return 0; }

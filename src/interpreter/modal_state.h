@@ -3,4 +3,11 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr int modal_group_count = 20;
+
 extern int16_t rounding_mode_flag;  // non-zero: round_to_int rounds halves towards zero
+// The code in force in each modal group; group 0 holds the block's non-modal code (-1 none).
+extern int16_t modal_codes[modal_group_count];
+// The modal codes in force at the block the machine executes; a reset gives them back to the
+// groups whose reset flag is 0, so the interpreter continues from what the machine did.
+extern int16_t modal_codes_kept[modal_group_count];

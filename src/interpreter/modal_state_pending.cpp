@@ -3,3 +3,7 @@
 
 // PENDING: set and cleared by the block parser's rounding mode.
 int16_t rounding_mode_flag;
+// PENDING: the block parser sets the groups and reset_modal_codes puts back their defaults.
+int16_t modal_codes[modal_group_count];
+// PENDING: the run-position tracking keeps these from the display records of the executing block.
+int16_t modal_codes_kept[modal_group_count];

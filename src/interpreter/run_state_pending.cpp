@@ -126,3 +126,11 @@ int16_t executing_program_flags;
 int16_t run_request_word;
 int16_t single_block_stop;
 int16_t feed_motion_active;
+// PENDING: set and cleared by the block executor with its moves.
+int16_t rapid_motion_active;
+// PENDING: set by cycle start, cleared by the interpreter at every block that stops the run.
+int16_t run_continues;
+// PENDING: G101 and G100 set and clear the bits of the axes named in the block.
+int16_t mirror_image_bits;
+// PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
+int16_t check_axis_faults() { return 0; }

@@ -10,6 +10,8 @@ struct window_rec;
 extern int32_t m30_counter_1;      // M30 counter #1 (#3901)
 extern int32_t m30_counter_2;      // M30 counter #2 (#3902)
 extern int16_t position_text_flag; // the position page has text in the text viewport
+// The manual-jog page's three sets of 10 axis values (ADVANCED JOG), axis units.
+extern int32_t manual_jog_position_sets[3][10];
 
 // The input-line editor (input line pane's key function): KCANCEL erases, 32..127
 // answer a yes/no question or are appended; returns the key left.
@@ -34,3 +36,4 @@ void mark_help_page_for_rebuild();
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree
 void set_default_jog_travel_limits();  // clear memory: X Y Z travel limits, their negatives, three 10000 words, the macro labels
 void check_maintenance_due();          // the hourly maintenance check
+void update_rotary_unclamp_indicator();  // reports the unclamped rotary axes with set_unclamp_indicator

@@ -9,6 +9,8 @@
 int32_t m30_counter_1;
 int32_t m30_counter_2;
 int16_t position_text_flag;
+// PENDING: the manual-jog page keeps its position sets here with ADVANCED JOG.
+int32_t manual_jog_position_sets[3][10];
 
 // PENDING: the field validators and a page's own length limit. This body keeps
 // the documented core: KCANCEL erases the last character, 32..127 answer a
@@ -67,3 +69,5 @@ int32_t degrees_per_pocket;
 void set_default_jog_travel_limits() {}
 // PENDING: the maintenance due check.
 void check_maintenance_due() {}
+// PENDING: work out which rotary axes are unclamped and report the code with set_unclamp_indicator.
+void update_rotary_unclamp_indicator() {}

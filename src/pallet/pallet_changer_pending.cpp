@@ -29,3 +29,5 @@ int16_t pallet_shuttle_home() { return 1; }
 void pallet_pool_zero_return() {}
 // PENDING: reset the pallet state.
 void reset_pallet_state() {}
+// PENDING: type 2 the current pallet; a pallet pool its current entry; else the station (1..N) of the pallet axis.
+int16_t get_pallet_at_machine() { return 0; }

@@ -25,7 +25,12 @@
 #include "interpreter/execution.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
-#include "screen/pending_links.h"
+#include "executive/beacon.h"
+#include "executive/machine_conditions.h"
+#include "interpreter/run_state.h"
+#include "offsets/work_offsets.h"
+#include "pages/operator_pages.h"
+#include "pages/position_pages.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 
@@ -125,12 +130,11 @@ void convert_offset_units() {
   sync_work_offset_mirrors();
   // 3. the manual-jog page's position sets
   if (get_setting(SETTING_ADVANCED_JOG) != 0)
-    if (int32_t* sets = get_manual_jog_position_sets())
-      for (int set = 0; set < 3; ++set)
-        for (int axis = 0; axis < 3; ++axis) sets[set * 10 + axis] = f(sets[set * 10 + axis]);
+    for (auto& set : manual_jog_position_sets)
+      for (int axis = 0; axis < 3; ++axis) set[axis] = f(set[axis]);
   // 4. the position overlay's points
-  if (int32_t* points = get_position_overlay_points())
-    for (int i = 0; i < 10; ++i) points[i] = f(points[i]);
+  for (auto& points : position_overlay_points)
+    for (int32_t& value : points) value = f(value);
   // 5.
   table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
   // 6. the pallet schedule's positions

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "diagnostics/debug_windows.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/servo_plots.h"
 #include "emulator/host.h"
 #include "emulator/resources.h"
 #include "executive/key_codes.h"
@@ -16,7 +18,6 @@
 #include "screen/draw_primitives.h"
 #include "screen/dual_text.h"
 #include "screen/graphics_driver.h"
-#include "screen/pending_links.h"
 #include "screen/screen_pass.h"
 #include "screen/widget_support.h"
 

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/text_trace.h"
 #include "executive/machine_parameters.h"
 #include "executive/operating_modes.h"
 #include "executive/parameters.h"
 #include "screen/format.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
-#include "screen/pending_links.h"
 #include "transfer/transfer_frame.h"
 
 int16_t current_page = PAGE_ALARM;

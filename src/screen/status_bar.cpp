@@ -6,19 +6,35 @@
 
 #include <cstring>
 
+#include "config.h"
 #include "emulator/host.h"
 #include "executive/alarms.h"
+#include "executive/beacon.h"
 #include "executive/controller_mailbox.h"
+#include "executive/coolant.h"
+#include "executive/cycle_start.h"
 #include "executive/discrete_io.h"
+#include "executive/door_hold.h"
+#include "executive/door_interlock.h"
+#include "executive/global_keys.h"
+#include "executive/jog_away.h"
+#include "executive/lube_monitor.h"
+#include "executive/machine_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/nuv.h"
 #include "executive/operating_modes.h"
+#include "executive/operator_actions.h"
+#include "executive/remote_jog.h"
+#include "executive/timed_monitors.h"
 #include "interpreter/execution.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/run_state.h"
+#include "pallet/pallet_changer.h"
 #include "screen/dual_text.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
-#include "screen/pending_links.h"
 #include "screen/screen_pass.h"
 #include "screen/widget_support.h"
 #include "screen/window_widget.h"
@@ -273,7 +289,8 @@ void draw_mirror_field(screen_window_rec* rec) {
     const char* letter = letters[axis];
     if (axis == 3 && (common_switch_3() & CS3_SWAP_A_C)) letter = "C";
     if ((cs4 & CS4_MAP_4TH_AXIS) && (axis == 3 || axis == 4)) {
-      int16_t pallet = get_pallet_at_machine();
+      int16_t pallet = 0;  // no pallet changer in LATHE
+      if constexpr (is_mill) pallet = get_pallet_at_machine();
       letter = axis == 4 ? (pallet == 2 ? "A2" : "") : (pallet == 1 ? "A1" : "");
     }
     append_string_bounded(text, letter, int32_t(sizeof text) - 1 - int32_t(std::strlen(text)));

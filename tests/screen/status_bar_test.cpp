@@ -7,11 +7,13 @@
 
 #include "config.h"
 #include "executive/alarms.h"
+#include "executive/cycle_start.h"
+#include "executive/machine_keys.h"
 #include "executive/machine_state.h"
+#include "executive/operator_actions.h"
 #include "pages_support.h"
 #include "screen/dual_text.h"
 #include "screen/lang_texts.h"
-#include "screen/pending_links.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "executive/machine_state.h"
 #include "executive/parameters.h"
 #include "interpreter/execution.h"
+#include "interpreter/run_state.h"
 #include "pages_support.h"
 #include "screen/display_task.h"
 #include "screen/format.h"
-#include "screen/pending_links.h"
 
 namespace {
 

@@ -1,0 +1,6 @@
+// Cycle start and its conditions: the SINGLE BLOCK switch that CYCLE START
+// reads and settles. Runs on the CNC thread.
+#pragma once
+#include <cstdint>
+
+extern int16_t single_block_switch;  // -1 SINGLE BLOCK on, 1 just switched off, 0 off

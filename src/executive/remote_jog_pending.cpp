@@ -1,0 +1,5 @@
+// Stand-in for the remote jog handle service until it is built.
+#include "executive/remote_jog.h"
+
+// PENDING: the handle's service sets it while the handle has control.
+int16_t remote_jog_active;
