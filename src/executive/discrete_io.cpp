@@ -6,7 +6,7 @@
 #include "executive/discrete_io.h"
 
 #include "executive/controller_mailbox.h"
-#include "executive/keypad_link.h"
+#include "executive/devices/keypad_link.h"
 #include "executive/machine_parameters.h"
 
 std::atomic<uint32_t> input_word_2;

@@ -7,7 +7,7 @@
 #include "emulator/host.h"
 #include "emulator/keys.h"
 #include "executive/alarms.h"
-#include "executive/coolant.h"
+#include "executive/devices/coolant.h"
 #include "executive/control_utilities.h"
 #include "executive/display_keys.h"
 #include "executive/executive_services.h"

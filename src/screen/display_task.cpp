@@ -25,7 +25,7 @@
 #include "interpreter/execution.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
-#include "executive/beacon.h"
+#include "executive/devices/beacon.h"
 #include "executive/machine_conditions.h"
 #include "interpreter/run_state.h"
 #include "offsets/work_offsets.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "emulator/hw_hooks.h"
-#include "executive/chip_conveyor.h"
+#include "executive/devices/chip_conveyor.h"
 #include "executive/periodic_service.h"
 #include "executive/reset.h"
 #include "executive/startup.h"

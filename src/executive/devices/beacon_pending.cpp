@@ -1,5 +1,5 @@
 // Stand-ins for the status beacon until it is built.
-#include "executive/beacon.h"
+#include "executive/devices/beacon.h"
 
 // PENDING: drive the beacon lamps from the event.
 void set_beacon_state(int16_t) {}

@@ -1,5 +1,5 @@
 // Stand-ins for smoothness and corner rounding until they are built.
-#include "executive/smoothness.h"
+#include "executive/devices/smoothness.h"
 
 int16_t smoothness_word;
 

@@ -1,5 +1,5 @@
 // Stand-in for the minimum-oil lubrication until its area is built.
-#include "executive/nuv.h"
+#include "executive/devices/nuv.h"
 
 // PENDING: nuv_override 3 becomes 0, nuv_command := 2 with the re-issue flag.
 void reset_nuv_state() {}

@@ -1,5 +1,5 @@
 // Stand-in for the door-interlock permissions until their area is built.
-#include "executive/door_interlock.h"
+#include "executive/devices/door_interlock.h"
 
 // PENDING: the word that update_interlock_permission computed for the class.
 int16_t get_interlock_permission(int16_t c) { return c >= 1 && c <= 6 ? -1 : 0; }

@@ -1,5 +1,5 @@
 // Stand-ins for the keyboard-interface link until its area is built.
-#include "executive/keypad_link.h"
+#include "executive/devices/keypad_link.h"
 
 int16_t keypad_signal;
 int16_t keypad_switches_valid;

@@ -1,5 +1,5 @@
 // Stand-in for the lubrication monitor until its area is built.
-#include "executive/lube_monitor.h"
+#include "executive/devices/lube_monitor.h"
 
 // PENDING: clear the three warning words of the lubrication monitor.
 void clear_lube_warnings(int16_t) {}

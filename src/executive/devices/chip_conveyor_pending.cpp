@@ -1,5 +1,5 @@
 // Stand-ins for the chip conveyor and spigot keys until their area is built.
-#include "executive/chip_conveyor.h"
+#include "executive/devices/chip_conveyor.h"
 
 // PENDING: refusals, then set_chip_conveyor(command).
 void request_chip_conveyor(int16_t) {}

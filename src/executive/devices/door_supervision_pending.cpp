@@ -1,5 +1,5 @@
 // Stand-ins for the door, spindle-load and tool-clamp supervision until built.
-#include "executive/door_supervision.h"
+#include "executive/devices/door_supervision.h"
 
 int16_t door_hold_word;
 

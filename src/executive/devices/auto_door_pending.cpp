@@ -1,5 +1,5 @@
 // Stand-in for the automatic door until its area is built.
-#include "executive/auto_door.h"
+#include "executive/devices/auto_door.h"
 
 // PENDING: the AUTO DOOR key starts opening or closing the door.
 void handle_auto_door_key() {}

@@ -1,5 +1,5 @@
 // Stand-ins for the door hold until its area is built.
-#include "executive/door_hold.h"
+#include "executive/devices/door_hold.h"
 
 int16_t door_hold_active;
 

@@ -1,5 +1,5 @@
 // Stand-in for the coolant spigot until it is built.
-#include "executive/spigot.h"
+#include "executive/devices/spigot.h"
 
 // PENDING: stop the spigot step machine and its outputs.
 void stop_coolant_spigot() {}

@@ -1,5 +1,5 @@
 // Stand-ins for the rotary brakes until they are built.
-#include "executive/rotary_brakes.h"
+#include "executive/devices/rotary_brakes.h"
 
 int16_t axis_clamp_word[5];
 

@@ -1,5 +1,5 @@
 // Stand-ins for the coolant area until it is built.
-#include "executive/coolant.h"
+#include "executive/devices/coolant.h"
 
 int16_t tsc_step;
 int32_t manual_tsc_state;
