@@ -10,12 +10,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 #include "emulator/two_wire_bus.h"
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"
 #include "executive/machine_state.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "emulator/clock_chip.h"
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 #include "executive/bbu_layout.h"
 
 clock_rec clock_working;

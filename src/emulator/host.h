@@ -5,8 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-// --- shared words ---
-extern std::atomic<int32_t> tick_count;        // +1 every 20 ms, written by the hw-emulation thread
+#include "emulator/tick_count.h"
+
+// --- shared words (tick_count: tick_count.h) ---
 extern std::atomic<uint8_t> restart_requested;  // 0xFF asks the CNC thread to end at its next key poll
 extern std::atomic<uint8_t> cnc_thread_ended;   // set once the CNC thread ended for a restart
 extern std::atomic<bool> host_stopping;          // set when the program is ending: CNC and file server stop

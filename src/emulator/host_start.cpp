@@ -23,7 +23,7 @@
 #include "executive/bbu_layout.h"
 #include "executive/controller_mailbox.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 #include "pages/factory_parameters.h"
 
 #if __has_include("emulator/file_server.h")

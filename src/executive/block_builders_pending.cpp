@@ -1,8 +1,8 @@
 // Stand-ins for the block builders until the motion queue is built.
 #include "executive/block_builders.h"
 
-#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
 #include "executive/machine_state.h"
 

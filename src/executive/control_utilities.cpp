@@ -1,6 +1,6 @@
-// Control utilities (CNC thread): the input line, the display update mask,
-// parsers of typed numbers, tool limits, time texts, the shared sections of
-// the current commands display, peak loads and the two waiting windows.
+// Control utilities (CNC thread): tool limits, the shared sections of the
+// current commands display, the bit lines, the busy spinner, the two waiting
+// windows and the debug messages.
 #include "executive/control_utilities.h"
 
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/online_monitor.h"
-#include "emulator/host.h"
 #include "emulator/keys.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/controller_registers.h"
 #include "executive/derived_values.h"
@@ -21,6 +21,7 @@
 #include "executive/machine_state.h"
 #include "executive/periodic_service.h"
 #include "executive/startup.h"
+#include "executive/text_formats.h"
 #include "executive/units.h"
 #include "interpreter/run_state.h"
 #include "pages/operator_pages.h"
@@ -36,11 +37,7 @@
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
 
-char input_line[input_line_size];
-int16_t input_line_length;
-int16_t display_update_mask;
 int16_t timers_selection;
-int16_t peak_load_pct[12];
 int16_t spinner_phase;
 int32_t spinner_deadline;
 int16_t table_size;
@@ -51,7 +48,6 @@ namespace {
 
 constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
 constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;
-constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;
 
 // Labels that differ between the configurations.
 constexpr int16_t LABEL_TIMER_FIRST = is_mill ? 181 : 175;  // POWER ON, CYCLE START, FEED CUTTING TIME
@@ -81,68 +77,6 @@ void show_debug_line(const char* format, const char* label, const format_arg& va
 
 }  // namespace
 
-// --- input line ---
-
-void clear_input_line() {
-  std::memset(input_line, 0, sizeof input_line);
-  input_line_length = 0;
-}
-
-int32_t parse_input_line_digits(int16_t start) {
-  if (start < 0) start = 0;
-  int32_t value = 0;
-  int16_t digits = 0;
-  for (int16_t i = start; i < input_line_length && input_line[i] != 0; ++i) {
-    char c = input_line[i];
-    if (c < '0' || c > '9' || ++digits > 5) return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-int16_t parse_input_line_number(float* out, int16_t m, int16_t n) {
-  if (input_line_length <= 0 || input_line[0] == 0) return 0;
-  int16_t i = 0;
-  if (input_line[0] == '+' || input_line[0] == '-') i = 1;
-  int16_t before = 0, after = 0;
-  bool point = false;
-  for (; i < input_line_length && input_line[i] != 0; ++i) {
-    char c = input_line[i];
-    if (text_char_class(c) != 3) return 0;
-    if (c == '.') {
-      if (point) return 0;
-      point = true;
-    } else if (point) {
-      ++after;
-    } else {
-      ++before;
-    }
-  }
-  if (before > m || after > n) return 0;
-  *out = std::strtof(input_line, nullptr);
-  return -1;
-}
-
-// --- display update mask ---
-
-int16_t clear_display_update_bit(int16_t n) {
-  display_update_mask = int16_t(display_update_mask & ~(1 << n));
-  if (display_update_mask == 0) check_displays_on();
-  return 0;
-}
-
-int16_t set_display_update_bit(int16_t n) {
-  display_update_mask = int16_t(display_update_mask | (1 << n));
-  if (alarm_count == 0 && !executor_message_flag && !servo_on_pending) show_message(get_message_text(MESSAGE_EMPTY), 0);
-  return 0;
-}
-
-int16_t check_displays_on() {
-  if (display_update_mask != 0) return -1;
-  show_message(get_message_text(MESSAGE_DISPLAYS_OFF), -1);
-  return 0;
-}
-
 // --- tools and tables ---
 
 int16_t get_max_tool_number() {
@@ -162,56 +96,6 @@ int16_t set_table_size_class(int16_t rows) {
   table_size = rows;
   table_size_class = rows <= 33 ? 1 : rows <= 199 ? 2 : rows <= 799 ? 3 : 4;
   return rows;
-}
-
-// --- texts ---
-
-char* format_ticks_hms(char* buffer, uint32_t ticks) {
-  uint32_t seconds = ticks / 50;
-  uint32_t minutes = (seconds / 60) % 60;
-  uint32_t hours = seconds / 3600;
-  if (hours > 9999)
-    format_string_n(buffer, 16, "%7lu:%2u", hours, minutes);
-  else
-    format_string_n(buffer, 16, "%4lu:%2u:%2u", hours, minutes, seconds % 60);
-  // Tens of minutes and of seconds show as 0, not as a blank.
-  if (buffer[5] == ' ') buffer[5] = '0';
-  if (buffer[8] == ' ') buffer[8] = '0';
-  return buffer;
-}
-
-void show_program_number(int32_t p) {
-  char text[16];
-  format_string(text, "%06ld", p + 100000);
-  text[0] = 'O';
-  goto_text_cell(0, int16_t(get_screen_metric(4) - 1));
-  put_text(text);
-}
-
-int16_t copy_padded_text(char* destination, const char* source, int16_t width) {
-  if (uint8_t(source[0]) & 0x80) {  // a dual-width text
-    copy_wide_text(destination, source);
-    fit_wide_text_to_cells(destination, width);
-    return int16_t(get_text_length(destination));
-  }
-  int16_t length = 0;
-  while (length < width && source[length] != 0) {
-    destination[length] = source[length];
-    ++length;
-  }
-  for (int16_t i = length; i < width; ++i) destination[i] = ' ';
-  destination[width > 0 ? width : 0] = 0;
-  return length;
-}
-
-char drive_status_bit_char(int16_t bit) {
-  if (!(common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE)) return '*';
-  return (spindle_drive_status_word.load() >> bit) & 1 ? '1' : '0';
-}
-
-char drive_command_bit_char(int16_t bit) {
-  if (!(common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE)) return '*';
-  return (spindle_drive_command_word.load() >> bit) & 1 ? '1' : '0';
 }
 
 // --- drawing of the shared sections ---
@@ -324,28 +208,6 @@ void draw_busy_spinner(int16_t column, int16_t row) {
   spinner_phase = int16_t((spinner_phase + 1) % 4);
   goto_text_cell(column, row);
   put_text(text);
-}
-
-// --- axis loads ---
-
-int16_t get_load_percent(int16_t axis) {
-  int32_t maximum = axis >= 0 && axis < 10 ? fuse_level_root[axis] : 0;
-  if (maximum == 0) return 0;
-  int32_t load = axis_load_readings[axis].load();
-  return int16_t(std::abs(load) * 100 / maximum);
-}
-
-void update_peak_loads() {
-  int16_t last = second_board_present ? (is_mill ? 9 : 11) : 5;
-  for (int16_t a = 0; a <= last; ++a) {
-    if (axis_switches(a) & SW_DISABLED) continue;
-    int16_t load = get_load_percent(a);
-    if (load > peak_load_pct[a]) peak_load_pct[a] = load;
-  }
-}
-
-void clear_peak_loads() {
-  for (int16_t a = 0; a < (is_mill ? 10 : 12); ++a) peak_load_pct[a] = 0;
 }
 
 // --- windows that wait for the operator ---

@@ -2,7 +2,7 @@
 // the battery-backed image (bbu::drive_fault_logs). CNC thread.
 #include "executive/drive_faults.h"
 
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 #include "executive/bbu_layout.h"
 
 // Columns: servo error too large, servo overload, motor overheat, motor Z

@@ -4,14 +4,14 @@
 // end by their tick limits even when the controller never answers.
 #include "executive/execution_reset.h"
 
-#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
+#include "executive/display_update.h"
 #include "executive/machine_conditions.h"
 #include "executive/display_keys.h"
 #include "emulator/keys.h"
 #include "executive/block_builders.h"
-#include "executive/control_utilities.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"

@@ -11,7 +11,7 @@
 #include "emulator/host.h"
 #include "executive/bbu_layout.h"
 #include "executive/key_codes.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/status_bar.h"

@@ -13,6 +13,8 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "executive/alarms.h"
+#include "executive/display_update.h"
+#include "executive/input_line.h"
 #include "executive/machine_conditions.h"
 #include "executive/devices/beacon.h"
 #include "executive/control_utilities.h"

@@ -4,8 +4,8 @@
 // its complement.
 #include "executive/stored_tables.h"
 
-#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/check_words.h"
 #include "executive/controller_registers.h"

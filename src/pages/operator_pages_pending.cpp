@@ -1,10 +1,10 @@
 // Stand-ins for the operator pages' services until the pages are built.
 #include "pages/operator_pages.h"
 
-#include "executive/control_utilities.h"
+#include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 
 int32_t m30_counter_1;
 int32_t m30_counter_2;

@@ -7,9 +7,9 @@
 
 #include "executive/alarms.h"
 #include "executive/check_words.h"
-#include "executive/control_utilities.h"
-#include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/input_line.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"

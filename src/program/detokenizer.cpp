@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "executive/alarms.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 #include "executive/units.h"
 #include "interpreter/dprnt.h"
 #include "program/block_store.h"

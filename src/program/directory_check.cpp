@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/check_words.h"
 #include "program/block_store.h"

@@ -4,8 +4,8 @@
 #include "program/editor_commands.h"
 
 #include "executive/check_words.h"
-#include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 #include "program/block_store.h"
 #include "program/directory.h"
 #include "program/edit_cursor.h"

@@ -8,7 +8,7 @@
 #include "executive/alarms.h"
 #include "executive/check_words.h"
 #include "executive/key_codes.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "program/block_store.h"
 #include "program/directory.h"
 #include "program/tokenizer.h"

@@ -7,17 +7,17 @@
 
 #include <cstring>
 
-#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/resources.h"
 #include "emulator/screen_output.h"
 #include "emulator/screen_output_640.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/executive_services.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 // sleep_time_left moves from executive_services.h to startup.h with the
 // start-up area; either place serves.
 #if __has_include("executive/startup.h")

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "emulator/hw_hooks.h"
-#include "executive/control_utilities.h"
+#include "executive/input_line.h"
 #include "executive/parameters.h"
 #include "program/tokenizer.h"
 #include "screen/draw_primitives.h"

@@ -13,7 +13,7 @@
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"
 #include "executive/check_words.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "screen/fonts.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"

@@ -11,7 +11,7 @@
 #include "diagnostics/text_trace.h"
 #include "executive/machine_parameters.h"
 #include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "screen/format.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"

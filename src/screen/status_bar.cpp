@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "config.h"
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/devices/beacon.h"
 #include "executive/controller_mailbox.h"

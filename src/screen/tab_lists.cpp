@@ -9,7 +9,7 @@
 
 #include "diagnostics/online_monitor.h"
 #include "executive/key_codes.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "screen/draw_primitives.h"
 #include "screen/dual_text.h"
 #include "screen/frame_buffer_driver.h"

@@ -9,7 +9,7 @@
 
 #include "config.h"
 #include "emulator/hw_hooks.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "interpreter/modal_state.h"
 #include "program/editor_menus.h"
 #include "program/tokenizer.h"

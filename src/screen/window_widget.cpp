@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "executive/control_utilities.h"
+#include "executive/display_update.h"
 #include "executive/main_loop.h"
 #include "screen/draw_primitives.h"
 #include "screen/dual_text.h"

@@ -11,13 +11,13 @@
 
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
-#include "emulator/host.h"
 #include "emulator/memory_images.h"
+#include "emulator/tick_count.h"
 #include "emulator/two_wire_bus.h"
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"
 #include "executive/machine_state.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
-#include "emulator/host.h"
+#include "emulator/tick_count.h"
 
 namespace {
 

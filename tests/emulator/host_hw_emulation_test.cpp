@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "emulator/host.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/platform/platform.h"
+#include "emulator/tick_count.h"
 
 namespace {
 

@@ -3,8 +3,12 @@
 #include <cstring>
 
 #include "exec_core_fixture.h"
+#include "executive/control_utilities.h"
 #include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/input_line.h"
 #include "executive/machine_parameters.h"
+#include "executive/text_formats.h"
 #include "screen/lang_texts.h"
 #include "screen/status_bar.h"
 

@@ -6,15 +6,16 @@
 
 #include <cstring>
 
-#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
+#include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
-#include "executive/control_utilities.h"
 #include "executive/display_keys.h"
+#include "executive/display_update.h"
 #include "executive/global_keys.h"
+#include "executive/input_line.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/operating_modes.h"

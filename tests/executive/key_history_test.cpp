@@ -10,7 +10,7 @@
 #include "executive/bbu_layout.h"
 #include "executive/key_codes.h"
 #include "executive/key_history.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "screen/format.h"
 
 namespace {

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
+#include "executive/mode_words.h"
 #include "executive/units.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -17,7 +18,6 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
 #include "program/directory.h"

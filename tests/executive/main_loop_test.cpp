@@ -3,7 +3,7 @@
 #include "../support/pass_harness.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
+#include "executive/mode_words.h"
 
 TEST(MainLoop, PassTakesOneKeyAndRemembersIt) {
   pass_harness h;

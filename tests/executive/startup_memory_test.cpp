@@ -2,6 +2,7 @@
 // memory and the derived machine values.
 #include <cstdio>
 
+#include "emulator/host.h"
 #include "executive/derived_values.h"
 #include "executive/power_up.h"
 #include "executive/startup.h"

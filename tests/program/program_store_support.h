@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/host.h"
 #include "emulator/memory_images.h"
+#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/check_words.h"
-#include "executive/control_utilities.h"
-#include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/input_line.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"

@@ -2,12 +2,12 @@
 // overlay save areas with their alarms, and the screen saver's conditions.
 #include <gtest/gtest.h>
 
-#include "emulator/host.h"
 #include "emulator/keys.h"
+#include "emulator/tick_count.h"
 #include "executive/executive_services.h"
 #include "executive/main_loop.h"
-#include "executive/operating_modes.h"
-#include "executive/parameters.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 // sleep_time_left moves from executive_services.h to startup.h with the
 // start-up area; either place serves.
 #if __has_include("executive/startup.h")

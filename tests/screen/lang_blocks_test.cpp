@@ -8,7 +8,7 @@
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "lang_support.h"
 #include "screen/lang_texts.h"
 #include "screen/languages.h"

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "lang_support.h"
 #include "screen/lang_texts.h"
 #include "screen/languages.h"

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "emulator/host.h"
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
-#include "executive/parameters.h"
+#include "emulator/tick_count.h"
+#include "executive/mode_words.h"
+#include "executive/settings_access.h"
 #include "screen/languages.h"
-#include "executive/operating_modes.h"
 #include "screen/fonts.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"

@@ -6,15 +6,20 @@
 
 #include <cstring>
 
-#include "executive/control_utilities.h"
+#include "executive/display_update.h"
+#include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/parameters.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "pages_support.h"
+#include "screen/display_formats.h"
 #include "screen/display_task.h"
 #include "screen/format.h"
+#include "screen/lead_screw_tables.h"
+#include "screen/message_text_editor.h"
+#include "screen/unit_settings.h"
 
 namespace {
 

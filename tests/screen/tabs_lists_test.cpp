@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "executive/key_codes.h"
-#include "executive/parameters.h"
+#include "executive/settings_access.h"
 #include "pages_support.h"
 #include "screen/dual_text.h"
 #include "screen/tab_lists.h"

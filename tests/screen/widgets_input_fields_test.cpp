@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "executive/control_utilities.h"
+#include "executive/input_line.h"
 #include "executive/parameters.h"
 #include "pages_support.h"
 #include "screen/dual_text.h"

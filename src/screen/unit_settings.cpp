@@ -1,0 +1,93 @@
+// The inch/metric conversion of the unit-dependent settings and the offset
+// tables. Runs on the CNC thread; converts settings, tool and work offsets
+// and the pallet schedule positions in battery-backed memory in place.
+#include "screen/unit_settings.h"
+
+#include <cstring>
+
+#include "executive/bbu_layout.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/parameters.h"
+#include "executive/stored_tables.h"
+#include "offsets/work_offsets.h"
+#include "pages/operator_pages.h"
+#include "pages/position_pages.h"
+#include "screen/format.h"
+#include "screen/status_bar.h"
+
+const int16_t unit_setting_list[unit_setting_list_length] = {
+    21,  33,  34,  51,  58,  59,  60,  61,  62,  64,  65,  66,  67,  78,  84,  109, 110, 111, 115, 116,
+    120, 121, 122, 123, 124, 125, 126, 127, 128, 141, 145, 146, 147, 148, 149, 150, 151, 152, 153, -1};
+uint8_t unit_setting_flags[200];
+
+namespace {
+
+constexpr int16_t SETTING_COORDINATE_SYSTEM = 33;
+constexpr int16_t tool_offset_columns = 5;
+constexpr int16_t tool_count = 200;
+constexpr int16_t work_offset_rows = 106;
+constexpr int16_t work_offset_columns = 5;
+constexpr int16_t pallet_schedule_entries = 7;
+constexpr int16_t pallet_schedule_entry_size = 12;
+
+using unit_conversion = int32_t (*)(int32_t);
+unit_conversion conversion_to_current_unit() {
+  return get_setting(SETTING_DIMENSIONING) == 1 ? inch_to_metric_units : metric_to_inch_units;
+}
+
+void convert_bbu_value(uint32_t offset, unit_conversion f) { bbu_write<int32_t>(offset, f(bbu_read<int32_t>(offset))); }
+
+bool work_axis_converts(int16_t axis) { return !(axis_switches(axis) & SW_DISABLED) && axis_unavailable(axis) == 0; }
+
+}  // namespace
+
+void mark_unit_settings() {
+  std::memset(unit_setting_flags, 0, sizeof unit_setting_flags);
+  for (const int16_t* p = unit_setting_list; *p >= 0; ++p) unit_setting_flags[*p] = 1;
+}
+
+void convert_unit_settings() {
+  unit_conversion f = conversion_to_current_unit();
+  for (const int16_t* p = unit_setting_list; *p >= 0; ++p) {
+    if (get_setting_type(*p) >= 0) {
+      show_message("SETTYPE WRONG", 0);
+      continue;
+    }
+    int16_t setting = int16_t(*p + 1);
+    set_setting(setting, f(get_setting(setting)));
+  }
+  table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+}
+
+void convert_offset_units() {
+  unit_conversion f = conversion_to_current_unit();
+  // 1. tool offsets, all five columns
+  for (int32_t i = 0; i < tool_offset_columns * tool_count; ++i) convert_bbu_value(bbu::tool_offsets + uint32_t(i) * 4, f);
+  // 2. work offsets: X, Y and Z of the axes in use
+  for (int16_t row = 0; row < work_offset_rows; ++row)
+    for (int16_t axis = 0; axis < 3; ++axis)
+      if (work_axis_converts(axis))
+        convert_bbu_value(bbu::work_offsets + uint32_t(row * work_offset_columns + axis) * 4, f);
+  if (get_setting(SETTING_COORDINATE_SYSTEM) != 1)
+    if (int32_t* g92 = get_g92_offset_row())
+      for (int16_t axis = 0; axis < 3; ++axis)
+        if (work_axis_converts(axis)) g92[axis] = f(g92[axis]);
+  sync_work_offset_mirrors();
+  // 3. the manual-jog page's position sets
+  if (get_setting(SETTING_ADVANCED_JOG) != 0)
+    for (auto& set : manual_jog_position_sets)
+      for (int axis = 0; axis < 3; ++axis) set[axis] = f(set[axis]);
+  // 4. the position overlay's points
+  for (auto& points : position_overlay_points)
+    for (int32_t& value : points) value = f(value);
+  // 5.
+  table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
+  // 6. the pallet schedule's positions
+  for (int16_t e = 0; e < pallet_schedule_entries; ++e) {
+    uint32_t entry = bbu::pallet_schedule + uint32_t(e * pallet_schedule_entry_size);
+    convert_bbu_value(entry, f);
+    convert_bbu_value(entry + 8, f);
+  }
+  table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
+}
