@@ -26,7 +26,6 @@ int32_t clock_read_pending;
 int32_t clock_stop_flag;
 uint8_t clock_set_buffer[7];
 
-static constexpr int16_t alarm_rtc_not_found = 475;   // "RTC NOT FOUND"
 static constexpr int16_t display_calculator = 6;      // the display whose input is a calculation
 static constexpr int32_t text_limit = 80;
 
@@ -51,7 +50,7 @@ int16_t check_clock_chip() {
     return 1;
   }
   clock_present = 0;
-  post_alarm(alarm_rtc_not_found);
+  post_alarm(ALARM_RTC_NOT_FOUND);
   return 0;
 }
 
@@ -142,7 +141,7 @@ void reset_clock_calibration() {
 static int16_t write_clock_registers(const clock_rec& record, int first, int count) {
   clock_to_chip(&record, clock_set_buffer);
   if (bus_write(clock_chip_address, first, count, clock_set_buffer)) {
-    post_alarm(alarm_rtc_not_found);
+    post_alarm(ALARM_RTC_NOT_FOUND);
     return 0;
   }
   chip_to_clock(clock_set_buffer, &clock_working);

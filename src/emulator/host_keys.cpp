@@ -10,6 +10,7 @@
 #include "config.h"
 #include "emulator/keys.h"
 #include "emulator/screen_output.h"
+#include "executive/alarm_numbers.h"
 #include "executive/fault_alarm.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
@@ -268,5 +269,5 @@ void handle_mouse_wheel(int delta) {
 void press_emergency_stop() {
   machine_ready.store(0);
   estop_pressed_word.store(-1);
-  pending_fault_alarm.store(107);  // EMERGENCY OFF, posted by the periodic service
+  pending_fault_alarm.store(ALARM_EMERGENCY_OFF);  // posted by the periodic service
 }

@@ -69,7 +69,7 @@ window_rec* alarms_window;
 alarm_watch_rec alarm_watch;
 int16_t alarms_pending_key;
 
-bool in_debug_mode() { return debug_display_mode == 25; }
+bool in_debug_mode() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 
 // The title font (17 x 10, style 1) and the description font (14 x 8) of the current character set.
 font_select_rec* find_font(int32_t height, int32_t width, int32_t style) {
@@ -287,7 +287,7 @@ void run_alarm_page_command() {
   auto starts_with = [](const char* word) { return std::strncmp(input_line, word, std::strlen(word)) == 0; };
   if (get_setting(SETTING_PARAMETER_LOCK) == 0) {
     if (starts_with("TRAVOON")) {
-      debug_display_mode = 25;
+      debug_display_mode = DEBUG_DISPLAY_MODE_ON;
       return clear_input_line();
     }
     if (starts_with("TRAVOOFF")) {
@@ -295,7 +295,7 @@ void run_alarm_page_command() {
       return clear_input_line();
     }
     if (starts_with("TRAVO")) {
-      debug_display_mode = int16_t(debug_display_mode == 25 ? 0 : 25);
+      debug_display_mode = int16_t(debug_display_mode == DEBUG_DISPLAY_MODE_ON ? 0 : DEBUG_DISPLAY_MODE_ON);
       return clear_input_line();
     }
   }

@@ -51,7 +51,6 @@ namespace {
 constexpr int16_t alarm_text_base[10] = {0, 0, 100, 200, 300, 389, 432, 531, 631, 639};
 constexpr int16_t alarm_text_count[10] = {0, 100, 100, 100, 89, 43, 99, 100, 8, 99};
 
-constexpr int16_t COOLANT_PUMP_OUTPUT = 5;
 constexpr int16_t trim_window_ticks = 250;  // 5 s before power-off
 
 bool is_listed(int16_t n) {
@@ -98,7 +97,7 @@ void post_alarm(int16_t n) {
     reset_nuv_state();
     stop_outputs_on_alarm();
     shower_coolant_relay_off();
-    write_output_relay_hw(COOLANT_PUMP_OUTPUT, 0);
+    write_output_relay_hw(OUTPUT_COOLANT_PUMP, 0);
   }
   check_low_bus_voltage();
   clear_lube_warnings(0);
@@ -112,8 +111,8 @@ void post_alarm_quietly(int16_t n) {
 void stop_outputs_on_alarm() {
   if constexpr (is_mill) {
     if (tool_changer_drive_kind == 1) {  // carousel rotate CW and CCW
-      write_output_relay_hw(10, 0);
-      write_output_relay_hw(11, 0);
+      write_output_relay_hw(OUTPUT_ROTATE_TC_CW, 0);
+      write_output_relay_hw(OUTPUT_ROTATE_TC_CCW, 0);
     }
   }
   tsc_request = 0;
@@ -185,12 +184,12 @@ void post_pending_fault_alarm() {
   if (n != 0) {
     post_alarm(n);
     controller_mailbox.pending.store(0, std::memory_order_release);
-    if (debug_display_mode == 25) post_alarm(ALARM_AUTO_OFF);
+    if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) post_alarm(ALARM_AUTO_OFF);
     if (n != ALARM_EMERGENCY_OFF && current_display != 17) track_run_position(1);
     pending_fault_alarm.store(0);
     if (!alarm_already_listed) abort_program_on_fault();
     if constexpr (is_mill) {
-      if (read_output(1) || read_output(2)) clear_spindle_orient_state();
+      if (read_output(OUTPUT_SPINDLE_FORWARD) || read_output(OUTPUT_SPINDLE_REVERSE)) clear_spindle_orient_state();
     }
   }
   if (machine_ready.load() == 0) clear_axis_jog_states();
@@ -248,7 +247,7 @@ void show_newest_alarm() {
   if (starting_up) return;
   if (alarm_count <= 0) return;
   int16_t n = int16_t(alarm_list[alarm_count - 1]);
-  if (debug_display_mode != 25) {
+  if (debug_display_mode != DEBUG_DISPLAY_MODE_ON) {
     if (n < 100) n = 500;
     else if (n > 2000) n = 200;
   }

@@ -13,23 +13,13 @@
 #include <type_traits>
 
 #include "config.h"
+#include "executive/alarm_numbers.h"
 #include "executive/bbu_layout.h"
 #include "executive/fault_alarm.h"
 
 using alarm_entry_t = std::conditional_t<is_mill, int32_t, int16_t>;  // 32-bit in MILL, 16-bit in LATHE
 inline constexpr int16_t alarm_list_size = 100;
 inline constexpr int16_t alarm_history_size = 500;
-
-// Alarm numbers this area posts or shows itself.
-inline constexpr int16_t ALARM_NO_ALARM = 100;       // shown as "NO ALARM" without a number
-inline constexpr int16_t ALARM_SERVOS_OFF = 102;
-inline constexpr int16_t ALARM_EMERGENCY_OFF = 107;
-inline constexpr int16_t ALARM_LOW_VOLTAGE = 160;
-inline constexpr int16_t ALARM_AUTO_OFF = 321;
-inline constexpr int16_t ALARM_MACRO = 541;          // its description completes a macro alarm's text
-inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;   // history record kinds written by other areas
-inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;
-inline constexpr int16_t HISTORY_WEAR_OFFSET_CHANGED = 958;
 
 // --- active alarms (RAM) ---
 extern alarm_entry_t alarm_list[alarm_list_size];  // active alarms in the order posted, newest last

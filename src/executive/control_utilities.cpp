@@ -47,7 +47,6 @@ window_rec power_down_window;
 namespace {
 
 constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
-constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;
 
 // Labels that differ between the configurations.
 constexpr int16_t LABEL_TIMER_FIRST = is_mill ? 181 : 175;  // POWER ON, CYCLE START, FEED CUTTING TIME
@@ -72,7 +71,7 @@ void show_debug_line(const char* format, const char* label, const format_arg& va
   const format_arg args[] = {format_arg(label), value};
   format_string_args(line, sizeof line, format, std::span<const format_arg>(args, 2));
   show_message(line, -1);
-  if (debug_display_mode == 25) wait_key();
+  if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) wait_key();
 }
 
 }  // namespace
@@ -221,7 +220,7 @@ void show_power_down_warning(int16_t flag) {
   }
   window_rec* w = &power_down_window;
   create_window(w, "", 0, 0, 312, 284, 400, 200);
-  set_window_highlight(w, 0, debug_display_mode == 25 ? 112 : 0);
+  set_window_highlight(w, 0, debug_display_mode == DEBUG_DISPLAY_MODE_ON ? 112 : 0);
   set_window_colour(w, 255);
   set_window_opaque_text(w, 1);
   draw_window(w, -1);

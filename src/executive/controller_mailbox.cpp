@@ -52,7 +52,7 @@ void post_controller_dwell(int32_t ms) {
 // Mirror imaging of the axes that have a MIRROR IMAGE setting (X, Y, Z, A, B).
 static bool mirror_image_on(int16_t axis) {
   if (axis >= 0 && axis <= 3) return get_setting(int16_t(45 + axis)) != 0;
-  if (axis == 4) return get_setting(80) != 0;
+  if (axis == 4) return get_setting(SETTING_MIRROR_IMAGE_B_AXIS) != 0;
   return false;
 }
 
@@ -95,7 +95,7 @@ void post_home_axes(int32_t mask) {
   if (par<PAR_CAROUSEL_TYPE>() == 2) {
     int32_t carousel = par<PAR_TC_CAROUSEL_AXIS>();
     // The carousel homes only with the changer in (input 1) and not out (input 2).
-    if (carousel >= 0 && carousel < 31 && !(read_input(1) && !read_input(2))) mask &= ~(int32_t(1) << carousel);
+    if (carousel >= 0 && carousel < 31 && !(read_input(INPUT_TOOL_CHANGER_IN) && !read_input(INPUT_TOOL_CHANGER_OUT))) mask &= ~(int32_t(1) << carousel);
   }
   if (mask == 0) return;
   prepare_controller_command(controller_jog_home);
@@ -132,7 +132,7 @@ void post_home_axes(int32_t mask) {
     aux_axis_counter[i] = 0;
     if (tc2_aux) aux_axis_homing = int16_t(i + 1);
   }
-  aux_link_channel = (tc2_aux && get_setting(38) == 0) ? int16_t(main_axis_count - 2) : 0;
+  aux_link_channel = (tc2_aux && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) ? int16_t(main_axis_count - 2) : 0;
 }
 
 void execute_home_block() { post_home_axes(read_index_block_word_value()); }

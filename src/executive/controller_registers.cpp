@@ -70,17 +70,17 @@ void sync_controller_registers() {
   write_int16_register(&r.pallet_count, &written.pallet_count, pallet_pool_pallets());
   write_int16_register(&r.carousel_pocket, &written.carousel_pocket, current_carousel_pocket());
 
-  uint8_t auto_door = uint8_t(get_setting(131) & 0xFF);
+  uint8_t auto_door = uint8_t(get_setting(SETTING_AUTO_DOOR) & 0xFF);
   if (auto_door != written.auto_door || register_sync_calls == 0) r.auto_door = written.auto_door = auto_door;
 
   // Gearbox code: on the first call and whenever DISABLE GEAR BOX or INVERT GEARBOX SIGS changed.
-  int32_t gear_switches = (common_switch_1() & 0x4) | ((common_switch_3() & 0x1) << 8);
+  int32_t gear_switches = (common_switch_1() & CS1_DISABLE_GEAR_BOX) | ((common_switch_3() & CS3_INVERT_GEARBOX_SIGS) << 8);
   if (gear_switches != written_gearbox_switches || register_first_call_state == 0) {
-    r.gearbox_code = (common_switch_1() & 0x4) ? 0 : ((common_switch_3() & 0x1) ? 2 : 1);
+    r.gearbox_code = (common_switch_1() & CS1_DISABLE_GEAR_BOX) ? 0 : ((common_switch_3() & CS3_INVERT_GEARBOX_SIGS) ? 2 : 1);
     written_gearbox_switches = gear_switches;
     if (register_first_call_state == 0) register_first_call_state = 1;
   }
-  r.inv_buss_pwr_fault = (common_switch_1() & 0x20000000) ? 1 : 0;  // written on every call
+  r.inv_buss_pwr_fault = (common_switch_1() & CS1_INV_BUSS_PWR_FAULT) ? 1 : 0;  // written on every call
   uint8_t air_door = par<223>() != 0 ? 1 : 0;                      // AIR TC DOOR DELAY
   if (air_door != written.air_tc_door || register_sync_calls == 0) r.air_tc_door = written.air_tc_door = air_door;
 

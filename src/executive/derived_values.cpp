@@ -27,8 +27,8 @@ uint8_t scale_board_present;
 void apply_machine_parameters() {
   run_spindle_lube_schedule(1);
   run_axis_way_lube(1);
-  set_smoothness(get_smoothness(), int16_t(get_setting(85)));
-  set_program_memory_end(common_switch_5() & 0x4);
+  set_smoothness(get_smoothness(), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
+  set_program_memory_end(common_switch_5() & CS5_EXTENDED_MEMORY);
   apply_parameters_hw();
   if constexpr (is_mill) set_carousel_drive_kind();
   bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
@@ -40,7 +40,7 @@ void apply_machine_parameters() {
   for (int16_t axis = 0; axis < roots; ++axis) fuse_level_root[axis] = int_sqrt(get_axis_parameter(KIND_FUSE_LEVEL, axis));
   set_lead_comp_shifts();
   invalidate_conversational_tabs();
-  mcode_relay_board_flag = (common_switch_2() & 0x800000) ? 0xFF : 0;
+  mcode_relay_board_flag = (common_switch_2() & CS2_MCODE_RELAY_BOARD) ? 0xFF : 0;
   if constexpr (is_mill) derive_pallet_numbering();
   check_axis_boards();
 }
@@ -56,7 +56,7 @@ void set_program_memory_end(int32_t extended) {
   if (memory_used_end > end_offset) {
     // Kept as a 32-bit offset: a 16-bit cut would point into the middle of the store.
     memory_used_end = end_offset - 1;
-    post_alarm(257);
+    post_alarm(ALARM_PROG_DATA_LOST);
   }
 }
 
@@ -71,12 +71,12 @@ void set_lead_comp_shifts() {
 void check_axis_boards() {
   if (!second_board_present.load(std::memory_order_relaxed)) {
     for (int16_t axis = 0; axis < 10; ++axis)
-      if (!axis_disabled(axis) && get_axis_parameter(KIND_AXIS_CHANNEL, axis) > 5) post_alarm(170);
+      if (!axis_disabled(axis) && get_axis_parameter(KIND_AXIS_CHANNEL, axis) > 5) post_alarm(ALARM_AXIS_NEEDS_SECOND_BOARD);
   }
   if (scale_board_present == 0) {
     for (int16_t axis = 0; axis < 4; ++axis) {
       if (get_axis_parameter(KIND_SPARE_2, axis) & 0x1) {
-        post_alarm(458);
+        post_alarm(ALARM_LINEAR_SCALES_WITHOUT_BOARD);
         break;
       }
     }

@@ -93,7 +93,7 @@ int16_t read_skip_input(int16_t mode) {
     return 0;
   }
   int16_t level = (input_word.load(std::memory_order_relaxed) & 0x800000) ? 1 : 0;
-  int16_t invert = (common_switch_1() & 0x800000) ? 1 : 0;  // INVERT SKIP
+  int16_t invert = (common_switch_1() & CS1_INVERT_SKIP) ? 1 : 0;
   if (skip_settle_count < 5) {
     if (++skip_settle_count == 5) {
       skip_reported = 0;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "executive/io_numbers.h"
+
 extern std::atomic<uint32_t> input_word;   // first discrete input word (inputs 1..32)
 extern std::atomic<uint32_t> output_word;  // discrete outputs 0..31, one bit each
 extern std::atomic<uint32_t> dc_bus_register;  // analog register read as the DC bus voltage

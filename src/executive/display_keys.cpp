@@ -63,9 +63,6 @@ constexpr const char* TEXT_SENDING_ALARM_HISTORY = "SENDING ALARM HISTORY";
 constexpr const char* TEXT_SENDING_WQF_VARS = "SENDING WQF VARS";
 constexpr const char* TEXT_SENDING_TASK_DATA = "SENDING TASK DATA";
 
-constexpr int32_t CS1_DNC_FROM_MDI = 0x40000;
-constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;
-constexpr int32_t CS4_MDI_KEY_KEEPS_MODE = int32_t(0x80000000u);
 constexpr int32_t KEYPAD_MEMORY_LOCK = 0x400;
 constexpr int32_t dnc_free_bytes_needed = 8192;
 
@@ -73,7 +70,7 @@ constexpr int32_t dnc_free_bytes_needed = 8192;
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 void wait_or_reset() { say(MESSAGE_WAIT_OR_RESET); }
-bool in_debug_mode() { return debug_display_mode == 25; }
+bool in_debug_mode() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 bool in_mode(int32_t mode) { return operating_mode == mode; }
 
 // Leaving the EDIT display recomputes the program pointers first.
@@ -152,7 +149,7 @@ void mdi_key() {
       begin_jog_return_rapid();
     else
       wait_or_reset();
-  } else if (!in_mode(MODE_MDI) && !(common_switch_4() & CS4_MDI_KEY_KEEPS_MODE)) {
+  } else if (!in_mode(MODE_MDI) && !(common_switch_4() & CS4_CONVERSATIONAL)) {
     set_operating_mode(MODE_MDI, MODE_REASON_KEY);
   } else if (current_display == DISPLAY_CONVERSATIONAL && in_mode(MODE_MDI)) {
     set_operating_mode(MODE_MDI, MODE_REASON_KEY);

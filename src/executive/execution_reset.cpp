@@ -40,6 +40,7 @@
 #include "program/directory.h"
 #include "program/editor_commands.h"
 #include "screen/display_task.h"
+#include "screen/message_numbers.h"
 #include "transfer/remote_program.h"
 #include "screen/lang_texts.h"
 #include "screen/screen_pass.h"
@@ -50,10 +51,6 @@
 #include "transfer/file_views.h"
 
 int16_t tool_unknown;
-
-inline constexpr int16_t MSG_WAIT_OR_RESET = 3;
-inline constexpr int16_t MSG_PLEASE_WAIT = 7;
-inline constexpr int16_t MSG_ALARM_ON = 16;
 
 static bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
 
@@ -161,7 +158,7 @@ void reset_program_execution() {
   door_hold_active = 0;
   aux_axis_homing = 0;
   if constexpr (is_mill) clear_tc_run_words();
-  if (tool_changer_type() == 2 && !board2() && get_setting(38) == 0)
+  if (tool_changer_type() == 2 && !board2() && get_setting(SETTING_AUX_AXIS_NUMBER) == 0)
     aux_link_channel = int16_t(main_axis_count - 2);
   else
     clear_display_update_bit(3);
@@ -180,7 +177,7 @@ void reset_program_execution() {
   // 15. Smoothness left undefined by a program is set from the settings.
   if (smoothness_word == -1) {
     smoothness_word = 0;
-    set_smoothness(int16_t(get_setting(191) + 1), int16_t(get_setting(85)));
+    set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   }
   // 16-18.
   taken_block_run_word.store(-2);
@@ -201,7 +198,7 @@ void start_servo_on() {
   int16_t last = board2() ? 9 : 4;
   axis_command_position[last].store(axis_position_regs[last][0].load(std::memory_order_relaxed));
   servo_on_pending = -1;
-  show_message(get_message_text(MSG_PLEASE_WAIT), 0);
+  show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
 }
 
 void mark_absent_aux_axes() {
@@ -222,7 +219,7 @@ int16_t run_servo_on() {
     if (type == 1 || (type >= 5 && type <= 10)) {
       tool_unknown = 0;
     } else {
-      post_alarm(256);
+      post_alarm(ALARM_CURRENT_TOOL_UNKNOWN);
       return 0;
     }
   }
@@ -239,11 +236,11 @@ int16_t run_servo_on() {
   }
   // 4.
   if (is_machine_busy()) {
-    show_message(get_message_text(MSG_WAIT_OR_RESET), 0);
+    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), 0);
     return 0;
   }
   if (alarm_count > 0) {
-    show_message(get_message_text(MSG_ALARM_ON), 0);
+    show_message(get_message_text(MESSAGE_ALARM_ON), 0);
     return 0;
   }
   // 5-7. Servos on.
@@ -252,11 +249,11 @@ int16_t run_servo_on() {
     start_servo_on();
     if constexpr (is_mill) {
       int16_t type = tool_changer_type();
-      if ((type >= 5 && type <= 8) || type == 10 || (common_switch_4() & 0x8)) check_pocket_table();
+      if ((type >= 5 && type <= 8) || type == 10 || (common_switch_4() & CS4_EXTRA_LARGE_TOOLS)) check_pocket_table();
     }
   }
   mark_absent_aux_axes();
-  if (get_setting(38) != 0) wait_ticks_since(t0, 15);
+  if (get_setting(SETTING_AUX_AXIS_NUMBER) != 0) wait_ticks_since(t0, 15);
   // 8-9. Zero return mode; wait for the controller's servo-on, at most 150 ticks.
   set_operating_mode(MODE_ZERO_RET, 0);
   t0 = tick_count.load(std::memory_order_relaxed);
@@ -272,7 +269,7 @@ int16_t run_servo_on() {
   if (run_zero_return(0, was_ready) != 0) return 0;
   // 11. The program display in MEM (or stay in zero return with the switch).
   screen_redraw_request = -1;
-  if (!(uint32_t(common_switch_4()) & 0x80000000u)) {
+  if (!(uint32_t(common_switch_4()) & CS4_CONVERSATIONAL)) {
     run_state_reset_flag = 1;
     program_view_kind = 1;
     set_operating_mode(MODE_MEM, 5);

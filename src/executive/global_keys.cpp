@@ -71,13 +71,6 @@ namespace {
 
 constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
-constexpr int32_t CS1_SAFETY_CIRCUIT = 0x100;
-constexpr int32_t CS2_SPIGOT_REVERSED = 0x200;
-constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;
-constexpr int32_t CS4_TC_AUX_KEYS_OFF = 0x10000;
-constexpr int32_t CS4_RAPID_DIVIDER = 0x800000;
-constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;
-constexpr int32_t CS4_SERVO_ON_START_WORDS = int32_t(0x80000000u);
 constexpr int16_t OVERRIDE_LOCK_BIT = 0x20;
 constexpr int16_t JOG_STATE_LOCKED_HANDLE = 16;
 constexpr int16_t FEED_PER_REVOLUTION = 95;
@@ -292,7 +285,7 @@ void g28_home_key() {
   update_interlock_permission(3, 0);
   if (get_interlock_permission(3))
     run_g28_home_action();
-  else if (current_display != DISPLAY_GRAPHICS && read_input(9))
+  else if (current_display != DISPLAY_GRAPHICS && read_input(INPUT_DOOR_SAFETY_SWITCH))
     refuse_if_door_open();
 }
 
@@ -311,12 +304,12 @@ void servo_on_key() {
     show_message(get_prompt_text(PROMPT_PRESS_RECOVER), -1);
   } else if (get_interlock_permission(5)) {
     reset_conversational_pages();
-    if (common_switch_4() & CS4_SERVO_ON_START_WORDS) {
+    if (common_switch_4() & CS4_CONVERSATIONAL) {
       servo_on_start_words[0] = 1;
       servo_on_start_words[1] = 0;
     }
     run_servo_on();
-  } else if (read_input(9)) {
+  } else if (read_input(INPUT_DOOR_SAFETY_SWITCH)) {
     refuse_if_door_open();
   }
   if (remote_program_active == 1) invalidate_file_view(0);
@@ -364,7 +357,7 @@ void estop_key() {
 }
 
 void debug_function_key(int16_t key) {
-  if (debug_display_mode != 25) return;
+  if (debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
   if (key == KFUN2) {
     if (current_display == DISPLAY_DEBUG_1)
       switch_page(get_current_page() == PAGE_DEBUG_1 ? PAGE_DEBUG_2 : PAGE_DEBUG_1);
@@ -435,7 +428,7 @@ void global_key_action(int16_t key) {
 
 int16_t handle_global_keys(int16_t key) {
   current_key = key;
-  if ((common_switch_4() & CS4_TC_AUX_KEYS_OFF) && side_mount_changer() &&
+  if ((common_switch_4() & CS4_TOOL_CAGE_DOOR) && side_mount_changer() &&
       (current_key == KTCAUXCCW || current_key == KTCAUXCW || current_key == KTCAUXMAN))
     current_key = 0;
   clear_conversational_pass_flag();

@@ -148,7 +148,7 @@ int16_t write_key_history_text(int16_t (*write_line)(const char* text)) {
 
   line_builder serial{line, sizeof line};
   serial.text("(S/N ");
-  serial.number(get_setting(26));  // SERIAL NUMBER
+  serial.number(get_setting(SETTING_SERIAL_NUMBER));
   serial.text(")");
   if (write_line(line)) return -1;
 

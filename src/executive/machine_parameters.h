@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "executive/parameters.h"
+#include "executive/switch_bits.h"
 
 // Per-axis parameter kinds used by the machine core.
 inline constexpr int16_t KIND_SWITCHES = 0;
@@ -81,7 +82,7 @@ inline constexpr int16_t PAR_HV_ENABLE_OUTPUT = 735;
 inline constexpr int16_t PAR_TC_CAROUSEL_AXIS = 804;
 
 // With the digital spindle drive (COMMON SWITCH 3 bit 0x800, "ZELK VECTOR DRIVE").
-inline bool digital_spindle_drive() { return (common_switch_3() & 0x800) != 0; }
+inline bool digital_spindle_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }
 
 inline int16_t tool_changer_type() { return int16_t(par<PAR_TOOL_CHANGER_TYPE>()); }
 inline int16_t pallet_changer_type() { return int16_t(par<PAR_PALLET_CHANGER_TYPE>()); }

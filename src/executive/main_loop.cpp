@@ -154,7 +154,7 @@ void run_main_loop_pass() {
   update_position_overlay(0);
 
   // 21. a key in the hidden debug display mode shortens a running sleep
-  if (debug_display_mode == 25 && pass_key) wake_sleep_screen();
+  if (debug_display_mode == DEBUG_DISPLAY_MODE_ON && pass_key) wake_sleep_screen();
 
   // 22. file server
   service_file_server();

@@ -315,7 +315,7 @@ void draw_mode_window(screen_window_rec* rec) {
   set_window_opaque_text(w, 1);
   mode_window_mode = operating_mode;
   char text[32];
-  if (debug_display_mode == 25) {
+  if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) {
     format_string(text, "%2d %2d %2d", operating_mode, current_display, current_sub_display);
     draw_window_text(w, 280, 3, text, 32);
     for (int16_t i = 0; i < 13; ++i) {

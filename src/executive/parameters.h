@@ -12,6 +12,7 @@
 #include "config.h"
 #include "executive/bbu_layout.h"
 #include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
 
 // Table sizes and the access by index: settings_access.h.
 
@@ -87,30 +88,4 @@ constexpr int16_t parameter_slot(int16_t number) {
 }
 inline int32_t get_parameter_by_number(int16_t number) { return get_parameter(parameter_slot(number)); }
 
-// --- settings this subsystem reads or writes ---
-inline constexpr int16_t SETTING_PARAMETER_LOCK = 7;
-inline constexpr int16_t SETTING_DIMENSIONING = 9;          // 0 inch, 1 metric
-inline constexpr int16_t SETTING_LIMIT_RAPID_50 = 10;
-inline constexpr int16_t SETTING_BAUD_RATE = 11;
-inline constexpr int16_t SETTING_SYNCHRONIZATION = 14;
-inline constexpr int16_t SETTING_FEED_OVERRIDE_LOCK = 19;
-inline constexpr int16_t SETTING_RAPID_OVERRIDE_LOCK = 21;
-inline constexpr int16_t SETTING_EOB_PATTERN = 25;
-inline constexpr int16_t SETTING_SERIAL_NUMBER = 26;
-inline constexpr int16_t SETTING_4TH_AXIS = 30;
-inline constexpr int16_t SETTING_AUX_AXIS_NUMBER = 38;
-inline constexpr int16_t SETTING_DOOR_HOLD_OVERRIDE = 51;
-inline constexpr int16_t SETTING_JOG_WITHOUT_ZERO = 53;
-inline constexpr int16_t SETTING_DNC_FROM_MDI = 55;
-inline constexpr int16_t SETTING_5TH_AXIS = 78;
-inline constexpr int16_t SETTING_ADVANCED_JOG = 91;
-inline constexpr int16_t SETTING_FEED_TO_RAPID = 101;
-inline constexpr int16_t SETTING_CYC_START_FH_SAME = 103;   // cycle start and feed hold on one key
-inline constexpr int16_t SETTING_JOG_HANDLE_SNGL_BLK = 104; // jog handle runs single blocks
-inline constexpr int16_t SETTING_OFFSET_LOCK = 119;
-inline constexpr int16_t SETTING_MACRO_VAR_LOCK = 120;
-inline constexpr int16_t SETTING_FEED_TO_SPINDLE = 144;
-inline constexpr int16_t SETTING_LOAD_POCKET_TABLES = 155;
-inline constexpr int16_t SETTING_DISABLE_01_JOG = 163;
-inline constexpr int16_t SETTING_BACKGROUND_COLOUR = 198;
 int16_t get_setting_type(int16_t index);  // type of setting index (s - 1); negative: unit-dependent

@@ -75,11 +75,11 @@ static void set_lamp(int16_t output, bool on) { write_output_relay_hw(output, on
 
 // Step 8: the controller's cabinet temperature reading.
 static void read_cabinet_temperature() {
-  if (!(common_switch_3() & 0x1000)) return;
+  if (!(common_switch_3() & CS3_CABINET_TEMPERATURE)) return;
   uint32_t r = controller_temperature.load(std::memory_order_relaxed) >> 8;
   cabinet_temp_f = int32_t((r + 16712u) / 33423u);
   cabinet_temp_c = int32_t((r + 30051u) / 60114u) - 18;
-  if (cabinet_temp_f > 140) post_alarm(253);
+  if (cabinet_temp_f > 140) post_alarm(ALARM_ELECTRONICS_OVERHEAT);
 }
 
 // Step 10: the remote status panel, or the running relay, every 50 ticks.
@@ -87,7 +87,7 @@ static void update_status_lamps(int32_t now) {
   if (now - status_lamp_deadline < 0) return;
   status_lamp_deadline = now + 50;
   bool running = program_motion();
-  if ((common_switch_4() & 0x4000000) && (common_switch_2() & 0x800000)) {
+  if ((common_switch_4() & CS4_STATUS_RELAYS) && (common_switch_2() & CS2_MCODE_RELAY_BOARD)) {
     set_lamp(47, operating_mode == MODE_EDIT);
     set_lamp(46, spindle_override != 100);
     set_lamp(45, feed_override != 100);
@@ -121,15 +121,15 @@ static void update_status_lamps(int32_t now) {
 
 // Step 14: the chip conveyor's cycle and on-time.
 static void run_conveyor_cycle(int32_t now) {
-  if (get_setting(114) == 0 || !(common_switch_2() & 0x8)) return;
+  if (get_setting(SETTING_CONVEYOR_CYCLE) == 0 || !(common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR)) return;
   bool running = conveyor_command == 1 || conveyor_command == 2;
-  if (!read_input(9) && running && now - conveyor_cycle_deadline >= 0)
+  if (!read_input(INPUT_DOOR_SAFETY_SWITCH) && running && now - conveyor_cycle_deadline >= 0)
     restart_conveyor_direction(int16_t(conveyor_direction));
   if (operator_station_image[11] & 0x1) {
     if (conveyor_command == 2) set_chip_conveyor(3);
   } else {
-    conveyor_cycle_deadline = now + get_setting(114) * 3000;
-    conveyor_on_deadline = now + get_setting(115) * 3000;
+    conveyor_cycle_deadline = now + get_setting(SETTING_CONVEYOR_CYCLE) * 3000;
+    conveyor_on_deadline = now + get_setting(SETTING_CONVEYOR_ON_TIME) * 3000;
   }
   // Sound form: the on-time end is given once at or after its tick, so a pass
   // that misses the exact tick does not leave the conveyor running.
@@ -142,7 +142,7 @@ static void run_conveyor_cycle(int32_t now) {
 }
 
 static bool aux_axis_fitted() {
-  return get_setting(38) != 0 || (tool_changer_type() == 2 && !second_board_present.load(std::memory_order_relaxed));
+  return get_setting(SETTING_AUX_AXIS_NUMBER) != 0 || (tool_changer_type() == 2 && !second_board_present.load(std::memory_order_relaxed));
 }
 
 // Steps 15-16: the auxiliary axis and the watch of its link.
@@ -165,7 +165,7 @@ static void service_aux_axis(int16_t elapsed, int32_t now) {
   }
   if (aux_link_deadline - now <= 150) aux_channel_command_byte = 4;  // link restart
   if (now - aux_link_deadline >= 0) {
-    post_alarm(354);
+    post_alarm(ALARM_AUX_AXIS_DISCONNECTED);
     aux_link_deadline = 0;
   }
 }
@@ -174,7 +174,7 @@ static void service_aux_axis(int16_t elapsed, int32_t now) {
 static void count_ticks(int16_t elapsed) {
   if (elapsed == 0) {
     no_tick_passes = no_tick_passes < 0 ? int16_t(0) : int16_t(no_tick_passes + 1);
-    if (no_tick_passes > 3000) post_alarm(112);
+    if (no_tick_passes > 3000) post_alarm(ALARM_NO_INTERRUPT);
     return;
   }
   no_tick_passes = (no_tick_passes > 0 && elapsed == 1) ? int16_t(0) : int16_t(-elapsed);
@@ -185,7 +185,7 @@ static void count_ticks(int16_t elapsed) {
   int32_t states = 0;
   for (int16_t s : axis_jog_states) states += s;
   if (states > 1 && !(states == 3 && handle_jog_word)) motion_time += elapsed;
-  if (read_output(65) || read_output(66)) spindle_run_ticks += elapsed;
+  if (read_output(OUTPUT_DRIVE_SPINDLE_FORWARD) || read_output(OUTPUT_DRIVE_SPINDLE_REVERSE)) spindle_run_ticks += elapsed;
   int16_t tool = tool_in_spindle.load(std::memory_order_relaxed);
   bool tool_known = tool >= 1 && tool <= 200;
   if (program_motion() && cycle_running) {
@@ -198,7 +198,7 @@ static void count_ticks(int16_t elapsed) {
     feed_cutting_time[0] += elapsed;
     if (tool_known) feed_cutting_time[tool] += elapsed;
   }
-  int32_t off_after = get_setting(1);
+  int32_t off_after = get_setting(SETTING_AUTO_POWER_OFF_TIMER);
   if (off_after > 0 && power_down_state == 0 && idle_time > int32_t(ticks_per_second) * off_after * 60) {
     busy_lamp_state = -1;
     power_down_state = -1;
@@ -220,13 +220,13 @@ int16_t run_periodic_service() {
     display_update_mask = int16_t(display_update_mask | 0x20);
   service_real_time_clock();  // 3
   run_supervision_scan(elapsed);  // 4
-  if (common_switch_1() & 0x100)  // 5
+  if (common_switch_1() & CS1_SAFETY_CIRCUIT)  // 5
     supervise_door();
   else
     update_door_state(get_door_state());
   run_spindle_fan_and_trans_oil(elapsed);  // 6
   supervise_spindle_load(elapsed);
-  if (common_switch_4() & 0x20000) run_diagnostics_device_step();  // 7
+  if (common_switch_4() & CS4_DIAGNOSTICS_DEVICE) run_diagnostics_device_step();  // 7
   read_cabinet_temperature();  // 8
   reset_abort_word.store(0);  // 9
   update_status_lamps(now);  // 10
@@ -238,13 +238,13 @@ int16_t run_periodic_service() {
   service_aux_axis(elapsed, now);  // 15-16
   count_ticks(elapsed);  // 17
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
-  if (debug_display_mode == 25) measure_debug_motion();  // 19
+  if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19
   poll_device_status();  // 20
   return 0;
 }
 
 void clear_position_shifts(int16_t axis_mask) {
-  int32_t system = get_setting(33);  // COORDINATE SYSTEM
+  int32_t system = get_setting(SETTING_COORDINATE_SYSTEM);
   if (system == 1) return;
   for (int16_t axis = 0; axis <= 4; ++axis) {
     if (!(axis_mask & (1 << axis))) continue;

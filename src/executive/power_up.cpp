@@ -55,6 +55,7 @@
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/languages.h"
+#include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
@@ -65,10 +66,6 @@ int32_t axis_count_rounding[10];
 int16_t estop_at_power_up;
 int16_t homing_active;
 
-inline constexpr int16_t MSG_WAIT_OR_RESET = 3;
-inline constexpr int16_t MSG_DISABLED_AXIS = 4;
-inline constexpr int16_t MSG_INVALID_AXIS = 5;
-inline constexpr int16_t MSG_TOOL_CH_LOCKED = 22;
 inline constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
 static bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
@@ -169,7 +166,7 @@ void stop_machine_outputs(int16_t keep) {
     off(10);
     off(11);
   }
-  if (common_switch_3() & 0x1) {
+  if (common_switch_3() & CS3_INVERT_GEARBOX_SIGS) {
     off(12);
     off(13);
   }
@@ -177,10 +174,10 @@ void stop_machine_outputs(int16_t keep) {
   off(79);
   off(16);
   off(17);
-  if (!(pc == 3 || pc == 4 || pc == 5 || (common_switch_2() & 0x20000000) || par<PAR_HV_ENABLE_OUTPUT>() == 18))
+  if (!(pc == 3 || pc == 4 || pc == 5 || (common_switch_2() & CS2_TYPE2_PALLET_READY) || par<PAR_HV_ENABLE_OUTPUT>() == 18))
     off(18);
-  if (!(common_switch_3() & 0x20)) off(19);
-  if (!(common_switch_1() & 0x100)) write_output_relay_hw(23, (common_switch_3() & 0x20000000) ? 1 : 0);
+  if (!(common_switch_3() & CS3_TSC_PURGE_ENABLE)) off(19);
+  if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) write_output_relay_hw(OUTPUT_CE_DOOR_LOCK, (common_switch_3() & CS3_DOOR_SAFETY_SW_INV) ? 1 : 0);
   if (tsc_step == 19) tsc_step = 0;
   if (tsc_step == 0) {
     off(19);
@@ -193,20 +190,20 @@ void stop_machine_outputs(int16_t keep) {
     if (pc != 2 && pc != 4 && pc != 5) off(24);
     off(25);
   }
-  if (read_input(2) && keep == 1) {
+  if (read_input(INPUT_TOOL_CHANGER_OUT) && keep == 1) {
     off(21);
-    write_output_relay_hw(26, 1);
-  } else if (common_switch_3() & 0x8000) {
+    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 1);
+  } else if (common_switch_3() & CS3_AIR_DRIVE_SHUTTLE) {
     off(21);
     off(26);
   } else if (!side_mount) {
     off(26);
   }
-  if (!((common_switch_5() & 0x80) || (common_switch_2() & 0x10000))) off(29);
+  if (!((common_switch_5() & CS5_WORKLIGHT_VIA_GWELP) || (common_switch_2() & CS2_RED_BEACON))) off(29);
   off(30);
-  if (common_switch_2() & 0x800000) {  // M-code relay board
+  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) {
     bool spare_changer = (tc == 8 || tc == 7) && machine_ready.load() && keep;
-    bool status_relays = (common_switch_4() & 0x4000000) != 0;
+    bool status_relays = (common_switch_4() & CS4_STATUS_RELAYS) != 0;
     for (int16_t output = 32; output <= 55; ++output) {
       if (spare_changer && (output == 32 || output == 34 || output == 35 || (output >= 48 && output <= 53))) continue;
       if (status_relays && output >= 40 && output <= 47) continue;
@@ -221,7 +218,7 @@ void stop_machine_outputs(int16_t keep) {
 void power_up_initialisation() {
   // 1. Display, program view, program memory size.
   set_display_update_bit(1);
-  program_view_kind = common_switch_4() < 0 ? 2 : 1;
+  program_view_kind = (common_switch_4() & CS4_CONVERSATIONAL) ? 2 : 1;
   set_program_line_width(40);
   program_memory_size = default_program_memory_size();
   clear_block_selection();
@@ -255,7 +252,7 @@ void power_up_initialisation() {
   // 6. Stored tables, axes, graphics, execution.
   verify_stored_tables();
   clear_axes_zeroed();
-  set_smoothness(int16_t(get_setting(191) + 1), int16_t(get_setting(85)));
+  set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   check_axis_boards();
   disable_unconfigured_rotary_axes();
   if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
@@ -267,8 +264,8 @@ void power_up_initialisation() {
   recompute_program_pointers();
   // 8. Door, E-STOP input, spindle-stopped input.
   recompute_door_interlocks();
-  estop_at_power_up = read_input(8);
-  if (read_input(83) != ((common_switch_1() & 0x4000) ? 1 : 0)) post_alarm(149);
+  estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
   run_periodic_service();
   // 9. A stored operator message is shown when no alarm stands.
   clear_gcode_error_record();
@@ -286,7 +283,7 @@ void power_up_initialisation() {
   if constexpr (is_mill) {
     int32_t pockets = number_of_tools() + 1;
     if (pockets > 201 || pockets < 0) {
-      post_alarm(941);
+      post_alarm(ALARM_POCKET_TOOL_TABLE_ERROR);
     } else {
       for (int32_t p = 0; p < pockets; ++p) {
         char c = pocket_flags[p];
@@ -342,7 +339,7 @@ static int16_t queue_all_axes_home() {
   queue_home(first);                                    // b
   if (z_home && in_second_group(2)) queue_home(0x4);   // c
   queue_home(second);                                   // d
-  if (get_setting(38) > 0) mark_aux_axis_for_homing();  // e
+  if (get_setting(SETTING_AUX_AXIS_NUMBER) > 0) mark_aux_axis_for_homing();  // e
   int16_t channels = aux_channel_count();               // f
   if (channels > 0) queue_home(board2() ? ((1024 << channels) - 1024) : ((32 << channels) - 32));
   if constexpr (is_mill) {
@@ -357,10 +354,10 @@ static int16_t queue_all_axes_home() {
 
 // Step 5: the one axis named in the input line.
 static int16_t queue_one_axis_home() {
-  bool map_4th = (common_switch_4() & 0x100000) != 0;
+  bool map_4th = (common_switch_4() & CS4_MAP_4TH_AXIS) != 0;
   int16_t length = input_line_length;
   if (length < 1 || length > (map_4th ? 2 : 1)) {
-    show_message(get_message_text(MSG_INVALID_AXIS), 0);
+    show_message(get_message_text(MESSAGE_INVALID_AXIS), 0);
     return -1;
   }
   char c = input_line[0];
@@ -372,7 +369,7 @@ static int16_t queue_one_axis_home() {
     }
     axis = input_line[1] == '1' ? 3 : (input_line[1] == '2' ? 4 : -1);
   } else if (length == 1) {
-    bool swap_ac = (common_switch_3() & 0x40000000) != 0;
+    bool swap_ac = (common_switch_3() & CS3_SWAP_A_C) != 0;
     const char* letters = board2() ? "XYZAB UVWT" : "XYZAB";
     for (int16_t i = 0; letters[i]; ++i)
       if (letters[i] == c && c != ' ') axis = i;
@@ -384,11 +381,11 @@ static int16_t queue_one_axis_home() {
     }
   }
   if (axis < 0) {
-    show_message(get_message_text(MSG_INVALID_AXIS), 0);
+    show_message(get_message_text(MESSAGE_INVALID_AXIS), 0);
     return -1;
   }
   if (!axis_selectable(axis)) {
-    show_message(get_message_text(MSG_DISABLED_AXIS), 0);
+    show_message(get_message_text(MESSAGE_DISABLED_AXIS), 0);
     return -1;
   }
   queue_home(1 << axis);
@@ -405,11 +402,11 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
     }
   }
   if (is_machine_busy()) {
-    show_message(get_message_text(MSG_WAIT_OR_RESET), 0);
+    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), 0);
     return -1;
   }
   if constexpr (is_mill) {
-    if (pallet_pool_count > 0 && read_input(25)) {
+    if (pallet_pool_count > 0 && read_input(INPUT_TOOL_UNCLAMP_REMOTE)) {
       pallet_pool_zero_return();
       return -1;
     }
@@ -420,7 +417,7 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
   reset_smoothness_state();
   homing_active = 255;
   // 3. Gears, tool changer check, settling dwell.
-  if (single == 0 && !(common_switch_1() & 0x4)) {
+  if (single == 0 && !(common_switch_1() & CS1_DISABLE_GEAR_BOX)) {
     if constexpr (is_mill) {
       bool low_first = !get_gear_low_hw();
       queue_gear_change(low_first ? 0 : 1);
@@ -434,7 +431,7 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
 }
 
 int16_t post_gearbox_start() {
-  if (common_switch_1() & 0x4) return 0;
+  if (common_switch_1() & CS1_DISABLE_GEAR_BOX) return 0;
   if (cycle_running) return -1;
   spindle_direction = 0;
   if constexpr (is_mill) clear_spindle_orient_state();
@@ -453,11 +450,11 @@ void power_up_restart() {
   reset_program_execution();
   if (require_axes_zeroed() == 0) {
     check_tool_changer_power_up();
-    if (!(common_switch_1() & 0x2)) {
-      if (common_switch_5() & 0x1) {
-        show_message(get_message_text(MSG_TOOL_CH_LOCKED), 0);
-      } else if (get_setting(81) != 0) {
-        if constexpr (is_mill) change_tool_at_power_up(int16_t(get_setting(81)));
+    if (!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER)) {
+      if (common_switch_5() & CS5_LOCK_OUT_KBD_TL_CHG) {
+        show_message(get_message_text(MESSAGE_TOOL_CH_LOCKED), 0);
+      } else if (get_setting(SETTING_TOOL_AT_POWER_UP) != 0) {
+        if constexpr (is_mill) change_tool_at_power_up(int16_t(get_setting(SETTING_TOOL_AT_POWER_UP)));
       }
     }
     queue_return_to_zero(1, 0);
@@ -529,8 +526,8 @@ void clear_all_memory(int16_t model) {
   // 3. Settings, but the serial number.
   for (int16_t s = 1; s <= setting_count; ++s)
     if (s != SETTING_SERIAL_NUMBER) set_setting(s, 0);
-  set_par<57>(common_switch_1() | 0x800);  // COOLANT SPIGOT
-  set_par<209>(common_switch_2() | 0x8);   // ENABLE CHIP CONVEYR
+  set_par<57>(common_switch_1() | CS1_COOLANT_SPIGOT);
+  set_par<209>(common_switch_2() | CS2_ENABLE_CHIP_CONVEYOR);
   // 4-6.
   set_factory_parameters(model);
   set_default_jog_travel_limits();
@@ -551,7 +548,7 @@ void clear_all_memory(int16_t model) {
   // 8.
   clear_tool_life_tables();
   idle_time = 0;
-  tool_in_spindle.store((!(common_switch_1() & 0x2) && read_input(3)) ? 1 : 0);
+  tool_in_spindle.store((!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER) && read_input(INPUT_TOOL_ONE_IN_POS)) ? 1 : 0);
   reset_calculator_pages(0);
   clear_axes_zeroed();
   enter_graphics_mode(1);

@@ -53,6 +53,7 @@
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/language_boot.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
@@ -64,12 +65,9 @@ int16_t device_sequence_flags;
 int32_t last_reset_tick;
 int16_t axis_jog_states[10];
 
-inline constexpr int16_t MSG_PLEASE_WAIT = 7;
-inline constexpr int16_t MSG_PRESS_EMG_STOP = 109;
-
 // Leaves bit 0 set so that the periodic service runs RESET again.
 static int16_t defer_reset() {
-  show_message(get_message_text(MSG_PLEASE_WAIT), 0);
+  show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
   device_sequence_flags = int16_t(device_sequence_flags | 1);
   return 0;
 }
@@ -108,7 +106,7 @@ static bool stop_running_work() {
     redraw_view_at_current_block();
   else
     remove_edit_cursor();
-  return !(device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & 0x2));
+  return !(device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & CS2_RESET_STOPS_TL_CHGR));
 }
 
 // Step 8: the spindle-load limit lowered the feed override; put it back.
@@ -122,7 +120,7 @@ static void restore_load_limited_feed() {
 
 // Steps 9-10: pallet and side-mount sequences.
 static bool changers_at_rest() {
-  if ((device_sequence_flags & 2) && alarm_count == 0 && !(common_switch_4() & 0x80)) return false;
+  if ((device_sequence_flags & 2) && alarm_count == 0 && !(common_switch_4() & CS4_RESET_STOPS_PAL_CHG)) return false;
   if constexpr (is_mill) {
     if (tool_changer_type() == 10) {
       show_side_mount_status();
@@ -138,11 +136,11 @@ static int16_t take_back_one_alarm() {
   int16_t wait = 0;
   if (alarm_count <= 0) return wait;
   int32_t newest = alarm_list[alarm_count - 1];
-  if (newest == 123) {
-    if (!digital_spindle_drive()) write_output_relay_hw(67, 1);
+  if (newest == ALARM_SPINDLE_DRIVE_FAULT) {
+    if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_DRIVE_RESET_SPINDLE, 1);
     wait = 15;
   }
-  if (!(newest == 107 && read_input(8))) {
+  if (!(newest == ALARM_EMERGENCY_OFF && read_input(INPUT_EMERGENCY_STOP))) {
     alarm_list[alarm_count - 1] = 0;
     --alarm_count;
     update_alarm_history_view();
@@ -155,8 +153,8 @@ static int16_t take_back_one_alarm() {
 // for the E-STOP cycle.
 static bool start_servos_after_reset(bool had_alarm) {
   if (had_alarm || alarm_count != 0 || machine_ready.load() != 0 || !drive_power_ok) return true;
-  if ((common_switch_1() & 0x100) && !estop_alarm_posted) {
-    show_message(get_message_text(MSG_PRESS_EMG_STOP), 0);
+  if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && !estop_alarm_posted) {
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
     set_keypad_signal(15);
     return false;
   }
@@ -171,7 +169,7 @@ static bool start_servos_after_reset(bool had_alarm) {
     }
     side_mount_recovery_flag = 0;
     int16_t type = tool_changer_type();
-    if (type == 5 || type == 6 || type == 10 || type == 8 || type == 7 || (common_switch_4() & 0x8))
+    if (type == 5 || type == 6 || type == 10 || type == 8 || type == 7 || (common_switch_4() & CS4_EXTRA_LARGE_TOOLS))
       check_pocket_table();
   }
   return true;
@@ -196,7 +194,7 @@ static void settle_changer_tools() {
 
 // Step 23: the program pointer.
 static void reset_program_pointer() {
-  bool pointer_reset = get_setting(31) != 0 || get_file_program_count() > 0;
+  bool pointer_reset = get_setting(SETTING_RESET_PROGRAM_POINTER) != 0 || get_file_program_count() > 0;
   if (pointer_reset) {
     int32_t start = program_offsets[tail_program];
     screen_line_offsets[0] = start;
@@ -204,7 +202,7 @@ static void reset_program_pointer() {
     if (remote_program_active == 1) {
       int16_t view = current_file_view;
       seek_file_program(get_file_program_offset(current_file_program));
-      if (get_setting(31)) set_file_view_search(view, 0);
+      if (get_setting(SETTING_RESET_PROGRAM_POINTER)) set_file_view_search(view, 0);
       set_file_view_line(view, get_file_program_offset(current_file_program));
     }
     clear_edit_cursor_words();
@@ -226,13 +224,13 @@ int16_t reset_control() {
   if constexpr (is_mill) pallet_changer_reset_step();      // 11
   stop_coolant_spigot();
   run_brake_oil_monitor(0);
-  if (get_setting(88) == 1) reset_overrides_and_smoothness();  // 12
+  if (get_setting(SETTING_RESET_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();  // 12
 
   // 13-15: the block start and the mailbox.
   block_start_pending = 0;
   read_ahead_block_count = 0;
   rdyq = 0;
-  if (!(common_switch_4() & 0x800000)) {
+  if (!(common_switch_4() & CS4_RAPID_DIVIDER)) {
     controller_device_command.store(0);
     set_controller_mailbox_pending(0);
   }
@@ -253,7 +251,7 @@ int16_t reset_control() {
 
   // 16-19: outputs, feed mode, error word.
   update_interlock_permission(0, 0);
-  if (common_switch_2() & 0x8) set_chip_conveyor(3);
+  if (common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR) set_chip_conveyor(3);
   stop_machine_outputs(1);
   feed_mode_word = 94;
   feed_mode_word_copy = 94;
@@ -285,7 +283,7 @@ int16_t reset_control() {
   stop_manual_motion();
   handle_scroll_reference = jog_handle_count.load();
 
-  bool aux_axis = get_setting(38) != 0 || (tool_changer_type() == 2 && !second_board_present.load());
+  bool aux_axis = get_setting(SETTING_AUX_AXIS_NUMBER) != 0 || (tool_changer_type() == 2 && !second_board_present.load());
   if (aux_axis) busy_wait_until(t0, 15);            // 28: keep the auxiliary link quiet
   if (remote_program_active != 1) {                 // 29
     configure_serial_ports();
@@ -293,13 +291,13 @@ int16_t reset_control() {
   }
   aux_axis_command_word = 0;
   busy_wait_until(t0, wait);                        // 30
-  if (!digital_spindle_drive()) write_output_relay_hw(3, 0);  // 31
+  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);  // 31
 
   if constexpr (is_mill) clear_spindle_lock_flag();  // 32
   set_beacon_state(0);
   last_reset_tick = tick_count.load(std::memory_order_relaxed);
-  if (aux_link_flag && !read_input(8)) aux_link_flag = 0;  // 33
-  set_smoothness(int16_t(get_setting(191) + 1), int16_t(get_setting(85)));  // 34
+  if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;  // 33
+  set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));  // 34
 
   character_feed_flag = 0;                          // 35
   feed_by_handle = 0;

@@ -36,6 +36,7 @@
 #include "program/directory.h"
 #include "program/program_view.h"
 #include "executive/cycle_start.h"
+#include "screen/message_numbers.h"
 #include "executive/devices/keypad_link.h"
 #include "transfer/boot_record.h"
 #include "screen/draw_primitives.h"
@@ -76,8 +77,6 @@ int16_t help_intro_shown;
 
 static uint8_t startup_step_bytes[4];
 
-inline constexpr int16_t MSG_EMPTY = 6;
-inline constexpr int16_t MSG_POWER_DOWN = 97;
 inline constexpr int16_t LABEL_OFF_IN = 39;
 inline constexpr int16_t LABEL_SEC = 40;
 
@@ -204,9 +203,9 @@ void startup_second_stage() {
   start_keypad_link();  // 2
   apply_machine_parameters();  // 3
   if (tool_changer_type() == 1) tool_in_spindle.store(0);  // 4
-  write_output_relay_hw(19, 0);  // 5
-  write_output_relay_hw(20, 0);
-  write_output_relay_hw(27, 0);
+  write_output_relay_hw(OUTPUT_TSC_PURGE, 0);  // 5
+  write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);
+  write_output_relay_hw(OUTPUT_TSC_PUMP, 0);
   freeze_history_request = 0;  // 6
   drive_power_ok = -1;         // the servo-ready byte: the drives are powered
   display_update_mask = 0;
@@ -215,13 +214,13 @@ void startup_second_stage() {
   power_up_initialisation();
   init_file_request_slots();
   restart_screen_saver_timer(-1);  // 8
-  if (clock_present) record_alarm_history(903);  // 9: CNC MACHINE POWERED UP
+  if (clock_present) record_alarm_history(HISTORY_MACHINE_POWERED_UP);  // 9
   wait_ticks(ticks_per_second);  // 10
   clear_network_settings_text();  // 11
   starting_up = 0;
   clear_viewport();
   update_interlock_permission(7, 0);
-  if (get_setting(200) == 1) show_help_intro();  // 12
+  if (get_setting(SETTING_HELP_SPLASH_SCREEN) == 1) show_help_intro();  // 12
 }
 
 void run_startup() {
@@ -362,10 +361,10 @@ static void show_countdown_line(int16_t col, int16_t row, int32_t s, int16_t num
 
 // Output 6 (Auto Power Off) on; if the machine is still running 50 ticks later, alarm 132.
 static void switch_power_off() {
-  write_output_relay_hw(6, 1);
-  show_message(get_message_text(MSG_POWER_DOWN), 0);
+  write_output_relay_hw(OUTPUT_AUTO_POWER_OFF, 1);
+  show_message(get_message_text(MESSAGE_POWER_DOWN), 0);
   wait_ticks(50);
-  post_alarm(132);
+  post_alarm(ALARM_POWER_DOWN_FAILURE);
   power_down_state = 0;
 }
 
@@ -388,7 +387,7 @@ void run_power_down_countdown() {
     if (countdown_interrupted()) {
       idle_time = 0;
       power_down_state = 0;
-      show_message(get_message_text(MSG_EMPTY), 0);
+      show_message(get_message_text(MESSAGE_EMPTY), 0);
       return;
     }
     if (s > 15)
@@ -422,13 +421,13 @@ void show_wakeup_countdown() {
   char line[64];
   std::snprintf(line, sizeof line, "%s %d %s   ", "WAKEUP IN", int(30 - s), get_label_text(LABEL_SEC));
   goto_text_cell(0, int16_t(get_screen_metric(4) - 2));
-  bool green = (common_switch_2() & 0x8000) != 0;
+  bool green = (common_switch_2() & CS2_GREEN_BEACON) != 0;
   if (s & 1) {
     put_text_inverse(line);
-    if (green) write_output_relay_hw(28, 1);
+    if (green) write_output_relay_hw(OUTPUT_GREEN_BEACON, 1);
   } else {
     put_text(line);
-    if (green) write_output_relay_hw(28, 0);
+    if (green) write_output_relay_hw(OUTPUT_GREEN_BEACON, 0);
   }
 }
 
@@ -475,7 +474,7 @@ void run_sleep_screen(int16_t key) {
     if (display_update_mask == 0) display_update_mask = 1;
     clear_viewport();
     mark_page_for_redraw(-1);
-    if ((common_switch_2() & 0x8000) && machine_ready.load()) write_output_relay_hw(28, 1);
+    if ((common_switch_2() & CS2_GREEN_BEACON) && machine_ready.load()) write_output_relay_hw(OUTPUT_GREEN_BEACON, 1);
   }
   if (sleep_time_left <= 0) return;  // 3
   if (sleep_time_left < 30000) {  // 4
@@ -489,8 +488,8 @@ void run_sleep_screen(int16_t key) {
   }
   if (now_tick() - sleep_redraw_deadline >= 0) move_sleep_picture();  // 5
   // 6. Wake checks.
-  if (key == 0 && current_key == 0 && !read_input(9) && !read_input(8)) return;
-  if (current_key == 196 || read_input(8)) {  // KESTOP or the E-STOP input
+  if (key == 0 && current_key == 0 && !read_input(INPUT_DOOR_SAFETY_SWITCH) && !read_input(INPUT_EMERGENCY_STOP)) return;
+  if (current_key == 196 || read_input(INPUT_EMERGENCY_STOP)) {  // KESTOP or the E-STOP input
     sleep_time_left = -1;
     sleep_wake_countdown = 0;
   } else if (sleep_time_left > 10) {
@@ -509,7 +508,7 @@ void wake_sleep_screen() {
 
 void compute_warmup_offsets() {
   for (int32_t& w : warmup_offset) w = 0;
-  warmup_units_per_inch = get_setting(9) == 1 ? 25400 : 10000;
+  warmup_units_per_inch = get_setting(SETTING_DIMENSIONING) == 1 ? 25400 : 10000;
   for (int16_t axis = 0; axis < 3; ++axis) {
     int32_t full = mul_div(get_setting(int16_t(110 + axis)), get_axis_parameter(KIND_RATIO, axis), warmup_units_per_inch);
     if (full > 351 || full < -351) full = 0;
@@ -519,7 +518,7 @@ void compute_warmup_offsets() {
 
 void start_warmup_timer() {
   compute_warmup_offsets();
-  int32_t minutes = get_setting(109);
+  int32_t minutes = get_setting(SETTING_WARMUP_TIME);
   if (minutes != 0) {
     warmup_period = minutes * 3000;
     warmup_remaining = warmup_period - now_tick();
@@ -529,7 +528,7 @@ void start_warmup_timer() {
 }
 
 void update_warmup_offsets() {
-  warmup_period = get_setting(109) * 3000;
+  warmup_period = get_setting(SETTING_WARMUP_TIME) * 3000;
   warmup_remaining = warmup_period - now_tick();
   if (warmup_remaining <= 0) {
     warmup_period = -1;

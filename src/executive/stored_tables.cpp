@@ -21,19 +21,6 @@ int16_t parameter_crc_bad;
 
 namespace {
 
-constexpr int32_t CS1_COOLANT_SPIGOT = 0x800;
-constexpr int32_t CS3_NO_MFIN_CHECK_AT_POWER_UP = 0x20000;
-constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;
-
-constexpr int16_t ALARM_LOW_BATTERY = 124;
-constexpr int16_t ALARM_M_FIN_FAULT = 129;
-constexpr int16_t ALARM_PARAMETER_CRC = 201;
-constexpr int16_t ALARM_SETTING_CRC = 202;
-constexpr int16_t ALARM_LEAD_SCREW_CRC = 203;
-constexpr int16_t ALARM_OFFSET_CRC = 204;
-constexpr int16_t ALARM_ROTARY_CRC = 261;
-constexpr int16_t ALARM_WQF_CRC = 323;
-
 uint16_t crc_of(uint32_t offset, int32_t bytes, uint16_t seed) { return crc16_words(bbu_image + offset, bytes, seed); }
 
 // The controller keeps copies of some parameters and settings; a controller
@@ -139,7 +126,7 @@ void check_battery() {
 void verify_stored_tables() {
   check_battery();
   if constexpr (is_mill) check_tool_changer_at_power_up();
-  if (!(common_switch_3() & CS3_NO_MFIN_CHECK_AT_POWER_UP) && read_input(10) == 0) post_alarm(ALARM_M_FIN_FAULT);
+  if (!(common_switch_3() & CS3_NO_MFIN_CHECK_AT_POWER_UP) && read_input(INPUT_M_CODE_FINISH) == 0) post_alarm(ALARM_M_FIN_FAULT);
 
   // Settings: a wrong word is repaired at once, so 202 comes once only.
   if (uint16_t(table_check_words[CHECK_SETTINGS]) != settings_checksum()) {

@@ -53,6 +53,7 @@
 #include "pallet/pallet_changer.h"
 #include "program/program_view.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 
@@ -83,8 +84,6 @@ int32_t capture_table[10];
 static int32_t maintenance_hour = -1;
 
 inline constexpr int32_t ticks_per_hour = 180000;
-inline constexpr int16_t MSG_SYSTEM_ERROR = 19;
-inline constexpr int16_t MSG_POWER_DOWN = 97;
 
 static int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 static bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
@@ -96,11 +95,11 @@ static bool polarity_fault(int16_t status_bit, int32_t polarity_mask, int32_t wo
 
 void check_bus_error_latches() {
   if (external_memory_errors.load() > 1) {
-    post_alarm(476);
+    post_alarm(ALARM_EXTERNAL_MEMORY_BUS_ERROR);
     external_memory_errors.store(1);
   }
   if (internal_bus_errors.load() > 1) {
-    post_alarm(488);
+    post_alarm(ALARM_INTERNAL_CPU_BUS_ERROR);
     internal_bus_errors.store(1);
   }
 }
@@ -128,7 +127,7 @@ static void supervise_jog_modes(bool busy) {
     bool turret = !board2() && (type == 3 || type == 6 || type == 7 || type == 10);
     const char* letters = turret ? "XYZATCUVWT" : "XYZABCUVWT";
     set_axis_jog_state(letters[d], 1);
-  } else if (may_auto_select(busy) && (common_switch_3() & 0x10000) && d == 17 && within_exact_stop(0) &&
+  } else if (may_auto_select(busy) && (common_switch_3() & CS3_GIMBAL_SPINDLE) && d == 17 && within_exact_stop(0) &&
              within_exact_stop(1) && within_exact_stop(2)) {
     set_axis_jog_state('V', 1);
   }
@@ -178,10 +177,10 @@ static void supervise_spindle_overheat() {
   }
   spindle_overheat_last_tick = now;
   if (spindle_overheat_time > 100) {
-    post_alarm(254);
-    write_output_relay_hw(65, 0);
-    write_output_relay_hw(66, 0);
-    write_output_relay_hw(79, 0);
+    post_alarm(ALARM_SPINDLE_MOTOR_OVERHEAT);
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+    write_output_relay_hw(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
     abort_program_on_fault();
     spindle_overheat_time = 0;
   }
@@ -195,13 +194,13 @@ static void stop_spindle_sequence() {
 // Step 13: low air pressure for longer than LOW AIR DELAY.
 static void supervise_low_air() {
   if (low_air_time <= par<PAR_LOW_AIR_DELAY>() || (override_lock_word & 0x20)) return;
-  if ((executing_program_flags & 1) && get_setting(75)) return;  // a 9xxx program in single block
-  post_alarm(120);
+  if ((executing_program_flags & 1) && get_setting(SETTING_9XXX_PROGS_SINGLE_BLK)) return;  // a 9xxx program in single block
+  post_alarm(ALARM_LOW_AIR_PRESSURE);
   set_controller_mailbox_pending(0);
   controller_device_command.store(0);
   clear_axis_jog_states();
   stop_spindle_sequence();
-  write_output_relay_hw(14, 0);
+  write_output_relay_hw(OUTPUT_UNCLAMP_TOOL, 0);
   if constexpr (is_mill) {
     int16_t type = tool_changer_type();
     if ((type == 5 || type == 6 || type == 10) && tc_target_pocket > 0) side_mount_recovery_flag = 1;
@@ -225,12 +224,12 @@ static void supervise_emergency_stop() {
     reset_program_execution();
     estop_reset_done = 1;
   }
-  if ((common_switch_1() & 0x8) && read_input(83) == ((common_switch_1() & 0x4000) ? 1 : 0)) {
-    write_output_relay_hw(6, 1);
-    show_message(get_message_text(MSG_POWER_DOWN), 0);
-    post_alarm(132);
+  if ((common_switch_1() & CS1_POWER_OFF_AT_ESTOP) && read_input(INPUT_DRIVE_SPINDLE_STOPPED) == ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) {
+    write_output_relay_hw(OUTPUT_AUTO_POWER_OFF, 1);
+    show_message(get_message_text(MESSAGE_POWER_DOWN), 0);
+    post_alarm(ALARM_POWER_DOWN_FAILURE);
   }
-  if (read_input(8)) mark_servo_channels_estop();
+  if (read_input(INPUT_EMERGENCY_STOP)) mark_servo_channels_estop();
   call_edit_cancel_handler();
 }
 
@@ -241,7 +240,7 @@ static void drive_fault(int16_t alarm) {
 
 // Steps 16-17: motor overheat of the axis drives.
 static void supervise_axis_drives() {
-  bool rotary_enabled = get_setting(30) != 0 || get_setting(78) != 0;
+  bool rotary_enabled = get_setting(SETTING_4TH_AXIS) != 0 || get_setting(SETTING_5TH_AXIS) != 0;
   for (int16_t axis = 0; axis <= 3; ++axis) {
     if (axis == 3 && !rotary_enabled) continue;
     if (axis_disabled(axis)) continue;
@@ -249,10 +248,10 @@ static void supervise_axis_drives() {
       drive_fault(axis_fault_alarm(int16_t(axis + 17), 0));
   }
   if (board2()) {
-    servo_channel_count = int16_t(get_setting(38));
+    servo_channel_count = int16_t(get_setting(SETTING_AUX_AXIS_NUMBER));
     for (int16_t channel = 1; channel <= 3; ++channel)
       if (!axis_disabled(int16_t(5 + channel))) ++servo_channel_count;
-    if (get_setting(78) && polarity_fault(read_axis_status_bit(4, 15), 0x4000, axis_switches(4)))
+    if (get_setting(SETTING_5TH_AXIS) && polarity_fault(read_axis_status_bit(4, 15), 0x4000, axis_switches(4)))
       drive_fault(drive_alarm(2, 9));
     for (int16_t channel = 0; channel <= 2; ++channel) {
       int16_t axis = int16_t(6 + channel);
@@ -262,27 +261,27 @@ static void supervise_axis_drives() {
     if (!axis_disabled(9) && polarity_fault(read_controller_status_bit(4, 15), 0x4000, axis_switches(9)))
       drive_fault(drive_alarm(2, 4));
   } else {
-    if (get_setting(78) && !axis_disabled(4) &&
+    if (get_setting(SETTING_5TH_AXIS) && !axis_disabled(4) &&
         polarity_fault(read_controller_status_bit(4, 15), 0x4000, axis_switches(4)))
       drive_fault(drive_alarm(2, 4));
-    servo_channel_count = int16_t(get_setting(38));
+    servo_channel_count = int16_t(get_setting(SETTING_AUX_AXIS_NUMBER));
   }
 }
 
 // Step 18: regen overheat, and the shutdown after MAX OVER HEAT TIME.
 static void supervise_regen(int16_t elapsed) {
-  if (read_input(14) != ((common_switch_1() & 0x1000) ? 1 : 0)) {
+  if (read_input(INPUT_REGEN_OVER_HEAT) != ((common_switch_1() & CS1_OVER_TEMP_IS_NC) ? 1 : 0)) {
     regen_overheat_time = 0;
     return;
   }
-  post_alarm(122);
+  post_alarm(ALARM_REGEN_OVERHEAT);
   abort_program_on_fault();
   regen_overheat_time = int16_t(regen_overheat_time + elapsed);
   if (regen_overheat_time > par<PAR_MAX_OVER_HEAT_TIME>() && power_down_state == 0) {
     busy_lamp_state = -1;
     power_down_state = -3;
     idle_time = 0;
-    post_alarm(176);
+    post_alarm(ALARM_OVERHEAT_SHUTDOWN);
   }
 }
 
@@ -322,10 +321,10 @@ static void supervise_tc2_servo() {
 
 // Step 25: both gear inputs alike while the spindle turns.
 static void supervise_gears() {
-  if ((common_switch_1() & 0x4) || gear_shift_running) return;
+  if ((common_switch_1() & CS1_DISABLE_GEAR_BOX) || gear_shift_running) return;
   uint32_t outputs = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
   if (!(outputs & 0x6)) return;
-  if ((input_word.load() & 0x10000000) && (common_switch_3() & 0x40)) return;
+  if ((input_word.load() & 0x10000000) && (common_switch_3() & CS3_SINGLE_CLAMP_SWITCH)) return;
   if (get_gear_low_hw() == get_gear_high_hw()) {
     if (gear_fault_passes > 20) {
       drive_fault(126);
@@ -352,17 +351,17 @@ int16_t run_supervision_scan(int16_t elapsed) {
     if (type == 5 || type == 6 || type == 10) supervise_side_mount();
   }
   if (current_display != DISPLAY_GRAPHICS) {  // 4
-    if (!(common_switch_1() & 0x100)) request_door_hold(door, busy ? -1 : 0);
+    if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) request_door_hold(door, busy ? -1 : 0);
     set_beacon_state(5);
   }
   if constexpr (is_mill) supervise_spindle_door_interlock();  // 5
   run_cabinet_temp_log_step();
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_jog_modes(busy);  // 6
-  if (control_error_word != 0) post_alarm(206);  // 7: the control's own error word, never errno
+  if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 7: the control's own error word, never errno
   if (dnc_link_event) report_dnc_link_event();  // 8
   if (door_hold_active && !(door_hold_word & 0x2)) enter_feed_hold();  // 9
   check_maintenance_hourly();  // 10
-  low_air_time = read_input(12) ? int16_t(low_air_time + elapsed) : int16_t(0);  // 11
+  low_air_time = read_input(INPUT_LOW_AIR_PRESSURE) ? int16_t(low_air_time + elapsed) : int16_t(0);  // 11
   supervise_spindle_overheat();  // 12
   supervise_low_air();  // 13
   run_lube_monitor(elapsed);  // 14
@@ -372,13 +371,13 @@ int16_t run_supervision_scan(int16_t elapsed) {
   if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 19
   if (freeze_history_request) handle_power_fault();
   bool drive_fault_seen = digital_spindle_drive() ? (spindle_drive_status_word.load() & 0x100000) != 0
-                                                  : read_input(82) != 0;
+                                                  : read_input(INPUT_DRIVE_SPINDLE_FAULT) != 0;
   if (drive_fault_seen) {  // 20
     stop_spindle_sequence();
-    post_alarm(123);
+    post_alarm(ALARM_SPINDLE_DRIVE_FAULT);
   }
   supervise_keypad_home_switch();  // 21
-  if ((common_switch_2() & 0x100000) && idle_time > ticks_per_second / 8 && !read_input(25))  // 22
+  if ((common_switch_2() & CS2_REMOTE_TOOL_RELEASE) && idle_time > ticks_per_second / 8 && !read_input(INPUT_TOOL_UNCLAMP_REMOTE))  // 22
     run_tool_release_step();
   supervise_tc2_servo();  // 23
   if (tsc_step != 0 && manual_tsc_state == 0) monitor_tsc();  // 24
@@ -403,7 +402,7 @@ void report_dnc_link_event() {
     set_display_update_bit(3);
     set_beacon_state(2);
   } else if (dnc_link_event == 2) {
-    show_message(get_message_text(MSG_SYSTEM_ERROR), 0);
+    show_message(get_message_text(MESSAGE_SYSTEM_ERROR), 0);
   }
   dnc_link_event = 0;
 }
@@ -428,9 +427,9 @@ void handle_power_fault() {
   if constexpr (is_mill) {
     if (tool_changer_type() == 10) reset_side_mount_sequencer();
   }
-  write_output_relay_hw(0, 0);
+  write_output_relay_hw(OUTPUT_POWER_SERVOS, 0);
   reset_program_execution();
-  post_alarm(937);
+  post_alarm(ALARM_INPUT_LINE_POWER_FAULT);
 }
 
 // Present position of an axis in units: the simulated one on the graphics display.
@@ -461,8 +460,8 @@ void capture_input_position() {
 }
 
 void update_axis_integral_gains() {
-  if (!(common_switch_4() & 0x2000000) || !(common_switch_1() & 0x100)) return;
-  bool zero = read_input(9) && (operator_station_image[24] & 0x20);
+  if (!(common_switch_4() & CS4_DOOR_ZEROES_GAINS) || !(common_switch_1() & CS1_SAFETY_CIRCUIT)) return;
+  bool zero = read_input(INPUT_DOOR_SAFETY_SWITCH) && (operator_station_image[24] & 0x20);
   for (int16_t axis = 0; axis < 10; ++axis) {
     int16_t channel = axis;  // the identity channel map
     if (channel > 5 && !board2()) continue;

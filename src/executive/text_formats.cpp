@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;
 
 }  // namespace
 

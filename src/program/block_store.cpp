@@ -66,7 +66,7 @@ int32_t step_block(int32_t offset, int16_t direction) {
   step_error = 0;
   if (data[offset] == 0) return offset;
   if (data[offset] != '@') {
-    post_alarm(250);  // PROG DATA ERROR
+    post_alarm(ALARM_PROG_DATA_ERROR);
     report_step_error();
     return offset;
   }
@@ -75,7 +75,7 @@ int32_t step_block(int32_t offset, int16_t direction) {
     if (data[next] == '@') return next;
     if (data[next] == 0) return offset;
     if (data[next] == dnc_wrap_mark && operating_mode == MODE_DNC) return dnc_ring_start;
-    post_alarm(251);  // PROG DATA STRUCT ERROR
+    post_alarm(ALARM_PROG_DATA_STRUCT_ERROR);
     report_step_error();
     return offset;
   }
@@ -83,7 +83,7 @@ int32_t step_block(int32_t offset, int16_t direction) {
   if (offset <= tail_program_start()) return offset;
   int32_t prev = offset - data[offset - 1];
   if (prev >= 0 && data[prev] == '@') return prev;
-  post_alarm(251);
+  post_alarm(ALARM_PROG_DATA_STRUCT_ERROR);
   report_step_error();
   return offset;
 }
@@ -166,7 +166,7 @@ bool fix_block_lengths(int32_t offset) {
 
 void copy_program_words(int32_t source, int32_t destination, int32_t count) {
   if (count & 1) {
-    post_alarm(211);  // ODD PROG BLOCK
+    post_alarm(ALARM_ODD_PROG_BLOCK);
     --count;
   }
   if (count <= 0) return;
@@ -206,7 +206,7 @@ int16_t shift_memory_tail(int32_t offset, int32_t delta, bool reset) {
   int32_t from = edit_position > lowest ? edit_position : lowest;
   int32_t found = find_block_start_back(from, lowest);
   if (found < 0) {
-    post_alarm(257);  // PROG DATA ERROR
+    post_alarm(ALARM_PROG_DATA_LOST);
     return -1;
   }
   edit_position = found;
@@ -275,7 +275,7 @@ int16_t locate_cursor_item(int16_t line, int16_t item, int32_t* item_offset, int
     }
     int32_t next = next_item(data, pos);
     if (next < 0) {
-      post_alarm(251);
+      post_alarm(ALARM_PROG_DATA_STRUCT_ERROR);
       return -1;
     }
     if (counted == item) {
@@ -407,7 +407,7 @@ int16_t take_undo(int32_t* offset, uint8_t* buffer, int16_t* removed, int16_t* i
 
 int16_t set_edit_position(int32_t offset) {
   if (offset & 1) {
-    post_alarm(249);  // PROG DATA BEGINS ODD
+    post_alarm(ALARM_PROG_DATA_BEGINS_ODD);
     show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }

@@ -98,7 +98,7 @@ int32_t put_comment(decode_rec& d, const uint8_t* data, int32_t pos) {
   d.text[d.column] = 0;
   // The same limit as the tokeniser and the item walk: the ')' lies at most
   // 80 bytes after the '(', so a comment the store accepted shows quietly.
-  if (copied > comment_span_limit) post_alarm(246);
+  if (copied > comment_span_limit) post_alarm(ALARM_STRING_TOO_LONG);
   if (d.column >= line_text_limit) {
     d.column = int16_t(-line_full(d.text, d.column));
     d.full = true;
@@ -134,7 +134,7 @@ int32_t decode_block(decode_rec& d, int32_t offset) {
   int32_t limit = offset + 256;  // a block is never longer
   char word[line_text_limit + 16];
   while (pos < limit && !d.full) {
-    if (pos & 1) post_alarm(249);  // PROG DATA BEGINS ODD; the item is read anyway
+    if (pos & 1) post_alarm(ALARM_PROG_DATA_BEGINS_ODD);  // the item is read anyway
     uint8_t b = data[pos];
     if (b == 0) return offset;  // the end of the program
     ++d.items;

@@ -25,6 +25,7 @@
 #include "program/second_edit.h"
 #include "screen/draw_primitives.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "transfer/device_manager.h"
 #include "transfer/disk_read.h"
@@ -33,28 +34,10 @@
 
 namespace {
 
-// Message texts (738 + n).
-constexpr int16_t msg_wait_or_reset = 3;
-constexpr int16_t msg_empty = 6;
-constexpr int16_t msg_please_wait = 7;
-constexpr int16_t msg_bad_name = 15;
-constexpr int16_t msg_program_in_use = 18;
-constexpr int16_t msg_system_error = 19;
-constexpr int16_t msg_memory_locked = 26;
-constexpr int16_t msg_memory_full = 27;
-constexpr int16_t msg_one_prog_only = 31;
-constexpr int16_t msg_dir_full = 32;
-constexpr int16_t msg_prog_exists = 33;
-constexpr int16_t msg_macro_locked = 34;
-constexpr int16_t msg_prog_not_found = 35;
-constexpr int16_t msg_new_program = 75;
-constexpr int16_t msg_not_found = 84;
-constexpr int16_t msg_overwrite = 130;
 // Label texts (930 + n).
 constexpr int16_t label_all = 16;                           // " ALL "
 constexpr int16_t label_yes_no_all = is_mill ? 316 : 310;  // "(Yes/No/All)?"
 
-constexpr int16_t setting_macro_lock = 23;    // 9xxx PROGS EDIT  LOCK
 constexpr int16_t display_quick_code = 15;
 constexpr int16_t display_edit_list = 17;
 constexpr int16_t quick_code_file_slot = is_mill ? 531 : 623;  // parameter 228, QUICK CODE FILE
@@ -102,7 +85,7 @@ void format_program_name(char* out, int32_t number) { std::snprintf(out, 16, "O%
 }  // namespace
 
 bool macro_programs_locked(int32_t number) {
-  return get_setting(setting_macro_lock) != 0 && number >= 9000 && number <= 9999;
+  return get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) != 0 && number >= 9000 && number <= 9999;
 }
 
 int16_t find_program(int32_t number) {
@@ -167,7 +150,7 @@ bool next_program_name_from_list(int16_t mode, const char* text, int16_t length)
 
 int16_t insert_directory_entry(int32_t number, int32_t offset, bool rewrite_check_word_now) {
   if (program_count >= max_directory_count) {
-    show_text(msg_dir_full);
+    show_text(MESSAGE_DIR_FULL);
     return -1;
   }
   int16_t j = 0;
@@ -190,7 +173,7 @@ int16_t insert_directory_entry(int32_t number, int32_t offset, bool rewrite_chec
 
 int16_t insert_directory_entry_after_equal(int32_t number, int32_t offset) {
   if (program_count > 500) {
-    show_text(msg_dir_full);
+    show_text(MESSAGE_DIR_FULL);
     return -1;
   }
   int16_t j = 0;
@@ -211,7 +194,7 @@ int16_t insert_directory_entry_after_equal(int32_t number, int32_t offset) {
 void remove_program_entry(int32_t number) {
   int16_t j = find_program(number);
   if (j < 0) {
-    show_text(msg_prog_not_found);
+    show_text(MESSAGE_PROG_NOT_FOUND);
     return;
   }
   for (int16_t i = j; i + 1 < program_count; ++i) {
@@ -232,8 +215,8 @@ int16_t delete_program_text(int32_t offset) {
     shift_memory_tail(offset, -length, false);
     return 0;
   }
-  show_text(msg_system_error);
-  post_alarm(250);
+  show_text(MESSAGE_SYSTEM_ERROR);
+  post_alarm(ALARM_PROG_DATA_ERROR);
   return -1;
 }
 
@@ -258,7 +241,7 @@ void clear_program_memory() {
 
 void erase_all_programs() {
   clear_block_selection();
-  if (get_setting(setting_macro_lock) == 0) {
+  if (get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) == 0) {
     clear_program_memory();
     return;
   }
@@ -270,7 +253,7 @@ void erase_all_programs() {
   }
   // A new O00000; checked for room and a free entry before anything is written.
   if (free_bytes() < int32_t(sizeof empty_program_template)) {
-    show_text(msg_memory_full);
+    show_text(MESSAGE_MEMORY_FULL);
   } else if (insert_directory_entry(0, memory_used_end, true) >= 0) {
     write_new_program(memory_used_end, 0);
     memory_used_end += int32_t(sizeof empty_program_template);
@@ -299,11 +282,11 @@ int16_t confirm_program_delete() {
 
 int16_t delete_program_command() {
   if (memory_locked()) {
-    show_text(msg_memory_locked);
+    show_text(MESSAGE_MEMORY_LOCKED);
     return -1;
   }
   if (selected_program == current_program && !shape_creator_open) {
-    show_text(msg_program_in_use);
+    show_text(MESSAGE_PROGRAM_IN_USE);
     return -1;
   }
   int16_t index = selected_program;
@@ -312,20 +295,20 @@ int16_t delete_program_command() {
   } else {
     int32_t number = parse_program_number_input();
     if (number < 0) {
-      show_text(msg_bad_name);
+      show_text(MESSAGE_BAD_NAME);
       return -1;
     }
     if (macro_programs_locked(number)) {
-      show_text(msg_macro_locked);
+      show_text(MESSAGE_MACRO_LOCKED);
       return -1;
     }
     index = find_program(number);
     if (index <= 0) {
-      show_text(msg_prog_not_found);
+      show_text(MESSAGE_PROG_NOT_FOUND);
       return -1;
     }
     if (index == current_program) {
-      show_text(msg_program_in_use);
+      show_text(MESSAGE_PROGRAM_IN_USE);
       return -1;
     }
   }
@@ -348,44 +331,44 @@ int16_t delete_program_command() {
 namespace {
 
 int16_t duplicate_entry(int16_t index) {
-  show_text(msg_please_wait);
+  show_text(MESSAGE_PLEASE_WAIT);
   run_directory_check();
   if (all_row_selected()) {
-    show_text(msg_one_prog_only);
+    show_text(MESSAGE_ONE_PROG_ONLY);
     return -1;
   }
   int32_t number = parse_program_number_input();
   if (number < 0) {
-    show_text(msg_bad_name);
+    show_text(MESSAGE_BAD_NAME);
     return -1;
   }
   if (index < 0 || index >= program_count || program_flags[index] == program_damaged) {
-    show_text(msg_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }
   if (macro_programs_locked(number)) {
-    show_text(msg_macro_locked);
+    show_text(MESSAGE_MACRO_LOCKED);
     return -1;
   }
   if (find_program(number) >= 0) {
-    show_text(msg_prog_exists);
+    show_text(MESSAGE_PROG_EXISTS);
     return -1;
   }
   int32_t source = program_offsets[index];
   int32_t length = get_program_length(source);
   if (length < 0) {
-    show_text(msg_system_error);
+    show_text(MESSAGE_SYSTEM_ERROR);
     return -1;
   }
   // A copy without a header gets one: its 8 bytes must fit as well.
   bool needs_header = program_memory[source + 2] != 'O';
   int32_t needed = length + (needs_header ? 8 : 0);
   if (needed > free_bytes()) {
-    show_text(msg_memory_full);
+    show_text(MESSAGE_MEMORY_FULL);
     return -1;
   }
   if (program_count >= max_directory_count) {
-    show_text(msg_dir_full);
+    show_text(MESSAGE_DIR_FULL);
     return -1;
   }
   int32_t destination = memory_used_end;
@@ -403,7 +386,7 @@ int16_t duplicate_entry(int16_t index) {
   header[4] = uint8_t(number >> 8);
   header[5] = uint8_t(number >> 16);
   recompute_program_pointers();
-  show_text(msg_empty);
+  show_text(MESSAGE_EMPTY);
   clear_input_line();
   run_directory_check();
   return 0;
@@ -417,14 +400,14 @@ int16_t duplicate_tail_program() { return duplicate_entry(int16_t(tail_program))
 
 int16_t store_received_program(int32_t number, int32_t end, bool ask, char* answer) {
   if (macro_programs_locked(number)) {
-    show_text(msg_macro_locked);
+    show_text(MESSAGE_MACRO_LOCKED);
     return 0;
   }
   int16_t index = find_program(number);
   if (index <= 0) {
     int16_t j = insert_directory_entry(number, memory_used_end, true);
     if (j < 0) {
-      post_alarm(403);  // TOO MANY PROGS
+      post_alarm(ALARM_TOO_MANY_PROGS);
       return -1;
     }
     current_program = j;
@@ -436,7 +419,7 @@ int16_t store_received_program(int32_t number, int32_t end, bool ask, char* answ
   }
   if (ask && *answer != 'A') {
     char question[64];
-    std::snprintf(question, sizeof question, "%s %s", get_message_text(msg_overwrite),
+    std::snprintf(question, sizeof question, "%s %s", get_message_text(MESSAGE_OVERWRITE),
                   get_label_text(label_yes_no_all));
     draw_wrapped_text(0, question_row, 30, question_row, 0, question);
     int16_t key;
@@ -469,7 +452,7 @@ int16_t save_mdi_as_program(int32_t number) {
   // Room for the header and a new empty MDI program, and a free entry,
   // before anything changes.
   if (free_bytes() < int32_t(8 + sizeof empty_mdi_template)) {
-    show_text(msg_memory_full);
+    show_text(MESSAGE_MEMORY_FULL);
     return -1;
   }
   int32_t start = program_offsets[0];
@@ -487,7 +470,7 @@ int16_t save_mdi_as_program(int32_t number) {
 }
 
 int16_t select_program_command(int16_t create) {
-  show_text(msg_please_wait);
+  show_text(MESSAGE_PLEASE_WAIT);
   screen_restart_flag = -1;
   if (remote_program_active == 0) {
     save_pane_context(edit_focus);
@@ -497,13 +480,13 @@ int16_t select_program_command(int16_t create) {
                       (current_display == display_edit_list && operating_mode == MODE_EDIT);
   if (input_line_length == 0 && list_display) {
     if (all_row_selected()) {
-      if (file_server_ready) show_text(msg_empty);
-      else show_text(msg_one_prog_only);
+      if (file_server_ready) show_text(MESSAGE_EMPTY);
+      else show_text(MESSAGE_ONE_PROG_ONLY);
       return -1;
     }
     int16_t index = selected_program;
     if (index < 0 || index >= program_count || get_program_length(program_offsets[index]) < 0) {
-      show_text(msg_system_error);
+      show_text(MESSAGE_SYSTEM_ERROR);
       if (index >= 0 && index < directory_entries) program_flags[index] = program_damaged;
       return -1;
     }
@@ -521,23 +504,23 @@ int16_t select_program_command(int16_t create) {
   }
   int32_t number = parse_program_number_input();
   if (number < 0) {
-    show_text(msg_bad_name);
+    show_text(MESSAGE_BAD_NAME);
     return -1;
   }
   reset_file_programs();
   close_all_file_views();
   if (macro_programs_locked(number)) {
-    show_text(msg_macro_locked);
+    show_text(MESSAGE_MACRO_LOCKED);
     return -1;
   }
   if (memory_locked()) {
-    show_text(msg_memory_locked);
+    show_text(MESSAGE_MEMORY_LOCKED);
     return -1;
   }
   int16_t index = find_program(number);
   if (index >= 0) {
     if (get_program_length(program_offsets[index]) < 0) {
-      show_text(msg_system_error);
+      show_text(MESSAGE_SYSTEM_ERROR);
       program_flags[index] = program_damaged;
       return -1;
     }
@@ -545,14 +528,14 @@ int16_t select_program_command(int16_t create) {
     current_program = index;
     recompute_program_pointers();
     run_directory_check();
-    show_text(msg_empty);
+    show_text(MESSAGE_EMPTY);
     clear_input_line();
     return 0;
   }
   if (!create) return -1;
   // A new program: room and a free entry are checked before anything is written.
   if (free_bytes() < int32_t(sizeof empty_program_template)) {
-    show_text(msg_memory_full);
+    show_text(MESSAGE_MEMORY_FULL);
     return -1;
   }
   int16_t j = insert_directory_entry(number, memory_used_end, true);
@@ -561,7 +544,7 @@ int16_t select_program_command(int16_t create) {
   current_program = j;
   write_new_program(memory_used_end, number);
   memory_used_end += int32_t(sizeof empty_program_template);
-  show_text(msg_new_program);
+  show_text(MESSAGE_NEW_PROGRAM);
   run_directory_check();
   clear_input_line();
   return 0;
@@ -569,17 +552,17 @@ int16_t select_program_command(int16_t create) {
 
 int16_t select_program_for_edit_pane_command() {
   if (is_machine_busy() || cycle_running) {
-    show_text(msg_wait_or_reset);
+    show_text(MESSAGE_WAIT_OR_RESET);
     return -1;
   }
   if (current_display == display_quick_code) {
     int32_t number = parse_program_number_input();
     if (number == 0) {
-      show_text(msg_bad_name);
+      show_text(MESSAGE_BAD_NAME);
       return -1;
     }
     if (number >= 0 && number == get_parameter(quick_code_file_slot)) {
-      show_text(msg_program_in_use);
+      show_text(MESSAGE_PROGRAM_IN_USE);
       return -1;
     }
   }
@@ -587,7 +570,7 @@ int16_t select_program_for_edit_pane_command() {
     open_program_in_pane(int16_t(tail_program));
     return 0;
   }
-  show_text(msg_not_found);
+  show_text(MESSAGE_NOT_FOUND);
   return -1;
 }
 

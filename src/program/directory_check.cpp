@@ -55,7 +55,7 @@ void repair_program_directory(int16_t mode) {
   end = (end + 1) & ~1;
   if (end > program_memory_size) end = program_memory_size;
   memory_used_end = end;
-  post_alarm(215);  // FREE MEMORY PTR CHANGED
+  post_alarm(ALARM_FREE_MEMORY_PTR_CHANGED);
   if (mode == 1 || count != program_count) rebuild_program_directory(count);
 }
 
@@ -65,7 +65,7 @@ int32_t read_header_number(int32_t offset) {
 }
 
 void rebuild_program_directory(int16_t count) {
-  if (program_count != count) post_alarm(214);  // NO. OF PROGRAMS CHANGED
+  if (program_count != count) post_alarm(ALARM_PROGRAM_COUNT_CHANGED);
   program_count = 0;
   program_list_rows = 0;
   int32_t offset = 0;
@@ -93,5 +93,5 @@ void rebuild_program_directory(int16_t count) {
   selected_program = 1;
   tail_program = 1;
   directory_check_word = int16_t(~program_directory_crc());
-  if (check_word_wrong()) post_alarm(205);
+  if (check_word_wrong()) post_alarm(ALARM_PROGRAMS_CRC);
 }

@@ -13,7 +13,7 @@
 
 // PENDING: also locked while the serial keypad link reports its memory-lock
 // switch (memory_lock_word set and bit 0x400 of the panel input word clear).
-bool memory_locked() { return get_setting(8) != 0; }
+bool memory_locked() { return get_setting(SETTING_PROG_MEMORY_LOCK) != 0; }
 
 // PENDING: also reset the edit cursor's word and character, their remembered
 // copies and the search position (kept by the edit cursor when it is built).

@@ -14,6 +14,7 @@
 #include "program/tokenizer.h"
 #include "screen/draw_primitives.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "transfer/boot_info.h"
 #include "transfer/device_manager.h"
@@ -28,12 +29,8 @@ char program_name_comment[82];
 
 namespace {
 
-constexpr int16_t msg_loading = 10;
-constexpr int16_t msg_macro_locked = 34;
-constexpr int16_t msg_load_offsets = 157;
 constexpr int16_t label_yes_no = 32;       // "(Y/N)?"
 constexpr int16_t question_row = 54 - 2;   // the second-to-last text row
-constexpr int16_t setting_macro_lock = 23;
 constexpr int16_t update_loading = 2;
 
 constexpr char too_long_comment[] = "(! COMMENT OR CODE LINE TOO LONG)";
@@ -136,8 +133,8 @@ void start_program_line(int32_t* last_number) {
   int32_t number = -1;
   if (parse_program_name_line(token_text_buffer, &kind) >= 0) number = parse_decimal_digits(program_name_digits);
   if (number < 0 || number > program_number_limit) {
-    post_alarm(432);  // FILE ILLEGAL PROG NAME
-    load.last_result = 432;
+    post_alarm(ALARM_FILE_ILLEGAL_PROG_NAME);
+    load.last_result = ALARM_FILE_ILLEGAL_PROG_NAME;
     load.skipping = true;
     return;
   }
@@ -154,14 +151,14 @@ void start_program_line(int32_t* last_number) {
       load.skipping = true;
       return;
     case -3:
-      post_alarm(403);  // TOO MANY PROGS
+      post_alarm(ALARM_TOO_MANY_PROGS);
       load.stop = true;
       return;
     case -4:
       load.stop = true;
       return;
     default:
-      post_alarm(197);  // MISC. SOFTWARE ERROR
+      post_alarm(ALARM_MISC_SOFTWARE_ERROR);
       load.stop = true;
       return;
   }
@@ -317,9 +314,9 @@ int16_t confirm_loaded_overwrite() {
 
 int16_t start_loaded_program(int32_t number, int32_t offset, int16_t started, bool* overwritten) {
   bool continuation = started > 0 && number == last_started_number;
-  if (get_setting(setting_macro_lock) != 0 && number >= 9000 && number <= 9999 &&
+  if (get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) != 0 && number >= 9000 && number <= 9999 &&
       get_update_load_state() != update_loading) {
-    show_message(get_message_text(msg_macro_locked), 0);
+    show_message(get_message_text(MESSAGE_MACRO_LOCKED), 0);
     return -2;
   }
   int16_t index = find_program(number);
@@ -369,7 +366,7 @@ void drop_last_loaded_program() {
 
 void ask_load_offsets() {
   char question[64];
-  std::snprintf(question, sizeof question, "%s %s", get_message_text(msg_load_offsets), get_label_text(label_yes_no));
+  std::snprintf(question, sizeof question, "%s %s", get_message_text(MESSAGE_LOAD_OFFSETS), get_label_text(label_yes_no));
   draw_wrapped_text(0, question_row, 30, question_row, 0, question);
   int16_t key = pop_key();
   if (key == 'Y' || key == 'y') read_offsets_text(0, 1);
@@ -384,7 +381,7 @@ int16_t load_programs_from_text(char command, int32_t* last_number) {
   disk_command_char = command;
   disk_receive_line(0, 0);
   show_disk_progress(0, 0, 0, 0, 0);
-  show_message(get_message_text(msg_loading), 0);
+  show_message(get_message_text(MESSAGE_LOADING), 0);
 
   while (!load.stop) {
     int16_t length = disk_receive_line(1, 2);
@@ -426,12 +423,12 @@ int16_t load_programs_from_text(char command, int32_t* last_number) {
   if (!load.start_seen) load.last_result = 430;
   if (load.last_result != 430 && (load.end_seen || load.last_result != 0)) {
     if (load.programs_started == 0) {
-      if (load.name_parsed || load.last_result != 432) post_alarm(431);  // FILE NO PROG NAME
+      if (load.name_parsed || load.last_result != ALARM_FILE_ILLEGAL_PROG_NAME) post_alarm(ALARM_FILE_NO_PROG_NAME);
       return -1;
     }
     return 0;
   }
-  post_alarm(430);  // FILE BEGINNING/END MARKER MISSING
+  post_alarm(ALARM_FILE_MARKER_MISSING);
   if (!load.end_seen && !load.overwritten) restore_directory_backup();
   return -1;
 }

@@ -33,7 +33,7 @@ int32_t skip_comment_item(const uint8_t* data, int32_t offset) {
   for (int32_t p = offset; p < offset + comment_span_limit; ++p) {
     if (data[p] == ')') return (p + 2) & ~1;
   }
-  post_alarm(246);  // STRING TOO LONG
+  post_alarm(ALARM_STRING_TOO_LONG);
   return -1;
 }
 

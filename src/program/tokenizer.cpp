@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "executive/parameters.h"
+#include "executive/switch_bits.h"
 #include "executive/units.h"
 #include "interpreter/dprnt.h"
 #include "program/block_store.h"
@@ -21,8 +22,6 @@ uint8_t block_line_buffer[block_line_buffer_size];
 namespace {
 
 constexpr int16_t common_switch_1_slot = is_mill ? 460 : 552;  // parameter 57, COMMON SWITCH 1
-constexpr int32_t enable_macro_bit = 0x400000;                 // its ENABLE MACRO bit
-constexpr int16_t setting_default_to_float = 162;
 
 struct class_tables_rec {
   uint8_t t[2][256];
@@ -89,7 +88,7 @@ struct word_rec {
 };
 
 const uint8_t* current_class_table() {
-  return (get_parameter(common_switch_1_slot) & enable_macro_bit) ? class_tables.t[0] : class_tables.t[1];
+  return (get_parameter(common_switch_1_slot) & CS1_ENABLE_MACRO) ? class_tables.t[0] : class_tables.t[1];
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
@@ -368,7 +367,7 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
   bool is_letter = is_code_letter(letter);
 
   // DEFAULT TO FLOAT: whole numbers of the decimal letters read as if they had a point.
-  if (get_setting(setting_default_to_float) != 0 && mode == 0 && letter != '#' && d != 0 && e < 0) {
+  if (get_setting(SETTING_DEFAULT_TO_FLOAT) != 0 && mode == 0 && letter != '#' && d != 0 && e < 0) {
     switch (letter) {
       case 'B': case 'E': case 'I': case 'K': case 'R': case 'X': case 'Y': case 'Z': case 'C': case 'F':
         e = 0;

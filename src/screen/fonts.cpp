@@ -32,7 +32,6 @@ uint16_t language_last_code;
 
 namespace {
 
-constexpr int alarm_no_language_font = 807;  // "No supporting font found for language selected"
 const char font_marker[] = "__ZELK__FONT__";
 const char font_end_marker[] = "__ZELK__FEND__";
 
@@ -260,7 +259,7 @@ const uint8_t* select_language_font(const uint8_t* block) {
   query.charset = block[font_charset_offset];
   font_select_rec* font = find_font_for_charset(&query);
   if (font == nullptr) {
-    post_alarm(alarm_no_language_font);
+    post_alarm(ALARM_NO_LANGUAGE_FONT);
     return nullptr;
   }
   select_font(font);

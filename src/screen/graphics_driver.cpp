@@ -46,7 +46,6 @@ namespace {
 // The host layer's hardware configuration byte: 'W' (87). Its bit 0 turns the
 // first dashed-line switch on.
 constexpr uint8_t hardware_config_byte = 87;
-constexpr int16_t setting_screen_saver_delay = 100;  // minutes
 constexpr int32_t ticks_per_minute = 3000;
 
 uint8_t overlay_buffers[overlay_save_count][overlay_save_cells * 8 * 14];
@@ -519,7 +518,7 @@ int16_t save_overlay_rect(int16_t col0, int16_t row0, int16_t col1, int16_t row1
   if (cols < 0) cols = 0;
   if (rows < 0) rows = 0;
   if (rows * cols > overlay_save_cells) {
-    post_alarm(alarm_screen_save_fault);
+    post_alarm(ALARM_SCREEN_SAVE_FAULT);
     return -1;
   }
   int index = -1;
@@ -529,7 +528,7 @@ int16_t save_overlay_rect(int16_t col0, int16_t row0, int16_t col1, int16_t row1
       break;
     }
   if (index < 0) {
-    post_alarm(alarm_screen_save_fault);
+    post_alarm(ALARM_SCREEN_SAVE_FAULT);
     return -1;
   }
   overlay_save_rec& r = overlay_saves[index];
@@ -559,7 +558,7 @@ int16_t restore_overlay_rect(int16_t handle) {
   if (uint16_t(handle) < 0x8000) return 0;
   int32_t index = int32_t(uint16_t(handle)) - 0x8000;
   if (index >= overlay_save_count || overlay_saves[index].state != 0) {
-    post_alarm(alarm_screen_restore_fault);
+    post_alarm(ALARM_SCREEN_RESTORE_FAULT);
     return -1;
   }
   overlay_save_rec& r = overlay_saves[index];
@@ -587,7 +586,7 @@ void prepare_overlay_restore(int16_t, int16_t, int16_t, int16_t) {}
 void restart_screen_saver_timer(int16_t force) {
   int32_t handle = jog_handle_count.load();
   if (force == 0 && handle == screen_saver_handle_count && cycle_running == 0) return;
-  screen_saver_deadline = get_setting(setting_screen_saver_delay) * ticks_per_minute + tick_count.load();
+  screen_saver_deadline = get_setting(SETTING_SCREEN_SAVER_DELAY) * ticks_per_minute + tick_count.load();
   screen_saver_handle_count = handle;
 }
 
@@ -595,7 +594,7 @@ int16_t is_screen_saver_active() { return screen_saver_active; }
 
 void run_screen_saver() {
   int32_t now = tick_count.load();
-  bool may_run = get_setting(setting_screen_saver_delay) != 0 && now - screen_saver_deadline >= 0 &&
+  bool may_run = get_setting(SETTING_SCREEN_SAVER_DELAY) != 0 && now - screen_saver_deadline >= 0 &&
                  alarm_count == 0 && sleep_time_left == 0 && operating_mode != MODE_JOG &&
                  current_display != DISPLAY_GRAPHICS;
   if (may_run) {

@@ -77,8 +77,6 @@ struct overlay_save_rec {
 inline constexpr int16_t default_colour_attribute = 0x17;  // blue on white
 inline constexpr int overlay_save_count = 3;
 inline constexpr int overlay_save_cells = 1200;
-inline constexpr int alarm_screen_save_fault = 987;     // "SCREEN SAVE AREA FAULT"
-inline constexpr int alarm_screen_restore_fault = 988;  // "SCREEN RESTORE AREA FAULT"
 // Foreground palette byte of colour codes 0-7.
 inline constexpr uint8_t colour_foreground_bytes[8] = {0, 192, 56, 248, 7, 207, 63, 255};
 

@@ -34,10 +34,6 @@ int16_t lang_text_count;
 uint32_t language_generation;
 int16_t language_choice_word;
 
-inline constexpr int16_t SETTING_LANGUAGE = 82;
-inline constexpr int16_t ALARM_LANGUAGE_VERSION = 259;
-inline constexpr int16_t ALARM_LANGUAGE_CRC = 260;
-
 // The language area is the flash area the control addresses.
 static const uint8_t* area_start() { return flash_image; }
 static const uint8_t* area_limit() { return flash_image + get_flash_end() + 1; }  // one past the last byte

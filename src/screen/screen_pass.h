@@ -71,9 +71,7 @@ inline constexpr int16_t PAGE_DEBUG_1 = 59;
 inline constexpr int16_t PAGE_DEBUG_2 = 60;
 inline constexpr int16_t PAGE_DEBUG_RAW = 62;
 inline constexpr int16_t PAGE_SERVO_PLOT = 65;
-inline constexpr int16_t DEBUG_DISPLAY_MODE_ON = 25;   // debug_display_mode value of the debug display mode
 inline constexpr int16_t HIGHLIGHT_FRAME_DEBUG = 112;  // frame colour of windows in the debug display mode
-inline constexpr int16_t SETTING_BACKGROUND_COLOR = 198;
 
 // --- tables ---
 extern window_desc_rec window_desc_table[window_desc_count];

@@ -58,10 +58,6 @@ constexpr int16_t LABEL_ALARM = 190;
 constexpr int16_t LABEL_DNC_RS232 = 311;
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 
-constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;
-constexpr int32_t CS4_MANUAL_JOG = 0x1000;
-constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;
-constexpr int32_t CS3_SWAP_A_C = 0x40000000;
 constexpr int16_t PAR_DRAW_BAR_MAX_DELAY = 68;
 constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
 
@@ -112,7 +108,7 @@ void draw_fields_now() {
 }
 
 const char* run_state_text() {
-  if (get_door_state() == 0 && read_input(8) == 0)
+  if (get_door_state() == 0 && read_input(INPUT_EMERGENCY_STOP) == 0)
     return get_status_text((common_switch_4() & CS4_SAFETY_SWITCH) ? ST_CYCLE_SAFETY : ST_CYCLE_DOOR);
   if (cycle_running && single_block_stop == -1 && check_axis_faults() == 0 && controller_device_command.load() == 0) {
     set_beacon_state(2);
@@ -125,9 +121,9 @@ const char* run_state_text() {
 }
 
 int16_t condition_word() {
-  if ((read_input(16) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(15) == 1) return ST_TOOL_UNCLAMPED;
-  if (read_input(12) == 1) return ST_LOW_AIR;
-  if (read_input(13) == 1 && get_lube_warning() == -2) return ST_LOW_LUBE;
+  if ((read_input(INPUT_DRAW_BAR_CLOSED) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(INPUT_DRAW_BAR_OPEN) == 1) return ST_TOOL_UNCLAMPED;
+  if (read_input(INPUT_LOW_AIR_PRESSURE) == 1) return ST_LOW_AIR;
+  if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && get_lube_warning() == -2) return ST_LOW_LUBE;
   if (par<PAR_BRAKE_OIL_MONITOR>() != 0 && get_brake_oil_fault()) return ST_LOW_BRAKE_OIL;
   if (read_nuv_input()) return ST_LOW_NUV_OIL;
   return 0;

@@ -23,7 +23,6 @@ uint8_t unit_setting_flags[200];
 
 namespace {
 
-constexpr int16_t SETTING_COORDINATE_SYSTEM = 33;
 constexpr int16_t tool_offset_columns = 5;
 constexpr int16_t tool_count = 200;
 constexpr int16_t work_offset_rows = 106;

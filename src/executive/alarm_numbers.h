@@ -1,0 +1,73 @@
+// Alarm numbers: the one list of the alarms the code posts, compares or
+// shows by number, each with its title from the operator texts. Every area
+// takes its alarm numbers from here (post_alarm(ALARM_LOW_AIR_PRESSURE)),
+// so one alarm has one name. Also the history record kinds, which share the
+// alarm number space (900 and above) but are only written to the history.
+#pragma once
+#include <cstdint>
+
+// --- 100 .. 199 ---
+inline constexpr int16_t ALARM_NO_ALARM = 100;                  // NO ALARM (shown without a number)
+inline constexpr int16_t ALARM_SERVOS_OFF = 102;                // SERVOS OFF
+inline constexpr int16_t ALARM_EMERGENCY_OFF = 107;             // EMERGENCY OFF
+inline constexpr int16_t ALARM_NO_INTERRUPT = 112;              // NO INTERRUPT
+inline constexpr int16_t ALARM_LOW_AIR_PRESSURE = 120;          // LOW AIR PRESSURE
+inline constexpr int16_t ALARM_REGEN_OVERHEAT = 122;            // REGEN OVERHEAT
+inline constexpr int16_t ALARM_SPINDLE_DRIVE_FAULT = 123;       // SPINDLE DRIVE FAULT
+inline constexpr int16_t ALARM_LOW_BATTERY = 124;               // LOW BATTERY
+inline constexpr int16_t ALARM_M_FIN_FAULT = 129;               // M FIN FAULT
+inline constexpr int16_t ALARM_POWER_DOWN_FAILURE = 132;        // POWER DOWN FAILURE
+inline constexpr int16_t ALARM_SPINDLE_TURNING = 149;           // SPINDLE TURNING
+inline constexpr int16_t ALARM_KEYBOARD_FAILURE = 159;          // KEYBOARD FAILURE
+inline constexpr int16_t ALARM_LOW_VOLTAGE = 160;               // LOW VOLTAGE
+inline constexpr int16_t ALARM_AXIS_NEEDS_SECOND_BOARD = 170;   // ENABLED AXIS NEEDS TELDO2
+inline constexpr int16_t ALARM_OVERHEAT_SHUTDOWN = 176;         // OVERHEAT SHUTDOWN
+inline constexpr int16_t ALARM_MISC_SOFTWARE_ERROR = 197;       // MISC. SOFTWARE ERROR
+
+// --- 200 .. 299 ---
+inline constexpr int16_t ALARM_PARAMETER_CRC = 201;             // PARAMETER CRC ERROR
+inline constexpr int16_t ALARM_SETTING_CRC = 202;               // SETTING CRC ERROR
+inline constexpr int16_t ALARM_LEAD_SCREW_CRC = 203;            // LEAD SCREW CRC ERROR
+inline constexpr int16_t ALARM_OFFSET_CRC = 204;                // OFFSET CRC ERROR
+inline constexpr int16_t ALARM_PROGRAMS_CRC = 205;              // PROGRAMS CRC ERROR
+inline constexpr int16_t ALARM_INTERNAL_PROG_ERROR = 206;       // INTERNAL PROG ERROR
+inline constexpr int16_t ALARM_ODD_PROG_BLOCK = 211;            // ODD PROG BLOCK
+inline constexpr int16_t ALARM_PROGRAM_COUNT_CHANGED = 214;     // NO. OF PROGRAMS CHANGED
+inline constexpr int16_t ALARM_FREE_MEMORY_PTR_CHANGED = 215;   // FREE MEMORY PTR CHANGED
+inline constexpr int16_t ALARM_STRING_TOO_LONG = 246;           // STRING TOO LONG
+inline constexpr int16_t ALARM_PROG_DATA_BEGINS_ODD = 249;      // PROG DATA BEGINS ODD
+inline constexpr int16_t ALARM_PROG_DATA_ERROR = 250;           // PROG DATA ERROR (a block out of place)
+inline constexpr int16_t ALARM_PROG_DATA_STRUCT_ERROR = 251;    // PROG DATA STRUCT ERROR
+inline constexpr int16_t ALARM_ELECTRONICS_OVERHEAT = 253;      // ELECTRONICS OVERHEAT
+inline constexpr int16_t ALARM_SPINDLE_MOTOR_OVERHEAT = 254;    // SPINDLE MOTOR OVERHEAT
+inline constexpr int16_t ALARM_CURRENT_TOOL_UNKNOWN = 256;      // CURRENT TOOL UNKNOWN
+inline constexpr int16_t ALARM_PROG_DATA_LOST = 257;            // PROG DATA ERROR (the edit position or the store's end lost)
+inline constexpr int16_t ALARM_LANGUAGE_VERSION = 259;          // LANGUAGE VERSION
+inline constexpr int16_t ALARM_LANGUAGE_CRC = 260;              // LANGUAGE CRC
+inline constexpr int16_t ALARM_ROTARY_CRC = 261;                // ROTARY CRC ERROR
+
+// --- 300 .. 499 ---
+inline constexpr int16_t ALARM_AUTO_OFF = 321;                  // AUTO OFF ALARM
+inline constexpr int16_t ALARM_WQF_CRC = 323;                   // WQF CRC ERROR
+inline constexpr int16_t ALARM_AUX_AXIS_DISCONNECTED = 354;     // AUX AXIS DISCONNECTED
+inline constexpr int16_t ALARM_TOO_MANY_PROGS = 403;            // TOO MANY PROGS
+inline constexpr int16_t ALARM_FILE_MARKER_MISSING = 430;       // FILE BEGINNING/END MARKER MISSING
+inline constexpr int16_t ALARM_FILE_NO_PROG_NAME = 431;         // FILE NO PROG NAME
+inline constexpr int16_t ALARM_FILE_ILLEGAL_PROG_NAME = 432;    // FILE ILLEGAL PROG NAME
+inline constexpr int16_t ALARM_LINEAR_SCALES_WITHOUT_BOARD = 458;  // LINEAR SCALES ENABLED WITHOUT FOLVA
+inline constexpr int16_t ALARM_RTC_NOT_FOUND = 475;             // RTC NOT FOUND
+inline constexpr int16_t ALARM_EXTERNAL_MEMORY_BUS_ERROR = 476; // EXTERNAL MEMORY BUS ERROR
+inline constexpr int16_t ALARM_INTERNAL_CPU_BUS_ERROR = 488;    // INTERNAL CPU BUS ERROR
+
+// --- 500 .. 999 ---
+inline constexpr int16_t ALARM_MACRO = 541;                     // MACRO ALARM (its description completes a macro alarm's text)
+inline constexpr int16_t ALARM_NO_LANGUAGE_FONT = 807;          // No supporting font found for language selected
+inline constexpr int16_t ALARM_INPUT_LINE_POWER_FAULT = 937;    // INPUT LINE POWER FAULT
+inline constexpr int16_t ALARM_POCKET_TOOL_TABLE_ERROR = 941;   // POCKET-TOOL TABLE ERROR
+inline constexpr int16_t ALARM_SCREEN_SAVE_FAULT = 987;         // SCREEN SAVE AREA FAULT
+inline constexpr int16_t ALARM_SCREEN_RESTORE_FAULT = 988;      // SCREEN RESTORE AREA FAULT
+
+// --- history record kinds, written by other areas ---
+inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
+inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP
+inline constexpr int16_t HISTORY_WEAR_OFFSET_CHANGED = 958;     // TOOL OFS WEAR HAS BEEN CHANGED

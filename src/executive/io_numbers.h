@@ -1,0 +1,76 @@
+// Discrete input and output numbers: the one list of the numbers that
+// read_input, read_output (discrete_io.h) and write_output_relay_hw
+// (emulator/hw_hooks.h) take, each with the name the diagnostics page shows.
+// Inputs 65 and above and outputs 64 and above are the spindle drive's:
+// input or output 64 + n of the digital spindle drive when it is fitted,
+// else input or output n of the first word.
+#pragma once
+#include <cstdint>
+
+// --- inputs of the first word (1..32) ---
+inline constexpr int16_t INPUT_TOOL_CHANGER_IN = 1;        // Tool Changer In
+inline constexpr int16_t INPUT_TOOL_CHANGER_OUT = 2;       // Tool Changer Out
+inline constexpr int16_t INPUT_TOOL_ONE_IN_POS = 3;        // Tool One In Pos.
+inline constexpr int16_t INPUT_LOW_TSC_PRESSURE = 4;       // Low TSC Pressure
+inline constexpr int16_t INPUT_TOOL_IN_POSITION = 5;       // Tool In Position
+inline constexpr int16_t INPUT_SPINDLE_HIGH_GEAR = 6;      // Spindle Hi Gear
+inline constexpr int16_t INPUT_SPINDLE_LOW_GEAR = 7;       // Spindle Low Gear
+inline constexpr int16_t INPUT_EMERGENCY_STOP = 8;         // Emergency Stop
+inline constexpr int16_t INPUT_DOOR_SAFETY_SWITCH = 9;     // Door/Sfty Switch
+inline constexpr int16_t INPUT_M_CODE_FINISH = 10;         // M-Code Finish  *
+inline constexpr int16_t INPUT_BUSS_POWER_FAULT = 11;      // Buss Pwr Fault
+inline constexpr int16_t INPUT_LOW_AIR_PRESSURE = 12;      // Low Air Pressure
+inline constexpr int16_t INPUT_LOW_LUBE_PRESSURE = 13;     // Low Lube Press.
+inline constexpr int16_t INPUT_REGEN_OVER_HEAT = 14;       // Regen. Over Heat
+inline constexpr int16_t INPUT_DRAW_BAR_OPEN = 15;         // Draw Bar Open
+inline constexpr int16_t INPUT_DRAW_BAR_CLOSED = 16;       // Draw Bar Closed
+inline constexpr int16_t INPUT_SPINDLE_LOCK = 17;          // Spindle Lock
+inline constexpr int16_t INPUT_SPINDLE_FAULT = 18;         // Spindle Fault
+inline constexpr int16_t INPUT_SPINDLE_STOPPED = 19;       // Spindle Stopped*
+inline constexpr int16_t INPUT_SPINDLE_AT_SPEED = 20;      // Spindle At Spd.*
+inline constexpr int16_t INPUT_LOW_TRANS_OIL_PRESSURE = 21;  // Lo Trans Oil Prs
+inline constexpr int16_t INPUT_APC_DOOR = 22;              // APC Door
+inline constexpr int16_t INPUT_APC_PIN_CLEAR_1 = 23;       // APC Pin Clr #1
+inline constexpr int16_t INPUT_APC_PIN_CLEAR_2 = 24;       // APC Pin Clr #2
+inline constexpr int16_t INPUT_TOOL_UNCLAMP_REMOTE = 25;   // Tool Unclmp Rmt*
+inline constexpr int16_t INPUT_APC_PALLET_2_HOME = 27;     // APC Pal #2 Home
+inline constexpr int16_t INPUT_APC_PALLET_1_HOME = 28;     // APC Pal #1 Home
+inline constexpr int16_t INPUT_GROUND_FAULT = 29;          // Ground Fault
+inline constexpr int16_t INPUT_SKIP = 30;                  // G31 Block Skip
+inline constexpr int16_t INPUT_SPIGOT_POSITION = 31;       // Spigot Position
+inline constexpr int16_t INPUT_CONVEYOR_OVERCURRENT = 32;  // Conveyr Overcrnt
+
+// --- inputs of the spindle drive (64 + n) ---
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_FAULT = 82;   // Spindle Fault of the spindle drive
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_STOPPED = 83; // Spindle Stopped* of the spindle drive
+
+// --- outputs of the first word (0..31) ---
+inline constexpr int16_t OUTPUT_POWER_SERVOS = 0;          // Power Servos
+inline constexpr int16_t OUTPUT_SPINDLE_FORWARD = 1;       // Spindle Forward
+inline constexpr int16_t OUTPUT_SPINDLE_REVERSE = 2;       // Spindle Reverse
+inline constexpr int16_t OUTPUT_RESET_SPINDLE_DRIVE = 3;   // Reset Spind. Drv
+inline constexpr int16_t OUTPUT_BRAKE_4TH_AXIS = 4;        // Brake 4th Axis
+inline constexpr int16_t OUTPUT_COOLANT_PUMP = 5;          // Coolant Pump On
+inline constexpr int16_t OUTPUT_AUTO_POWER_OFF = 6;        // Auto Power Off
+inline constexpr int16_t OUTPUT_SPINDLE_MOTOR_FAN = 7;     // Spind. Motor Fan
+inline constexpr int16_t OUTPUT_MOVE_TC_IN = 8;            // Move T.C. In
+inline constexpr int16_t OUTPUT_MOVE_TC_OUT = 9;           // Move T.C. Out
+inline constexpr int16_t OUTPUT_ROTATE_TC_CW = 10;         // Rotate T.C. CW
+inline constexpr int16_t OUTPUT_ROTATE_TC_CCW = 11;        // Rotate T.C. CCW
+inline constexpr int16_t OUTPUT_SPINDLE_HIGH_GEAR = 12;    // Spindle Hi Gear
+inline constexpr int16_t OUTPUT_SPINDLE_LOW_GEAR = 13;     // Spindle Low Gear
+inline constexpr int16_t OUTPUT_UNCLAMP_TOOL = 14;         // Unclamp Tool
+inline constexpr int16_t OUTPUT_LOCK_SPINDLE = 15;         // Lock Spindle
+inline constexpr int16_t OUTPUT_TSC_PURGE = 19;            // through-spindle coolant line purge
+inline constexpr int16_t OUTPUT_TSC_PRE_CHARGE = 20;       // through-spindle coolant pre-charge (piston seat)
+inline constexpr int16_t OUTPUT_CE_DOOR_LOCK = 23;         // CE Door Lock
+inline constexpr int16_t OUTPUT_TOOL_CHANGER_DOOR = 26;    // opens the side-mount tool changer's door
+inline constexpr int16_t OUTPUT_TSC_PUMP = 27;             // through-spindle coolant pump
+inline constexpr int16_t OUTPUT_GREEN_BEACON = 28;         // Green Beacon On
+inline constexpr int16_t OUTPUT_RED_BEACON = 29;           // Red Beacon On
+
+// --- outputs of the spindle drive (64 + n) ---
+inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive
+inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_REVERSE = 66;   // Spindle Reverse of the spindle drive
+inline constexpr int16_t OUTPUT_DRIVE_RESET_SPINDLE = 67;     // Reset Spind. Drv of the spindle drive
+inline constexpr int16_t OUTPUT_DRIVE_LOCK_SPINDLE = 79;      // Lock Spindle of the spindle drive (orientation)

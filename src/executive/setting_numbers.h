@@ -1,0 +1,51 @@
+// Setting numbers: the one list of the operator settings the code reads or
+// writes by number (get_setting(SETTING_LANGUAGE)); setting n is stored at
+// index n-1 of the settings table (parameters.h). Names follow the setting's
+// title on the SETTINGS page.
+#pragma once
+#include <cstdint>
+
+inline constexpr int16_t SETTING_AUTO_POWER_OFF_TIMER = 1;      // minutes, 0 never
+inline constexpr int16_t SETTING_PARAMETER_LOCK = 7;
+inline constexpr int16_t SETTING_PROG_MEMORY_LOCK = 8;
+inline constexpr int16_t SETTING_DIMENSIONING = 9;              // 0 inch, 1 metric
+inline constexpr int16_t SETTING_LIMIT_RAPID_50 = 10;
+inline constexpr int16_t SETTING_BAUD_RATE = 11;
+inline constexpr int16_t SETTING_SYNCHRONIZATION = 14;
+inline constexpr int16_t SETTING_FEED_OVERRIDE_LOCK = 19;
+inline constexpr int16_t SETTING_RAPID_OVERRIDE_LOCK = 21;
+inline constexpr int16_t SETTING_9XXX_PROGS_EDIT_LOCK = 23;
+inline constexpr int16_t SETTING_EOB_PATTERN = 25;
+inline constexpr int16_t SETTING_SERIAL_NUMBER = 26;
+inline constexpr int16_t SETTING_4TH_AXIS = 30;
+inline constexpr int16_t SETTING_RESET_PROGRAM_POINTER = 31;
+inline constexpr int16_t SETTING_COORDINATE_SYSTEM = 33;
+inline constexpr int16_t SETTING_AUX_AXIS_NUMBER = 38;
+inline constexpr int16_t SETTING_DOOR_HOLD_OVERRIDE = 51;
+inline constexpr int16_t SETTING_JOG_WITHOUT_ZERO = 53;
+inline constexpr int16_t SETTING_DNC_FROM_MDI = 55;
+inline constexpr int16_t SETTING_9XXX_PROGS_SINGLE_BLK = 75;
+inline constexpr int16_t SETTING_5TH_AXIS = 78;
+inline constexpr int16_t SETTING_MIRROR_IMAGE_B_AXIS = 80;
+inline constexpr int16_t SETTING_TOOL_AT_POWER_UP = 81;
+inline constexpr int16_t SETTING_LANGUAGE = 82;
+inline constexpr int16_t SETTING_MAX_CORNER_ROUNDING = 85;
+inline constexpr int16_t SETTING_RESET_RESETS_OVERRIDE = 88;
+inline constexpr int16_t SETTING_ADVANCED_JOG = 91;
+inline constexpr int16_t SETTING_SCREEN_SAVER_DELAY = 100;      // minutes
+inline constexpr int16_t SETTING_FEED_TO_RAPID = 101;
+inline constexpr int16_t SETTING_CYC_START_FH_SAME = 103;       // cycle start and feed hold on one key
+inline constexpr int16_t SETTING_JOG_HANDLE_SNGL_BLK = 104;     // jog handle runs single blocks
+inline constexpr int16_t SETTING_WARMUP_TIME = 109;             // minutes
+inline constexpr int16_t SETTING_CONVEYOR_CYCLE = 114;          // minutes
+inline constexpr int16_t SETTING_CONVEYOR_ON_TIME = 115;        // minutes
+inline constexpr int16_t SETTING_OFFSET_LOCK = 119;
+inline constexpr int16_t SETTING_MACRO_VAR_LOCK = 120;
+inline constexpr int16_t SETTING_AUTO_DOOR = 131;
+inline constexpr int16_t SETTING_FEED_TO_SPINDLE = 144;
+inline constexpr int16_t SETTING_LOAD_POCKET_TABLES = 155;
+inline constexpr int16_t SETTING_DEFAULT_TO_FLOAT = 162;
+inline constexpr int16_t SETTING_DISABLE_01_JOG = 163;
+inline constexpr int16_t SETTING_DEFAULT_SMOOTHNESS = 191;
+inline constexpr int16_t SETTING_BACKGROUND_COLOR = 198;
+inline constexpr int16_t SETTING_HELP_SPLASH_SCREEN = 200;

@@ -1,0 +1,61 @@
+// COMMON SWITCH bits: the one list of the bits of the bit-switch parameters
+// COMMON SWITCH 1..5 (parameters 57, 209, 278, 315, 737; read through
+// common_switch_1() .. common_switch_5() of machine_parameters.h) that the code
+// tests. Each bit with its name on the PARAMETERS page, or what it selects
+// where the page shows no name.
+#pragma once
+#include <cstdint>
+
+// --- COMMON SWITCH 1 (parameter 57) ---
+inline constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;         // DISABLE TOOL CHANGR
+inline constexpr int32_t CS1_DISABLE_GEAR_BOX = 0x4;             // DISABLE GEAR BOX
+inline constexpr int32_t CS1_POWER_OFF_AT_ESTOP = 0x8;           // POWER OFF AT E-STOP
+inline constexpr int32_t CS1_SAFETY_CIRCUIT = 0x100;             // SAFETY CIRCUIT
+inline constexpr int32_t CS1_COOLANT_SPIGOT = 0x800;             // COOLANT SPIGOT
+inline constexpr int32_t CS1_OVER_TEMP_IS_NC = 0x1000;           // OVER TEMP IS N/C
+inline constexpr int32_t CS1_NONINV_SPINDLE_STOP = 0x4000;       // NONINV SPINDLE STOP
+inline constexpr int32_t CS1_DNC_FROM_MDI = 0x40000;             // ENABLE DNC
+inline constexpr int32_t CS1_ENABLE_MACRO = 0x400000;            // ENABLE MACRO
+inline constexpr int32_t CS1_INVERT_SKIP = 0x800000;             // INVERT SKIP
+inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR FAULT
+
+// --- COMMON SWITCH 2 (parameter 209) ---
+inline constexpr int32_t CS2_RESET_STOPS_TL_CHGR = 0x2;          // RESET STOPS TL CHGR
+inline constexpr int32_t CS2_ENABLE_CHIP_CONVEYOR = 0x8;         // ENABLE CHIP CONVEYR
+inline constexpr int32_t CS2_SPIGOT_REVERSED = 0x200;            // SPIGOT KEY INVERT
+inline constexpr int32_t CS2_GREEN_BEACON = 0x8000;              // GREEN BEACON
+inline constexpr int32_t CS2_RED_BEACON = 0x10000;               // RED BEACON
+inline constexpr int32_t CS2_REMOTE_TOOL_RELEASE = 0x100000;     // REMOTE TOOL RELEASE
+inline constexpr int32_t CS2_MCODE_RELAY_BOARD = 0x800000;       // MCODE RELAY BOARD
+inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BUTTON
+
+// --- COMMON SWITCH 3 (parameter 278) ---
+inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARBOX SIGS
+inline constexpr int32_t CS3_TSC_PURGE_ENABLE = 0x20;            // TSC PURGE ENABLE
+inline constexpr int32_t CS3_SINGLE_CLAMP_SWITCH = 0x40;         // SINGLE CLAMP SWITCH
+inline constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;      // ZELK VECTOR DRIVE
+inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet temperature is read and shown
+inline constexpr int32_t CS3_AIR_DRIVE_SHUTTLE = 0x8000;         // AIR DRIVE SHUTTLE
+inline constexpr int32_t CS3_GIMBAL_SPINDLE = 0x10000;           // GIMBAL SPINDLE
+inline constexpr int32_t CS3_NO_MFIN_CHECK_AT_POWER_UP = 0x20000;  // NO MFIN CHK ON P-UP
+inline constexpr int32_t CS3_DOOR_SAFETY_SW_INV = 0x20000000;    // DOOR SAFETY SW INV
+inline constexpr int32_t CS3_SWAP_A_C = 0x40000000;              // SWAP A & C
+
+// --- COMMON SWITCH 4 (parameter 315) ---
+inline constexpr int32_t CS4_EXTRA_LARGE_TOOLS = 0x8;            // EXTRA-LARGE TOOLS
+inline constexpr int32_t CS4_RESET_STOPS_PAL_CHG = 0x80;         // RESET STOPS PAL CHG
+inline constexpr int32_t CS4_MANUAL_JOG = 0x1000;                // MANUAL JOG
+inline constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;             // SAFETY SWITCH
+inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DOOR
+inline constexpr int32_t CS4_DIAGNOSTICS_DEVICE = 0x20000;       // the periodic service runs the diagnostics device step
+inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
+inline constexpr int32_t CS4_RAPID_DIVIDER = 0x800000;           // the rapid keys also set the controller's step divider
+inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains
+inline constexpr int32_t CS4_STATUS_RELAYS = 0x4000000;          // STATUS RELAYS
+inline constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;    // ADVANCED TOOL MGMT.
+inline constexpr int32_t CS4_CONVERSATIONAL = int32_t(0x80000000u);  // the conversational programming system
+
+// --- COMMON SWITCH 5 (parameter 737) ---
+inline constexpr int32_t CS5_LOCK_OUT_KBD_TL_CHG = 0x1;          // LOCK OUT KBD TL CHG
+inline constexpr int32_t CS5_EXTENDED_MEMORY = 0x4;              // EXTENDED MEMORY
+inline constexpr int32_t CS5_WORKLIGHT_VIA_GWELP = 0x80;         // WORKLIGHT VIA GWELP
