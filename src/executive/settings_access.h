@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/setting_numbers.h"
+
 #include "config.h"
 #include "executive/bbu_layout.h"
 
