@@ -111,3 +111,11 @@ uint16_t load_u16_be(const uint8_t* s) { return uint16_t((s[0] << 8) | s[1]); }
 uint32_t load_u32_be(const uint8_t* s) {
   return (uint32_t(s[0]) << 24) | (uint32_t(s[1]) << 16) | (uint32_t(s[2]) << 8) | s[3];
 }
+uint32_t read_file_u32_be(std::FILE* file) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    int byte = std::fgetc(file);
+    value = (value << 8) | uint32_t(byte == EOF ? 0 : byte);
+  }
+  return value;
+}

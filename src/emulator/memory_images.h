@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "config.h"
 
@@ -68,3 +69,6 @@ void store_u32_be(uint32_t value, uint8_t* destination);
 void store_u32_le(uint32_t value, uint8_t* destination);
 uint16_t load_u16_be(const uint8_t* source);
 uint32_t load_u32_be(const uint8_t* source);
+// Four bytes read from a file at its position, high byte first. Bytes missing
+// at the end of the file count as 0; the caller tells by std::feof.
+uint32_t read_file_u32_be(std::FILE* file);

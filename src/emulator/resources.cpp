@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,14 +31,17 @@ uint32_t language_builtin_end;
 
 static_assert(std::endian::native == std::endian::little, "the loaders swap big-endian data for a little-endian host");
 
+const host_resource_rec* host_resource_table = host_resources;
+
 const uint8_t* find_host_resource(int32_t number, uint32_t* size) {
-  for (const host_resource_rec* r = host_resources; r->data; ++r) {
+  for (const host_resource_rec* r = host_resource_table; r->data; ++r) {
     if (r->number == number) {
       if (size) *size = r->size;
       return r->data;
     }
   }
   if (size) *size = 0;
+  errno = ENOENT;
   return nullptr;
 }
 

@@ -2,10 +2,9 @@
 // that checks and installs each font into a table of up to 60, the
 // selection records, and the choice of a font by query, by language, and of
 // the default, fallback and current font the text operations draw with.
-// Also the loader that fills the font area from the program's built-in fonts
-// and the font files beside it. Runs on the CNC thread (the loader on the
-// UI thread before the worker threads start). Owns the font table; the font
-// area itself is a host memory area (emulator/memory_images.h).
+// Runs on the CNC thread. Owns the font table; the font area itself is a
+// host memory area (emulator/memory_images.h), filled at start-up by the
+// host's font loader (emulator/resources.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -121,12 +120,3 @@ const uint8_t* get_font_area_start();
 const uint8_t* get_font_area_base();
 const uint8_t* get_font_scan_position();
 const uint8_t* get_font_scan_end();
-
-// --- loading the font area (host start-up) ---
-// Copies the three built-in fonts, every valid fonts/*.bin file (sorted by
-// name) and the end marker into the font area, header numbers turned into
-// native order. Returns the bytes up to the end of the end marker, 0 when a
-// built-in resource is missing.
-uint32_t load_fonts();
-// Loads from a given folder (tests); load_fonts uses "fonts".
-uint32_t load_fonts_from(const char* folder);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,4 +93,15 @@ TEST(MemoryImages, ByteOrderHelpers) {
   store_u16_be(0xABCD, b);
   EXPECT_EQ(b[0], 0xAB);
   EXPECT_EQ(load_u16_be(b), 0xABCD);
+  // From a file: high byte first; bytes past the end read as 0 and set end of file.
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const uint8_t data[] = {0x81, 0x02, 0x03, 0x04, 0xAB};
+  std::fwrite(data, 1, sizeof data, f);
+  std::rewind(f);
+  EXPECT_EQ(read_file_u32_be(f), 0x81020304u);
+  EXPECT_FALSE(std::feof(f));
+  EXPECT_EQ(read_file_u32_be(f), 0xAB000000u);
+  EXPECT_TRUE(std::feof(f));
+  std::fclose(f);
 }

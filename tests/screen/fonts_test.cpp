@@ -3,6 +3,7 @@
 // sheet of the three fonts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -273,6 +274,46 @@ TEST_F(Fonts, CorruptedFontFilesAreSkipped) {
   ASSERT_EQ(font_count, 4);
   EXPECT_STREQ(reinterpret_cast<const char*>(font_slots[3] + 32), "extra17");
   EXPECT_EQ(font_select_table[3].height, 17);
+}
+
+// A built-in font that is missing or damaged stops the loading with a message
+// box naming it and the error; the fonts before it stay, nothing after it
+// (font files, end marker) is loaded.
+TEST_F(Fonts, BadBuiltInFontStopsTheLoadingWithAMessageBox) {
+  std::vector<uint8_t> damaged = resource(3001);
+  damaged[20] = 'X';  // no font marker
+  struct {
+    int32_t number;
+    bool missing;  // else damaged
+    int error;
+    int16_t fonts_before;
+  } rows[] = {
+      {3000, true, ENOENT, 0},
+      {3001, true, ENOENT, 1},
+      {3001, false, EINVAL, 1},
+      {3002, true, ENOENT, 2},
+  };
+  font_folder dir;
+  dir.add("a_good.bin", resource(3001));
+  for (const auto& r : rows) {
+    std::vector<host_resource_rec> table;
+    for (const host_resource_rec* h = host_resources; h->data; ++h) {
+      if (h->number != r.number) table.push_back(*h);
+      else if (!r.missing) table.push_back({h->number, damaged.data(), uint32_t(damaged.size())});
+    }
+    table.push_back({0, nullptr, 0});
+    std::memset(font_area, 0, font_area_size);
+    host_resource_table = table.data();
+    testing::internal::CaptureStderr();
+    uint32_t loaded = load_fonts_from(dir.path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    host_resource_table = host_resources;
+    EXPECT_EQ(loaded, 0u) << r.number;
+    std::string box = "[Error] Could not open font resource " + std::to_string(r.number) + ": " + std::to_string(r.error);
+    EXPECT_NE(err.find(box), std::string::npos) << err;
+    install_fonts();
+    EXPECT_EQ(font_count, r.fonts_before) << r.number;
+  }
 }
 
 // A sample sheet of the three fonts, written as the screen snapshot is and

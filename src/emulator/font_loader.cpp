@@ -4,20 +4,24 @@
 // from big-endian into native order. Runs on the UI thread before the worker
 // threads start; writes only the font area.
 //
+// A built-in font that is missing, damaged or without room stops the loading
+// with the message box "Could not open font resource N: E" (E the error
+// number), and the control goes on with the fonts loaded before it.
 // Sound form: every font file is checked before anything of it is copied
 // (marker, length against the file size, segment records and glyph data
 // inside its length, room in the area); a file that fails is skipped with a
 // line on standard error. Files are taken in name order.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "emulator/memory_images.h"
+#include "emulator/platform/platform.h"
 #include "emulator/resources.h"
 #include "screen/fonts.h"
 
@@ -69,6 +73,37 @@ bool ends_with_bin(const std::string& name) {
   return tail == ".bin";
 }
 
+// Stops the loading on a built-in font that cannot be used: the error
+// number is the lookup's for a missing resource, EINVAL for a damaged record
+// and ENOSPC when it does not fit.
+uint32_t refuse_font_resource(int32_t number, int error, const char* fault) {
+  if (fault != nullptr) std::fprintf(stderr, "zelk4win: font resource %d: %s\n", int(number), fault);
+  char text[64];
+  std::snprintf(text, sizeof text, "Could not open font resource %d: %d", int(number), error);
+  platform::message_box(text, "Error", platform::box_icon::none);
+  return 0;
+}
+
+// Reads an opened font file into `at`, where `room` bytes are free; null
+// with *size set, or why the file is refused (nothing of it then stays).
+const char* read_font_file(std::FILE* f, uint8_t* at, uint64_t room, uint64_t* size) {
+  // The record's length from its header first: a file that cannot hold the
+  // record it declares, or does not fit, is refused without reading it.
+  if (std::fseek(f, font_length_offset, SEEK_SET) != 0) return "cannot be read";
+  const uint32_t length = read_file_u32_be(f);
+  if (std::feof(f)) return "shorter than a header and a segment record";
+  if (std::fseek(f, 0, SEEK_END) != 0) return "cannot be read";
+  const long end = std::ftell(f);
+  if (end < 0) return "cannot be read";
+  *size = uint64_t(end);
+  if (uint64_t(length) + 3 > *size) return "length beyond the end of the file";
+  if (*size > room) return "it does not fit the font area";
+  std::rewind(f);
+  const char* fault = std::fread(at, 1, *size, f) == *size ? font_record_fault(at, *size) : "cannot be read";
+  if (fault != nullptr) std::memset(at, 0, *size);
+  return fault;
+}
+
 }  // namespace
 
 uint32_t load_fonts_from(const char* folder) {
@@ -78,14 +113,9 @@ uint32_t load_fonts_from(const char* folder) {
   for (int32_t number : {RES_FONT_14, RES_FONT_17, RES_FONT_20}) {
     uint32_t size = 0;
     const uint8_t* res = find_host_resource(number, &size);
-    if (res == nullptr) {
-      std::fprintf(stderr, "Could not open font resource %d: %d\n", int(number), 2);
-      return 0;
-    }
-    if (const char* fault = font_record_fault(res, size); fault != nullptr || pos + size > limit) {
-      std::fprintf(stderr, "zelk4win: font resource %d skipped: %s\n", int(number), fault ? fault : "no room");
-      continue;
-    }
+    if (res == nullptr) return refuse_font_resource(number, errno, nullptr);
+    if (const char* fault = font_record_fault(res, size)) return refuse_font_resource(number, EINVAL, fault);
+    if (pos + size > limit) return refuse_font_resource(number, ENOSPC, "no room");
     std::memcpy(font_area + pos, res, size);
     convert_font_header(font_area + pos);
     pos += size;
@@ -98,24 +128,16 @@ uint32_t load_fonts_from(const char* folder) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    uint64_t size = std::filesystem::file_size(path, ec);
-    if (ec) continue;
-    if (pos + size > limit) {
-      std::fprintf(stderr, "zelk4win: font file %s skipped: it does not fit the font area\n", path.string().c_str());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) continue;  // cannot be opened: skipped
+    uint64_t size = 0;
+    const char* fault = read_font_file(f, font_area + pos, limit - pos, &size);
+    std::fclose(f);
+    if (fault != nullptr) {
+      std::fprintf(stderr, "zelk4win: font file %s skipped: %s\n", path.c_str(), fault);
       continue;
     }
-    // Read into the area's free room first; nothing counts until it is checked.
-    uint8_t* at = font_area + pos;
-    in.read(reinterpret_cast<char*>(at), std::streamsize(size));
-    if (uint64_t(in.gcount()) != size) continue;
-    if (const char* fault = font_record_fault(at, size)) {
-      std::fprintf(stderr, "zelk4win: font file %s skipped: %s\n", path.string().c_str(), fault);
-      std::memset(at, 0, size);
-      continue;
-    }
-    convert_font_header(at);
+    convert_font_header(font_area + pos);
     pos += size;
   }
 
