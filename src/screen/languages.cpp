@@ -14,6 +14,8 @@
 #include "executive/bbu_layout.h"
 #include "executive/check_words.h"
 #include "executive/settings_access.h"
+#include "executive/parameters.h"
+#include "executive/stored_tables.h"
 #include "screen/fonts.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -201,8 +203,7 @@ const char* select_language(int16_t n) {
   if (n < 0 || n >= language_slot_count || !language_slots[n]) return nullptr;
   if (get_setting(SETTING_LANGUAGE) != n) {
     set_setting(SETTING_LANGUAGE, n);
-    // Settings check word (slot 0): the complement of the CRC over the settings.
-    bbu_write<uint16_t>(bbu::check_words, uint16_t(~crc16_words(bbu_image + bbu::settings, 200 * 4, 0)));
+    table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
   }
   if (install_language(language_slots[n]) != 0) return nullptr;
   return language_slots[n];

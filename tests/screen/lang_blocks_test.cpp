@@ -9,6 +9,9 @@
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
 #include "executive/settings_access.h"
+#include "executive/controller_registers.h"
+#include "executive/parameters.h"
+#include "executive/stored_tables.h"
 #include "lang_support.h"
 #include "screen/lang_texts.h"
 #include "screen/languages.h"
@@ -124,6 +127,24 @@ TEST(LangLoader, HostFilesRegisterInNameOrderAndWideBlocksAreSwapped) {
   EXPECT_EQ(units[0], 0xFFFE);
   EXPECT_EQ(units[1], 0x0422);
   EXPECT_EQ(units[2], 0x0415);
+}
+
+// Choosing another language renews the settings check word the way every
+// settings writer does, which also brings an 'S' controller's copies of the
+// settings up to date.
+TEST(LangLoader, ChoosingALanguageRenewsTheSettingsCheckWord) {
+  temp_dir dir;
+  std::filesystem::copy_file(generated("test8.bin"), dir.file(language_file_name("DE")));
+  load_and_choose(dir.path, 1);
+  set_setting(131, 0x5A);  // AUTO DOOR, mirrored into the controller
+  controller_registers.auto_door = 0;
+  controller_s_version = 1;
+  ASSERT_NE(select_language(0), nullptr);
+  controller_s_version = 0;
+  EXPECT_EQ(get_setting(82), 0);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+  EXPECT_EQ(controller_registers.auto_door, 0x5A);
+  set_setting(131, 0);
 }
 
 TEST(LangLoader, SettingOutsideTheSlotsInstallsTheFirstLanguage) {
