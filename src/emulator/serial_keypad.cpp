@@ -22,6 +22,7 @@
 
 std::atomic<int> serial_keypad_fd{-1};
 serial_keypad_decoder_rec serial_keypad_decoder;
+std::atomic<bool> serial_keypad_reader_running{false};
 
 namespace {
 
@@ -96,21 +97,28 @@ int16_t open_serial_keypad_port(const char* path) {
 const char* serial_keypad_port_name() { return port_name.c_str(); }
 
 void start_serial_keypad_reader() {
-  if (reader_thread.joinable()) {
+  if (serial_keypad_reader_running.load()) {
     platform::message_box("Thread already running", "SERIAL", platform::box_icon::error);
     return;
   }
+  // A reader that ended after a line failure is gone; only its thread is left to join.
+  if (reader_thread.joinable()) reader_thread.join();
   serial_keypad_decoder = serial_keypad_decoder_rec{true, false};
   send_serial_keypad_byte(246);
   reader_stop.store(false);
+  serial_keypad_reader_running.store(true);
   try {
     reader_thread = std::thread(run_serial_keypad_reader);
   } catch (const std::system_error&) {
+    serial_keypad_reader_running.store(false);
     platform::message_box("Could not start serial thread", "SERIAL", platform::box_icon::error);
   }
 }
 
-void run_serial_keypad_reader() {
+namespace {
+
+// Reads and posts bytes until the line fails, closes, or the reader is asked to stop.
+void read_serial_keypad_line() {
   int fd = serial_keypad_fd.load();
   while (fd >= 0 && !reader_stop.load()) {
     pollfd p{fd, POLLIN, 0};
@@ -130,6 +138,13 @@ void run_serial_keypad_reader() {
     serial_keypad_decoder = d.state;
     if (d.code >= 0) post_key(d.code, 0);
   }
+}
+
+}  // namespace
+
+void run_serial_keypad_reader() {
+  read_serial_keypad_line();
+  serial_keypad_reader_running.store(false);
 }
 
 void send_serial_keypad_byte(uint8_t byte) {

@@ -21,6 +21,7 @@ struct serial_keypad_decoded {
 // --- state ---
 extern std::atomic<int> serial_keypad_fd;  // the open line, -1 none (opened and closed on the UI thread)
 extern serial_keypad_decoder_rec serial_keypad_decoder;  // armed by the start, then the reader's
+extern std::atomic<bool> serial_keypad_reader_running;  // set by the start, cleared as the reader ends
 
 // One received byte: the decoder's next state and the code to post.
 constexpr serial_keypad_decoded decode_serial_keypad_byte(serial_keypad_decoder_rec state, uint8_t byte) {
@@ -46,7 +47,8 @@ int16_t open_serial_keypad_port(const char* path);
 // Name of the open line (the pseudo-terminal's slave name for "pty").
 const char* serial_keypad_port_name();
 // Arms the decoder, sends 246 to the keypad and starts the reader thread;
-// refuses with a message box when a reader exists or cannot start.
+// refuses with a message box when a reader runs or cannot start. A reader
+// that has ended (its line failed) is joined first.
 void start_serial_keypad_reader();
 // The reader thread: byte by byte until a read fails or the port closes.
 void run_serial_keypad_reader();

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,29 @@ TEST(SerialKeypad, ReaderThroughAPseudoTerminal) {
   close(peer);
   close_serial_keypad_port();
   EXPECT_EQ(serial_keypad_fd.load(), -1);
+}
+
+// The keypad on a terminal line whose far end goes away: the reader ends, and
+// the next start runs a new reader instead of refusing.
+TEST(SerialKeypad, ReaderEndedByALineFailureCanBeStartedAgain) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  ASSERT_EQ(open_serial_keypad_port(ptsname(master)), 1);
+  start_serial_keypad_reader();
+  EXPECT_TRUE(serial_keypad_reader_running.load());
+  close(master);  // the line hangs up
+  for (int i = 0; i < 200 && serial_keypad_reader_running.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(serial_keypad_reader_running.load());
+
+  testing::internal::CaptureStderr();
+  start_serial_keypad_reader();
+  std::string boxes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes.find("Thread already running"), std::string::npos) << boxes;
+  close_serial_keypad_port();
+  EXPECT_FALSE(serial_keypad_reader_running.load());
 }
 
 TEST(SerialKeypad, RefusesAPathThatIsNotATerminal) {
