@@ -261,6 +261,10 @@ void handle_mouse_down(platform::window_id window, platform::mouse_button button
   if (button == platform::mouse_button::right) post_key(KCANCEL, 0);
 }
 
+void handle_mouse_move(platform::window_id window, int x, int y) {
+  if (window == platform::window_id::main) show_pointer_position(x, y);
+}
+
 void handle_mouse_wheel(int delta) {
   last_wheel_delta.store(delta);
   jog_handle_count.fetch_add(delta > 0 ? 1 : -1);

@@ -258,6 +258,7 @@ int host_main(int argc, char** argv) {
   platform::host_callbacks cb;
   cb.on_key = on_key;
   cb.on_mouse_down = handle_mouse_down;
+  cb.on_mouse_move = handle_mouse_move;
   cb.on_wheel = handle_mouse_wheel;
   cb.on_focus_lost = release_key_modifiers;
   cb.on_command = on_command;

@@ -3,8 +3,10 @@
 // keypad_layout.h, every key a framed face in its group's colour with its
 // legend in a small built-in 5 x 7 font, plus the E-STOP box. A left click
 // posts the code of the key under the pointer; E-STOP toggles the emergency
-// stop input. Runs on the UI thread; the picture is handed to the platform
+// stop input. Pointer moves over the main window show their coordinates on
+// the picture. Runs on the UI thread; the picture is handed to the platform
 // layer, which copies changed rectangles into the window.
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -46,6 +48,11 @@ constexpr uint32_t palette_colours[] = {
 
 // The E-STOP box (inclusive pixel ranges).
 constexpr int estop_left = 191, estop_top = 206, estop_right = 263, estop_bottom = 221;
+
+// The pointer position line: from (240, 155) in the free panel strip below
+// the END and DOWN keys, up to the column of keys at x 431.
+constexpr int pointer_text_x = 240, pointer_text_y = 155;
+constexpr int pointer_text_cells = 31;
 
 // --- 5 x 7 legend font: 7 rows of 5 pixels, '#' set ---
 struct glyph_rec {
@@ -95,6 +102,9 @@ constexpr glyph_rec legend_font[] = {
     {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
     {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
     {'/', {".....", "....#", "...#.", "..#..", ".#...", "#....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
 };
 constexpr int glyph_advance = 6;  // 5 pixels and a gap
 constexpr int line_advance = 9;   // 7 rows and a gap of 2
@@ -317,4 +327,12 @@ void keypad_mouse_down(int x, int y) {
   post_key(code, 0);
 }
 
-void keypad_mouse_move(int, int) {}
+void show_pointer_position(int x, int y) {
+  char text[pointer_text_cells + 1];
+  std::snprintf(text, sizeof text, "(%4d, %4d)     ", x, y);
+  // The whole line is cleared, so no digit of a longer earlier text is left.
+  const int right = pointer_text_x + pointer_text_cells * glyph_advance - 1;
+  fill(pointer_text_x, pointer_text_y, right, pointer_text_y + 6, panel);
+  draw_text_line(text, pointer_text_x, pointer_text_y, key_light);
+  platform::present_rect(platform::window_id::keypad, pointer_text_x, pointer_text_y, right - pointer_text_x + 1, 7);
+}

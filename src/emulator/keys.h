@@ -63,6 +63,9 @@ int16_t translate_host_key(int32_t composite);
 // A mouse button on either window: on the main window left posts KWRITE and
 // right KCANCEL; on the keypad window the left button presses a keypad key.
 void handle_mouse_down(platform::window_id window, platform::mouse_button button, int x, int y);
+// A pointer move: over the main window its coordinates show on the keypad
+// window; moves over the keypad window do nothing.
+void handle_mouse_move(platform::window_id window, int x, int y);
 // A wheel message: the jog handle moves one count, up for a positive delta,
 // down for zero or negative, whatever the size of the delta.
 void handle_mouse_wheel(int delta);
@@ -92,8 +95,9 @@ void create_keypad_window(int main_x, int main_y);
 // A left click in the keypad window: the key under the point is posted
 // untranslated; E-STOP toggles (press, then release) and is posted both times.
 void keypad_mouse_down(int x, int y);
-// Pointer moves over the keypad do nothing.
-void keypad_mouse_move(int x, int y);
+// Writes "(x, y)" of a pointer move over the main window onto the keypad
+// picture at (240, 155), each number 4 wide, and shows it.
+void show_pointer_position(int x, int y);
 // Code of the keypad key containing the point, 0 outside every key.
 int16_t hit_test_keypad(int x, int y);
 // Code a keypad key posts in this configuration.

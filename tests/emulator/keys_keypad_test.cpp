@@ -129,6 +129,40 @@ TEST(Keypad, EveryKeyHasALegendThatFitsAndIsDrawn) {
   }
 }
 
+// Pointer moves over the main window write "(%4d, %4d)" at (240, 155) of the
+// keypad picture, clearing what a longer earlier text left; moves over the
+// keypad window itself change nothing.
+TEST(Keypad, PointerMovesOverTheMainWindowShowTheirCoordinates) {
+  draw_keypad_picture();
+  const uint8_t panel = keypad_pixels[158][239];
+  auto picture = [] { return std::vector<uint8_t>(&keypad_pixels[0][0], &keypad_pixels[0][0] + sizeof keypad_pixels); };
+  const std::vector<uint8_t> before = picture();
+  auto cell_has_ink = [&](int cell) {
+    for (int y = 155; y <= 161; ++y)
+      for (int x = 240 + 6 * cell; x < 245 + 6 * cell; ++x)
+        if (keypad_pixels[y][x] != panel) return true;
+    return false;
+  };
+  const int points[][2] = {{123456789, -123456789}, {5, 7}, {1023, 767}, {-3, 12}, {0, 0}};
+  for (const auto& p : points) {
+    handle_mouse_move(platform::window_id::main, p[0], p[1]);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "(%4d, %4d)", p[0], p[1]);
+    std::string text = expected;
+    for (int cell = 0; cell < 31; ++cell)
+      EXPECT_EQ(cell_has_ink(cell), cell < int(text.size()) && text[size_t(cell)] != ' ') << text << " cell " << cell;
+  }
+  // Nothing outside the line changed.
+  std::vector<uint8_t> after = picture();
+  for (int y = 155; y <= 161; ++y)
+    for (int x = 240; x < 240 + 6 * 31; ++x) after[size_t(y * keypad_width + x)] = before[size_t(y * keypad_width + x)];
+  EXPECT_EQ(after, before);
+
+  const std::vector<uint8_t> shown = picture();
+  handle_mouse_move(platform::window_id::keypad, 300, 100);
+  EXPECT_EQ(picture(), shown);
+}
+
 // Writes the picture as a 24-bit BMP beside the tests, for the docs.
 TEST(Keypad, PictureFile) {
   draw_keypad_picture();
