@@ -108,6 +108,9 @@ void start_host_control() {
   load_fonts();
 #endif
   std::snprintf(software_id_text, sizeof software_id_text, "*Z4W");
+#ifdef ZELK_HAVE_FB_DRIVER
+  set_screen_option(0xFF);  // the frame-buffer driver is the host's (its video type 'W' comes with its install)
+#endif
   memory_top_word = bbu_area_last;
 #ifdef ZELK_HAVE_RESOURCES
   load_bitmap_resource();
