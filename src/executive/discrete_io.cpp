@@ -115,6 +115,30 @@ int16_t read_skip_input(int16_t mode) {
   return skip_reported;
 }
 
+// --- board checks ---
+
+uint16_t read_port_word(const indexed_port_rec& port, uint8_t index) {
+  port.write_index(index);
+  uint8_t high = port.read_data();
+  port.write_index(uint8_t(index + 1));
+  uint8_t low = port.read_data();
+  return uint16_t(high * 256 + low);
+}
+
+// The read between the two reads of a word: another address on the bus, so
+// the second read cannot see what the first one left on the data lines.
+static volatile uint32_t bus_turnaround_word;
+
+int16_t memory_reads_stable(const volatile uint32_t* block, int32_t length) {
+  for (int32_t i = 0; i < length / 4; ++i) {
+    const uint32_t first = block[i];
+    const uint32_t elsewhere = bus_turnaround_word;
+    (void)elsewhere;
+    if (block[i] != first) return -1;
+  }
+  return 0;
+}
+
 // --- controller side ---
 void set_output_image_bit(int16_t output, int16_t on) {
   if (output < 0) return;

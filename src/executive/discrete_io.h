@@ -56,6 +56,20 @@ int16_t read_encoder_z_bit(int16_t n);          // 0 outside the map
 // count, any other mode reads and updates; -1 while the skip is active, else 0.
 int16_t read_skip_input(int16_t mode);
 
+// --- board checks that nothing calls ---
+// An index/data register pair of a board chip: the index byte selects which
+// register the data byte shows. The board reaches it through these two accesses.
+struct indexed_port_rec {
+  void (*write_index)(uint8_t index);
+  uint8_t (*read_data)();
+};
+// Register `index` as the high byte and register index + 1 as the low byte.
+uint16_t read_port_word(const indexed_port_rec& port, uint8_t index);
+// -1 at the first 32-bit word of the block (length in bytes; a part word at
+// the end is not read) whose two reads, with a read elsewhere between them,
+// differ; 0 when every word reads the same twice.
+int16_t memory_reads_stable(const volatile uint32_t* block, int32_t length);
+
 // --- controller side ---
 // Sets or clears the bit of output `output` in the image read_output reads
 // (the emulated board's answer to an output command or the output hook).

@@ -1,5 +1,10 @@
 // Discrete input and output readers: the board's bit map, the banks above 32
 // and 64, the digital spindle drive, and numbers outside the maps.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "machine_fixture.h"
 
 using io_readers = machine_test;
@@ -82,4 +87,58 @@ TEST_F(io_readers, SkipInputSettlesForFiveReadsAfterARestart) {
   EXPECT_EQ(read_skip_input(0), 0);
   input_word.store(0x800000);
   EXPECT_EQ(read_skip_input(0), -1);
+}
+
+// The index/data register pair of a board chip, as a fake register file: the
+// word is register index (high) and index + 1 (low), wrapping after 255.
+namespace {
+uint8_t fake_registers[256];
+uint8_t fake_index;
+std::vector<uint8_t> fake_index_writes;
+void fake_write_index(uint8_t index) {
+  fake_index = index;
+  fake_index_writes.push_back(index);
+}
+uint8_t fake_read_data() { return fake_registers[fake_index]; }
+}  // namespace
+
+TEST(BoardChecks, PortWordIsTheIndexedRegisterThenTheNext) {
+  for (int i = 0; i < 256; ++i) fake_registers[i] = uint8_t(i * 7 + 3);
+  const indexed_port_rec port{fake_write_index, fake_read_data};
+  struct row {
+    uint8_t index;
+    uint16_t word;
+  };
+  const row rows[] = {{0, 0x030A}, {10, 0x4950}, {36, 0xFF06}, {255, 0xFC03}};
+  for (const row& r : rows) {
+    fake_index_writes.clear();
+    EXPECT_EQ(read_port_word(port, r.index), r.word) << int(r.index);
+    EXPECT_EQ(fake_index_writes, (std::vector<uint8_t>{r.index, uint8_t(r.index + 1)}));
+  }
+}
+
+TEST(BoardChecks, StableMemoryReadsTheSameTwice) {
+  static volatile uint32_t block[64];
+  for (int i = 0; i < 64; ++i) block[i] = uint32_t(i) * 0x01010101u;
+  for (int32_t length : {0, 3, 4, 7, 256}) EXPECT_EQ(memory_reads_stable(block, length), 0) << length;
+}
+
+// A word that another side keeps changing is caught between its two reads;
+// a block that ends before that word is not.
+TEST(BoardChecks, ChangingMemoryIsFound) {
+  static volatile uint32_t block[4];
+  std::atomic<bool> run{true};
+  std::thread writer([&] {
+    for (uint32_t v = 0; run.load(std::memory_order_relaxed); ++v) block[3] = v;
+  });
+  int16_t whole = 0, before_it = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (whole == 0 && std::chrono::steady_clock::now() < deadline) {
+    whole = memory_reads_stable(block, 16);
+    before_it |= memory_reads_stable(block, 15);
+  }
+  run.store(false);
+  writer.join();
+  EXPECT_EQ(whole, -1);
+  EXPECT_EQ(before_it, 0);
 }
