@@ -428,12 +428,13 @@ int16_t store_received_program(int32_t number, int32_t end, bool ask, char* answ
       if (key >= 'a' && key <= 'z') key = int16_t(key - 32);
       if (key == 'Y' || key == 'N' || key == 'A' || key == KRESET || key == KCANCEL || key == 0) break;
     }
+    // The question leaves its row whatever the answer.
+    draw_wrapped_text(0, question_row, 30, question_row, 0, blank_question);
     if (key == KRESET) {
       reset_control();
       return -1;
     }
     if (key == KCANCEL || key == 0) return -1;
-    draw_wrapped_text(0, question_row, 30, question_row, 0, blank_question);
     if (key == 'N') return 0;
     if (key == 'A') *answer = 'A';
   }

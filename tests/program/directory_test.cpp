@@ -2,8 +2,15 @@
 // followed by a walk of all program memory.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "emulator/keys.h"
 #include "executive/key_codes.h"
+#include "emulator/resources.h"
+#include "screen/fonts.h"
+#include "screen/frame_buffer_driver.h"
+#include "screen/graphics_driver.h"
+#include "screen/languages.h"
 #include "program/editor_commands.h"
 #include "program_store_support.h"
 
@@ -223,6 +230,37 @@ TEST_F(DirectoryTest, ReceivedProgramsAreEnteredOrOverwritten) {
   ASSERT_EQ(store_received_program(50, memory_used_end + 8, true, &answer), 0);
   EXPECT_EQ(current_program, find_program(50));
   EXPECT_EQ(check_program_store(), "");
+}
+
+// Every answer to the overwrite question takes the question off its row;
+// CANCEL and an aborted wait drop the received copy.
+TEST_F(DirectoryTest, OverwriteQuestionIsBlankedWhateverTheAnswer) {
+  ASSERT_EQ(add_program(10, {"G01 X1."}), 0);
+  // The English texts on the frame-buffer screen, so the question shows.
+  std::memset(font_area, 0, 64 * 1024);
+  load_fonts_from("fonts-none");
+  install_fonts();
+  select_startup_fonts();
+  std::memset(flash_image, 0xFF, flash_image_size);
+  load_languages_from("languages-none");
+  set_setting(82, 0);
+  choose_language();
+  init_graphics(1);
+  clear_screen_text_map();
+  auto question_row = [] { return std::string(screen_text_map[52], 30); };
+  for (int16_t key : {int16_t(KCANCEL), int16_t('N')}) {
+    const int32_t used = memory_used_end;
+    post_key(key, 0);
+    char answer = 0;
+    EXPECT_EQ(store_received_program(10, used + 8, true, &answer), key == KCANCEL ? -1 : 0) << key;
+    EXPECT_EQ(question_row(), std::string(30, ' ')) << key;
+    EXPECT_EQ(memory_used_end, used) << key;
+    EXPECT_EQ(check_program_store(), "");
+  }
+  // The other tests run without texts or a screen.
+  lang_text_base = nullptr;
+  lang_text_count = 0;
+  current_graphics_driver = nullptr;
 }
 
 TEST_F(DirectoryTest, MdiProgramBecomesANamedProgram) {
