@@ -128,12 +128,13 @@ uint16_t read_port_word(const indexed_port_rec& port, uint8_t index) {
 // The read between the two reads of a word: another address on the bus, so
 // the second read cannot see what the first one left on the data lines.
 static volatile uint32_t bus_turnaround_word;
+static uint32_t read_turnaround_word() { return bus_turnaround_word; }
+uint32_t (*memory_check_between_read)() = read_turnaround_word;
 
 int16_t memory_reads_stable(const volatile uint32_t* block, int32_t length) {
   for (int32_t i = 0; i < length / 4; ++i) {
     const uint32_t first = block[i];
-    const uint32_t elsewhere = bus_turnaround_word;
-    (void)elsewhere;
+    (void)memory_check_between_read();
     if (block[i] != first) return -1;
   }
   return 0;

@@ -69,6 +69,9 @@ uint16_t read_port_word(const indexed_port_rec& port, uint8_t index);
 // the end is not read) whose two reads, with a read elsewhere between them,
 // differ; 0 when every word reads the same twice.
 int16_t memory_reads_stable(const volatile uint32_t* block, int32_t length);
+// The read of another location between the two reads (a test can put a
+// memory that changes under the reader in its place).
+extern uint32_t (*memory_check_between_read)();
 
 // --- controller side ---
 // Sets or clears the bit of output `output` in the image read_output reads

@@ -1,8 +1,5 @@
 // Discrete input and output readers: the board's bit map, the banks above 32
 // and 64, the digital spindle drive, and numbers outside the maps.
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "machine_fixture.h"
@@ -123,22 +120,15 @@ TEST(BoardChecks, StableMemoryReadsTheSameTwice) {
   for (int32_t length : {0, 3, 4, 7, 256}) EXPECT_EQ(memory_reads_stable(block, length), 0) << length;
 }
 
-// A word that another side keeps changing is caught between its two reads;
-// a block that ends before that word is not.
+// A word that changes between its two reads is caught; a block that ends
+// before that word is not.
+static volatile uint32_t changing_block[4];
+static uint32_t change_last_word() { return changing_block[3] = changing_block[3] + 1; }
+
 TEST(BoardChecks, ChangingMemoryIsFound) {
-  static volatile uint32_t block[4];
-  std::atomic<bool> run{true};
-  std::thread writer([&] {
-    for (uint32_t v = 0; run.load(std::memory_order_relaxed); ++v) block[3] = v;
-  });
-  int16_t whole = 0, before_it = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (whole == 0 && std::chrono::steady_clock::now() < deadline) {
-    whole = memory_reads_stable(block, 16);
-    before_it |= memory_reads_stable(block, 15);
-  }
-  run.store(false);
-  writer.join();
-  EXPECT_EQ(whole, -1);
-  EXPECT_EQ(before_it, 0);
+  uint32_t (*const saved)() = memory_check_between_read;
+  memory_check_between_read = change_last_word;
+  EXPECT_EQ(memory_reads_stable(changing_block, 16), -1);
+  EXPECT_EQ(memory_reads_stable(changing_block, 15), 0);
+  memory_check_between_read = saved;
 }
