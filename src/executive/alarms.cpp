@@ -180,13 +180,14 @@ void clear_alarms_at_power_up() {
 
 void post_pending_fault_alarm() {
   throttle_cnc_loop();
-  int16_t n = pending_fault_alarm.load();
+  // Taken in one step: an alarm that another thread leaves while this one is
+  // being posted stays for the next pass.
+  int16_t n = pending_fault_alarm.exchange(0);
   if (n != 0) {
     post_alarm(n);
     controller_mailbox.pending.store(0, std::memory_order_release);
     if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) post_alarm(ALARM_AUTO_OFF);
     if (n != ALARM_EMERGENCY_OFF && current_display != 17) track_run_position(1);
-    pending_fault_alarm.store(0);
     if (!alarm_already_listed) abort_program_on_fault();
     if constexpr (is_mill) {
       if (read_output(OUTPUT_SPINDLE_FORWARD) || read_output(OUTPUT_SPINDLE_REVERSE)) clear_spindle_orient_state();

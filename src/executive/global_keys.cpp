@@ -352,7 +352,7 @@ void estop_key() {
       clear_side_mount_pocket_state();
   }
   reset_program_execution();
-  sleep_time_left = -1;  // a running sleep ends
+  if (sleep_time_left != 0) sleep_time_left = -1;  // a running sleep ends
   sleep_wake_countdown = 0;
 }
 

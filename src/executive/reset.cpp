@@ -307,7 +307,7 @@ int16_t reset_control() {
   home_switch_flag = 0;
   input_key_variable_pending = 0;
   if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_screen_word = 0;
+  sleep_wake_countdown = 0;
 
   capture_value_index = -1;                         // 36
   capture_input_number = -1;

@@ -63,7 +63,6 @@ int16_t power_down_state;
 int32_t sleep_time_left;
 int16_t sleep_wake_countdown;
 int16_t sleep_screen_pending = -1;
-int16_t sleep_screen_word;
 int16_t sleep_picture_x = 10;
 int16_t sleep_picture_y = 12;
 int32_t sleep_redraw_deadline;

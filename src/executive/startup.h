@@ -26,7 +26,6 @@ extern int16_t power_down_state;
 extern int32_t sleep_time_left;
 extern int16_t sleep_wake_countdown;   // 1 once the wake-up countdown has begun
 extern int16_t sleep_screen_pending;   // -1: the sleep screen is set up at the next pass
-extern int16_t sleep_screen_word;      // the sleep-screen word RESET and E-STOP clear
 extern int16_t sleep_picture_x;        // pixel position of the moving sleep picture
 extern int16_t sleep_picture_y;
 extern int32_t sleep_redraw_deadline;  // tick of the next sleep picture move

@@ -215,7 +215,7 @@ static void supervise_emergency_stop() {
   }
   if (program_view_type == 5 || program_view_type == 6) refresh_editor_after_select();
   if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_screen_word = 0;
+  sleep_wake_countdown = 0;
   stop_machine_outputs(0);
   if constexpr (is_mill) {
     if (tool_changer_type() == 10) reset_side_mount_sequencer();

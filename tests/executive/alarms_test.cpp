@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "exec_core_fixture.h"
+#include "emulator/hw_hooks.h"
+#include "executive/coolant.h"
+#include "executive/discrete_io.h"
 #include "interpreter/execution.h"
 #include "screen/lang_texts.h"
 
@@ -153,4 +157,35 @@ TEST_F(alarms, PendingFaultAlarmIsPostedOnce) {
   EXPECT_EQ(pending_fault_alarm.load(), 0);
   post_pending_fault_alarm();
   EXPECT_EQ(alarm_count, 1);
+}
+
+// The on-screen E-STOP leaves 107 from the UI thread while the CNC thread is
+// posting another pending alarm. The UI thread stores it the moment the
+// posting switches the through-spindle coolant off, inside the posting; the
+// 107 must still be posted on a later pass.
+TEST_F(alarms, PendingAlarmLeftDuringAPostingIsNotLost) {
+  parameter(294, 1000000);  // MIN BUSS VOLTAGE: each posting also lists 160, a longer posting
+  int lost = 0;
+  for (int round = 0; round < 40; ++round) {
+    alarm_count = 0;
+    tsc_step = 0;  // the posting switches output 19 off itself
+    write_output_relay_hw(19, 1);  // through-spindle coolant
+    pending_fault_alarm.store(120);
+    std::atomic<bool> spinning{false};
+    std::thread ui([&spinning] {
+      spinning.store(true);
+      while (output_word.load() & (1u << 19)) {
+      }
+      pending_fault_alarm.store(ALARM_EMERGENCY_OFF);
+    });
+    while (!spinning.load()) {
+    }
+    post_pending_fault_alarm();
+    ui.join();
+    post_pending_fault_alarm();
+    bool listed = false;
+    for (int i = 0; i < alarm_count; ++i) listed = listed || alarm_list[i] == ALARM_EMERGENCY_OFF;
+    lost += listed ? 0 : 1;
+  }
+  EXPECT_EQ(lost, 0);
 }

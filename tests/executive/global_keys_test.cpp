@@ -104,6 +104,24 @@ TEST_F(global_keys, EmergencyStopWakesASleepingControl) {
   EXPECT_EQ(sleep_time_left, -1);
 }
 
+TEST_F(global_keys, EmergencyStopEndsOnlyARunningSleep) {
+  const struct {
+    int32_t sleep, wake_countdown;
+    int32_t expected_sleep;
+  } rows[] = {
+      {0, 0, 0},      // awake: no wake-up step starts
+      {5000, 0, -1},  // asleep: wakes at the next pass
+      {200, 1, -1},   // in the wake-up countdown: wakes, the countdown ends
+  };
+  for (auto r : rows) {
+    sleep_time_left = r.sleep;
+    sleep_wake_countdown = int16_t(r.wake_countdown);
+    handle_global_keys(KESTOP);
+    EXPECT_EQ(sleep_time_left, r.expected_sleep) << r.sleep;
+    EXPECT_EQ(sleep_wake_countdown, 0) << r.sleep;
+  }
+}
+
 TEST_F(global_keys, OtherKeysPassOnToTheMachineKeys) {
   EXPECT_EQ(handle_global_keys(KCLNTAU), KCLNTAU);
   EXPECT_EQ(handle_global_keys(KSTART), KSTART);
