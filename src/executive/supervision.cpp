@@ -72,7 +72,6 @@ int16_t estop_reset_done;
 int32_t power_fault_deadline;
 int16_t home_switch_latch;
 int32_t tc2_servo_timer;
-std::atomic<int16_t> dc_bus_reading;
 int16_t capture_value_index = -1;
 int16_t capture_input_number = -1;
 float capture_result;
@@ -408,7 +407,9 @@ void report_dnc_link_event() {
 }
 
 void watch_power_fault() {
-  int16_t v = dc_bus_reading.load();
+  // The reading is the low half of the bus register, unsigned: the healthy
+  // machine's register reads 0xC6DD there, far above any threshold.
+  uint16_t v = uint16_t(dc_bus_register.load());
   int32_t threshold = par<PAR_PWR_FAULT_THRESHOLD>();
   if (v > threshold) {
     power_fault_deadline = 0;

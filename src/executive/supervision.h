@@ -31,7 +31,6 @@ extern int16_t estop_reset_done;        // 1 once an E-STOP has reset program ex
 extern int32_t power_fault_deadline;    // tick the DC-bus dip becomes a power fault, 0 none
 extern int16_t home_switch_latch;       // -1 while the keypad home switch is held
 extern int32_t tc2_servo_timer;         // tool-changer type 2: tick the changer axis gets 'E', -1 parked
-extern std::atomic<int16_t> dc_bus_reading;  // controller's DC-bus reading (16-bit)
 extern int16_t capture_value_index;     // capture request: value index, -1 none
 extern int16_t capture_input_number;    // capture request: input number - 1, -1 none
 extern float capture_result;            // the captured value

@@ -3,6 +3,7 @@
 // word, the power-fault watch, and deadlines that a slow pass jumps over.
 #include <cerrno>
 
+#include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "executive/devices/chip_conveyor.h"
 #include "executive/periodic_service.h"
@@ -106,18 +107,34 @@ TEST_F(machine_service, ControlErrorWordRaises206AndErrnoDoesNot) {
 TEST_F(machine_service, BusDipThatRecoversIsNoPowerFault) {
   parameter(PAR_PWR_FAULT_THRESHOLD, 200);
   parameter(PAR_PWR_FAULT_MAX_TIME, 10);
-  dc_bus_reading.store(150);
+  dc_bus_register.store(150);
   watch_power_fault();
   tick_count.store(5);
-  dc_bus_reading.store(300);
+  dc_bus_register.store(300);
   watch_power_fault();
   EXPECT_EQ(power_fault_deadline, 0);
-  dc_bus_reading.store(150);
+  dc_bus_register.store(150);
   watch_power_fault();
   tick_count.store(20);
   watch_power_fault();
   EXPECT_EQ(freeze_history_request, 0xFF);
   freeze_history_request = 0;
+}
+
+// The emulation holds the healthy machine's bus register; with the power-fault
+// watch on, two seconds of passes raise nothing and leave the history open.
+TEST_F(machine_service, EmulatedBusIsNoPowerFault) {
+  parameter(PAR_PWR_FAULT_THRESHOLD, 1000);
+  parameter(PAR_PWR_FAULT_MAX_TIME, 10);
+  next_tick_deadline = 0;
+  for (uint64_t ms = 1; ms < 2000; ms += 20) {
+    hardware_emulation_pass(ms);
+    run_periodic_service();
+  }
+  EXPECT_GT(tick_count.load(), 50);
+  EXPECT_FALSE(alarm_listed(937));
+  EXPECT_EQ(freeze_history_request, 0);
+  EXPECT_EQ(power_fault_deadline, 0);
 }
 
 TEST_F(machine_service, ConveyorOnTimeEndsOnceAfterAMissedTick) {
