@@ -117,7 +117,7 @@ bool sub_page_applies(int16_t n) {
 void mem_key() {
   if (current_display == DISPLAY_BGEDITOR) {
     change_display(DISPLAY_PROGRAM);
-  } else if (machine_busy_for_keys() && jog_away_state != 1) {
+  } else if (is_machine_in_motion() && jog_away_state != 1) {
     wait_or_reset();
     return;
   }
@@ -138,7 +138,7 @@ void mem_key() {
 }
 
 void mdi_key() {
-  if (machine_busy_for_keys() && jog_away_state != 1) {
+  if (is_machine_in_motion() && jog_away_state != 1) {
     wait_or_reset();
     return;
   }
@@ -317,7 +317,7 @@ void alarm_key() {
 }
 
 void program_list_key() {
-  if (machine_busy_for_keys()) {
+  if (is_machine_in_motion()) {
     wait_or_reset();
     return;
   }
@@ -335,7 +335,7 @@ void program_list_key() {
 }
 
 void zero_return_key() {
-  if (machine_busy_for_keys()) {
+  if (is_machine_in_motion()) {
     wait_or_reset();
     return;
   }
@@ -379,8 +379,6 @@ int16_t controller_ready_bits_set() {
   auto bit = [](int byte, int b) { return (operator_station_image[byte] >> b) & 1; };
   return bit(13, 1) && bit(1, 1) && bit(19, 1) && bit(9, 0) && bit(2, 1) ? -1 : 0;
 }
-
-int16_t machine_busy_for_keys() { return is_machine_in_motion() || dnc_program_state == 1 ? -1 : 0; }
 
 int16_t filter_key_through_input_line(int16_t key) {
   if (key != 0) show_message(get_message_text(MESSAGE_EMPTY), 0);

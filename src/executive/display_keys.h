@@ -28,7 +28,5 @@ int16_t select_commands_sub_page(int16_t key);
 void end_graphics_dnc_run();
 // -1 when all five controller-ready bits are set (the manual keys need them).
 int16_t controller_ready_bits_set();
-// -1 while the machine moves or a DNC program arrives.
-int16_t machine_busy_for_keys();
 // -1 when the pallet changer must be recovered first (pallet changers exist only on the mill).
 int16_t pallet_recovery_needed();

@@ -78,6 +78,9 @@ constexpr int16_t FEED_PER_REVOLUTION = 95;
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 void wait_or_reset() { say(MESSAGE_WAIT_OR_RESET); }
+// Busy for the global keys: the machine moves or a DNC program arrives.
+bool machine_busy_for_keys() { return is_machine_in_motion() || dnc_program_state == 1; }
+
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
 bool in_mem_or_mdi() { return operating_mode == MODE_MEM || operating_mode == MODE_MDI; }
 // Tool changers exist only on the mill.

@@ -91,6 +91,30 @@ TEST_F(display_keys, ModeKeysAreRefusedWhileADncProgramArrives) {
   EXPECT_EQ(get_current_page(), 40);
 }
 
+// The display keys count only motion as busy: while a DNC program arrives,
+// PROGRAM LIST shows the list of the arriving program.
+TEST_F(display_keys, ProgramListDuringADncReceiptShowsTheList) {
+  const struct {
+    int16_t dnc;
+    int16_t display, mode;
+  } rows[] = {
+      {1, DISPLAY_LIST, MODE_MEM},
+      {0, DISPLAY_PROGRAM, MODE_LIST_PROG},
+  };
+  for (auto r : rows) {
+    operating_mode = MODE_MEM;
+    change_display(DISPLAY_PROGRAM);
+    switch_page(33);
+    dnc_program_state = r.dnc;
+    press(KPROGF);
+    EXPECT_STRNE(message_line_text, "WAIT OR RESET") << r.dnc;
+    EXPECT_EQ(current_display, r.display) << r.dnc;
+    EXPECT_EQ(get_current_page(), 5) << r.dnc;
+    EXPECT_EQ(operating_mode, r.mode) << r.dnc;
+  }
+  dnc_program_state = 0;
+}
+
 TEST_F(display_keys, JogKeyGoesToTheJogOffsetDisplay) {
   press(KJOG);
   EXPECT_EQ(operating_mode, MODE_JOG);
