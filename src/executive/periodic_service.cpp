@@ -123,13 +123,18 @@ static void update_status_lamps(int32_t now) {
 static void run_conveyor_cycle(int32_t now) {
   if (get_setting(SETTING_CONVEYOR_CYCLE) == 0 || !(common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR)) return;
   bool running = conveyor_command == 1 || conveyor_command == 2;
-  if (!read_input(INPUT_DOOR_SAFETY_SWITCH) && running && now - conveyor_cycle_deadline >= 0)
+  auto renew_deadlines = [now] {
+    conveyor_cycle_deadline = now + get_setting(SETTING_CONVEYOR_CYCLE) * 3000;
+    conveyor_on_deadline = now + get_setting(SETTING_CONVEYOR_ON_TIME) * 3000;
+  };
+  if (!read_input(INPUT_DOOR_SAFETY_SWITCH) && running && now - conveyor_cycle_deadline >= 0) {
+    renew_deadlines();  // the next cycle and its on-time count from this restart
     restart_conveyor_direction(int16_t(conveyor_direction));
+  }
   if (operator_station_image[11] & 0x1) {
     if (conveyor_command == 2) set_chip_conveyor(3);
   } else {
-    conveyor_cycle_deadline = now + get_setting(SETTING_CONVEYOR_CYCLE) * 3000;
-    conveyor_on_deadline = now + get_setting(SETTING_CONVEYOR_ON_TIME) * 3000;
+    renew_deadlines();
   }
   // Sound form: the on-time end is given once at or after its tick, so a pass
   // that misses the exact tick does not leave the conveyor running.

@@ -158,6 +158,27 @@ TEST_F(machine_service, ConveyorOnTimeEndsOnceAfterAMissedTick) {
   EXPECT_EQ(conveyor_command, 1);
 }
 
+// A due cycle restarts the conveyor once and starts the next cycle and
+// on-time from now.
+TEST_F(machine_service, ConveyorCycleRestartRenewsItsDeadlines) {
+  set_setting(114, 2);  // CONVEYOR CYCLE (MIN)
+  set_setting(115, 1);  // CONVEYOR ON-TIME(MIN)
+  parameter(209, 0x8);  // ENABLE CHIP CONVEYR
+  last_tick_seen = 500;
+  tick_count.store(500);
+  conveyor_command = 1;
+  conveyor_direction = 1;
+  conveyor_cycle_deadline = 500;
+  conveyor_on_deadline = 400;
+  run_periodic_service();
+  EXPECT_EQ(conveyor_cycle_deadline, 500 + 2 * 3000);
+  EXPECT_EQ(conveyor_on_deadline, 500 + 1 * 3000);
+  EXPECT_EQ(conveyor_command, 1);
+  tick_count.store(501);
+  run_periodic_service();
+  EXPECT_EQ(conveyor_cycle_deadline, 500 + 2 * 3000);
+}
+
 TEST_F(machine_service, ServoOnCompletesWhenTheControllerSettles) {
   drive_power_ok = -1;
   servo_on_pending = -1;
