@@ -39,6 +39,10 @@ inline constexpr uint32_t power_off_fields = clock_area + 16;     // uint8[5]: m
 inline constexpr uint32_t clock_area_end = clock_area + 24;
 static_assert(message_area + message_area_size <= clock_area && clock_area % 8 == 0);
 static_assert(clock_area_end <= boot_info);
+// A machine data word that clear memory sets to 0x20000; below the wiped
+// region, so the wipe that follows keeps it.
+inline constexpr uint32_t machine_data_word = clock_area_end;     // int32
+static_assert(machine_data_word % 4 == 0 && machine_data_word + 4 <= boot_info);
 
 // --- Program directory block (program store) ---------------------------------
 inline constexpr uint32_t memory_used_end = pick(25448, 15584);       // int32

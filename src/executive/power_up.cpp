@@ -10,6 +10,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
+#include "executive/beacon.h"
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -65,6 +66,10 @@
 int32_t axis_count_rounding[10];
 int16_t estop_at_power_up;
 int16_t homing_active;
+int32_t channel_words[26];
+int16_t remembered_display_fields[20];
+int16_t speed_percentage_word = 100;
+uint8_t device_flag_byte;
 
 inline constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
@@ -75,14 +80,17 @@ static bool board2() { return second_board_present.load(std::memory_order_relaxe
 struct model_table_rec {
   char name[model_count][8];
 };
-// Our own model names: "ZVM-nn" for the machining centres, "ZTL-nn" for the lathes.
+// Our own model names: "ZVM-nn" for the machining centres, "ZTL-nn" for the
+// lathes. The last entry is a later build of the model in the middle of the
+// table under the same name; a lookup by name finds the later one.
 static constexpr model_table_rec make_model_table() {
   model_table_rec t{};
   const char* prefix = is_mill ? "ZVM-" : "ZTL-";
   for (int n = 0; n < model_count; ++n) {
+    int number = n == model_count - 1 ? model_duplicate_of : n + 1;
     for (int i = 0; i < 4; ++i) t.name[n][i] = prefix[i];
-    t.name[n][4] = char('0' + (n + 1) / 10);
-    t.name[n][5] = char('0' + (n + 1) % 10);
+    t.name[n][4] = char('0' + number / 10);
+    t.name[n][5] = char('0' + number % 10);
     t.name[n][6] = 0;
   }
   return t;
@@ -190,13 +198,17 @@ void stop_machine_outputs(int16_t keep) {
     if (pc != 2 && pc != 4 && pc != 5) off(24);
     off(25);
   }
-  if (read_input(INPUT_TOOL_CHANGER_OUT) && keep == 1) {
+  // Outputs 21 and 26 by the carousel drive kind: a changer driven through
+  // the controller that is out stays out when the outputs are kept.
+  int16_t drive_kind = 0;
+  if constexpr (is_mill) drive_kind = tool_changer_drive_kind;
+  if (drive_kind == 1 && read_input(INPUT_TOOL_CHANGER_OUT) && keep == 1) {
     off(21);
     write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 1);
   } else if (common_switch_3() & CS3_AIR_DRIVE_SHUTTLE) {
     off(21);
     off(26);
-  } else if (!side_mount) {
+  } else if (!(drive_kind == 2 || drive_kind == 3 || (common_switch_2() & CS2_FRONT_DOOR))) {  // side mount
     off(26);
   }
   if (!((common_switch_5() & CS5_WORKLIGHT_VIA_GWELP) || (common_switch_2() & CS2_RED_BEACON))) off(29);
@@ -215,10 +227,17 @@ void stop_machine_outputs(int16_t keep) {
 
 // --- power-up ---
 
+// True when some row of the work offset table holds a value.
+static bool work_offset_table_has_entry() {
+  for (uint32_t i = 0; i < 106 * 5; ++i)
+    if (bbu_read<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
+  return false;
+}
+
 void power_up_initialisation() {
   // 1. Display, program view, program memory size.
   set_display_update_bit(1);
-  program_view_kind = (common_switch_4() & CS4_CONVERSATIONAL) ? 2 : 1;
+  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
   set_program_line_width(40);
   program_memory_size = default_program_memory_size();
   clear_block_selection();
@@ -232,19 +251,28 @@ void power_up_initialisation() {
   last_tick_seen = tick_count.load(std::memory_order_relaxed);
   set_operating_mode(MODE_MEM, 0);
   set_operating_mode(MODE_ZERO_RET, 0);
-  // 3. Run state and timers.
+  // 3. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers.
   run_state = 0;
+  jog_lock = 0;
+  index_jog_lock = 0;
+  feed_hold_request = 0;
+  hold_display_word = 0;
+  current_key = 0;
   reset_interpreter_program_slots();
+  for (int32_t& w : channel_words) w = 0;
+  for (int16_t& f : remembered_display_fields) f = 0;
   idle_time = 0;
   access_ms_timer(0, 0);
   last_tick_seen = tick_count.load(std::memory_order_relaxed);
   reset_lube_monitor();
+  beacon_state = 0;
   // 4. Overrides.
   set_default_overrides();
   rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
   set_rapid_override(rapid_override_pct);
   spindle_override = 100;
   set_feed_scale_hw(100);
+  speed_percentage_word = 100;
   // 5.
   display_update_mask = 0;
   set_display_update_bit(1);
@@ -300,6 +328,7 @@ void power_up_initialisation() {
   controller_reference_word = 665846400;
   // 12. Devices.
   detect_file_board_at_power_up();
+  if (device_flag_byte > 1) device_flag_byte = 0;
   clear_tool_management_run_words();
   reset_nuv_state();
   if constexpr (is_mill) {
@@ -482,16 +511,44 @@ void clear_alarm_records() {
   }
 }
 
+// The first word of each stored table that clear memory zeroes on its own.
+static constexpr struct {
+  uint32_t offset, size;
+} first_table_words[] = {
+    {bbu::key_history, 2},
+    {bbu::alarm_history, 2},
+    {bbu::alarm_history_ticks, 4},
+    {bbu::alarm_history_time, 4},
+    {bbu::alarm_history_date, 4},
+    {bbu::param_change_numbers, 2},  // the side records of history slot 0
+    {bbu::param_change_old_values, 4},
+    {bbu::offset_change_numbers, 2},
+    {bbu::offset_change_old_values, 4},
+    {bbu::offset_change_columns, 2},
+    {bbu::rotary_tables, 4},
+    {bbu::lead_screw_x, 1},
+    {bbu::lead_screw_y, 1},
+    {bbu::lead_screw_z, 1},
+    {bbu::lead_screw_a, 2},
+    {bbu::lead_screw_b, 2},
+    {bbu::tool_offsets + 0 * bbu::tool_offset_column_size, 4},
+    {bbu::tool_offsets + 1 * bbu::tool_offset_column_size, 4},
+    {bbu::tool_offsets + 2 * bbu::tool_offset_column_size, 4},
+    {bbu::tool_offsets + 3 * bbu::tool_offset_column_size, 4},
+    {bbu::tool_offsets + 4 * bbu::tool_offset_column_size, 4},
+    {bbu::work_offsets, 4},
+    {bbu::tool_spigot_positions, 2},
+    {bbu::tool_extra_values, 2},
+    {bbu::pallet_schedule, 4},
+    {bbu::pallet_schedule_companion, 4},
+};
+
 void clear_machine_data_words() {
-  // The side records of history slot 0 and the pallet changer's times.
-  bbu_write<int16_t>(bbu::param_change_numbers, 0);
-  bbu_write<int32_t>(bbu::param_change_old_values, 0);
-  bbu_write<int16_t>(bbu::offset_change_numbers, 0);
-  bbu_write<int32_t>(bbu::offset_change_old_values, 0);
-  bbu_write<int16_t>(bbu::offset_change_columns, 0);
+  for (auto w : first_table_words) std::memset(bbu_image + w.offset, 0, w.size);
   set_par<316>(14);  // APC PAL. CLAMP TIME
   set_par<317>(8);   // APC UNCLAMP TIME
   set_par<318>(9);   // APC PAL. CHAIN TIME
+  bbu_write<int32_t>(bbu::machine_data_word, 0x20000);
 }
 
 void wipe_control_data() {

@@ -12,9 +12,14 @@
 // --- state ---
 inline char* const model_name = reinterpret_cast<char*>(bbu_image + bbu::model_name);  // configured model, NUL-ended
 inline constexpr int16_t model_count = is_mill ? 94 : 20;  // entries of the model table
+inline constexpr int16_t model_duplicate_of = is_mill ? 47 : 10;  // the model the last entry's name repeats
 extern int32_t axis_count_rounding[10];  // rounding term of each axis's unit conversion
 extern int16_t estop_at_power_up;        // input 8 as power-up found it
 extern int16_t homing_active;            // 255 while a zero return is being queued
+extern int32_t channel_words[26];        // the per-channel words power-up clears
+extern int16_t remembered_display_fields[20];  // display fields remembered between drawings, 0 at power-up
+extern int16_t speed_percentage_word;    // a further speed percentage, 100 from power-up
+extern uint8_t device_flag_byte;         // device flag, 0 or 1; power-up mends any other value
 
 // --- power-up ---
 void power_up_initialisation();

@@ -73,6 +73,12 @@ int32_t warmup_units_per_inch;
 int32_t warmup_full_offset[3];
 int32_t warmup_offset[3];
 int16_t help_intro_shown;
+uint8_t power_fault_pending;
+int16_t startup_run_value = 100;
+int16_t startup_run_word;
+int16_t runtime_run_words[2];
+startup_run_areas_rec startup_run_areas;
+uint8_t display_work_area[256];
 
 static uint8_t startup_step_bytes[4];
 
@@ -176,8 +182,10 @@ void startup_first_stage() {
   rebuild_input_inversion_mask();
   clear_execution_areas();  // 11
   clear_input_line();
+  std::memset(display_work_area, 0, sizeof display_work_area);
   for (auto& entry : alarm_list) entry = 0;
   std::memset(program_flags, 0, sizeof program_flags);
+  std::memset(&startup_run_areas, 0, sizeof startup_run_areas);
   configure_serial_ports();  // 12
   parameter_crc_bad = 0;  // 13
   estop_alarm_posted = 0;
@@ -206,8 +214,11 @@ void startup_second_stage() {
   write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);
   write_output_relay_hw(OUTPUT_TSC_PUMP, 0);
   freeze_history_request = 0;  // 6
+  power_fault_pending = 0;
   drive_power_ok = -1;         // the servo-ready byte: the drives are powered
   display_update_mask = 0;
+  startup_run_value = 100;
+  startup_run_word = 0;
   reset_calculator();  // 7
   reset_lube_monitor();
   power_up_initialisation();
@@ -240,7 +251,13 @@ void set_runtime_constants() {
   ticks_per_second = 50;
   number_of_tools_limit = is_mill ? 200 : 50;
   set_transfer_limits(500, 250);
+  int16_t rows = get_screen_metric(4);
+  program_view_first_row = 2;
+  program_view_last_rows[0] = int16_t(rows - 5);
+  program_view_last_rows[1] = int16_t(rows - 7);
   if (!find_model_name(model_name, 0)) find_model_name(model_name, 1);
+  runtime_run_words[0] = 0;
+  runtime_run_words[1] = 0;
   set_view_rects_for_screen();
 }
 

@@ -36,6 +36,21 @@ extern int32_t warmup_units_per_inch;  // 25400 or 10000
 extern int32_t warmup_full_offset[3];  // counts, X Y Z
 extern int32_t warmup_offset[3];       // counts, X Y Z
 extern int16_t help_intro_shown;       // -1 while the help screen stands
+extern uint8_t power_fault_pending;    // a power fault waiting to be handled, 0 from start-up
+extern int16_t startup_run_value;      // run value, 100 from start-up
+extern int16_t startup_run_word;       // run word, 0 from start-up
+extern int16_t runtime_run_words[2];   // the run words the run-time constants clear
+// Start-up's small run areas, zeroed by stage 1.
+struct startup_run_areas_rec {
+  uint8_t area_8[8];
+  uint8_t area_10[10];
+  uint8_t area_32[32];
+  uint8_t area_256[256];
+  uint8_t area_80[80];
+  uint8_t area_100[100];
+};
+extern startup_run_areas_rec startup_run_areas;
+extern uint8_t display_work_area[256];  // the display's 256-byte work area, zeroed by stage 1
 
 // --- start-up ---
 void run_startup();

@@ -22,6 +22,7 @@ inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR
 // --- COMMON SWITCH 2 (parameter 209) ---
 inline constexpr int32_t CS2_RESET_STOPS_TL_CHGR = 0x2;          // RESET STOPS TL CHGR
 inline constexpr int32_t CS2_ENABLE_CHIP_CONVEYOR = 0x8;         // ENABLE CHIP CONVEYR
+inline constexpr int32_t CS2_FRONT_DOOR = 0x20;                 // FRONT DOOR
 inline constexpr int32_t CS2_SPIGOT_REVERSED = 0x200;            // SPIGOT KEY INVERT
 inline constexpr int32_t CS2_GREEN_BEACON = 0x8000;              // GREEN BEACON
 inline constexpr int32_t CS2_RED_BEACON = 0x10000;               // RED BEACON

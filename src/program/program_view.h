@@ -6,6 +6,8 @@
 
 extern int16_t program_view_follow;  // the program view follows the run in MEM on DISPLAY_PROGRAM
 extern int16_t program_view_type;    // kind of program view; 5 and 6 are the block-selection views
+extern int16_t program_view_first_row;     // text row of the program display's first line (2)
+extern int16_t program_view_last_rows[2];  // its last rows: full view (rows - 5) and short view (rows - 7)
 
 void show_main_display();            // DISPLAY_PROGRAM, the view marked for redraw after another display
 void show_display_for_mode();        // the display that belongs to the operating mode

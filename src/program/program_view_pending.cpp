@@ -5,6 +5,9 @@
 
 int16_t program_view_follow;
 int16_t program_view_type;
+// PENDING: the program display lays its lines out between these rows.
+int16_t program_view_first_row;
+int16_t program_view_last_rows[2];
 
 // PENDING: change_display(DISPLAY_PROGRAM) and mark the program view for a redraw after another display.
 void show_main_display() { change_display(DISPLAY_PROGRAM); }

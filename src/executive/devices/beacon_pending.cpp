@@ -5,3 +5,5 @@
 void set_beacon_state(int16_t) {}
 // PENDING: clear the beacon words at start-up.
 void reset_beacon() {}
+// PENDING: the beacon state word that set_beacon_state keeps.
+int16_t beacon_state;
