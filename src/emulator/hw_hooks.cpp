@@ -123,7 +123,7 @@ void format_fixed3(int32_t value, char* out) {
 void wait_pause_hw() { platform::sleep_ms(1); }
 
 int32_t no_tick_pass_count;
-static uint8_t throttle_counter = 1;
+uint8_t throttle_counter = 1;
 
 void throttle_cnc_loop() {
   if (throttle_counter == 1) platform::sleep_ms(2);

@@ -84,4 +84,5 @@ void wait_pause_hw();
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on
 // every tenth call and clears the no-tick pass counter.
 void throttle_cnc_loop();
+extern uint8_t throttle_counter;     // runs 1..10; the call that finds 1 sleeps
 extern int32_t no_tick_pass_count;  // service passes without a new tick (alarm 112 above 3000)

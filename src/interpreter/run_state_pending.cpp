@@ -2,7 +2,9 @@
 // interpreter is built.
 #include "interpreter/run_state.h"
 
+#include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
+#include "executive/operator_actions.h"
 #include "executive/machine_state.h"
 
 #include "interpreter/execution.h"
@@ -80,8 +82,12 @@ int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
 int16_t feed_mode_word_copy = 94;
-// PENDING: overrides to 100 % and the smoothness settings re-applied.
-void reset_overrides_and_smoothness() {}
+// PENDING: the smoothness settings re-applied as well.
+void reset_overrides_and_smoothness() {
+  feed_override = 100;
+  spindle_override = 100;
+  rapid_override_pct = 100;
+}
 // PENDING: restore the mapped axes.
 void cancel_cylindrical_mapping() {}
 // PENDING: set the working rotary diameters back.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "emulator/hw_hooks.h"
@@ -54,6 +55,19 @@ TEST(HostHooks, FixedResultsTheControlBranchesOn) {
   EXPECT_EQ(read_board_flag_hw(), 1);
   int32_t move[3] = {3000, 4000, 0};
   EXPECT_EQ(compute_move_length_hw(move, 3), 5000);
+}
+
+// The counter runs 1..10 and the call that finds it at 1 sleeps 2 ms.
+TEST(HostHooks, ThrottleSleepsOnceInTenCalls) {
+  throttle_counter = 2;
+  for (int call = 0; call < 20; ++call) {
+    const uint8_t before = throttle_counter;
+    const auto t0 = std::chrono::steady_clock::now();
+    throttle_cnc_loop();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(throttle_counter, before % 10 + 1) << call;
+    if (before == 1) EXPECT_GE(took, std::chrono::milliseconds(2)) << call;
+  }
 }
 
 TEST(HostHooks, ThrottleClearsTheNoTickCounter) {

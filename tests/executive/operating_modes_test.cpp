@@ -84,7 +84,7 @@ TEST_F(operating_modes, ZeroReturnAndEditChooseTheirDisplays) {
   EXPECT_EQ(program_view_kind, 0);
 }
 
-TEST_F(operating_modes, DncKeyWithoutAFileNameSendsXonOnlyForSynchronization2) {
+TEST_F(operating_modes, DncKeyStartsDiskDncOnlyWithAFileName) {
   disk_dnc_flag = 1;
   set_operating_mode(MODE_DNC, MODE_REASON_KEY);
   EXPECT_EQ(operating_mode, MODE_DNC);

@@ -2,11 +2,15 @@
 // servo-on once no alarm is left, the deferral while a device sequence runs,
 // and the execution state it leaves.
 #include "executive/execution_reset.h"
+#include "executive/global_keys.h"
+#include "executive/operator_actions.h"
 #include "executive/periodic_service.h"
 #include "executive/reset.h"
 #include "executive/startup.h"
 #include "interpreter/run_state.h"
 #include "machine_fixture.h"
+#include "program/block_store.h"
+#include "program/program_memory.h"
 
 struct reset_control_test : machine_test {
   void SetUp() override {
@@ -83,4 +87,40 @@ TEST_F(reset_control_test, SafetyCircuitAsksForTheEmergencyStopFirst) {
   estop_alarm_posted = 1;
   reset_control();
   EXPECT_EQ(servo_on_pending, -1);
+}
+
+// RESET PROGRAM POINTER (setting 31) puts the editor back at the start of the
+// last program; off, with no device-file program, the pointer stays.
+TEST_F(reset_control_test, ResetProgramPointerFollowsSetting31) {
+  const struct {
+    int32_t setting31;
+    bool back_at_start;
+  } rows[] = {{1, true}, {0, false}};
+  for (auto r : rows) {
+    set_setting(31, r.setting31);
+    const int32_t start = program_offsets[tail_program];
+    edit_position = start + 40;
+    screen_line_offsets[0] = start + 40;
+    reset_control();
+    EXPECT_EQ(edit_position, r.back_at_start ? start : start + 40) << r.setting31;
+    EXPECT_EQ(screen_line_offsets[0], r.back_at_start ? start : start + 40) << r.setting31;
+  }
+}
+
+// RESET RESETS OVERRIDE (setting 88) at 1 brings the overrides back to 100 %.
+TEST_F(reset_control_test, ResetResetsOverridesWithSetting88) {
+  const struct {
+    int32_t setting88;
+    int16_t feed, spindle, rapid;
+  } rows[] = {{1, 100, 100, 100}, {0, 120, 80, 25}};
+  for (auto r : rows) {
+    set_setting(88, r.setting88);
+    feed_override = 120;
+    spindle_override = 80;
+    rapid_override_pct = 25;
+    reset_control();
+    EXPECT_EQ(feed_override, r.feed) << r.setting88;
+    EXPECT_EQ(spindle_override, r.spindle) << r.setting88;
+    EXPECT_EQ(rapid_override_pct, r.rapid) << r.setting88;
+  }
 }
