@@ -10,7 +10,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
-#include "executive/beacon.h"
+#include "executive/devices/beacon.h"
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"

@@ -5,7 +5,7 @@
 
 #include "exec_core_fixture.h"
 #include "emulator/hw_hooks.h"
-#include "executive/coolant.h"
+#include "executive/devices/coolant.h"
 #include "executive/discrete_io.h"
 #include "interpreter/execution.h"
 #include "screen/lang_texts.h"

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "emulator/hw_hooks.h"
-#include "executive/beacon.h"
+#include "executive/devices/beacon.h"
 #include "executive/control_utilities.h"
-#include "executive/coolant.h"
+#include "executive/input_line.h"
+#include "executive/operating_modes.h"
+#include "executive/devices/coolant.h"
 #include "executive/global_keys.h"
 #include "executive/power_up.h"
 #include "executive/startup.h"
