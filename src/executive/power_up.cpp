@@ -78,16 +78,14 @@ static bool board2() { return second_board_present.load(std::memory_order_relaxe
 // --- model table ---
 
 struct model_table_rec {
-  char name[model_count][8];
+  char name[model_count][model_table_name_size];
 };
-// Our own model names: "ZVM-nn" for the machining centres, "ZTL-nn" for the
-// lathes. The last entry is a later build of the model in the middle of the
-// table under the same name; a lookup by name finds the later one.
+// Our own model names: "ZVM-nn" for the machining centres, "ZTL-nn" for the lathes.
 static constexpr model_table_rec make_model_table() {
   model_table_rec t{};
   const char* prefix = is_mill ? "ZVM-" : "ZTL-";
   for (int n = 0; n < model_count; ++n) {
-    int number = n == model_count - 1 ? model_duplicate_of : n + 1;
+    int number = n + 1;
     for (int i = 0; i < 4; ++i) t.name[n][i] = prefix[i];
     t.name[n][4] = char('0' + number / 10);
     t.name[n][5] = char('0' + number % 10);
@@ -97,10 +95,14 @@ static constexpr model_table_rec make_model_table() {
 }
 static constexpr model_table_rec model_table = make_model_table();
 
+int16_t find_name_from_end(const char (*names)[model_table_name_size], int16_t count, const char* text) {
+  for (int16_t n = int16_t(count - 1); n >= 0; --n)
+    if (std::strcmp(text, names[n]) == 0) return int16_t(n + 1);
+  return 0;
+}
+
 int16_t find_model_name(const char* text, int16_t store) {
-  int16_t found = 0;
-  for (int16_t n = int16_t(model_count - 1); n >= 0 && !found; --n)
-    if (std::strcmp(text, model_table.name[n]) == 0) found = int16_t(n + 1);
+  int16_t found = find_name_from_end(model_table.name, model_count, text);
   if (store) {
     char copy[bbu::model_name_size] = {0};
     if (found) std::strncpy(copy, model_table.name[found - 1], sizeof copy - 1);

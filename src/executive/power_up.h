@@ -12,7 +12,7 @@
 // --- state ---
 inline char* const model_name = reinterpret_cast<char*>(bbu_image + bbu::model_name);  // configured model, NUL-ended
 inline constexpr int16_t model_count = is_mill ? 94 : 20;  // entries of the model table
-inline constexpr int16_t model_duplicate_of = is_mill ? 47 : 10;  // the model the last entry's name repeats
+inline constexpr int16_t model_table_name_size = 8;        // bytes of a name in the model table
 extern int32_t axis_count_rounding[10];  // rounding term of each axis's unit conversion
 extern int16_t estop_at_power_up;        // input 8 as power-up found it
 extern int16_t homing_active;            // 255 while a zero return is being queued
@@ -43,6 +43,10 @@ int16_t post_gearbox_start();
 // 1-based index of text in the model table (searched from the end), 0 when
 // absent; with store non-zero model_name := text, or empty when absent.
 int16_t find_model_name(const char* text, int16_t store);
+// The model table search: the number (1..count) of the last entry equal to
+// text, searching from the end, so a later entry wins over an earlier one of the
+// same name; 0 when none is.
+int16_t find_name_from_end(const char (*names)[model_table_name_size], int16_t count, const char* text);
 // out := name of model n (model 1 below 1); out holds bbu::model_name_size bytes.
 void copy_model_name(char* out, int16_t n);
 

@@ -122,13 +122,23 @@ TEST_F(power_up, ZeroReturnOfAPlainAUnderMapFourthAxisAsksWhichOne) {
   EXPECT_EQ(input_line_length, 1);  // nothing taken
 }
 
-TEST_F(power_up, ModelNamePresentTwiceIsFoundAtItsLaterEntry) {
-  char name[bbu::model_name_size];
-  copy_model_name(name, model_duplicate_of);
-  EXPECT_EQ(find_model_name(name, 0), model_count);
-  char last[bbu::model_name_size];
-  copy_model_name(last, model_count);
-  EXPECT_STREQ(last, name);
+// The search runs from the end: of two entries with one name the later is
+// found; an unknown name gives 0.
+TEST(ModelNames, SearchFromTheEndFindsTheLaterOfTwoEqualNames) {
+  const char names[4][model_table_name_size] = {"ZVM-01", "ZVM-02", "ZVM-01", "ZVM-04"};
+  EXPECT_EQ(find_name_from_end(names, 4, "ZVM-01"), 3);
+  EXPECT_EQ(find_name_from_end(names, 4, "ZVM-02"), 2);
+  EXPECT_EQ(find_name_from_end(names, 4, "ZVM-04"), 4);
+  EXPECT_EQ(find_name_from_end(names, 4, "ZVM-05"), 0);
+  EXPECT_EQ(find_name_from_end(names, 2, "ZVM-04"), 0);  // only the first count entries are searched
+}
+
+TEST_F(power_up, EveryModelIsFoundByItsOwnName) {
+  for (int16_t n = 1; n <= model_count; ++n) {
+    char name[bbu::model_name_size];
+    copy_model_name(name, n);
+    EXPECT_EQ(find_model_name(name, 0), n) << name;
+  }
 }
 
 TEST_F(power_up, ClearMachineDataWordsZeroesTheFirstTableWordsAndSetsItsWord) {
