@@ -1,7 +1,7 @@
 // RESET (CNC thread): reset_control runs from the RESET key, from the
 // periodic service when a RESET had to wait for a device sequence, and from
 // the transfer and editor loops that see a RESET key. The steps keep their
-// documented order: the deferrals come before anything is changed, the alarm
+// fixed order: the deferrals come before anything is changed, the alarm
 // step comes before the servo-on, and nothing after "PRESS EMG. STOP" is
 // done until the E-STOP cycle has posted its alarm.
 #include "executive/reset.h"

@@ -127,7 +127,7 @@ void clear_startup_step_bytes() { std::memset(startup_step_bytes, 0, sizeof star
 // made it and put model 1's factory values in. Sound form: it is kept, its
 // program store is set up empty and every table's check word is written, so
 // the first start raises no table alarm. An image of the other configuration
-// is wiped as documented.
+// is wiped.
 static void take_fresh_image() {
   if (program_count < 1 || program_count > 501) clear_program_memory();  // never a store that holds programs
   if (model_name[0] == 0) copy_model_name(model_name, 1);

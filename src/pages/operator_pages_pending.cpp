@@ -13,7 +13,7 @@ int16_t position_text_flag;
 int32_t manual_jog_position_sets[3][10];
 
 // PENDING: the field validators and a page's own length limit. This body keeps
-// the documented core: KCANCEL erases the last character, 32..127 answer a
+// the common core: KCANCEL erases the last character, 32..127 answer a
 // yes/no question or are appended (up to 40, not on HELP and MESSAGES).
 int16_t edit_input_line_key(int16_t key) {
   if (key == KCANCEL && input_line_length > 0) {

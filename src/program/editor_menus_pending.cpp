@@ -5,7 +5,7 @@
 
 #include "screen/dual_text.h"
 
-// PENDING: the editor's own pad_text_to_width; this body pads as documented.
+// PENDING: the editor's own pad_text_to_width; this body pads with blanks to width cells.
 int16_t pad_text_to_width(char* text, int16_t width) {
   if (uint8_t(text[0]) >= 128) {
     if (get_text_unit(text, 0) != wide_text_mark) return int16_t(std::strlen(text));

@@ -140,7 +140,7 @@ void fill_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
 enum class glyph_mode { cursor, background, transparent };
 
 // Draws one code at absolute pixel (x, y) with the current font and returns
-// how far the pixel position moves. Moves the text cursor as documented.
+// how far the pixel position moves. Moves the text cursor by the same amount.
 int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int16_t inverse, glyph_mode mode) {
   font_select_rec* font = select_font(nullptr);
   uint8_t background = rec().background;

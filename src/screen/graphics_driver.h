@@ -148,7 +148,7 @@ void set_contrast_colour(uint8_t byte);  // drawing colour that shows on the bac
 void restore_drawing_colour();
 
 // --- screen queries and viewport ---
-int16_t get_screen_metric(int16_t kind);  // 1-9, 11-13 as documented; 0 for any other kind
+int16_t get_screen_metric(int16_t kind);  // kinds 1-9 and 11-13; 0 for any other kind
 float get_screen_aspect(int16_t kind);    // the aspect for kind 10, else 0
 int16_t get_text_cursor_column();
 int16_t get_text_cursor_row();

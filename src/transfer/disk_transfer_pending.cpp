@@ -1,4 +1,4 @@
-// Stand-ins for the disk transfers until the transfer Parts are built.
+// Stand-ins for the disk transfers until the transfers are built.
 #include "transfer/disk_transfer.h"
 
 // PENDING: append the text and CR LF to the disk block buffer, sending each

@@ -1,4 +1,4 @@
-// Stand-in for the DNC ring until the DNC Part is built.
+// Stand-in for the DNC ring until the DNC ring is built.
 #include "transfer/dnc.h"
 
 int32_t dnc_ring_start;

@@ -1,6 +1,6 @@
 // Stand-in for the disk read side of the transfers until the file-device
 // transfers are built: the line reader reads a host file named by
-// open_disk_read_file, applying the program-text filter as documented.
+// open_disk_read_file, applying the program-text filter.
 #include "transfer/disk_read.h"
 
 #include <cstdio>
@@ -33,7 +33,7 @@ int16_t wait_disk_open_reply() { return read_file ? 0 : -1; }
 int16_t finish_disk_command() { return 0; }
 
 // PENDING: read the characters through the file server's 512-byte blocks;
-// this body applies the documented program-text filter to a host file.
+// this body applies the program-text filter to a host file.
 int16_t disk_receive_line(int16_t mode, int16_t filter) {
   if (mode == 0) return 0;
   if (mode != 1) {
@@ -96,7 +96,7 @@ int16_t disk_receive_line(int16_t mode, int16_t filter) {
 // PENDING: draw the progress window of the transfer.
 void show_disk_progress(int16_t, int16_t, int32_t, int32_t, int16_t) {}
 
-// PENDING: the transfer Part's line formatter; this body writes it as documented.
+// PENDING: the transfers' own line formatter; this body writes the same line.
 void format_load_error_line(const char* name, int32_t line_number) {
   int n = 0;
   for (int i = 0; i < 7 && name[i] && name[i] != '\r' && name[i] != '\n'; ++i) load_error_line[n++] = name[i];

@@ -1,4 +1,4 @@
-// Stand-in for the RS-232 line writer until the transfer Parts are built.
+// Stand-in for the RS-232 line writer until the transfers are built.
 #include "transfer/transfer_frame.h"
 
 // PENDING: send the text with send_text_rs232, then the end-of-block sequence

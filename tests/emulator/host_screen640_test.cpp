@@ -36,7 +36,7 @@ TEST_F(HostScreen640, ColourCodesOfPixelBytes) {
   EXPECT_EQ(colour_code_to_rgb(9), 0u);
 }
 
-TEST_F(HostScreen640, InstallerFillsTheDocumentedSlots) {
+TEST_F(HostScreen640, InstallerFillsTheDriverSlots) {
   const graphics_driver_ops& o = host_screen_driver.ops;
   EXPECT_EQ(current_graphics_driver, &host_screen_driver);
   EXPECT_EQ(host_screen_driver.video_type, 2);

@@ -1,6 +1,6 @@
 // PC keys through the window key messages and the translation tables: every
 // row of the plain, Ctrl, Shift and Alt tables in both configurations, and
-// the documented edge cases.
+// the edge cases of the translation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,7 +59,7 @@ struct row {
   int16_t lathe;  // code posted in LATHE (the composite itself when unmapped)
 };
 
-// Every row of the documented tables.
+// Every row of the control's translation tables.
 const row table_rows[] = {
     // plain keys
     {8, 192, 192}, {9, 194, 194}, {13, 191, 191}, {27, 151, 151}, {33, 134, 134}, {34, 135, 135},

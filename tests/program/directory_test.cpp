@@ -28,7 +28,7 @@ bytes memory_image() { return bytes(program_memory, program_memory + memory_used
 
 }  // namespace
 
-TEST_F(DirectoryTest, ClearGivesTheDocumentedEmptyMemory) {
+TEST_F(DirectoryTest, ClearGivesAnEmptyMemory) {
   std::memset(program_memory, 0x55, 64);
   clear_program_memory();
   EXPECT_EQ(bytes(program_memory, program_memory + 16),

@@ -6,7 +6,7 @@
 #include "executive/units.h"
 #include "program_store_support.h"
 
-TEST(ItemFormat, ClassesOfTheDocumentedCodes) {
+TEST(ItemFormat, ClassesOfTheItemCodes) {
   struct row {
     int code;
     int cls;

@@ -1,4 +1,4 @@
-// The tokeniser: the exact bytes of documented lines, every error it
+// The tokeniser: the exact bytes of program lines, every error it
 // returns, and the limits of the number coding.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class TokenizerTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(TokenizerTest, DocumentedLinesGiveTheirExactBytes) {
+TEST_F(TokenizerTest, LinesGiveTheirExactBytes) {
   const golden rows[] = {
       {"G1 X1.5 Y-2.", false, true, {135, 1, 'X', 0x98, 0x3A, 0x00, 'Y', 0xE0, 0xB1, 0xFF}},
       {"G1 X1.5 Y-2.", true, true, {135, 1, 'x', 0xDC, 0x05, 0x00, 'y', 0x30, 0xF8, 0xFF}},

@@ -1,4 +1,4 @@
-// Dual-width texts: the documented edge cases of length, widening and
+// Dual-width texts: the edge cases of length, widening and
 // narrowing, copy, append, compare, search and screen width.
 #include <gtest/gtest.h>
 

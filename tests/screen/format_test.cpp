@@ -1,5 +1,5 @@
 // The formatter with 32-bit arguments, 8-bit and 16-bit texts and its error
-// path; fixed-width fields; the general routines' documented cases.
+// path; fixed-width fields; the general routines' edge cases.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -202,7 +202,7 @@ TEST(TextFields, AlignAndCentre) {
   EXPECT_EQ(units_of(w), u" AB  ");
 }
 
-TEST(Utilities, DocumentedCases) {
+TEST(Utilities, FixedDecimalsAndGeneralCases) {
   char out[48];
   EXPECT_EQ(format_fixed_decimals(12345, out, 3), 8);
   EXPECT_STREQ(out, "  12.345");

@@ -1,4 +1,4 @@
-// Frame-buffer driver: the documented line points and dashes, markers,
+// Frame-buffer driver: the exact line points and dashes, markers,
 // text planes and inverse codes, glyph output on a test font, fills,
 // bitmaps, clipping of every primitive, and the host text map.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ class FrameBuffer : public ::testing::Test {
   }
 };
 
-TEST_F(FrameBuffer, LinesPlotTheDocumentedPoints) {
+TEST_F(FrameBuffer, LinesPlotTheirExactPoints) {
   struct row {
     int16_t x0, y0, x1, y1;
     point_set points;

@@ -41,7 +41,7 @@ std::string language_file_name(const char* code) {
   return std::string(is_mill ? "M1601" : "L0901") + code + ".BIN";
 }
 
-TEST(LangResources, EnglishBlockHasTheDocumentedLayout) {
+TEST(LangResources, EnglishBlockHeaderFieldsAndSize) {
   uint32_t size = 0;
   const uint8_t* b = find_host_resource(RES_ENGLISH_BLOCK, &size);
   ASSERT_NE(b, nullptr);
@@ -234,7 +234,7 @@ TEST(LangRegistration, BlockRunningPastTheAreaEndIsRefused) {
   EXPECT_EQ(check_language_block(reinterpret_cast<const char*>(flash_image + flash_used_size - 5), 0), 0);
 }
 
-TEST(LangRegistration, CheckResultsAsDocumented) {
+TEST(LangRegistration, CheckResultsForCopyMarkerAndVersion) {
   temp_dir dir;
   load_and_choose(dir.path);
   const char* english = language_slots[0];

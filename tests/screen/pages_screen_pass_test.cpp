@@ -1,5 +1,5 @@
 // The screen pass: start-up pass, mode and display changes that clear and
-// redraw the documented areas, sub-display changes, page changes with the
+// redraw their own areas, sub-display changes, page changes with the
 // kept page, the pocket tool table hidden for small tool changers, the page
 // operations and the debug display mode's list of drawn pages.
 #include <gtest/gtest.h>

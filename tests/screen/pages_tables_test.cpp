@@ -1,4 +1,4 @@
-// The two static page tables against the documented tables, row by row:
+// The two static page tables against the control's tables, row by row:
 // every window descriptor's size and whether it has a key function, and
 // every screen window's page, position, descriptor and masks.
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 
 namespace {
 
-// The documented descriptor table: desc | size (w x h) | key.
-const char* const documented_descriptors[] = {
+// The control's window descriptor table: desc | size (w x h) | key.
+const char* const control_descriptors[] = {
     "0 | 394 x 166 | -",
     "1 | 154 x 166 | -",
     "2 | 216 x 188 | -",
@@ -68,8 +68,8 @@ const char* const documented_descriptors[] = {
     "51 | 630 x 232 | yes",
 };
 
-// The documented screen window table: rec | page | x, y | desc | modes | displays | sub-displays.
-const char* const documented_windows[] = {
+// The control's screen window table: rec | page | x, y | desc | modes | displays | sub-displays.
+const char* const control_windows[] = {
     "0 | 69 | 4, 738 | 25 | all | all | all",
     "1 | 1 | 390, 34 | 34 | all | 5 | all",
     "2 | 2 | 390, 34 | 40 | all | 8 | all",
@@ -169,10 +169,10 @@ uint32_t parse_mask(const std::string& text) {
 
 }  // namespace
 
-TEST(PagesTables, DescriptorsMatchTheDocumentedTable) {
-  ASSERT_EQ(sizeof documented_descriptors / sizeof *documented_descriptors, size_t(window_desc_count));
+TEST(PagesTables, DescriptorsMatchTheDescriptorTable) {
+  ASSERT_EQ(sizeof control_descriptors / sizeof *control_descriptors, size_t(window_desc_count));
   for (int i = 0; i < window_desc_count; ++i) {
-    auto f = split(documented_descriptors[i], '|');
+    auto f = split(control_descriptors[i], '|');
     auto size = split(f[1], 'x');
     const window_desc_rec& d = window_desc_table[i];
     EXPECT_EQ(desc_width(&d), std::stoi(size[0])) << "desc " << i;
@@ -182,12 +182,12 @@ TEST(PagesTables, DescriptorsMatchTheDocumentedTable) {
   }
 }
 
-TEST(PagesTables, ScreenWindowsMatchTheDocumentedTable) {
+TEST(PagesTables, ScreenWindowsMatchTheWindowTable) {
   reset_screen_pass();
-  ASSERT_EQ(sizeof documented_windows / sizeof *documented_windows, size_t(screen_window_count));
+  ASSERT_EQ(sizeof control_windows / sizeof *control_windows, size_t(screen_window_count));
   EXPECT_EQ(screen_window_table_count, 75);
   for (int i = 0; i < screen_window_count; ++i) {
-    auto f = split(documented_windows[i], '|');
+    auto f = split(control_windows[i], '|');
     auto xy = split(f[2], ',');
     const screen_window_rec& r = screen_window_table[i];
     EXPECT_EQ(r.page_id, std::stoi(f[1])) << "rec " << i;

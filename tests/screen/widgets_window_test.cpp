@@ -22,7 +22,7 @@ class Window : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Window, GeometryFollowsTheDocumentedRules) {
+TEST_F(Window, GeometryFollowsTheStyleBits) {
   struct row {
     uint32_t style;
     int16_t x, y, w, h;

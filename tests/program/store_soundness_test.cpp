@@ -1,6 +1,6 @@
-// Behaviour mended against faults of the documented control, each followed by
-// a walk of all program memory; and programs surviving a save and load of the
-// memory images.
+// Program memory stays sound: loads and removals at the edges of the store's
+// limits, each followed by a walk of all program memory; and programs
+// surviving a save and load of the memory images.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +13,7 @@
 
 namespace {
 
-class MendTest : public ::testing::Test {
+class StoreSoundnessTest : public ::testing::Test {
  protected:
   temp_dir dir;
   void SetUp() override {
@@ -37,7 +37,7 @@ class MendTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MendTest, CommentLongerThanTheWalkableLimitIsKeptAsAShortComment) {
+TEST_F(StoreSoundnessTest, CommentLongerThanTheWalkableLimitIsKeptAsAShortComment) {
   std::string c79(79, 'C');
   ASSERT_EQ(load("%\nO10\n(" + c79 + ")\n(" + c79 + "C)\n%\n"), 0);
   EXPECT_TRUE(alarm_posted(246));
@@ -49,7 +49,7 @@ TEST_F(MendTest, CommentLongerThanTheWalkableLimitIsKeptAsAShortComment) {
   EXPECT_EQ(check_program_store(), "");
 }
 
-TEST_F(MendTest, IntegerRadiusWordsReadBack) {
+TEST_F(StoreSoundnessTest, IntegerRadiusWordsReadBack) {
   ASSERT_EQ(load("%\nO10\nG01 X1. ,R1 ,C2\nG01 Y1. ,R300\n%\n"), 0);
   std::string shown = first_block_text(10);
   EXPECT_EQ(shown, "G01 X1. ,R1 ,C2 ;");
@@ -64,7 +64,7 @@ TEST_F(MendTest, IntegerRadiusWordsReadBack) {
   EXPECT_EQ(check_program_store(), "");
 }
 
-TEST_F(MendTest, SpindleSpeedsOfMoreThanFiveDigitsKeepThemAll) {
+TEST_F(StoreSoundnessTest, SpindleSpeedsOfMoreThanFiveDigitsKeepThemAll) {
   ASSERT_EQ(load("%\nO10\nS123456 M03\nS-5\n%\n"), 0);
   EXPECT_EQ(first_block_text(10), "S123456 M03 ;");
   block_to_text(step_block(step_block(find_program_offset(10), 1), 1), 29, 0);
@@ -72,14 +72,14 @@ TEST_F(MendTest, SpindleSpeedsOfMoreThanFiveDigitsKeepThemAll) {
   EXPECT_EQ(check_program_store(), "");
 }
 
-TEST_F(MendTest, NegativeGIsRefusedAndKeptAsAComment) {
+TEST_F(StoreSoundnessTest, NegativeGIsRefusedAndKeptAsAComment) {
   ASSERT_EQ(load("%\nO10\nG-1 X1.\n%\n"), 0);
   EXPECT_TRUE(alarm_posted(248));
   EXPECT_EQ(first_block_text(10), "(G-1 X1.?) ;");
   EXPECT_EQ(check_program_store(), "");
 }
 
-TEST_F(MendTest, LargeRemovalClearsTheUndoRingAndMemoryStaysSound) {
+TEST_F(StoreSoundnessTest, LargeRemovalClearsTheUndoRingAndMemoryStaysSound) {
   std::string line;
   for (int i = 0; i < 25; ++i) line += "X1. ";  // a block of 104 bytes
   ASSERT_EQ(add_program(10, {"G01 Y1.", line.c_str()}), 0);
@@ -95,7 +95,7 @@ TEST_F(MendTest, LargeRemovalClearsTheUndoRingAndMemoryStaysSound) {
   EXPECT_EQ(check_program_store(), "");
 }
 
-TEST_F(MendTest, FullDirectoryAndLastIndexStaySound) {
+TEST_F(StoreSoundnessTest, FullDirectoryAndLastIndexStaySound) {
   for (int32_t n = 1; n < 500; ++n) ASSERT_EQ(add_program(n, {}), 0);
   EXPECT_EQ(is_valid_directory_index(program_count), -1);  // 501: the last entry of the tables
   EXPECT_EQ(is_valid_directory_index(program_count + 1), 0);  // 502 lies past both tables
