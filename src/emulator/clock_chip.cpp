@@ -308,8 +308,8 @@ uint8_t stand_in_registers[8];  // latched at each start, written by the control
 uint8_t stand_in_written;       // bit per register written since the start
 }  // namespace
 
-int64_t get_clock_offset_seconds() { return bbu_read<int64_t>(bbu::clock_offset_seconds); }
-void set_clock_offset_seconds(int64_t seconds) { bbu_write<int64_t>(bbu::clock_offset_seconds, seconds); }
+int64_t get_clock_offset_seconds() { return bbu_ref<int64_t>(bbu::clock_offset_seconds); }
+void set_clock_offset_seconds(int64_t seconds) { bbu_ref<int64_t>(bbu::clock_offset_seconds) = seconds; }
 
 // Days from 1 January 1970 to a civil date (any year; proleptic Gregorian).
 static int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {

@@ -22,8 +22,8 @@ static constexpr int32_t month_lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30
 static constexpr int64_t seconds_per_day = 86400;
 static constexpr int64_t int32_limit = 0x7FFFFFFF;
 
-int32_t get_clock_drift_factor() { return bbu_read<int32_t>(bbu::clock_drift_factor); }
-void set_clock_drift_factor(int32_t seconds_per_hour) { bbu_write<int32_t>(bbu::clock_drift_factor, seconds_per_hour); }
+int32_t get_clock_drift_factor() { return bbu_ref<int32_t>(bbu::clock_drift_factor); }
+void set_clock_drift_factor(int32_t seconds_per_hour) { bbu_ref<int32_t>(bbu::clock_drift_factor) = seconds_per_hour; }
 
 // --- arithmetic ---
 
@@ -201,20 +201,20 @@ int16_t subtract_display_days(int32_t n) {
 void record_power_off_time() {
   update_clock_rec(false);
   int64_t s = clock_rec_seconds();
-  bbu_write<int32_t>(bbu::power_off_seconds, int32_t(s > int32_limit ? int32_limit : s));
+  bbu_ref<int32_t>(bbu::power_off_seconds) = int32_t(s > int32_limit ? int32_limit : s);
   const uint8_t fields[5] = {uint8_t(clock_working.minutes), uint8_t(clock_working.hours), uint8_t(clock_working.day),
                              uint8_t(clock_working.month + 1), uint8_t(clock_working.year % 100)};
-  std::memcpy(bbu_ptr<uint8_t>(bbu::power_off_fields), fields, sizeof fields);
+  std::memcpy(bbu_array<uint8_t>(bbu::power_off_fields), fields, sizeof fields);
 }
 
 int32_t power_off_minutes_x30(int16_t* day, int16_t* month, int16_t* year) {
-  const uint8_t* fields = bbu_ptr<uint8_t>(bbu::power_off_fields);
+  const uint8_t* fields = bbu_array<uint8_t>(bbu::power_off_fields);
   if (day) *day = fields[2];
   if (month) *month = fields[3];
   if (year) *year = fields[4];
   if (!clock_present) return -1;
   update_clock_rec(false);
-  int64_t since = clock_rec_seconds() - bbu_read<int32_t>(bbu::power_off_seconds);
+  int64_t since = clock_rec_seconds() - bbu_ref<int32_t>(bbu::power_off_seconds);
   if (since < 0 || since >= 28800) return -1;
   return int32_t(since / 60 * 30);
 }

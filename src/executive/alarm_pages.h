@@ -26,7 +26,7 @@ extern int16_t viewer_alarm_number;   // the viewer's alarm, 100 at start, then 
 extern int16_t viewer_take_newest;    // -1: the viewer takes the newest history alarm once
 extern int16_t message_cursor;        // 0..639 in the note
 extern char gcode_error_record[100];  // last G-code error: program, (block), line; written by the interpreter
-inline char* const message_area = reinterpret_cast<char*>(bbu_image + bbu::message_area);  // the note, 640 characters
+inline char* const message_area = bbu_array<char>(bbu::message_area);  // the note, 640 characters
 
 // --- the ALARMS page (descriptor 5) ---
 void draw_alarms_page(screen_window_rec* rec);

@@ -34,19 +34,19 @@ extern int16_t starting_up;             // -1 during the start-up sequence: no a
 extern char macro_alarm_text[100];      // the running macro alarm's text; its description is appended here
 
 // --- alarm history (battery-backed, in place) ---
-inline int16_t* const alarm_history = reinterpret_cast<int16_t*>(bbu_image + bbu::alarm_history);  // 0 empty slot
-inline int16_t& alarm_history_index = *reinterpret_cast<int16_t*>(bbu_image + bbu::alarm_history_index);  // newest slot
-inline int16_t& alarm_history_view = *reinterpret_cast<int16_t*>(bbu_image + bbu::alarm_history_view);  // first shown slot
-inline int32_t* const alarm_history_ticks = reinterpret_cast<int32_t*>(bbu_image + bbu::alarm_history_ticks);
-inline uint8_t (*const alarm_history_time)[4] = reinterpret_cast<uint8_t (*)[4]>(bbu_image + bbu::alarm_history_time);  // [1] h [2] m [3] s
-inline uint8_t (*const alarm_history_date)[4] = reinterpret_cast<uint8_t (*)[4]>(bbu_image + bbu::alarm_history_date);  // [1] month [2] day [3] yy
+inline int16_t* const alarm_history = bbu_array<int16_t>(bbu::alarm_history);  // 0 empty slot
+inline int16_t& alarm_history_index = bbu_ref<int16_t>(bbu::alarm_history_index);  // newest slot
+inline int16_t& alarm_history_view = bbu_ref<int16_t>(bbu::alarm_history_view);  // first shown slot
+inline int32_t* const alarm_history_ticks = bbu_array<int32_t>(bbu::alarm_history_ticks);
+inline uint8_t (*const alarm_history_time)[4] = bbu_array<uint8_t[4]>(bbu::alarm_history_time);  // [1] h [2] m [3] s
+inline uint8_t (*const alarm_history_date)[4] = bbu_array<uint8_t[4]>(bbu::alarm_history_date);  // [1] month [2] day [3] yy
 // Side records of entries 900 and 958; the record of the entry in slot i lies in slot (i - 1) mod 500.
-inline int16_t* const param_change_numbers = reinterpret_cast<int16_t*>(bbu_image + bbu::param_change_numbers);
-inline int32_t* const param_change_old_values = reinterpret_cast<int32_t*>(bbu_image + bbu::param_change_old_values);
-inline int16_t* const offset_change_numbers = reinterpret_cast<int16_t*>(bbu_image + bbu::offset_change_numbers);
-inline int32_t* const offset_change_old_values = reinterpret_cast<int32_t*>(bbu_image + bbu::offset_change_old_values);
-inline int16_t* const offset_change_columns = reinterpret_cast<int16_t*>(bbu_image + bbu::offset_change_columns);  // 2, 4, 6, 7, 8
-inline int32_t& last_tick_seen = *reinterpret_cast<int32_t*>(bbu_image + bbu::last_tick_seen);  // tick_count of the last pass
+inline int16_t* const param_change_numbers = bbu_array<int16_t>(bbu::param_change_numbers);
+inline int32_t* const param_change_old_values = bbu_array<int32_t>(bbu::param_change_old_values);
+inline int16_t* const offset_change_numbers = bbu_array<int16_t>(bbu::offset_change_numbers);
+inline int32_t* const offset_change_old_values = bbu_array<int32_t>(bbu::offset_change_old_values);
+inline int16_t* const offset_change_columns = bbu_array<int16_t>(bbu::offset_change_columns);  // 2, 4, 6, 7, 8
+inline int32_t& last_tick_seen = bbu_ref<int32_t>(bbu::last_tick_seen);  // tick_count of the last pass
 
 // --- posting ---
 // Posts alarm n: ends the cycle, wakes the display, lists and records it

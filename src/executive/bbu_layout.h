@@ -1,10 +1,15 @@
 // Where every stored table lies in the battery-backed image. The image is
 // saved and loaded byte for byte, so these offsets are a stored format: a table
 // placed here keeps its offset for good. Offsets count from the first byte of
-// `bbu_image`. Documented offsets are used as given; the rest are placed once
-// here. Tables are reached through typed views at these offsets (bbu_ref and
-// bbu_array below), never copied into separate globals.
+// `bbu_image`. The message area, the boot-info record, the program directory
+// block and the start of program memory sit where the stored format fixes
+// them; the rest are placed once here. tests/executive/bbu_layout_test.cpp
+// pins every offset of both configurations, so a table inserted in the middle
+// fails there instead of silently moving every later table. Tables are reached
+// through the typed views at these offsets (bbu_ref and bbu_array at the end of
+// this header), never copied into separate globals.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -162,21 +167,17 @@ static_assert(parameters_end <= program_memory);
 
 }  // namespace bbu
 
-// Typed access to a table in the battery-backed image. The image is only
-// byte-aligned in principle, so values are read and written with memcpy; all
-// stored integers are little-endian, as is every host this builds for.
+// Typed views of the battery-backed image, the one way control code reaches a
+// stored table: a reference to one stored value or a pointer to the first
+// element of a stored table, read and written in place. Every offset above is
+// aligned to its element type (the asserts say so). Stored integers are
+// little-endian, as is every host this builds for.
 template <typename T>
-inline T bbu_read(uint32_t offset) {
-  T v;
-  std::memcpy(&v, bbu_image + offset, sizeof v);
-  return v;
-}
-template <typename T>
-inline void bbu_write(uint32_t offset, T v) {
-  std::memcpy(bbu_image + offset, &v, sizeof v);
-}
-// Direct pointer for tables that are aligned to their element size.
-template <typename T>
-inline T* bbu_ptr(uint32_t offset) {
+inline T* bbu_array(uint32_t offset) {
+  assert(offset % alignof(T) == 0 && offset + sizeof(T) <= bbu_image_size);
   return reinterpret_cast<T*>(bbu_image + offset);
+}
+template <typename T>
+inline T& bbu_ref(uint32_t offset) {
+  return *bbu_array<T>(offset);
 }

@@ -23,8 +23,8 @@ uint16_t program_directory_crc() {
   int32_t count = program_count;
   if (count < 0) count = 0;
   if (count > directory_entries) count = directory_entries;
-  uint16_t crc = crc16_words(reinterpret_cast<const uint8_t*>(program_numbers), count * 4, 0);
-  return crc16_words(reinterpret_cast<const uint8_t*>(program_offsets), count * 4, crc);
+  uint16_t crc = crc16_words(bbu_array<uint8_t>(bbu::program_numbers), count * 4, 0);
+  return crc16_words(bbu_array<uint8_t>(bbu::program_offsets), count * 4, crc);
 }
 
 int16_t program_lengths_mismatch() {

@@ -162,7 +162,7 @@ int32_t add_rotary_compensation(int16_t axis, int32_t value) {
   int64_t index = position >> shift;
   if (index < 0 || index > 255) index = 0;
   uint32_t table = axis == 3 ? bbu::lead_screw_a : bbu::lead_screw_b;
-  return value + bbu_read<int16_t>(table + uint32_t(index) * 2);
+  return value + bbu_ref<int16_t>(table + uint32_t(index) * 2);
 }
 
 void set_controller_start_flags() {

@@ -29,11 +29,11 @@ const int16_t drive_fault_alarm_table[16][14] = {
 };
 
 int16_t* drive_fault_log(int16_t board) {
-  return bbu_ptr<int16_t>(bbu::drive_fault_logs + uint32_t(board != 0) * 32);
+  return bbu_array<int16_t>(bbu::drive_fault_logs + uint32_t(board != 0) * 32);
 }
 
 int16_t& drive_fault_log_index(int16_t board) {
-  return *bbu_ptr<int16_t>(bbu::drive_fault_log_indexes + uint32_t(board != 0) * 2);
+  return *bbu_array<int16_t>(bbu::drive_fault_log_indexes + uint32_t(board != 0) * 2);
 }
 
 int16_t axis_fault_alarm(int16_t code, int16_t board) {

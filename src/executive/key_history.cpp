@@ -56,9 +56,9 @@ bool has_character_form(int16_t code) {
 
 }  // namespace
 
-int16_t* key_history_ring() { return bbu_ptr<int16_t>(bbu::key_history); }
+int16_t* key_history_ring() { return bbu_array<int16_t>(bbu::key_history); }
 
-int16_t key_history_write_index() { return checked_index(bbu_read<int16_t>(bbu::key_history_index)); }
+int16_t key_history_write_index() { return checked_index(bbu_ref<int16_t>(bbu::key_history_index)); }
 
 int16_t key_history_entry_count(const int16_t* codes, int16_t index) {
   index = checked_index(index);
@@ -105,21 +105,21 @@ void format_key_history_line(int16_t code, char* buffer, size_t size, int32_t se
 }
 
 void record_key_history(int16_t code) {
-  int16_t index = checked_index(bbu_read<int16_t>(bbu::key_history_index));
+  int16_t index = checked_index(bbu_ref<int16_t>(bbu::key_history_index));
   key_history_ring()[index] = code;
-  bbu_write<int16_t>(bbu::key_history_index, int16_t((index + 1) % key_history_size));
+  bbu_ref<int16_t>(bbu::key_history_index) = int16_t((index + 1) % key_history_size);
   key_history_changed = 1;
 }
 
 void clear_key_history() {
   clear_text_viewport();
   std::memset(key_history_ring(), 0, key_history_size * sizeof(int16_t));
-  bbu_write<int16_t>(bbu::key_history_index, 0);
+  bbu_ref<int16_t>(bbu::key_history_index) = 0;
 }
 
 key_history_snapshot_rec* snapshot_key_history(key_history_snapshot_rec* record) {
   std::memcpy(record->codes, key_history_ring(), sizeof record->codes);
-  record->index = bbu_read<int16_t>(bbu::key_history_index);
+  record->index = bbu_ref<int16_t>(bbu::key_history_index);
   return record;
 }
 

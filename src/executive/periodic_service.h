@@ -10,8 +10,8 @@
 #include "executive/bbu_layout.h"
 
 // --- counters (ticks) ---
-inline int32_t& power_on_time = *reinterpret_cast<int32_t*>(bbu_image + bbu::power_on_time);  // always counts
-inline int32_t& idle_time = *reinterpret_cast<int32_t*>(bbu_image + bbu::idle_time);  // since the last key
+inline int32_t& power_on_time = bbu_ref<int32_t>(bbu::power_on_time);  // always counts
+inline int32_t& idle_time = bbu_ref<int32_t>(bbu::idle_time);  // since the last key
 extern int32_t operation_time;     // the resettable timer of the timers page
 extern int32_t ready_time;         // while machine_ready is 1
 extern int32_t motion_time;        // while axes move

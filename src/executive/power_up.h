@@ -10,7 +10,7 @@
 #include "executive/bbu_layout.h"
 
 // --- state ---
-inline char* const model_name = reinterpret_cast<char*>(bbu_image + bbu::model_name);  // configured model, NUL-ended
+inline char* const model_name = bbu_array<char>(bbu::model_name);  // configured model, NUL-ended
 inline constexpr int16_t model_count = is_mill ? 94 : 20;  // entries of the model table
 inline constexpr int16_t model_table_name_size = 8;        // bytes of a name in the model table
 extern int32_t axis_count_rounding[10];  // rounding term of each axis's unit conversion

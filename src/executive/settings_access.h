@@ -26,20 +26,20 @@ inline constexpr int16_t setting_count = 200;
 // Setting n (1..200); 0 for a number outside the table.
 inline int32_t get_setting(int16_t n) {
   if (n < 1 || n > 200) return 0;
-  return bbu_read<int32_t>(bbu::settings + uint32_t(n - 1) * 4);
+  return bbu_ref<int32_t>(bbu::settings + uint32_t(n - 1) * 4);
 }
 // Stores setting n (1..200); the caller renews the settings check word.
 inline void set_setting(int16_t n, int32_t value) {
   if (n < 1 || n > 200) return;
-  bbu_write<int32_t>(bbu::settings + uint32_t(n - 1) * 4, value);
+  bbu_ref<int32_t>(bbu::settings + uint32_t(n - 1) * 4) = value;
 }
 // Parameter in slot n (0..count-1); 0 for a slot outside the table.
 inline int32_t get_parameter(int16_t n) {
   if (n < 0 || uint32_t(n) >= bbu::parameter_count) return 0;
-  return bbu_read<int32_t>(bbu::parameters + uint32_t(n) * 4);
+  return bbu_ref<int32_t>(bbu::parameters + uint32_t(n) * 4);
 }
 // Stores the parameter in slot n; the caller renews the parameter check word.
 inline void set_parameter(int16_t n, int32_t value) {
   if (n < 0 || uint32_t(n) >= bbu::parameter_count) return;
-  bbu_write<int32_t>(bbu::parameters + uint32_t(n) * 4, value);
+  bbu_ref<int32_t>(bbu::parameters + uint32_t(n) * 4) = value;
 }

@@ -10,7 +10,7 @@
 #include "executive/bbu_layout.h"
 
 // --- state ---
-inline int32_t& first_run_marker = *reinterpret_cast<int32_t*>(bbu_image + bbu::first_run_marker);  // 1 MILL, 2 LATHE
+inline int32_t& first_run_marker = bbu_ref<int32_t>(bbu::first_run_marker);  // 1 MILL, 2 LATHE
 inline constexpr int32_t this_configuration_marker = is_mill ? 1 : 2;
 extern const char* software_date_raw;  // the build date text ("Oct 09 2006")
 extern const char* software_time_raw;  // the build time text

@@ -27,8 +27,8 @@ inline constexpr int16_t rotary_table_values = 46;  // one per per-axis paramete
 inline constexpr int32_t default_axis_ratio = 138718;  // RATIO given to an axis that has none
 
 // --- state ---
-inline int16_t* const table_check_words = reinterpret_cast<int16_t*>(bbu_image + bbu::check_words);  // [8]
-inline int32_t* const rotary_tables = reinterpret_cast<int32_t*>(bbu_image + bbu::rotary_tables);  // [23][46]
+inline int16_t* const table_check_words = bbu_array<int16_t>(bbu::check_words);  // [8]
+inline int32_t* const rotary_tables = bbu_array<int32_t>(bbu::rotary_tables);  // [23][46]
 extern uint16_t parameter_crc_at_start;  // parameter check word accepted at control start-up
 extern int16_t parameter_crc_bad;        // -1 when the parameter check word was wrong at start-up
 

@@ -30,14 +30,14 @@ inline constexpr uint8_t program_damaged = 255;        // program_flags value of
 
 // --- the tables in the battery-backed image (read and written in place) ---
 inline uint8_t* const program_memory = bbu_image + bbu::program_memory;  // the programs
-inline int32_t& memory_used_end = *reinterpret_cast<int32_t*>(bbu_image + bbu::memory_used_end);  // offset past the last terminator
-inline int32_t* const program_offsets = reinterpret_cast<int32_t*>(bbu_image + bbu::program_offsets);  // start of each entry, -1 unused
-inline int32_t& tail_program = *reinterpret_cast<int32_t*>(bbu_image + bbu::tail_program);  // index of the program stored last
-inline int16_t& current_program = *reinterpret_cast<int16_t*>(bbu_image + bbu::current_program);  // index of the active program
-inline int32_t* const program_numbers = reinterpret_cast<int32_t*>(bbu_image + bbu::program_numbers);  // number of each entry, -3 unused
-inline int16_t& directory_check_word = *reinterpret_cast<int16_t*>(bbu_image + bbu::directory_check_word);  // NOT of the directory CRC
-inline int16_t& program_count = *reinterpret_cast<int16_t*>(bbu_image + bbu::program_count);  // entries in use, entry 0 included
-inline int16_t& selected_program = *reinterpret_cast<int16_t*>(bbu_image + bbu::selected_program);  // index chosen in the program list
+inline int32_t& memory_used_end = bbu_ref<int32_t>(bbu::memory_used_end);  // offset past the last terminator
+inline int32_t* const program_offsets = bbu_array<int32_t>(bbu::program_offsets);  // start of each entry, -1 unused
+inline int32_t& tail_program = bbu_ref<int32_t>(bbu::tail_program);  // index of the program stored last
+inline int16_t& current_program = bbu_ref<int16_t>(bbu::current_program);  // index of the active program
+inline int32_t* const program_numbers = bbu_array<int32_t>(bbu::program_numbers);  // number of each entry, -3 unused
+inline int16_t& directory_check_word = bbu_ref<int16_t>(bbu::directory_check_word);  // NOT of the directory CRC
+inline int16_t& program_count = bbu_ref<int16_t>(bbu::program_count);  // entries in use, entry 0 included
+inline int16_t& selected_program = bbu_ref<int16_t>(bbu::selected_program);  // index chosen in the program list
 
 // --- kept in ordinary memory ---
 extern uint8_t program_flags[directory_entries];  // per entry: 0 sound, 255 found damaged

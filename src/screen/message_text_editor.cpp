@@ -21,7 +21,7 @@ constexpr int16_t message_lines = 8;
 constexpr int16_t message_chars = message_line_chars * message_lines;  // 640
 constexpr int16_t editor_first_row = 3;
 
-char* message_text() { return bbu_ptr<char>(bbu::message_area); }
+char* message_text() { return bbu_array<char>(bbu::message_area); }
 
 }  // namespace
 

@@ -35,7 +35,7 @@ unit_conversion conversion_to_current_unit() {
   return get_setting(SETTING_DIMENSIONING) == 1 ? inch_to_metric_units : metric_to_inch_units;
 }
 
-void convert_bbu_value(uint32_t offset, unit_conversion f) { bbu_write<int32_t>(offset, f(bbu_read<int32_t>(offset))); }
+void convert_bbu_value(uint32_t offset, unit_conversion f) { bbu_ref<int32_t>(offset) = f(bbu_ref<int32_t>(offset)); }
 
 bool work_axis_converts(int16_t axis) { return !(axis_switches(axis) & SW_DISABLED) && axis_unavailable(axis) == 0; }
 

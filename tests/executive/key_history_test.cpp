@@ -70,7 +70,7 @@ TEST_F(KeyHistory, TwoHundredKeysWrapTheRing) {
 }
 
 TEST_F(KeyHistory, DamagedIndexStartsAtSlotZero) {
-  bbu_write<int16_t>(bbu::key_history_index, 4000);
+  bbu_ref<int16_t>(bbu::key_history_index) = 4000;
   EXPECT_TRUE(listing().empty());
   record_key_history(KWRITE);
   EXPECT_EQ(key_history_ring()[0], KWRITE);
@@ -148,7 +148,7 @@ TEST_F(KeyHistory, SnapshotAndChangeMarks) {
   EXPECT_EQ(newer.marks[0], 0);
   EXPECT_EQ(newer.marks[1], -1);
   EXPECT_EQ(newer.marks[2], 0);
-  // The record's documented layout: marks from short 205, the index at short 410.
+  // The record's stored layout: marks from short 205, the index at short 410.
   static_assert(offsetof(key_history_snapshot_rec, marks) == 205 * 2);
   static_assert(offsetof(key_history_snapshot_rec, index) == 410 * 2);
 }

@@ -1,0 +1,115 @@
+// The battery-backed image is saved and loaded byte for byte, so the offsets of
+// its tables are a stored format: an image saved by one build must read the
+// same tables in the next. Every table of both configurations is pinned here
+// with its offset and size as literal numbers; a table inserted in the middle,
+// or one that grows, moves the tables after it and fails this test instead of
+// silently making every saved image unreadable. A new table gets its own row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "emulator/memory_images.h"
+#include "executive/bbu_layout.h"
+
+namespace {
+
+struct row {
+  const char* name;
+  uint32_t offset;  // as the layout places it in this configuration
+  uint32_t mill;    // pinned MILL offset
+  uint32_t lathe;   // pinned LATHE offset
+  uint32_t size;    // bytes
+};
+
+// name | offset | MILL | LATHE | size, in the order of the image.
+const row tables[] = {
+      // below the clear-memory wipe
+      {"message_area",              bbu::message_area,              0,      0,      640},
+      {"clock_area",                bbu::clock_area,                1112,   1112,   24},
+      {"clock_offset_seconds",      bbu::clock_offset_seconds,      1112,   1112,   8},
+      {"clock_drift_factor",        bbu::clock_drift_factor,        1120,   1120,   4},
+      {"power_off_seconds",         bbu::power_off_seconds,         1124,   1124,   4},
+      {"power_off_fields",          bbu::power_off_fields,          1128,   1128,   5},
+      {"boot_info",                 bbu::boot_info,                 1144,   1144,   256},
+      // program directory block and the stored-table check words
+      {"memory_used_end",           bbu::memory_used_end,           25448,  15584,  4},
+      {"program_offsets",           bbu::program_offsets,           25452,  15588,  2008},
+      {"tail_program",              bbu::tail_program,              29476,  19612,  4},
+      {"current_program",           bbu::current_program,           36020,  26580,  2},
+      {"program_numbers",           bbu::program_numbers,           36024,  26584,  2008},
+      {"check_words",               bbu::check_words,               43120,  33680,  16},
+      {"directory_check_word",      bbu::directory_check_word,      43128,  33688,  2},
+      {"program_count",             bbu::program_count,             43138,  33698,  2},
+      {"selected_program",          bbu::selected_program,          43140,  33700,  2},
+      // the region the clear-memory wipe covers
+      {"settings",                  bbu::settings,                  43144,  33704,  800},
+      {"parameters",                bbu::parameters,                43944,  34504,  bbu::pick(2948, 3316)},
+      {"key_history",               bbu::key_history,               46892,  37820,  400},
+      {"key_history_index",         bbu::key_history_index,         47292,  38220,  4},
+      {"alarm_history",             bbu::alarm_history,             47296,  38224,  1000},
+      {"alarm_history_index",       bbu::alarm_history_index,       48296,  39224,  2},
+      {"alarm_history_view",        bbu::alarm_history_view,        48298,  39226,  2},
+      {"alarm_history_ticks",       bbu::alarm_history_ticks,       48300,  39228,  2000},
+      {"alarm_history_time",        bbu::alarm_history_time,        50300,  41228,  2000},
+      {"alarm_history_date",        bbu::alarm_history_date,        52300,  43228,  2000},
+      {"param_change_numbers",      bbu::param_change_numbers,      54300,  45228,  1000},
+      {"param_change_old_values",   bbu::param_change_old_values,   55300,  46228,  2000},
+      {"offset_change_numbers",     bbu::offset_change_numbers,     57300,  48228,  1000},
+      {"offset_change_old_values",  bbu::offset_change_old_values,  58300,  49228,  2000},
+      {"offset_change_columns",     bbu::offset_change_columns,     60300,  51228,  1000},
+      {"last_tick_seen",            bbu::last_tick_seen,            61300,  52228,  4},
+      // tables guarded by the stored-table check words
+      {"rotary_tables",             bbu::rotary_tables,             61304,  52232,  4232},
+      {"lead_screw_x",              bbu::lead_screw_x,              65536,  56464,  256},
+      {"lead_screw_y",              bbu::lead_screw_y,              65792,  56720,  256},
+      {"lead_screw_z",              bbu::lead_screw_z,              66048,  56976,  256},
+      {"lead_screw_a",              bbu::lead_screw_a,              66304,  57232,  512},
+      {"lead_screw_b",              bbu::lead_screw_b,              66816,  57744,  512},
+      {"tool_offsets",              bbu::tool_offsets,              67328,  58256,  4000},
+      {"work_offsets",              bbu::work_offsets,              71328,  62256,  2120},
+      {"tool_spigot_positions",     bbu::tool_spigot_positions,     73448,  64376,  400},
+      {"tool_extra_values",         bbu::tool_extra_values,         73848,  64776,  400},
+      {"pallet_schedule",           bbu::pallet_schedule,           74248,  65176,  84},
+      {"pallet_schedule_companion", bbu::pallet_schedule_companion, 74332,  65260,  36},
+      // machine core, at the top of the wiped region
+      {"machine_core",              bbu::machine_core,              130076, 132392, 112},
+      {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
+      {"power_on_time",             bbu::power_on_time,             130080, 132396, 4},
+      {"idle_time",                 bbu::idle_time,                 130084, 132400, 4},
+      {"drive_fault_logs",          bbu::drive_fault_logs,          130088, 132404, 64},
+      {"drive_fault_log_indexes",   bbu::drive_fault_log_indexes,   130152, 132468, 4},
+      {"model_name",                bbu::model_name,                130156, 132472, 32},
+      // program memory, up to the end of the battery-backed area
+      {"program_memory",            bbu::program_memory,            131100, 133416, bbu::pick(3014628, 3012312)},
+};
+
+}  // namespace
+
+TEST(BbuLayout, EveryTableKeepsItsOffset) {
+  for (const row& r : tables) EXPECT_EQ(r.offset, is_mill ? r.mill : r.lathe) << r.name;
+}
+
+// Rows follow the image in order; a row that lies wholly inside the table
+// before it is one of that table's fields (the clock fields, the directory's
+// check-word slot, the machine core's words), any other row starts at or after
+// the end of the table before it.
+TEST(BbuLayout, TablesFollowEachOtherWithoutOverlap) {
+  uint32_t start = 0, end = 0;
+  const char* last = "";
+  for (const row& r : tables) {
+    EXPECT_GE(r.offset, start) << r.name << " is out of order after " << last;
+    if (r.offset >= start && r.offset + r.size <= end) continue;  // a field of the table before
+    EXPECT_GE(r.offset, end) << r.name << " overlaps " << last;
+    start = r.offset;
+    end = r.offset + r.size;
+    last = r.name;
+  }
+  EXPECT_EQ(end, bbu::battery_area_size);  // program memory runs to the end of the area
+}
+
+TEST(BbuLayout, ImageAndRegionBoundsKeepTheirSize) {
+  EXPECT_EQ(bbu::battery_area_size, 0x300000u);
+  EXPECT_EQ(bbu_image_size, is_mill ? 0x820408u : 0x820D10u);
+  EXPECT_EQ(bbu::clear_region_start, is_mill ? 43144u : 33704u);
+  EXPECT_EQ(bbu::parameter_count, is_mill ? 737u : 829u);
+}
