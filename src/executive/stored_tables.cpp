@@ -21,7 +21,7 @@ int16_t parameter_crc_bad;
 
 namespace {
 
-uint16_t crc_of(uint32_t offset, int32_t bytes, uint16_t seed) { return crc16_words(bbu_image + offset, bytes, seed); }
+uint16_t crc_of(uint32_t offset, int32_t bytes, uint16_t seed) { return crc16_words(bbu_array<uint8_t>(offset), bytes, seed); }
 
 // The controller keeps copies of some parameters and settings; a controller
 // whose version text begins with 'S' gets them whenever a check word is made.
@@ -154,7 +154,7 @@ void verify_stored_tables() {
   // The MESSAGES note: a 0 byte becomes a blank and ends the text after it,
   // so the note reads as blanks from its first 0 on. Sound form: the byte
   // after the last one is outside the note and is never written.
-  uint8_t* note = bbu_image + bbu::message_area;
+  uint8_t* note = bbu_array<uint8_t>(bbu::message_area);
   for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
     if (note[i] != 0) continue;
     note[i] = ' ';
