@@ -232,7 +232,7 @@ void stop_machine_outputs(int16_t keep) {
 // True when some row of the work offset table holds a value.
 static bool work_offset_table_has_entry() {
   for (uint32_t i = 0; i < 106 * 5; ++i)
-    if (bbu_read<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
+    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
   return false;
 }
 
@@ -550,7 +550,7 @@ void clear_machine_data_words() {
   set_par<316>(14);  // APC PAL. CLAMP TIME
   set_par<317>(8);   // APC UNCLAMP TIME
   set_par<318>(9);   // APC PAL. CHAIN TIME
-  bbu_write<int32_t>(bbu::machine_data_word, 0x20000);
+  bbu_ref<int32_t>(bbu::machine_data_word) = 0x20000;
 }
 
 void wipe_control_data() {

@@ -66,7 +66,9 @@ TEST(HostHooks, ThrottleSleepsOnceInTenCalls) {
     throttle_cnc_loop();
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(throttle_counter, before % 10 + 1) << call;
-    if (before == 1) EXPECT_GE(took, std::chrono::milliseconds(2)) << call;
+    if (before == 1) {
+      EXPECT_GE(took, std::chrono::milliseconds(2)) << call;
+    }
   }
 }
 

@@ -30,6 +30,7 @@ const row tables[] = {
       {"clock_drift_factor",        bbu::clock_drift_factor,        1120,   1120,   4},
       {"power_off_seconds",         bbu::power_off_seconds,         1124,   1124,   4},
       {"power_off_fields",          bbu::power_off_fields,          1128,   1128,   5},
+      {"machine_data_word",         bbu::machine_data_word,         1136,   1136,   4},
       {"boot_info",                 bbu::boot_info,                 1144,   1144,   256},
       // program directory block and the stored-table check words
       {"memory_used_end",           bbu::memory_used_end,           25448,  15584,  4},

@@ -123,7 +123,10 @@ TEST(BoardChecks, StableMemoryReadsTheSameTwice) {
 // A word that changes between its two reads is caught; a block that ends
 // before that word is not.
 static volatile uint32_t changing_block[4];
-static uint32_t change_last_word() { return changing_block[3] = changing_block[3] + 1; }
+static uint32_t change_last_word() {
+  changing_block[3] = changing_block[3] + 1;
+  return 0;
+}
 
 TEST(BoardChecks, ChangingMemoryIsFound) {
   uint32_t (*const saved)() = memory_check_between_read;

@@ -145,13 +145,13 @@ TEST_F(power_up, ClearMachineDataWordsZeroesTheFirstTableWordsAndSetsItsWord) {
   const uint32_t first_words[] = {bbu::alarm_history, bbu::param_change_numbers, bbu::offset_change_columns,
                                   bbu::rotary_tables, bbu::lead_screw_x, bbu::tool_offsets, bbu::work_offsets,
                                   bbu::tool_spigot_positions, bbu::pallet_schedule, bbu::key_history};
-  for (uint32_t offset : first_words) bbu_write<int16_t>(offset, 77);
+  for (uint32_t offset : first_words) bbu_ref<int16_t>(offset) = 77;
   clear_machine_data_words();
-  for (uint32_t offset : first_words) EXPECT_EQ(bbu_read<int16_t>(offset), 0) << offset;
-  EXPECT_EQ(bbu_read<int32_t>(bbu::machine_data_word), 0x20000);
+  for (uint32_t offset : first_words) EXPECT_EQ(bbu_ref<int16_t>(offset), 0) << offset;
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
   EXPECT_EQ(par<316>(), 14);
   wipe_control_data();  // the wipe that follows in clear memory keeps it
-  EXPECT_EQ(bbu_read<int32_t>(bbu::machine_data_word), 0x20000);
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
 }
 
 TEST_F(power_up, PowerUpClearsRunFlagsAndSetsTheSpeedPercentage) {
@@ -191,7 +191,7 @@ TEST_F(power_up, ProgramViewKindAtPowerUp) {
       {1000, int32_t(0x80000000), 2},
   };
   for (auto r : rows) {
-    bbu_write<int32_t>(bbu::work_offsets + 4 * 5 * 3, r.work_offset);  // row 3, X
+    bbu_ref<int32_t>(bbu::work_offsets + 4 * 5 * 3) = r.work_offset;  // row 3, X
     set_par<315>(r.switch4);
     ticker running;
     power_up_initialisation();
