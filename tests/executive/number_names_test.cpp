@@ -4,6 +4,8 @@
 // in with new code fails here, naming its file and line.
 #include <gtest/gtest.h>
 
+#include "../support/source_text.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -41,32 +43,8 @@ const naming_rule naming_rules[] = {
     {"INPUT_\\w+", false, false},   {"OUTPUT_\\w+", false, false},
 };
 
-// Blanks // and /* */ comments, keeping line breaks.
-std::string without_comments(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0; i < out.size();) {
-    if (out[i] == '"' || out[i] == '\'') {
-      char q = out[i++];
-      while (i < out.size() && out[i] != q && out[i] != '\n') i += out[i] == '\\' ? 2 : 1;
-      ++i;
-    } else if (out.compare(i, 2, "//") == 0) {
-      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-    } else if (out.compare(i, 2, "/*") == 0) {
-      size_t end = out.find("*/", i + 2);
-      end = end == std::string::npos ? out.size() : end + 2;
-      for (; i < end; ++i)
-        if (out[i] != '\n') out[i] = ' ';
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
+using source_text::trim;
+using source_text::without_comments;
 
 // A plain number (decimal or hex, an int32_t(...) cast allowed); false otherwise.
 bool literal_value(std::string e, long long& v) {

@@ -21,6 +21,8 @@
 //   alarms as negative results.
 #include <gtest/gtest.h>
 
+#include "../support/source_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -99,33 +101,8 @@ struct source_file {
   std::string text;  // comments blanked, line breaks kept
 };
 
-// Blanks comments so that commented-out calls do not count; string and
-// character literals are kept as they are.
-std::string without_comments(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0; i < out.size();) {
-    if (out[i] == '"' || out[i] == '\'') {
-      char q = out[i++];
-      while (i < out.size() && out[i] != q && out[i] != '\n') i += out[i] == '\\' ? 2 : 1;
-      ++i;
-    } else if (out.compare(i, 2, "//") == 0) {
-      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
-    } else if (out.compare(i, 2, "/*") == 0) {
-      size_t end = out.find("*/", i + 2);
-      end = end == std::string::npos ? out.size() : end + 2;
-      for (; i < end; ++i)
-        if (out[i] != '\n') out[i] = ' ';
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
+using source_text::trim;
+using source_text::without_comments;
 
 // Position of the bracket that closes the one at `open`, or npos.
 size_t closing(const std::string& s, size_t open) {
