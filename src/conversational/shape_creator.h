@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern int16_t shape_creator_open;  // non-zero while the current program belongs to the shape creator
+
+// Puts this area's RAM words back to their values at program start.
+void reset_shape_creator_words();

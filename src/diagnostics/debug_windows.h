@@ -13,3 +13,6 @@ extern int16_t debug_tab_pending_keys[2];  // the key kept for the tab list of e
 int16_t debug_window_sub_page(int16_t window);
 void clear_debug_state();              // start-up: the debug words cleared
 void run_diagnostics_device_step();    // the device step of COMMON SWITCH 4 bit 0x20000
+
+// Puts this area's RAM words back to their values at program start.
+void reset_debug_windows_words();

@@ -13,3 +13,9 @@ int16_t debug_window_sub_page(int16_t) { return 0; }
 void clear_debug_state() {}
 // PENDING: the diagnostics device step.
 void run_diagnostics_device_step() {}
+
+void reset_debug_windows_words() {
+  diagnostics_bit_page = 1;
+  diagnostics_label_drawing = 1;
+  diagnostics_highlight = 0;
+}

@@ -4,3 +4,7 @@
 int16_t debug_display_mode;
 // PENDING: read the serial on-line monitor's command bytes and give their key.
 int16_t poll_online_monitor() { return 0; }
+
+void reset_online_monitor_words() {
+  debug_display_mode = 0;
+}

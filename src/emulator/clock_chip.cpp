@@ -384,3 +384,13 @@ void set_stand_in_clock(const clock_rec* record) {
                 int64_t(record->hours) * 3600 + int64_t(record->minutes) * 60 + record->seconds;
   set_clock_offset_seconds(set - host_local_seconds());
 }
+
+void reset_clock_chip_words() {
+  // The stand-in chip (stand_in_registers, stand_in_written) is hardware
+  // behind the bus and keeps its registers.
+  std::memset(clock_chip_image, 0, sizeof clock_chip_image);
+  clock_present = 0;
+  clock_read_pending = 0;
+  clock_stop_flag = 0;
+  std::memset(clock_set_buffer, 0, sizeof clock_set_buffer);
+}

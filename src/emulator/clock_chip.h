@@ -60,3 +60,6 @@ void clock_stand_in_stop();                      // a stop: written registers se
 // Sets the stand-in clock to the local date and time of record (offset from
 // the host's local time).
 void set_stand_in_clock(const clock_rec* record);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_clock_chip_words();

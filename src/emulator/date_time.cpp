@@ -218,3 +218,12 @@ int32_t power_off_minutes_x30(int16_t* day, int16_t* month, int16_t* year) {
   if (since < 0 || since >= 28800) return -1;
   return int32_t(since / 60 * 30);
 }
+
+void reset_date_time_words() {
+  // The drift factor is battery-backed.
+  clock_working = {};
+  clock_display = {};
+  clock_base_seconds = 0;
+  clock_base_tick = 0;
+  clock_last_update_tick = 0;
+}

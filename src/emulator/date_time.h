@@ -85,3 +85,6 @@ void record_power_off_time();
 // 8 hours back, else -1 (also without a clock chip); day, month and two-digit
 // year of the record go to the three words given.
 int32_t power_off_minutes_x30(int16_t* day, int16_t* month, int16_t* year);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_date_time_words();

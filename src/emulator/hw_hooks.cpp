@@ -130,3 +130,9 @@ void throttle_cnc_loop() {
   throttle_counter = uint8_t(throttle_counter % 10 + 1);
   no_tick_pass_count = 0;
 }
+
+void reset_hw_hook_words() {
+  // Kept: gear_sensors_fail_hw is an injected hardware fault and
+  // throttle_counter paces the host's pauses.
+  no_tick_pass_count = 0;
+}

@@ -86,3 +86,6 @@ void wait_pause_hw();
 void throttle_cnc_loop();
 extern uint8_t throttle_counter;     // runs 1..10; the call that finds 1 sleeps
 extern int32_t no_tick_pass_count;  // service passes without a new tick (alarm 112 above 3000)
+
+// Puts this area's RAM words back to their values at program start.
+void reset_hw_hook_words();

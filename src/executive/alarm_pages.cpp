@@ -737,3 +737,18 @@ void send_alarm_history_rs232() {
   show_message(get_message_text(MESSAGE_SERIAL_SEND_DONE), -1);
   send_transfer_end(1);
 }
+
+void reset_alarm_pages_words() {
+  alarm_page_view = 0;
+  viewer_alarm_number = 100;
+  viewer_take_newest = 0;
+  message_cursor = 0;
+  std::memset(gcode_error_record, 0, sizeof gcode_error_record);
+  alarms_window = nullptr;
+  alarm_watch = {};
+  alarms_pending_key = 0;
+  gcode_errors_window = {};
+  messages_pending_key = 0;
+  std::memset(gcode_error_drawn, 0, sizeof gcode_error_drawn);
+  message_line_chars = 61;
+}

@@ -54,3 +54,6 @@ int16_t format_alarm_history_line(int16_t slot, char* out);
 int16_t send_alarm_history(int16_t destination);
 // SEND RS232: the transfer on RS-232 with its start, end and result message.
 void send_alarm_history_rs232();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_alarm_pages_words();

@@ -269,3 +269,18 @@ void washdown_relay_on() { switch_relay(par<798>(), 1); }
 void washdown_relay_off() { switch_relay(par<798>(), 0); }
 void shower_coolant_relay_on() { switch_relay(par<799>(), 1); }
 void shower_coolant_relay_off() { switch_relay(par<799>(), 0); }
+
+void reset_alarm_words() {
+  for (auto& entry : alarm_list) entry = 0;
+  alarm_count = 0;
+  alarm_page_cursor = 0;
+  estop_alarm_posted = 0;
+  alarm_already_listed = 0;
+  servo_on_pending = 0;
+  history_frozen = 0;
+  freeze_history_request = 0;
+  starting_up = 0;
+  std::memset(macro_alarm_text, 0, sizeof macro_alarm_text);
+  // pending_fault_alarm stays: the UI thread stores E-STOP's alarm there at
+  // any time, and a restart must not lose it.
+}

@@ -88,3 +88,6 @@ void washdown_relay_on();
 void washdown_relay_off();
 void shower_coolant_relay_on();
 void shower_coolant_relay_off();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_alarm_words();

@@ -9,3 +9,6 @@ extern int16_t special_block_slot;  // queue slot of the last special block
 void queue_home_axes_block(int32_t mask);
 // Queues a dwell of ms milliseconds; 0, or 324 when out of range.
 int16_t queue_dwell_block(int32_t ms);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_block_builder_words();

@@ -25,3 +25,7 @@ void queue_home_axes_block(int32_t mask) {
 }
 // PENDING: queue a P block (0..999999 ms); until then the dwell is not queued.
 int16_t queue_dwell_block(int32_t ms) { return (ms < 0 || ms > 999999) ? 324 : 0; }
+
+void reset_block_builder_words() {
+  special_block_slot = -1;
+}

@@ -48,3 +48,6 @@ void debug_message_long(const char* label, int32_t value);
 void debug_message_hex(const char* label, int32_t value);
 void debug_message_short(const char* label, int16_t value);
 void debug_message_text(const char* label, const char* value);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_control_utility_words();

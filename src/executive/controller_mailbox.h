@@ -64,3 +64,6 @@ void execute_home_block();
 // (axis units), home the axes of mask.
 void post_axis_jog(int16_t axis, int32_t target);
 void post_home_axes(int32_t mask);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_controller_mailbox_words();

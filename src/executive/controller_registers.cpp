@@ -169,3 +169,27 @@ void set_controller_start_flags() {
   controller_registers.start_flag = 1;
   if (second_board_present.load(std::memory_order_relaxed)) controller_registers.board2_start_flag = 1;
 }
+
+void reset_controller_register_words() {
+  // Kept: the controller side writes axis_position_regs,
+  // axis_command_position, axis_command_word, controller_feed_scale,
+  // controller_servo_state, controller_servo_busy and controller_temperature
+  // from its own thread.
+  controller_registers = {};
+  for (auto& r : axis_set_registers) r = {};
+  for (auto& r : board2_set_registers) r = {};
+  board2_busy_byte = 0;
+  for (auto& g : axis_i_gain_reg) g = 0;
+  for (auto& d : controller_dead_zone) d = 0;
+  for (auto& w : axis_reference_words) w = 0;
+  controller_max_feed = 0;
+  controller_reference_word = 0;
+  controller_spindle_parameter = 0;
+  std::memset(controller_version_text, 0, sizeof controller_version_text);
+  controller_s_version = 0;
+  controller_version_ok = 1;
+  written = {};
+  register_first_call_state = 0;
+  register_sync_calls = 0;
+  written_gearbox_switches = -1;
+}

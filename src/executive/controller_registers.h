@@ -74,3 +74,6 @@ void set_controller_start_flags();
 // Load reading of each axis as the controller boards report it (axes 0-5 the
 // first board's table, the others the second board's).
 extern std::atomic<int32_t> axis_load_readings[12];
+
+// Puts this area's RAM words back to their values at program start.
+void reset_controller_register_words();

@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern int16_t run_state;  // 0 none; 1 after program end or the return to the main program; above 1 while a cycle runs
+
+// Puts this area's RAM words back to their values at program start.
+void reset_cycle_state_words();

@@ -82,3 +82,11 @@ void check_axis_boards() {
     }
   }
 }
+
+void reset_derived_value_words() {
+  program_memory_end = 0;
+  for (auto& s : lead_comp_shift) s = 0;
+  for (auto& f : fuse_level_root) f = 0;
+  mcode_relay_board_flag = 0;
+  scale_board_present = 0;
+}

@@ -23,3 +23,6 @@ void set_lead_comp_shifts();
 // Posts 170 for an enabled axis on a second-board channel without that board,
 // 458 for linear scales without the scale board.
 void check_axis_boards();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_derived_value_words();

@@ -158,3 +158,14 @@ void set_output_image_bit(int16_t output, int16_t on) {
   else
     word->fetch_and(~mask, std::memory_order_relaxed);
 }
+
+void reset_discrete_io_words() {
+  // Kept: input_word_2, output_word_2, spindle_drive_status_word,
+  // spindle_drive_command_word, board2_status_word, m2_input_word,
+  // encoder_z_word, axis_status_words and second_board_present are the
+  // boards' registers, shared with the controller side: they hold what the
+  // hardware holds.
+  skip_last_level = 0;
+  skip_settle_count = 0;
+  skip_reported = 0;
+}

@@ -77,3 +77,6 @@ extern uint32_t (*memory_check_between_read)();
 // Sets or clears the bit of output `output` in the image read_output reads
 // (the emulated board's answer to an output command or the output hook).
 void set_output_image_bit(int16_t output, int16_t on);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_discrete_io_words();

@@ -490,3 +490,12 @@ int16_t handle_display_key(int16_t key) {
   last_display_step_key = key;
   return left;
 }
+
+void reset_display_key_words() {
+  commands_sub_page = 1;
+  last_display_step_key = 0;
+  dnc_program_state = 0;
+  offset_page_toggle = 0;
+  handle_scroll_reference = 0;
+  pending_transfer_op = 0;
+}

@@ -30,3 +30,6 @@ void end_graphics_dnc_run();
 int16_t controller_ready_bits_set();
 // -1 when the pallet changer must be recovered first (pallet changers exist only on the mill).
 int16_t pallet_recovery_needed();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_display_key_words();

@@ -288,3 +288,7 @@ int16_t run_servo_on() {
   }
   return 0;
 }
+
+void reset_execution_reset_words() {
+  tool_unknown = 0;
+}

@@ -21,3 +21,6 @@ void start_servo_on();
 int16_t run_servo_on();
 // Auxiliary axes whose state is negative get the motion state 'O'.
 void mark_absent_aux_axes();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_execution_reset_words();

@@ -546,3 +546,16 @@ void mark_servo_channels_estop() {
   }
   if (tool_changer_type() == 2 && !second_board_present) servo_status_letters[3] = 'E';
 }
+
+void reset_global_key_words() {
+  rapid_override_pct = 100;
+  rapid_key_pct = 100;
+  rapid_old_pct = 100;
+  rapid_step_divider = 1;
+  jog_lock = 0;
+  index_jog_lock = 0;
+  fourth_axis_select = 3;
+  for (auto& s : jog_direction_states) s = 0;
+  last_jog_axis = 0;
+  for (auto& w : servo_on_start_words) w = 0;
+}

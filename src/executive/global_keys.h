@@ -30,3 +30,6 @@ int16_t start_jog_key(int16_t axis_letter);
 // --- shared with the supervision ---
 // The servo channels an E-STOP stops get the status letter 'E'.
 void mark_servo_channels_estop();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_global_key_words();

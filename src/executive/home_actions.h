@@ -30,3 +30,6 @@ extern uint8_t aux_channel_command_byte;  // command byte of the auxiliary chann
 void mark_aux_axis_for_homing();
 int16_t aux_channel_count();          // auxiliary controller channels
 int16_t mark_aux_channel_for_homing(char letter);  // non-zero when the letter names a channel
+
+// Puts this area's RAM words back to their values at program start.
+void reset_home_action_words();

@@ -26,3 +26,16 @@ void mark_aux_axis_for_homing() {}
 int16_t aux_channel_count() { return 0; }
 // PENDING: mark the auxiliary channel of the letter for homing.
 int16_t mark_aux_channel_for_homing(char) { return 0; }
+
+void reset_home_action_words() {
+  aux_axis_count = 0;
+  for (auto& s : aux_axis_state) s = 0;
+  for (auto& s : aux_axis_motion_state) s = 0;
+  for (auto& c : aux_axis_counter) c = 0;
+  for (auto& p : aux_axis_saved_position) p = 0;
+  aux_axis_homing = 0;
+  aux_link_channel = 0;
+  aux_axis_command_word = 0;
+  home_switch_flag = 0;
+  aux_channel_command_byte = 0;
+}

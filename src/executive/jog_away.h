@@ -21,3 +21,6 @@ void leave_mf_mode();                  // RESET: the machine-function mode words
 void follow_jog_selectors();           // supervision: the machine-function mode follows the jog selectors
 // Kind 1: the status-bar glyph of the mode (0 in the dark blink phase); kind 2: the blinking rapid glyph; -1 none.
 int16_t blink_status_glyph(int16_t kind);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_jog_away_words();

@@ -21,3 +21,8 @@ void leave_mf_mode() {}
 void follow_jog_selectors() {}
 // PENDING: JOG AWAY, JOG HOLD or JOG RETURN by jog_away_phase in states 1-3, 0 in the dark half of the blink.
 int16_t blink_status_glyph(int16_t) { return -1; }
+
+void reset_jog_away_words() {
+  jog_away_state = 0;
+  jog_away_phase = 0;
+}

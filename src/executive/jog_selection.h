@@ -18,3 +18,6 @@ int16_t get_jog_axis_selector();         // the remote handle's axis letter, 0 o
 int16_t stop_manual_motion();            // clears every manual-motion word; 0
 int16_t get_jog_step_selector();       // the remote handle's step, 0 off
 extern int32_t axis_jog_increment[10];  // per-axis jog-increment words
+
+// Puts this area's RAM words back to their values at program start.
+void reset_jog_selection_words();

@@ -26,3 +26,11 @@ int16_t stop_manual_motion() { return 0; }
 // PENDING: the remote handle's step selector.
 int16_t get_jog_step_selector() { return 0; }
 int32_t axis_jog_increment[10];
+
+void reset_jog_selection_words() {
+  last_jog_letter = 0;
+  handle_jog_word = 0;
+  handle_axis_override = 0;
+  controller_jog_word = 0;
+  for (auto& i : axis_jog_increment) i = 0;
+}

@@ -167,3 +167,9 @@ int16_t send_key_history(int16_t dest) {
   show_message("SENDING KEY HIST", 0);
   return write_key_history_text(functs[dest == 0 ? 0 : 1]);
 }
+
+void reset_key_history_words() {
+  // The history itself is battery-backed.
+  key_history_changed = 0;
+  key_history_page = 0;
+}

@@ -71,3 +71,6 @@ int16_t write_key_history_text(int16_t (*write_line)(const char* text));
 int16_t send_key_history(int16_t dest);
 // Writes the key history to the device file named on the input line.
 void write_key_history_to_disk();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_key_history_words();

@@ -20,3 +20,6 @@ void set_simulated_bus_voltage();      // the DC bus reads MIN BUSS VOLTAGE x 1.
 void check_clamp_interlocks();         // pallet and fixture clamps while the spindle turns
 void rebuild_input_inversion_mask();
 extern int32_t block_axis_mask;        // one bit per axis word of the current block
+
+// Puts this area's RAM words back to their values at program start.
+void reset_machine_condition_words();

@@ -25,3 +25,7 @@ void rebuild_input_inversion_mask() {}
 int32_t block_axis_mask;
 // PENDING: -1 with SWITCHES bit INVIS AXIS or while the rotary axis is locked.
 int16_t axis_unavailable(int16_t) { return 0; }
+
+void reset_machine_condition_words() {
+  block_axis_mask = 0;
+}

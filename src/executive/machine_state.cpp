@@ -13,3 +13,12 @@ std::atomic<int16_t> door_state;
 std::atomic<int16_t> tool_in_spindle;
 std::atomic<int16_t> warm_up_warning_flag;
 int16_t current_key;
+
+void reset_machine_state_words() {
+  // Kept: machine_ready, axis_zeroed, door_state, tool_in_spindle,
+  // keypad_switch_word, warm_up_warning_flag and the board images
+  // input_word, output_word and dc_bus_register are also written by the
+  // hardware-emulation or UI thread (E-STOP); start-up and power-up set
+  // them again.
+  current_key = 0;
+}

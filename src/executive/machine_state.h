@@ -12,3 +12,6 @@ extern std::atomic<int16_t> door_state;          // door state; -1 closed as the
 extern std::atomic<int16_t> tool_in_spindle;     // number of the tool in the spindle, 0 none
 extern std::atomic<int16_t> warm_up_warning_flag;  // 1: the cold-machine warning is not given
 extern int16_t current_key;                      // key of the current main-loop pass
+
+// Puts this area's RAM words back to their values at program start.
+void reset_machine_state_words();

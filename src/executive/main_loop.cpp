@@ -169,3 +169,15 @@ void run_control_main_loop() {
   run_startup();
   for (;;) run_main_loop_pass();
 }
+
+void reset_main_loop_words() {
+  last_key = 0;
+  previous_operating_mode = 0;
+  main_loop_read_index = 0;
+  screen_redraw_request = 0;
+  yes_no_answer = 0;
+  block_start_pending = 0;
+  program_end_pending = 0;
+  busy_lamp_state = 0;
+  main_loop_pass_count = 0;
+}

@@ -20,3 +20,6 @@ extern int32_t main_loop_pass_count;      // passes run since the CNC thread sta
 [[noreturn]] void run_control_main_loop();
 // One pass of the main loop.
 void run_main_loop_pass();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_main_loop_words();

@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern int32_t mirror_zero[10];  // per axis, axis units: the position mirrored about
+
+// Puts this area's RAM words back to their values at program start.
+void reset_mirror_image_words();

@@ -338,3 +338,15 @@ void draw_mode_window(screen_window_rec* rec) {
     mode_window_drawn_mode = mode_window_mode;
   }
 }
+
+void reset_operating_mode_words() {
+  operating_mode = 0;
+  current_display = -1;
+  current_sub_display = 0;
+  remote_program_parked = 0;
+  program_view_kind = 0;
+  shown_program_view_kind = 0;
+  mode_window_mode = 0;
+  mode_window_drawn_mode = -1;
+  mode_window_debug_line = 0;
+}

@@ -44,3 +44,6 @@ void return_to_memory_program();
 
 // --- the mode window (title bar, page 4; it has no key function) ---
 void draw_mode_window(screen_window_rec* rec);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_operating_mode_words();

@@ -34,3 +34,6 @@ extern int16_t saved_feed_override;    // the feed override before the spindle-l
 int16_t refuse_if_alarm_or_busy(int16_t mode);  // as refuse_if_alarm; busy refuses too
 void adjust_override_by_handle();      // handle movement to the chosen override
 void clear_single_block_key_flags();   // the two flags of the single-block key handling cleared
+
+// Puts this area's RAM words back to their values at program start.
+void reset_operator_action_words();

@@ -40,3 +40,15 @@ int16_t refuse_if_alarm_or_busy(int16_t mode) { return refuse_if_alarm(mode); }
 void adjust_override_by_handle() {}
 // PENDING: clear the two flags of the single-block key handling.
 void clear_single_block_key_flags() {}
+
+void reset_operator_action_words() {
+  feed_override = 100;
+  spindle_override = 100;
+  dryrun_override = 0;
+  feed_by_handle = 0;
+  spindle_by_handle = 0;
+  load_limit_active = 0;
+  last_applied_feed_override = 100;
+  controller_feed_override_word = 0;
+  saved_feed_override = 100;
+}

@@ -3,3 +3,8 @@
 #include "executive/parameters.h"
 
 int16_t max_parameter_number;
+
+void reset_parameter_words() {
+  // Parameters and settings themselves are battery-backed.
+  max_parameter_number = 0;
+}

@@ -259,3 +259,22 @@ void clear_position_shifts(int16_t axis_mask) {
   }
   table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
 }
+
+void reset_periodic_service_words() {
+  operation_time = 0;
+  ready_time = 0;
+  motion_time = 0;
+  spindle_run_ticks = 0;
+  cycle_start_time = 0;
+  this_cycle_time = 0;
+  for (auto& t : tool_cycle_time) t = 0;
+  for (auto& t : feed_cutting_time) t = 0;
+  no_tick_passes = 0;
+  aux_link_deadline = 0;
+  aux_link_flag = 0;
+  cabinet_temp_f = 0;
+  cabinet_temp_c = 0;
+  status_lamp_deadline = 0;
+  conveyor_on_deadline_given = 0;
+  conveyor_on_deadline_known = false;
+}

@@ -36,3 +36,6 @@ int16_t run_periodic_service();
 void clear_position_shifts(int16_t axis_mask);
 // Ticks elapsed between two readings of tick_count, as the service counts them.
 int16_t elapsed_ticks(int32_t now, int32_t before);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_periodic_service_words();

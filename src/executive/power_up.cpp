@@ -621,3 +621,9 @@ void clear_all_memory(int16_t model) {
   parameter_crc_at_start = uint16_t(table_check_words[CHECK_PARAMETERS]);
   parameter_crc_bad = 0;
 }
+
+void reset_power_up_words() {
+  for (auto& r : axis_count_rounding) r = 0;
+  estop_at_power_up = 0;
+  homing_active = 0;
+}

@@ -58,3 +58,6 @@ void wipe_control_data();
 void clear_machine_data_words();
 void set_default_overrides();
 void clear_alarm_records();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_power_up_words();

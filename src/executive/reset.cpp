@@ -327,3 +327,9 @@ int16_t reset_control() {
   goto_text_cell(10, int16_t(get_screen_metric(4) - 4));  // 39
   return 0;
 }
+
+void reset_reset_words() {
+  device_sequence_flags = 0;
+  last_reset_tick = 0;
+  for (auto& s : axis_jog_states) s = 0;
+}

@@ -22,3 +22,6 @@ extern int16_t axis_jog_states[10];
 int16_t clear_axis_jog_states();
 // The RESET key's action; returns 0.
 int16_t reset_control();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_reset_words();

@@ -21,3 +21,6 @@ void run_tool_release();
 void run_tool_release_step();
 // Tool changer's position check at power-up and zero return.
 void check_tool_changer_power_up();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_spindle_words();

@@ -20,3 +20,13 @@ void run_tool_release() {}
 void run_tool_release_step() {}
 // PENDING: the changer's home check (alarm 125 for types 1-4).
 void check_tool_changer_power_up() {}
+
+void reset_spindle_words() {
+  spindle_command_word = 0;
+  spindle_state = 0;
+  spindle_direction = 0;
+  gear_state = 0;
+  gear_shift_running = 0;
+  tool_release_active = 0;
+  spindle_check_pending = 0;
+}

@@ -578,3 +578,35 @@ void ask_warmup_compensation() {
   // The time spent in the prompt does not count against the auxiliary-axis link.
   if (aux_link_deadline != 0) aux_link_deadline = now_tick() + 250;
 }
+
+void reset_startup_words() {
+  software_date_raw = nullptr;
+  software_time_raw = nullptr;
+  std::memset(software_date_text, 0, sizeof software_date_text);
+  ticks_per_second = 50;
+  number_of_tools_limit = 200;
+  hardware_started = 0;
+  drive_power_ok = 0;
+  for (auto& w : axis_run_words) w = 0;
+  power_down_state = 0;
+  sleep_time_left = 0;
+  sleep_wake_countdown = 0;
+  sleep_screen_pending = -1;
+  sleep_picture_x = 10;
+  sleep_picture_y = 12;
+  sleep_redraw_deadline = 0;
+  for (auto& f : wake_flags) f = 0;
+  warmup_period = -1;
+  warmup_remaining = 0;
+  warmup_units_per_inch = 0;
+  for (auto& o : warmup_full_offset) o = 0;
+  for (auto& o : warmup_offset) o = 0;
+  help_intro_shown = 0;
+  power_fault_pending = 0;
+  startup_run_value = 100;
+  startup_run_word = 0;
+  for (auto& w : runtime_run_words) w = 0;
+  startup_run_areas = {};
+  std::memset(display_work_area, 0, sizeof display_work_area);
+  std::memset(startup_step_bytes, 0, sizeof startup_step_bytes);
+}

@@ -82,3 +82,6 @@ void start_warmup_timer();
 void compute_warmup_offsets();
 void update_warmup_offsets();
 void ask_warmup_compensation();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_startup_words();

@@ -184,3 +184,9 @@ void load_rotary_axis_from_table(int16_t setting_index, int16_t model) {
   }
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
 }
+
+void reset_stored_table_words() {
+  // The tables and their check words are battery-backed.
+  parameter_crc_at_start = 0;
+  parameter_crc_bad = 0;
+}

@@ -65,3 +65,6 @@ void save_rotary_axis_to_table(int16_t setting_index);
 // Loads row model-1 into the axis (model 0 disables it instead); renews the
 // parameter check word.
 void load_rotary_axis_from_table(int16_t setting_index, int16_t model);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_stored_table_words();

@@ -495,3 +495,28 @@ void measure_debug_motion() {
   }
   debug_motion_values[2] = int32_t(std::lround(std::sqrt(sum) * 1500));
 }
+
+void reset_supervision_words() {
+  // Kept: external_memory_errors, internal_bus_errors and dc_bus_reading
+  // are the controller side's words.
+  control_error_word = 0;
+  low_air_time = 0;
+  spindle_overheat_time = 0;
+  spindle_overheat_last_tick = 0;
+  regen_overheat_time = 0;
+  gear_fault_passes = 0;
+  servo_channel_count = 0;
+  handle_axis_selector_seen = 0;
+  handle_step_applied = 0;
+  estop_reset_done = 0;
+  power_fault_deadline = 0;
+  home_switch_latch = 0;
+  tc2_servo_timer = 0;
+  capture_value_index = -1;
+  capture_input_number = -1;
+  capture_result = 0;
+  dnc_link_event = 0;
+  for (auto& v : debug_motion_values) v = 0;
+  for (auto& v : capture_table) v = 0;
+  maintenance_hour = -1;
+}

@@ -47,3 +47,6 @@ void update_axis_integral_gains();
 void watch_power_fault();
 void handle_power_fault();
 void measure_debug_motion();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_supervision_words();

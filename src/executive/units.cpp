@@ -191,3 +191,7 @@ int32_t hypot_int(int32_t a, int32_t b) {
   long double x = a, y = b;
   return round_to_int(double(std::sqrt(x * x + y * y)));
 }
+
+void reset_unit_words() {
+  for (auto& s : axis_unit_scale) s = 0;
+}

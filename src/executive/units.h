@@ -39,3 +39,6 @@ uint8_t letter_digits(int16_t letter);
 int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t with_letter);
 // Clamps *value into the range of code's letter; -1 when it was changed, else 0.
 int16_t clamp_address_value(int32_t* value, int16_t code);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_unit_words();

@@ -23,3 +23,6 @@ void track_run_position(int16_t operation);
 void run_read_ahead();                // one step of the read-ahead
 void service_block_interpreter();
 void feed_motion_controller();        // graphics simulation hands blocks on
+
+// Puts this area's RAM words back to their values at program start.
+void reset_execution_words();

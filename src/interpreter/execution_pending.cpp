@@ -27,3 +27,11 @@ void run_read_ahead() {}
 void service_block_interpreter() {}
 // PENDING: hand queued blocks on in graphics simulation.
 void feed_motion_controller() {}
+
+void reset_execution_words() {
+  // Kept: motion_queue_read_index and taken_block_run_word belong to the
+  // block executor, which runs on the hardware-emulation thread.
+  execution_state = 0;
+  cycle_running = 0;
+  motion_queue_sent_count = 0;
+}

@@ -17,3 +17,6 @@ extern tool_path_view_rec tool_path_view_state;
 
 // Draws the graphics status lines (view height and tool) at text cell (col, row).
 void draw_graphics_status(int16_t col, int16_t row);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_graphics_view_words();

@@ -5,3 +5,7 @@
 tool_path_view_rec tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
 // PENDING: draw the view height and the tool in the graphics status lines.
 void draw_graphics_status(int16_t, int16_t) {}
+
+void reset_graphics_view_words() {
+  tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+}

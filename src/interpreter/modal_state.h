@@ -11,3 +11,6 @@ extern int16_t modal_codes[modal_group_count];
 // The modal codes in force at the block the machine executes; a reset gives them back to the
 // groups whose reset flag is 0, so the interpreter continues from what the machine did.
 extern int16_t modal_codes_kept[modal_group_count];
+
+// Puts this area's RAM words back to their values at program start.
+void reset_modal_state_words();

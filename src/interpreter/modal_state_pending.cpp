@@ -7,3 +7,7 @@ int16_t rounding_mode_flag;
 int16_t modal_codes[modal_group_count];
 // PENDING: the run-position tracking keeps these from the display records of the executing block.
 int16_t modal_codes_kept[modal_group_count];
+
+void reset_modal_state_words() {
+  rounding_mode_flag = 0;
+}

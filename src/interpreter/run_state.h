@@ -95,3 +95,6 @@ extern int16_t rapid_motion_active;     // non-zero while that move is a rapid
 extern int16_t run_continues;           // 1 from cycle start until a block stops the run
 extern int16_t mirror_image_bits;       // mirrored axes: X 0x40, Y 0x80, Z 0x100, A 0x200, B 0x400
 int16_t check_axis_faults();            // -1 when the status word of an axis (0-4, 6-9) is non-zero and not 14
+
+// Puts this area's RAM words back to their values at program start.
+void reset_run_state_words();

@@ -140,3 +140,41 @@ int16_t run_continues;
 int16_t mirror_image_bits;
 // PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
 int16_t check_axis_faults() { return 0; }
+
+void reset_run_state_words() {
+  rdyq = 0;
+  preprocess_count = 0;
+  executor_wait_word = 0;
+  executor_message_flag = 0;
+  device_state_word = 0;
+  feed_mode_word = 94;
+  override_lock_word = 0;
+  program_source_word = 0;
+  for (auto& m : program_source_mirrors) m = 0;
+  for (auto& g : modal_gcodes) g = -1;
+  for (auto& a : address_table) a = {};
+  for (auto& t : last_cycle_times) t = 0;
+  graphics_restart_flag = 0;
+  graphics_program_view = 0;
+  graphics_option_word = 0;
+  feed_hold_request = 0;
+  hold_display_word = 0;
+  for (auto& t : axis_targets) t = 0;
+  graphics_segment_type = 0;
+  run_position = 0;
+  run_program_index = 0;
+  remote_flags_word = 0;
+  run_state_reset_flag = 0;
+  controller_question_pending = 0;
+  block_parser_pending = 0;
+  read_ahead_block_count = 0;
+  character_feed_flag = 0;
+  spindle_restart_codes = 0;
+  input_key_variable_pending = 0;
+  feed_mode_word_copy = 94;
+  for (auto& w : work_offsets_in_effect) w = 0;
+  executing_program_flags = 0;
+  run_request_word = 0;
+  single_block_stop = 0;
+  feed_motion_active = 0;
+}

@@ -15,3 +15,6 @@ extern int32_t rotary_presets[rotary_preset_rows][rotary_preset_values];
 // Writes the factory parameters and settings of machine model `model` (1..94;
 // other numbers get the common values) and fills the rotary presets.
 void set_factory_parameters(int16_t model);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_factory_parameter_words();

@@ -3,6 +3,8 @@
 // machining centre with a pallet changer and two rotary axes; they write only
 // what they name, so everything else keeps its previous value (0 after a
 // first-start clear).
+#include <cstring>
+
 #include "pages/factory_parameters.h"
 
 #include "config.h"
@@ -149,4 +151,8 @@ void set_factory_parameters(int16_t model) {
   }
   load_axis_from_preset(3, 21);  // A: rotary table of setting 30 = 22
   load_axis_from_preset(4, 22);  // B: rotary table of setting 78 = 23
+}
+
+void reset_factory_parameter_words() {
+  std::memset(rotary_presets, 0, sizeof rotary_presets);
 }

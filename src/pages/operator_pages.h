@@ -37,3 +37,6 @@ extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree
 void set_default_jog_travel_limits();  // clear memory: X Y Z travel limits, their negatives, three 10000 words, the macro labels
 void check_maintenance_due();          // the hourly maintenance check
 void update_rotary_unclamp_indicator();  // reports the unclamped rotary axes with set_unclamp_indicator
+
+// Puts this area's RAM words back to their values at program start.
+void reset_operator_page_words();

@@ -71,3 +71,10 @@ void set_default_jog_travel_limits() {}
 void check_maintenance_due() {}
 // PENDING: work out which rotary axes are unclamped and report the code with set_unclamp_indicator.
 void update_rotary_unclamp_indicator() {}
+
+void reset_operator_page_words() {
+  m30_counter_1 = 0;
+  m30_counter_2 = 0;
+  position_text_flag = 0;
+  degrees_per_pocket = 0;
+}

@@ -27,3 +27,6 @@ void pallet_pool_zero_return();        // the pallet pool takes over the zero re
 void reset_pallet_state();             // clear memory
 // The pallet at the machine: the current pallet (type 2), the pool's current entry, or the station of the pallet axis.
 int16_t get_pallet_at_machine();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_pallet_changer_words();

@@ -31,3 +31,8 @@ void pallet_pool_zero_return() {}
 void reset_pallet_state() {}
 // PENDING: type 2 the current pallet; a pallet pool its current entry; else the station (1..N) of the pallet axis.
 int16_t get_pallet_at_machine() { return 0; }
+
+void reset_pallet_changer_words() {
+  pallet_pool_count = 0;
+  pallet_fault_code = 0;
+}

@@ -496,3 +496,15 @@ void toggle_line_highlight(int16_t length) {
     c = uint8_t(c < 96 ? c + 96 : c - 96);
   }
 }
+
+void reset_block_store_words() {
+  edit_position = 0;
+  for (auto& o : screen_line_offsets) o = 0;
+  for (auto& l : screen_line_lengths) l = 0;
+  for (auto& c : screen_line_word_counts) c = 0;
+  screen_line_count = 0;
+  cursor_line = 0;
+  step_error = 0;
+  for (auto& u : undo_ring) u = {};
+  undo_index = 0;
+}

@@ -92,3 +92,6 @@ void clear_undo_ring();
 int16_t set_edit_position(int32_t offset);
 // Empties the MDI program (PROGRAM display, MDI mode).
 void clear_mdi_program();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_block_store_words();

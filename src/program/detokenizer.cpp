@@ -364,3 +364,7 @@ bool block_contains_text(int32_t offset, const char* text) {
   line[d.column] = 0;
   return std::strstr(line, text) != nullptr;
 }
+
+void reset_detokenizer_words() {
+  program_line_width = 44;
+}

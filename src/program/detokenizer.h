@@ -35,3 +35,6 @@ int16_t append_macro_keyword(const uint8_t* data, int32_t* pos, char* line, int1
 // Appends the text of the DPRNT item at data[pos] ('!' 33 L ...) as
 // "[text] "; -245 on a character a DPRNT text cannot hold.
 int16_t append_dprnt_text(const uint8_t* data, int32_t pos, char* line, int16_t column);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_detokenizer_words();

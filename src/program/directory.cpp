@@ -132,8 +132,10 @@ void get_program_comment(char* text, int32_t offset) {
   }
 }
 
+static int16_t list_read_position;  // next character of the name list
+
 bool next_program_name_from_list(int16_t mode, const char* text, int16_t length) {
-  static int16_t read_position;
+  int16_t& read_position = list_read_position;
   if (mode == 1) {
     read_position = 0;
     return true;
@@ -585,4 +587,9 @@ void refresh_program_memory_state() {
   }
   if (current_program < 0 || current_program >= program_count) current_program = 1;
   run_directory_check();
+}
+
+void reset_directory_words() {
+  // The directory itself is battery-backed.
+  list_read_position = 0;
 }

@@ -47,3 +47,6 @@ int16_t save_mdi_as_program(int32_t number);     // the MDI program becomes numb
 int16_t select_program_command(int16_t create);  // the typed program (or the selected row); 0 or -1
 int16_t select_program_for_edit_pane_command();  // opens the typed program in the focused pane
 void refresh_program_memory_state();             // after a reset of program execution
+
+// Puts this area's RAM words back to their values at program start.
+void reset_directory_words();

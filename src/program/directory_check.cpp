@@ -95,3 +95,7 @@ void rebuild_program_directory(int16_t count) {
   directory_check_word = int16_t(~program_directory_crc());
   if (check_word_wrong()) post_alarm(ALARM_PROGRAMS_CRC);
 }
+
+void reset_directory_check_words() {
+  directory_checked = 0;
+}

@@ -17,3 +17,6 @@ void repair_program_directory(int16_t mode);
 void rebuild_program_directory(int16_t count);
 // The 24-bit number of the header item at offset + 2 when it is 'O', else -1.
 int32_t read_header_number(int32_t offset);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_directory_check_words();

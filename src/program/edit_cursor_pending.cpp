@@ -9,3 +9,7 @@ int16_t show_inserted_items(int16_t, int32_t) {
   screen_restart_flag = -1;
   return 0;
 }
+
+void reset_edit_cursor_words() {
+  screen_restart_flag = 0;
+}

@@ -11,3 +11,6 @@ int16_t select_program_for_pane(int16_t mode);
 // Opens directory entry index in the focused pane.
 void open_program_in_pane(int16_t index);
 extern int16_t edit_focus;  // pane with the keys: 1 left, 2 right
+
+// Puts this area's RAM words back to their values at program start.
+void reset_edit_page_words();

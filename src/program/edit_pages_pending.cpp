@@ -10,3 +10,7 @@ void save_pane_context(int16_t) {}
 int16_t select_program_for_pane(int16_t) { return 0; }
 // PENDING: move the program to the end (or open its copy) and restore the pane.
 void open_program_in_pane(int16_t) {}
+
+void reset_edit_page_words() {
+  edit_focus = 1;
+}

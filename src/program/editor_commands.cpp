@@ -17,3 +17,7 @@ void clear_block_selection() {
   block_selection.begin_rel = no_selection_mark;
   block_selection.end_rel = no_selection_mark;
 }
+
+void reset_editor_command_words() {
+  block_selection = {0, 0, no_selection_mark, no_selection_mark, no_selection_mark};
+}

@@ -28,3 +28,6 @@ void clear_block_selection();
 // editing (moved there when needed), the check word, the marks and the
 // editor's position.
 void recompute_program_pointers();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_editor_command_words();

@@ -432,3 +432,12 @@ int16_t load_programs_from_text(char command, int32_t* last_number) {
   if (!load.end_seen && !load.overwritten) restore_directory_backup();
   return -1;
 }
+
+void reset_program_loader_words() {
+  directory_backup = {};
+  overwrite_all_flag = 0;
+  last_started_number = 0;
+  std::memset(program_name_digits, 0, sizeof program_name_digits);
+  std::memset(program_name_comment, 0, sizeof program_name_comment);
+  load = load_state_rec{};
+}

@@ -56,3 +56,6 @@ void drop_last_loaded_program();
 void ask_load_offsets();
 // Asks "OVERWRITE Onnnnn (Yes/No/All)?"; the key answered.
 int16_t confirm_loaded_overwrite();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_program_loader_words();

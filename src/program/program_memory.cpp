@@ -1,5 +1,7 @@
 // The program store's code tables and the item helpers that every walker of
 // stored blocks uses (CNC thread; the executor reads through them too).
+#include <cstring>
+
 #include "program/program_memory.h"
 
 #include "executive/alarms.h"
@@ -111,4 +113,11 @@ int16_t encode_address_word(int16_t code, int32_t value, uint8_t* out) {
       out[3] = uint8_t(uint32_t(value) >> 16);
       return 4;
   }
+}
+
+void reset_program_memory_words() {
+  // Program memory itself is battery-backed.
+  std::memset(program_flags, 0, sizeof program_flags);
+  program_list_rows = 0;
+  program_memory_size = default_program_memory_size();
 }

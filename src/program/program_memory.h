@@ -120,3 +120,6 @@ int16_t encode_address_word(int16_t code, int32_t value, uint8_t* out);
 
 static_assert(default_program_memory_size() == (is_mill ? 3013627 : 3011311));
 static_assert(letter_class_table['O'] == 8 && letter_class_table[143] == 0 && letter_class_table[248] == 50);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_program_memory_words();

@@ -24,3 +24,6 @@ void clear_edit_cancel_handler();
 void call_edit_cancel_handler();       // calls the editor's cancel handler when one is set
 void set_program_line_width(int16_t width);
 void clear_program_block_pointer();    // the editor's current block pointer := none
+
+// Puts this area's RAM words back to their values at program start.
+void reset_program_view_words();

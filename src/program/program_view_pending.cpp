@@ -43,3 +43,8 @@ void call_edit_cancel_handler() {}
 void set_program_line_width(int16_t) {}
 // PENDING: forget the current block pointer.
 void clear_program_block_pointer() {}
+
+void reset_program_view_words() {
+  program_view_follow = 0;
+  program_view_type = 0;
+}

@@ -8,3 +8,6 @@ extern int16_t second_edit_flag;  // -1 while SECOND EDIT copies may exist
 
 // Replaces every source program by its SECOND EDIT copy.
 void commit_second_edit_copies();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_second_edit_words();

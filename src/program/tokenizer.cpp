@@ -725,3 +725,9 @@ int16_t tokenize_block_text(int16_t length) {
   }
   return out >= tokenized_item_limit ? -246 : out;
 }
+
+void reset_tokenizer_words() {
+  std::memset(token_text_buffer, 0, sizeof token_text_buffer);
+  token_text_length = 0;
+  std::memset(block_line_buffer, 0, sizeof block_line_buffer);
+}

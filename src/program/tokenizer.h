@@ -54,3 +54,6 @@ bool parse_offset_value(const char* text, int16_t start, int16_t count, int32_t*
 // Skips blanks in token_text_buffer from index up to count; *found 0 at an end
 // character or a word start, -1 at a digit, an invalid character or the end.
 int16_t skip_to_next_word(int16_t index, int16_t count, int16_t* found);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_tokenizer_words();

@@ -62,3 +62,9 @@ void run_display_task() {
 int16_t is_calculator_display() { return current_display == DISPLAY_HELP ? -1 : 0; }
 
 int16_t tick_bits_set(int32_t mask) { return (tick_count.load(std::memory_order_relaxed) & mask) ? 1 : 0; }
+
+void reset_display_task_words() {
+  deferred_display_key = 0;
+  shown_display = -1;
+  display_time = 0;
+}

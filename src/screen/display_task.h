@@ -14,3 +14,6 @@ extern int32_t display_time;           // tick_count at the end of the last disp
 void run_display_task();
 int16_t is_calculator_display();        // -1 when current_display is 6 (HELP), else 0
 int16_t tick_bits_set(int32_t mask);    // 1 when tick_count has a bit of mask set
+
+// Puts this area's RAM words back to their values at program start.
+void reset_display_task_words();

@@ -3,7 +3,9 @@
 // text cells and seven-segment digits. Runs on the CNC thread.
 #include "screen/draw_primitives.h"
 
+#include <cstring>
 #include <algorithm>
+#include <array>
 
 #include "config.h"
 #include "executive/parameters.h"
@@ -31,6 +33,8 @@ view_rect_rec view_rect_table[view_rect_count] = {
     {0, 199, 319, 276, {0, 0}, 0x1F},
     {4, 67, 631, 125, {0, 0}, 0x18},
 };
+// The table as it stands at program start, for the RAM reset.
+static const auto view_rects_at_start = std::to_array(view_rect_table);
 clip_window_rec clip_window;
 clip_point_rec clip_p0;
 clip_point_rec clip_p1;
@@ -429,4 +433,12 @@ void draw_seven_segment_text(const seven_segment_shape_rec* shape, const char* t
     x = int16_t(x + shape->advance);
   }
   set_colour(attribute);
+}
+
+void reset_draw_primitive_words() {
+  std::memcpy(view_rect_table, view_rects_at_start.data(), sizeof view_rect_table);
+  clip_window = {};
+  clip_p0 = {};
+  clip_p1 = {};
+  saved_clip_bounds = {};
 }

@@ -84,3 +84,6 @@ int16_t draw_wrapped_text(int16_t col, int16_t row, int16_t right_col, int16_t l
                           const char* text);
 void build_seven_segment_shape(seven_segment_shape_rec* shape, double size, int16_t style);
 void draw_seven_segment_text(const seven_segment_shape_rec* shape, const char* text, int16_t x, int16_t y);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_draw_primitive_words();

@@ -324,3 +324,8 @@ char* fit_wide_text_to_cells(char* text, int32_t cells) {
   set_text_unit(text, i, 0);
   return text;
 }
+
+void reset_dual_text_words() {
+  // The widening buffers are written before every read.
+  language_cell_width = 8;
+}

@@ -64,3 +64,6 @@ int32_t get_text_cells(const char* text);        // cells the text takes on the 
 int32_t get_text_pixel_width(const char* text);  // by the current font's width
 // Cuts a 16-bit text where it would pass `cells`, or pads it with 16-bit blanks up to them.
 char* fit_wide_text_to_cells(char* text, int32_t cells);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_dual_text_words();

@@ -301,3 +301,22 @@ const uint8_t* get_font_area_start() { return font_area; }
 const uint8_t* get_font_area_base() { return font_area; }
 const uint8_t* get_font_scan_position() { return font_area + scan_position; }
 const uint8_t* get_font_scan_end() { return font_area + scan_end; }
+
+void reset_font_words() {
+  // The font records themselves live in the host's font area.
+  std::memset(font_header_table, 0, sizeof font_header_table);
+  std::memset(font_segment_table, 0, sizeof font_segment_table);
+  for (auto& s : font_slots) s = nullptr;
+  for (auto& c : font_checks) c = 0;
+  font_count = 0;
+  for (auto& f : font_select_table) f = {};
+  current_font = nullptr;
+  default_font = nullptr;
+  fallback_font = nullptr;
+  language_glyph_data = nullptr;
+  language_first_code = 0;
+  language_last_code = 0;
+  scan_position = 0;
+  scan_end = 0;
+  last_check = 0;
+}

@@ -120,3 +120,6 @@ const uint8_t* get_font_area_start();
 const uint8_t* get_font_area_base();
 const uint8_t* get_font_scan_position();
 const uint8_t* get_font_scan_end();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_font_words();

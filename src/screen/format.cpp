@@ -427,3 +427,8 @@ int32_t print_formatted_args(const char* format, std::span<const format_arg> arg
   put_text(buffer);
   return 0;
 }
+
+void reset_format_words() {
+  format_error_flag = 0;
+  std::memset(format_error_text, 0, sizeof format_error_text);
+}

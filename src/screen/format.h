@@ -126,3 +126,6 @@ double hypot_length(double a, double b);
 int32_t int_sqrt_rounded(int32_t n);
 const char* get_version_text();  // "VER M16.01X" (MILL), "VER L09.01X" (LATHE)
 void format_unused_hook(int32_t a, int32_t b, int32_t c, int32_t d);  // does nothing
+
+// Puts this area's RAM words back to their values at program start.
+void reset_format_words();

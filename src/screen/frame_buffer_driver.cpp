@@ -686,3 +686,20 @@ void dump_screen_text(char* out, size_t size) {
   }
   out[n] = 0;
 }
+
+void reset_frame_buffer_words() {
+  std::memset(frame_buffer, 0, sizeof frame_buffer);
+  std::memset(text_char_plane, 0, sizeof text_char_plane);
+  std::memset(text_attr_plane, 0, sizeof text_attr_plane);
+  text_char_cursor = 0;
+  text_attr_cursor = 0;
+  input_cursor_column = 0;
+  input_cursor_row = 0;
+  screen_first_open = 1;
+  host_column_count = 0;
+  screen_option_byte = 0;
+  std::memset(screen_text_map, 0, sizeof screen_text_map);
+  glyph_run_next_x = -1;
+  glyph_run_y = -1;
+  glyph_run_col = 0;
+}

@@ -95,3 +95,6 @@ void set_screen_option(uint8_t value);
 // each, into out (cut to size, always ended by 0).
 void dump_screen_text(char* out, size_t size);
 void clear_screen_text_map();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_frame_buffer_words();

@@ -624,10 +624,13 @@ void run_screen_saver() {
   }
 }
 
+// The blinking cursor: tick of its next change, which half of the blink is
+// next, and where the bar was last drawn (-1 none).
+static int32_t next_blink;
+static bool on_half;
+static int16_t shown_x = -1, shown_y = -1;
+
 void draw_blinking_cursor(int16_t col, int16_t row, int32_t now) {
-  static int32_t next_blink;
-  static bool on_half;
-  static int16_t shown_x = -1, shown_y = -1;
   if (next_blink - now > 0) return;
   int16_t x = int16_t(8 * col - 1), y = int16_t(14 * row - 2);
   int16_t previous = get_colour();
@@ -648,4 +651,26 @@ void draw_blinking_cursor(int16_t col, int16_t row, int32_t now) {
   draw_vline(x, y, int16_t(y + 12));
   set_colour(previous);
   next_blink = now + 20;
+}
+
+void reset_graphics_driver_words() {
+  // The overlay buffers hold only what overlay_saves points at.
+  frame_buffer_driver = {};
+  host_screen_driver = {};
+  current_graphics_driver = nullptr;
+  for (auto& s : overlay_saves) s = {};
+  glyph_drawing_enabled = 0;
+  wide_text_language = 0;
+  screen_saver_deadline = 0;
+  screen_saver_active = 0;
+  screen_saver_handle_count = 0;
+  screen_saver_logo_ticks = 0;
+  graphics_initialized = 0;
+  video_mode_word = 0;
+  for (auto& s : dashed_line_switches) s = 0;
+  remembered_drawing_colour = 0;
+  next_blink = 0;
+  on_half = false;
+  shown_x = -1;
+  shown_y = -1;
 }

@@ -206,3 +206,6 @@ void restart_screen_saver_timer(int16_t force);  // force 0 restarts only on han
 int16_t is_screen_saver_active();
 void run_screen_saver();
 void draw_blinking_cursor(int16_t col, int16_t row, int32_t now);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_graphics_driver_words();

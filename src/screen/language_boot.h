@@ -8,3 +8,6 @@ extern int16_t loader_screen_state;  // 0 no loader screen; 1 requested; 2 waiti
 
 int16_t get_loader_screen_state();
 void set_loader_screen_state(int16_t state);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_language_boot_words();

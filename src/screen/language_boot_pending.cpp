@@ -5,3 +5,7 @@
 int16_t loader_screen_state;
 int16_t get_loader_screen_state() { return loader_screen_state; }
 void set_loader_screen_state(int16_t state) { loader_screen_state = state; }
+
+void reset_language_boot_words() {
+  loader_screen_state = 0;
+}

@@ -230,3 +230,21 @@ const char* get_language_name(int16_t n) {
 }
 
 int16_t get_language_choice_word() { return language_choice_word; }
+
+void reset_language_words() {
+  // The language blocks themselves live in the flash image.
+  std::memset(language_slot_table, 0, sizeof language_slot_table);
+  for (auto& s : language_slots) s = nullptr;
+  std::memset(language_names, 0, sizeof language_names);
+  std::strcpy(language_names[0], "ENGLISH   ");
+  language_count = 0;
+  language_next_slot = 0;
+  builtin_engraving_program = nullptr;
+  language_list_start = nullptr;
+  current_language_header = nullptr;
+  lang_offset_table = nullptr;
+  lang_text_base = nullptr;
+  lang_text_count = 0;
+  language_generation = 0;
+  language_choice_word = 0;
+}

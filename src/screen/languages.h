@@ -60,3 +60,6 @@ int16_t install_language(const char* marker);
 // counts as 0 and n above language_count as language_count.
 const char* get_language_name(int16_t n);
 int16_t get_language_choice_word();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_language_words();

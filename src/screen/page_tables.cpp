@@ -199,3 +199,7 @@ namespace {
 // The tables exist from program start.
 const int screen_windows_ready = (init_screen_window_table(), 0);
 }  // namespace
+
+void reset_page_table_words() {
+  init_screen_window_table();  // screen_window_table and screen_window_table_count
+}

@@ -401,3 +401,15 @@ void draw_servo_tool_help(screen_window_rec* rec) {
   }
   servo_help_pending = 0;
 }
+
+void reset_popup_words() {
+  for (auto& p : popup_stack) p = {};
+  popup_depth = 0;
+  progress_window = {};
+  progress_last_column = 0;
+  servo_plot_state = 1;
+  servo_plot_redraw_request = 0;
+  servo_plot_pending_key = 0;
+  servo_help_pending = -1;
+  servo_snapshot_saved = {};
+}

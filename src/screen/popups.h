@@ -91,3 +91,6 @@ void draw_progress_bar(int16_t step, progress_bar_rec* rec, int32_t count);
 void draw_servo_plot_page(screen_window_rec* rec);  // page 65
 int16_t servo_plot_page_key(int16_t key);
 void draw_servo_tool_help(screen_window_rec* rec);  // page 66
+
+// Puts this area's RAM words back to their values at program start.
+void reset_popup_words();

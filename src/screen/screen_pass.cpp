@@ -242,3 +242,19 @@ void create_screen_window_at_origin(screen_window_rec* rec) {
   create_window(&rec->window, rec->title ? rec->title : "", uint32_t(rec->style), rec->colour, 0, 0,
                 desc_width(rec->desc), desc_height(rec->desc));
 }
+
+void reset_screen_pass_words() {
+  current_page = PAGE_ALARM;
+  previous_page = -1;
+  page_key_handler = window_desc_table[5].key;
+  kept_page = 0;
+  for (auto& w : shown_windows_now) w = 0;
+  for (auto& w : shown_windows_before) w = 0;
+  screen_pass_key = 0;
+  screen_pass_sub_display = 0;
+  screen_pass_started = 0;
+  for (auto& id : drawn_page_ids) id = 0;
+  for (auto& id : last_drawn_page_ids) id = 0;
+  screen_text_dump_request = 0;
+  screen_text_trace_on = 0;
+}

@@ -126,3 +126,9 @@ void draw_pending_page(screen_window_rec* rec);
 int16_t pending_page_key(int16_t key);
 // Name shown by draw_pending_page for a descriptor index.
 const char* pending_page_name(int desc_index);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_page_table_words();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_screen_pass_words();

@@ -371,3 +371,28 @@ int16_t build_jog_field(char* text, int16_t* flag) {
   }
   return 0;
 }
+
+void reset_status_bar_words() {
+  std::memset(message_line_text, 0, sizeof message_line_text);
+  message_changed = 0;
+  status_dirty = 0;
+  message_window = nullptr;
+  status_snapshot = {};
+  drawn_run_state = nullptr;
+  drawn_condition = 0;
+  drawn_hold = 0;
+  drawn_busy = nullptr;
+  for (auto& s : drawn_switches) s = 0;
+  drawn_unclamp = 0;
+  std::memset(drawn_mirror, 0, sizeof drawn_mirror);
+  drawn_jog_lock = 0;
+  drawn_remote_jog = 0;
+  for (auto& j : drawn_xyz_jog) j = 0;
+  status_timeout = 0;
+  unclamp_timeout = 0;
+  alarm_timeout = 0;
+  alarm_phase = 0;
+  alarm_line_shown = 0;
+  jogging_timeout = 0;
+  jogging_phase = 0;
+}

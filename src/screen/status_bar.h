@@ -56,3 +56,6 @@ void draw_mirror_field(screen_window_rec* rec);
 void draw_alarm_line(screen_window_rec* rec);
 // Builds the jog field's text (jog_field_size bytes) and inverse flag; -1 when it changed.
 int16_t build_jog_field(char* text, int16_t* flag);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_status_bar_words();

@@ -464,3 +464,8 @@ void draw_tab_list_scroll_bar(tab_list_rec* tabs, int16_t, int16_t top, int16_t 
   draw_line(int16_t(r - 9), int16_t(bottom), int16_t(r - 9), int16_t(span_top + 1));
   set_foreground(foreground);
 }
+
+void reset_tab_list_words() {
+  tab_list_last_tab = 0;
+  tab_list_last_sub_tab = 0;
+}

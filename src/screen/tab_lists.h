@@ -79,3 +79,6 @@ int16_t is_tab_present(const tab_list_rec* tabs, int16_t index);  // -1 when the
 int16_t has_nested_tab_list(const tab_list_rec* tabs);            // -1 when the current tab has a nested list
 // Overlap of neighbouring tabs in pixels for the rectangle's x range and the titles.
 int16_t compute_tab_overlap(int16_t x0, int16_t x1, const char* const* titles);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_tab_list_words();

@@ -54,3 +54,6 @@ int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is hom
 void queue_gear_change(int16_t high);  // queues the gear step, gear_state 42 or 41
 void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
 void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of setting 81 by the changer's path
+
+// Puts this area's RAM words back to their values at program start.
+void reset_tool_changer_words();

@@ -1,4 +1,6 @@
 // Stand-ins for the tool changers until the tool-changer area is built.
+#include <cstring>
+
 #include "toolchanger/tool_changer.h"
 
 int16_t tool_changer_drive_kind;
@@ -72,3 +74,16 @@ void queue_gear_change(int16_t) {}
 void queue_changer_home_steps() {}
 // PENDING: change in the power-up tool by the changer's own path.
 void change_tool_at_power_up(int16_t) {}
+
+void reset_tool_changer_words() {
+  tool_changer_drive_kind = 0;
+  tc_current_pocket = 0;
+  tc_target_pocket = 0;
+  tc_previous_pocket = 0;
+  tc_sequence_step = 0;
+  chain_tc_flags = 0;
+  side_mount_recovery_flag = 0;
+  side_mount_sequencer_busy = 0;
+  tc_request_word = 0;
+  std::memset(pocket_flags, 0, sizeof pocket_flags);
+}

@@ -30,3 +30,6 @@ void delete_device_file();
 
 // Host stand-in of the open request: the file the next read delivers.
 bool open_disk_read_file(const char* host_path);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_disk_read_words();

@@ -10,3 +10,6 @@ extern int32_t dnc_ring_start;  // program-memory offset of the first block of t
 
 // The block before pos in the DNC ring (or in memory before the ring).
 int32_t previous_dnc_block(int32_t pos);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_dnc_words();

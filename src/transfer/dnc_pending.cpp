@@ -6,3 +6,7 @@ int32_t dnc_ring_start;
 // PENDING: step back one block in the ring, across the wrap mark to the block
 // before it, and within program memory before the ring.
 int32_t previous_dnc_block(int32_t pos) { return pos; }
+
+void reset_dnc_words() {
+  dnc_ring_start = 0;
+}

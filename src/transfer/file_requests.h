@@ -18,3 +18,6 @@ void step_file_requests();
 void format_board_version();
 void configure_serial_ports();
 void flush_serial_input();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_file_request_words();

@@ -20,3 +20,10 @@ void format_board_version() {}
 void configure_serial_ports() {}
 // PENDING: drop bytes waiting on the serial lines.
 void flush_serial_input() {}
+
+void reset_file_request_words() {
+  network_settings_ready = 0;
+  file_board_type = 0;
+  remote_program_active = 0;
+  board_version_refresh = 0;
+}

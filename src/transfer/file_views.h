@@ -12,3 +12,6 @@ void close_file_view(int16_t view);                         // closes the view's
 void set_file_view_path(int16_t view, const char* path);    // sets (and reopens) the view's path
 void set_file_program_path(const char* path);               // the program-file path
 void leave_device_program();                                // closes the device-file program
+
+// Puts this area's RAM words back to their values at program start.
+void reset_file_view_words();

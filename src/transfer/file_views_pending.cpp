@@ -17,3 +17,7 @@ void set_file_view_path(int16_t, const char*) {}
 void set_file_program_path(const char*) {}
 // PENDING: remote_program_active := 0, the view's device bits cleared, the memory program reopened.
 void leave_device_program() {}
+
+void reset_file_view_words() {
+  current_file_view = 0;
+}

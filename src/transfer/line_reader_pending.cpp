@@ -115,3 +115,12 @@ void format_load_error_line(const char* name, int32_t line_number) {
 
 // PENDING: delete the named file on the current device and refresh the listing.
 void delete_device_file() {}
+
+void reset_disk_read_words() {
+  // A file left open by an ended control thread is closed, not leaked.
+  if (read_file) std::fclose(read_file);
+  read_file = nullptr;
+  disk_command_char = 0;
+  std::memset(load_error_line, 0, sizeof load_error_line);
+  disk_received_bytes = 0;
+}

@@ -16,3 +16,6 @@ void mark_file_view_changed(int16_t view);
 void reselect_remote_file_view();      // the execution reset: reselect, reset and reopen the current file view
 int32_t remote_file_start_position();  // the run position at the start of the device file
 void start_dnc();                      // MODE_DNC after an execution reset
+
+// Puts this area's RAM words back to their values at program start.
+void reset_remote_program_words();

@@ -26,3 +26,7 @@ void reselect_remote_file_view() {}
 int32_t remote_file_start_position() { return 0; }
 // PENDING: start the DNC input.
 void start_dnc() {}
+
+void reset_remote_program_words() {
+  current_file_program = 0;
+}

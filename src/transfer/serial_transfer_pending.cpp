@@ -49,3 +49,8 @@ void clear_network_settings_text() {}
 void store_dos_time_in_mailbox() {}
 // PENDING: detect the file board and resume an update.
 void detect_file_board_at_power_up() {}
+
+void reset_serial_transfer_words() {
+  disk_dnc_flag = 0;
+  updater_step = 0;
+}

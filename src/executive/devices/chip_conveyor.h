@@ -12,3 +12,6 @@ extern int32_t conveyor_on_deadline;   // tick the on-time ends
 extern int32_t conveyor_cycle_deadline;  // tick the next cycle starts
 void set_chip_conveyor(int16_t command); // 1 forward, 2 reverse, 3 stop, -3 end of the on-time
 void restart_conveyor_direction(int16_t command);  // a new cycle in that direction
+
+// Puts this area's RAM words back to their values at program start.
+void reset_chip_conveyor_words();

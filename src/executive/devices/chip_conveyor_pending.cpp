@@ -13,3 +13,10 @@ int32_t conveyor_cycle_deadline;
 void set_chip_conveyor(int16_t command) { conveyor_command = uint8_t(command < 0 ? -command : command); if (command > 0) conveyor_direction = command; }
 // PENDING: restart the conveyor in its direction without the timeout.
 void restart_conveyor_direction(int16_t command) { set_chip_conveyor(command); }
+
+void reset_chip_conveyor_words() {
+  conveyor_command = 0;
+  conveyor_direction = 0;
+  conveyor_on_deadline = 0;
+  conveyor_cycle_deadline = 0;
+}

@@ -10,3 +10,6 @@ extern int32_t tsc_spindle_speed_limit;   // spindle speed limit while the coola
 
 // The pressure monitor of the running through-spindle coolant.
 void monitor_tsc();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_coolant_words();

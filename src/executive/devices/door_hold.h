@@ -8,3 +8,6 @@ extern int16_t door_hold_active;  // non-zero while a door hold holds the progra
 
 // -1 when the open door refuses the action (its message was shown), 0 when the door allows it.
 int16_t refuse_if_door_open();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_door_hold_words();

@@ -5,3 +5,7 @@ int16_t door_hold_active;
 
 // PENDING: show the door message and return -1 while the door refuses the action.
 int16_t refuse_if_door_open() { return 0; }
+
+void reset_door_hold_words() {
+  door_hold_active = 0;
+}

@@ -13,3 +13,7 @@ void request_door_hold(int16_t, int16_t) {}
 void supervise_spindle_load(int16_t) {}
 // PENDING: the tool clamp while Z is at its tool-change position.
 void supervise_tool_clamp(int16_t) {}
+
+void reset_door_supervision_words() {
+  door_hold_word = 0;
+}

@@ -9,3 +9,9 @@ void set_keypad_signal(int16_t code) { keypad_signal = code; }
 // PENDING: detect the board, choose the link mode and the device link types.
 void start_keypad_link() {}
 int16_t keypad_connected;
+
+void reset_keypad_link_words() {
+  keypad_signal = 0;
+  keypad_switches_valid = 0;
+  keypad_connected = 0;
+}

@@ -7,3 +7,7 @@ int16_t axis_clamp_word[5];
 void run_rotary_index_button() {}
 // PENDING: the load station rotary index.
 void run_load_station_rotary() {}
+
+void reset_rotary_brake_words() {
+  for (auto& w : axis_clamp_word) w = 0;
+}

@@ -9,3 +9,6 @@ int16_t get_smoothness();
 void set_smoothness(int16_t level, int16_t corner_rounding);
 // The zero return resets the smoothness state.
 void reset_smoothness_state();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_smoothness_words();

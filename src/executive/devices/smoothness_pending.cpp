@@ -9,3 +9,7 @@ int16_t get_smoothness() { return 1; }
 void set_smoothness(int16_t, int16_t) {}
 // PENDING: clear the smoothness state words.
 void reset_smoothness_state() {}
+
+void reset_smoothness_words() {
+  smoothness_word = 0;
+}

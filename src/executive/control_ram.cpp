@@ -1,0 +1,189 @@
+// Every area's RAM reset, in folder order. The calls are independent of one
+// another: each only stores the start values of its own area's words.
+#include "executive/control_ram.h"
+
+#include "config.h"
+#include "conversational/shape_creator.h"
+#include "diagnostics/debug_windows.h"
+#include "diagnostics/online_monitor.h"
+#include "emulator/clock_chip.h"
+#include "emulator/date_time.h"
+#include "emulator/hw_hooks.h"
+#include "executive/alarm_pages.h"
+#include "executive/alarms.h"
+#include "executive/block_builders.h"
+#include "executive/chip_conveyor.h"
+#include "executive/control_utilities.h"
+#include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
+#include "executive/coolant.h"
+#include "executive/cycle_state.h"
+#include "executive/derived_values.h"
+#include "executive/discrete_io.h"
+#include "executive/display_keys.h"
+#include "executive/door_hold.h"
+#include "executive/door_supervision.h"
+#include "executive/execution_reset.h"
+#include "executive/global_keys.h"
+#include "executive/home_actions.h"
+#include "executive/jog_away.h"
+#include "executive/jog_selection.h"
+#include "executive/key_history.h"
+#include "executive/keypad_link.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_state.h"
+#include "executive/main_loop.h"
+#include "executive/mirror_image.h"
+#include "executive/operating_modes.h"
+#include "executive/operator_actions.h"
+#include "executive/parameters.h"
+#include "executive/periodic_service.h"
+#include "executive/power_up.h"
+#include "executive/reset.h"
+#include "executive/rotary_brakes.h"
+#include "executive/smoothness.h"
+#include "executive/spindle.h"
+#include "executive/startup.h"
+#include "executive/stored_tables.h"
+#include "executive/supervision.h"
+#include "executive/units.h"
+#include "interpreter/execution.h"
+#include "interpreter/graphics_view.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/run_state.h"
+#include "offsets/position_shifts.h"
+#include "pages/factory_parameters.h"
+#include "pages/operator_pages.h"
+#include "program/block_store.h"
+#include "program/detokenizer.h"
+#include "program/directory.h"
+#include "program/directory_check.h"
+#include "program/edit_cursor.h"
+#include "program/edit_pages.h"
+#include "program/editor_commands.h"
+#include "program/program_loader.h"
+#include "program/program_memory.h"
+#include "program/program_view.h"
+#include "program/second_edit.h"
+#include "program/tokenizer.h"
+#include "screen/display_task.h"
+#include "screen/draw_primitives.h"
+#include "screen/dual_text.h"
+#include "screen/fonts.h"
+#include "screen/format.h"
+#include "screen/frame_buffer_driver.h"
+#include "screen/graphics_driver.h"
+#include "screen/language_boot.h"
+#include "screen/languages.h"
+#include "screen/popups.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "screen/tab_lists.h"
+#include "transfer/disk_read.h"
+#include "transfer/dnc.h"
+#include "transfer/file_requests.h"
+#include "transfer/file_views.h"
+#include "transfer/remote_program.h"
+#include "transfer/serial_transfer.h"
+#include "pallet/pallet_changer.h"
+#include "toolchanger/tool_changer.h"
+
+void reset_control_ram() {
+  // conversational
+  reset_shape_creator_words();
+  // diagnostics
+  reset_debug_windows_words();
+  reset_online_monitor_words();
+  // emulator
+  reset_clock_chip_words();
+  reset_date_time_words();
+  reset_hw_hook_words();
+  // executive
+  reset_alarm_pages_words();
+  reset_alarm_words();
+  reset_block_builder_words();
+  reset_chip_conveyor_words();
+  reset_control_utility_words();
+  reset_controller_mailbox_words();
+  reset_controller_register_words();
+  reset_coolant_words();
+  reset_cycle_state_words();
+  reset_derived_value_words();
+  reset_discrete_io_words();
+  reset_display_key_words();
+  reset_door_hold_words();
+  reset_door_supervision_words();
+  reset_execution_reset_words();
+  reset_global_key_words();
+  reset_home_action_words();
+  reset_jog_away_words();
+  reset_jog_selection_words();
+  reset_key_history_words();
+  reset_keypad_link_words();
+  reset_machine_condition_words();
+  reset_machine_state_words();
+  reset_main_loop_words();
+  reset_mirror_image_words();
+  reset_operating_mode_words();
+  reset_operator_action_words();
+  reset_parameter_words();
+  reset_periodic_service_words();
+  reset_power_up_words();
+  reset_reset_words();
+  reset_rotary_brake_words();
+  reset_smoothness_words();
+  reset_spindle_words();
+  reset_startup_words();
+  reset_stored_table_words();
+  reset_supervision_words();
+  reset_unit_words();
+  // interpreter
+  reset_execution_words();
+  reset_graphics_view_words();
+  reset_modal_state_words();
+  reset_run_state_words();
+  // offsets
+  reset_position_shift_words();
+  // pages
+  reset_factory_parameter_words();
+  reset_operator_page_words();
+  // pallet
+  if constexpr (is_mill) reset_pallet_changer_words();
+  // program
+  reset_block_store_words();
+  reset_detokenizer_words();
+  reset_directory_words();
+  reset_directory_check_words();
+  reset_edit_cursor_words();
+  reset_edit_page_words();
+  reset_editor_command_words();
+  reset_program_loader_words();
+  reset_program_memory_words();
+  reset_program_view_words();
+  reset_second_edit_words();
+  reset_tokenizer_words();
+  // screen
+  reset_display_task_words();
+  reset_draw_primitive_words();
+  reset_dual_text_words();
+  reset_font_words();
+  reset_format_words();
+  reset_frame_buffer_words();
+  reset_graphics_driver_words();
+  reset_language_boot_words();
+  reset_language_words();
+  reset_page_table_words();
+  reset_popup_words();
+  reset_screen_pass_words();
+  reset_status_bar_words();
+  reset_tab_list_words();
+  // toolchanger
+  if constexpr (is_mill) reset_tool_changer_words();
+  // transfer
+  reset_dnc_words();
+  reset_file_request_words();
+  reset_file_view_words();
+  reset_disk_read_words();
+  reset_remote_program_words();
+  reset_serial_transfer_words();
+}
