@@ -21,6 +21,7 @@
 #include "emulator/screen_output.h"
 #include "emulator/serial_keypad.h"
 #include "executive/bbu_layout.h"
+#include "executive/control_ram.h"
 #include "executive/controller_mailbox.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
@@ -50,8 +51,12 @@ static std::thread hw_emulation_thread;
 
 // --- CNC thread ---
 
-static void cnc_thread_main() {
+// A restarted CNC thread starts the control on fresh RAM, as a new process
+// would; the memory images, the key queue and the other threads stay as
+// they are.
+static void cnc_thread_main(bool restarted) {
   platform::thread_enter_clock();
+  if (restarted) reset_control_ram();
   try {
     run_control_main_loop();
   } catch (const cnc_thread_restart&) {
@@ -65,10 +70,11 @@ static void cnc_thread_main() {
 bool start_cnc_thread() {
   std::lock_guard<std::mutex> lock(cnc_thread_mutex);
   if (host_stopping.load()) return false;
-  if (cnc_thread.joinable()) cnc_thread.join();
+  bool restarted = cnc_thread.joinable();
+  if (restarted) cnc_thread.join();
   platform::reserve_clock_thread();
   try {
-    cnc_thread = std::thread(cnc_thread_main);
+    cnc_thread = std::thread(cnc_thread_main, restarted);
   } catch (const std::system_error&) {
     platform::cancel_clock_reservation();
     platform::message_box("Could not start CNC thread", "ZelkWin", platform::box_icon::error);

@@ -1,5 +1,5 @@
-// A clean control for the executive-core tests: an all-zero battery-backed
-// image, an empty alarm list, MEM mode on the program display, a ready
+// A clean control for the executive-core tests: fresh RAM, an all-zero
+// battery-backed image, an empty alarm list, MEM mode on the program display, a ready
 // machine and no key waiting.
 #pragma once
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
+#include "executive/control_ram.h"
 #include "executive/display_keys.h"
 #include "executive/display_update.h"
 #include "executive/global_keys.h"
@@ -29,33 +30,17 @@
 
 struct exec_core_test : ::testing::Test {
   void SetUp() override {
+    reset_control_ram();
     std::memset(bbu_image, 0, bbu_image_size);
-    program_memory_size = default_program_memory_size();
     clear_program_memory();  // a sound program store, so resets find a valid directory
     clear_key_queue();
     tick_count.store(0);
-    alarm_count = 0;
-    alarm_page_cursor = 0;
-    alarm_already_listed = 0;
-    estop_alarm_posted = 0;
-    history_frozen = 0;
-    freeze_history_request = 0;
-    starting_up = 0;
     pending_fault_alarm.store(0);
-    alarm_page_view = 0;
     operating_mode = MODE_MEM;
     previous_operating_mode = MODE_MEM;
     current_display = DISPLAY_PROGRAM;
-    current_sub_display = 0;
-    remote_program_parked = 0;
-    dnc_program_state = 0;
-    commands_sub_page = 1;
-    last_display_step_key = 0;
     display_update_mask = 1;
     machine_ready.store(1);
-    clear_input_line();
-    parameter_crc_at_start = 0;
-    parameter_crc_bad = 0;
     // Every screen window starts drawn so that pages act on their keys.
     current_page = 20;
     previous_page = 20;

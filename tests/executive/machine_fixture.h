@@ -1,5 +1,5 @@
-// A clean machine for the machine-core tests: an all-zero battery-backed
-// image, empty input and output images, an idle mailbox, no alarm, tick 0,
+// A clean machine for the machine-core tests: fresh RAM, an all-zero
+// battery-backed image, empty input and output images, an idle mailbox, no alarm, tick 0,
 // an empty program store, and helpers that set parameters by number and record the mailbox posts.
 #pragma once
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "executive/alarms.h"
 #include "executive/mode_words.h"
 #include "executive/units.h"
+#include "executive/control_ram.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
@@ -24,16 +25,11 @@
 
 struct machine_test : ::testing::Test {
   void SetUp() override {
+    reset_control_ram();
     std::memset(bbu_image, 0, bbu_image_size);
     clear_program_memory();  // a sound, empty program store
     clear_key_queue();
     tick_count.store(0);
-    alarm_count = 0;
-    alarm_already_listed = 0;
-    estop_alarm_posted = 0;
-    starting_up = 0;
-    servo_on_pending = 0;
-    freeze_history_request = 0;
     pending_fault_alarm.store(0);
     estop_pressed_word.store(0);
     for (auto* w : {&input_word, &input_word_2, &output_word, &output_word_2, &spindle_drive_status_word,
@@ -42,14 +38,11 @@ struct machine_test : ::testing::Test {
     for (auto& w : controller_status_words) w.store(0);
     for (auto& w : axis_status_words) w.store(0);
     second_board_present.store(0);
-    restart_scan_flag = 0;
     prepare_controller_command(0);
     controller_mailbox.pending.store(0);
     for (int16_t& k : controller_mailbox.axis_kind) k = 0;
     for (int32_t& p : controller_mailbox.param) p = 0;
     controller_device_command.store(0);
-    for (int32_t& s : axis_unit_scale) s = 0;
-    for (int32_t& l : axis_minus_limit) l = 0;
     machine_ready.store(0);
     operating_mode = MODE_MEM;
     current_display = 0;

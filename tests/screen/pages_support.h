@@ -47,8 +47,6 @@ inline void fresh_pages() {
   reset_status_bar();
   close_all_popups(0);
   operating_mode = MODE_MEM;
-  current_display = -1;
-  current_sub_display = 0;
   tick_count.store(0);
 }
 

@@ -10,23 +10,24 @@
 #include "emulator/memory_images.h"
 #include "emulator/screen_output.h"
 #include "executive/alarms.h"
+#include "executive/control_ram.h"
 #include "screen/fonts.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 
 namespace screen_test {
 
-// A fresh screen as start-up leaves it, fonts cleared, glyph drawing off.
+// Fresh control RAM and a fresh screen as start-up leaves it, fonts cleared,
+// glyph drawing off.
 inline void fresh_screen() {
+  reset_control_ram();
   std::memset(font_area, 0, 64 * 1024);
   install_fonts();
-  screen_first_open = 1;
   std::memset(frame_buffer_shadow, 0xA5, sizeof frame_buffer_shadow);  // sentinel below row 767 too
   init_graphics(1);
   set_colour(default_colour_attribute);
   disable_glyph_drawing();
   clear_wide_text_language();
-  alarm_count = 0;
   screen_rect_assertions = 0;
 }
 

@@ -1,16 +1,18 @@
 // Deterministic main-loop passes for unit tests: runs passes of the control
 // main loop on the test's own thread, with a tick the test sets and keys the
-// test queues, without starting any thread.
+// test queues, without starting any thread, on fresh control RAM.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 
 #include "emulator/host.h"
 #include "emulator/keys.h"
+#include "executive/control_ram.h"
 #include "executive/main_loop.h"
 
 struct pass_harness {
   pass_harness() {
+    reset_control_ram();
     clear_key_queue();
     tick_count.store(0);
     host_stopping.store(false);
