@@ -5,7 +5,8 @@ Reads the symbol tables of the control library's object files (objdump) and,
 for each writable global or static object defined in a source file under
 src/, looks for its name inside that file's reset_<area>_words() function.
 A word is covered when the function names it: by storing its start value, or
-by a comment saying why it keeps its value. Host files (the emulator's own
+by a comment saying why it keeps its value. Every such function must also be
+called by reset_control_ram(). Host files (the emulator's own
 state, its threads and images) and a short list of words that are written
 before every read are left out below, each with its reason.
 
@@ -109,6 +110,14 @@ def main():
         for name in names:
             if not re.search(r"\b" + re.escape(name) + r"\b", body):
                 missing.append(f"{rel}: {name}")
+    # Every area's reset is called by reset_control_ram.
+    with open(os.path.join(source_dir, "src/executive/control_ram.cpp")) as f:
+        called = set(re.findall(r"\b(reset_\w+_words)\(\);", f.read()))
+    for rel, _ in todo.values():
+        with open(os.path.join(source_dir, rel)) as f:
+            for fn in re.findall(r"^void (reset_\w+_words)\(\) \{", f.read(), re.M):
+                if fn not in called:
+                    missing.append(f"{rel}: {fn} is not called by reset_control_ram")
     for m in missing:
         print(f"not in its area's reset: {m}")
     print(f"{0 if missing else 1} passed, {1 if missing else 0} failed")

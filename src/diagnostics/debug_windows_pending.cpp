@@ -18,4 +18,5 @@ void reset_debug_windows_words() {
   diagnostics_bit_page = 1;
   diagnostics_label_drawing = 1;
   diagnostics_highlight = 0;
+  for (auto& k : debug_tab_pending_keys) k = 0;
 }

@@ -17,6 +17,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/coolant.h"
+#include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/derived_values.h"
 #include "executive/discrete_io.h"
@@ -24,6 +25,7 @@
 #include "executive/door_hold.h"
 #include "executive/door_supervision.h"
 #include "executive/execution_reset.h"
+#include "executive/executive_services.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
 #include "executive/jog_away.h"
@@ -31,6 +33,7 @@
 #include "executive/key_history.h"
 #include "executive/keypad_link.h"
 #include "executive/machine_conditions.h"
+#include "executive/machine_keys.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/mirror_image.h"
@@ -39,6 +42,7 @@
 #include "executive/parameters.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
+#include "executive/remote_jog.h"
 #include "executive/reset.h"
 #include "executive/rotary_brakes.h"
 #include "executive/smoothness.h"
@@ -54,6 +58,7 @@
 #include "offsets/position_shifts.h"
 #include "pages/factory_parameters.h"
 #include "pages/operator_pages.h"
+#include "pages/position_pages.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
@@ -107,6 +112,7 @@ void reset_control_ram() {
   reset_controller_mailbox_words();
   reset_controller_register_words();
   reset_coolant_words();
+  reset_cycle_start_words();
   reset_cycle_state_words();
   reset_derived_value_words();
   reset_discrete_io_words();
@@ -114,6 +120,7 @@ void reset_control_ram() {
   reset_door_hold_words();
   reset_door_supervision_words();
   reset_execution_reset_words();
+  reset_executive_service_words();
   reset_global_key_words();
   reset_home_action_words();
   reset_jog_away_words();
@@ -121,6 +128,7 @@ void reset_control_ram() {
   reset_key_history_words();
   reset_keypad_link_words();
   reset_machine_condition_words();
+  reset_machine_key_words();
   reset_machine_state_words();
   reset_main_loop_words();
   reset_mirror_image_words();
@@ -130,6 +138,7 @@ void reset_control_ram() {
   reset_periodic_service_words();
   reset_power_up_words();
   reset_reset_words();
+  reset_remote_jog_words();
   reset_rotary_brake_words();
   reset_smoothness_words();
   reset_spindle_words();
@@ -147,6 +156,7 @@ void reset_control_ram() {
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();
+  reset_position_page_words();
   // pallet
   if constexpr (is_mill) reset_pallet_changer_words();
   // program

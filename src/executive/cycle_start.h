@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern int16_t single_block_switch;  // -1 SINGLE BLOCK on, 1 just switched off, 0 off
+
+// Puts this area's RAM words back to their values at program start.
+void reset_cycle_start_words();

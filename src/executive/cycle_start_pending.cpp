@@ -3,3 +3,7 @@
 
 // PENDING: the machine keys toggle it; CYCLE START turns 1 into 0.
 int16_t single_block_switch;
+
+void reset_cycle_start_words() {
+  single_block_switch = 0;
+}

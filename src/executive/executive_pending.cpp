@@ -24,3 +24,7 @@ void run_jog_handle_pages() {}
 int16_t b_function_wait;
 // PENDING: the settings' type table; unit-dependent settings have a negative type.
 int16_t get_setting_type(int16_t) { return -2; }
+
+void reset_executive_service_words() {
+  b_function_wait = 0;
+}

@@ -16,3 +16,6 @@ int16_t pop_pendant_key();    // pendant key ring, 0 when empty
 void run_keypad_link_step();  // serial keypad link
 void run_jog_handle_service();
 void run_jog_handle_pages();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_executive_service_words();

@@ -25,4 +25,6 @@ int16_t blink_status_glyph(int16_t) { return -1; }
 void reset_jog_away_words() {
   jog_away_state = 0;
   jog_away_phase = 0;
+  feed_hold_flag = 0;
+  mf_hold_flag = 0;
 }

@@ -8,3 +8,6 @@ extern int16_t block_delete_word;   // -1 while BLOCK DELETE is on
 
 int16_t pallet_rotate_configured();  // non-zero with the pallet-rotate parameter set
 void rotate_pallet_action();         // the rotate-pallet action of KPTROT
+
+// Puts this area's RAM words back to their values at program start.
+void reset_machine_key_words();

@@ -9,3 +9,8 @@ int16_t block_delete_word;
 int16_t pallet_rotate_configured() { return 0; }
 // PENDING: rotate the pallet.
 void rotate_pallet_action() {}
+
+void reset_machine_key_words() {
+  optional_stop_word = 0;
+  block_delete_word = 0;
+}

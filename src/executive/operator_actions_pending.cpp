@@ -51,4 +51,5 @@ void reset_operator_action_words() {
   last_applied_feed_override = 100;
   controller_feed_override_word = 0;
   saved_feed_override = 100;
+  dnc_transfer_flag = 0;
 }

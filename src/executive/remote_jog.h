@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern int16_t remote_jog_active;  // non-zero while the remote jog handle has control
+
+// Puts this area's RAM words back to their values at program start.
+void reset_remote_jog_words();

@@ -10,4 +10,6 @@ int16_t modal_codes_kept[modal_group_count];
 
 void reset_modal_state_words() {
   rounding_mode_flag = 0;
+  for (auto& c : modal_codes) c = 0;
+  for (auto& c : modal_codes_kept) c = 0;
 }

@@ -177,4 +177,7 @@ void reset_run_state_words() {
   run_request_word = 0;
   single_block_stop = 0;
   feed_motion_active = 0;
+  rapid_motion_active = 0;
+  run_continues = 0;
+  mirror_image_bits = 0;
 }

@@ -1,6 +1,8 @@
 // Stand-ins for the operator pages' services until the pages are built.
 #include "pages/operator_pages.h"
 
+#include <cstring>
+
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/main_loop.h"
@@ -77,4 +79,5 @@ void reset_operator_page_words() {
   m30_counter_2 = 0;
   position_text_flag = 0;
   degrees_per_pocket = 0;
+  std::memset(manual_jog_position_sets, 0, sizeof manual_jog_position_sets);
 }
