@@ -30,3 +30,7 @@ void update_peak_loads() {
 void clear_peak_loads() {
   for (int16_t a = 0; a < (is_mill ? 10 : 12); ++a) peak_load_pct[a] = 0;
 }
+
+void reset_axis_load_words() {
+  for (auto& p : peak_load_pct) p = 0;
+}

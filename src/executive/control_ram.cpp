@@ -11,27 +11,32 @@
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
+#include "executive/axis_loads.h"
 #include "executive/block_builders.h"
-#include "executive/chip_conveyor.h"
 #include "executive/control_utilities.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
-#include "executive/coolant.h"
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/derived_values.h"
+#include "executive/devices/chip_conveyor.h"
+#include "executive/devices/coolant.h"
+#include "executive/devices/door_hold.h"
+#include "executive/devices/door_supervision.h"
+#include "executive/devices/keypad_link.h"
+#include "executive/devices/rotary_brakes.h"
+#include "executive/devices/smoothness.h"
 #include "executive/discrete_io.h"
 #include "executive/display_keys.h"
-#include "executive/door_hold.h"
-#include "executive/door_supervision.h"
+#include "executive/display_update.h"
 #include "executive/execution_reset.h"
 #include "executive/executive_services.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
+#include "executive/input_line.h"
 #include "executive/jog_away.h"
 #include "executive/jog_selection.h"
 #include "executive/key_history.h"
-#include "executive/keypad_link.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_keys.h"
 #include "executive/machine_state.h"
@@ -44,8 +49,6 @@
 #include "executive/power_up.h"
 #include "executive/remote_jog.h"
 #include "executive/reset.h"
-#include "executive/rotary_brakes.h"
-#include "executive/smoothness.h"
 #include "executive/spindle.h"
 #include "executive/startup.h"
 #include "executive/stored_tables.h"
@@ -80,10 +83,12 @@
 #include "screen/graphics_driver.h"
 #include "screen/language_boot.h"
 #include "screen/languages.h"
+#include "screen/message_text_editor.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "screen/tab_lists.h"
+#include "screen/unit_settings.h"
 #include "transfer/disk_read.h"
 #include "transfer/dnc.h"
 #include "transfer/file_requests.h"
@@ -106,6 +111,7 @@ void reset_control_ram() {
   // executive
   reset_alarm_pages_words();
   reset_alarm_words();
+  reset_axis_load_words();
   reset_block_builder_words();
   reset_chip_conveyor_words();
   reset_control_utility_words();
@@ -117,12 +123,14 @@ void reset_control_ram() {
   reset_derived_value_words();
   reset_discrete_io_words();
   reset_display_key_words();
+  reset_display_update_words();
   reset_door_hold_words();
   reset_door_supervision_words();
   reset_execution_reset_words();
   reset_executive_service_words();
   reset_global_key_words();
   reset_home_action_words();
+  reset_input_line_words();
   reset_jog_away_words();
   reset_jog_selection_words();
   reset_key_history_words();
@@ -182,11 +190,13 @@ void reset_control_ram() {
   reset_graphics_driver_words();
   reset_language_boot_words();
   reset_language_words();
+  reset_message_text_editor_words();
   reset_page_table_words();
   reset_popup_words();
   reset_screen_pass_words();
   reset_status_bar_words();
   reset_tab_list_words();
+  reset_unit_setting_words();
   // toolchanger
   if constexpr (is_mill) reset_tool_changer_words();
   // transfer

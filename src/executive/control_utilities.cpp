@@ -255,11 +255,7 @@ void debug_message_short(const char* label, int16_t value) { show_debug_line("%s
 void debug_message_text(const char* label, const char* value) { show_debug_line("%s %s", label, format_arg(value)); }
 
 void reset_control_utility_words() {
-  std::memset(input_line, 0, sizeof input_line);
-  input_line_length = 0;
-  display_update_mask = 0;
   timers_selection = 0;
-  for (auto& p : peak_load_pct) p = 0;
   spinner_phase = 0;
   spinner_deadline = 0;
   table_size = 0;

@@ -26,3 +26,7 @@ int16_t check_displays_on() {
   show_message(get_message_text(MESSAGE_DISPLAYS_OFF), -1);
   return 0;
 }
+
+void reset_display_update_words() {
+  display_update_mask = 0;
+}

@@ -11,3 +11,6 @@ int16_t clear_display_update_bit(int16_t n);  // 0; the last bit cleared checks 
 int16_t set_display_update_bit(int16_t n);    // 0; clears the message line unless something is to be read there
 // -1 when any reason to update the displays is set; else "DISPLAYS OFF" and 0.
 int16_t check_displays_on();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_display_update_words();

@@ -48,3 +48,8 @@ int16_t parse_input_line_number(float* out, int16_t m, int16_t n) {
   *out = std::strtof(input_line, nullptr);
   return -1;
 }
+
+void reset_input_line_words() {
+  std::memset(input_line, 0, sizeof input_line);
+  input_line_length = 0;
+}

@@ -19,3 +19,6 @@ int32_t parse_input_line_digits(int16_t start);
 // The input line as a number of at most m integer and n fraction digits:
 // -1 with *out set, or 0 (empty line, bad character, too many digits).
 int16_t parse_input_line_number(float* out, int16_t m, int16_t n);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_input_line_words();

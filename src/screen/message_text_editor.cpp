@@ -103,3 +103,8 @@ void draw_format_error_line(int16_t col, int16_t row) {
   goto_text_cell(col, row);
   print_formatted("SP ERR %s ", format_error_text);
 }
+
+void reset_message_text_editor_words() {
+  // The message text itself is battery-backed.
+  message_editor_cursor = 0;
+}

@@ -15,3 +15,6 @@ void draw_message_text_editor();
 int16_t message_text_editor_key(int16_t key);
 // In the debug display mode, "SP ERR %s " with the format error text at the text cell.
 void draw_format_error_line(int16_t col, int16_t row);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_message_text_editor_words();

@@ -90,3 +90,7 @@ void convert_offset_units() {
   }
   table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
 }
+
+void reset_unit_setting_words() {
+  std::memset(unit_setting_flags, 0, sizeof unit_setting_flags);
+}

@@ -15,3 +15,6 @@ void convert_unit_settings();
 // Converts the stored position tables to the unit DIMENSIONING now holds.
 void convert_offset_units();
 void mark_unit_settings();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_unit_setting_words();
