@@ -165,7 +165,9 @@ void reset_discrete_io_words() {
   // encoder_z_word, axis_status_words and second_board_present are the
   // boards' registers, shared with the controller side: they hold what the
   // hardware holds.
+  // bus_turnaround_word is the bus read between the two memory reads.
   skip_last_level = 0;
   skip_settle_count = 0;
   skip_reported = 0;
+  memory_check_between_read = read_turnaround_word;
 }
