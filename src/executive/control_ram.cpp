@@ -19,6 +19,7 @@
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/derived_values.h"
+#include "executive/devices/beacon.h"
 #include "executive/devices/chip_conveyor.h"
 #include "executive/devices/coolant.h"
 #include "executive/devices/door_hold.h"
@@ -112,6 +113,7 @@ void reset_control_ram() {
   reset_alarm_pages_words();
   reset_alarm_words();
   reset_axis_load_words();
+  reset_beacon_words();
   reset_block_builder_words();
   reset_chip_conveyor_words();
   reset_control_utility_words();

@@ -626,4 +626,8 @@ void reset_power_up_words() {
   for (auto& r : axis_count_rounding) r = 0;
   estop_at_power_up = 0;
   homing_active = 0;
+  for (auto& w : channel_words) w = 0;
+  for (auto& f : remembered_display_fields) f = 0;
+  speed_percentage_word = 100;
+  device_flag_byte = 0;
 }

@@ -47,4 +47,6 @@ void clear_program_block_pointer() {}
 void reset_program_view_words() {
   program_view_follow = 0;
   program_view_type = 0;
+  program_view_first_row = 0;
+  for (auto& r : program_view_last_rows) r = 0;
 }

@@ -8,3 +8,6 @@ extern int16_t beacon_state;  // beacon state 0..13 that the lamps show; power-u
 void set_beacon_state(int16_t event);
 // Start-up: the beacon words back to rest.
 void reset_beacon();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_beacon_words();

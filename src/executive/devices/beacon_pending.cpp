@@ -7,3 +7,7 @@ void set_beacon_state(int16_t) {}
 void reset_beacon() {}
 // PENDING: the beacon state word that set_beacon_state keeps.
 int16_t beacon_state;
+
+void reset_beacon_words() {
+  beacon_state = 0;
+}
