@@ -76,6 +76,8 @@ def words_by_object(paths):
         # address, binding, 'O', section, size, name
         if current is None or len(parts) < 6 or parts[2] != "O":
             continue
+        if parts[1] == "u":  # an inline variable of a header (a view into an image), in every file
+            continue
         section, name = parts[3], parts[5]
         if not WRITABLE.match(section) or READ_ONLY.match(section):
             continue
