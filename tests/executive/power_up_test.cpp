@@ -1,10 +1,7 @@
 // Power-up initialisation, the switch-off of the machine outputs, the zero
 // return's one-axis entry, the model table and the words clear memory sets.
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <initializer_list>
-#include <thread>
 
 #include "emulator/hw_hooks.h"
 #include "executive/devices/beacon.h"
@@ -18,6 +15,7 @@
 #include "program/program_view.h"
 #include "screen/graphics_driver.h"
 #include "interpreter/run_state.h"
+#include "../support/ticker.h"
 #include "machine_fixture.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
@@ -30,22 +28,6 @@ uint64_t outputs(std::initializer_list<int> list) {
   for (int n : list) m |= uint64_t(1) << n;
   return m;
 }
-
-// Advances tick_count while it lives, as the hardware-emulation thread does,
-// so the power-up's waits for a tick end.
-struct ticker {
-  std::atomic<bool> run{true};
-  std::thread thread{[this] {
-    while (run.load()) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }};
-  ~ticker() {
-    run.store(false);
-    thread.join();
-  }
-};
 
 // Outputs 0..63 as one mask.
 uint64_t output_image() { return uint64_t(output_word.load()) | (uint64_t(output_word_2.load()) << 32); }

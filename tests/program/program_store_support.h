@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/ticker.h"
 #include "emulator/memory_images.h"
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
@@ -43,23 +44,6 @@ inline bool alarm_posted(int32_t n) {
   return false;
 }
 
-// Advances tick_count in the background, as the hardware-emulation thread
-// does, so the control's one-second pauses (the directory check) end.
-struct ticker {
-  std::atomic<bool> run{true};
-  std::thread thread;
-  ticker()
-      : thread([this] {
-          while (run.load()) {
-            tick_count.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-          }
-        }) {}
-  ~ticker() {
-    run.store(false);
-    thread.join();
-  }
-};
 inline void keep_ticking() { static ticker running; }
 
 // The battery-backed image emptied, settings for inch with the macro option,
