@@ -104,11 +104,15 @@ off = struct.unpack_from('<I', bmp, 10)[0]
 bw, bh = struct.unpack_from('<ii', bmp, 18)
 assert (w, h) == (bw, bh), ((w, h), (bw, bh))
 row = (bw * 3 + 3) & ~3
+# The pointer-position line (x 240..425, y 155..161) shows where the pointer
+# last moved over the main window, so it is not part of the fixed picture.
+def pointer_line(x, y): return 240 <= x <= 425 and 155 <= y <= 161
 diff = 0
 for y in range(h):
     line = raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)]
     src = bmp[off + (bh - 1 - y) * row:]
     for x in range(w):
+        if pointer_line(x, y): continue
         b, g, r = src[x * 3:x * 3 + 3]
         diff += tuple(line[x * 3:x * 3 + 3]) != (r, g, b)
 print('keypad window pixels differing from the picture:', diff)
