@@ -1,9 +1,6 @@
 // Stand-ins for the debug windows until the diagnostics area is built.
 #include "diagnostics/debug_windows.h"
 
-int16_t diagnostics_bit_page = 1;
-int16_t diagnostics_label_drawing = 1;
-int16_t diagnostics_highlight;
 // PENDING: the debug tab pages keep the key for their tab lists here.
 int16_t debug_tab_pending_keys[2];
 
@@ -11,12 +8,7 @@ int16_t debug_tab_pending_keys[2];
 int16_t debug_window_sub_page(int16_t) { return 0; }
 // PENDING: clear the debug state.
 void clear_debug_state() {}
-// PENDING: the diagnostics device step.
-void run_diagnostics_device_step() {}
 
 void reset_debug_windows_words() {
-  diagnostics_bit_page = 1;
-  diagnostics_label_drawing = 1;
-  diagnostics_highlight = 0;
   for (auto& k : debug_tab_pending_keys) k = 0;
 }

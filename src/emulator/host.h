@@ -13,7 +13,8 @@ extern std::atomic<uint8_t> cnc_thread_ended;   // set once the CNC thread ended
 extern std::atomic<bool> host_stopping;          // set when the program is ending: CNC and file server stop
 extern std::atomic<bool> hw_emulation_stopping;  // set last, once the images are saved
 extern char software_id_text[8];                 // "*Z4W"
-extern char build_stamp[2][16];                  // build date and time texts
+extern char build_stamp[5][16];                  // date, time, creator, client, change list; the
+                                                 // controller's identification block shows them
 extern int32_t desktop_width;
 extern int32_t desktop_height;
 

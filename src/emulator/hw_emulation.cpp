@@ -38,7 +38,7 @@ static void step_tick(uint64_t now) {
 static void hold_emulated_inputs() {
   controller_status_words[7].store(0);
   input_word.fetch_or(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
-  dc_bus_register.store(0x98a9c6dd);
+  analog_registers[ANALOG_DC_BUS].store(0x98a9c6dd);
   keypad_switch_word.store(0x400);
   int16_t closed = 0;
   door_state.compare_exchange_strong(closed, -1);

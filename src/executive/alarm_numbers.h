@@ -21,6 +21,7 @@ inline constexpr int16_t ALARM_SPINDLE_TURNING = 149;           // SPINDLE TURNI
 inline constexpr int16_t ALARM_KEYBOARD_FAILURE = 159;          // KEYBOARD FAILURE
 inline constexpr int16_t ALARM_LOW_VOLTAGE = 160;               // LOW VOLTAGE
 inline constexpr int16_t ALARM_AXIS_NEEDS_SECOND_BOARD = 170;   // ENABLED AXIS NEEDS TELDO2
+inline constexpr int16_t ALARM_TOOL_LOAD_EXCEEDED = 174;        // TOOL LOAD EXCEEDED
 inline constexpr int16_t ALARM_OVERHEAT_SHUTDOWN = 176;         // OVERHEAT SHUTDOWN
 inline constexpr int16_t ALARM_MISC_SOFTWARE_ERROR = 197;       // MISC. SOFTWARE ERROR
 

@@ -140,6 +140,16 @@ static_assert(rotary_tables % 4 == 0 && tool_offsets % 4 == 0 && work_offsets % 
 static_assert(pallet_schedule % 4 == 0 && pallet_tables_end % 4 == 0);
 static_assert(pallet_tables_end <= program_memory);
 
+// Per-tool load and vibration tables: uint16[200] each, tool t at t-1. The
+// load maximum and limit are percent (shown AND 0x7FFF); the vibration
+// maximum and limit are sensor units of 1/13107 g. 0 as a limit means none.
+inline constexpr uint32_t tool_load_max = pallet_tables_end;
+inline constexpr uint32_t tool_load_limit = tool_load_max + 200 * 2;
+inline constexpr uint32_t tool_vibration_max = tool_load_limit + 200 * 2;
+inline constexpr uint32_t tool_vibration_limit = tool_vibration_max + 200 * 2;
+inline constexpr uint32_t tool_load_tables_end = tool_vibration_limit + 200 * 2;
+static_assert(tool_load_max % 4 == 0 && tool_load_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -152,7 +162,7 @@ inline constexpr uint32_t drive_fault_log_indexes = machine_core + 76;   // int1
 inline constexpr uint32_t model_name = machine_core + 80;                // char[32], NUL-ended
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t machine_core_end = model_name + model_name_size;
-static_assert(machine_core % 4 == 0 && machine_core >= pallet_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= tool_load_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

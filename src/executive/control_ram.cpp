@@ -5,6 +5,8 @@
 #include "config.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/debug_windows.h"
+#include "diagnostics/diagnostics_page.h"
+#include "diagnostics/tool_load.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
@@ -23,6 +25,7 @@
 #include "executive/devices/chip_conveyor.h"
 #include "executive/devices/coolant.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/lube_monitor.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/devices/rotary_brakes.h"
@@ -104,6 +107,8 @@ void reset_control_ram() {
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();
+  reset_diagnostics_page_words();
+  reset_tool_load_words();
   reset_online_monitor_words();
   // emulator
   reset_clock_chip_words();
@@ -127,6 +132,7 @@ void reset_control_ram() {
   reset_display_key_words();
   reset_display_update_words();
   reset_door_hold_words();
+  reset_lube_monitor_words();
   reset_door_supervision_words();
   reset_execution_reset_words();
   reset_executive_service_words();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/debug_windows.h"
+#include "diagnostics/diagnostics_page.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
@@ -191,8 +191,8 @@ void draw_labelled_bit(int16_t column, int16_t row, const char* label, int16_t b
 }
 
 void draw_bit_line(int16_t x, int16_t y, const char* label, int16_t bit, int16_t inverted) {
-  if (diagnostics_label_drawing) print_text_field(label, 16, x, y, 0, 0);
-  bool contrast = inverted && diagnostics_highlight == 1;
+  if (bit_line_labels) print_text_field(label, 16, x, y, 0, 0);
+  bool contrast = inverted && diagnostics_subpage == 1;
   if (contrast) set_contrast_colour(colour_foreground_bytes[6]);
   print_text_field(bit ? " 1 " : " 0 ", 2, int16_t(x + 16), y, 0, 0);
   if (contrast) restore_drawing_colour();

@@ -21,6 +21,7 @@ std::atomic<int16_t> controller_status_words[8];
 uint8_t operator_station_image[32];
 int16_t restart_scan_flag;
 std::atomic<int16_t> controller_device_command;
+std::atomic<int16_t> controller_motion_state;
 int8_t manual_motion_active;
 int16_t jog_axis;
 int32_t axis_minus_limit[10];
@@ -139,7 +140,7 @@ void execute_home_block() { post_home_axes(read_index_block_word_value()); }
 
 void reset_controller_mailbox_words() {
   // Kept: controller_mailbox, controller_status_words,
-  // controller_device_command and operator_station_image are the controller
+  // controller_device_command, controller_motion_state and operator_station_image are the controller
   // side's; the hardware-emulation thread reads or writes them at any time,
   // and the host fills the station image before the control starts.
   restart_scan_flag = 0;

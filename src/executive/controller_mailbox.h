@@ -38,6 +38,7 @@ extern std::atomic<int16_t> controller_status_words[8];  // bit 15 set by the co
 extern uint8_t operator_station_image[32];  // station and controller status bits; 0xFF unreported
 extern int16_t restart_scan_flag;  // non-zero while a restart scan runs: posters do not raise pending
 extern std::atomic<int16_t> controller_device_command;  // device command the controller reports as executing
+extern std::atomic<int16_t> controller_motion_state;    // the controller's motion state; 1 and 2 while it moves the axes
 extern int16_t b_function_wait;    // non-zero while the control waits for a B-function finish
 extern int8_t manual_motion_active;  // -1 from queueing a manual motion until its J or Z word executes
 extern int16_t jog_axis;             // axis of the last executed J word

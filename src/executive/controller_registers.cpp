@@ -34,6 +34,8 @@ std::atomic<int16_t> controller_servo_state;
 std::atomic<int16_t> controller_servo_busy;
 std::atomic<uint32_t> controller_temperature;
 char controller_version_text[9];
+char board2_version_code[5];
+char board2_version_text[9];
 int16_t controller_s_version;
 uint8_t controller_version_ok = 1;
 
@@ -186,6 +188,8 @@ void reset_controller_register_words() {
   controller_reference_word = 0;
   controller_spindle_parameter = 0;
   std::memset(controller_version_text, 0, sizeof controller_version_text);
+  std::memset(board2_version_code, 0, sizeof board2_version_code);
+  std::memset(board2_version_text, 0, sizeof board2_version_text);
   controller_s_version = 0;
   controller_version_ok = 1;
   written = {};

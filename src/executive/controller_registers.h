@@ -53,6 +53,8 @@ extern std::atomic<int16_t> controller_servo_state;        // 0 when the servos 
 extern std::atomic<int16_t> controller_servo_busy;         // non-zero while the servo-on runs
 extern std::atomic<uint32_t> controller_temperature;       // raw cabinet temperature reading
 extern char controller_version_text[9];                    // controller's version text (8 characters)
+extern char board2_version_code[5];                        // second board's four-character version code, empty when none
+extern char board2_version_text[9];                        // second board's version text (8 characters)
 extern int16_t controller_s_version;                       // 1 when the version text begins with 'S'
 extern uint8_t controller_version_ok;                      // cleared when the controller software is too old
 

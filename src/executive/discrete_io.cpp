@@ -7,6 +7,7 @@
 
 #include "executive/controller_mailbox.h"
 #include "executive/devices/keypad_link.h"
+#include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 
 std::atomic<uint32_t> input_word_2;
@@ -18,6 +19,13 @@ std::atomic<uint32_t> m2_input_word;
 std::atomic<uint32_t> encoder_z_word;
 std::atomic<int16_t> axis_status_words[10];
 std::atomic<uint8_t> second_board_present;
+std::atomic<uint32_t> vibration_sensor_register;
+std::atomic<uint16_t> spindle_speed_word;
+std::atomic<uint8_t> spindle_z_channel_flag;
+std::atomic<int32_t> indexer_status_word;
+std::atomic<int8_t> output15_state_byte;
+std::atomic<int8_t> relay_state_bytes[8];
+std::atomic<int16_t> board2_axis_input_words[4];
 
 // Bit of input n (1..32) through the board's map; the caller has checked n.
 static int16_t mapped_bit(uint32_t word, int16_t n) {
@@ -159,11 +167,18 @@ void set_output_image_bit(int16_t output, int16_t on) {
     word->fetch_and(~mask, std::memory_order_relaxed);
 }
 
+uint32_t read_dc_bus_voltage() {
+  uint32_t r = analog_registers[ANALOG_DC_BUS].load(std::memory_order_relaxed);
+  return (r / 256 + 16675) / 33350;
+}
+
 void reset_discrete_io_words() {
   // Kept: input_word_2, output_word_2, spindle_drive_status_word,
   // spindle_drive_command_word, board2_status_word, m2_input_word,
-  // encoder_z_word, axis_status_words and second_board_present are the
-  // boards' registers, shared with the controller side: they hold what the
+  // encoder_z_word, axis_status_words, second_board_present,
+  // vibration_sensor_register, spindle_speed_word, spindle_z_channel_flag,
+  // indexer_status_word, output15_state_byte, relay_state_bytes and
+  // board2_axis_input_words are the boards' registers, shared with the controller side: they hold what the
   // hardware holds.
   // bus_turnaround_word is the bus read between the two memory reads.
   skip_last_level = 0;

@@ -12,7 +12,23 @@
 
 extern std::atomic<uint32_t> input_word;   // first discrete input word (inputs 1..32)
 extern std::atomic<uint32_t> output_word;  // discrete outputs 0..31, one bit each
-extern std::atomic<uint32_t> dc_bus_register;  // analog register read as the DC bus voltage
+// Analog words of the motion controller (raw readings, the value in the upper bits).
+inline constexpr int analog_register_count = 9;
+inline constexpr int ANALOG_DC_BUS = 0;          // DC bus voltage (read_dc_bus_voltage)
+inline constexpr int ANALOG_Y_SCREW_TEMP = 1;    // ball-screw temperature sensors
+inline constexpr int ANALOG_X_SCREW_TEMP = 2;
+inline constexpr int ANALOG_Z_SCREW_TEMP = 3;
+inline constexpr int ANALOG_COOLANT_LEVEL = 4;   // coolant level in the upper 16 bits; spindle load without the vector drive
+inline constexpr int ANALOG_SPINDLE_TEMP = 5;    // spindle motor temperature sensor
+inline constexpr int ANALOG_VECTOR_SPINDLE_LOAD = 8;  // spindle load of the digital spindle drive
+extern std::atomic<uint32_t> analog_registers[analog_register_count];
+extern std::atomic<uint32_t> vibration_sensor_register;  // spindle vibration, 1/13107 g in the upper 16 bits
+extern std::atomic<uint16_t> spindle_speed_word;   // spindle speed in rpm, read as signed for its direction
+extern std::atomic<uint8_t> spindle_z_channel_flag;  // the spindle encoder's Z channel
+extern std::atomic<int32_t> indexer_status_word;   // A indexer: bits 20-23 A_HA, A_HB, A_HC, A_HD
+extern std::atomic<int8_t> output15_state_byte;    // controller's state of output 15 (SP D:Y)
+extern std::atomic<int8_t> relay_state_bytes[8];   // spigot and M-function relays as the controller reports them
+extern std::atomic<int16_t> board2_axis_input_words[4];  // second board's axes 6-9, bits as controller_status_words
 extern std::atomic<uint32_t> input_word_2;    // discrete inputs 33..64
 extern std::atomic<uint32_t> output_word_2;   // discrete outputs 32..63, bit n-32
 extern std::atomic<uint32_t> spindle_drive_status_word;   // inputs 65..96 with the digital spindle drive

@@ -4,6 +4,7 @@
 
 #include "conversational/conversational.h"
 #include "diagnostics/debug_windows.h"
+#include "diagnostics/diagnostics_page.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
@@ -192,7 +193,7 @@ void home_all_screens() {
   reset_offset_page_selections();
   reset_tool_life_load_selections();
   timers_selection = 0;
-  diagnostics_bit_page = 1;
+  diagnostics_subpage = 1;
   select_first_maintenance_item();
   disable_unconfigured_rotary_axes();
   reset_rotary_diameter_page();

@@ -11,7 +11,7 @@ int16_t wait_key_serviced();
 int16_t axis_selectable(int16_t axis);
 // -1 when the axis cannot be used now (INVIS AXIS, or a locked rotary axis), else 0.
 int16_t axis_unavailable(int16_t axis);
-// The DC bus voltage in volts.
+// The DC bus voltage in volts from analog word 0: (r / 256 + 16675) / 33350, unsigned.
 uint32_t read_dc_bus_voltage();
 // KLEFT or KRIGHT when the jog handle moved (with HANDLE CURSOR), else 0.
 int16_t poll_handle_as_cursor_key();

@@ -10,8 +10,6 @@ int16_t wait_key_serviced() { return pop_key(); }
 
 // PENDING: -1 unless the axis is disabled, unavailable or not selectable in this configuration.
 int16_t axis_selectable(int16_t) { return -1; }
-// PENDING: the controller's DC-bus reading scaled to volts (the host simulates a healthy bus).
-uint32_t read_dc_bus_voltage() { return 325; }
 // PENDING: the jog handle's movement since the last call as KLEFT / KRIGHT, with HANDLE CURSOR.
 int16_t poll_handle_as_cursor_key() { return 0; }
 // PENDING: ENC. SCALE FACTOR, or 3/5/7/9 by the switch bits.

@@ -29,6 +29,8 @@ inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
 inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
 inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
 inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
+// SPARE 2 (second switch word) bits.
+inline constexpr int32_t SW2_TEMP_SENSOR = 0x200;  // the axis has a ball-screw temperature sensor
 
 // Per-axis parameter kind of axis (0..parameter_axis_count-1).
 inline int32_t get_axis_parameter(int16_t kind, int16_t axis) {
@@ -76,6 +78,9 @@ inline constexpr int16_t PAR_CAROUSEL_TYPE = 618;
 inline constexpr int16_t PAR_PALLET_CHANGER_AXIS = 708;
 inline constexpr int16_t PAR_TOOL_CHANGER_TYPE = 710;
 inline constexpr int16_t PAR_RUNNING_RELAY = 721;
+inline constexpr int16_t PAR_INPUT_INVERT = 734;      // bit n-1 inverts discrete input n
+inline constexpr int16_t PAR_PAL_POOL_PALLETS = 740;  // pallets of a pallet pool; above 0: a pool is fitted
+inline constexpr int16_t PAR_RELAY_BANK_SELECT = 352; // bank of the user M-code relays on the relay board, 0 none
 inline constexpr int16_t PAR_PWR_FAULT_THRESHOLD = 730;
 inline constexpr int16_t PAR_PWR_FAULT_MAX_TIME = 731;
 inline constexpr int16_t PAR_HV_ENABLE_OUTPUT = 735;
@@ -86,4 +91,6 @@ inline bool digital_spindle_drive() { return (common_switch_3() & CS3_DIGITAL_SP
 
 inline int16_t tool_changer_type() { return int16_t(par<PAR_TOOL_CHANGER_TYPE>()); }
 inline int16_t pallet_changer_type() { return int16_t(par<PAR_PALLET_CHANGER_TYPE>()); }
+inline int32_t pallet_pool_present() { return par<PAR_PAL_POOL_PALLETS>(); }
+inline int32_t input_invert() { return par<PAR_INPUT_INVERT>(); }
 inline int16_t number_of_tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }

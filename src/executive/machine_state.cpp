@@ -4,7 +4,7 @@
 
 std::atomic<uint32_t> input_word;
 std::atomic<uint32_t> output_word;
-std::atomic<uint32_t> dc_bus_register;
+std::atomic<uint32_t> analog_registers[analog_register_count];
 
 std::atomic<int16_t> machine_ready;
 std::atomic<int32_t> keypad_switch_word;
@@ -13,12 +13,18 @@ std::atomic<int16_t> door_state;
 std::atomic<int16_t> tool_in_spindle;
 std::atomic<int16_t> warm_up_warning_flag;
 int16_t current_key;
+int32_t tool_change_count;
+int32_t pallet_change_count;
+int16_t memory_lock_armed;
 
 void reset_machine_state_words() {
   // Kept: machine_ready, axis_zeroed, door_state, tool_in_spindle,
   // keypad_switch_word, warm_up_warning_flag and the board images
-  // input_word, output_word and dc_bus_register are also written by the
+  // input_word, output_word and analog_registers are also written by the
   // hardware-emulation or UI thread (E-STOP); start-up and power-up set
   // them again.
   current_key = 0;
+  tool_change_count = 0;
+  pallet_change_count = 0;
+  memory_lock_armed = 0;
 }

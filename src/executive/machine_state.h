@@ -12,6 +12,9 @@ extern std::atomic<int16_t> door_state;          // door state; -1 closed as the
 extern std::atomic<int16_t> tool_in_spindle;     // number of the tool in the spindle, 0 none
 extern std::atomic<int16_t> warm_up_warning_flag;  // 1: the cold-machine warning is not given
 extern int16_t current_key;                      // key of the current main-loop pass
+extern int32_t tool_change_count;                // tool changes since start, +1 per change
+extern int32_t pallet_change_count;              // pallet changes since start, +1 per change
+extern int16_t memory_lock_armed;                // non-zero while the memory-lock key switch guards memory
 
 // Puts this area's RAM words back to their values at program start.
 void reset_machine_state_words();

@@ -34,6 +34,7 @@ int16_t block_start_pending;
 int16_t program_end_pending;
 int16_t busy_lamp_state;
 int32_t main_loop_pass_count;
+int16_t main_loop_key_marker;
 
 // Key sources in priority: pendant ring, on-line monitor (in DNC mode without
 // alarms the DNC poll replaces both), the key queue, then the two
@@ -171,6 +172,7 @@ void run_control_main_loop() {
 }
 
 void reset_main_loop_words() {
+  main_loop_key_marker = 0;
   last_key = 0;
   previous_operating_mode = 0;
   main_loop_read_index = 0;

@@ -14,6 +14,7 @@ extern int16_t block_start_pending;       // 1: the executor left a block start 
 extern int16_t program_end_pending;       // set by program end, cleared by track_run_position
 extern int16_t busy_lamp_state;           // negative while a device sequence runs
 extern int32_t main_loop_pass_count;      // passes run since the CNC thread started
+extern int16_t main_loop_key_marker;      // -2 asks for a beep (vibration group action); the on-line monitor clears it
 
 // Runs the start-up sequence and then passes for ever (ends only by the
 // restart or stop exceptions of the host).

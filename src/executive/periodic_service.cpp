@@ -4,6 +4,7 @@
 #include "executive/periodic_service.h"
 
 #include "diagnostics/debug_windows.h"
+#include "diagnostics/tool_load.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/clock_chip.h"
 #include "emulator/hw_hooks.h"
@@ -231,7 +232,7 @@ int16_t run_periodic_service() {
     update_door_state(get_door_state());
   run_spindle_fan_and_trans_oil(elapsed);  // 6
   supervise_spindle_load(elapsed);
-  if (common_switch_4() & CS4_DIAGNOSTICS_DEVICE) run_diagnostics_device_step();  // 7
+  if (common_switch_4() & CS4_VIBRATION_SENSOR) check_tool_vibration();  // 7
   read_cabinet_temperature();  // 8
   reset_abort_word.store(0);  // 9
   update_status_lamps(now);  // 10

@@ -409,7 +409,7 @@ void report_dnc_link_event() {
 void watch_power_fault() {
   // The reading is the low half of the bus register, unsigned: the healthy
   // machine's register reads 0xC6DD there, far above any threshold.
-  uint16_t v = uint16_t(dc_bus_register.load());
+  uint16_t v = uint16_t(analog_registers[ANALOG_DC_BUS].load());
   int32_t threshold = par<PAR_PWR_FAULT_THRESHOLD>();
   if (v > threshold) {
     power_fault_deadline = 0;

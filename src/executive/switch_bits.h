@@ -9,11 +9,14 @@
 // --- COMMON SWITCH 1 (parameter 57) ---
 inline constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;         // DISABLE TOOL CHANGR
 inline constexpr int32_t CS1_DISABLE_GEAR_BOX = 0x4;             // DISABLE GEAR BOX
+inline constexpr int32_t CS1_RIGID_TAPPING = 0x10;               // RIGID TAPPING (the spindle speed is read)
 inline constexpr int32_t CS1_POWER_OFF_AT_ESTOP = 0x8;           // POWER OFF AT E-STOP
 inline constexpr int32_t CS1_SAFETY_CIRCUIT = 0x100;             // SAFETY CIRCUIT
 inline constexpr int32_t CS1_COOLANT_SPIGOT = 0x800;             // COOLANT SPIGOT
 inline constexpr int32_t CS1_OVER_TEMP_IS_NC = 0x1000;           // OVER TEMP IS N/C
 inline constexpr int32_t CS1_NONINV_SPINDLE_STOP = 0x4000;       // NONINV SPINDLE STOP
+inline constexpr int32_t CS1_SPINDLE_LOAD_MONITOR = 0x8000;      // SPIND. LOAD MONITOR
+inline constexpr int32_t CS1_SPINDLE_TEMP_MONITOR = 0x10000;     // SPIND. TEMP MONITOR
 inline constexpr int32_t CS1_DNC_FROM_MDI = 0x40000;             // ENABLE DNC
 inline constexpr int32_t CS1_ENABLE_MACRO = 0x400000;            // ENABLE MACRO
 inline constexpr int32_t CS1_INVERT_SKIP = 0x800000;             // INVERT SKIP
@@ -39,16 +42,18 @@ inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet 
 inline constexpr int32_t CS3_AIR_DRIVE_SHUTTLE = 0x8000;         // AIR DRIVE SHUTTLE
 inline constexpr int32_t CS3_GIMBAL_SPINDLE = 0x10000;           // GIMBAL SPINDLE
 inline constexpr int32_t CS3_NO_MFIN_CHECK_AT_POWER_UP = 0x20000;  // NO MFIN CHK ON P-UP
+inline constexpr int32_t CS3_DEL_Y_SWITCH_ENABLE = 0x40000;       // DEL:Y SWITCH ENABLE
 inline constexpr int32_t CS3_DOOR_SAFETY_SW_INV = 0x20000000;    // DOOR SAFETY SW INV
 inline constexpr int32_t CS3_SWAP_A_C = 0x40000000;              // SWAP A & C
 
 // --- COMMON SWITCH 4 (parameter 315) ---
 inline constexpr int32_t CS4_EXTRA_LARGE_TOOLS = 0x8;            // EXTRA-LARGE TOOLS
 inline constexpr int32_t CS4_RESET_STOPS_PAL_CHG = 0x80;         // RESET STOPS PAL CHG
+inline constexpr int32_t CS4_PALLET_HARDCODE = 0x400;            // PALLET HARDCODE
 inline constexpr int32_t CS4_MANUAL_JOG = 0x1000;                // MANUAL JOG
 inline constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;             // SAFETY SWITCH
 inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DOOR
-inline constexpr int32_t CS4_DIAGNOSTICS_DEVICE = 0x20000;       // the periodic service runs the diagnostics device step
+inline constexpr int32_t CS4_VIBRATION_SENSOR = 0x20000;         // VIBRATION SENSOR
 inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
 inline constexpr int32_t CS4_RAPID_DIVIDER = 0x800000;           // the rapid keys also set the controller's step divider
 inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains

@@ -10,3 +10,8 @@ uint16_t tool_management_checksum();
 void reset_tool_management_page();
 void clear_tool_management_area();     // the 86-byte tool-management area := 0
 void clear_tool_management_run_words();
+// -1 when a group id 1000..2999 is in use and the tool's group entry is above 0, else 0.
+int16_t tool_in_called_group(int16_t tool);
+// The group's vibration rule: its action 0..3 when the group has a vibration
+// limit and the spindle tool's maximum reached it, else -1.
+int16_t check_group_tool_vibration();

@@ -9,3 +9,7 @@ void reset_tool_management_page() {}
 void clear_tool_management_area() {}
 // PENDING: clear the tool-management run words.
 void clear_tool_management_run_words() {}
+// PENDING: the remembered group call and the tool's group map entry.
+int16_t tool_in_called_group(int16_t) { return 0; }
+// PENDING: the group's vibration limit against the tool's vibration maximum, its action.
+int16_t check_group_tool_vibration() { return -1; }

@@ -12,6 +12,10 @@ extern int32_t m30_counter_2;      // M30 counter #2 (#3902)
 extern int16_t position_text_flag; // the position page has text in the text viewport
 // The manual-jog page's three sets of 10 axis values (ADVANCED JOG), axis units.
 extern int32_t manual_jog_position_sets[3][10];
+extern int16_t spindle_load_pct;   // spindle load, percent, as the spindle readouts last took it
+
+// One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
+void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);
 
 // The input-line editor (input line pane's key function): KCANCEL erases, 32..127
 // answer a yes/no question or are appended; returns the key left.

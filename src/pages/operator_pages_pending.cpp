@@ -13,6 +13,8 @@ int32_t m30_counter_2;
 int16_t position_text_flag;
 // PENDING: the manual-jog page keeps its position sets here with ADVANCED JOG.
 int32_t manual_jog_position_sets[3][10];
+// PENDING: the spindle readouts take it from the spindle load analog word.
+int16_t spindle_load_pct;
 
 // PENDING: the field validators and a page's own length limit. This body keeps
 // the common core: KCANCEL erases the last character, 32..127 answer a
@@ -73,11 +75,14 @@ void set_default_jog_travel_limits() {}
 void check_maintenance_due() {}
 // PENDING: work out which rotary axes are unclamped and report the code with set_unclamp_indicator.
 void update_rotary_unclamp_indicator() {}
+// PENDING: the axis letter, "LOAD" and the axis's load percent.
+void draw_axis_load_line(int16_t, int16_t, int16_t) {}
 
 void reset_operator_page_words() {
   m30_counter_1 = 0;
   m30_counter_2 = 0;
   position_text_flag = 0;
   degrees_per_pocket = 0;
+  spindle_load_pct = 0;
   std::memset(manual_jog_position_sets, 0, sizeof manual_jog_position_sets);
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/machine_parameters.h"
+
 // Changer type 3: -1 when the pallet axis is not zeroed or not at a station and input 27 is on; else 0.
 int16_t pallet_changer_needs_recovery();
 // Types 4 and 5 outside the debug display mode: alarm 952 and -1 when input 27 or 28 is on; else 0.
@@ -27,6 +29,13 @@ void pallet_pool_zero_return();        // the pallet pool takes over the zero re
 void reset_pallet_state();             // clear memory
 // The pallet at the machine: the current pallet (type 2), the pool's current entry, or the station of the pallet axis.
 int16_t get_pallet_at_machine();
+// 1 for the lift-frame changers (types 4 and 5), else 0.
+inline int16_t is_lift_frame_pallet_changer() {
+  int16_t t = pallet_changer_type();
+  return t == 4 || t == 5 ? 1 : 0;
+}
+// The PC INPUTS / PC OUTPUTS / PC STATES panel at its own fixed positions.
+void draw_pallet_changer_io_panel();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();

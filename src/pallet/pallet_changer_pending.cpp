@@ -36,3 +36,6 @@ void reset_pallet_changer_words() {
   pallet_pool_count = 0;
   pallet_fault_code = 0;
 }
+
+// PENDING: the pallet changer's inputs, outputs and states panel.
+void draw_pallet_changer_io_panel() {}

@@ -5,7 +5,21 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/machine_parameters.h"
+
 extern int16_t tool_changer_drive_kind;  // carousel drive kind from TOOL CHANGER TYPE: 0 none, 1, 2, 3
+// I/O layout of the changer, set at start-up from the type: 1 for types 2 and
+// 3 without the second board, 4 with it, 7 and 8 (the alternative I/O names);
+// 2 for type 5; 3 for types 6 and 10; else 0.
+extern int16_t tc_io_layout;
+
+// 1 when the fitted changer has its own diagnostics panel (types 5, 6, 7, 8, 10), else 0.
+inline int16_t has_tc_diagnostics() {
+  int16_t t = tool_changer_type();
+  return (t >= 5 && t <= 8) || t == 10 ? 1 : 0;
+}
+// Draws the fitted changer's diagnostics panel at its own fixed positions.
+void show_tc_diagnostics();
 
 // Power-up: types 1-4 raise 125 on a changer away from home; types 5, 6, 10 check the side-mount changer.
 void check_tool_changer_at_power_up();

@@ -75,7 +75,13 @@ void queue_changer_home_steps() {}
 // PENDING: change in the power-up tool by the changer's own path.
 void change_tool_at_power_up(int16_t) {}
 
+// PENDING: the start-up derives it from the tool changer type.
+int16_t tc_io_layout;
+// PENDING: the diagnostics panel of the fitted changer.
+void show_tc_diagnostics() {}
+
 void reset_tool_changer_words() {
+  tc_io_layout = 0;
   tool_changer_drive_kind = 0;
   tc_current_pocket = 0;
   tc_target_pocket = 0;

@@ -23,6 +23,8 @@ int16_t serial_receive_queue(int16_t operation);
 void poll_serial_status_line(int16_t mode);  // the auxiliary serial status line, 2 harder
 void poll_device_status();             // the last step of the periodic service
 int16_t serial_bytes_waiting();        // bytes waiting on the serial port
+// The port test: sends 'A'..'Y' and waits for each echo; "SERIAL PASSED" or "SERIAL FAILED".
+void test_serial_loopback();
 void set_transfer_limits(int16_t text_lines, int16_t block_limit);  // start-up: 500 and 250
 void reset_device_manager_state();     // device manager and remote-program state
 void set_request_layer_state(int16_t state);

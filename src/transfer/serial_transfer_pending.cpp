@@ -54,3 +54,6 @@ void reset_serial_transfer_words() {
   disk_dnc_flag = 0;
   updater_step = 0;
 }
+
+// PENDING: the RS-232 loopback test of the diagnostics page.
+void test_serial_loopback() {}

@@ -5,6 +5,7 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/platform/platform.h"
 #include "emulator/tick_count.h"
+#include "executive/machine_conditions.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST_F(HwEmulation, StartSetsTheFixedInputs) {
   uint32_t held = input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish;
   EXPECT_EQ(input_word.load() & held, held);
   EXPECT_EQ(keypad_switch_word.load(), 0x400);
+  EXPECT_EQ(read_dc_bus_voltage(), 300u);  // analog word 0 of a healthy bus
   EXPECT_EQ(axis_zeroed[4].load(), -1);
 }
 

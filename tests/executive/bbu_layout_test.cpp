@@ -72,6 +72,10 @@ const row tables[] = {
       {"tool_extra_values",         bbu::tool_extra_values,         73848,  64776,  400},
       {"pallet_schedule",           bbu::pallet_schedule,           74248,  65176,  84},
       {"pallet_schedule_companion", bbu::pallet_schedule_companion, 74332,  65260,  36},
+      {"tool_load_max",             bbu::tool_load_max,             74368,  65296,  400},
+      {"tool_load_limit",           bbu::tool_load_limit,           74768,  65696,  400},
+      {"tool_vibration_max",        bbu::tool_vibration_max,        75168,  66096,  400},
+      {"tool_vibration_limit",      bbu::tool_vibration_limit,      75568,  66496,  400},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 112},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

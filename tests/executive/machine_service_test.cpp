@@ -107,13 +107,13 @@ TEST_F(machine_service, ControlErrorWordRaises206AndErrnoDoesNot) {
 TEST_F(machine_service, BusDipThatRecoversIsNoPowerFault) {
   parameter(PAR_PWR_FAULT_THRESHOLD, 200);
   parameter(PAR_PWR_FAULT_MAX_TIME, 10);
-  dc_bus_register.store(150);
+  analog_registers[ANALOG_DC_BUS].store(150);
   watch_power_fault();
   tick_count.store(5);
-  dc_bus_register.store(300);
+  analog_registers[ANALOG_DC_BUS].store(300);
   watch_power_fault();
   EXPECT_EQ(power_fault_deadline, 0);
-  dc_bus_register.store(150);
+  analog_registers[ANALOG_DC_BUS].store(150);
   watch_power_fault();
   tick_count.store(20);
   watch_power_fault();

@@ -13,3 +13,10 @@ void run_lube_monitor(int16_t) {}
 void reset_lube_monitor() {}
 // PENDING: -2 by the pressure switch or the way-lube and spindle-lube warnings.
 int16_t get_lube_warning() { return 0; }
+
+// PENDING: the lubrication monitor advances these as the axes travel, the spindle turns and the pumps run.
+int32_t lubrication_counters[lubrication_counter_count];
+
+void reset_lube_monitor_words() {
+  for (auto& c : lubrication_counters) c = 0;
+}
