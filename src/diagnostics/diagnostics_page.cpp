@@ -88,9 +88,6 @@ bool lift_frame_changer() {
   return false;
 }
 
-void label_field(int16_t text, int16_t width, int16_t col, int16_t row) {
-  if (full_drawing()) print_text_field(get_label_text(text), width, col, row, 0, 0);
-}
 void fixed_field(const char* text, int16_t width, int16_t col, int16_t row) {
   if (full_drawing()) print_text_field(text, width, col, row, 0, 0);
 }
@@ -112,9 +109,9 @@ int16_t input_inverted(int16_t n) { return int16_t((uint32_t(input_invert()) >> 
 
 // Subpages 1 (first bank) and 3 (the second board's inputs and outputs).
 void draw_discrete_io(bool board2) {
-  label_field(board2 ? LABEL_M2_DISCRETE_INPUTS : LABEL_DISCRETE_INPUTS, 20, 0, 2);
-  if (!board2) label_field(LABEL_INVERTED_NOTE, 40, 0, 20);
-  label_field(board2 ? LABEL_M2_DISCRETE_OUTPUTS : LABEL_DISCRETE_OUTPUTS, 20, 38, 2);
+  fixed_field(board2 ? get_label_text(LABEL_M2_DISCRETE_INPUTS) : get_label_text(LABEL_DISCRETE_INPUTS), 20, 0, 2);
+  if (!board2) fixed_field(get_label_text(LABEL_INVERTED_NOTE), 40, 0, 20);
+  fixed_field(board2 ? get_label_text(LABEL_M2_DISCRETE_OUTPUTS) : get_label_text(LABEL_DISCRETE_OUTPUTS), 20, 38, 2);
   auto inputs = board2 ? board2_input_rules : first_bank_input_rules;
   auto outputs = board2 ? board2_output_rules : first_bank_output_rules;
   for (int16_t n = 1; n <= 32; ++n)
@@ -139,7 +136,7 @@ const char* keypad_input_name(int16_t k) {
 }
 
 void draw_second_bank() {
-  label_field(LABEL_DISCRETE_INPUTS_2, 20, 0, 2);
+  fixed_field(get_label_text(LABEL_DISCRETE_INPUTS_2), 20, 0, 2);
   for (int16_t k = 0; k < 32; ++k)
     draw_rule_line(second_bank_input_rules, int16_t(33 + k), k < 16 ? 0 : 19, int16_t(3 + k % 16),
                    [](int16_t n) { return read_input_bank2(int16_t(n - 32)); }, 0);
@@ -151,7 +148,7 @@ void draw_second_bank() {
       draw_bit_line(bit_columns[k / 4], int16_t(21 + k % 4), keypad_input_name(k), bit, 0);
     }
   }
-  label_field(LABEL_DISCRETE_OUTPUTS_2, 20, 38, 2);
+  fixed_field(get_label_text(LABEL_DISCRETE_OUTPUTS_2), 20, 38, 2);
   const int32_t bank = par<PAR_RELAY_BANK_SELECT>();
   for (int16_t k = 0; k < 24; ++k) {
     const int16_t n = int16_t(32 + k);
@@ -236,7 +233,7 @@ uint32_t spindle_load_register() {
 }
 
 void draw_analog_data(int16_t col, bool board2) {
-  label_field(LABEL_ANALOG_DATA, 17, col, 11);
+  fixed_field(get_label_text(LABEL_ANALOG_DATA), 17, col, 11);
   int16_t row = 12;
   char value[24];
   const int32_t cs1 = common_switch_1();
@@ -361,7 +358,7 @@ void draw_identification(bool board2) {
 }
 
 void draw_inputs_page() {
-  label_field(LABEL_INPUTS2, 20, 0, 2);
+  fixed_field(get_label_text(LABEL_INPUTS2), 20, 0, 2);
   draw_axis_inputs("XYZAT", false);
   draw_bit_line(38, 9, get_axis_input_name_text(30), spindle_z_channel_flag.load() ? 1 : 0, 0);
   draw_spindle_drive_bits();
@@ -371,7 +368,7 @@ void draw_inputs_page() {
 }
 
 void draw_board2_inputs_page() {
-  label_field(LABEL_M2_INPUTS, 20, 0, 2);
+  fixed_field(get_label_text(LABEL_M2_INPUTS), 20, 0, 2);
   draw_axis_inputs("UVWB", true);
   fixed_field(get_axis_input_suffix_text(5), 15, 39, 9);
   print_text_field(spindle_z_channel_flag.load() ? " 1 " : " 0 ", 3, 54, 9, 0, 0);
@@ -460,7 +457,7 @@ void draw_lubrication_counters() {
   };
   for (int16_t i = 0; i < lubrication_counter_count; ++i) {
     const int16_t row = int16_t(3 + i);
-    label_field(labels[i], 9, 1, row);
+    fixed_field(get_label_text(labels[i]), 9, 1, row);
     char value[16];
     format_string(value, "%10d ", lubrication_counters[i]);
     print_text_field(value, 11, 10, row, 0, 0);
