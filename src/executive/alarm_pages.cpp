@@ -16,6 +16,7 @@
 #include "executive/operating_modes.h"
 #include "executive/parameters.h"
 #include "executive/power_up.h"
+#include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "screen/display_formats.h"
 #include "screen/draw_primitives.h"
@@ -669,7 +670,7 @@ void messages_page_draw(screen_window_rec* rec) {
     set_window_highlight(&gcode_errors_window, page_frame_colour(), 255);
     draw_gcode_errors(&gcode_errors_window);
   }
-  draw_input_cursor(w, cursor_x, cursor_y, 0);
+  draw_blinking_cursor(w, cursor_x, cursor_y, 0);
 }
 
 // --- the alarm-history transfer text ---

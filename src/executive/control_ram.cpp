@@ -58,14 +58,20 @@
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
 #include "executive/units.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "offsets/offset_pages.h"
 #include "offsets/position_shifts.h"
 #include "pages/factory_parameters.h"
 #include "pages/operator_pages.h"
-#include "pages/position_pages.h"
+#include "pages/axis_positions.h"
+#include "pages/input_line_pane.h"
+#include "pages/position_display.h"
+#include "pages/position_overlay.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
@@ -76,6 +82,7 @@
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/program_view.h"
+#include "program/quick_code.h"
 #include "program/second_edit.h"
 #include "program/tokenizer.h"
 #include "screen/display_task.h"
@@ -91,6 +98,7 @@
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "screen/window_widget.h"
 #include "screen/tab_lists.h"
 #include "screen/unit_settings.h"
 #include "transfer/disk_read.h"
@@ -163,16 +171,22 @@ void reset_control_ram() {
   reset_supervision_words();
   reset_unit_words();
   // interpreter
+  reset_block_executor_words();
   reset_execution_words();
   reset_graphics_view_words();
   reset_modal_state_words();
+  reset_motion_queue_words();
   reset_run_state_words();
   // offsets
+  reset_offset_page_words();
   reset_position_shift_words();
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();
-  reset_position_page_words();
+  reset_axis_position_words();
+  reset_input_line_pane_words();
+  reset_position_display_words();
+  reset_position_overlay_words();
   // pallet
   if constexpr (is_mill) reset_pallet_changer_words();
   // program
@@ -186,6 +200,7 @@ void reset_control_ram() {
   reset_program_loader_words();
   reset_program_memory_words();
   reset_program_view_words();
+  reset_quick_code_words();
   reset_second_edit_words();
   reset_tokenizer_words();
   // screen
@@ -204,6 +219,7 @@ void reset_control_ram() {
   reset_screen_pass_words();
   reset_status_bar_words();
   reset_tab_list_words();
+  reset_window_widget_words();
   reset_unit_setting_words();
   // toolchanger
   if constexpr (is_mill) reset_tool_changer_words();

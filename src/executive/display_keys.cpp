@@ -32,6 +32,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
+#include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/editor_commands.h"
@@ -382,7 +383,7 @@ int16_t controller_ready_bits_set() {
 
 int16_t filter_key_through_input_line(int16_t key) {
   if (key != 0) show_message(get_message_text(MESSAGE_EMPTY), 0);
-  key = edit_input_line_key(key);
+  key = filter_input_line_key(key);
   if (page_key_handler && key != 0) key = page_key_handler(key);
   return key;
 }

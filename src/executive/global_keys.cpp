@@ -346,7 +346,7 @@ void hold_key() {
 
 void estop_key() {
   reset_nuv_state();
-  if (program_view_type == 5 || program_view_type == 6) refresh_editor_after_select();
+  if (help_topic == 5 || help_topic == 6) refresh_editor_after_select();
   mark_servo_channels_estop();
   stop_machine_outputs(0);
   if constexpr (is_mill) {

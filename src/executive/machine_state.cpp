@@ -16,6 +16,8 @@ int16_t current_key;
 int32_t tool_change_count;
 int32_t pallet_change_count;
 int16_t memory_lock_armed;
+int32_t zero_return_grid_distance[10];
+int16_t machine_function_busy;
 
 void reset_machine_state_words() {
   // Kept: machine_ready, axis_zeroed, door_state, tool_in_spindle,
@@ -27,4 +29,6 @@ void reset_machine_state_words() {
   tool_change_count = 0;
   pallet_change_count = 0;
   memory_lock_armed = 0;
+  for (int32_t& d : zero_return_grid_distance) d = 0;
+  machine_function_busy = 0;
 }

@@ -236,7 +236,7 @@ int16_t change_display(int16_t n) {
     commit_second_edit_copies();
     invalidate_program_view();
   }
-  if (program_view_type == 6)
+  if (help_topic == 6)
     redraw_view_at_current_block();
   else
     remove_edit_cursor();

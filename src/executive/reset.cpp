@@ -102,7 +102,7 @@ static bool stop_running_work() {
     reset_updater_state();
     alarm_page_view = 0;
   }
-  if (program_view_type == 6)
+  if (help_topic == 6)
     redraw_view_at_current_block();
   else
     remove_edit_cursor();

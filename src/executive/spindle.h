@@ -15,6 +15,9 @@ extern int16_t spindle_check_pending;
 void clear_spindle_sequence_words();
 // Clears the executing block's spindle bits.
 void clear_executing_spindle_bits();
+// -1 when a manual machine function may act now (the machine is at rest, or a
+// running cycle stands at a single-block stop), else 0.
+int16_t manual_function_allowed();
 // Supervision step of the tool release button.
 void run_tool_release();
 // The timed tool-release step of COMMON SWITCH 2 bit 0x100000.

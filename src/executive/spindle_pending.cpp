@@ -1,6 +1,11 @@
 // Stand-ins for the spindle, gear and tool functions until they are built.
 #include "executive/spindle.h"
 
+#include "executive/controller_mailbox.h"
+#include "executive/devices/door_hold.h"
+#include "interpreter/execution.h"
+#include "interpreter/run_state.h"
+
 int16_t spindle_command_word;
 
 int16_t spindle_state;
@@ -20,6 +25,13 @@ void run_tool_release() {}
 void run_tool_release_step() {}
 // PENDING: the changer's home check (alarm 125 for types 1-4).
 void check_tool_changer_power_up() {}
+
+// PENDING: the SECOND EDIT rule comes first once the background editor keeps its copies.
+int16_t manual_function_allowed() {
+  if (cycle_running && single_block_stop == -1 && check_axis_faults() == 0 && controller_device_command.load() == 0)
+    return -1;
+  return is_machine_in_motion() == 0 || door_hold_active != 0 ? -1 : 0;
+}
 
 void reset_spindle_words() {
   spindle_command_word = 0;

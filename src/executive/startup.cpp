@@ -32,6 +32,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "pages/operator_pages.h"
+#include "pages/position_overlay.h"
 #include "program/program_memory.h"
 #include "program/directory.h"
 #include "program/program_view.h"
@@ -201,7 +202,7 @@ void startup_first_stage() {
   reset_beacon();  // 16
   reset_quick_code_state();
   set_request_layer_state(2);
-  reset_position_overlays();
+  reset_position_overlay();
   start_hardware_side();
 }
 

@@ -212,7 +212,7 @@ static void supervise_emergency_stop() {
     estop_reset_done = 0;
     return;
   }
-  if (program_view_type == 5 || program_view_type == 6) refresh_editor_after_select();
+  if (help_topic == 5 || help_topic == 6) refresh_editor_after_select();
   if (sleep_time_left != 0) sleep_time_left = -1;
   sleep_wake_countdown = 0;
   stop_machine_outputs(0);

@@ -10,8 +10,11 @@
 #include <cstring>
 
 #include "emulator/hw_hooks.h"
+#include "executive/controller_registers.h"
 #include "executive/machine_parameters.h"
+#include "executive/mode_words.h"
 #include "executive/parameters.h"
+#include "interpreter/graphics_view.h"
 #include "program/program_memory.h"
 #include "screen/format.h"
 
@@ -175,6 +178,14 @@ int32_t units_to_counts(int32_t value, int16_t axis) {
 int32_t counts_to_units(int32_t counts, int16_t axis) {
   if (!axis_ok(axis)) return 0;
   return signed_mul_div(counts, axis_unit_scale[axis], ratio_of(axis));
+}
+
+int32_t distance_from_position(int16_t axis, int32_t counts) {
+  if (!axis_ok(axis)) return 0;
+  int32_t here = 0;
+  if (current_display == DISPLAY_GRAPHICS) here = axis < 10 ? graphics_positions[axis] : 0;
+  else if (axis < 10) here = counts_to_units(axis_position_regs[axis][1].load(std::memory_order_relaxed), axis);
+  return counts_to_units(counts, axis) - here;
 }
 
 int32_t tenth_units_to_counts(int32_t value, int16_t axis) {

@@ -18,6 +18,9 @@ int32_t counts_to_units(int32_t counts, int16_t axis);
 // The same with the value in tenths of the axis unit.
 int32_t tenth_units_to_counts(int32_t value, int16_t axis);
 int32_t counts_to_tenth_units(int32_t counts, int16_t axis);
+// counts converted to axis units, minus where the axis stands now (the
+// simulated tool position on the GRAPHICS display).
+int32_t distance_from_position(int16_t axis, int32_t counts);
 // Square root of a^2 + b^2 in extended precision, rounded by round_to_int.
 int32_t hypot_int(int32_t a, int32_t b);
 

@@ -14,6 +14,8 @@ struct tool_path_view_rec {
 };
 
 extern tool_path_view_rec tool_path_view_state;
+extern int32_t graphics_positions[10];  // simulated tool position of the GRAPHICS display, axis units
+extern int32_t graphics_targets[10];    // end point of the simulated move, axis units
 
 // Draws the graphics status lines (view height and tool) at text cell (col, row).
 void draw_graphics_status(int16_t col, int16_t row);

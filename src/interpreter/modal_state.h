@@ -11,6 +11,7 @@ extern int16_t modal_codes[modal_group_count];
 // The modal codes in force at the block the machine executes; a reset gives them back to the
 // groups whose reset flag is 0, so the interpreter continues from what the machine did.
 extern int16_t modal_codes_kept[modal_group_count];
+extern int16_t active_work_offset_code;  // G code of the work offset in force: 54..59, 110..129, 154
 
 // Puts this area's RAM words back to their values at program start.
 void reset_modal_state_words();

@@ -7,9 +7,12 @@ int16_t rounding_mode_flag;
 int16_t modal_codes[modal_group_count];
 // PENDING: the run-position tracking keeps these from the display records of the executing block.
 int16_t modal_codes_kept[modal_group_count];
+// PENDING: the work offset selection of the block parser sets it.
+int16_t active_work_offset_code;
 
 void reset_modal_state_words() {
   rounding_mode_flag = 0;
   for (auto& c : modal_codes) c = 0;
   for (auto& c : modal_codes_kept) c = 0;
+  active_work_offset_code = 54;
 }

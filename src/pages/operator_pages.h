@@ -1,4 +1,4 @@
-// Operator pages as the executive sees them: the input-line editor, the
+// Operator pages as the executive sees them: the
 // manual-jog page's keys and limits, the page resets of the home-all-screens
 // key, the timers page's M30 counters and the message editor's cursor. Runs
 // on the CNC thread.
@@ -17,9 +17,6 @@ extern int16_t spindle_load_pct;   // spindle load, percent, as the spindle read
 // One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
 void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);
 
-// The input-line editor (input line pane's key function): KCANCEL erases, 32..127
-// answer a yes/no question or are appended; returns the key left.
-int16_t edit_input_line_key(int16_t key);
 void update_manual_jog_limits();          // reloads the X, Y, Z travel limits with the manual-jog feature
 void select_manual_jog_cell(int16_t column, int16_t row);
 int16_t handle_manual_jog_shift_key(int16_t key);  // shifted jog keys; returns the key left
@@ -30,12 +27,9 @@ void clear_calculator_entry();
 void select_first_maintenance_item();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
 void reset_rotary_diameter_page();        // the second
-// The message editor's text cursor at (x, y) of the window; erase draws it in white at once.
-void draw_input_cursor(window_rec* window, int16_t x, int16_t y, int16_t erase);
 void reset_calculator();
 void reset_calculator_pages(int16_t flag);
 void convert_travel_limits_for_view(int16_t mode);
-void reset_position_overlays();
 void mark_help_page_for_rebuild();
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree
 void set_default_jog_travel_limits();  // clear memory: X Y Z travel limits, their negatives, three 10000 words, the macro labels

@@ -16,26 +16,6 @@ int32_t manual_jog_position_sets[3][10];
 // PENDING: the spindle readouts take it from the spindle load analog word.
 int16_t spindle_load_pct;
 
-// PENDING: the field validators and a page's own length limit. This body keeps
-// the common core: KCANCEL erases the last character, 32..127 answer a
-// yes/no question or are appended (up to 40, not on HELP and MESSAGES).
-int16_t edit_input_line_key(int16_t key) {
-  if (key == KCANCEL && input_line_length > 0) {
-    input_line[--input_line_length] = 0;
-    return 0;
-  }
-  if (key >= 32 && key <= 127) {
-    if (yes_no_answer) {
-      yes_no_answer = uint8_t(key);
-      return 0;
-    }
-    if (current_display != DISPLAY_HELP && current_display != DISPLAY_MESSAGES && input_line_length < input_line_limit) {
-      input_line[input_line_length++] = char(key);
-      input_line[input_line_length] = 0;
-    }
-  }
-  return key;
-}
 // PENDING: with the manual-jog feature, reload the X, Y, Z travel limits into the controller.
 void update_manual_jog_limits() {}
 // PENDING: select a cell of the manual-jog page.
@@ -56,16 +36,12 @@ void select_first_maintenance_item() {}
 void disable_unconfigured_rotary_axes() {}
 // PENDING: clear the rotary diameter page's selection and reload the diameters.
 void reset_rotary_diameter_page() {}
-// PENDING: two vertical lines 15 pixels high at x - 1 and x, blinking every 25 ticks.
-void draw_input_cursor(window_rec*, int16_t, int16_t, int16_t) {}
 // PENDING: reset the calculator.
 void reset_calculator() {}
 // PENDING: reset the calculator pages.
 void reset_calculator_pages(int16_t) {}
 // PENDING: the manual-jog travel limits in view units.
 void convert_travel_limits_for_view(int16_t) {}
-// PENDING: reset the position overlays.
-void reset_position_overlays() {}
 // PENDING: mark the help page for rebuilding.
 void mark_help_page_for_rebuild() {}
 int32_t degrees_per_pocket;

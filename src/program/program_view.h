@@ -5,7 +5,8 @@
 #include <cstdint>
 
 extern int16_t program_view_follow;  // the program view follows the run in MEM on DISPLAY_PROGRAM
-extern int16_t program_view_type;    // kind of program view; 5 and 6 are the block-selection views
+extern int16_t help_topic;           // key-help topic of the editor's views; 5 and 6 the block-selection
+                                     // views (6: a QUICK CODE block being filled in, the line takes 80)
 extern int16_t program_view_first_row;     // text row of the program display's first line (2)
 extern int16_t program_view_last_rows[2];  // its last rows: full view (rows - 5) and short view (rows - 7)
 

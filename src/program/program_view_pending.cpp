@@ -4,7 +4,7 @@
 #include "executive/operating_modes.h"
 
 int16_t program_view_follow;
-int16_t program_view_type;
+int16_t help_topic;
 // PENDING: the program display lays its lines out between these rows.
 int16_t program_view_first_row;
 int16_t program_view_last_rows[2];
@@ -46,7 +46,7 @@ void clear_program_block_pointer() {}
 
 void reset_program_view_words() {
   program_view_follow = 0;
-  program_view_type = 0;
+  help_topic = 0;
   program_view_first_row = 0;
   for (auto& r : program_view_last_rows) r = 0;
 }

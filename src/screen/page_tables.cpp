@@ -8,6 +8,7 @@
 
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
+#include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
@@ -39,7 +40,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(382, 188), draw_pending_page, nullptr},  // 22 EDITOR HELP pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 23 GRAPHICS page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
-    {pack_window_size(390, 26), draw_pending_page, edit_input_line_key},  // 25 input line pane
+    {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 28 MACRO SYSTEM VARIABLES page

@@ -12,7 +12,6 @@
 #include "executive/stored_tables.h"
 #include "offsets/work_offsets.h"
 #include "pages/operator_pages.h"
-#include "pages/position_pages.h"
 #include "screen/format.h"
 #include "screen/status_bar.h"
 
@@ -77,12 +76,9 @@ void convert_offset_units() {
   if (get_setting(SETTING_ADVANCED_JOG) != 0)
     for (auto& set : manual_jog_position_sets)
       for (int axis = 0; axis < 3; ++axis) set[axis] = f(set[axis]);
-  // 4. the position overlay's points
-  for (auto& points : position_overlay_points)
-    for (int32_t& value : points) value = f(value);
-  // 5.
+  // 4. the offsets' check word
   table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
-  // 6. the pallet schedule's positions
+  // 5. the pallet schedule's positions
   for (int16_t e = 0; e < pallet_schedule_entries; ++e) {
     uint32_t entry = bbu::pallet_schedule + uint32_t(e * pallet_schedule_entry_size);
     convert_bbu_value(entry, f);

@@ -16,6 +16,9 @@
 #include "screen/graphics_driver.h"
 #include "screen/widget_support.h"
 
+int32_t window_text_draw_count;
+int32_t window_cell_clear_count;
+
 namespace {
 
 constexpr int window_text_buffer_size = 2048;
@@ -259,6 +262,7 @@ void draw_window_text(window_rec* win, int16_t x, int16_t y, const char* text, i
     uint8_t fg = attribute_foreground_byte(win->colour);
     if (win->opaque_text) draw_text_at(wide, px, py, fg, 0);
     else draw_text_transparent_at(wide, px, py, fg, 0);
+    ++window_text_draw_count;
   }
   restore_colours(keep);
 }
@@ -289,6 +293,7 @@ void draw_window_field_text(window_rec* win, int16_t x, int16_t y, const char* t
   const char* wide = widen_text(text);
   if (win->opaque_text) draw_text_at(wide, int16_t(px + shift), int16_t(py), glyphs, 0);
   else draw_text_transparent_at(wide, int16_t(px + shift), int16_t(py), glyphs, 0);
+  ++window_text_draw_count;
   restore_colours(keep);
 }
 
@@ -366,6 +371,7 @@ int16_t draw_window_wrapped_text(window_rec* win, int16_t x, int16_t y, int16_t 
 
 void clear_window_cells(window_rec* win, int16_t x, int16_t y, int16_t cells) {
   if (!can_draw_text(win)) return;
+  window_cell_clear_count += cells;
   saved_colours keep = save_colours();
   int32_t x0 = x + win->client_x0, y0 = y + win->client_y0;
   int32_t x1 = x0 + cells * font_cell_width() - 1, y1 = y0 + font_height();
@@ -522,4 +528,9 @@ void draw_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t fill) {
   if (fill == -1)
     for (int32_t y = y0; y < y1; ++y) draw_line(x0, int16_t(y), x1, int16_t(y));
   restore_colours(keep);
+}
+
+void reset_window_widget_words() {
+  window_text_draw_count = 0;
+  window_cell_clear_count = 0;
 }

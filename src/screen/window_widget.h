@@ -51,6 +51,11 @@ struct window_rec {
   int32_t opaque_text;     // 1 opaque text, 0 transparent
 };
 
+// Counts of text drawn into windows, read by tests of the pages' redraw
+// discipline: text calls that drew, and text cells cleared.
+extern int32_t window_text_draw_count;
+extern int32_t window_cell_clear_count;
+
 // --- creation and geometry ---
 // Clears the record, copies the title when it fits 160 bytes (else leaves it
 // empty), stores style and colour and sets the geometry. Draws nothing.
@@ -103,3 +108,6 @@ void draw_window_scroll_bars(window_rec* win);
 void draw_scroll_bar(const scroll_bar_rec* bar, int16_t which);
 void draw_scroll_arrow(int16_t x, int16_t y, int16_t kind);  // 1 up, 2 down, 3 left, 4 right
 void draw_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t fill);  // fill -1 filled
+
+// Puts this area's RAM words back to their values at program start.
+void reset_window_widget_words();
