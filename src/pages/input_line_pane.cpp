@@ -38,6 +38,10 @@ constexpr int16_t input_prompt_x = 10;
 constexpr int16_t input_text_gap = 14;              // pixels from the prompt's end to the first cell
 
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
+// The tick n ticks from now (wrapping as the counter does).
+int32_t ticks_from_now(int32_t n) { return int32_t(uint32_t(now()) + uint32_t(n)); }
+// Ticks from due to now, by the signed difference, so a deadline holds across the counter's wrap.
+int32_t ticks_past(int32_t due) { return int32_t(uint32_t(now()) - uint32_t(due)); }
 
 int16_t cell_x(int32_t i) { return int16_t(input_prompt_width + input_text_gap + 8 * i); }
 
@@ -85,7 +89,7 @@ int16_t append_input_char(int16_t key) {
     if (mark->state == 0) {
       // Sound form: a kind outside the table is refused instead of read past it.
       if (mark->kind >= cursor_kind_count || cursor_kind_ops[mark->kind].accept() == 0) {
-        invalid_key_until = now() + invalid_key_ticks;
+        invalid_key_until = ticks_from_now(invalid_key_ticks);
         return key;
       }
     } else if (mark->state == 1) {
@@ -93,7 +97,7 @@ int16_t append_input_char(int16_t key) {
         mark->state = uint8_t(key == 'Y' || key == 'y' ? 'Y' : 'N');
         restore_cursor_char();
       } else {
-        invalid_key_until = now() + invalid_key_ticks;
+        invalid_key_until = ticks_from_now(invalid_key_ticks);
       }
       return key;
     }
@@ -128,11 +132,11 @@ void clear_input_line_pane() {
 }
 
 void draw_blinking_cursor(window_rec* win, int16_t x, int16_t y, int16_t force) {
-  if (now() <= cursor_blink_due && force == 0) return;
+  if (ticks_past(cursor_blink_due) <= 0 && force == 0) return;
   x = int16_t(x + win->client_x0);
   y = int16_t(y + win->client_y0);
   if (force == 0) {
-    cursor_blink_due = now() + cursor_blink_ticks;
+    cursor_blink_due = ticks_from_now(cursor_blink_ticks);
     cursor_blink_phase = int16_t(cursor_blink_phase ^ 1);
   }
   uint8_t colour = force != 0 || cursor_blink_phase == 0 ? 255 : uint8_t(page_frame_colour());

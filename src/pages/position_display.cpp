@@ -187,8 +187,8 @@ void compare_position_records(position_display_rec* live, const position_display
 int16_t position_refresh_now(int16_t display, int16_t redraw) {
   if (display < 0 || display > 2) return 0;
   // Compared by the signed difference, so the refresh holds across the tick counter's wrap.
-  if (!redraw && now() - position_refresh_due[display] <= 0) return 0;
-  position_refresh_due[display] = now() + 1;
+  if (!redraw && int32_t(uint32_t(now()) - uint32_t(position_refresh_due[display])) <= 0) return 0;
+  position_refresh_due[display] = int32_t(uint32_t(now()) + 1);
   return -1;
 }
 
@@ -453,6 +453,6 @@ void reset_position_display_words() {
   std::memset(position_pane_records, 0, sizeof position_pane_records);
   for (int16_t i = 0; i < config_axis_count; ++i) axis_display_order[i] = i;
   position_redraw_mask = 0;
-  reset_load_bars();
+  reset_load_bars();  // every load_bar_table record at x 150, width 168, step 4, nothing drawn
   std::memset(position_refresh_due, 0, sizeof position_refresh_due);
 }

@@ -206,3 +206,21 @@ TEST(PositionValueText, FourOrThreeDecimalsAndNoCutSign) {
     EXPECT_STREQ(text, r.text) << r.value << r.units;
   }
 }
+
+TEST(PositionRefresh, AtMostEveryTwoTicksAndAcrossTheCounterWrap) {
+  reset_position_display_words();
+  struct row {
+    int32_t tick;
+    int16_t redraw;
+    int16_t result;
+  };
+  const row rows[] = {
+      {100, 0, -1}, {101, 0, 0}, {101, 1, -1}, {102, 0, 0}, {103, 0, -1},
+      {INT32_MAX, 0, -1}, {INT32_MIN, 0, 0}, {INT32_MIN + 1, 0, -1},
+  };
+  for (const row& r : rows) {
+    tick_count.store(r.tick);
+    EXPECT_EQ(position_refresh_now(POSITION_PANE, r.redraw), r.result) << r.tick << " " << r.redraw;
+  }
+  tick_count.store(0);
+}
