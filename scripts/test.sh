@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test: unit tests, scripted
-# end-to-end runs, the window smoke test under Xvfb, and the host tests under
-# ThreadSanitizer.
+# end-to-end runs, the rest benchmark's short mode, the window smoke test
+# under Xvfb, and the host tests under ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -9,6 +9,9 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$top/build"
 (cd "$top/build" && ctest -j"$jobs" --output-on-failure --timeout 600)
+# Cost at rest, short mode: judges no time, only that the CNC thread draws
+# no more than one full screen a second on a screen that stands still.
+python3 "$top/bench/rest_bench.py" --short "$top/build"
 # Threads: the host tests again under ThreadSanitizer.
 cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=MILL >/dev/null

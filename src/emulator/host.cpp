@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "emulator/platform/platform.h"
+#include "emulator/run_stats.h"
 
 std::atomic<int32_t> tick_count;
 std::atomic<uint8_t> restart_requested;
@@ -23,4 +24,5 @@ void end_cnc_thread_for_restart() {
 
 void cnc_pass_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
+  note_screen_composed();
 }

@@ -18,6 +18,7 @@
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
 #include "emulator/platform/platform.h"
+#include "emulator/run_stats.h"
 #include "emulator/screen_output.h"
 #include "emulator/serial_keypad.h"
 #include "executive/bbu_layout.h"
@@ -55,6 +56,7 @@ static std::thread hw_emulation_thread;
 // would; the memory images, the key queue and the other threads stay as
 // they are.
 static void cnc_thread_main(bool restarted) {
+  platform::name_thread("cnc");
   platform::thread_enter_clock();
   if (restarted) reset_control_ram();
   try {
@@ -84,6 +86,7 @@ bool start_cnc_thread() {
 }
 
 static void file_server_thread_main() {
+  platform::name_thread("file-server");
 #ifdef ZELK_HAVE_FILE_SERVER
   run_file_server();
 #else
@@ -185,6 +188,8 @@ static int resolve_key_name(const char* name) {
 #endif
 }
 
+static void write_stats(const char* label) { write_run_stats(label); }
+
 static bool write_snapshot(const char* path) { return write_screen_bmp(path); }
 
 static std::string screen_text() {
@@ -204,10 +209,12 @@ static void on_signal(int) { platform::quit(0); }
 static void usage() {
   std::fprintf(stderr,
                "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
-               "                [--data-dir DIR] [--serial PATH|pty] [--serial-keypad PATH|pty]\n");
+               "                [--data-dir DIR] [--serial PATH|pty] [--serial-keypad PATH|pty]\n"
+               "                [--stats FILE]\n");
 }
 
-static bool parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir) {
+static bool parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir,
+                          std::string* stats_file) {
   bool clock_chosen = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -230,6 +237,8 @@ static bool parse_options(int argc, char** argv, platform::run_options* o, std::
       if (!value(&o->serial_port)) return false;
     } else if (a == "--serial-keypad") {
       if (!value(&o->serial_keypad)) return false;
+    } else if (a == "--stats") {
+      if (!value(stats_file)) return false;
     } else {
       return false;
     }
@@ -254,11 +263,17 @@ static bool make_folders(const std::string& path) {
 
 int host_main(int argc, char** argv) {
   platform::run_options options;
-  std::string data_dir;
-  if (!parse_options(argc, argv, &options, &data_dir)) {
+  std::string data_dir, stats_file;
+  if (!parse_options(argc, argv, &options, &data_dir, &stats_file)) {
     usage();
     return 2;
   }
+  // A relative stats file is taken from the folder the program started in.
+  if (!stats_file.empty() && stats_file[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) stats_file = std::string(cwd) + "/" + stats_file;
+  }
+  set_run_stats_file(stats_file);
   if (!data_dir.empty() && (!make_folders(data_dir) || chdir(data_dir.c_str()) != 0)) {
     std::fprintf(stderr, "zelk4win: cannot use data folder %s\n", data_dir.c_str());
     return 2;
@@ -275,6 +290,7 @@ int host_main(int argc, char** argv) {
   cb.resolve_key_name = resolve_key_name;
   cb.write_snapshot = write_snapshot;
   cb.screen_text = screen_text;
+  cb.write_stats = write_stats;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     return -1;
@@ -301,7 +317,10 @@ int host_main(int argc, char** argv) {
   platform::reserve_clock_thread();
   file_server_thread = std::thread(file_server_thread_main);
   platform::reserve_clock_thread();
-  hw_emulation_thread = std::thread(run_hardware_emulation);
+  hw_emulation_thread = std::thread([] {
+    platform::name_thread("hw-emulation");
+    run_hardware_emulation();
+  });
   create_keypad_window(x, y);
   start_serial_keypad();
 
@@ -310,6 +329,7 @@ int host_main(int argc, char** argv) {
   store_window_placement();
   close_serial_keypad_port();
   stop_host_threads();
+  write_run_stats("exit");
   platform::shutdown();
   return status;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "emulator/platform/platform.h"
+#include "emulator/run_stats.h"
 #include "emulator/screen_output_640.h"
 
 alignas(16) uint8_t frame_buffer_shadow[screen_bitmap_width * screen_bitmap_rows];
@@ -47,6 +48,7 @@ void show_screen_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
   int x1 = x + w > screen_bitmap_width ? screen_bitmap_width : x + w;
   int y1 = y + h > visible_rows ? visible_rows : y + h;
   if (x1 <= x0 || y1 <= y0) return;
+  screen_drawn_pixels.fetch_add(uint64_t(x1 - x0) * uint64_t(y1 - y0), std::memory_order_relaxed);
   platform::present_rect(platform::window_id::main, x0, y0, x1 - x0, y1 - y0);
 }
 

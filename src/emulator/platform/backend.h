@@ -21,6 +21,7 @@ struct backend {
   virtual void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width, int height,
                                  const uint32_t* palette_argb) = 0;
   virtual void present_rect(window_id w, int x, int y, int width, int height) = 0;
+  virtual uint64_t presented_frames() = 0;
   virtual void message_box(const char* text, const char* caption, box_icon icon) = 0;
   virtual bool prompt_save_name(const std::string& suggested, std::string* chosen) = 0;
 };

@@ -33,6 +33,7 @@ struct host_callbacks {
   int (*resolve_key_name)(const char* name) = nullptr;
   bool (*write_snapshot)(const char* path) = nullptr;
   std::string (*screen_text)() = nullptr;
+  void (*write_stats)(const char* label) = nullptr;  // the script's `stats LABEL`
 };
 
 // Options of a run, from the command line.
@@ -65,6 +66,8 @@ void shutdown();
 void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width, int height,
                        const uint32_t* palette_argb);
 void present_rect(window_id w, int x, int y, int width, int height);
+// Frames shown in the windows so far (the benchmark reads it).
+uint64_t presented_frames();
 
 // --- dialogs (any thread; block the caller until dismissed) ---
 void message_box(const char* text, const char* caption, box_icon icon);
@@ -80,6 +83,8 @@ bool settings_set_text(const char* key, const std::string& value);
 // --- time (any thread) ---
 uint64_t now_ms();        // monotonic milliseconds; virtual when the clock is
 void sleep_ms(uint32_t ms);
+// Names the calling thread (seen in /proc and by debuggers).
+void name_thread(const char* name);
 // Threads that take part in the virtual clock register themselves, so the
 // script can wait until every one of them is asleep before time moves on.
 // A thread's creator reserves its place first (reserve_clock_thread), so time

@@ -2,6 +2,7 @@
 // stands for the registry, the real and the virtual clock, and forwarding to
 // the back end chosen at init.
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +61,7 @@ void set_window_pixels(window_id w, const uint8_t* pixels, int stride, int width
 void present_rect(window_id w, int x, int y, int width, int height) {
   if (the_backend) the_backend->present_rect(w, x, y, width, height);
 }
+uint64_t presented_frames() { return the_backend ? the_backend->presented_frames() : 0; }
 void message_box(const char* text, const char* caption, box_icon icon) {
   if (the_backend)
     the_backend->message_box(text, caption, icon);
@@ -254,6 +256,8 @@ void thread_leave_clock() {
   my_clock_slot = -1;
   clock_cv.notify_all();
 }
+
+void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void sleep_ms(uint32_t ms) {
   if (!clock_is_virtual() || clock_released.load()) {

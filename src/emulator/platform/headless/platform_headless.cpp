@@ -2,7 +2,9 @@
 // input comes from a key script run on the UI (main) thread, message boxes
 // are logged to standard error and dismissed, snapshots and screen text go
 // to files. With the virtual clock, time moves only when the script waits.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -51,6 +53,7 @@ struct headless_backend final : backend {
   }
   void set_window_pixels(window_id, const uint8_t*, int, int, int, const uint32_t*) override {}
   void present_rect(window_id, int, int, int, int) override { presents.fetch_add(1); }
+  uint64_t presented_frames() override { return 0; }  // no window
   void message_box(const char* text, const char* caption, box_icon) override {
     std::fprintf(stderr, "zelk4win: message box [%s] %s\n", caption, text);
     std::lock_guard<std::mutex> lock(box_mutex);
@@ -61,9 +64,20 @@ struct headless_backend final : backend {
     std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
     return true;
   }
+  // Called from the signal handler too: only atomics here.
   void quit(int status) override {
     if (status) quit_status.store(status);
     quitting.store(true);
+  }
+  // Sleeps for real until the time is up or the program ends (looked at
+  // every 20 ms, so an exit request never waits for a long script wait).
+  void wait_real(std::chrono::milliseconds length) {
+    auto end = std::chrono::steady_clock::now() + length;
+    while (!quitting.load()) {
+      auto left = end - std::chrono::steady_clock::now();
+      if (left <= std::chrono::milliseconds(0)) return;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
   }
   void shutdown() override {}
 
@@ -108,7 +122,7 @@ void headless_backend::wait_ticks(long ticks) {
   if (clock_is_virtual())
     advance_virtual_clock(uint64_t(ticks) * 20);
   else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ticks * 20));
+    wait_real(std::chrono::milliseconds(ticks * 20));
 }
 
 bool headless_backend::run_line(const std::string& line, std::string* error) {
@@ -265,6 +279,9 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
         return false;
       }
     }
+  } else if (cmd == "stats") {
+    if (!need(1)) return false;
+    if (cb.write_stats) cb.write_stats(w[1].c_str());
   } else if (cmd == "restart") {
     cb.on_command(40050);
   } else if (cmd == "exit") {

@@ -1,6 +1,10 @@
 // SDL2 back end: the interactive program. SDL is driven only from the UI
 // (main) thread; other threads post requests (screen updates, message boxes)
 // as SDL user events and, for message boxes, wait for the answer.
+//
+// Presenting costs the most here, so the window is presented at most once
+// per display refresh (about 60 a second), and only when a changed
+// rectangle holds pixels that differ from what the window already shows.
 #include <SDL.h>
 
 #include <algorithm>
@@ -57,8 +61,12 @@ struct sdl_window {
   // Pending changed rectangle, coalesced; guarded by dirty_mutex.
   bool dirty = false;
   int dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
-  std::vector<uint32_t> staging;
+  std::vector<uint32_t> staging;  // what the window shows, in window colours
+  bool shown = false;             // presented at least once since it was shown or exposed
 };
+
+// Shortest time between two presents: one display refresh.
+constexpr Uint32 present_interval_ms = 16;
 
 struct box_request {
   const char* text;
@@ -77,6 +85,7 @@ struct sdl_backend final : backend {
   std::atomic<int> quit_status{0};
   std::thread::id ui_thread;
   Uint32 wake_event = 0;
+  std::atomic<uint64_t> frames{0};  // RenderPresent calls
 
   bool init(const host_callbacks& callbacks) override {
     cb = callbacks;
@@ -175,7 +184,14 @@ struct sdl_backend final : backend {
     if (!was_dirty) wake();
   }
 
+  bool is_dirty(const sdl_window& w) {
+    std::lock_guard<std::mutex> lock(dirty_mutex);
+    return w.window && w.dirty;
+  }
+
   // UI thread: copies the pending rectangle through the palette and shows it.
+  // Rows whose pixels the window already shows are left out; when none
+  // changed nothing is presented.
   void flush(sdl_window& w) {
     if (!w.window) return;
     int x0, y0, x1, y1;
@@ -187,20 +203,41 @@ struct sdl_backend final : backend {
       x1 = std::min(w.width, w.dx1), y1 = std::min(w.height, w.dy1);
     }
     if (x1 <= x0 || y1 <= y0) return;
+    int changed0 = y1, changed1 = y0;  // rows that changed: changed0 .. changed1 - 1
     for (int y = y0; y < y1; ++y) {
       const uint8_t* src = w.pixels + size_t(y) * w.stride;
       uint32_t* dst = w.staging.data() + size_t(y) * w.width;
-      for (int x = x0; x < x1; ++x) dst[x] = w.palette[src[x]];
+      bool row_changed = false;
+      for (int x = x0; x < x1; ++x) {
+        uint32_t c = w.palette[src[x]];
+        if (dst[x] != c) {
+          dst[x] = c;
+          row_changed = true;
+        }
+      }
+      if (row_changed) {
+        changed0 = std::min(changed0, y);
+        changed1 = y + 1;
+      }
     }
-    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-    SDL_UpdateTexture(w.texture, &r, w.staging.data() + size_t(y0) * w.width + x0, w.width * 4);
+    if (w.shown && changed1 <= changed0) return;
+    if (!w.shown) changed0 = y0, changed1 = y1;
+    SDL_Rect r{x0, changed0, x1 - x0, changed1 - changed0};
+    SDL_UpdateTexture(w.texture, &r, w.staging.data() + size_t(changed0) * w.width + x0, w.width * 4);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
+    w.shown = true;
+    frames.fetch_add(1, std::memory_order_relaxed);
   }
 
+  uint64_t presented_frames() override { return frames.load(std::memory_order_relaxed); }
+
+  // The whole window again (shown or exposed): presented even when no pixel
+  // changed, since the window system's copy may be gone.
   void redraw_all(sdl_window& w) {
     {
       std::lock_guard<std::mutex> lock(dirty_mutex);
+      w.shown = false;
       w.dirty = true;
       w.dx0 = 0, w.dy0 = 0, w.dx1 = w.width, w.dy1 = w.height;
     }
@@ -253,16 +290,27 @@ struct sdl_backend final : backend {
     wake();
   }
 
+  // Sleeps until an event comes (a changed rectangle posts one); a change
+  // is presented once the refresh interval since the last present is over.
   int run_event_loop() override {
+    Uint32 last_present = SDL_GetTicks() - present_interval_ms;
     while (!quitting.load()) {
+      int timeout = 250;
+      if (is_dirty(windows[0]) || is_dirty(windows[1])) {
+        Uint32 since = SDL_GetTicks() - last_present;
+        timeout = since >= present_interval_ms ? 0 : int(present_interval_ms - since);
+      }
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 50)) {
+      if (SDL_WaitEventTimeout(&e, timeout)) {
         do {
           handle(e);
         } while (SDL_PollEvent(&e));
       }
+      if (SDL_GetTicks() - last_present < present_interval_ms) continue;
+      uint64_t before = frames.load(std::memory_order_relaxed);
       flush(windows[0]);
       flush(windows[1]);
+      if (frames.load(std::memory_order_relaxed) != before) last_present = SDL_GetTicks();
     }
     return quit_status.load();
   }
