@@ -25,6 +25,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/languages.h"
 #include "screen/message_numbers.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
@@ -69,6 +70,28 @@ struct alarm_watch_rec {
 window_rec* alarms_window;
 alarm_watch_rec alarm_watch;
 int16_t alarms_pending_key;
+
+// What a view showed at its last drawing. A pass without a key draws the view
+// again only when the values it shows differ from these (bytes_differ), so
+// the page costs nothing while it stands still. Cleared (not valid) whenever
+// the window is built again.
+constexpr int shown_words = 32;
+struct view_shown_rec {
+  int16_t valid;
+  int16_t words[shown_words];
+};
+view_shown_rec list_view_shown;
+view_shown_rec history_view_shown;
+const char* alarm_title_shown;  // the title drawn last, null after the frame was drawn
+
+// True when a pass with key 0 finds the view showing these values already;
+// otherwise keeps them as the view's new drawing.
+bool view_unchanged(view_shown_rec* shown, int16_t key, const int16_t* words) {
+  if (key == 0 && shown->valid && !bytes_differ(shown->words, words, sizeof shown->words)) return true;
+  std::memcpy(shown->words, words, sizeof shown->words);
+  shown->valid = -1;
+  return false;
+}
 
 bool in_debug_mode() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 
@@ -234,6 +257,9 @@ void draw_alarms_page(screen_window_rec* rec) {
     create_window(w, get_label_text(LABEL_ALARM), 0, 0, 0, 0, desc_width(rec->desc), desc_height(rec->desc));
     set_window_opaque_text(w, 1);
     alarms_window = w;
+    list_view_shown.valid = 0;
+    history_view_shown.valid = 0;
+    alarm_title_shown = nullptr;
   }
   alarm_watch_rec now{alarm_count, machine_ready.load(), alarm_page_view};
   if (alarm_page_view != ALARM_VIEW_UPDATE &&
@@ -241,6 +267,7 @@ void draw_alarms_page(screen_window_rec* rec) {
     set_window_highlight(w, page_frame_colour(), page_background(PAGE_ALARM));
     draw_window(w, -1);
     alarms_pending_key = -1;
+    alarm_title_shown = nullptr;
   }
   set_window_background(w, page_background(PAGE_ALARM));
   int16_t view = alarm_display_key(alarms_pending_key, 2, 3, 76, 28);
@@ -248,7 +275,8 @@ void draw_alarms_page(screen_window_rec* rec) {
                       : view == ALARM_VIEW_HISTORY ? get_label_text(LABEL_ALARM_HISTORY_TITLE)
                       : view == ALARM_VIEW_VIEWER  ? get_label_text(LABEL_ALARM_VIEWER_TITLE)
                                                    : nullptr;
-  if (title) draw_window_field_text(w, 8, 6, title, 200, 0);
+  if (title && (title != alarm_title_shown || alarms_pending_key != 0)) draw_window_field_text(w, 8, 6, title, 200, 0);
+  alarm_title_shown = title;
   // The record as refreshed before the view ran: a view changed by this key
   // makes the next pass redraw the page whole.
   alarm_watch = now;
@@ -335,6 +363,9 @@ void draw_alarm_list_view(int16_t key, int16_t left, int16_t top, int16_t right,
 
   int16_t entries[alarm_list_size + 1];
   int16_t count = list_view_entries(entries);
+  int16_t shown[shown_words] = {count, in_debug_mode(), int16_t(w->background), int16_t(language_generation)};
+  for (int16_t i = 0; i < count && 4 + i < shown_words; ++i) shown[4 + i] = entries[i];
+  if (view_unchanged(&list_view_shown, key, shown)) return;
   int16_t y = top;
   for (int16_t i = 0; i < count; ++i) {
     int16_t n = entries[i];
@@ -404,6 +435,15 @@ void draw_alarm_history_view(int16_t key, int16_t left, int16_t top, int16_t rig
       if (!draws_on(key, {})) return;
   }
   if (view < 0 || view >= alarm_history_size) view = 0;
+
+  // The entries of the rows, from the view to the newest slot.
+  int16_t shown[shown_words] = {view, newest, clock_present, int16_t(get_setting(SETTING_DIMENSIONING)),
+                                int16_t(language_generation)};
+  for (int16_t i = 0, s = view; i < bottom - top && 5 + i < shown_words; ++i, s = slot_after(s)) {
+    shown[5 + i] = alarm_history[s];
+    if (s == newest) break;
+  }
+  if (view_unchanged(&history_view_shown, key, shown)) return;
 
   char text[128];
   int16_t s = view;
@@ -748,6 +788,9 @@ void reset_alarm_pages_words() {
   alarms_window = nullptr;
   alarm_watch = {};
   alarms_pending_key = 0;
+  list_view_shown = {};
+  history_view_shown = {};
+  alarm_title_shown = nullptr;
   gcode_errors_window = {};
   messages_pending_key = 0;
   std::memset(gcode_error_drawn, 0, sizeof gcode_error_drawn);
