@@ -160,7 +160,8 @@ def cpu_text(total, threads):
 
 
 def script_text(rest_ticks, settle_ticks):
-    lines = [f"wait {settle_ticks}", "stats first-begin", f"wait {rest_ticks}", "stats first-end",
+    # The ALARM page is the first screen: the rest windows start once it shows.
+    lines = ['wait-text "ALARM" 1500', f"wait {settle_ticks}", "stats first-begin", f"wait {rest_ticks}", "stats first-end",
              "key KALARM", "wait 25", "key KALARM", f"wait {settle_ticks}", "stats alarms-begin",
              f"wait {rest_ticks}", "stats alarms-end", "stats typing-begin"]
     for i in range(max(rest_ticks // 10, 1)):
