@@ -32,6 +32,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "interpreter/machine_queries.h"
 
 alarm_entry_t alarm_list[alarm_list_size];
 int16_t alarm_count;

@@ -9,6 +9,12 @@ extern int16_t special_block_slot;  // queue slot of the last special block
 void queue_home_axes_block(int32_t mask);
 // Queues a dwell of ms milliseconds; 0, or 324 when out of range.
 int16_t queue_dwell_block(int32_t ms);
+// Queues the alarm or stop record -code at the write index and stops the read-ahead behind it.
+void queue_special_block(int16_t code);
+// Queues the internal synchronisation command when one is pending; 0.
+int16_t flush_pending_sync_block();
+// Queues the internal command that shifts the controller's position of axis by counts.
+void queue_axis_offset_block(int16_t axis, int32_t counts);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_builder_words();

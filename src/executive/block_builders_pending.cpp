@@ -26,6 +26,10 @@ void queue_home_axes_block(int32_t mask) {
 // PENDING: queue a P block (0..999999 ms); until then the dwell is not queued.
 int16_t queue_dwell_block(int32_t ms) { return (ms < 0 || ms > 999999) ? 324 : 0; }
 
+// PENDING: queue the 'T' command 180 (device code 10158) while the pending flag is set, or after a
+// drilling rapid in G96; until the synchronisation flag exists nothing is pending.
+int16_t flush_pending_sync_block() { return 0; }
+
 void reset_block_builder_words() {
   special_block_slot = -1;
 }

@@ -43,6 +43,7 @@
 #include "executive/key_history.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_keys.h"
+#include "executive/machine_services.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/mirror_image.h"
@@ -58,14 +59,27 @@
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
 #include "executive/units.h"
+#include "interpreter/axis_targets.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/block_parser.h"
+#include "interpreter/block_words.h"
+#include "interpreter/canned_cycles.h"
+#include "interpreter/cutter_compensation.h"
 #include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/macro_variables.h"
+#include "interpreter/motion_builders.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/skip_moves.h"
+#include "interpreter/subprogram_calls.h"
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
 #include "offsets/position_shifts.h"
+#include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
 #include "pages/operator_pages.h"
 #include "pages/axis_positions.h"
@@ -153,6 +167,7 @@ void reset_control_ram() {
   reset_keypad_link_words();
   reset_machine_condition_words();
   reset_machine_key_words();
+  reset_machine_service_words();
   reset_machine_state_words();
   reset_main_loop_words();
   reset_mirror_image_words();
@@ -171,15 +186,27 @@ void reset_control_ram() {
   reset_supervision_words();
   reset_unit_words();
   // interpreter
+  reset_axis_target_words();
   reset_block_executor_words();
+  reset_block_parser_words();
+  reset_block_word_check_words();
+  reset_canned_cycle_words();
+  reset_cutter_compensation_words();
   reset_execution_words();
+  reset_machine_query_words();
+  reset_macro_variable_words();
+  reset_motion_builder_words();
+  reset_motion_queue_words();
+  reset_read_ahead_words();
+  reset_skip_move_words();
+  reset_subprogram_call_words();
   reset_graphics_view_words();
   reset_modal_state_words();
-  reset_motion_queue_words();
   reset_run_state_words();
   // offsets
   reset_offset_page_words();
   reset_position_shift_words();
+  reset_tool_management_words();
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();

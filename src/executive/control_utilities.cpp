@@ -36,6 +36,7 @@
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
+#include "interpreter/modal_state.h"
 
 int16_t timers_selection;
 int16_t spinner_phase;
@@ -124,8 +125,8 @@ void draw_active_codes() {
   put_text(get_label_text(LABEL_CURRENT_COMMANDS));
   int16_t row = 4;
   for (int16_t group = 1; group <= 19; ++group) {
-    if (modal_gcodes[group] == -1) continue;
-    format_address_value(text, modal_gcodes[group], gcode_item_code, -1);
+    if (modal_codes_kept[group] == -1) continue;
+    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
     print_text_field(text, 4, 20, row++, 0, 0);
   }
   // Three columns of address values: 10, 7 and 8 entries in table order.

@@ -30,6 +30,7 @@ int32_t controller_max_feed;
 int32_t controller_reference_word;
 int32_t controller_spindle_parameter;
 std::atomic<int32_t> controller_feed_scale;
+std::atomic<int32_t> a_scale_register;
 std::atomic<int16_t> controller_servo_state;
 std::atomic<int16_t> controller_servo_busy;
 std::atomic<uint32_t> controller_temperature;
@@ -174,7 +175,7 @@ void set_controller_start_flags() {
 
 void reset_controller_register_words() {
   // Kept: the controller side writes axis_position_regs,
-  // axis_command_position, axis_command_word, controller_feed_scale,
+  // axis_command_position, axis_command_word, controller_feed_scale, a_scale_register,
   // controller_servo_state, controller_servo_busy and controller_temperature
   // from its own thread.
   controller_registers = {};

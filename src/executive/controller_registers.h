@@ -49,6 +49,7 @@ extern int32_t controller_max_feed;                        // maximum feed word:
 extern int32_t controller_reference_word;                  // 665846400 once power-up has run
 extern int32_t controller_spindle_parameter;               // spindle parameter of the digital drive
 extern std::atomic<int32_t> controller_feed_scale;         // feed scale, 16.16 (0x10000 = 1.0)
+extern std::atomic<int32_t> a_scale_register;              // the A axis's scale position, scale counts
 extern std::atomic<int16_t> controller_servo_state;        // 0 when the servos are on and settled
 extern std::atomic<int16_t> controller_servo_busy;         // non-zero while the servo-on runs
 extern std::atomic<uint32_t> controller_temperature;       // raw cabinet temperature reading

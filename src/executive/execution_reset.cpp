@@ -49,6 +49,11 @@
 #include "transfer/dnc.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/block_parser.h"
+#include "interpreter/macro_variables.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/read_ahead.h"
 
 int16_t tool_unknown;
 

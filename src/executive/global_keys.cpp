@@ -56,6 +56,8 @@
 #include "transfer/device_manager.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/modal_state.h"
 
 int16_t rapid_override_pct = 100;
 int16_t rapid_key_pct = 100;
@@ -164,7 +166,7 @@ void rapid_override_key(int16_t key) {
   }
   rapid_old_pct = rapid_override_pct;
   rapid_override_pct = get_setting(SETTING_FEED_TO_RAPID) ? coupled_rapid_override() : rapid_key_pct;
-  if (common_switch_4() & CS4_RAPID_DIVIDER) {
+  if (common_switch_4() & CS4_HIGH_SPEED_RAPIDS) {
     rapid_step_divider = rapid_key_pct == 5 ? 20 : rapid_key_pct == 25 ? 4 : rapid_key_pct == 50 ? 2 : 1;
   }
   if constexpr (is_mill) {

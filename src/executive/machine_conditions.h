@@ -19,7 +19,6 @@ int16_t get_encoder_scale_factor(int16_t axis);  // 1..10000
 void set_simulated_bus_voltage();      // the DC bus reads MIN BUSS VOLTAGE x 1.12
 void check_clamp_interlocks();         // pallet and fixture clamps while the spindle turns
 void rebuild_input_inversion_mask();
-extern int32_t block_axis_mask;        // one bit per axis word of the current block
 
 // Puts this area's RAM words back to their values at program start.
 void reset_machine_condition_words();

@@ -2,14 +2,16 @@
 #include "executive/machine_conditions.h"
 
 #include "emulator/keys.h"
+#include "executive/machine_parameters.h"
 
 // PENDING: wait for a key from the key queue or the on-line monitor while the
 // periodic service runs; 0 when the alarm count changed. Here: the key
 // already queued, 0 when none.
 int16_t wait_key_serviced() { return pop_key(); }
 
-// PENDING: -1 unless the axis is disabled, unavailable or not selectable in this configuration.
-int16_t axis_selectable(int16_t) { return -1; }
+// PENDING: the rotary locks and the axes this configuration does not have; until then an axis
+// may be commanded unless it is unavailable or disabled.
+int16_t axis_selectable(int16_t axis) { return axis_unavailable(axis) || axis_disabled(axis) ? 0 : -1; }
 // PENDING: the jog handle's movement since the last call as KLEFT / KRIGHT, with HANDLE CURSOR.
 int16_t poll_handle_as_cursor_key() { return 0; }
 // PENDING: ENC. SCALE FACTOR, or 3/5/7/9 by the switch bits.
@@ -20,10 +22,7 @@ void set_simulated_bus_voltage() {}
 void check_clamp_interlocks() {}
 // PENDING: rebuild the input-inversion mask.
 void rebuild_input_inversion_mask() {}
-int32_t block_axis_mask;
 // PENDING: -1 with SWITCHES bit INVIS AXIS or while the rotary axis is locked.
 int16_t axis_unavailable(int16_t) { return 0; }
 
-void reset_machine_condition_words() {
-  block_axis_mask = 0;
-}
+void reset_machine_condition_words() {}

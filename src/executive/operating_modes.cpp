@@ -37,6 +37,8 @@
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
 #include "transfer/serial_transfer.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/read_ahead.h"
 
 int32_t operating_mode;
 int16_t current_display = -1;
@@ -58,7 +60,7 @@ constexpr int16_t EXECUTOR_WAITS_FOR_START = 131;
 // Empties the queue counters that a mode change leaves behind.
 void clear_queue_counters() {
   if (execution_state == 1) {
-    preprocess_count = 0;
+    prepared_move_count = 0;
     rdyq = 0;
   }
 }
@@ -93,7 +95,7 @@ void set_mode_mem(int16_t reason) {
       recompute_program_pointers();
     program_view_kind = 1;
     clear_queue_counters();
-    if (!(executor_wait_word == EXECUTOR_WAITS_FOR_START && previous_operating_mode != MODE_MDI)) reset_program_execution();
+    if (!(sync_marker_wait == EXECUTOR_WAITS_FOR_START && previous_operating_mode != MODE_MDI)) reset_program_execution();
   } else if (reason == MODE_REASON_POWER_UP) {
     recompute_program_pointers();
     program_view_kind = 1;
@@ -293,15 +295,15 @@ void draw_debug_status_line(window_rec* w) {
   char line[96];
   if (ten && tool_step)
     format_string(line, "%c%c%c%c%c%c%c%c%c%c %3d %3d %5d %5d ", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8],
-                  c[9], device_command, rdyq, tc_command_code_for_debug(), tc_status_word_for_debug());
+                  c[9], device_command, rdyq.load(), tc_command_code_for_debug(), tc_status_word_for_debug());
   else if (tool_step)
-    format_string(line, "%c%c%c%c%c %3d %3d %5d %5d ", c[0], c[1], c[2], c[3], c[4], device_command, rdyq,
+    format_string(line, "%c%c%c%c%c %3d %3d %5d %5d ", c[0], c[1], c[2], c[3], c[4], device_command, rdyq.load(),
                   tc_command_code_for_debug(), tc_status_word_for_debug());
   else if (ten)
     format_string(line, "%c%c%c%c%c%c%c%c%c%c %3d %3d ", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9],
-                  device_command, rdyq);
+                  device_command, rdyq.load());
   else
-    format_string(line, "%c%c%c%c%c %3d %3d ", c[0], c[1], c[2], c[3], c[4], device_command, rdyq);
+    format_string(line, "%c%c%c%c%c %3d %3d ", c[0], c[1], c[2], c[3], c[4], device_command, rdyq.load());
   int16_t colour = w->colour;
   set_window_colour(w, 23);
   draw_window_text(w, 8, 3, line, 96);

@@ -39,6 +39,7 @@
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/serial_transfer.h"
+#include "interpreter/machine_queries.h"
 
 int32_t operation_time;
 int32_t ready_time;

@@ -62,6 +62,7 @@
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
 #include "transfer/serial_transfer.h"
+#include "interpreter/block_parser.h"
 
 int32_t axis_count_rounding[10];
 int16_t estop_at_power_up;

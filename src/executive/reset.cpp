@@ -60,6 +60,10 @@
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/block_parser.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/modal_state.h"
 
 int16_t device_sequence_flags;
 int32_t last_reset_tick;
@@ -230,7 +234,7 @@ int16_t reset_control() {
   block_start_pending = 0;
   read_ahead_block_count = 0;
   rdyq = 0;
-  if (!(common_switch_4() & CS4_RAPID_DIVIDER)) {
+  if (!(common_switch_4() & CS4_HIGH_SPEED_RAPIDS)) {
     controller_device_command.store(0);
     set_controller_mailbox_pending(0);
   }

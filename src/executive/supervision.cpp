@@ -56,6 +56,9 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/macro_expressions.h"
+#include "interpreter/modal_state.h"
 
 int16_t control_error_word;
 std::atomic<int16_t> external_memory_errors;

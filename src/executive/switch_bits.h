@@ -17,9 +17,11 @@ inline constexpr int32_t CS1_OVER_TEMP_IS_NC = 0x1000;           // OVER TEMP IS
 inline constexpr int32_t CS1_NONINV_SPINDLE_STOP = 0x4000;       // NONINV SPINDLE STOP
 inline constexpr int32_t CS1_SPINDLE_LOAD_MONITOR = 0x8000;      // SPIND. LOAD MONITOR
 inline constexpr int32_t CS1_SPINDLE_TEMP_MONITOR = 0x10000;     // SPIND. TEMP MONITOR
+inline constexpr int32_t CS1_ENABLE_ROT_AND_SCALING = 0x20000;  // ENABLE ROT & SCALNG
 inline constexpr int32_t CS1_DNC_FROM_MDI = 0x40000;             // ENABLE DNC
 inline constexpr int32_t CS1_ENABLE_MACRO = 0x400000;            // ENABLE MACRO
 inline constexpr int32_t CS1_INVERT_SKIP = 0x800000;             // INVERT SKIP
+inline constexpr int32_t CS1_NEGATIVE_WORK_OFFSET = 0x2000000;  // NEGATIVE WRK OFFSET
 inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR FAULT
 
 // --- COMMON SWITCH 2 (parameter 209) ---
@@ -31,6 +33,7 @@ inline constexpr int32_t CS2_GREEN_BEACON = 0x8000;              // GREEN BEACON
 inline constexpr int32_t CS2_RED_BEACON = 0x10000;               // RED BEACON
 inline constexpr int32_t CS2_REMOTE_TOOL_RELEASE = 0x100000;     // REMOTE TOOL RELEASE
 inline constexpr int32_t CS2_MCODE_RELAY_BOARD = 0x800000;       // MCODE RELAY BOARD
+inline constexpr int32_t CS2_TSC_ENABLE = 0x1000000;           // TSC ENABLE
 inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BUTTON
 
 // --- COMMON SWITCH 3 (parameter 278) ---
@@ -55,7 +58,7 @@ inline constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;             // SAFETY SWITC
 inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DOOR
 inline constexpr int32_t CS4_VIBRATION_SENSOR = 0x20000;         // VIBRATION SENSOR
 inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
-inline constexpr int32_t CS4_RAPID_DIVIDER = 0x800000;           // the rapid keys also set the controller's step divider
+inline constexpr int32_t CS4_HIGH_SPEED_RAPIDS = 0x800000;       // rapid moves become high-speed feed moves; the rapid keys also set the controller's step divider
 inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains
 inline constexpr int32_t CS4_STATUS_RELAYS = 0x4000000;          // STATUS RELAYS
 inline constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;    // ADVANCED TOOL MGMT.

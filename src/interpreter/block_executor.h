@@ -1,6 +1,7 @@
 // The block executor as the rest of the control sees it: its busy word while a
-// stepping call runs on the hardware-emulation thread, and the stop request
-// through which a fault found during that call reaches it.
+// stepping call runs on the hardware-emulation thread, the stop request
+// through which a fault found during that call reaches it, and the words of
+// the executing block that the queue reset and the busy tests read.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,13 @@ extern int16_t executor_pending_slot;  // queue slot of a block the executor hol
 
 // -1 while the block executor stands at its idle mark, else 0.
 int16_t block_executor_marked();
+
+extern std::atomic<int16_t> executing_block_state;  // 2 while the executor stands at a single-block stop
+extern std::atomic<int16_t> executing_block_begins; // the executor's block-begin word
+extern std::atomic<int16_t> word_done_marker;       // the run-time word the executor finished last
+
+// Clears the executor's three wait flags (the sync-marker wait among them).
+void clear_execution_wait_flags();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_executor_words();

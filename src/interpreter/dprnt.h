@@ -17,3 +17,7 @@ bool is_dprnt_plain_char(char c);
 // both positions advanced past the text and the item, or a negative alarm
 // number. With mode -1 a text without its closing ']' is refused (-258).
 int16_t tokenize_dprnt_text(int16_t end, int16_t* out_pos, int16_t* in_pos, int16_t mode);
+
+// Prints the DPRNT statement whose '!' item lies at data[position] and the
+// rest of its block over RS-232; 0, or a negative stop code.
+int16_t output_dprnt(const uint8_t* data, int32_t position);

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<int16_t> motion_queue_read_index;  // executor's read index of the motion queue
+#include "interpreter/motion_queue.h"  // the queue's read index and sent count
+
 extern std::atomic<int16_t> taken_block_run_word;     // run-time word of the taken block; -2 finished
 extern int16_t execution_state;          // non-zero while a program executes
 extern int16_t cycle_running;            // non-zero while the program cycle runs
-extern int16_t motion_queue_sent_count;  // blocks handed to the controller not yet finished
+extern int16_t executing_source_flags;   // source flags of the block the machine executes
 
 // --- hardware-emulation thread ---
 void retire_word_block();    // retires a finished word block of the queue

@@ -1,11 +1,11 @@
 // Stand-ins for program execution until the interpreter is built.
 #include "interpreter/execution.h"
 
-std::atomic<int16_t> motion_queue_read_index;
 std::atomic<int16_t> taken_block_run_word;
 int16_t execution_state;
 int16_t cycle_running;
-int16_t motion_queue_sent_count;
+// PENDING: the run-position tracking follows the executing block's source.
+int16_t executing_source_flags;
 
 // PENDING: retire the word block the executor has finished.
 void retire_word_block() {}
@@ -29,9 +29,9 @@ void service_block_interpreter() {}
 void feed_motion_controller() {}
 
 void reset_execution_words() {
-  // Kept: motion_queue_read_index and taken_block_run_word belong to the
-  // block executor, which runs on the hardware-emulation thread.
+  // Kept: taken_block_run_word belongs to the block executor, which runs on
+  // the hardware-emulation thread.
   execution_state = 0;
   cycle_running = 0;
-  motion_queue_sent_count = 0;
+  executing_source_flags = 0;
 }

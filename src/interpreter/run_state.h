@@ -14,16 +14,11 @@ struct address_value_rec {
 inline constexpr int address_table_size = 25;  // three columns of 10, 7 and 8
 
 // --- state ---
-extern int32_t rdyq;                    // queued blocks ready for the motion controller
-extern int16_t preprocess_count;        // blocks preprocessed ahead of the executor
-extern int16_t executor_wait_word;      // what the executor waits for; 131 a cycle start
 extern int16_t executor_message_flag;   // non-zero while the executor shows a message
 extern int16_t device_state_word;       // the executor's device state; negative while a device step runs
-extern int16_t feed_mode_word;          // 94 feed per minute, 95 feed per revolution
 extern int16_t override_lock_word;      // bit 0x20: the program locks the feed and spindle overrides
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
-extern int16_t modal_gcodes[20];        // active G code of modal groups 1..19; -1 none
 extern address_value_rec address_table[address_table_size];
 extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
 extern int16_t graphics_restart_flag;   // 1: the graphics simulation starts again
@@ -31,22 +26,14 @@ extern int16_t graphics_program_view;   // the graphics page's program view word
 extern int16_t graphics_option_word;    // bit 0x10: the graphics page's zoom option
 
 // --- services ---
-void clear_cycle_running();             // the cycle-running flag and its two companions cleared
-int16_t is_machine_in_motion();         // -1 while the machine is busy with motion
-int16_t require_axes_zeroed();          // 0 when all axes in use are zeroed, else "NO ZERO" and -1
-void reset_motion_queue();              // all 120 blocks, indices, counters and wait flags cleared
-void set_rapid_override(int16_t percent);
 void init_graphics_view(int16_t mode);  // the graphics window sizes and the full view
 void set_run_position(int32_t sequence, int32_t position);  // a negative argument leaves that value
 extern int16_t feed_hold_request;       // -1 asks the executor for a feed hold
 extern int16_t hold_display_word;       // the hold display word the HOLD key clears
 int32_t read_index_block_word_value();  // word value of the block at the queue's read index
 int32_t read_index_block_target(int16_t axis);  // axis target of the block at the read index, axis units
-extern int32_t axis_targets[10];        // commanded target of each axis, axis units
 void plot_path_segment(int16_t flag);    // adds the current position to the tool-path graphics
 extern int16_t graphics_segment_type;   // kind of the next tool-path segment
-extern int32_t run_position;            // program-memory position the run continues from
-extern int16_t run_program_index;       // directory index of the program the run continues in
 extern int16_t remote_flags_word;       // bit 0x40: the run continues in a device-file program
 void clear_executor_run_words();        // the executor's run words of a program reset
 void mark_executor_records_free();      // executor block records 1..119 marked free (-1)
@@ -55,22 +42,12 @@ void set_handle_controlled_rates();     // the handle-derived rate limits to the
 void restore_executor_modal_word();     // the executor's modal word := its default copy
 extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run state back
 void reset_interpreter_run_state();     // cutter compensation, cycle, block marker and status words of a reset
-void clear_local_macro_variables();     // the 34 local macro variables vacant
-void reset_modal_codes();               // the 20 modal groups to their defaults
 void take_graphics_position_as_target(int16_t axis);  // graphics copy of the position becomes the target
-void set_axis_position_copies(int16_t axis, int32_t units);  // the four position copies of an axis
 extern int16_t controller_question_pending;  // a controller question waits for its answer key
-extern int16_t block_parser_pending;    // the block parser has a block pending
 extern int16_t read_ahead_block_count;  // blocks the read-ahead has counted
-extern int16_t character_feed_flag;     // the interpreter's character-feed flag
 extern int16_t spindle_restart_codes;   // spindle codes to restore at a restart
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
-extern int16_t feed_mode_word_copy;     // the feed mode as the spindle override keys see it
-void reset_overrides_and_smoothness();  // overrides to 100 % and the smoothness re-applied
-void cancel_cylindrical_mapping();      // ends G107 cylindrical mapping
-void restore_rotary_diameters();        // the two working diameter pairs back to the loaded ones, flags 0
-void clear_axes_zeroed();               // every axis in use not zeroed
 void queue_return_to_zero(int16_t flag, int16_t mode);  // all axes to their reference positions
 void enter_feed_hold();                 // rapid 0, execution_state 98, the DNC link flagged
 void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
@@ -81,11 +58,7 @@ void clear_macro_variables();           // the 529 macro variables := 0 (clear m
 void clear_execution_areas();           // start-up: motion queue, block line buffer and interpreter areas zeroed
 void raise_wait_marker_count();         // the wait-marker count + 1, at most 100
 void update_keypad_busy_lamp();         // the keypad busy lamp from busy_lamp_state
-int16_t scale_address_value_to_float(int32_t value, int16_t letter, float* out, int16_t force_inch);
-int32_t rotary_move_length(int16_t row, int32_t angle, int16_t axis);  // linear length of a rotary move
-extern int32_t work_offsets_in_effect[10];  // work offset in force per axis, axis units
 int32_t graphics_position(int16_t axis);  // simulated position of the graphics, axis units
-void clear_gcode_error_record();        // the G-code error record cleared (power-up)
 void reset_interpreter_program_slots(); // the five program slots -3, counters 0, lengths 80
 extern int16_t executing_program_flags; // bit 0: a 9000-series program runs
 extern int16_t run_request_word;        // negative while a run is requested
@@ -93,7 +66,6 @@ extern int16_t single_block_stop;       // -1 while the executor stands at a sin
 extern int16_t feed_motion_active;      // non-zero while the executor moves in feed
 extern int16_t rapid_motion_active;     // non-zero while that move is a rapid
 extern int16_t run_continues;           // 1 from cycle start until a block stops the run
-extern int16_t mirror_image_bits;       // mirrored axes: X 0x40, Y 0x80, Z 0x100, A 0x200, B 0x400
 int16_t check_axis_faults();            // -1 when the status word of an axis (0-4, 6-9) is non-zero and not 14
 
 // Puts this area's RAM words back to their values at program start.

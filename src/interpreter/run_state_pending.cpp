@@ -9,32 +9,17 @@
 
 #include "interpreter/execution.h"
 
-int32_t rdyq;
-int16_t preprocess_count;
-int16_t executor_wait_word;
 int16_t executor_message_flag;
 int16_t device_state_word;
-int16_t feed_mode_word = 94;
 int16_t override_lock_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
-int16_t modal_gcodes[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 address_value_rec address_table[address_table_size];
 int32_t last_cycle_times[2];
 int16_t graphics_restart_flag;
 int16_t graphics_program_view;
 int16_t graphics_option_word;
 
-// PENDING: clear the cycle-running flag and its two companions.
-void clear_cycle_running() { cycle_running = 0; }
-// PENDING: -1 while queued blocks (not at a stop block) or commanded motion remain.
-int16_t is_machine_in_motion() { return 0; }
-// PENDING: "NO ZERO" with the first unzeroed axis letter and -1 when an axis in use is not zeroed.
-int16_t require_axes_zeroed() { return 0; }
-// PENDING: clear all 120 blocks, the indices, counters, nesting level, wait and mailbox flags.
-void reset_motion_queue() {}
-// PENDING: per-axis rapid rates x percent to the motion controller.
-void set_rapid_override(int16_t) {}
 // PENDING: compute the graphics window sizes and the full view from the travel limits.
 void init_graphics_view(int16_t) {}
 // PENDING: set the tracked sequence and memory position of the executing block.
@@ -45,12 +30,9 @@ int16_t hold_display_word;
 int32_t read_index_block_word_value() { return 0; }
 // PENDING: the axis target of the motion block at the read index.
 int32_t read_index_block_target(int16_t) { return 0; }
-int32_t axis_targets[10];
 // PENDING: add the position to the tool-path graphics.
 void plot_path_segment(int16_t) {}
 int16_t graphics_segment_type;
-int32_t run_position;
-int16_t run_program_index;
 int16_t remote_flags_word;
 // PENDING: clear the executor's run words, feed word and block-start companion.
 void clear_executor_run_words() {}
@@ -65,38 +47,14 @@ void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;
 // PENDING: reset the interpreter's run state words.
 void reset_interpreter_run_state() {}
-// PENDING: set the local macro variables vacant (-16777215.0).
-void clear_local_macro_variables() {}
-// PENDING: reset the modal G-code groups.
-void reset_modal_codes() {}
 // PENDING: the graphics position becomes the commanded target and its copies.
 void take_graphics_position_as_target(int16_t) {}
-// PENDING: set the four position copies of the axis.
-void set_axis_position_copies(int16_t, int32_t) {}
 int16_t controller_question_pending;
-int16_t block_parser_pending;
 int16_t read_ahead_block_count;
-int16_t character_feed_flag;
 int16_t spindle_restart_codes;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
-int16_t feed_mode_word_copy = 94;
-// PENDING: the smoothness settings re-applied as well.
-void reset_overrides_and_smoothness() {
-  feed_override = 100;
-  spindle_override = 100;
-  rapid_override_pct = 100;
-}
-// PENDING: restore the mapped axes.
-void cancel_cylindrical_mapping() {}
-// PENDING: set the working rotary diameters back.
-void restore_rotary_diameters() {}
-// PENDING: mark the axes in use as not zeroed (the interpreter owns the zeroed words).
-void clear_axes_zeroed() {
-  for (int16_t axis = 0; axis < 10; ++axis)
-    if (!(get_axis_parameter(0, axis) & 0x08)) axis_zeroed[axis].store(0);
-}
 // PENDING: queue the return of all axes to their reference positions.
 void queue_return_to_zero(int16_t, int16_t) {}
 // PENDING: enter feed hold.
@@ -117,15 +75,8 @@ void clear_execution_areas() {}
 void raise_wait_marker_count() {}
 // PENDING: drive the keypad busy lamp.
 void update_keypad_busy_lamp() {}
-// PENDING: a stored address value as a float by its letter class.
-int16_t scale_address_value_to_float(int32_t value, int16_t, float* out, int16_t) { *out = float(value) / 10000.0f; return 0; }
-// PENDING: the arc length of a rotary move from the table diameter.
-int32_t rotary_move_length(int16_t, int32_t angle, int16_t) { return angle; }
-int32_t work_offsets_in_effect[10];
 // PENDING: the simulated position of the tool-path graphics.
 int32_t graphics_position(int16_t) { return 0; }
-// PENDING: clear gcode_error_record.
-void clear_gcode_error_record() {}
 // PENDING: reset the interpreter's program slots.
 void reset_interpreter_program_slots() {}
 int16_t executing_program_flags;
@@ -136,22 +87,15 @@ int16_t feed_motion_active;
 int16_t rapid_motion_active;
 // PENDING: set by cycle start, cleared by the interpreter at every block that stops the run.
 int16_t run_continues;
-// PENDING: G101 and G100 set and clear the bits of the axes named in the block.
-int16_t mirror_image_bits;
 // PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
 int16_t check_axis_faults() { return 0; }
 
 void reset_run_state_words() {
-  rdyq = 0;
-  preprocess_count = 0;
-  executor_wait_word = 0;
   executor_message_flag = 0;
   device_state_word = 0;
-  feed_mode_word = 94;
   override_lock_word = 0;
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
-  for (auto& g : modal_gcodes) g = -1;
   for (auto& a : address_table) a = {};
   for (auto& t : last_cycle_times) t = 0;
   graphics_restart_flag = 0;
@@ -159,25 +103,17 @@ void reset_run_state_words() {
   graphics_option_word = 0;
   feed_hold_request = 0;
   hold_display_word = 0;
-  for (auto& t : axis_targets) t = 0;
   graphics_segment_type = 0;
-  run_position = 0;
-  run_program_index = 0;
   remote_flags_word = 0;
   run_state_reset_flag = 0;
   controller_question_pending = 0;
-  block_parser_pending = 0;
   read_ahead_block_count = 0;
-  character_feed_flag = 0;
   spindle_restart_codes = 0;
   input_key_variable_pending = 0;
-  feed_mode_word_copy = 94;
-  for (auto& w : work_offsets_in_effect) w = 0;
   executing_program_flags = 0;
   run_request_word = 0;
   single_block_stop = 0;
   feed_motion_active = 0;
   rapid_motion_active = 0;
   run_continues = 0;
-  mirror_image_bits = 0;
 }

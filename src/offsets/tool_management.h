@@ -15,3 +15,7 @@ int16_t tool_in_called_group(int16_t tool);
 // The group's vibration rule: its action 0..3 when the group has a vibration
 // limit and the spindle tool's maximum reached it, else -1.
 int16_t check_group_tool_vibration();
+extern int16_t active_tool_group_code;  // tool group code (1000..2999) of the tool group in use, 0 none
+
+// Puts this area's RAM words back to their values at program start.
+void reset_tool_management_words();

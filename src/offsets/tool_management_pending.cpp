@@ -13,3 +13,9 @@ void clear_tool_management_run_words() {}
 int16_t tool_in_called_group(int16_t) { return 0; }
 // PENDING: the group's vibration limit against the tool's vibration maximum, its action.
 int16_t check_group_tool_vibration() { return -1; }
+// PENDING: the tool group chosen by a T or H word in 1000..2999.
+int16_t active_tool_group_code;
+
+void reset_tool_management_words() {
+  active_tool_group_code = 0;
+}

@@ -125,7 +125,7 @@ void fill_position_record(position_display_rec* rec, int16_t with_loads) {
   rec->selected_axis = jog_axis;
   rec->jog_step = jog_rate;
   rec->metric = get_setting(SETTING_DIMENSIONING) == 1 ? 1 : 0;
-  rec->work_offset_code = active_work_offset_code;
+  rec->work_offset_code = modal_codes[GROUP_WORK_OFFSET];
   rec->map_4th_axis = common_switch_4() & CS4_MAP_4TH_AXIS;
   rec->swap_a_c = common_switch_3() & CS3_SWAP_A_C;
   rec->fourth_system = is_position_overlay_active() ? POS_DIST_TO_OVERLAY : POS_DIST_TO_GO;

@@ -30,7 +30,7 @@ constexpr int16_t EXECUTOR_NO_OVERLAY = 0x02;      // executor flag: a machine-f
 constexpr uint32_t rate_threshold(uint32_t x) { return x * 104038u / 60000u; }
 
 bool is_motion_block(const motion_block_rec& b) {
-  return (b.code == 0 || b.code == 1 || b.code == 2 || b.code == 17 || b.code == 18) && b.class_letter != 'E';
+  return (b.code == 0 || b.code == 1 || b.code == 2 || b.code == 17 || b.code == 18) && b.letter != 'E';
 }
 
 // The rate word: the first word of the mailbox's argument block.
@@ -48,7 +48,7 @@ void scan_motion() {
   int32_t sequence = -1;
   bool scan_queue = true;
   const int16_t slot = controller_mailbox.block_slot;
-  if (controller_mailbox.pending.load(std::memory_order_acquire) != 0 && slot >= 0 && slot < motion_queue_slots &&
+  if (controller_mailbox.pending.load(std::memory_order_acquire) != 0 && slot >= 0 && slot < motion_queue_size &&
       is_motion_block(motion_queue[slot])) {
     for (int16_t a = 0; a < overlay_scan_axes; ++a) {
       if (controller_mailbox.axis_kind[a] == 0) continue;
@@ -61,8 +61,8 @@ void scan_motion() {
   }
   // 3. The queued blocks of the same sequence, from the read index on.
   int16_t i = motion_queue_read_index.load(std::memory_order_acquire);
-  for (int16_t n = 0; scan_queue && n < motion_queue_slots; ++n) {
-    if (i < 0 || i >= motion_queue_slots || i == motion_queue_write_index) break;
+  for (int16_t n = 0; scan_queue && n < motion_queue_size; ++n) {
+    if (i < 0 || i >= motion_queue_size || i == motion_queue_write_index) break;
     const motion_block_rec& b = motion_queue[i];
     if (sequence != -1 && b.serial != sequence) break;
     if (is_motion_block(b)) {
@@ -79,7 +79,7 @@ void scan_motion() {
     }
     sequence = b.serial;
     if (b.flags & BLOCK_END_OF_SEQUENCE) break;
-    i = int16_t(i + 1 == motion_queue_slots ? 0 : i + 1);
+    i = int16_t(i + 1 == motion_queue_size ? 0 : i + 1);
   }
   // 4. Nothing of a sequence: grade 3 stands.
   if (sequence == -1) return;

@@ -16,6 +16,7 @@
 #include "pages/operator_pages.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "interpreter/read_ahead.h"
 
 int16_t deferred_display_key;
 int16_t shown_display = -1;
@@ -32,7 +33,7 @@ constexpr int16_t executor_waits_for_start = 131;
 void run_display_task() {
   // 1. a fast program run keeps the time: no screen pass, the key is held over
   if (cycle_running && rdyq <= fast_run_queue_limit && !(display_update_mask & display_update_fast_bits) &&
-      execution_state == 0 && run_continues && executor_wait_word != executor_waits_for_start) {
+      execution_state == 0 && run_continues && sync_marker_wait != executor_waits_for_start) {
     if (current_key) deferred_display_key = current_key;
     return;
   }

@@ -39,6 +39,7 @@ inline constexpr int16_t MESSAGE_DISPLAYS_OFF = 91;
 inline constexpr int16_t MESSAGE_POWER_DOWN = 97;
 inline constexpr int16_t MESSAGE_RESET_FIRST = 102;
 inline constexpr int16_t MESSAGE_SERVO_IS_ON = 108;
+inline constexpr int16_t MESSAGE_NO_ZERO = 110;
 inline constexpr int16_t MESSAGE_PRESS_EMG_STOP = 109;
 inline constexpr int16_t MESSAGE_OVERWRITE = 130;
 inline constexpr int16_t MESSAGE_SENDING_VARS = 132;

@@ -38,6 +38,7 @@
 #include "screen/screen_pass.h"
 #include "screen/widget_support.h"
 #include "screen/window_widget.h"
+#include "interpreter/machine_queries.h"
 
 char message_line_text[message_line_size];
 int16_t message_changed;
@@ -281,7 +282,7 @@ void draw_mirror_field(screen_window_rec* rec) {
   const int32_t cs4 = common_switch_4();
   static const char* const letters[5] = {"X", "Y", "Z", "A", "B"};
   for (int16_t axis = 0; axis < 5; ++axis) {
-    if (!(mirror_image_bits & (0x40 << axis))) continue;
+    if (!(mirror_program_bits & (0x40 << axis))) continue;
     const char* letter = letters[axis];
     if (axis == 3 && (common_switch_3() & CS3_SWAP_A_C)) letter = "C";
     if ((cs4 & CS4_MAP_4TH_AXIS) && (axis == 3 || axis == 4)) {

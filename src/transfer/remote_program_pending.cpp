@@ -27,6 +27,13 @@ int32_t remote_file_start_position() { return 0; }
 // PENDING: start the DNC input.
 void start_dnc() {}
 
+// PENDING: read and tokenise the next line of the current program file; no file is open until then.
+int16_t read_next_file_block() { return -2; }
+uint8_t device_block_buffer[256];
+int32_t device_block_position;
+
 void reset_remote_program_words() {
   current_file_program = 0;
+  for (auto& b : device_block_buffer) b = 0;
+  device_block_position = 0;
 }

@@ -19,6 +19,7 @@
 #include "executive/operator_actions.h"
 #include "executive/startup.h"
 #include "interpreter/graphics_view.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
 #include "program/block_store.h"
 #include "program/editor_commands.h"
@@ -49,7 +50,7 @@ const ram_case cases[] = {
     {"warmup_period", [] { warmup_period = 3000; }, [] { return warmup_period == -1; }},
     {"sleep_picture_x", [] { sleep_picture_x = 470; }, [] { return sleep_picture_x == 10; }},
     {"busy_lamp_state", [] { busy_lamp_state = -2; }, [] { return busy_lamp_state == 0; }},
-    {"modal_gcodes", [] { modal_gcodes[3] = 90; }, [] { return modal_gcodes[3] == -1; }},
+    {"modal_codes_kept", [] { modal_codes_kept[3] = 91; }, [] { return modal_codes_kept[3] == 90; }},
     {"tool_path_view_state", [] { tool_path_view_state.scale_x = 7; },
      [] { return tool_path_view_state.scale_x == 128; }},
     {"block_selection", [] { block_selection.number = 12; },

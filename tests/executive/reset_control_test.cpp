@@ -8,6 +8,7 @@
 #include "executive/reset.h"
 #include "executive/startup.h"
 #include "interpreter/run_state.h"
+#include "interpreter/modal_state.h"
 #include "machine_fixture.h"
 #include "program/block_store.h"
 #include "program/program_memory.h"

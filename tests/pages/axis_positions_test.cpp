@@ -105,7 +105,7 @@ namespace {
 motion_block_rec move_x(int32_t x, int16_t kind, int32_t serial, int16_t flags = 0) {
   motion_block_rec b{};
   b.code = 1;
-  b.class_letter = 'L';
+  b.letter = 'L';
   b.kind[0] = kind;
   b.target[0] = x;
   b.serial = serial;

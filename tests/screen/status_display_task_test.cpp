@@ -13,6 +13,7 @@
 #include "executive/parameters.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
+#include "interpreter/read_ahead.h"
 #include "pages_support.h"
 #include "screen/display_formats.h"
 #include "screen/display_task.h"
@@ -30,7 +31,7 @@ class DisplayTask : public ::testing::Test {
     cycle_running = 0;
     execution_state = 0;
     run_continues = 0;
-    executor_wait_word = 0;
+    sync_marker_wait = 0;
     rdyq = 0;
     display_update_mask = 1;
     current_key = 0;
@@ -87,13 +88,13 @@ TEST_F(DisplayTask, ScreenPassRunsUnlessTheRunIsFast) {
     cycle_running = r.cycle;
     run_continues = r.continues;
     execution_state = r.state;
-    executor_wait_word = r.wait;
+    sync_marker_wait = r.wait;
     rdyq = r.ready;
     run_display_task();
     EXPECT_EQ(screen_pass_started == 0, r.skipped) << r.ready << " " << r.state << " " << r.wait;
   }
   execution_state = 0;
-  executor_wait_word = 0;
+  sync_marker_wait = 0;
 }
 
 TEST_F(DisplayTask, InputLineNumber) {

@@ -1,0 +1,31 @@
+// Machine-function words and services the interpreter reads and calls: the
+// tool-changer and manual-motion state, the per-axis motion states, the
+// controller's second pending word and reported block identity, the override
+// reset and the check of the block's axes. CNC thread, except the controller
+// words, which the hardware-emulation thread writes.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Axis motion states of axis_state_words.
+inline constexpr int16_t AXIS_OUT_OF_PROGRAM = 14;  // taken out of program motion; counts as in position
+inline constexpr int16_t AXIS_MANUAL_MOTION = 16;   // moving under manual control
+inline constexpr int16_t AXIS_AUX_BUSY = 20;        // the auxiliary axis is busy
+
+// --- state ---
+extern int16_t tool_changer_step;         // non-zero while a tool-changer step runs
+extern int16_t manual_motion_flags;       // high byte set while a manual motion is set up
+extern std::atomic<int16_t> axis_state_words[10];  // per axis X Y Z A B C U V W T motion state
+extern std::atomic<int16_t> controller_mailbox_pending_2;  // a second outstanding controller command
+extern int16_t controller_flags;          // the controller flag word ("CFLG")
+extern int32_t controller_reported_position;  // memory position of the block the controller reports
+extern int16_t controller_reported_program;   // its program index
+extern int16_t controller_reported_source;    // its source flags
+extern int16_t controller_override_state;     // 3 a rapid override above 0 %, 1 at 0 %
+
+// --- services ---
+void reset_overrides();        // feed, rapid and spindle overrides 100 %, applied
+int16_t check_axes_disabled();  // alarms of the block's unavailable axes; -1 when any was posted
+
+// Puts this area's RAM words back to their values at program start.
+void reset_machine_service_words();

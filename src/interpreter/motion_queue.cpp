@@ -1,0 +1,291 @@
+// The motion queue's ring and its common operations (CNC thread; the block
+// executor on the hardware-emulation thread advances the read side). A record
+// is filled at the write index and published by advancing the index with
+// release ordering, so the executor, loading it with acquire, sees the whole
+// record.
+#include "interpreter/motion_queue.h"
+
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/block_builders.h"
+#include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/block_executor.h"
+#include "interpreter/block_parser.h"
+#include "interpreter/cutter_compensation.h"
+#include "interpreter/execution.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/motion_builders.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
+
+motion_block_rec motion_queue[motion_queue_size];
+std::atomic<int16_t> motion_queue_write_index;
+std::atomic<int16_t> motion_queue_prep_index;
+std::atomic<int16_t> motion_queue_read_index;
+std::atomic<int16_t> motion_queue_prev_read_index;
+std::atomic<int16_t> motion_queue_done_index;
+std::atomic<int16_t> motion_queue_count;
+std::atomic<int32_t> rdyq;
+std::atomic<int32_t> motion_queue_sent_count;
+std::atomic<int32_t> prepared_move_count;
+int32_t block_serial;
+uint16_t lookahead_count;
+int16_t sequence_block_marks;
+int16_t queued_sequence_kind;
+int16_t force_machine_coordinates;
+int32_t run_mode_marks;
+int32_t last_move_targets[10];
+
+namespace {
+
+constexpr int16_t INTERNAL_COMMAND = 100;
+constexpr int16_t SYNC_MARKER_VALUE = 15;
+constexpr int16_t SPIGOT_CODE = 108;
+constexpr int16_t CODE_HIGH_SPEED_RAPID = 218;  // a rapid carried out as a high-speed feed move
+constexpr int32_t HIGH_SPEED_RAPID_FEED = 30000000;
+
+// The axes of queue_machine_move, in its argument order, with their mask bits.
+constexpr int16_t machine_move_axes[9] = {AXIS_X, AXIS_Y, AXIS_Z, AXIS_A, AXIS_B, AXIS_U, AXIS_V, AXIS_W, AXIS_T};
+constexpr int32_t machine_move_bits[9] = {MOVE_X, MOVE_Y, MOVE_Z, MOVE_A, MOVE_B, MOVE_U, MOVE_V, MOVE_W, MOVE_T};
+
+bool is_motion_code(int16_t code) { return code == 0 || code == 1 || code == 2 || code == CODE_HIGH_SPEED_RAPID; }
+bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
+
+int16_t fresh_marks() { return int16_t(mirror_bits | run_mode_marks); }
+
+// The run-time flags a committed record takes from the block and the sequence that queued it.
+int16_t commit_flags(const motion_block_rec& r) {
+  int16_t m = 0;
+  if (modal_codes[GROUP_NONMODAL] == 9 || modal_codes[GROUP_EXACT_STOP] == 61) m |= BLOCK_EXACT_STOP;
+  if (queued_sequence_kind != 0) {
+    int16_t cycle = modal_codes[GROUP_CANNED_CYCLE];
+    if ((cycle == 74 || cycle == 84) && r.kind[AXIS_Z] != 0) m |= BLOCK_TAP;
+    m |= BLOCK_CANNED;
+    if (queued_sequence_kind == -2) m |= BLOCK_ATC;
+  }
+  if (force_machine_coordinates || modal_codes[GROUP_NONMODAL] == 53) m |= BLOCK_MACHINE;
+  return m;
+}
+
+// A motion record: cutter compensation starts or continues, and the targets are remembered.
+void note_motion(motion_block_rec& r) {
+  const int16_t g = modal_codes[GROUP_NONMODAL];
+  const bool comp = modal_codes[GROUP_CUTTER_COMP] == 41 || modal_codes[GROUP_CUTTER_COMP] == 42 || comp_held_slot >= 0;
+  if (comp && modal_codes[GROUP_CANNED_CYCLE] == 80 && !(g >= 70 && g <= 72) &&
+      (r.kind[AXIS_X] != 0 || r.kind[AXIS_Y] != 0))
+    start_cutter_compensation();
+  for (int16_t a = AXIS_X; a <= AXIS_B; ++a) last_move_targets[a] = axis_targets[a];
+}
+
+}  // namespace
+
+void clear_motion_block(int16_t slot) {
+  motion_block_rec& r = motion_queue[slot];
+  r.flags = int16_t(r.flags & BLOCK_BEGIN);
+  r.letter = 0;
+  r.code = 0;
+  r.file_marker = 0;
+  for (int16_t a = 0; a < 10; ++a) {
+    if (a == AXIS_C) continue;  // the queue leaves the C slot as it is
+    r.kind[a] = 0;
+    r.target[a] = 0;
+  }
+  r.value = r.centre_i = r.centre_j = r.radius = r.length_2 = 0;
+  r.feed = r.feed_limit = 0;
+  r.max_feed[0] = r.max_feed[1] = 0;
+  r.cos = r.sin = 0;
+  r.flags_3 = 0;
+  r.ready = 0;
+  r.program_index = 0;
+  r.marks = fresh_marks();
+  call_file_marker = 0;
+}
+
+int16_t commit_motion_block() {
+  // 1. A record after an "END" record begins the next program block while the cycle runs.
+  const int16_t remembered = motion_queue_write_index.load(std::memory_order_relaxed);
+  if ((motion_queue[previous_queue_slot(remembered)].flags & BLOCK_END) && cycle_running) {
+    ++block_serial;
+    ++lookahead_count;
+  }
+  // 2. The program block that produced it.
+  motion_block_rec& r = motion_queue[remembered];
+  r.serial = block_serial;
+  r.program_index = block_program_index;
+  r.memory_position = block_start_position;
+  r.source_flags = block_source_flags;
+  r.nesting_depth = call_stack_depth;
+  // 3-4. Its run-time flags; an alarm stops the reading, a move may start compensation.
+  const int16_t m = commit_flags(r);
+  r.flags = int16_t(r.flags | m);
+  if (r.code < 0) {
+    read_ahead_running = 0;
+  } else if (is_motion_code(r.code) && r.letter != 'E') {
+    note_motion(r);
+  } else if ((r.code == 85 || r.code == 86) && board2()) {
+    for (int16_t a = AXIS_U; a <= AXIS_T; ++a)
+      if (!axis_disabled(a)) last_move_targets[a] = axis_targets[a];
+  }
+  // 5. Records compensation queued meanwhile: the one now at the write index gets the flags too.
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  motion_block_rec& c = motion_queue[slot];
+  if (slot != remembered) c.flags = int16_t(c.flags | m);
+  // 6-8. Sequence marks, the cylindrical mapping, the display record.
+  c.marks = int16_t(c.marks | (sequence_block_marks & MARK_SEQUENCE_BITS));
+  if (cylindrical_map.rotary_axis != 0) update_cylindrical_mapping(&c);
+  release_display_record();
+  // 9. Advance; a full ring keeps the record where it is.
+  const int16_t next = advance_queue_write_index(slot);
+  if (motion_queue_count.load(std::memory_order_relaxed) >= motion_queue_size) {
+    post_alarm(ALARM_QUEUE_ADVANCE_ERROR);
+    return 0;
+  }
+  // 10. The next slot starts fresh.
+  motion_block_rec& n = motion_queue[next];
+  n.flags = 0;
+  n.marks = fresh_marks();
+  n.ready = 0;
+  call_file_marker = 0;
+  motion_queue_write_index.store(next, std::memory_order_release);
+  return 0;
+}
+
+int16_t advance_queue_write_index(int16_t slot) {
+  motion_queue_count.fetch_add(1, std::memory_order_relaxed);
+  return next_queue_slot(slot);
+}
+
+void reset_motion_queue() {
+  for (int16_t slot = 0; slot < motion_queue_size; ++slot) clear_motion_block(slot);
+  block_serial = 0;
+  lookahead_count = 0;
+  motion_queue_count.store(0);
+  motion_queue_prep_index.store(0);
+  motion_queue_write_index.store(0);
+  prepared_move_count.store(0);
+  rdyq.store(0);
+  main_loop_read_index = 0;
+  motion_queue_read_index.store(0);
+  motion_queue_sent_count.store(0);
+  motion_queue_done_index.store(0);
+  reset_read_ahead_state();
+  set_display_update_bit(1);
+  call_stack_depth = 0;
+  clear_loop_positions(0);
+  repeat_counts[0] = 0;
+  executing_block_state.store(0);
+  executing_block_begins.store(0);
+  clear_execution_wait_flags();
+  controller_mailbox.pending.store(0, std::memory_order_release);
+  controller_mailbox_pending_2.store(0);
+  controller_flags = 0;
+  controller_reported_position = -1;
+  controller_reported_program = -1;
+  word_done_marker.store(0);
+  executing_source_flags = run_source_flags;
+  controller_reported_source = run_source_flags;
+}
+
+int16_t check_queue_space(int16_t n) {
+  return motion_queue_count.load(std::memory_order_relaxed) + n < queue_space_limit ? 0 : -1;
+}
+
+void queue_sync_marker_block() {
+  if (comp_held_slot >= 0) queue_special_block(ALARM_COMMAND_IN_CUTTER_COMP);
+  sync_marker_wait.store(1);
+  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(w);
+  motion_block_rec& r = motion_queue[w];
+  r.letter = 'd';
+  r.code = INTERNAL_COMMAND;
+  r.value = SYNC_MARKER_VALUE;
+  r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
+  r.flags = int16_t(r.flags | BLOCK_END);
+  commit_motion_block();
+}
+
+void queue_machine_move(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t, int32_t u, int32_t v,
+                        int32_t w, int32_t t, int32_t all, int32_t axis_mask) {
+  const int32_t values[9] = {x, y, z, a, b, u, v, w, t};
+  int32_t taking_part = 0;
+  for (int16_t i = 0; i < 9; ++i)
+    if ((axis_mask & machine_move_bits[i]) && (all || axis_selectable(machine_move_axes[i])))
+      taking_part |= machine_move_bits[i];
+  int16_t flags = 0, marks = 0;
+  if (axis_mask & MOVE_SINGLE_BLOCK) flags |= BLOCK_SINGLE_BLOCK;
+  if (axis_mask & MOVE_EXACT_STOP) flags |= BLOCK_EXACT_STOP, marks |= MARK_MACHINE_MOVE;
+
+  if (common_switch_4() & CS4_HIGH_SPEED_RAPIDS) {
+    // Rapids as high-speed feed moves: an indexer cannot follow them.
+    if (((axis_mask & MOVE_A) && par<PAR_A_INDEXER_INCREMENT>() > 1) ||
+        ((axis_mask & MOVE_B) && par<PAR_B_INDEXER_INCREMENT>() > 1)) {
+      post_alarm(ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS);
+      return;
+    }
+    int32_t targets[10] = {};
+    for (int16_t i = 0; i < 9; ++i) targets[machine_move_axes[i]] = values[i];
+    flush_pending_sync_block();
+    int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+    clear_motion_block(slot);
+    build_feed_move(targets, taking_part, CODE_HIGH_SPEED_RAPID, HIGH_SPEED_RAPID_FEED);
+    motion_queue[slot].flags = int16_t(motion_queue[slot].flags | flags);
+    motion_queue[slot].marks = int16_t(motion_queue[slot].marks | marks);
+    commit_motion_block();
+    if (board2() && (taking_part & (MOVE_U | MOVE_V | MOVE_W | MOVE_T))) {
+      clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
+      build_aux_feed_move(targets, taking_part, CODE_HIGH_SPEED_RAPID, HIGH_SPEED_RAPID_FEED);
+      commit_motion_block();
+    }
+    return;
+  }
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_block_rec& r = motion_queue[slot];
+  r.code = 0;
+  for (int16_t i = 0; i < 9; ++i) {
+    if (!(taking_part & machine_move_bits[i])) continue;
+    r.kind[machine_move_axes[i]] = 2;
+    r.target[machine_move_axes[i]] = values[i];
+    axis_targets[machine_move_axes[i]] = values[i];
+  }
+  r.flags = int16_t(r.flags | flags);
+  r.marks = int16_t(r.marks | marks);
+  last_move_was_feed = 0;
+  commit_motion_block();
+}
+
+void queue_coolant_spigot_block(int32_t position, int16_t step) {
+  if (!(common_switch_1() & CS1_COOLANT_SPIGOT) || position == 0) return;
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_queue[slot].letter = 'M';
+  motion_queue[slot].code = int16_t(SPIGOT_CODE + step);
+  motion_queue[slot].value = position;
+  commit_motion_block();
+}
+
+void reset_motion_queue_words() {
+  for (auto& r : motion_queue) r = motion_block_rec{};
+  motion_queue_write_index.store(0);
+  motion_queue_prep_index.store(0);
+  // Kept: motion_queue_read_index belongs to the block executor on the hardware-emulation thread.
+  motion_queue_prev_read_index.store(0);
+  motion_queue_done_index.store(0);
+  motion_queue_count.store(0);
+  rdyq.store(0);
+  motion_queue_sent_count.store(0);
+  prepared_move_count.store(0);
+  block_serial = 0;
+  lookahead_count = 0;
+  sequence_block_marks = 0;
+  queued_sequence_kind = 0;
+  force_machine_coordinates = 0;
+  run_mode_marks = 0;
+  for (auto& t : last_move_targets) t = 0;
+}
