@@ -62,6 +62,12 @@ struct interpreter_test : exec_core_test {
     return parse_block(block_at, program_memory);
   }
 
+  static bool alarm_posted(int16_t n) {
+    for (int i = 0; i < alarm_count; ++i)
+      if (alarm_list[i] == n) return true;
+    return false;
+  }
+
   static int32_t value(char letter) { return block_word_values[letter_slot(letter)]; }
   static int16_t count(char letter) { return block_word_counts[letter_slot(letter)]; }
 };
