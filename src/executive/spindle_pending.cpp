@@ -4,6 +4,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/devices/door_hold.h"
 #include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
 
 int16_t spindle_command_word;

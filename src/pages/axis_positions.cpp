@@ -16,6 +16,7 @@
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/graphics_view.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
 #include "pages/position_overlay.h"
 #include "screen/dual_text.h"

@@ -11,6 +11,7 @@
 #include "executive/settings_access.h"
 #include "interpreter/execution.h"
 #include "interpreter/graphics_view.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
 #include "pages/axis_positions.h"
