@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "emulator/tick_count.h"
 
@@ -37,6 +38,13 @@ bool start_cnc_thread();
 // Called by the main loop at each pass boundary: ends the CNC thread when the
 // program is stopping.
 void cnc_pass_boundary();
+// Script tooling: a setting the script asks for, stored by the CNC thread at
+// its next pass boundary (number 0: none waiting).
+extern std::atomic<int32_t> script_setting_number;
+extern std::atomic<int32_t> script_setting_value;
+// Asks the CNC thread to store setting n and waits until it has (moving the
+// virtual clock on in small steps); false when it did not within a second.
+bool store_setting_from_script(int n, int32_t value, std::string* error);
 // Stops the worker threads in order and saves the images (exit path).
 void stop_host_threads();
 void save_memory_images_on_exit();

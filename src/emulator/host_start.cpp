@@ -21,6 +21,7 @@
 #include "emulator/run_stats.h"
 #include "emulator/screen_output.h"
 #include "emulator/serial_keypad.h"
+#include "emulator/serial_ports.h"
 #include "executive/bbu_layout.h"
 #include "executive/control_ram.h"
 #include "executive/controller_mailbox.h"
@@ -209,8 +210,8 @@ static void on_signal(int) { platform::quit(0); }
 static void usage() {
   std::fprintf(stderr,
                "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
-               "                [--data-dir DIR] [--serial PATH|pty] [--serial-keypad PATH|pty]\n"
-               "                [--stats FILE]\n");
+               "                [--data-dir DIR] [--serial PATH|pty] [--aux-serial PATH|pty]\n"
+               "                [--serial-keypad PATH|pty] [--stats FILE]\n");
 }
 
 static bool parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir,
@@ -235,6 +236,8 @@ static bool parse_options(int argc, char** argv, platform::run_options* o, std::
       if (!value(data_dir)) return false;
     } else if (a == "--serial") {
       if (!value(&o->serial_port)) return false;
+    } else if (a == "--aux-serial") {
+      if (!value(&o->aux_serial_port)) return false;
     } else if (a == "--serial-keypad") {
       if (!value(&o->serial_keypad)) return false;
     } else if (a == "--stats") {
@@ -291,6 +294,7 @@ int host_main(int argc, char** argv) {
   cb.write_snapshot = write_snapshot;
   cb.screen_text = screen_text;
   cb.write_stats = write_stats;
+  cb.store_setting = store_setting_from_script;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     return -1;
@@ -311,6 +315,7 @@ int host_main(int argc, char** argv) {
   current_display = -1;
   tick_count.store(0);
   start_host_control();
+  open_serial_ports();
   platform::show_window(platform::window_id::main);
 
   start_cnc_thread();
@@ -330,6 +335,7 @@ int host_main(int argc, char** argv) {
   close_serial_keypad_port();
   stop_host_threads();
   write_run_stats("exit");
+  close_serial_ports();
   platform::shutdown();
   return status;
 }

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "emulator/platform/platform.h"
 #include "executive/discrete_io.h"
 #include "executive/spindle.h"
+#include "emulator/serial_ports.h"
+#include "transfer/rs232.h"
 
 // The board switches the relay and its output image follows, so an output
 // the control switches directly reads back (read_output) like the real one.
@@ -34,19 +37,9 @@ void poke_debug_hw(int16_t) {}
 void debug_window_open_hw() {}
 void tool_changer_idle_hw() {}
 void conveyor_timeout_hw() {}
-void configure_serial_port_hw(const void*) {}
 void end_keypad_link_exchange_hw() {}
 
-int16_t set_serial_raw_mode_hw(int16_t) { return 0; }
 int16_t get_battery_status_hw() { return 100; }
-int16_t read_serial_byte_hw(int16_t) { return 0; }
-int16_t get_serial_status_hw(int16_t) { return 0; }
-int16_t get_serial_errors_hw(int16_t) { return 0; }
-int16_t write_serial_byte_hw(int16_t, uint8_t) { return 0; }
-int16_t read_aux_serial_byte_hw() { return 0; }
-int32_t get_aux_serial_rx_count_hw(int16_t) { return 0; }
-int16_t get_aux_serial_errors_hw() { return 0; }
-int16_t write_aux_serial_byte_hw(uint8_t) { return 0; }
 int16_t keypad_link_byte_waiting_hw() { return 0; }
 int16_t read_keypad_link_byte_hw() { return 0; }
 
@@ -120,7 +113,12 @@ void format_fixed3(int32_t value, char* out) {
   std::snprintf(out, 41, "%10.3f", double(value) / 1000.0);
 }
 
-void wait_pause_hw() { platform::sleep_ms(1); }
+void wait_pause_hw() {
+  // A waiting loop is also where the CNC thread stops when the program ends,
+  // so a send that waits on a silent peer cannot hold up the exit.
+  cnc_pass_boundary();
+  platform::sleep_ms(1);
+}
 
 int32_t no_tick_pass_count;
 uint8_t throttle_counter = 1;
@@ -135,4 +133,74 @@ void reset_hw_hook_words() {
   // Kept: gear_sensors_fail_hw is an injected hardware fault and
   // throttle_counter paces the host's pauses.
   no_tick_pass_count = 0;
+}
+
+// --- serial hooks ---
+// With nothing attached they give the board's constant answers (sent at
+// once, nothing received). An attached line is reached for real: reads never
+// block, and a byte the line cannot take now reports busy (1), so RESET can
+// end a send to a peer that stopped reading.
+
+namespace {
+
+platform::serial_parity parity_of(uint8_t code) {
+  switch (code) {
+    case 0: return platform::serial_parity::even;
+    case 4: return platform::serial_parity::odd;
+    case 128: return platform::serial_parity::space;
+    default: return platform::serial_parity::none;
+  }
+}
+
+// Received bytes waiting on a port, at most 0x7FFF (bit 15 stays clear: line
+// errors are read apart).
+int32_t rx_status(int16_t port) {
+  if (!serial_port_attached(port)) return 0;
+  int32_t n = platform::serial_bytes_waiting(serial_port_lines[port]);
+  return n > 0x7FFF ? 0x7FFF : n;
+}
+
+}  // namespace
+
+void configure_serial_port_hw(const void* settings) {
+  const rs232_port_rec& r = *static_cast<const rs232_port_rec*>(settings);
+  if (r.port < 1 || r.port > 2) return;
+  platform::serial_line_mode& m = serial_port_modes[r.port];
+  m.baud = r.baud;
+  m.data_bits = r.data_bits == 2 ? 7 : 8;
+  m.parity = parity_of(r.parity);
+  m.stop_bits = r.stop_bits == 15 ? 2 : 1;
+  m.xon_xoff = r.flow == 1;
+  m.rts_cts = r.flow == 0x30;
+  apply_serial_port_mode(r.port);
+}
+
+int16_t set_serial_raw_mode_hw(int16_t flag) {
+  serial_port_raw[2] = flag == 255;
+  apply_serial_port_mode(2);
+  return 0;
+}
+
+int16_t read_serial_byte_hw(int16_t port) {
+  if (!serial_port_attached(port)) return 0;
+  int b = platform::serial_read_byte(serial_port_lines[port]);
+  return int16_t(b < 0 ? 0 : b);
+}
+int16_t get_serial_status_hw(int16_t port) { return int16_t(rx_status(port)); }
+int16_t get_serial_errors_hw(int16_t port) {
+  if (!serial_port_attached(port)) return 0;
+  return int16_t(platform::serial_error_bits(&serial_port_lines[port]));
+}
+int16_t write_serial_byte_hw(int16_t port, uint8_t byte) {
+  if (!serial_port_attached(port)) return 0;
+  int r = platform::serial_write_byte(serial_port_lines[port], byte);
+  return int16_t(r < 0 ? 2 : r);  // 2: the line refused the byte
+}
+int16_t read_aux_serial_byte_hw() { return read_serial_byte_hw(1); }
+int32_t get_aux_serial_rx_count_hw(int16_t port) { return rx_status(port); }
+int16_t get_aux_serial_errors_hw() { return get_serial_errors_hw(1); }
+int16_t write_aux_serial_byte_hw(uint8_t byte) {
+  if (!serial_port_attached(1)) return 0;
+  // The auxiliary channel is slow and short: a byte the line cannot take now fails.
+  return int16_t(platform::serial_write_byte(serial_port_lines[1], byte) == 0 ? 0 : 1);
 }

@@ -31,20 +31,28 @@ void poke_debug_hw(int16_t value);
 void debug_window_open_hw();
 void tool_changer_idle_hw();
 void conveyor_timeout_hw();
-void configure_serial_port_hw(const void* settings);
 void end_keypad_link_exchange_hw();
 
-// --- hooks with a fixed result ---
-int16_t set_serial_raw_mode_hw(int16_t flag);  // 0
-int16_t get_battery_status_hw();               // 100: battery good
-int16_t read_serial_byte_hw(int16_t port);     // 0
-int16_t get_serial_status_hw(int16_t port);    // 0: nothing waiting
-int16_t get_serial_errors_hw(int16_t port);    // 0
-int16_t write_serial_byte_hw(int16_t port, uint8_t byte);  // 0: sent
+// --- serial hooks: port 2 RS-232, port 1 the auxiliary channel ---
+// With nothing attached to a port (D5's default) each gives the board's
+// constant answer, noted after it; an attached line is reached for real.
+// Applies an rs232_port_rec: speed, framing, flow; raw (non-canonical, no
+// character translation).
+void configure_serial_port_hw(const void* settings);
+// 255: port 2 runs 8 data bits, no parity, no flow control (XMODEM passes
+// 0x11 and 0x13); 0 restores the record's mode. Returns 0.
+int16_t set_serial_raw_mode_hw(int16_t flag);
+int16_t read_serial_byte_hw(int16_t port);     // next byte; 0 when none
+int16_t get_serial_status_hw(int16_t port);    // bytes waiting (low 15 bits); 0
+int16_t get_serial_errors_hw(int16_t port);    // 0x10 overrun, 0x20 parity, 0x40 framing, 0x80 break, 0x100 overflow; 0
+int16_t write_serial_byte_hw(int16_t port, uint8_t byte);  // 0 sent, 1 busy, 2 refused; 0
 int16_t read_aux_serial_byte_hw();             // 0
-int32_t get_aux_serial_rx_count_hw(int16_t port);  // 0
-int16_t get_aux_serial_errors_hw();            // 0
-int16_t write_aux_serial_byte_hw(uint8_t byte);    // 0: sent
+int32_t get_aux_serial_rx_count_hw(int16_t port);  // bytes waiting (low 15 bits); 0
+int16_t get_aux_serial_errors_hw();            // as get_serial_errors_hw; 0
+int16_t write_aux_serial_byte_hw(uint8_t byte);    // non-zero: failed; 0
+
+// --- hooks with a fixed result ---
+int16_t get_battery_status_hw();               // 100: battery good
 int16_t keypad_link_byte_waiting_hw();         // 0
 int16_t read_keypad_link_byte_hw();            // 0
 // 0: sent. 0xF5 posts key 90 and 0xF6 key 254 untranslated.
@@ -79,6 +87,7 @@ void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
 // A waiting loop of the control (on tick_count or a board status) gives the
 // processor away for a moment: 1 ms on the host. Every such loop calls it, so
 // the loop neither burns a core nor holds a scripted run's clock still.
+// When the program is ending it stops the CNC thread there (cnc_pass_boundary).
 void wait_pause_hw();
 
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on

@@ -4,10 +4,7 @@
 // baud, 8 data bits, no parity, one stop bit, raw.
 #include "emulator/serial_keypad.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,73 +25,29 @@ namespace {
 
 std::thread reader_thread;
 std::atomic<bool> reader_stop;
-int slave_hold_fd = -1;   // a pseudo-terminal's own slave end, kept open so the line never hangs up
-std::string port_name;
+platform::serial_line keypad_line;  // opened and closed on the UI thread
 
 constexpr int read_wait_ms = 50;  // a read waits this long for a byte before it looks again
-
-// 9600 8N1 raw, reads return at once (the reader waits in poll).
-bool set_line_mode(int fd) {
-  termios t;
-  if (tcgetattr(fd, &t) != 0) return false;
-  cfmakeraw(&t);
-  cfsetispeed(&t, B9600);
-  cfsetospeed(&t, B9600);
-  t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-  t.c_cflag |= CS8 | CLOCAL | CREAD;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  return tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
-int open_pseudo_terminal() {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return -1;
-  char name[128];
-  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
-    close(master);
-    return -1;
-  }
-  slave_hold_fd = open(name, O_RDWR | O_NOCTTY);
-  if (slave_hold_fd < 0 || !set_line_mode(slave_hold_fd)) {
-    if (slave_hold_fd >= 0) close(slave_hold_fd);
-    slave_hold_fd = -1;
-    close(master);
-    return -1;
-  }
-  port_name = name;
-  std::printf("zelk4win: serial keypad on %s\n", name);
-  std::fflush(stdout);
-  return master;
-}
-
-int open_device(const char* path) {
-  int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  // Only a terminal will do, and no other program may open it meanwhile.
-  if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || !set_line_mode(fd)) {
-    close(fd);
-    return -1;
-  }
-  port_name = path;
-  return fd;
-}
 
 }  // namespace
 
 int16_t open_serial_keypad_port(const char* path) {
   if (serial_keypad_fd.load() >= 0) close_serial_keypad_port();
   std::string p = path ? path : "";
-  int fd = p == "pty" ? open_pseudo_terminal() : open_device(p.c_str());
-  if (fd < 0) {
+  // 9600 8N1 raw is the line's opening mode.
+  if (!platform::serial_open(p, &keypad_line)) {
     platform::message_box("Could not open serial port", "Serial", platform::box_icon::error);
     return -1;
   }
-  serial_keypad_fd.store(fd);
+  if (p == "pty") {
+    std::printf("zelk4win: serial keypad on %s\n", keypad_line.name.c_str());
+    std::fflush(stdout);
+  }
+  serial_keypad_fd.store(keypad_line.fd);
   return 1;
 }
 
-const char* serial_keypad_port_name() { return port_name.c_str(); }
+const char* serial_keypad_port_name() { return keypad_line.name.c_str(); }
 
 void start_serial_keypad_reader() {
   if (serial_keypad_reader_running.load()) {
@@ -157,11 +110,8 @@ void send_serial_keypad_byte(uint8_t byte) {
 void close_serial_keypad_port() {
   reader_stop.store(true);
   if (reader_thread.joinable()) reader_thread.join();
-  int fd = serial_keypad_fd.exchange(-1);
-  if (fd >= 0) close(fd);
-  if (slave_hold_fd >= 0) close(slave_hold_fd);
-  slave_hold_fd = -1;
-  port_name.clear();
+  serial_keypad_fd.store(-1);
+  platform::serial_close(&keypad_line);
 }
 
 void start_serial_keypad() {

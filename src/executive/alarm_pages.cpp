@@ -769,14 +769,16 @@ int16_t send_alarm_history(int16_t destination) {
   return 0;
 }
 
-void send_alarm_history_rs232() {
-  send_transfer_start(1);
-  if (send_alarm_history(1) != 0) {
+// Sound form: the transfer's start and end count like its lines, so a send
+// that could not open or close its frame is not reported done.
+int16_t send_alarm_history_rs232() {
+  if (send_transfer_start(DEST_RS232) != 0 || send_alarm_history(DEST_RS232) != 0 ||
+      send_transfer_end(DEST_RS232) != 0) {
     show_message(get_message_text(MESSAGE_RS232_ABORT), -1);
-    return;
+    return -1;
   }
   show_message(get_message_text(MESSAGE_SERIAL_SEND_DONE), -1);
-  send_transfer_end(1);
+  return 0;
 }
 
 void reset_alarm_pages_words() {

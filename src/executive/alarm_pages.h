@@ -52,8 +52,9 @@ int16_t edit_message_area(int16_t key, int16_t line);
 int16_t format_alarm_history_line(int16_t slot, char* out);
 // Writes the transfer text to destination 0 (disk) or 1 (RS-232); -1 when a line failed.
 int16_t send_alarm_history(int16_t destination);
-// SEND RS232: the transfer on RS-232 with its start, end and result message.
-void send_alarm_history_rs232();
+// SEND RS232 (transfer operation 11): the framed text on RS-232, then
+// "SERIAL SND DONE", or "RS-232 ABORT" when any step failed; 0 or -1.
+int16_t send_alarm_history_rs232();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_alarm_pages_words();

@@ -121,6 +121,7 @@
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
+#include "transfer/xmodem.h"
 #include "pallet/pallet_changer.h"
 #include "toolchanger/tool_changer.h"
 
@@ -257,4 +258,8 @@ void reset_control_ram() {
   reset_disk_read_words();
   reset_remote_program_words();
   reset_serial_transfer_words();
+  reset_rs232_words();
+  reset_xmodem_words();
+  reset_transfer_frame_words();
+  reset_aux_channel_words();
 }

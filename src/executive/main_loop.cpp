@@ -24,6 +24,7 @@
 #include "screen/display_task.h"
 #include "screen/graphics_driver.h"
 #include "transfer/file_requests.h"
+#include "transfer/transfer_ops.h"
 
 int16_t last_key;
 int16_t previous_operating_mode;
@@ -90,6 +91,9 @@ static void service_file_server() {
 void run_main_loop_pass() {
   cnc_pass_boundary();
   ++main_loop_pass_count;
+
+  // 0. the send or receive that SEND or RECV chose on the last pass
+  run_pending_transfer();
 
   // 1. fresh key; door-interlock permission of class 6
   current_key = 0;

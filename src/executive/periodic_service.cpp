@@ -159,7 +159,8 @@ static void service_aux_axis(int16_t elapsed, int32_t now) {
     return;
   }
   run_aux_axis_step(elapsed);
-  poll_serial_status_line(now - last_reset_tick < 16 ? 2 : 1);
+  const int16_t status_mode = now - aux_command_tick < 16 ? 2 : 1;
+  poll_serial_status_line(status_mode, status_mode);
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) jog_aux_axis_by_handle();
 
   if (aux_axis_state[0] != -3) {

@@ -251,7 +251,8 @@ void start_hardware_side() {
 void set_runtime_constants() {
   ticks_per_second = 50;
   number_of_tools_limit = is_mill ? 200 : 50;
-  set_transfer_limits(500, 250);
+  // The text-line limit (500) and the block limit (250) are the program
+  // store's constants, line_text_limit and block_length_limit.
   int16_t rows = get_screen_metric(4);
   program_view_first_row = 2;
   program_view_last_rows[0] = int16_t(rows - 5);

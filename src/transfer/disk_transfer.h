@@ -8,6 +8,11 @@
 // Writes the text and CR LF into the open disk transfer; -1 when the
 // transfer failed or was aborted.
 int16_t write_disk_line(const char* text);
+// One character into the open disk transfer; -1 when it failed.
+int16_t write_disk_char(int16_t ch);
+// The text into the open disk transfer; with disk_flush_state 1 the file's
+// last, partial block goes out after it. -1 when it failed.
+int16_t write_disk_text(const char* text);
 // Writes table kind 0..9 as a text file under the name on the input line
 // (9: the key history).
 void save_table_to_disk(int16_t kind);

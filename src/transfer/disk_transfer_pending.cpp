@@ -4,6 +4,11 @@
 // PENDING: append the text and CR LF to the disk block buffer, sending each
 // full 512-byte block through the file-device mailbox; -1 on a failure.
 int16_t write_disk_line(const char*) { return -1; }
+// PENDING: append one character to the disk block buffer; -1 on a failure.
+int16_t write_disk_char(int16_t) { return -1; }
+// PENDING: append the text to the disk block buffer, and send the last,
+// partial block when disk_flush_state is 1; -1 on a failure.
+int16_t write_disk_text(const char*) { return -1; }
 // PENDING: open the device file named on the input line, write the table's
 // text through its writer (kind 9: send_key_history (0)) and report the result.
 void save_table_to_disk(int16_t) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emulator/file_server.h"  // file_server_ready, set by the file-server thread
+#include "transfer/rs232.h"           // configure_serial_ports, flush_serial_input after the board answered
 
 extern int16_t network_settings_ready;  // the network settings reply has been read
 extern int16_t file_board_type;         // board type the file server reports
@@ -22,8 +23,6 @@ void step_file_requests();
 void format_board_version();
 // Asks the board for its BIOS text (command 'E') and keeps it in board_bios_text.
 void read_board_bios_string();
-void configure_serial_ports();
-void flush_serial_input();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_file_request_words();

@@ -20,10 +20,6 @@ void check_file_requests() {}
 void step_file_requests() {}
 // PENDING: build the board version text from the boot-info record.
 void format_board_version() {}
-// PENDING: set up the serial ports from the settings.
-void configure_serial_ports() {}
-// PENDING: drop bytes waiting on the serial lines.
-void flush_serial_input() {}
 // PENDING: post 'E' to the file-device mailbox and keep the reply as the BIOS text.
 void read_board_bios_string() {}
 

@@ -4,13 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "transfer/aux_channel.h"     // the auxiliary channel the periodic service polls
+#include "transfer/rs232.h"           // port set-up and line input
+#include "transfer/transfer_frame.h"  // the frame of every text sent
+#include "transfer/transfer_ops.h"    // the operations of SEND and RECV
+
 extern int16_t disk_dnc_flag;  // non-zero while DNC reads a disk file
 extern int16_t updater_step;   // step of the software update procedure
 
-// Opens (start) or closes (end) a transfer to disk (0) or RS-232 (1); non-zero on failure.
-int16_t send_transfer_start(int16_t destination);
-int16_t send_transfer_end(int16_t destination);
-int16_t send_char_rs232(int16_t ch);  // 0 when sent
 void start_disk_dnc();                // the file named on the input line becomes the DNC source
 void close_all_file_slots();          // closes the file request slots 1..11
 void request_software_update();       // prepares the SOFTWARE UPDATE procedure
@@ -19,13 +20,7 @@ void clear_file_transfer_word();       // the file server's transfer word := 0
 int16_t updater_running();             // non-zero while the software updater runs
 void end_updater_mode();
 void reset_updater_state();
-int16_t serial_receive_queue(int16_t operation);
-void poll_serial_status_line(int16_t mode);  // the auxiliary serial status line, 2 harder
 void poll_device_status();             // the last step of the periodic service
-int16_t serial_bytes_waiting();        // bytes waiting on the serial port
-// The port test: sends 'A'..'Y' and waits for each echo; "SERIAL PASSED" or "SERIAL FAILED".
-void test_serial_loopback();
-void set_transfer_limits(int16_t text_lines, int16_t block_limit);  // start-up: 500 and 250
 void reset_device_manager_state();     // device manager and remote-program state
 void set_request_layer_state(int16_t state);
 void init_file_request_slots();

@@ -5,12 +5,6 @@
 int16_t disk_dnc_flag;
 int16_t updater_step;
 
-// PENDING: open the transfer (XMODEM, DC codes or the disk file).
-int16_t send_transfer_start(int16_t) { return 0; }
-// PENDING: close the transfer.
-int16_t send_transfer_end(int16_t) { return 0; }
-// PENDING: send one character over RS-232.
-int16_t send_char_rs232(int16_t) { return 0; }
 // PENDING: open the named file and set the disk-DNC flag.
 void start_disk_dnc() { disk_dnc_flag = 1; }
 // PENDING: close the file request slots 1..11.
@@ -27,16 +21,8 @@ int16_t updater_running() { return 0; }
 void end_updater_mode() {}
 // PENDING: reset the updater state.
 void reset_updater_state() {}
-// PENDING: the serial receive queue.
-int16_t serial_receive_queue(int16_t) { return 0; }
-// PENDING: poll the auxiliary serial status line.
-void poll_serial_status_line(int16_t) {}
 // PENDING: poll the device status.
 void poll_device_status() {}
-// PENDING: bytes waiting on the RS-232 port.
-int16_t serial_bytes_waiting() { return 0; }
-// PENDING: the text-transfer line limit and the tokeniser block limit.
-void set_transfer_limits(int16_t, int16_t) {}
 // PENDING: reset the device manager.
 void reset_device_manager_state() {}
 // PENDING: the file devices' request layer state.
@@ -54,6 +40,3 @@ void reset_serial_transfer_words() {
   disk_dnc_flag = 0;
   updater_step = 0;
 }
-
-// PENDING: the RS-232 loopback test of the diagnostics page.
-void test_serial_loopback() {}

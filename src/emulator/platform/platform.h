@@ -34,6 +34,9 @@ struct host_callbacks {
   bool (*write_snapshot)(const char* path) = nullptr;
   std::string (*screen_text)() = nullptr;
   void (*write_stats)(const char* label) = nullptr;  // the script's `stats LABEL`
+  // Stores setting n (1..200) on the CNC thread as its own writers do;
+  // false with the reason when it cannot.
+  bool (*store_setting)(int n, int32_t value, std::string* error) = nullptr;
 };
 
 // Options of a run, from the command line.
@@ -41,7 +44,8 @@ struct run_options {
   bool headless = false;
   bool virtual_clock = false;  // headless only: time moves only when the script waits
   std::string script;          // headless key script
-  std::string serial_port;     // --serial PATH or "pty"
+  std::string serial_port;     // --serial PATH or "pty": RS-232 port 2
+  std::string aux_serial_port; // --aux-serial PATH or "pty": auxiliary port 1
   std::string serial_keypad;   // --serial-keypad PATH or "pty"
 };
 
@@ -96,6 +100,40 @@ void thread_enter_clock();
 void thread_leave_clock();
 // Lets virtual sleeps return at once (the program is ending).
 void release_clock();
+
+// --- serial lines (each line used by one thread at a time) ---
+// A tty device, or a pseudo-terminal this program creates: its peer opens
+// the slave side by the printed name. Reads and writes never block.
+struct serial_line {
+  int fd = -1;         // the line; for a pseudo-terminal its master side
+  int mode_fd = -1;    // where the line's mode is set; -1 for a pseudo-terminal once open
+  int hold_fd = -1;    // a pseudo-terminal's own slave end, kept open so the line never hangs up
+  std::string name;    // device path, or the slave's name
+  int32_t error_counts[5] = {};  // line-error counters last seen: overrun, parity, framing, break, overflow
+};
+enum class serial_parity : uint8_t { none, even, odd, space };
+struct serial_line_mode {
+  int32_t baud = 9600;
+  uint8_t data_bits = 8;  // 7 or 8
+  serial_parity parity = serial_parity::none;
+  uint8_t stop_bits = 1;  // 1 or 2
+  bool xon_xoff = false;  // software flow control
+  bool rts_cts = false;   // hardware flow control
+};
+// Opens "pty" (a new pseudo-terminal) or a tty device path, exclusively,
+// in raw 9600 8N1. False when it cannot (also for a path that is no terminal).
+bool serial_open(const std::string& what, serial_line* line);
+void serial_close(serial_line* line);
+// Raw (non-canonical, no character translation, no echo) with the mode's
+// speed, framing and flow control. A pseudo-terminal has no line to set: it
+// starts raw and its peer owns the terminal's mode from then on (true).
+bool serial_set_mode(const serial_line& line, const serial_line_mode& mode);
+int32_t serial_bytes_waiting(const serial_line& line);  // received bytes not yet read
+int serial_read_byte(const serial_line& line);           // the next byte, -1 when none waits
+int serial_write_byte(const serial_line& line, uint8_t byte);  // 0 sent, 1 the line cannot take it now, -1 failed
+// Line errors since the last call: 0x10 overrun, 0x20 parity, 0x40 framing,
+// 0x80 break, 0x100 buffer overflow (a pseudo-terminal has none).
+uint16_t serial_error_bits(serial_line* line);
 
 // The run's options as given to init.
 const run_options& options();

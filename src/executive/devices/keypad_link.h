@@ -12,6 +12,7 @@ void set_keypad_signal(int16_t code);
 // Once at control start-up: detects the board and sets the link mode.
 void start_keypad_link();
 extern int16_t keypad_connected;       // non-zero while a serial keypad is connected
+extern int16_t keypad_link_devices[5];  // device flags the link start-up found; [3] takes the auxiliary port
 
 // Puts this area's RAM words back to their values at program start.
 void reset_keypad_link_words();

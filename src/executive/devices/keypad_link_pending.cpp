@@ -9,9 +9,11 @@ void set_keypad_signal(int16_t code) { keypad_signal = code; }
 // PENDING: detect the board, choose the link mode and the device link types.
 void start_keypad_link() {}
 int16_t keypad_connected;
+int16_t keypad_link_devices[5];
 
 void reset_keypad_link_words() {
   keypad_signal = 0;
   keypad_switches_valid = 0;
   keypad_connected = 0;
+  for (int16_t& d : keypad_link_devices) d = 0;
 }

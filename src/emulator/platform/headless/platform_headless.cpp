@@ -282,6 +282,25 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
   } else if (cmd == "stats") {
     if (!need(1)) return false;
     if (cb.write_stats) cb.write_stats(w[1].c_str());
+  } else if (cmd == "setting") {
+    // setting N VALUE: decimal or 0x hexadecimal, as the settings table holds it.
+    long value = 0;
+    if (!need(2) || !parse_number(w[1], &n) || !parse_number(w[2], &value)) {
+      if (error->empty()) *error = "setting needs a number and a value";
+      return false;
+    }
+    if (n < 1 || n > 200) {
+      *error = "unknown setting " + w[1];
+      return false;
+    }
+    if (value < INT32_MIN || value > UINT32_MAX) {
+      *error = "setting value " + w[2] + " does not fit 32 bits";
+      return false;
+    }
+    if (!cb.store_setting || !cb.store_setting(int(n), int32_t(uint32_t(value)), error)) {
+      if (error->empty()) *error = "setting " + w[1] + " was not stored";
+      return false;
+    }
   } else if (cmd == "restart") {
     cb.on_command(40050);
   } else if (cmd == "exit") {

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Runs a key script headless with a peer on the control's RS-232 line.
+
+usage: run_peer.py PROGRAM SCRIPT DATADIR
+
+The script is an ordinary key script whose '#peer' comment lines tell this
+runner what to attach; '$DATA' in the script stands for the run's data folder
+(the expanded copy runs from there). Directives:
+  #peer line pty|tty      pty: the program makes a pseudo-terminal (--serial pty);
+                          tty: this runner makes one and hands the program its
+                          slave as a terminal device (--serial PATH)
+  #peer clock real        run on the real clock (a peer that keeps its own time)
+  #peer run cat|rx|xoff   cat: read everything raw; rx: receive with XMODEM
+                          (lrzsz's rx) into a file; xoff: send XOFF and never read
+  #peer start-after FILE  start the peer once FILE exists (the script makes it
+                          with dump-text when the control is ready)
+  #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
+                          in full (Python's re, where \\r and \\n are CR and LF)
+Exits 0 when the program ended with status 0 and every expectation held.
+Each run has its own data folder and its own pseudo-terminal, so runs may go
+in parallel.
+"""
+import os
+import re
+import select
+import subprocess
+import sys
+import threading
+import time
+import tty
+
+RUN_LIMIT = 60  # seconds a run may take at most
+
+
+def parse(script_text):
+    opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "expect": []}
+    for line in script_text.splitlines():
+        if not line.startswith("#peer "):
+            continue
+        word, _, rest = line[6:].strip().partition(" ")
+        rest = rest.strip()
+        if word == "expect-regex":
+            opts["expect"].append(rest)
+        elif word in opts:
+            opts[word] = rest
+        else:
+            sys.exit(f"unknown peer directive: {line}")
+    return opts
+
+
+def wait_for(path, deadline):
+    while not os.path.exists(path):
+        if time.time() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def read_all(fd, sink, stop):
+    while not stop.is_set():
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if not r:
+            continue
+        try:
+            data = os.read(fd, 4096)
+        except OSError:
+            return  # the program closed its end
+        if not data:
+            return
+        sink.extend(data)
+
+
+def main():
+    program, script, data = sys.argv[1:4]
+    data = os.path.abspath(data)
+    subprocess.run(["rm", "-rf", data], check=True)
+    os.makedirs(os.path.join(data, "config"))
+    text = open(script).read().replace("$DATA", data)
+    opts = parse(text)
+    expanded = os.path.join(data, "run.zks")
+    with open(expanded, "w") as f:
+        f.write(text)
+
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(data, "config"))
+    args = [program, "--headless", "--data-dir", data, "--script", expanded]
+    if opts["clock"] == "real":
+        args.append("--real-clock")
+    own_master = None
+    if opts["line"] == "tty":
+        own_master, slave = os.openpty()
+        tty.setraw(slave)
+        slave_name = os.ttyname(slave)
+        os.close(slave)
+        args += ["--serial", slave_name]
+    else:
+        args += ["--serial", "pty"]
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=sys.stderr, text=True)
+    deadline = time.time() + RUN_LIMIT
+
+    # The peer's end of the line.
+    if own_master is not None:
+        peer_fd = own_master
+    else:
+        name = None
+        for line in proc.stdout:
+            sys.stdout.write(line)
+            m = re.search(r"serial port 2 on (\S+)", line)
+            if m:
+                name = m.group(1)
+                break
+        if not name:
+            proc.kill()
+            sys.exit("the program printed no pseudo-terminal")
+        peer_fd = os.open(name, os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(peer_fd)
+    threading.Thread(target=lambda: [sys.stdout.write(l) for l in proc.stdout], daemon=True).start()
+
+    if opts["start-after"] and not wait_for(opts["start-after"], deadline):
+        proc.kill()
+        sys.exit("the script never made " + opts["start-after"])
+
+    got = bytearray()
+    stop = threading.Event()
+    peer = None
+    if opts["run"] == "cat":
+        reader = threading.Thread(target=read_all, args=(peer_fd, got, stop))
+        reader.start()
+    elif opts["run"] == "xoff":
+        os.write(peer_fd, b"\x13")
+    elif opts["run"] == "rx":
+        received = os.path.join(data, "peer.bin")
+        # A one-second time-out: rx asks again (NAK) every second until the send starts.
+        # rx takes only a name in its working folder.
+        peer = subprocess.Popen(["rx", "-q", "-t", "10", "peer.bin"], cwd=data, stdin=peer_fd, stdout=peer_fd,
+                                stderr=open(os.path.join(data, "peer.log"), "w"))
+    else:
+        sys.exit("unknown peer " + opts["run"])
+
+    try:
+        status = proc.wait(timeout=max(1, deadline - time.time()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timed out"
+    stop.set()
+    if opts["run"] == "cat":
+        reader.join()
+    if peer is not None:
+        try:
+            peer.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            peer.kill()
+        if os.path.exists(received):
+            got = bytearray(open(received, "rb").read())
+    os.close(peer_fd)
+
+    ok = status == 0
+    if not ok:
+        print(f"program ended with {status}")
+    body = bytes(got).rstrip(b"\x1a").decode("latin-1")
+    for pattern in opts["expect"]:
+        if not re.fullmatch(pattern, body, re.DOTALL):
+            print(f"the peer got {body!r}, which does not match {pattern}")
+            ok = False
+    with open(os.path.join(data, "peer-got.bin"), "wb") as f:
+        f.write(got)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
