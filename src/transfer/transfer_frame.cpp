@@ -88,4 +88,6 @@ int16_t send_char_rs232(int16_t ch) {
   return send_text_rs232(text);
 }
 
-void reset_transfer_frame_words() { disk_flush_state = 0; }
+void reset_transfer_frame_words() {
+  disk_flush_state = 0;
+}

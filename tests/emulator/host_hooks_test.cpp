@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "executive/spindle.h"
 
@@ -76,4 +77,13 @@ TEST(HostHooks, ThrottleClearsTheNoTickCounter) {
   no_tick_pass_count = 2999;
   throttle_cnc_loop();
   EXPECT_EQ(no_tick_pass_count, 0);
+}
+
+// A send that waits on a silent peer must not hold up the program's exit:
+// every waiting loop's pause is a place where the CNC thread stops.
+TEST(HostHooks, WaitingLoopPauseStopsTheCncThreadWhenTheProgramEnds) {
+  host_stopping.store(true);
+  EXPECT_THROW(wait_pause_hw(), cnc_thread_stop);
+  host_stopping.store(false);
+  EXPECT_NO_THROW(wait_pause_hw());
 }

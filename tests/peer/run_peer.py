@@ -11,9 +11,12 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           slave as a terminal device (--serial PATH)
   #peer clock real        run on the real clock (a peer that keeps its own time)
   #peer run cat|rx|xoff   cat: read everything raw; rx: receive with XMODEM
-                          (lrzsz's rx) into a file; xoff: send XOFF and never read
+                          (lrzsz's rx) into a file; xoff: send XOFF and stop
+                          reading (an XON/XOFF terminal that cannot take more)
   #peer start-after FILE  start the peer once FILE exists (the script makes it
                           with dump-text when the control is ready)
+  #peer resume-after FILE the xoff peer sends XON once FILE exists and reads
+                          from then on
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
                           in full (Python's re, where \\r and \\n are CR and LF)
 Exits 0 when the program ended with status 0 and every expectation held.
@@ -33,7 +36,7 @@ RUN_LIMIT = 60  # seconds a run may take at most
 
 
 def parse(script_text):
-    opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "expect": []}
+    opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": []}
     for line in script_text.splitlines():
         if not line.startswith("#peer "):
             continue
@@ -127,6 +130,13 @@ def main():
         reader.start()
     elif opts["run"] == "xoff":
         os.write(peer_fd, b"\x13")
+        if opts["resume-after"]:
+            def resume():
+                if wait_for(opts["resume-after"], deadline):
+                    os.write(peer_fd, b"\x11")
+                    read_all(peer_fd, got, stop)
+            reader = threading.Thread(target=resume)
+            reader.start()
     elif opts["run"] == "rx":
         received = os.path.join(data, "peer.bin")
         # A one-second time-out: rx asks again (NAK) every second until the send starts.
@@ -142,7 +152,7 @@ def main():
         proc.kill()
         status = "timed out"
     stop.set()
-    if opts["run"] == "cat":
+    if opts["run"] == "cat" or opts["resume-after"]:
         reader.join()
     if peer is not None:
         try:

@@ -1,0 +1,97 @@
+// The auxiliary channel through its own pseudo-terminal (port 1).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diagnostics/online_monitor.h"
+#include "executive/alarm_numbers.h"
+#include "serial_fixture.h"
+#include "transfer/aux_channel.h"
+
+struct aux_channel : serial_test {
+  void SetUp() override {
+    serial_test::SetUp();
+    attach_aux();
+    machine_ready.store(1);
+  }
+  static bool alarm_listed(int16_t n) {
+    for (int i = 0; i < alarm_count; ++i)
+      if (alarm_list[i] == n) return true;
+    return false;
+  }
+  // The reply through the periodic service's poll, two bytes a call.
+  void reply(const std::string& text, int16_t mode) {
+    write_all(aux_peer, text);
+    until_waiting(1, int32_t(text.size()));
+    while (get_aux_serial_rx_count_hw(1) > 0) poll_serial_status_line(mode, mode);
+  }
+};
+
+TEST_F(aux_channel, StatusReplies) {
+  const struct { const char* reply; int32_t tick, command_tick; int16_t slot, state; bool alarm_398; } rows[] = {
+      {"UO\r", 100, 0, 1, -1, true},     // servo off, no command for 100 ticks
+      {"UO\r", 100, 90, 1, -1, false},   // within 15 ticks of a command
+      {"UO\r", 100, 85, 1, -1, false},   // 15 ticks is not yet more than 15
+      {"WL\n", 100, 0, 3, -2, false},    // L reply
+      {"V1.5R\r", 100, 0, 2, 1, false},  // R: busy
+  };
+  for (const auto& r : rows) {
+    alarm_count = 0;
+    tick_count.store(r.tick);
+    aux_command_tick = r.command_tick;
+    const int16_t mode = r.tick - r.command_tick < 16 ? 2 : 1;
+    reply(r.reply, mode);
+    EXPECT_EQ(aux_slot_state[r.slot], r.state) << r.reply;
+    EXPECT_EQ(alarm_listed(ALARM_AUX_AXIS_SERVO_OFF), r.alarm_398) << r.reply << r.command_tick;
+  }
+}
+
+TEST_F(aux_channel, BusyReplyAndTheReplyAtTheCommandedPosition) {
+  aux_slot_commanded[0] = 12500;  // 12.5 in the B format (0.001)
+  reply("Z12.5R\r", 1);
+  EXPECT_EQ(aux_busy_slot, 1);
+  EXPECT_EQ(aux_slot_state[0], 1);
+  reply("Z12.5\r", 1);
+  EXPECT_EQ(aux_busy_slot, 0);
+  EXPECT_EQ(aux_slot_position[0], 12500);
+  reply("?12\r", 1);  // not a slot: dropped
+  EXPECT_EQ(aux_status_length, 0);
+}
+
+TEST_F(aux_channel, EndlessLineIsDroppedAtItsEnd) {
+  reply(std::string(300, 'Z') + "\r", 1);
+  EXPECT_EQ(aux_status_length, 0);
+  EXPECT_EQ(aux_slot_state[0], 0);
+  EXPECT_EQ(aux_slot_position[0], 0);
+  reply("W2.5\r", 1);
+  EXPECT_EQ(aux_slot_position[3], 25000);  // the U format in inch (0.0001)
+}
+
+TEST_F(aux_channel, QueueForMacroVariables) {
+  write_all(aux_peer, std::string(81, 'q'));
+  until_waiting(1, 81);
+  serial_receive_queue(0);
+  EXPECT_EQ(aux_rx_count, 80);
+  EXPECT_EQ(get_aux_serial_rx_count_hw(1), 1);  // the 81st stays in the port
+  EXPECT_EQ(serial_receive_queue(1), 1);
+  EXPECT_EQ(serial_receive_queue(2), 'q');
+  serial_receive_queue(0);
+  EXPECT_EQ(aux_rx_count, 80);
+  EXPECT_EQ(get_aux_serial_rx_count_hw(1), 0);
+  setting(SETTING_AUX_AXIS_NUMBER, 2);
+  EXPECT_EQ(serial_receive_queue(1), 0);  // #750 with auxiliary axes
+  EXPECT_TRUE(alarm_listed(ALARM_AUX_AXIS_ENABLED));
+  alarm_count = 0;
+  EXPECT_EQ(serial_receive_queue(2), 0);  // #751
+  EXPECT_TRUE(alarm_listed(ALARM_AUX_AXIS_ENABLED));
+}
+
+TEST_F(aux_channel, CommandLineAndTheTrace) {
+  debug_display_mode = DEBUG_DISPLAY_MODE_ON;
+  EXPECT_EQ(send_line_crlf_aux("U10."), 0);
+  EXPECT_EQ(read_peer(aux_peer), "U10.\r\n");
+  EXPECT_EQ(std::string(serial_trace, 6), "U10.CL");
+  debug_display_mode = 0;
+  send_line_crlf_aux("V");
+  EXPECT_EQ(serial_trace_index, 6);
+}

@@ -1,0 +1,249 @@
+// XMODEM against a scripted peer on a pseudo-terminal, and against lrzsz.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "program/tokenizer.h"
+#include "serial_fixture.h"
+#include "transfer/rs232.h"
+#include "transfer/transfer_frame.h"
+#include "transfer/xmodem.h"
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+std::string packet(uint8_t block, std::string data) {
+  data.resize(128, '\x1a');
+  uint8_t sum = 0;
+  for (char c : data) sum = uint8_t(sum + uint8_t(c));
+  return "\x01"s + char(block) + char(~block) + data + char(sum);
+}
+
+// Runs a program with its standard input and output on the terminal; its pid.
+pid_t spawn_on(const std::string& terminal, const std::string& folder, std::vector<std::string> argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_exit(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(10ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+}  // namespace
+
+struct xmodem : serial_test {
+  void SetUp() override {
+    serial_test::SetUp();
+    setting(SETTING_SYNCHRONIZATION, 3);
+  }
+  // Steps the receiver until it has taken every waiting byte.
+  static void take_all() {
+    while (xmodem_receive(1) == 5) {
+    }
+  }
+  // One answer step of the receiver (states 5 and 9) and what the peer got.
+  std::string answer() {
+    xmodem_receive(1);
+    return received(30);
+  }
+};
+
+// The peer plays the receiver: NAK until the first packet, ACK every packet.
+TEST_F(xmodem, SenderPacketsOf128ThenEot) {
+  for (int total : {300, 256}) {
+    std::vector<std::string> packets;
+    std::atomic<bool> eot{false};
+    std::thread receiver([&] {
+      std::string buffer;
+      auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (!eot.load() && std::chrono::steady_clock::now() < deadline) {
+        if (packets.empty() && buffer.empty()) write_all(peer, "\x15");
+        buffer += read_peer(peer, 20);
+        while (!buffer.empty()) {
+          if (buffer[0] == '\x04') {
+            eot.store(true);
+            write_all(peer, "\x06");
+            break;
+          }
+          if (buffer.size() < 132) break;
+          packets.push_back(buffer.substr(0, 132));
+          buffer.erase(0, 132);
+          write_all(peer, "\x06");
+        }
+      }
+    });
+    xmodem_send(0);
+    std::string text;
+    for (int i = 0; i < total; ++i) text += char('A' + i % 26);
+    int16_t r = 0;
+    for (char c : text) r |= put_transfer_char(3, c);
+    r |= xmodem_flush_packet();
+    receiver.join();
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(eot.load()) << total;
+    ASSERT_EQ(packets.size(), size_t((total + 127) / 128)) << total;
+    for (size_t i = 0; i < packets.size(); ++i)
+      EXPECT_EQ(packets[i], packet(uint8_t(i + 1), text.substr(i * 128, 128))) << total << " block " << i + 1;
+    if (total == 300) {
+      EXPECT_EQ(packets[2].substr(3 + 44, 84), std::string(84, '\x1a'));
+    }
+    EXPECT_EQ(xm_tx_packets, total / 128);
+    EXPECT_FALSE(serial_port_raw[2]) << total;  // the line left raw mode at the end
+  }
+}
+
+TEST_F(xmodem, ReceiverNaksAWrongBlockOneSecondAfterItsLastByte) {
+  tick_count.store(0);
+  xmodem_receive(0);
+  EXPECT_EQ(answer(), "\x15");  // the opening NAK
+  send(packet(5, "wrong"));
+  tick_count.store(100);
+  take_all();
+  const struct { int32_t tick; const char* expected; } steps[] = {{120, ""}, {150, ""}, {151, "\x15"}};
+  for (const auto& s : steps) {
+    tick_count.store(s.tick);
+    xmodem_receive(1);  // the time-out
+    EXPECT_EQ(answer(), s.expected) << s.tick;
+  }
+  EXPECT_EQ(xm_rx_packets, 0);
+}
+
+TEST_F(xmodem, BothHalvesFullHoldTheAnswerUntilOneIsRead) {
+  xmodem_receive(0);
+  answer();
+  send(packet(1, std::string(128, 'a')));
+  take_all();
+  EXPECT_EQ(answer(), "\x06");
+  send(packet(2, std::string(128, 'b')));
+  take_all();
+  EXPECT_EQ(answer(), "");  // both halves full: nothing yet
+  send(packet(3, "c"));     // the sender's repeat is dropped
+  EXPECT_EQ(answer(), "");
+  EXPECT_EQ(serial_bytes_waiting(), 0);
+  std::string read;
+  for (int i = 0; i < 128; ++i) {
+    ASSERT_TRUE(serial_rx_ready());
+    read += char(serial_rx_byte());
+  }
+  EXPECT_EQ(read, std::string(128, 'a'));
+  EXPECT_EQ(answer(), "\x06");  // half A is free again
+}
+
+TEST_F(xmodem, RepeatedLastBlockIsAcknowledgedAndDropped) {
+  xmodem_receive(0);
+  answer();
+  send(packet(1, "first"));
+  take_all();
+  EXPECT_EQ(answer(), "\x06");
+  send(packet(1, "first"));  // our ACK was lost
+  take_all();
+  EXPECT_EQ(answer(), "\x06");
+  send(packet(2, "second"));
+  take_all();
+  EXPECT_EQ(answer(), "");  // both halves hold data: the repeat took none
+  EXPECT_EQ(xm_rx_packets, 2);
+  std::string read;
+  while (serial_rx_ready()) read += char(serial_rx_byte());
+  EXPECT_EQ(read, "first" + std::string(123, '\x1a') + "second" + std::string(122, '\x1a'));
+  EXPECT_EQ(answer(), "\x06");
+}
+
+TEST_F(xmodem, ThreeCanEndTheReceive) {
+  serial_receive_line(0, 1);
+  EXPECT_FALSE(serial_rx_ready());
+  EXPECT_EQ(received(), "\x15");
+  send("\x18\x18");
+  EXPECT_EQ(xmodem_receive(1), 5);
+  EXPECT_EQ(xmodem_receive(1), 5);
+  send("\x18");
+  EXPECT_EQ(xmodem_receive(1), -1);
+  send("\x18\x18\x18");
+  EXPECT_EQ(serial_receive_line(1, 1), -1);  // the reader sees the sender gone
+  EXPECT_EQ(received(), "\x18\x18\x18");     // and the receiver ends with three CAN
+}
+
+TEST_F(xmodem, BlockCountWrapsAbove99999) {
+  const struct { int32_t n; const char* shown; } rows[] = {{1, "    1"}, {99999, "99999"}, {100000, "    1"}, {100044, "   45"}};
+  for (const auto& r : rows) {
+    char out[16];
+    format_xmodem_block_count(r.n, out, sizeof out);
+    EXPECT_STREQ(out, r.shown) << r.n;
+  }
+}
+
+TEST_F(xmodem, RxGetsTheFrameUpToThePadding) {
+  temp_dir folder;
+  pid_t rx = spawn_on(serial_port_lines[2].name, folder.path, {"rx", "-q", "-t", "10", "got.txt"});
+  ASSERT_EQ(send_transfer_start(DEST_RS232), 0);
+  ASSERT_EQ(write_line_rs232("G00 X1."), 0);
+  ASSERT_EQ(write_line_rs232(std::string(200, 'Y').c_str()), 0);
+  ASSERT_EQ(send_transfer_end(DEST_RS232), 0);
+  EXPECT_EQ(wait_exit(rx), 0);
+  std::ifstream in(folder.path + "/got.txt", std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  std::string body = got.str();
+  while (!body.empty() && body.back() == '\x1a') body.pop_back();
+  EXPECT_EQ(body, "\r\n%\r\nG00 X1.\r\n" + std::string(200, 'Y') + "\r\n%\r\n");
+}
+
+TEST_F(xmodem, FileFromSxComesOutLineByLine) {
+  temp_dir folder;
+  {
+    std::ofstream out(folder.path + "/prog.nc", std::ios::binary);
+    out << "(header)\r\n%\r\ng01 x1.\r\nM30\r\n%\r\n";
+  }
+  pid_t sx = spawn_on(serial_port_lines[2].name, folder.path, {"sx", "-q", "prog.nc"});
+  std::this_thread::sleep_for(300ms);  // sx has set its terminal up and waits for our NAK
+  serial_receive_line(0, 0);
+  std::vector<std::string> lines;
+  // Before the first '%' the lines give nothing but that '%'.
+  int16_t n = 0;
+  for (int i = 0; i < 3 && n == 0; ++i) n = serial_receive_line(1, 0);
+  ASSERT_EQ(n, 1);
+  lines.push_back(token_text_buffer);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GT(serial_receive_line(1, 1), 0);
+    lines.push_back(token_text_buffer);
+  }
+  serial_receive_line(2, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"%", "G01 X1.\n", "M30\n", "%\n"}));
+  EXPECT_STREQ(message_line_text, "SERIAL RCV DONE");
+  // The reader stopped at the closing '%'; the sender's EOT is left unanswered.
+  kill(sx, SIGKILL);
+  wait_exit(sx);
+}
