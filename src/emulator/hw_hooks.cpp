@@ -1,5 +1,6 @@
-// Board hooks of the host build: empty bodies and fixed results, plus the
-// numeric helpers and the CNC thread's pacing.
+// Board hooks of the host build: empty bodies and fixed results, the serial
+// ports' lines when attached, plus the numeric helpers and the CNC thread's
+// pacing.
 #include "emulator/hw_hooks.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Hooks of the board hardware. On the host each has an empty body or a fixed
 // result; the control branches on those results, so they are part of how the
-// host build behaves. Also the small arithmetic and fixed-point formatting
+// host build behaves. The serial hooks reach a line when one is attached. Also the small arithmetic and fixed-point formatting
 // helpers that live beside them, and the pacing of the CNC thread. All run on
 // the CNC thread.
 #pragma once
