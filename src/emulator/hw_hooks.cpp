@@ -117,7 +117,7 @@ void format_fixed3(int32_t value, char* out) {
 void wait_pause_hw() {
   // A waiting loop is also where the CNC thread stops when the program ends,
   // so a send that waits on a silent peer cannot hold up the exit.
-  cnc_pass_boundary();
+  if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
   platform::sleep_ms(1);
 }
 

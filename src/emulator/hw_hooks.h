@@ -87,7 +87,7 @@ void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
 // A waiting loop of the control (on tick_count or a board status) gives the
 // processor away for a moment: 1 ms on the host. Every such loop calls it, so
 // the loop neither burns a core nor holds a scripted run's clock still.
-// When the program is ending it stops the CNC thread there (cnc_pass_boundary).
+// When the program is ending it stops the CNC thread there (cnc_thread_stop).
 void wait_pause_hw();
 
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on

@@ -18,6 +18,14 @@
 using namespace std::chrono_literals;
 
 struct rs232 : serial_test {
+  // The terminal's end sends XOFF; once the line has taken it, a byte the
+  // control writes is refused as busy.
+  static void stop_line_with_xoff(int master) {
+    write_all(master, "\x13");
+    int i = 0;
+    while (write_serial_byte_hw(2, '.') != 1 && i++ < 1000) std::this_thread::sleep_for(1ms);
+    ASSERT_LT(i, 1000);
+  }
   static bool alarm_listed(int16_t n) {
     for (int i = 0; i < alarm_count; ++i)
       if (alarm_list[i] == n) return true;
@@ -220,8 +228,7 @@ TEST_F(rs232, ResetGivesUpABusySend) {
   unlockpt(master);
   ASSERT_TRUE(attach_serial_port(2, ptsname(master)));
   configure_serial_ports();  // XON/XOFF: the line honours XOFF
-  write_all(master, "\x13");
-  std::this_thread::sleep_for(20ms);
+  stop_line_with_xoff(master);
   std::atomic<int16_t> result{0};
   std::thread sender([&] { result.store(send_byte_rs232('A')); });
   std::this_thread::sleep_for(50ms);
@@ -247,8 +254,7 @@ TEST_F(rs232, ResetEndsAHeldAlarmHistorySend) {
   unlockpt(master);
   ASSERT_TRUE(attach_serial_port(2, ptsname(master)));
   configure_serial_ports();
-  write_all(master, "\x13");
-  std::this_thread::sleep_for(20ms);
+  stop_line_with_xoff(master);
   std::atomic<bool> done{false};
   std::atomic<int16_t> result{0};
   std::thread sender([&] {

@@ -91,7 +91,7 @@ TEST_F(xmodem, SenderPacketsOf128ThenEot) {
       std::string buffer;
       auto deadline = std::chrono::steady_clock::now() + 5s;
       while (!eot.load() && std::chrono::steady_clock::now() < deadline) {
-        if (packets.empty() && buffer.empty()) write_all(peer, "\x15");
+        if (packets.empty() && buffer.empty()) write_all(peer, "\x15");  // until the first packet comes
         buffer += read_peer(peer, 20);
         while (!buffer.empty()) {
           if (buffer[0] == '\x04') {
@@ -100,7 +100,8 @@ TEST_F(xmodem, SenderPacketsOf128ThenEot) {
             break;
           }
           if (buffer.size() < 132) break;
-          packets.push_back(buffer.substr(0, 132));
+          // A NAK of ours that crossed the first packet makes the sender repeat it.
+          if (packets.empty() || packets.back()[1] != buffer[1]) packets.push_back(buffer.substr(0, 132));
           buffer.erase(0, 132);
           write_all(peer, "\x06");
         }
