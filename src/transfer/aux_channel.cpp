@@ -13,6 +13,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/settings_access.h"
+#include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
 #include "program/tokenizer.h"
 #include "transfer/rs232.h"
