@@ -86,6 +86,7 @@ inline constexpr int16_t ALARM_FILE_NO_PROG_NAME = 431;         // FILE NO PROG 
 inline constexpr int16_t ALARM_FILE_ILLEGAL_PROG_NAME = 432;    // FILE ILLEGAL PROG NAME
 inline constexpr int16_t ALARM_AUX_AXIS_ENABLED = 457;          // AUX AXIS IS ENABLED
 inline constexpr int16_t ALARM_LINEAR_SCALES_WITHOUT_BOARD = 458;  // LINEAR SCALES ENABLED WITHOUT FOLVA
+inline constexpr int16_t ALARM_WIDE_TEXT_PROGRAM_NAME = 465;   // 16-BIT TEXT NAME (a program name given as 16-bit text)
 inline constexpr int16_t ALARM_RTC_NOT_FOUND = 475;             // RTC NOT FOUND
 inline constexpr int16_t ALARM_EXTERNAL_MEMORY_BUS_ERROR = 476; // EXTERNAL MEMORY BUS ERROR
 inline constexpr int16_t ALARM_INTERNAL_CPU_BUS_ERROR = 488;    // INTERNAL CPU BUS ERROR

@@ -161,7 +161,8 @@ inline constexpr uint32_t drive_fault_logs = machine_core + 12;          // int1
 inline constexpr uint32_t drive_fault_log_indexes = machine_core + 76;   // int16[2] next slot per board
 inline constexpr uint32_t model_name = machine_core + 80;                // char[32], NUL-ended
 inline constexpr uint32_t model_name_size = 32;
-inline constexpr uint32_t machine_core_end = model_name + model_name_size;
+inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
+inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
 static_assert(machine_core % 4 == 0 && machine_core >= tool_load_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 

@@ -76,6 +76,7 @@
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/run_position.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
 #include "offsets/position_shifts.h"
@@ -93,6 +94,7 @@
 #include "program/edit_cursor.h"
 #include "program/edit_pages.h"
 #include "program/editor_commands.h"
+#include "program/editor_search.h"
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/program_view.h"
@@ -203,6 +205,7 @@ void reset_control_ram() {
   reset_subprogram_call_words();
   reset_graphics_view_words();
   reset_modal_state_words();
+  reset_run_position_words();
   reset_run_state_words();
   // offsets
   reset_offset_page_words();
@@ -225,6 +228,7 @@ void reset_control_ram() {
   reset_edit_cursor_words();
   reset_edit_page_words();
   reset_editor_command_words();
+  reset_editor_search_words();
   reset_program_loader_words();
   reset_program_memory_words();
   reset_program_view_words();

@@ -64,7 +64,6 @@ constexpr const char* TEXT_SENDING_ALARM_HISTORY = "SENDING ALARM HISTORY";
 constexpr const char* TEXT_SENDING_WQF_VARS = "SENDING WQF VARS";
 constexpr const char* TEXT_SENDING_TASK_DATA = "SENDING TASK DATA";
 
-constexpr int32_t KEYPAD_MEMORY_LOCK = 0x400;
 constexpr int32_t dnc_free_bytes_needed = 8192;
 
 // Pages the keys make current.

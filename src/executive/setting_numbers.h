@@ -37,6 +37,7 @@ inline constexpr int16_t SETTING_AUX_AXIS_BAUD_RATE = 54;    // baud index 0..11
 inline constexpr int16_t SETTING_DNC_FROM_MDI = 55;
 inline constexpr int16_t SETTING_M30_RESTORE_DEFAULT_G = 56;
 inline constexpr int16_t SETTING_DPRNT_OPEN_CLOS_DCODE = 70;
+inline constexpr int16_t SETTING_9XXX_PROGS_TRACE = 74;
 inline constexpr int16_t SETTING_9XXX_PROGS_SINGLE_BLK = 75;
 inline constexpr int16_t SETTING_SCALE_INTEGER_F = 77;         // 1..4: an integer F times 10000 .. 10
 inline constexpr int16_t SETTING_5TH_AXIS = 78;

@@ -22,12 +22,6 @@
 #include "screen/status_bar.h"
 #include "transfer/dnc.h"
 
-int32_t edit_position;
-int32_t screen_line_offsets[screen_line_table_size];
-int16_t screen_line_lengths[screen_line_table_size];
-int16_t screen_line_word_counts[screen_line_table_size];
-int16_t screen_line_count;
-int16_t cursor_line;
 int16_t step_error;
 undo_entry_rec undo_ring[undo_ring_size];
 int16_t undo_index;
@@ -305,8 +299,16 @@ int16_t insert_items_at_cursor(int16_t line, int16_t item, int16_t n, char last)
       return -1;
     }
   } else if (locate_cursor_item(line, int16_t(item + 1), &place, &block) < 0) {
-    show_text(MESSAGE_SYSTEM_ERROR);
-    return -1;
+    // After the ';' of the program's last block nothing follows but the
+    // terminator: the items become a new block appended there.
+    int32_t item_at, item_block;
+    if (locate_cursor_item(line, item, &item_at, &item_block) == 2 && data[item_at] == ';' && data[item_at + 2] == 0) {
+      place = block = item_at + 2;
+      appending = true;
+    } else {
+      show_text(MESSAGE_SYSTEM_ERROR);
+      return -1;
+    }
   }
 
   if (appending) {
@@ -498,12 +500,6 @@ void toggle_line_highlight(int16_t length) {
 }
 
 void reset_block_store_words() {
-  edit_position = 0;
-  for (auto& o : screen_line_offsets) o = 0;
-  for (auto& l : screen_line_lengths) l = 0;
-  for (auto& c : screen_line_word_counts) c = 0;
-  screen_line_count = 0;
-  cursor_line = 0;
   step_error = 0;
   for (auto& u : undo_ring) u = {};
   undo_index = 0;

@@ -7,15 +7,9 @@
 #pragma once
 #include <cstdint>
 
-// --- editor display tables (filled by the editor and by block_to_text) ---
-inline constexpr int16_t screen_line_table_size = 30;
-extern int32_t edit_position;                                   // offset of the editor's top block
-extern int32_t screen_line_offsets[screen_line_table_size];     // offset of each shown block
-extern int16_t screen_line_lengths[screen_line_table_size];     // text length of each shown block
-extern int16_t screen_line_word_counts[screen_line_table_size]; // items of each shown block, '@' and ';' included
-extern int16_t screen_line_count;                               // blocks shown
-extern int16_t cursor_line;                                     // shown block holding the cursor
-extern int16_t step_error;                                      // -1 after step_block met a broken block
+#include "program/edit_cursor.h"  // edit_position, the cursor and the line tables
+
+extern int16_t step_error;  // -1 after step_block met a broken block
 
 // --- undo ring ---
 inline constexpr int16_t undo_ring_size = 10;

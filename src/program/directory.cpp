@@ -453,16 +453,21 @@ int16_t store_received_program(int32_t number, int32_t end, bool ask, char* answ
 
 int16_t save_mdi_as_program(int32_t number) {
   // Room for the header and a new empty MDI program, and a free entry,
-  // before anything changes.
-  if (free_bytes() < int32_t(8 + sizeof empty_mdi_template)) {
+  // before anything changes. A named program begins with its header: the MDI
+  // blocks get one in front unless they already begin with one (a rename
+  // wrote it).
+  int32_t start = program_offsets[0];
+  bool has_header = program_memory[start] == '@' && program_memory[start + 2] == 'O';
+  int32_t header = has_header ? 0 : 8;
+  if (free_bytes() < int32_t(header + sizeof empty_mdi_template)) {
     show_text(MESSAGE_MEMORY_FULL);
     return -1;
   }
-  int32_t start = program_offsets[0];
   if (insert_directory_entry(number, start, true) < 0) return -1;
-  // A named program begins with its header: the MDI blocks get one in front.
-  shift_memory_tail(start, 8, false);
-  write_new_program_header(start, number);
+  if (!has_header) {
+    shift_memory_tail(start, 8, false);
+    write_new_program_header(start, number);
+  }
   program_offsets[0] = memory_used_end;
   std::memcpy(program_memory + memory_used_end, empty_mdi_template, sizeof empty_mdi_template);
   memory_used_end += int32_t(sizeof empty_mdi_template);

@@ -11,6 +11,16 @@ int16_t select_program_for_pane(int16_t) { return 0; }
 // PENDING: move the program to the end (or open its copy) and restore the pane.
 void open_program_in_pane(int16_t) {}
 
+// PENDING: the marks saved in the other pane's context form a selection.
+bool other_pane_has_selection() { return false; }
+// PENDING: the other pane's marks plus the start of its program.
+void get_other_pane_selection(int32_t* begin, int32_t* end) {
+  *begin = 0;
+  *end = 0;
+}
+// PENDING: set the redraw countdown (kind 0) or the pane redraw mask (1..3).
+void request_edit_redraw(int16_t) {}
+
 void reset_edit_page_words() {
   edit_focus = 1;
 }

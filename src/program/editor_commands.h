@@ -28,6 +28,25 @@ void clear_block_selection();
 // editing (moved there when needed), the check word, the marks and the
 // editor's position.
 void recompute_program_pointers();
+// Shows the empty message text.
+void clear_message_line();
+
+// --- the editor's keys ---
+extern int16_t edit_key_debug_last_key;  // key the consistency check looked at last
+// Acts on a key of the edit window (0: a jog-handle step, if any) and redraws
+// the lines when redraw is set, the key is one of the editor's or the cursor
+// moved; draw_flags go to draw_edit_lines. Returns -1 when it redrew.
+int16_t handle_edit_key(int16_t key, int16_t redraw, int16_t draw_flags);
+
+// --- changes (0 done, -1 refused after a message) ---
+// Tokenises the input line and inserts it after word `word` of shown block `line`.
+int16_t insert_input_line(int16_t line, int16_t word);
+int16_t copy_block_selection();    // the marked blocks after the cursor block
+int16_t move_block_selection();    // ... and the old copy removed
+int16_t delete_block_selection();  // the marked blocks removed
+int16_t alter_word(int16_t line, int16_t word);   // the word replaced by the input line
+int16_t delete_word(int16_t line, int16_t word);  // the word removed; ';' joins the next block
+int16_t undo_last_change();                        // the newest change of the undo ring taken back
 
 // Puts this area's RAM words back to their values at program start.
 void reset_editor_command_words();

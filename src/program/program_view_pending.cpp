@@ -33,16 +33,10 @@ void remove_edit_cursor() {}
 void refresh_editor_after_select() {}
 // PENDING: clear the five marks of the program list.
 void clear_program_list_marks() {}
-// PENDING: clear the edit cursor words.
-void clear_edit_cursor_words() {}
 // PENDING: clear the editor's cancel handler.
 void clear_edit_cancel_handler() {}
 // PENDING: call the editor's cancel handler.
 void call_edit_cancel_handler() {}
-// PENDING: the program line width of the view.
-void set_program_line_width(int16_t) {}
-// PENDING: forget the current block pointer.
-void clear_program_block_pointer() {}
 
 void reset_program_view_words() {
   program_view_follow = 0;

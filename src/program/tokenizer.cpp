@@ -297,6 +297,8 @@ bool is_code_letter(int16_t letter) { return (letter >= 'A' && letter <= 'Z') ||
 
 }  // namespace
 
+bool macros_enabled() { return (get_parameter(common_switch_1_slot) & CS1_ENABLE_MACRO) != 0; }
+
 const uint8_t (&text_char_class_tables)[2][256] = class_tables.t;
 
 uint8_t text_char_class(char c) { return current_class_table()[uint8_t(c) ^ 0x80]; }

@@ -20,6 +20,8 @@ extern uint8_t block_line_buffer[block_line_buffer_size];
 // 1 skipped, 2 end of block, 3 number, 4/8/9/10 address letter, 5 '#' '(' '[' ']',
 // 6 '*' '/', 7 '+' '-', 55 ',', 0 invalid.
 extern const uint8_t (&text_char_class_tables)[2][256];
+// True while the macro option (COMMON SWITCH 1 ENABLE MACRO) is on.
+bool macros_enabled();
 // Class of character c in the table of the macro option now in force.
 uint8_t text_char_class(char c);
 

@@ -77,13 +77,14 @@ const row tables[] = {
       {"tool_vibration_max",        bbu::tool_vibration_max,        75168,  66096,  400},
       {"tool_vibration_limit",      bbu::tool_vibration_limit,      75568,  66496,  400},
       // machine core, at the top of the wiped region
-      {"machine_core",              bbu::machine_core,              130076, 132392, 112},
+      {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
       {"power_on_time",             bbu::power_on_time,             130080, 132396, 4},
       {"idle_time",                 bbu::idle_time,                 130084, 132400, 4},
       {"drive_fault_logs",          bbu::drive_fault_logs,          130088, 132404, 64},
       {"drive_fault_log_indexes",   bbu::drive_fault_log_indexes,   130152, 132468, 4},
       {"model_name",                bbu::model_name,                130156, 132472, 32},
+      {"handle_moves_blocks",       bbu::handle_moves_blocks,       130188, 132504, 2},
       // program memory, up to the end of the battery-backed area
       {"program_memory",            bbu::program_memory,            131100, 133416, bbu::pick(3014628, 3012312)},
 };
