@@ -602,10 +602,12 @@ int16_t place_cursor_at(int32_t pos) {
     cursor_line = k;
     return 0;
   }
-  // Not shown: the view is rebuilt with the block at most 5 blocks below the top.
+  // Not shown: the view is rebuilt with the block at most 5 blocks below the
+  // top, and within the window's rows when it has fewer.
   int32_t top = block;
   int16_t line = 0;
-  for (; line < 5; ++line) {
+  int16_t below = window_rows() - 1 < 5 ? int16_t(window_rows() - 1) : int16_t(5);
+  for (; line < below; ++line) {
     int32_t previous = step_block(top, -1);
     if (previous == top) break;
     top = previous;

@@ -37,6 +37,22 @@ struct editor_test : ::testing::Test {
     ASSERT_EQ(add_program(number, lines), 0);
     edit(number);
   }
+  // Appends one block to the program stored last.
+  static int16_t add_program_line(const std::string& line) {
+    bytes items = tokenize(line);
+    if (items.empty()) return -1;
+    int32_t end = memory_used_end - 2;
+    uint8_t* at = program_memory + end;
+    uint8_t length = uint8_t(items.size() + 4);
+    at[0] = '@';
+    at[1] = length;
+    std::memcpy(at + 2, items.data(), items.size());
+    at[length - 2] = ';';
+    at[length - 1] = length;
+    at[length] = at[length + 1] = 0;
+    memory_used_end += length;
+    return 0;
+  }
   static void edit(int32_t number) {
     operating_mode = MODE_EDIT;
     program_view_kind = 0;
