@@ -229,8 +229,11 @@ int16_t rename_edited_program() {
   uint8_t token[4];
   std::memcpy(token, block_line_buffer, sizeof token);
   if (!has_header) {
-    if (shift_memory_tail(top, header_size, true) < 0) return -1;
+    // The header goes in front of the top block, which stays the top line;
+    // the undo ring's offsets no longer hold.
+    shift_memory_tail(top, header_size, false);
     std::memcpy(program_memory + top, empty_program_template, header_size);
+    clear_undo_ring();
   }
   std::memcpy(program_memory + top + 2, token, sizeof token);
   if (mdi) save_mdi_as_program(number);
