@@ -76,7 +76,6 @@
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
-#include "interpreter/run_position.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
 #include "offsets/position_shifts.h"
@@ -205,7 +204,6 @@ void reset_control_ram() {
   reset_subprogram_call_words();
   reset_graphics_view_words();
   reset_modal_state_words();
-  reset_run_position_words();
   reset_run_state_words();
   // offsets
   reset_offset_page_words();

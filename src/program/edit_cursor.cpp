@@ -16,7 +16,7 @@
 #include "executive/settings_access.h"
 #include "interpreter/dprnt.h"
 #include "interpreter/execution.h"
-#include "interpreter/run_position.h"
+#include "interpreter/execution.h"
 #include "program/block_select.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"

@@ -19,7 +19,7 @@
 #include "executive/settings_access.h"
 #include "executive/devices/keypad_link.h"
 #include "interpreter/machine_queries.h"
-#include "interpreter/run_position.h"
+#include "interpreter/execution.h"
 #include "program/block_store.h"
 #include "program/directory.h"
 #include "program/edit_cursor.h"

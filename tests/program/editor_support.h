@@ -8,7 +8,7 @@
 #include "executive/check_words.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/machine_state.h"
-#include "interpreter/run_position.h"
+#include "interpreter/execution.h"
 #include "executive/key_codes.h"
 #include "executive/operating_modes.h"
 #include "executive/setting_numbers.h"
