@@ -3,9 +3,14 @@
 // their order, the event loop, and the orderly exit (CNC thread stopped at a
 // pass boundary, file server between requests, images saved, then the
 // hardware emulation ended).
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -130,9 +135,14 @@ void start_host_control() {
 }
 
 void save_memory_images_on_exit() {
-  if (!save_memory_images())
-    platform::message_box("The memory images could not be saved; the previous files are kept.", "ZelkWin",
-                          platform::box_icon::error);
+  if (save_memory_images()) return;
+  // A save goes through a temporary file, so files that were there stay;
+  // the box says so only when there were some.
+  struct stat st;
+  bool kept = stat(bbu_image_file_name(), &st) == 0 || stat(flash_image_file_name(), &st) == 0;
+  platform::message_box(kept ? "The memory images could not be saved; the previous files are kept."
+                             : "The memory images could not be saved.",
+                        "ZelkWin", platform::box_icon::error);
 }
 
 void stop_host_threads() {
@@ -203,52 +213,130 @@ static std::string screen_text() {
 #endif
 }
 
-static void on_signal(int) { platform::quit(0); }
+// --- signals ---
+// SIGINT and SIGTERM are blocked in every thread and taken by one thread of
+// their own with sigwait, which asks the event loop to end like a closed
+// window: the CNC thread stops at a pass boundary and the images are saved.
+// Nothing runs in signal-handler context. SIGUSR1 ends the thread at exit.
+
+static std::thread signal_thread;
+static std::atomic<bool> signal_thread_ending;
+
+static sigset_t stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGUSR1);
+  return set;
+}
+
+static void signal_thread_main() {
+  sigset_t set = stop_signals();
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) continue;
+    if (signal_thread_ending.load()) return;
+    if (sig == SIGINT || sig == SIGTERM) platform::quit(0);
+  }
+}
+
+// Called first in host_main, before any thread exists, so that every thread
+// inherits the blocked signals.
+static void start_signal_thread() {
+  sigset_t set = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal_thread_ending.store(false);
+  signal_thread = std::thread(signal_thread_main);
+}
+
+static void stop_signal_thread() {
+  if (!signal_thread.joinable()) return;
+  signal_thread_ending.store(true);
+  pthread_kill(signal_thread.native_handle(), SIGUSR1);
+  signal_thread.join();
+  sigset_t set = stop_signals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 // --- options ---
 
-static void usage() {
-  std::fprintf(stderr,
-               "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
-               "                [--data-dir DIR] [--serial PATH|pty] [--aux-serial PATH|pty]\n"
-               "                [--serial-keypad PATH|pty] [--stats FILE]\n");
-}
+static const char usage_text[] =
+    "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
+    "                [--data-dir DIR] [--serial PATH|pty] [--aux-serial PATH|pty]\n"
+    "                [--serial-keypad PATH|pty] [--stats FILE] [--help]\n"
+    "\n"
+    "  --headless            run without a window; keys come from the key script\n"
+    "  --script FILE         key script of a headless run (a relative FILE is taken\n"
+    "                        from the directory the program was started in)\n"
+    "  --virtual-clock       time moves only while the script waits (the default\n"
+    "                        of a scripted run)\n"
+    "  --real-clock          time runs on the real clock\n"
+    "  --data-dir DIR        the data folder: memory images, drive folders,\n"
+    "                        snapshots (default: the current directory)\n"
+    "  --serial PATH|pty     attach the RS-232 port to a tty or a new pseudo-terminal\n"
+    "  --aux-serial PATH|pty attach the auxiliary RS-232 port\n"
+    "  --serial-keypad PATH|pty  attach the serial keypad\n"
+    "  --stats FILE          append the run's counters to FILE\n"
+    "  --help                show this text and exit\n"
+    "\n"
+    "Exit status: 0 normal end, 1 a key script step failed, 2 bad command line or\n"
+    "unreadable script, 3 data folder held by another control or not usable.\n";
 
-static bool parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir,
-                          std::string* stats_file) {
+// Reads the command line; returns what was wrong with it in one line, or an
+// empty text when it is fine.
+static std::string parse_options(int argc, char** argv, platform::run_options* o, std::string* data_dir,
+                                 std::string* stats_file, bool* help) {
   bool clock_chosen = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    std::string missing = "option " + a + " needs an argument";
     auto value = [&](std::string* out) {
       if (i + 1 >= argc) return false;
       *out = argv[++i];
       return true;
     };
-    if (a == "--headless") {
+    if (a == "--help") {
+      *help = true;
+    } else if (a == "--headless") {
       o->headless = true;
     } else if (a == "--script") {
-      if (!value(&o->script)) return false;
+      if (!value(&o->script)) return missing;
     } else if (a == "--virtual-clock") {
       o->virtual_clock = true, clock_chosen = true;
     } else if (a == "--real-clock") {
       o->virtual_clock = false, clock_chosen = true;
     } else if (a == "--data-dir") {
-      if (!value(data_dir)) return false;
+      if (!value(data_dir)) return missing;
     } else if (a == "--serial") {
-      if (!value(&o->serial_port)) return false;
+      if (!value(&o->serial_port)) return missing;
     } else if (a == "--aux-serial") {
-      if (!value(&o->aux_serial_port)) return false;
+      if (!value(&o->aux_serial_port)) return missing;
     } else if (a == "--serial-keypad") {
-      if (!value(&o->serial_keypad)) return false;
+      if (!value(&o->serial_keypad)) return missing;
     } else if (a == "--stats") {
-      if (!value(stats_file)) return false;
+      if (!value(stats_file)) return missing;
+    } else if (!a.empty() && a[0] == '-') {
+      return "unknown option " + a;
     } else {
-      return false;
+      return "unexpected argument " + a;
     }
   }
+  if (!o->script.empty() && !o->headless) return "--script needs --headless";
   // A scripted run is deterministic unless the real clock is asked for.
   if (!clock_chosen) o->virtual_clock = o->headless && !o->script.empty();
-  return true;
+  return std::string();
+}
+
+static std::string current_directory() {
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+// A relative path as seen from the directory the program was started in.
+static std::string absolute_path(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return current_directory() + "/" + path;
 }
 
 // Makes every folder of a path (mkdir -p).
@@ -264,23 +352,89 @@ static bool make_folders(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// --- the data folder: one control at a time ---
+// An exclusive flock on "zelk4win.lock" in the data folder, held for the
+// whole run. The kernel drops it when the holder ends in any way, so a crash
+// never leaves the folder locked. The holder writes its process id into the
+// file for the refusal message of the next start.
+
+static const char lock_file_name[] = "zelk4win.lock";
+static int data_folder_lock_fd = -1;
+
+// False when another running control holds the folder; *holder is then its
+// process id as the file gives it. A folder that cannot hold a lock file
+// (not writable) is not refused here: the write check reports it.
+static bool lock_data_folder(std::string* holder) {
+  int fd = open(lock_file_name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = open(lock_file_name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char text[32] = {};
+    ssize_t got = pread(fd, text, sizeof text - 1, 0);
+    while (got > 0 && (text[got - 1] == '\n' || text[got - 1] == ' ')) text[--got] = 0;
+    *holder = got > 0 ? text : "";
+    close(fd);
+    return false;
+  }
+  char pid[32];
+  int length = std::snprintf(pid, sizeof pid, "%ld\n", long(getpid()));
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, pid, size_t(length), 0) != length) {
+    // the lock holds without the id; only a refusal text will miss it
+  }
+  data_folder_lock_fd = fd;
+  return true;
+}
+
+static void unlock_data_folder() {
+  if (data_folder_lock_fd < 0) return;
+  close(data_folder_lock_fd);
+  data_folder_lock_fd = -1;
+}
+
+// True when the memory images can be written: "memory" is made now and a
+// probe file is created in it and removed.
+static bool data_folder_writable() {
+  mkdir("memory", 0777);
+  const char probe[] = "memory/.write-probe";
+  int fd = open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe);
+  return true;
+}
+
 int host_main(int argc, char** argv) {
   platform::run_options options;
   std::string data_dir, stats_file;
-  if (!parse_options(argc, argv, &options, &data_dir, &stats_file)) {
-    usage();
+  bool help = false;
+  std::string wrong = parse_options(argc, argv, &options, &data_dir, &stats_file, &help);
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "zelk4win: %s\n%s", wrong.c_str(), usage_text);
     return 2;
   }
-  // A relative stats file is taken from the folder the program started in.
-  if (!stats_file.empty() && stats_file[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) stats_file = std::string(cwd) + "/" + stats_file;
+  if (help) {
+    std::fputs(usage_text, stdout);
+    return 0;
   }
-  set_run_stats_file(stats_file);
+  // The script and a relative stats file are found from where the program
+  // was started, and a script that cannot be read ends the run before
+  // anything is created.
+  options.script = absolute_path(options.script);
+  set_run_stats_file(absolute_path(stats_file));
+  if (!options.script.empty()) {
+    FILE* f = std::fopen(options.script.c_str(), "r");
+    if (!f) {
+      std::fprintf(stderr, "zelk4win: cannot open script %s: %s\n", options.script.c_str(), std::strerror(errno));
+      return 2;
+    }
+    std::fclose(f);
+  }
   if (!data_dir.empty() && (!make_folders(data_dir) || chdir(data_dir.c_str()) != 0)) {
     std::fprintf(stderr, "zelk4win: cannot use data folder %s\n", data_dir.c_str());
-    return 2;
+    return 3;
   }
+  const std::string folder_name = data_dir.empty() ? current_directory() : data_dir;
+  start_signal_thread();
 
   platform::host_callbacks cb;
   cb.on_key = on_key;
@@ -297,10 +451,23 @@ int host_main(int argc, char** argv) {
   cb.store_setting = store_setting_from_script;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
+    stop_signal_thread();
     return -1;
   }
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
+  std::string holder;
+  if (!lock_data_folder(&holder)) {
+    std::string text = "The data folder " + folder_name + " is in use by another control" +
+                       (holder.empty() ? std::string() : " (process " + holder + ")") + ".";
+    platform::message_box(text.c_str(), "ZelkWin", platform::box_icon::error);
+    platform::shutdown();
+    stop_signal_thread();
+    return 3;
+  }
+  if (!data_folder_writable()) {
+    std::string text = "The data folder " + folder_name +
+                       " cannot be written: the memory images will not be saved at exit.";
+    platform::message_box(text.c_str(), "ZelkWin", platform::box_icon::error);
+  }
 
   platform::get_desktop_size(&desktop_width, &desktop_height);
   int x = 0, y = 0;
@@ -309,6 +476,8 @@ int host_main(int argc, char** argv) {
                                main_window_height)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     platform::shutdown();
+    unlock_data_folder();
+    stop_signal_thread();
     return -1;
   }
   create_frame_buffers();
@@ -337,5 +506,7 @@ int host_main(int argc, char** argv) {
   write_run_stats("exit");
   close_serial_ports();
   platform::shutdown();
+  unlock_data_folder();
+  stop_signal_thread();
   return status;
 }

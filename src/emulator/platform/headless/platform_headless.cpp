@@ -81,8 +81,11 @@ struct headless_backend final : backend {
   }
   void shutdown() override {}
 
+  std::string script_dir;  // folder of the script: relative file names are taken from it
+
   int run_event_loop() override;
   bool run_script(const std::string& path);
+  std::string script_file(const std::string& name) const;
   bool run_line(const std::string& line, std::string* error);
   void wait_ticks(long ticks);
 };
@@ -117,12 +120,22 @@ bool parse_number(const std::string& s, long* v) {
   return end && *end == 0;
 }
 
+// Waits in slices, so a request to end (SIGINT, SIGTERM) ends the wait
+// soon: the real clock is looked at every 20 ms, the virtual one moves a
+// virtual second at a time.
 void headless_backend::wait_ticks(long ticks) {
   if (ticks <= 0) return;
-  if (clock_is_virtual())
-    advance_virtual_clock(uint64_t(ticks) * 20);
-  else
+  if (!clock_is_virtual()) {
     wait_real(std::chrono::milliseconds(ticks * 20));
+    return;
+  }
+  for (long t = 0; t < ticks && !quitting.load(); t += 50)
+    advance_virtual_clock(uint64_t(ticks - t < 50 ? ticks - t : 50) * 20);
+}
+
+std::string headless_backend::script_file(const std::string& name) const {
+  if (name.empty() || name[0] == '/' || script_dir.empty()) return name;
+  return script_dir + "/" + name;
 }
 
 bool headless_backend::run_line(const std::string& line, std::string* error) {
@@ -216,13 +229,13 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     wait_ticks(n);
   } else if (cmd == "snapshot") {
     if (!need(1)) return false;
-    if (!cb.write_snapshot || !cb.write_snapshot(w[1].c_str())) {
+    if (!cb.write_snapshot || !cb.write_snapshot(script_file(w[1]).c_str())) {
       *error = "could not write snapshot " + w[1];
       return false;
     }
   } else if (cmd == "dump-text") {
     if (!need(1)) return false;
-    std::ofstream out(w[1]);
+    std::ofstream out(script_file(w[1]));
     out << (cb.screen_text ? cb.screen_text() : std::string());
     if (!out) {
       *error = "could not write " + w[1];
@@ -244,7 +257,7 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     }
     for (long t = 0;; ++t) {
       std::string text = cb.screen_text ? cb.screen_text() : std::string();
-      if (text.find(w[1]) != std::string::npos) break;
+      if (text.find(w[1]) != std::string::npos || quitting.load()) break;
       if (t >= n) {
         *error = "screen did not show \"" + w[1] + "\" within " + std::to_string(n) + " ticks";
         return false;
@@ -269,7 +282,7 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
   } else if (cmd == "expect-file") {
     if (!need(1)) return false;
     struct stat st;
-    if (stat(w[1].c_str(), &st) != 0) {
+    if (stat(script_file(w[1]).c_str(), &st) != 0) {
       *error = "file " + w[1] + " does not exist";
       return false;
     }
@@ -318,6 +331,8 @@ bool headless_backend::run_script(const std::string& path) {
     std::fprintf(stderr, "zelk4win: cannot open script %s\n", path.c_str());
     return false;
   }
+  size_t slash = path.rfind('/');
+  script_dir = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
   std::string line;
   int number = 0;
   while (!quitting.load() && std::getline(in, line)) {
