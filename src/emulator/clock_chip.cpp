@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "emulator/platform/platform.h"
 #include "emulator/tick_count.h"
 #include "emulator/two_wire_bus.h"
 #include "executive/alarms.h"
@@ -333,13 +334,23 @@ static void civil_from_days(int64_t z, int64_t* y, int64_t* m, int64_t* d) {
   *y = yoe + era * 400 + (*m <= 2);
 }
 
-// The host's local wall time as seconds on a plain day count (no zones).
-static int64_t host_local_seconds() {
+static int64_t wall_local_seconds() {
   time_t now = time(nullptr);
   struct tm local;
   localtime_r(&now, &local);
   return days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 + local.tm_hour * 3600 +
          local.tm_min * 60 + local.tm_sec;
+}
+
+// The host's local time as seconds on a plain day count (no zones). On the
+// virtual clock of a scripted run the chip runs on that clock, from the wall
+// time at which the run's clock started, so its stamps follow the order and
+// spacing of the run's own events.
+static int64_t host_local_seconds() {
+  const platform::run_options& run = platform::options();
+  if (!(run.headless && run.virtual_clock)) return wall_local_seconds();
+  static const int64_t start = wall_local_seconds() - int64_t(platform::now_ms() / 1000);
+  return start + int64_t(platform::now_ms() / 1000);
 }
 
 void clock_stand_in_latch() {

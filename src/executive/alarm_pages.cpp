@@ -299,12 +299,15 @@ int16_t alarm_display_key(int16_t key, int16_t left, int16_t top, int16_t right,
     case ALARM_VIEW_VIEWER: draw_alarm_viewer(key, left, top, right, bottom); break;
     default: run_updater_step(key); return alarm_page_view;
   }
-  if (key == KLEFT) {
-    alarm_page_view = int16_t(alarm_page_view == 0 ? 2 : alarm_page_view - 1);
+  if (key == KLEFT || key == KRIGHT) {
+    if (key == KLEFT)
+      alarm_page_view = int16_t(alarm_page_view == 0 ? 2 : alarm_page_view - 1);
+    else
+      alarm_page_view = int16_t(alarm_page_view == 2 ? 0 : alarm_page_view + 1);
     viewer_take_newest = -1;
-  } else if (key == KRIGHT) {
-    alarm_page_view = int16_t(alarm_page_view == 2 ? 0 : alarm_page_view + 1);
-    viewer_take_newest = -1;
+    // Sound form: the history opens on its last page, the newest entry on
+    // the last row under the ones before it, rather than alone at the top.
+    if (alarm_page_view == ALARM_VIEW_HISTORY) alarm_history_view = last_history_page_start(int16_t(bottom - top));
   } else if (key == KWRITE) {
     run_alarm_page_command();
     clear_input_line();
@@ -401,6 +404,18 @@ void draw_alarm_list_view(int16_t key, int16_t left, int16_t top, int16_t right,
   }
 }
 
+int16_t last_history_page_start(int16_t rows) {
+  const int16_t newest = alarm_history_index;
+  if (newest < 0 || newest >= alarm_history_size) return 0;
+  int16_t s = newest;
+  for (int16_t shown = 1; shown < rows; ++shown) {
+    int16_t previous = slot_before(s);
+    if (alarm_history[previous] == 0 || previous == newest) break;
+    s = previous;
+  }
+  return s;
+}
+
 void draw_alarm_history_view(int16_t key, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   const int16_t newest = alarm_history_index;
   const int16_t page = int16_t(bottom - 1 - top);
@@ -450,7 +465,9 @@ void draw_alarm_history_view(int16_t key, int16_t left, int16_t top, int16_t rig
   bool past_newest = false;
   for (int16_t row = top; row < bottom; ++row) {
     if (past_newest) {
-      print_text_field("", int16_t(right - left), left, row, 0, 0);
+      // The whole row as an entry fills it, date and time included, so no
+      // digit of an earlier line is left behind.
+      print_text_field("", history_row_cells, left, row, 0, 0);
       continue;
     }
     int16_t entry = alarm_history[s];

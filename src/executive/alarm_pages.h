@@ -19,6 +19,7 @@ inline constexpr int16_t ALARM_VIEW_VIEWER = 2;
 inline constexpr int16_t ALARM_VIEW_UPDATE = 3;
 inline constexpr int16_t message_area_size = 640;
 inline constexpr int alarm_history_line_size = 96;  // one transfer line and its end of block
+inline constexpr int16_t history_row_cells = 77;     // a history row: blank, number, blank, text, date and time
 
 // --- state ---
 extern int16_t alarm_page_view;       // ALARM_VIEW_*; 0 after RESET and at start-up
@@ -37,6 +38,9 @@ int16_t alarm_display_key(int16_t key, int16_t left, int16_t top, int16_t right,
 void draw_alarm_list_view(int16_t key, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void draw_alarm_history_view(int16_t key, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void draw_alarm_viewer(int16_t key, int16_t left, int16_t top, int16_t right, int16_t bottom);
+// The history slot that puts the newest entry on the last of `rows` rows (the
+// oldest entry when fewer are stored): where the history view opens.
+int16_t last_history_page_start(int16_t rows);
 // KWRITE on the ALARMS page: the hidden command words of the input line.
 void run_alarm_page_command();
 

@@ -55,7 +55,7 @@ constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, ST_FEED
                   ST_M_FIN = 44, ST_CYCLE_DOOR = 51, ST_RESTART = 59, ST_BLANKS = 61, ST_MANUAL_JOG = 69,
                   ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87, ST_LOW_BRAKE_OIL = 88,
                   ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
-constexpr int16_t LABEL_ALARM = 190;
+constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_DNC_RS232 = 311;
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 

@@ -1,12 +1,14 @@
 // The program as a user starts it from a shell: --help and wrong command
 // lines, a relative script path, SIGTERM during a scripted run, two starts on
-// one data folder and a data folder that cannot be written.
+// one data folder, a data folder that cannot be written, and the clock of a
+// virtual-clock run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +157,31 @@ TEST_F(HostCommandLine, AnUnwritableDataFolderIsReportedAtStart) {
   EXPECT_NE(at_exit, std::string::npos) << err;
   EXPECT_LT(at_start, at_exit) << err;
   EXPECT_EQ(err.find("previous files are kept"), std::string::npos) << err;
+}
+
+// On the virtual clock the alarm history's times follow the run: an E-STOP
+// twenty virtual seconds after power-up is stamped twenty seconds after it,
+// and the power-up of a restart six seconds later comes after it.
+TEST_F(HostCommandLine, VirtualClockRunsStampTheHistoryInOrder) {
+  write("clock.zks",
+        "wait-text \"102\" 300\nwait 1000\npc-key 69 ctrl\nwait 300\nrestart\nwait 100\n"
+        "wait-text \"102\" 300\nkey KRIGHT\nwait 10\ndump-text history.txt\nexit\n");
+  ASSERT_EQ(run("--headless --script clock.zks --data-dir data"), 0) << read(dir.file("run.err"));
+  std::string history = read(dir.file("history.txt"));
+  auto stamp = [&](size_t at) -> long {
+    size_t colon = history.find(':', at);
+    int h, m, s, month, day, year;
+    if (colon == std::string::npos ||
+        std::sscanf(history.c_str() + colon - 2, "%d:%d:%d %d-%d-%d", &h, &m, &s, &month, &day, &year) != 6)
+      return -1;
+    return ((day * 24L + h) * 60 + m) * 60 + s;  // the run stays within one month
+  };
+  size_t first = history.find("CNC MACHINE POWERED UP"), estop = history.find("EMERGENCY OFF", first + 1),
+         again = history.find("CNC MACHINE POWERED UP", estop + 1);
+  ASSERT_NE(again, std::string::npos) << history;
+  EXPECT_GE(stamp(estop) - stamp(first), 20) << history;
+  EXPECT_LE(stamp(estop) - stamp(first), 30) << history;
+  EXPECT_GE(stamp(again), stamp(estop)) << history;
 }
 
 }  // namespace

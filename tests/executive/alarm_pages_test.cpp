@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "diagnostics/online_monitor.h"
 #include "emulator/clock_chip.h"
 #include "exec_core_fixture.h"
 #include "executive/key_codes.h"
 #include "executive/power_up.h"
+#include "screen/frame_buffer_driver.h"
+#include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/status_bar.h"
 
@@ -88,6 +91,64 @@ TEST_F(alarm_pages, HistoryUpFromSlotOneReachesSlotZero) {
   draw_alarm_history_view(KDOWN, 2, 3, 76, 28);
   draw_alarm_history_view(KDOWN, 2, 3, 76, 28);  // not past the newest slot
   EXPECT_EQ(alarm_history_view, 2);
+}
+
+// Switching to the history shows its last page: the newest entry on the last
+// row with the older ones above it, or every entry when fewer are stored.
+TEST_F(alarm_pages, HistoryOpensOnItsLastPage) {
+  struct {
+    int16_t stored, newest, first_shown;
+  } rows[] = {
+      {1, 1, 1},     // one entry: it alone
+      {3, 3, 1},     // fewer than a page: from the oldest
+      {25, 25, 1},   // exactly a page
+      {40, 40, 16},  // more: the last 25
+      {40, 10, 486}, // the ring wrapped: back over slot 0 to 486
+  };
+  for (auto& r : rows) {
+    for (int16_t i = 0; i < alarm_history_size; ++i) alarm_history[i] = 0;
+    for (int16_t i = 0; i < r.stored; ++i)
+      alarm_history[(r.newest - i + alarm_history_size) % alarm_history_size] = int16_t(200 + i);
+    alarm_history_index = r.newest;
+    alarm_history_view = r.newest;
+    alarm_page_view = ALARM_VIEW_LIST;
+    alarm_display_key(KRIGHT, 2, 3, 76, 28);
+    EXPECT_EQ(alarm_page_view, ALARM_VIEW_HISTORY);
+    EXPECT_EQ(alarm_history_view, r.first_shown) << r.stored << " entries, newest in slot " << r.newest;
+  }
+}
+
+// Scrolled down until the newest entry is at the top, the rows under it are
+// blank to their end: no digit of an earlier date stays behind.
+TEST_F(alarm_pages, HistoryRowsUnderTheNewestAreBlank) {
+  clock_present = 1;
+  for (int16_t slot = 1; slot <= 3; ++slot) {
+    alarm_history[slot] = 107;
+    const uint8_t time[4] = {0, 0x20, 0x09, 0x31}, date[4] = {0, 0x12, 0x13, 0x26};
+    std::memcpy(alarm_history_time[slot], time, 4);
+    std::memcpy(alarm_history_date[slot], date, 4);
+  }
+  alarm_history_index = 3;
+  alarm_history_view = 1;
+  init_graphics(1);
+  clear_screen_text_map();
+  draw_alarm_history_view(-1, 2, 3, 76, 28);
+  draw_alarm_history_view(KDOWN, 2, 3, 76, 28);
+  draw_alarm_history_view(KDOWN, 2, 3, 76, 28);
+  ASSERT_EQ(alarm_history_view, 3);
+  static char text[54 * 130 + 1];
+  dump_screen_text(text, sizeof text);
+  std::string screen = text;
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+    end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    lines.push_back(screen.substr(at, end - at));
+  }
+  ASSERT_GT(lines.size(), 5u) << screen;
+  EXPECT_NE(lines[3].find("107"), std::string::npos) << screen;
+  EXPECT_EQ(lines[4].find_first_not_of(' '), std::string::npos) << lines[4];
+  EXPECT_EQ(lines[5].find_first_not_of(' '), std::string::npos) << lines[5];
 }
 
 TEST_F(alarm_pages, HistoryTransferLines) {
