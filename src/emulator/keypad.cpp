@@ -107,6 +107,9 @@ constexpr glyph_rec legend_font[] = {
     {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
 };
 constexpr int glyph_advance = 6;  // 5 pixels and a gap
+// A blank between the words of a legend: with the gap before it two clear
+// columns, so a two-word line such as "POWER UP" fits a key 44 pixels wide.
+constexpr int legend_blank_advance = 1;
 constexpr int line_advance = 9;   // 7 rows and a gap of 2
 
 const glyph_rec* find_glyph(char ch) {
@@ -122,13 +125,13 @@ void fill(int x0, int y0, int x1, int y1, uint8_t colour) {
         if (x >= 0 && x < keypad_width) keypad_pixels[y][x] = colour;
 }
 
-void draw_text_line(std::string_view text, int x, int y, uint8_t colour) {
+void draw_text_line(std::string_view text, int x, int y, uint8_t colour, int blank_advance = glyph_advance) {
   for (char ch : text) {
     if (const glyph_rec* g = find_glyph(ch))
       for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col)
           if (g->rows[row][col] == '#') fill(x + col, y + row, x + col, y + row, colour);
-    x += glyph_advance;
+    x += ch == ' ' ? blank_advance : glyph_advance;
   }
 }
 
@@ -142,8 +145,8 @@ void draw_legend(std::string_view legend, int x0, int y0, int x1, int y1, uint8_
   while (!legend.empty()) {
     size_t end = legend.find('\n');
     std::string_view line = legend.substr(0, end);
-    int width = int(line.size()) * glyph_advance - 1;
-    draw_text_line(line, x0 + (x1 - x0 + 1 - width) / 2, y, colour);
+    int width = legend_line_width(line);
+    draw_text_line(line, x0 + (x1 - x0 + 1 - width) / 2, y, colour, legend_blank_advance);
     y += line_advance;
     legend = end == std::string_view::npos ? std::string_view{} : legend.substr(end + 1);
   }
@@ -166,11 +169,18 @@ uint8_t face_of(int16_t code) {
 
 }  // namespace
 
+int legend_line_width(std::string_view line) {
+  int width = -1;
+  for (char ch : line) width += ch == ' ' ? legend_blank_advance : glyph_advance;
+  return width < 0 ? 0 : width;
+}
+
 // Legend of a keypad key: its key name, shortened to fit, on one or two lines.
+// Keys the control's texts name are labelled with that name.
 const char* keypad_legend(int16_t code) {
   switch (code) {
     case KRESET: return "RESET";
-    case KSERVON: return "SERVO\nON";
+    case KSERVON: return "POWER UP\nRESTART";
     case KPOFF: return "POWER\nOFF";
     case KPROG: return "PROG";
     case KPOSIT: return "POSIT";

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "emulator/platform/platform.h"
 
@@ -104,6 +105,8 @@ int16_t hit_test_keypad(int x, int y);
 int16_t keypad_code(const keypad_key_rec& key);
 // Legend printed on a key: its name shortened, lines split by '\n'.
 const char* keypad_legend(int16_t code);
+// Pixels across one line of a legend as the keypad picture draws it.
+int legend_line_width(std::string_view line);
 // Draws the keypad picture from the key table, every key with its legend.
 void draw_keypad_picture();
 // Draws the E-STOP box, red when pressed and grey when released, and shows it.

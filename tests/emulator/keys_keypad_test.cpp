@@ -2,7 +2,9 @@
 // LATHE jog keys, the E-STOP toggle and the picture's legends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "emulator/keypad_layout.h"
 #include "emulator/keys.h"
 #include "executive/discrete_io.h"
+#include "executive/key_codes.h"
 #include "executive/fault_alarm.h"
 #include "executive/machine_state.h"
 
@@ -111,22 +114,35 @@ TEST(Keypad, EveryKeyHasALegendThatFitsAndIsDrawn) {
     if (code == 196) continue;  // the E-STOP box carries its legend
     std::string_view legend = keypad_legend(code);
     ASSERT_FALSE(legend.empty()) << code;
-    int lines = 1, longest = 0, length = 0;
-    for (char ch : legend) {
-      if (ch == '\n') {
-        ++lines;
-        length = 0;
-      } else {
-        longest = std::max(longest, ++length);
-      }
+    int lines = 0, widest = 0;
+    for (std::string_view rest = legend; lines == 0 || !rest.empty(); ++lines) {
+      size_t end = rest.find('\n');
+      widest = std::max(widest, legend_line_width(rest.substr(0, end)));
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    EXPECT_LE(longest * 6 - 1, k.x1 - k.x0 - 1) << legend;
+    EXPECT_LE(widest, k.x1 - k.x0 - 1) << legend;
     EXPECT_LE(lines * 9 - 2, k.y1 - k.y0 - 1) << legend;
     int ink = 0;
     for (int y = k.y0; y <= k.y1; ++y)
       for (int x = k.x0; x <= k.x1; ++x) ink += keypad_palette_argb[keypad_pixels[y][x]] == 0xFF000000u;
     EXPECT_GE(ink, 10) << legend;
   }
+}
+
+// The operator is told to "Press POWER UP/RESTART" (alarm 102); the key that
+// does it carries that name.
+TEST(Keypad, TheServoKeyCarriesTheNameTheTextsUse) {
+  std::ifstream texts(std::string(ZELK_SOURCE_DIR) + "/resources/texts/english.txt");
+  std::string line, named;
+  while (std::getline(texts, line))
+    if (line.rfind("alarm 102 ", 0) == 0) {
+      size_t at = line.find("Press ");
+      if (at != std::string::npos) named = line.substr(at + 6, line.find(" or ", at) - at - 6);
+    }
+  ASSERT_EQ(named, "POWER UP/RESTART");
+  std::string legend = keypad_legend(KSERVON);
+  std::replace(legend.begin(), legend.end(), '\n', '/');
+  EXPECT_EQ(legend, named);
 }
 
 // Pointer moves over the main window write "(%4d, %4d)" at (240, 155) of the
