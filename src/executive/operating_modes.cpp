@@ -314,6 +314,13 @@ void draw_debug_status_line(window_rec* w) {
 
 void draw_mode_window(screen_window_rec* rec) {
   window_rec* w = &rec->window;
+  // Sound form: a full redraw frames the title bar again, as the status bar
+  // frames itself, so a cleared screen (the sleep screen's wake after an
+  // E-STOP, a loader screen) does not leave it without its frame.
+  if (rec->redraw && w->created) {
+    set_window_highlight(w, page_frame_colour(), page_background(rec->page_id));
+    draw_window(w, -1);
+  }
   set_window_opaque_text(w, 1);
   mode_window_mode = operating_mode;
   char text[32];

@@ -88,6 +88,20 @@ TEST_F(ScreenPass, FirstPassRunsTheInitHooksAndDrawsEverythingInFull) {
   EXPECT_EQ(pages_test::px(4 + 7, 4), 0);
 }
 
+// A full redraw after the screen was cleared (the sleep screen's wake, which
+// an E-STOP brings) frames the title bar again, as it does the status bar.
+TEST_F(ScreenPass, AFullRedrawFramesTheTitleBarAgain) {
+  window_desc_table[32].draw = saved[32].draw;  // the title bar's own drawing
+  pass(MODE_MEM, DISPLAY_PROGRAM);
+  ASSERT_EQ(pages_test::px(4 + 7, 4), 0);
+  const uint64_t framed = pages_test::region_hash(4, 4, 1016, 26);
+  paint(0, 0, 1024, 768, 255);
+  mark_page_for_redraw(-1);
+  pass(MODE_MEM, DISPLAY_PROGRAM);
+  EXPECT_EQ(pages_test::px(4 + 7, 4), 0);
+  EXPECT_EQ(pages_test::region_hash(4, 4, 1016, 26), framed);
+}
+
 TEST_F(ScreenPass, WithoutChangesOnlyTheDrawCallsRemainAndNothingIsRedrawn) {
   pass(MODE_MEM, -1);
   pass(MODE_MEM, -1);

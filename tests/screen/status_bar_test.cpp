@@ -94,12 +94,15 @@ TEST_F(StatusBar, FullRedrawEmptiesTheMessageField) {
   EXPECT_EQ(row(status_row_2).find("SHOWN"), std::string::npos);
 }
 
+// "ALARM" is label 190 in the MILL texts and label 184 in the LATHE texts.
+constexpr int16_t alarm_label = is_mill ? 190 : 184;
+
 TEST_F(StatusBar, AlarmLineShowsTheNewestAlarmAndBlinks) {
   alarm_list[0] = 160;
   alarm_list[1] = 207;
   alarm_count = 2;
   pass();
-  std::string expected = std::string(get_label_text(190)) + " - " + alarm_title(207).substr(0, 34);
+  std::string expected = std::string(get_label_text(alarm_label)) + " - " + alarm_title(207).substr(0, 34);
   if (expected.size() > 40) expected.resize(40);
   EXPECT_EQ(row(status_row_1).substr(1, expected.size()), expected) << row(status_row_1);
   // Red text, inverted in one blink phase: the glyph colour and the ground swap.
@@ -121,7 +124,7 @@ TEST_F(StatusBar, AlarmLineIsCutAtFortyCells) {
   alarm_count = 1;
   pass();
   std::string line = row(status_row_1).substr(1);
-  std::string full = std::string(get_label_text(190)) + " - " + alarm_title(293);
+  std::string full = std::string(get_label_text(alarm_label)) + " - " + alarm_title(293);
   ASSERT_GT(full.size(), 40u);
   EXPECT_EQ(line.substr(0, 40), full.substr(0, 40));
   EXPECT_TRUE(line.size() <= 40 || line[40] == ' ');
@@ -130,12 +133,12 @@ TEST_F(StatusBar, AlarmLineIsCutAtFortyCells) {
 TEST_F(StatusBar, MachineNotReadyShowsAlarm102) {
   machine_ready.store(0);
   pass();
-  std::string expected = std::string(get_label_text(190)) + " - " + alarm_title(102).substr(0, 34);
+  std::string expected = std::string(get_label_text(alarm_label)) + " - " + alarm_title(102).substr(0, 34);
   while (!expected.empty() && expected.back() == ' ') expected.pop_back();
   EXPECT_EQ(row(status_row_1).substr(1, expected.size()), expected.substr(0, 40));
   machine_ready.store(1);
   pass(30);
-  EXPECT_EQ(row(status_row_1).find(get_label_text(190)), std::string::npos);
+  EXPECT_EQ(row(status_row_1).find(get_label_text(alarm_label)), std::string::npos);
 }
 
 TEST_F(StatusBar, OperatorSwitchFields) {
@@ -167,7 +170,8 @@ TEST_F(StatusBar, GoldenStatusBar) {
   EXPECT_EQ(pages_test::px(4 + 900, 698 + 2 + 14), uint8_t(get_setting(198)));
   // The SINGLE BLOCK field is inverted: its ground is the text colour (0).
   EXPECT_EQ(pages_test::px(4 + 2 + 554 + 1, 698 + 2 + 16 + 1), 0);
-  // The configurations' label texts differ (label 190).
-  EXPECT_EQ(pages_test::region_hash(4, 698, 1016, 36), is_mill ? 6974235487086996859ull : 11096719663209562491ull) << "golden hash of the status bar";
+  // Both configurations name the alarm with their own "ALARM" label, so the
+  // bar is the same in both.
+  EXPECT_EQ(pages_test::region_hash(4, 698, 1016, 36), 6974235487086996859ull) << "golden hash of the status bar";
   set_unclamp_indicator(0);
 }
