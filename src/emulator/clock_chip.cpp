@@ -349,8 +349,8 @@ static int64_t wall_local_seconds() {
 static int64_t host_local_seconds() {
   const platform::run_options& run = platform::options();
   if (!(run.headless && run.virtual_clock)) return wall_local_seconds();
-  static const int64_t start = wall_local_seconds() - int64_t(platform::now_ms() / 1000);
-  return start + int64_t(platform::now_ms() / 1000);
+  static const int64_t virtual_clock_wall_origin = wall_local_seconds() - int64_t(platform::now_ms() / 1000);
+  return virtual_clock_wall_origin + int64_t(platform::now_ms() / 1000);
 }
 
 void clock_stand_in_latch() {
@@ -398,7 +398,8 @@ void set_stand_in_clock(const clock_rec* record) {
 
 void reset_clock_chip_words() {
   // The stand-in chip (stand_in_registers, stand_in_written) is hardware
-  // behind the bus and keeps its registers.
+  // behind the bus and keeps its registers; on the virtual clock its time
+  // keeps running from virtual_clock_wall_origin, set once per process.
   std::memset(clock_chip_image, 0, sizeof clock_chip_image);
   clock_present = 0;
   clock_read_pending = 0;
