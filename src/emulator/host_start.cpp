@@ -242,10 +242,16 @@ static void signal_thread_main() {
 }
 
 // Called first in host_main, before any thread exists, so that every thread
-// inherits the blocked signals.
-static void start_signal_thread() {
+// inherits the blocked signals; a signal that comes before the signal thread
+// runs stays pending until it does.
+static void block_stop_signals() {
   sigset_t set = stop_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Started once the platform layer is up and stopped before it is shut down,
+// since the thread calls into it.
+static void start_signal_thread() {
   signal_thread_ending.store(false);
   signal_thread = std::thread(signal_thread_main);
 }
@@ -434,7 +440,7 @@ int host_main(int argc, char** argv) {
     return 3;
   }
   const std::string folder_name = data_dir.empty() ? current_directory() : data_dir;
-  start_signal_thread();
+  block_stop_signals();
 
   platform::host_callbacks cb;
   cb.on_key = on_key;
@@ -451,7 +457,6 @@ int host_main(int argc, char** argv) {
   cb.store_setting = store_setting_from_script;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
-    stop_signal_thread();
     return -1;
   }
   std::string holder;
@@ -460,9 +465,9 @@ int host_main(int argc, char** argv) {
                        (holder.empty() ? std::string() : " (process " + holder + ")") + ".";
     platform::message_box(text.c_str(), "ZelkWin", platform::box_icon::error);
     platform::shutdown();
-    stop_signal_thread();
     return 3;
   }
+  start_signal_thread();
   if (!data_folder_writable()) {
     std::string text = "The data folder " + folder_name +
                        " cannot be written: the memory images will not be saved at exit.";
@@ -475,9 +480,9 @@ int host_main(int argc, char** argv) {
   if (!platform::create_window(platform::window_id::main, main_window_title, x, y, main_window_width,
                                main_window_height)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
+    stop_signal_thread();
     platform::shutdown();
     unlock_data_folder();
-    stop_signal_thread();
     return -1;
   }
   create_frame_buffers();
@@ -505,8 +510,8 @@ int host_main(int argc, char** argv) {
   stop_host_threads();
   write_run_stats("exit");
   close_serial_ports();
+  stop_signal_thread();
   platform::shutdown();
   unlock_data_folder();
-  stop_signal_thread();
   return status;
 }

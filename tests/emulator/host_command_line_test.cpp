@@ -160,11 +160,14 @@ TEST_F(HostCommandLine, AnUnwritableDataFolderIsReportedAtStart) {
 }
 
 // On the virtual clock the alarm history's times follow the run: an E-STOP
-// twenty virtual seconds after power-up is stamped twenty seconds after it,
+// ten virtual seconds after power-up is stamped ten seconds after it,
 // and the power-up of a restart six seconds later comes after it.
 TEST_F(HostCommandLine, VirtualClockRunsStampTheHistoryInOrder) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "checks clock values, not threads; a virtual minute takes minutes under ThreadSanitizer";
+#endif
   write("clock.zks",
-        "wait-text \"102\" 300\nwait 1000\npc-key 69 ctrl\nwait 300\nrestart\nwait 100\n"
+        "wait-text \"102\" 300\nwait 500\npc-key 69 ctrl\nwait 300\nrestart\nwait 100\n"
         "wait-text \"102\" 300\nkey KRIGHT\nwait 10\ndump-text history.txt\nexit\n");
   ASSERT_EQ(run("--headless --script clock.zks --data-dir data"), 0) << read(dir.file("run.err"));
   std::string history = read(dir.file("history.txt"));
@@ -179,8 +182,8 @@ TEST_F(HostCommandLine, VirtualClockRunsStampTheHistoryInOrder) {
   size_t first = history.find("CNC MACHINE POWERED UP"), estop = history.find("EMERGENCY OFF", first + 1),
          again = history.find("CNC MACHINE POWERED UP", estop + 1);
   ASSERT_NE(again, std::string::npos) << history;
-  EXPECT_GE(stamp(estop) - stamp(first), 20) << history;
-  EXPECT_LE(stamp(estop) - stamp(first), 30) << history;
+  EXPECT_GE(stamp(estop) - stamp(first), 10) << history;
+  EXPECT_LE(stamp(estop) - stamp(first), 16) << history;
   EXPECT_GE(stamp(again), stamp(estop)) << history;
 }
 
