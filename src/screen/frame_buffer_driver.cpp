@@ -83,6 +83,18 @@ void map_blank_pixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t row = first_cell_from(y0, 14); row <= row1; ++row)
     for (int32_t col = first_cell_from(x0, 8); col <= col1; ++col) map_put(col, row, ' ');
 }
+// Blanks the cells where a glyph drawn with its top-left corner in the cell
+// (the way map_glyph places text) would lie wholly inside the pixel rectangle:
+// a fill that erases such a glyph in the picture erases it in the map too,
+// even where the glyph's pixel row sits below its cell's centre.
+void map_blank_glyph_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  int32_t last_x = x1 - 7, last_y = y1 - 13;  // last glyph corner that still fits
+  if (last_x < x0 || last_y < y0) return;
+  int32_t col0 = x0 < 0 ? 0 : x0 / 8, row0 = y0 < 0 ? 0 : y0 / 14;
+  int32_t col1 = last_x / 8 > 127 ? 127 : last_x / 8, row1 = last_y / 14 > 53 ? 53 : last_y / 14;
+  for (int32_t row = row0; row <= row1; ++row)
+    for (int32_t col = col0; col <= col1; ++col) map_put(col, row, ' ');
+}
 // A glyph drawn right after the previous one on the same pixel row goes into
 // the next cell, so text in wider or narrower fonts still reads as one run.
 int32_t glyph_run_next_x = -1, glyph_run_y = -1, glyph_run_col = 0;
@@ -466,7 +478,10 @@ void fill_screen_rect(int16_t x_in, int16_t y_in, int16_t width, int16_t height,
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
   fill_pixels(x, y, width, height, colour);
   mark(x, y, width, height);
-  if (width > 0 && height > 0) map_blank_pixels(x, y, x + width - 1, y + height - 1);
+  if (width > 0 && height > 0) {
+    map_blank_pixels(x, y, x + width - 1, y + height - 1);
+    map_blank_glyph_cells(x, y, x + width - 1, y + height - 1);
+  }
 }
 
 void fill_text_cells(int16_t col0, int16_t row0, int16_t col1, int16_t row1, uint8_t colour) {
@@ -523,12 +538,14 @@ void draw_bmp_image(int16_t x_in, int16_t y_in, const uint8_t* image, size_t siz
   std::memcpy(&width, image + 18, 4);
   std::memcpy(&height, image + 22, 4);
   std::memcpy(&bits, image + 28, 2);
-  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
-  mark(x, y, width, height);
+  // The picture's header is checked before anything is marked: its sizes
+  // come from outside and may be anything.
   if (bits != 8 || width <= 0 || height <= 0 || width > 65535 || height > 65535) return;
   uint64_t stride = (uint64_t(width) + 3) & ~uint64_t(3);
   // A picture whose rows would reach past its bytes draws nothing.
   if (uint64_t(data_offset) + stride * uint64_t(height) > size) return;
+  int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  mark(x, y, width, height);
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* row = image + data_offset + stride * uint64_t(r);
     int32_t py = y + height - 1 - r;

@@ -70,3 +70,9 @@ TEST_F(HostRun, ScriptErrorsNameTheLine) {
 TEST_F(HostRun, SnapshotOfTheFullScreen) {
   ASSERT_EQ(run("wait 50\nsnapshot shot.bmp\nexpect-file shot.bmp 787510\n"), 0) << read(log);
 }
+
+TEST_F(HostRun, ScriptNumberOutOfRangeEndsTheRunAtItsLine) {
+  EXPECT_NE(run("wait 1\nwheel 9223372036854775807\nexit\n"), 0);
+  EXPECT_NE(read(log).find("s.zks:2: wheel's notch count must be a number -1000..1000"), std::string::npos)
+      << read(log);
+}

@@ -212,3 +212,19 @@ TEST_F(Window, GoldenWindowOfEachStyle) {
   EXPECT_EQ(pages_test::px(8 + 100, 180 + 50), 255);
   EXPECT_EQ(pages_test::region_hash(0, 0, 1024, 290), 16258833885423278110ull) << "golden hash of the window styles";
 }
+
+TEST_F(Window, ShorterFieldTextClearsTheLongerOnesTailInTheTextMap) {
+  create_window(&win, "", 0, 0, 0, 0, 600, 200);
+  draw_window(&win, -1);
+  set_window_opaque_text(&win, 1);
+  // Every pixel row of a cell: the map reads as the picture shows.
+  for (int16_t y = 20; y < 34; ++y) {
+    clear_screen_text_map();
+    draw_window_field_text(&win, 400, y, "OPERATION: MEM", 14 * 8, 0);
+    draw_window_field_text(&win, 400, y, "EDIT: EDIT", 14 * 8, 0);
+    std::string map;
+    for (int row = 0; row < 54; ++row) map += pages_test::text_row(row) + "\n";
+    EXPECT_NE(map.find("EDIT: EDIT"), std::string::npos) << "y " << y;
+    EXPECT_EQ(map.find("MEM"), std::string::npos) << "y " << y << "\n" << map;
+  }
+}

@@ -28,6 +28,9 @@ struct backend {
 
 backend* make_headless_backend();
 backend* make_sdl_backend();  // null when built without SDL
+// Runs one key-script line on a back end made by make_headless_backend (the
+// script runner's own step); false with the error text when the line fails.
+bool run_headless_script_line(backend* headless, const std::string& line, std::string* error);
 
 // Virtual clock control for the headless script driver.
 bool clock_is_virtual();

@@ -110,14 +110,20 @@ static bool write_settings(const std::map<std::string, std::string>& values) {
   mkdir(parent.c_str(), 0777);
   mkdir(dir.c_str(), 0777);
   std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    for (auto& [k, v] : values) out << k << '=' << v << '\n';
-    out.flush();
-    if (!out) return false;
+  // Written, flushed to disk and only then renamed over the old file, so a
+  // crash or power loss leaves the old settings or the new, never an empty file.
+  std::FILE* out = std::fopen(tmp.c_str(), "w");
+  if (!out) return false;
+  bool ok = true;
+  for (auto& [k, v] : values) ok = std::fprintf(out, "%s=%s\n", k.c_str(), v.c_str()) >= 0 && ok;
+  ok = std::fflush(out) == 0 && ok;
+  ok = fsync(fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
   }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  return true;
 }
 
 bool settings_get_text(const char* key, std::string* value) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -116,8 +117,24 @@ std::vector<std::string> split_words(const std::string& line) {
 bool parse_number(const std::string& s, long* v) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   *v = std::strtol(s.c_str(), &end, 0);
-  return end && *end == 0;
+  return end && *end == 0 && errno == 0;
+}
+
+// Ranges of the script's numbers: every count is bounded, so no line of a
+// script can overflow a number or keep the run going for hours.
+constexpr long script_key_last = 255;        // key and pc-key codes 1..255
+constexpr long script_coordinate_last = 4095;  // click X and Y 0..4095
+constexpr long script_wheel_limit = 1000;    // wheel -1000..1000 notches
+constexpr long script_wait_limit = 30000;    // wait and wait-text up to 10 minutes of ticks
+
+// A number of the script in lo..hi; otherwise the error names the range.
+bool parse_number_in(const std::string& s, long lo, long hi, const char* what, long* v, std::string* error) {
+  if (parse_number(s, v) && *v >= lo && *v <= hi) return true;
+  *error = std::string(what) + " must be a number " + std::to_string(lo) + ".." + std::to_string(hi) +
+           ", not '" + s + "'";
+  return false;
 }
 
 // Waits in slices, so a request to end (SIGINT, SIGTERM) ends the wait
@@ -154,7 +171,7 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     if (!need(1)) return false;
     int code = -1;
     if (parse_number(w[1], &n))
-      code = int(n);
+      code = n >= 1 && n <= script_key_last ? int(n) : -1;
     else if (cb.resolve_key_name)
       code = cb.resolve_key_name(w[1].c_str());
     if (code <= 0 || code > 255) {
@@ -169,10 +186,8 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       for (char c : w[i]) cb.post_control_key(uint8_t(c));
     }
   } else if (cmd == "pc-key") {
-    if (!need(1) || !parse_number(w[1], &n)) {
-      if (error->empty()) *error = "pc-key needs a virtual-key number";
+    if (!need(1) || !parse_number_in(w[1], 1, script_key_last, "pc-key's virtual-key number", &n, error))
       return false;
-    }
     bool ctrl = false, shift = false, alt = false;
     for (size_t i = 2; i < w.size(); ++i) {
       if (w[i] == "ctrl") ctrl = true;
@@ -198,10 +213,9 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     if (shift) cb.on_key(key_message::key_up, 16);
   } else if (cmd == "click") {
     long x, y;
-    if (!need(2) || !parse_number(w[1], &x) || !parse_number(w[2], &y)) {
-      if (error->empty()) *error = "click needs X Y";
+    if (!need(2) || !parse_number_in(w[1], 0, script_coordinate_last, "click's X", &x, error) ||
+        !parse_number_in(w[2], 0, script_coordinate_last, "click's Y", &y, error))
       return false;
-    }
     mouse_button b = mouse_button::left;
     window_id win = window_id::keypad;
     for (size_t i = 3; i < w.size(); ++i) {
@@ -216,16 +230,11 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     }
     cb.on_mouse_down(win, b, int(x), int(y));
   } else if (cmd == "wheel") {
-    if (!need(1) || !parse_number(w[1], &n)) {
-      if (error->empty()) *error = "wheel needs a step count";
+    if (!need(1) || !parse_number_in(w[1], -script_wheel_limit, script_wheel_limit, "wheel's notch count", &n, error))
       return false;
-    }
     for (long i = 0; i < (n < 0 ? -n : n); ++i) cb.on_wheel(n < 0 ? -120 : 120);
   } else if (cmd == "wait") {
-    if (!need(1) || !parse_number(w[1], &n)) {
-      if (error->empty()) *error = "wait needs a tick count";
-      return false;
-    }
+    if (!need(1) || !parse_number_in(w[1], 0, script_wait_limit, "wait's tick count", &n, error)) return false;
     wait_ticks(n);
   } else if (cmd == "snapshot") {
     if (!need(1)) return false;
@@ -251,10 +260,7 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     }
   } else if (cmd == "wait-text") {
     // wait-text "TEXT" MAX_TICKS: waits tick by tick until the text shows.
-    if (!need(2) || !parse_number(w[2], &n)) {
-      if (error->empty()) *error = "wait-text needs a text and a tick limit";
-      return false;
-    }
+    if (!need(2) || !parse_number_in(w[2], 0, script_wait_limit, "wait-text's tick limit", &n, error)) return false;
     for (long t = 0;; ++t) {
       std::string text = cb.screen_text ? cb.screen_text() : std::string();
       if (text.find(w[1]) != std::string::npos || quitting.load()) break;
@@ -359,5 +365,9 @@ int headless_backend::run_event_loop() {
 }  // namespace
 
 backend* make_headless_backend() { return new headless_backend; }
+
+bool run_headless_script_line(backend* headless, const std::string& line, std::string* error) {
+  return static_cast<headless_backend*>(headless)->run_line(line, error);
+}
 
 }  // namespace platform
