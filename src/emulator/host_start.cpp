@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ bool start_cnc_thread() {
   return true;
 }
 
+static std::atomic<bool> file_server_thread_done;  // set as the file-server thread ends
+
 static void file_server_thread_main() {
   platform::name_thread("file-server");
 #ifdef ZELK_HAVE_FILE_SERVER
@@ -98,9 +101,25 @@ static void file_server_thread_main() {
 #else
   platform::cancel_clock_reservation();
 #endif
+  file_server_thread_done.store(true, std::memory_order_release);
 }
 
+// Real time the exit grants the file server to finish the request it is in.
+static constexpr int file_server_stop_grace_ms = 3000;
+
 // --- host state ---
+
+// An image file that is there but cannot be read is named with the reason;
+// the file is left alone and the save at exit goes beside it.
+static void report_unreadable_image(const char* name, const image_file_rec& file, const char* consequence) {
+  if (!file.unreadable) return;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "The memory image %s cannot be read (%s): %s. The file is left as it is; the memory is saved "
+                "beside it at exit.",
+                name, file.reason, consequence);
+  platform::message_box(text, "ZelkWin", platform::box_icon::error);
+}
 
 void start_host_control() {
   clear_key_queue();
@@ -113,6 +132,8 @@ void start_host_control() {
     set_factory_parameters(1);
   }
   if (!(loaded & 2)) std::memset(flash_image, 0xFF, sizeof flash_image);
+  report_unreadable_image(bbu_image_file_name(), bbu_image_file, "the control runs on factory values");
+  report_unreadable_image(flash_image_file_name(), flash_image_file, "the flash starts erased");
   std::memset(operator_station_image, 0xFF, sizeof operator_station_image);
   std::memset(host_text_chars, ' ', sizeof host_text_chars);
   bbu_image[bbu::boot_info + 0] = 2;   // board type
@@ -135,14 +156,21 @@ void start_host_control() {
 }
 
 void save_memory_images_on_exit() {
-  if (save_memory_images()) return;
-  // A save goes through a temporary file, so files that were there stay;
-  // the box says so only when there were some.
-  struct stat st;
-  bool kept = stat(bbu_image_file_name(), &st) == 0 || stat(flash_image_file_name(), &st) == 0;
-  platform::message_box(kept ? "The memory images could not be saved; the previous files are kept."
-                             : "The memory images could not be saved.",
-                        "ZelkWin", platform::box_icon::error);
+  if (!save_memory_images()) {
+    // A save goes through a temporary file, so files that were there stay;
+    // the box says so only when there were some.
+    struct stat st;
+    bool kept = stat(bbu_image_file_name(), &st) == 0 || stat(flash_image_file_name(), &st) == 0;
+    platform::message_box(kept ? "The memory images could not be saved; the previous files are kept."
+                               : "The memory images could not be saved.",
+                          "ZelkWin", platform::box_icon::error);
+  }
+  for (const image_file_rec* file : {&bbu_image_file, &flash_image_file}) {
+    if (!file->saved_as[0]) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "The memory image was saved to %s.", file->saved_as);
+    platform::message_box(text, "ZelkWin", platform::box_icon::information);
+  }
 }
 
 void stop_host_threads() {
@@ -152,8 +180,21 @@ void stop_host_threads() {
     std::lock_guard<std::mutex> lock(cnc_thread_mutex);
     if (cnc_thread.joinable()) cnc_thread.join();
   }
-  if (file_server_thread.joinable()) file_server_thread.join();
+  // The images are saved before anything waits on the file server: a
+  // server stuck in a request must not cost the operator's memory. The wait
+  // for it is bounded; a server that does not end is left to the process exit.
   save_memory_images_on_exit();
+  if (file_server_thread.joinable()) {
+    for (int waited = 0; waited < file_server_stop_grace_ms && !file_server_thread_done.load(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (file_server_thread_done.load()) {
+      file_server_thread.join();
+    } else {
+      std::fprintf(stderr, "zelk4win: the file server did not stop within %d ms; leaving it\n",
+                   file_server_stop_grace_ms);
+      file_server_thread.detach();
+    }
+  }
   hw_emulation_stopping.store(true, std::memory_order_release);
   if (hw_emulation_thread.joinable()) hw_emulation_thread.join();
 }
@@ -494,6 +535,7 @@ int host_main(int argc, char** argv) {
 
   start_cnc_thread();
   platform::reserve_clock_thread();
+  file_server_thread_done.store(false);
   file_server_thread = std::thread(file_server_thread_main);
   platform::reserve_clock_thread();
   hw_emulation_thread = std::thread([] {

@@ -3,6 +3,8 @@
 // runs at exit after the CNC thread has stopped at a pass boundary.
 #include "emulator/memory_images.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,22 +29,79 @@ void clear_memory_images() {
   std::memset(flash_image, 0xFF, sizeof flash_image);
 }
 
+image_file_rec bbu_image_file;
+image_file_rec flash_image_file;
+
+// Result of reading one image file.
+enum class image_read { loaded, missing, unreadable };
+
+static image_read refuse(image_file_rec* rec, const char* reason) {
+  rec->unreadable = 1;
+  std::snprintf(rec->reason, sizeof rec->reason, "%s", reason);
+  return image_read::unreadable;
+}
+
 // Reads at most `limit` bytes of a file into the start of an area; the rest
-// of the area keeps what it held. False when the file cannot be opened.
-static bool load_image_file(const char* name, uint8_t* area, size_t limit) {
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  size_t got = std::fread(area, 1, limit, f);
-  (void)got;  // a short file fills only its beginning
-  std::fclose(f);
-  return true;
+// of the area keeps what it held. The file is opened without blocking and
+// must be a regular file: a pipe or device in its place is refused, never
+// waited on. An empty file counts as missing.
+static image_read load_image_file(const char* name, uint8_t* area, size_t limit, size_t* got,
+                                  image_file_rec* rec) {
+  *got = 0;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? image_read::missing : refuse(rec, std::strerror(errno));
+  struct stat st;
+  image_read result = image_read::loaded;
+  if (fstat(fd, &st) != 0) {
+    result = refuse(rec, std::strerror(errno));
+  } else if (S_ISDIR(st.st_mode)) {
+    result = refuse(rec, "it is a folder");
+  } else if (!S_ISREG(st.st_mode)) {
+    result = refuse(rec, "it is not a regular file");
+  } else if (st.st_size == 0) {
+    result = image_read::missing;
+  } else {
+    while (*got < limit) {
+      ssize_t n = read(fd, area + *got, limit - *got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = refuse(rec, std::strerror(errno));
+        break;
+      }
+      if (n == 0) break;  // a short file fills only its beginning
+      *got += size_t(n);
+    }
+  }
+  close(fd);
+  return result;
+}
+
+// A temporary file of a save that was cut off (killed, power lost) is
+// never a complete image: it goes at the next start.
+static void remove_stale_temp(const char* name) {
+  std::string tmp = std::string(name) + ".tmp";
+  struct stat st;
+  if (lstat(tmp.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  if (unlink(tmp.c_str()) == 0)
+    std::fprintf(stderr, "zelk4win: removed %s left by an unfinished save\n", tmp.c_str());
 }
 
 uint8_t load_memory_images() {
   uint8_t loaded = 0;
+  size_t got = 0;
+  bbu_image_file = {};
+  flash_image_file = {};
+  remove_stale_temp(bbu_image_file_name());
+  remove_stale_temp(flash_image_file_name());
   // The battery-backed file stops one byte short of the addressed area.
-  if (load_image_file(bbu_image_file_name(), bbu_image, bbu_area_last)) loaded |= 1;
-  if (load_image_file(flash_image_file_name(), flash_image, flash_used_size)) loaded |= 2;
+  if (load_image_file(bbu_image_file_name(), bbu_image, bbu_area_last, &got, &bbu_image_file) == image_read::loaded)
+    loaded |= 1;
+  if (load_image_file(flash_image_file_name(), flash_image, flash_used_size, &got, &flash_image_file) ==
+      image_read::loaded) {
+    loaded |= 2;
+    // Flash that the file does not reach stays erased, as with no file.
+    std::memset(flash_image + got, 0xFF, flash_used_size - got);
+  }
   return loaded;
 }
 
@@ -68,10 +127,30 @@ static bool save_image_file(const char* name, const uint8_t* data, size_t size) 
   return ok;
 }
 
+// Saves one image: over its file, or, when that file could not be read at
+// start, under the first free "<name>.N" beside it, which is then named on
+// standard error.
+static bool save_image(const char* name, const uint8_t* data, size_t size, image_file_rec* rec) {
+  if (!rec->unreadable) return save_image_file(name, data, size);
+  for (int n = 1; n < 1000; ++n) {
+    char other[64];
+    std::snprintf(other, sizeof other, "%s.%d", name, n);
+    struct stat st;
+    if (lstat(other, &st) == 0 || errno != ENOENT) continue;
+    if (!save_image_file(other, data, size)) return false;
+    std::snprintf(rec->saved_as, sizeof rec->saved_as, "%s", other);
+    std::fprintf(stderr, "zelk4win: %s could not be read at start and is left as it is; saved to %s\n", name,
+                 other);
+    return true;
+  }
+  std::fprintf(stderr, "zelk4win: no free name beside %s; nothing saved\n", name);
+  return false;
+}
+
 uint8_t save_memory_images() {
   mkdir("memory", 0777);  // an existing folder is fine
-  bool ok = save_image_file(bbu_image_file_name(), bbu_image, bbu_image_size);
-  ok = save_image_file(flash_image_file_name(), flash_image, flash_used_size) && ok;
+  bool ok = save_image(bbu_image_file_name(), bbu_image, bbu_image_size, &bbu_image_file);
+  ok = save_image(flash_image_file_name(), flash_image, flash_used_size, &flash_image_file) && ok;
   return ok ? 1 : 0;
 }
 

@@ -42,16 +42,31 @@ extern memory_area_table_rec memory_area_table;
 // battery-backed area (set by start_host_control).
 extern uint32_t memory_top_word;
 
+// What the start found of one image file. A file that exists but cannot be
+// read (no permission, a folder, a pipe or device, a read error) is never
+// written over: the save at exit goes to a free name beside it instead.
+struct image_file_rec {
+  uint8_t unreadable;   // found at start but could not be read
+  char reason[80];      // why, for the start-up message
+  char saved_as[64];    // with unreadable: the name the last save went to ("" before)
+};
+extern image_file_rec bbu_image_file;
+extern image_file_rec flash_image_file;
+
 // Fills the images as on a board without memory: battery-backed all 0, flash 0xFF.
 void clear_memory_images();
-// Loads both image files; returns 0 when neither file could be opened,
+// Loads both image files; returns 0 when neither file could be loaded,
 // otherwise a bit mask: 1 battery-backed image loaded, 2 flash image loaded.
 // Each file loads on its own, so a missing flash file keeps a good
-// battery-backed image.
+// battery-backed image. An empty file counts as missing; a short one fills
+// the beginning of its area (the rest of a short flash file's area reads
+// erased, 0xFF); an unreadable one is marked in its image_file_rec. A ".tmp"
+// left beside an image by a save that was cut off is removed first.
 uint8_t load_memory_images();
-// Writes both image files through a temporary file and a rename; returns 0
-// when a file could not be written (the previous file is then left intact
-// and the failure is reported on standard error).
+// Writes both image files through a temporary file, flushed and renamed;
+// returns 0 when a file could not be written (the previous file is then left
+// intact and the failure is reported on standard error). An image whose file
+// was unreadable at start goes to the first free "<name>.N" beside it.
 uint8_t save_memory_images();
 // Names of the two image files relative to the working directory.
 const char* bbu_image_file_name();
