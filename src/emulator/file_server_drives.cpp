@@ -5,10 +5,15 @@
 // current device and directory, and the small string routines of the board.
 // Runs on the file-server thread.
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -201,6 +206,119 @@ int resolve_host_path(const char* host_form, host_path_rec* out, bool parent_onl
   }
   out->path = current;
   return resolve_ok;
+}
+
+// --- opening beneath a drive folder ---
+
+bool jail_use_openat2 = true;
+
+// path relative to root ("." for root itself); false when it is not below it.
+static bool relative_below(const std::string& root, const std::string& path, std::string* rel) {
+  if (path == root) {
+    *rel = ".";
+    return true;
+  }
+  if (root.empty() || !inside_drive(root, path)) return false;
+  *rel = path.substr(root.size() + 1);
+  return true;
+}
+
+// One component at a time from the drive folder's descriptor; every folder
+// on the way and the last name are opened with O_NOFOLLOW.
+static int walk_open(int dir_fd, const std::string& rel, int flags, mode_t mode) {
+  int current = dir_fd;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = rel.find('/', start);
+    std::string name = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (name == "..") {
+      if (current != dir_fd) close(current);
+      errno = EXDEV;
+      return -1;
+    }
+    int next;
+    if (slash == std::string::npos)
+      next = openat(current, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    else if (name.empty() || name == ".")
+      next = current == dir_fd ? dup(current) : current;
+    else
+      next = openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int saved = errno;
+    if (current != dir_fd && next != current) close(current);
+    errno = saved;
+    if (next < 0 || slash == std::string::npos) return next;
+    current = next;
+    start = slash + 1;
+  }
+}
+
+int open_beneath(const std::string& root, const std::string& path, int flags, mode_t mode) {
+  std::string rel;
+  if (!relative_below(root, path, &rel)) {
+    errno = EXDEV;
+    return -1;
+  }
+  int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (root_fd < 0) return -1;
+  int fd = -1;
+  bool walked = !jail_use_openat2;
+  if (!walked) {
+    struct open_how how;
+    std::memset(&how, 0, sizeof how);
+    how.flags = uint64_t(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    fd = int(syscall(SYS_openat2, root_fd, rel.c_str(), &how, sizeof how));
+    // A kernel (or a sandbox) without openat2: the walk does the same.
+    walked = fd < 0 && (errno == ENOSYS || errno == EPERM);
+  }
+  if (walked) fd = walk_open(root_fd, rel, flags, mode);
+  int saved = errno;
+  close(root_fd);
+  errno = saved;
+  return fd;
+}
+
+int open_resolved(const host_path_rec& where, int flags, mode_t mode) {
+  struct stat st;
+  if (lstat(where.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::string target = real_path_of(where.path);
+    if (target.empty() || !inside_drive(where.root, target)) {
+      errno = EXDEV;
+      return -1;
+    }
+    return open_beneath(where.root, target, flags, mode);
+  }
+  return open_beneath(where.root, where.path, flags, mode);
+}
+
+int open_parent_beneath(const std::string& root, const std::string& path, std::string* last) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path == root) {
+    errno = EXDEV;
+    return -1;
+  }
+  *last = path.substr(slash + 1);
+  if (last->empty() || *last == "." || *last == "..") {
+    errno = EINVAL;
+    return -1;
+  }
+  return open_beneath(root, path.substr(0, slash), O_RDONLY | O_DIRECTORY);
+}
+
+std::FILE* open_regular_file(const host_path_rec& where, int flags, const char* stream_mode) {
+  int fd = open_resolved(where, flags | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  // Regular files never block; the stream reads and writes as usual.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, stream_mode);
+  if (!f) close(fd);
+  return f;
 }
 
 void set_global_path(const char* path) {

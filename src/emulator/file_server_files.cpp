@@ -22,7 +22,7 @@
 #include "emulator/file_server_files.h"
 
 read_transfer_rec read_transfer;
-write_transfer_rec write_transfer = {-1, {}, {}, {}, 0, 0, 0};
+write_transfer_rec write_transfer = {-1, -1, {}, {}, {}, 0, 0, 0};
 std::FILE* open_file_table[open_file_limit];
 
 static constexpr mode_t new_file_mode = 0644;
@@ -44,11 +44,6 @@ static int resolve_board_path(const char* board_path, int position, host_path_re
   return resolve_host_path(mapped, out, parent_only);
 }
 
-static bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 static bool is_directory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -59,14 +54,32 @@ static std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Creates a temporary file beside target; -1 when it cannot.
-static int create_temp_beside(const std::string& target, char* temp_path, size_t size) {
-  std::snprintf(temp_path, size, "%s/.zelk-XXXXXX", folder_of(target).c_str());
-  int fd = mkstemp(temp_path);
-  if (fd < 0) return -1;
+// Creates a temporary file in an opened folder, beside the file named
+// target there (whose permissions it takes); its name goes to temp_name.
+// -1 when it cannot.
+static int create_temp_in(int folder_fd, const std::string& target, char* temp_name, size_t size) {
   struct stat st;
-  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : new_file_mode);
-  return fd;
+  mode_t mode = fstatat(folder_fd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                    ? (st.st_mode & 07777)
+                    : new_file_mode;
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint32_t seed = uint32_t(getpid()) * 2654435761u;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[16] = ".zelk-";
+    for (int i = 6; i < 12; ++i) {
+      seed = seed * 1103515245u + 12345u + uint32_t(attempt);
+      name[i] = letters[(seed >> 16) % (sizeof letters - 1)];
+    }
+    name[12] = 0;
+    int fd = openat(folder_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      fchmod(fd, mode);  // whatever the umask
+      std::snprintf(temp_name, size, "%s", name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 static bool write_all(int fd, const uint8_t* data, size_t length) {
@@ -176,7 +189,7 @@ int16_t open_block_read() {
   host_path_rec where;
   read_transfer_rec& r = read_transfer;
   if (host_form.empty() || resolve_host_path(host_form.c_str(), &where) != resolve_ok || !where.exists ||
-      !is_regular_file(where.path) || !(r.file = std::fopen(where.path.c_str(), "rb"))) {
+      !(r.file = open_regular_file(where, O_RDONLY, "rb"))) {
     r.error = -7;
     return -7;
   }
@@ -210,9 +223,11 @@ void discard_block_write() {
   write_transfer_rec& w = write_transfer;
   if (w.fd >= 0) {
     close(w.fd);
-    unlink(w.temp_path);
+    unlinkat(w.folder_fd, w.temp_path, 0);
   }
+  if (w.folder_fd >= 0) close(w.folder_fd);
   w.fd = -1;
+  w.folder_fd = -1;
   w.buffered = w.size = w.received = 0;
   w.temp_path[0] = w.target_path[0] = 0;
 }
@@ -223,7 +238,7 @@ int16_t test_file_exists() {
   set_last_path(host_form);
   host_path_rec where;
   if (host_form.empty() || resolve_host_path(host_form.c_str(), &where) != resolve_ok || !where.exists) return -112;
-  std::FILE* f = is_regular_file(where.path) ? std::fopen(where.path.c_str(), "r") : nullptr;
+  std::FILE* f = open_regular_file(where, O_RDONLY, "r");
   if (!f) return -112;
   std::fclose(f);
   return 9;
@@ -244,9 +259,15 @@ int16_t create_block_write() {
   // The board's check: only a query that worked and gave less than 4 GB counts.
   int64_t free_bytes = folder_free_bytes(folder_of(where.path).c_str());
   if (free_bytes >= 0 && free_bytes < (int64_t(1) << 32) && free_bytes < size) return -4;
-  w.fd = create_temp_beside(where.path, w.temp_path, sizeof w.temp_path);
-  if (w.fd < 0) return -3;
-  std::snprintf(w.target_path, sizeof w.target_path, "%s", where.path.c_str());
+  std::string target;
+  w.folder_fd = open_parent_beneath(where.root, where.path, &target);
+  if (w.folder_fd < 0) return -3;
+  w.fd = create_temp_in(w.folder_fd, target, w.temp_path, sizeof w.temp_path);
+  if (w.fd < 0) {
+    discard_block_write();
+    return -3;
+  }
+  std::snprintf(w.target_path, sizeof w.target_path, "%s", target.c_str());
   w.size = size;
   w.received = 0;
   w.buffered = 0;
@@ -273,12 +294,12 @@ int16_t store_write_block() {
     bool ok = fsync(w.fd) == 0;
     ok = close(w.fd) == 0 && ok;
     w.fd = -1;
-    if (!ok || std::rename(w.temp_path, w.target_path) != 0) {
-      unlink(w.temp_path);
-      w.temp_path[0] = 0;
-      return -3;
-    }
+    ok = ok && renameat(w.folder_fd, w.temp_path, w.folder_fd, w.target_path) == 0;
+    if (!ok) unlinkat(w.folder_fd, w.temp_path, 0);
+    close(w.folder_fd);
+    w.folder_fd = -1;
     w.temp_path[0] = 0;
+    if (!ok) return -3;
   }
   return 6;
 }
@@ -286,9 +307,14 @@ int16_t store_write_block() {
 int16_t delete_transfer_file() {
   host_path_rec where;
   if (resolve_host_path(file_server_last_path, &where) != resolve_ok || !where.exists) return -69;
+  std::string name;
+  int folder = open_parent_beneath(where.root, where.path, &name);
+  if (folder < 0) return -69;
   struct stat st;
-  if (lstat(where.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -69;
-  return unlink(where.path.c_str()) == 0 ? 68 : -69;
+  bool deleted = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+                 unlinkat(folder, name.c_str(), 0) == 0;
+  close(folder);
+  return deleted ? 68 : -69;
 }
 
 // --- files opened by 'K' ---
@@ -306,15 +332,31 @@ static bool valid_open_mode(const char* mode) {
   return false;
 }
 
+// Open flags of a stream mode: 'r' reads, 'w' creates (and empties, once
+// the file is known to be a regular one), 'a' appends; '+' both ways.
+static int open_flags_of(const char* mode) {
+  bool both = std::strchr(mode, '+') != nullptr;
+  int flags = both ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (mode[0] != 'r') flags |= O_CREAT;
+  if (mode[0] == 'a') flags |= O_APPEND;
+  return flags;
+}
+
 static int32_t open_operation(const char* name, const char* mode) {
   if (!valid_open_mode(mode)) return 0;
   host_path_rec where;
   if (resolve_board_path(name, 5, &where) != resolve_ok) return 0;
-  if (mode[0] == 'r' ? !is_regular_file(where.path) : is_directory(where.path)) return 0;
   for (int i = 0; i < open_file_limit; ++i) {
     if (open_file_table[i]) continue;
-    open_file_table[i] = std::fopen(where.path.c_str(), mode);
-    return open_file_table[i] ? i + 1 : 0;
+    // Only a regular file is served: a pipe, socket or device is refused at
+    // once instead of blocking the server.
+    std::FILE* f = open_regular_file(where, open_flags_of(mode), mode);
+    if (f && mode[0] == 'w' && ftruncate(fileno(f), 0) != 0) {
+      std::fclose(f);
+      f = nullptr;
+    }
+    open_file_table[i] = f;
+    return f ? i + 1 : 0;
   }
   return 0;  // every handle in use
 }
@@ -484,12 +526,15 @@ static std::string global_folder() {
   return folder.substr(0, folder.rfind('\\'));
 }
 
-static int32_t copy_file(const std::string& source, const std::string& target) {
-  std::FILE* in = std::fopen(source.c_str(), "rb");
+static int32_t copy_file(const host_path_rec& source, const host_path_rec& target) {
+  std::FILE* in = open_regular_file(source, O_RDONLY, "rb");
   if (!in) return 1;
-  char temp[1024];
-  int fd = create_temp_beside(target, temp, sizeof temp);
+  std::string target_name;
+  int folder = open_parent_beneath(target.root, target.path, &target_name);
+  char temp[64];
+  int fd = folder < 0 ? -1 : create_temp_in(folder, target_name, temp, sizeof temp);
   if (fd < 0) {
+    if (folder >= 0) close(folder);
     std::fclose(in);
     return 1;
   }
@@ -501,16 +546,15 @@ static int32_t copy_file(const std::string& source, const std::string& target) {
   std::fclose(in);
   ok = fsync(fd) == 0 && ok;
   ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temp, target.c_str()) != 0) {
-    unlink(temp);
-    return 1;
-  }
-  return 0;
+  ok = ok && renameat(folder, temp, folder, target_name.c_str()) == 0;
+  if (!ok) unlinkat(folder, temp, 0);
+  close(folder);
+  return ok ? 0 : 1;
 }
 
 static int32_t copy_command(const std::string& source_word, const std::string& target_word) {
   host_path_rec source;
-  if (resolve_board_path(source_word.c_str(), 5, &source) != resolve_ok || !is_regular_file(source.path)) return 1;
+  if (resolve_board_path(source_word.c_str(), 5, &source) != resolve_ok || !source.exists) return 1;
   std::string target_text = target_word;
   if (!target_text.empty() && target_text.back() == '/') {
     size_t slash = source_word.find_last_of("/\\");
@@ -519,38 +563,45 @@ static int32_t copy_command(const std::string& source_word, const std::string& t
   host_path_rec target;
   if (resolve_board_path(target_text.c_str(), 5, &target) != resolve_ok || is_directory(target.path)) return 1;
   if (target.exists && source.path == target.path) return 1;
-  return copy_file(source.path, target.path);
+  return copy_file(source, target);
 }
 
-// Removes a folder and everything in it; links are removed, never followed.
-// 0 when it worked, 1 when not.
-static int32_t remove_tree(const std::string& path) {
-  DIR* d = opendir(path.c_str());
+static int32_t remove_entry_at(int folder, const char* name);
+
+// Removes the folder `name` of the opened folder `parent` and everything in
+// it. The walk goes by descriptor: each folder is opened relative to its
+// parent with O_NOFOLLOW and its entries are checked and removed relative to
+// it, so a folder swapped for a link during the walk is never followed (the
+// link itself is then what fails to open). 0 when it worked, 1 when not.
+static int32_t remove_tree_at(int parent, const char* name) {
+  int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
   if (!d) {
     std::printf("Recursive remove, failed FindFirst: %d\n", errno);
+    if (fd >= 0) close(fd);
     return 1;
   }
   int32_t result = 0;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    std::string entry = path + "/" + e->d_name;
-    struct stat st;
-    if (lstat(entry.c_str(), &st) != 0) {
-      result = 1;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode))
-      result = remove_tree(entry);
-    else
-      result = unlink(entry.c_str()) == 0 ? 0 : 1;
+    result = remove_entry_at(dirfd(d), e->d_name);
   }
   if (closedir(d) != 0) std::printf("Failed closing %d\n", errno);
-  if (rmdir(path.c_str()) != 0) {
+  if (unlinkat(parent, name, AT_REMOVEDIR) != 0) {
     std::printf("RemoveDirectory failed: %d\n", errno);
     result = 1;
   }
   std::fflush(stdout);
   return result;
+}
+
+// Removes one entry of an opened folder: a folder with all it holds, anything
+// else (a link included) as itself.
+static int32_t remove_entry_at(int folder, const char* name) {
+  struct stat st;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 1;
+  if (S_ISDIR(st.st_mode)) return remove_tree_at(folder, name);
+  return unlinkat(folder, name, 0) == 0 ? 0 : 1;
 }
 
 // rm: every entry of the folder that matches the name; folders with all
@@ -560,8 +611,15 @@ static int32_t remove_command(const std::string& name) {
   if (base.empty()) return 1;
   host_path_rec where;
   if (resolve_host_path((base + "\\" + name).c_str(), &where, true) != resolve_ok || where.last.empty()) return 1;
-  DIR* d = opendir(where.path.c_str());
-  if (!d) return 1;
+  int folder = open_beneath(where.root, where.path, O_RDONLY | O_DIRECTORY);
+  if (folder < 0) return 1;
+  int listing = dup(folder);
+  DIR* d = listing < 0 ? nullptr : fdopendir(listing);
+  if (!d) {
+    if (listing >= 0) close(listing);
+    close(folder);
+    return 1;
+  }
   std::vector<std::string> matches;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -569,15 +627,8 @@ static int32_t remove_command(const std::string& name) {
   }
   closedir(d);
   int32_t result = 1;  // nothing matched: the search failed
-  for (const std::string& m : matches) {
-    std::string entry = where.path + "/" + m;
-    struct stat st;
-    if (lstat(entry.c_str(), &st) != 0) {
-      result = 1;
-      continue;
-    }
-    result = S_ISDIR(st.st_mode) ? remove_tree(entry) : (unlink(entry.c_str()) == 0 ? 0 : 1);
-  }
+  for (const std::string& m : matches) result = remove_entry_at(folder, m.c_str());
+  close(folder);
   return result;
 }
 
@@ -585,7 +636,12 @@ static int32_t make_directory_command(const std::string& name) {
   std::string base = global_folder();
   host_path_rec where;
   if (base.empty() || resolve_host_path((base + "\\" + name).c_str(), &where) != resolve_ok || where.exists) return 1;
-  return mkdir(where.path.c_str(), 0777) == 0 ? 0 : 1;
+  std::string last;
+  int folder = open_parent_beneath(where.root, where.path, &last);
+  if (folder < 0) return 1;
+  int32_t result = mkdirat(folder, last.c_str(), 0777) == 0 ? 0 : 1;
+  close(folder);
+  return result;
 }
 
 static int32_t move_command(const std::string& from, const std::string& to) {
@@ -595,12 +651,18 @@ static int32_t move_command(const std::string& from, const std::string& to) {
       source.path == source.root)
     return 1;
   if (resolve_host_path((base + "\\" + to).c_str(), &target) != resolve_ok || target.exists) return 1;
-  if (std::rename(source.path.c_str(), target.path.c_str()) != 0) {
+  std::string from_name, to_name;
+  int from_folder = open_parent_beneath(source.root, source.path, &from_name);
+  int to_folder = open_parent_beneath(target.root, target.path, &to_name);
+  bool moved = from_folder >= 0 && to_folder >= 0 &&
+               renameat(from_folder, from_name.c_str(), to_folder, to_name.c_str()) == 0;
+  if (!moved) {
     std::printf("Rename failed: %d\n", errno);
     std::fflush(stdout);
-    return 1;
   }
-  return 0;
+  if (from_folder >= 0) close(from_folder);
+  if (to_folder >= 0) close(to_folder);
+  return moved ? 0 : 1;
 }
 
 int32_t run_system_command(const char* text) {

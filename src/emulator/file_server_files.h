@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 // --- server path state (256-byte texts) ---
 extern char file_server_global_path[256];       // last path given: a pattern or a device root
@@ -38,8 +39,9 @@ struct read_transfer_rec {
 
 struct write_transfer_rec {
   int fd;                                     // temporary file, -1 when no write runs
-  char temp_path[1024];                       // the temporary file beside the target
-  char target_path[1024];                     // renamed to this when the size has arrived
+  int folder_fd;                              // the target's folder, opened beneath the drive
+  char temp_path[1024];                       // name of the temporary file in that folder
+  char target_path[1024];                     // renamed to this name when the size has arrived
   uint8_t buffer[transfer_buffer_size];
   int32_t buffered;                           // bytes waiting in buffer
   int32_t size;                               // declared size of the transfer
@@ -88,6 +90,23 @@ struct host_path_rec {
 int resolve_host_path(const char* host_form, host_path_rec* out, bool parent_only = false);
 // True when path is root or lies below it.
 bool inside_drive(const std::string& root, const std::string& path);
+
+// Opening inside the jail. Resolution above checks names; these open them so
+// that no step can follow a link or leave the drive folder, even when another
+// process swaps a folder for a link in between: one openat2 call with
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS relative to the drive folder, or,
+// where the kernel lacks it, a walk by descriptor with O_NOFOLLOW at every
+// step. -1 (errno set) when the entry cannot be opened so.
+extern bool jail_use_openat2;  // false forces the descriptor walk (tests)
+int open_beneath(const std::string& root, const std::string& path, int flags, mode_t mode = 0);
+// The entry a resolution named: a last name that is a link inside the drive
+// is opened at its target, by the same rules.
+int open_resolved(const host_path_rec& where, int flags, mode_t mode = 0);
+// The folder holding path, opened beneath root, and path's last name.
+int open_parent_beneath(const std::string& root, const std::string& path, std::string* last);
+// A regular file of a resolution, opened without blocking (a pipe, socket or
+// device is refused and closed) and handed out as a stream; nullptr when not.
+std::FILE* open_regular_file(const host_path_rec& where, int flags, const char* stream_mode);
 // Real path of a drive's folder, "" when it does not exist.
 std::string drive_root_path(char letter);
 // Sets file_server_global_path (printed on the standard output).
