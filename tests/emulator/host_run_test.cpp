@@ -1,5 +1,7 @@
 // Runs the real program headless (its real threads) and looks at what it
 // leaves behind: memory images, the window placement, restart messages.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,4 +77,20 @@ TEST_F(HostRun, ScriptNumberOutOfRangeEndsTheRunAtItsLine) {
   EXPECT_NE(run("wait 1\nwheel 9223372036854775807\nexit\n"), 0);
   EXPECT_NE(read(log).find("s.zks:2: wheel's notch count must be a number -1000..1000"), std::string::npos)
       << read(log);
+}
+
+TEST_F(HostRun, PipeInPlaceOfAnImageNeitherBlocksNorLosesTheMemory) {
+  fs::create_directories(dir.file("data/memory"));
+  fs::create_directories(dir.file("data/harddrive"));
+  std::string bbu = dir.file(std::string("data/memory/") + config_name + "_bbu");
+  ASSERT_EQ(mkfifo(bbu.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.file("data/harddrive/PIPE.NC").c_str(), 0600), 0);
+  std::string said = std::string("The memory image memory/") + config_name +
+                     "_bbu cannot be read (it is not a regular file): the control runs on factory values. The file "
+                     "is left as it is; the memory is saved beside it at exit.";
+  ASSERT_EQ(run("wait 10\nexpect-box \"" + said + "\"\nexit\n"), 0) << read(log);
+  EXPECT_TRUE(fs::is_fifo(bbu));
+  EXPECT_EQ(fs::file_size(bbu + ".1"), is_mill ? 8520712u : 8523024u);
+  EXPECT_EQ(fs::file_size(dir.file(std::string("data/memory/") + config_name + "_flash")), 5242879u);
+  EXPECT_NE(read(log).find("saved to memory/" + std::string(config_name) + "_bbu.1"), std::string::npos) << read(log);
 }
