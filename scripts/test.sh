@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test: unit tests, scripted
 # end-to-end runs, the rest benchmark's short mode, the window smoke test
-# under Xvfb, and the host tests under ThreadSanitizer.
+# under Xvfb, the host tests under ThreadSanitizer, and a short run of every
+# fuzz harness.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,4 +25,9 @@ ninja -C "$top/build-tsan" test_emulator_mill zelk4win_mill
 for cfg in mill lathe; do
   "$top/tests/e2e/keys_xdotool.sh" "$top/build/$cfg/zelk4win" $cfg "$top/build/keypad_$cfg.bmp" "$top/build/e2e-keys-$cfg"
 done
+# The libFuzzer harnesses (clang, sanitizers): a few seconds each on their seeds.
+cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DZELK_FUZZ=ON -DZELK_CONFIGS=MILL -DZELK_WITH_SDL=OFF >/dev/null
+ninja -C "$top/build-fuzz" fuzz_all
+"$top/tests/fuzz/run_fuzzers.sh" 5 "$top/build-fuzz"
 echo "all tests passed"

@@ -1,0 +1,12 @@
+# libFuzzer harnesses, one per parser of outside input (ZELK_FUZZ=ON, clang).
+# Each links the MILL control library built with the sanitizers; `fuzz_all`
+# builds them all. tests/fuzz/run_fuzzers.sh runs them on their corpora.
+set(ZELK_FUZZ_HARNESSES program_text language_file font_file picture serial_keypad file_server key_script)
+add_custom_target(fuzz_all)
+foreach(h IN LISTS ZELK_FUZZ_HARNESSES)
+  add_executable(fuzz_${h} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${h}.cpp)
+  target_link_libraries(fuzz_${h} PRIVATE zelk_mill)
+  target_link_options(fuzz_${h} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${h} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzz_all fuzz_${h})
+endforeach()

@@ -1,0 +1,29 @@
+// A language file beside the program (languages/M1601*.BIN): loaded after the
+// built-in blocks, registered, and chosen as the operator language.
+#include <cstdint>
+#include <filesystem>
+
+#include "emulator/resources.h"
+#include "executive/settings_access.h"
+#include "fuzz_support.h"
+#include "screen/languages.h"
+#include "screen/lang_texts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& folder = fuzz::work_folder();
+  static bool ready = [] {
+    fuzz::fresh_screen();
+    return true;
+  }();
+  (void)ready;
+  std::filesystem::create_directories(folder + "/lang");
+  fuzz::write_file(folder + "/lang/M1601A.BIN", data, size);
+  std::memset(flash_image, 0xFF, flash_image_size);
+  load_languages_from((folder + "/lang").c_str());
+  for (int32_t choice = 0; choice < 3; ++choice) {
+    set_setting(82, choice);
+    choose_language();
+    for (int16_t n = 1; n < 400; n += 37) (void)std::strlen(get_lang_text(n));
+  }
+  return 0;
+}

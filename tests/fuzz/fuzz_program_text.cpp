@@ -1,0 +1,46 @@
+// Program text from outside (a file read from a drive, a received program):
+// every line through the tokeniser, then the whole text through the program
+// loader into a fresh program store.
+#include <cstdint>
+#include <cstring>
+
+#include "emulator/keys.h"
+#include "executive/alarms.h"
+#include "fuzz_support.h"
+#include "program/program_loader.h"
+#include "program/program_memory.h"
+#include "program/tokenizer.h"
+#include "transfer/disk_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& folder = fuzz::work_folder();
+  reset_control_ram();
+  std::memset(bbu_image, 0, bbu_area_size);
+  program_memory_size = default_program_memory_size();
+  clear_program_memory();
+  clear_alarms();
+  // Each line alone through the tokeniser.
+  size_t start = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] != '\n') continue;
+    size_t length = i - start;
+    if (length > size_t(token_text_buffer_size)) length = size_t(token_text_buffer_size);
+    std::memcpy(token_text_buffer, data + start, length);
+    token_text_length = int16_t(length);
+    tokenize_block_text(int16_t(length));
+    start = i + 1;
+  }
+  // The whole text as a program file; an "overwrite?" question is answered
+  // with A (all), so the load never waits.
+  std::string path = folder + "/PROGRAM.NC";
+  fuzz::write_file(path, data, size);
+  clear_key_queue();
+  post_key('A', 0);
+  if (open_disk_read_file(path.c_str())) {
+    save_directory_backup();
+    int32_t last = -1;
+    load_programs_from_text('2', &last);
+  }
+  clear_key_queue();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// Shared by the libFuzzer harnesses: a private working folder for the run
+// (files a harness writes stay inside it), quiet standard output, and the
+// screen state the drawing harnesses draw on.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "emulator/memory_images.h"
+#include "executive/control_ram.h"
+#include "screen/fonts.h"
+#include "screen/graphics_driver.h"
+
+namespace fuzz {
+
+// Enters a fresh temporary folder once per process and silences the
+// standard output (the server and loaders print their diagnostics there).
+inline const std::string& work_folder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/zelk-fuzz-XXXXXX";
+    std::string made = mkdtemp(pattern);
+    std::filesystem::current_path(made);
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(work_folder(), ignored);
+    });
+    return made;
+  }();
+  return folder;
+}
+
+inline void write_file(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                std::streamsize(size));
+}
+
+// The control's RAM, the built-in fonts and the frame-buffer driver.
+inline void fresh_screen() {
+  reset_control_ram();
+  std::memset(font_area, 0, 64 * 1024);
+  load_fonts_from("fonts-none");
+  install_fonts();
+  select_startup_fonts();
+  init_graphics(1);
+  enable_glyph_drawing();
+}
+
+}  // namespace fuzz
