@@ -307,7 +307,7 @@ int open_parent_beneath(const std::string& root, const std::string& path, std::s
 }
 
 std::FILE* open_regular_file(const host_path_rec& where, int flags, const char* stream_mode) {
-  int fd = open_resolved(where, flags | O_NONBLOCK);
+  int fd = open_resolved(where, flags | O_NONBLOCK, 0666);  // a new file: as fopen makes it
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

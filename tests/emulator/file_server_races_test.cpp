@@ -150,4 +150,12 @@ TEST_F(FileServerPipe, IsRefusedAtOnceAndTheServerGoesOn) {
   EXPECT_EQ(post('['), 91);
   EXPECT_TRUE(fsys::is_fifo(root / "harddrive" / "PIPE.NC"));
   EXPECT_FALSE(fsys::exists(root / "harddrive" / "COPY.NC"));
+  // A regular file is still served, and a new one is made as any program
+  // makes it (readable and writable by its owner).
+  int32_t handle = file_op('O', 0, 0, "/mnt/C/FILESTOR/NEW.NC", "wb");
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(file_op('C', handle), 0);
+  auto perms = fsys::status(root / "harddrive" / "NEW.NC").permissions();
+  EXPECT_EQ(perms & (fsys::perms::owner_read | fsys::perms::owner_write),
+            fsys::perms::owner_read | fsys::perms::owner_write);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "emulator/keys.h"
-#include "executive/alarms.h"
+#include "program/directory.h"
 #include "fuzz_support.h"
 #include "program/program_loader.h"
 #include "program/program_memory.h"
@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(bbu_image, 0, bbu_area_size);
   program_memory_size = default_program_memory_size();
   clear_program_memory();
-  clear_alarms();
   // Each line alone through the tokeniser.
   size_t start = 0;
   for (size_t i = 0; i <= size; ++i) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "emulator/memory_images.h"
+#include "emulator/resources.h"
 #include "executive/control_ram.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
