@@ -26,7 +26,7 @@ void fresh_drives(const std::string& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = fuzz::work_folder();
+  const std::string folder = fuzz::work_folder();
   static bool ready = [&] {
     std::filesystem::create_directories(folder + "/data");
     std::snprintf(file_server_data_root, sizeof file_server_data_root, "%s/data", folder.c_str());

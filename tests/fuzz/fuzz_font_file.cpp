@@ -9,7 +9,7 @@
 #include "screen/frame_buffer_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = fuzz::work_folder();
+  const std::string folder = fuzz::work_folder();
   std::filesystem::create_directories(folder + "/fonts");
   fuzz::write_file(folder + "/fonts/a.bin", data, size);
   reset_control_ram();

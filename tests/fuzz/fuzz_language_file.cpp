@@ -10,7 +10,7 @@
 #include "screen/lang_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = fuzz::work_folder();
+  const std::string folder = fuzz::work_folder();
   static bool ready = [] {
     fuzz::fresh_screen();
     return true;

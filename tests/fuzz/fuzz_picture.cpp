@@ -1,5 +1,6 @@
 // A picture from outside: the input as an 8-bit BMP drawn at a few places
-// on and off the screen, and as a planar picture.
+// on and off the screen. (The planar pictures are the program's own and come
+// without a size; they are not outside input.)
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)ready;
-  // The drawing code reads whole words: the picture sits in an aligned copy.
+  // The picture sits in an aligned copy of its own, as a loaded file would.
   std::vector<uint32_t> copy((size + 3) / 4 + 1, 0);
   std::memcpy(copy.data(), data, size);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(copy.data());
@@ -21,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& p : places) {
     draw_bmp_image(p[0], p[1], bytes, size, -1);
     draw_bmp_image(p[0], p[1], bytes, size, 7);
-    if (size >= 12) draw_bitmap(p[0], p[1], bytes);
   }
   if (size >= 54) {
     (void)get_bmp_dimension(bytes, 0);

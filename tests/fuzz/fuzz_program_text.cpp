@@ -13,7 +13,7 @@
 #include "transfer/disk_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = fuzz::work_folder();
+  const std::string folder = fuzz::work_folder();
   reset_control_ram();
   std::memset(bbu_image, 0, bbu_area_size);
   program_memory_size = default_program_memory_size();

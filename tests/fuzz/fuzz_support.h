@@ -21,18 +21,20 @@ namespace fuzz {
 
 // Enters a fresh temporary folder once per process and silences the
 // standard output (the server and loaders print their diagnostics there).
-inline const std::string& work_folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/zelk-fuzz-XXXXXX";
-    std::string made = mkdtemp(pattern);
-    std::filesystem::current_path(made);
+inline const char* work_folder() {
+  // Plain storage: the folder's name outlives every exit handler.
+  static char folder[32] = "/tmp/zelk-fuzz-XXXXXX";
+  static bool made = [] {
+    if (!mkdtemp(folder)) std::abort();
+    std::filesystem::current_path(folder);
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(work_folder(), ignored);
+      std::filesystem::remove_all(folder, ignored);
     });
-    return made;
+    return true;
   }();
+  (void)made;
   return folder;
 }
 
