@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file(folder + "/lang/M1601A.BIN", data, size);
   std::memset(flash_image, 0xFF, flash_image_size);
   load_languages_from((folder + "/lang").c_str());
-  for (int32_t choice = 0; choice < 3; ++choice) {
-    set_setting(82, choice);
-    choose_language();
-    for (int16_t n = 1; n < 400; n += 37) (void)std::strlen(get_lang_text(n));
-  }
+  // The file's own block is the second language; the first byte picks which
+  // one is chosen (each choice scans the whole language area once).
+  set_setting(82, size > 0 ? data[0] % 3 : 1);
+  choose_language();
+  for (int16_t n = 1; n < 400; n += 37) (void)std::strlen(get_lang_text(n));
   return 0;
 }

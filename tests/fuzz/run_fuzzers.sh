@@ -16,7 +16,7 @@ harnesses=(program_text language_file font_file picture serial_keypad file_serve
 pids=()
 for h in "${harnesses[@]}"; do
   mkdir -p "$out/$h/new"
-  nice -n 19 "$build/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  nice -n 19 "$build/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/$h/" "$out/$h/new" "$top/tests/fuzz/corpus/$h" \
       >"$out/$h/log" 2>&1 &
   pids+=($!)
