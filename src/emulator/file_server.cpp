@@ -17,6 +17,7 @@
 #include "emulator/clock_chip.h"
 #include "emulator/file_server_files.h"
 #include "emulator/host.h"
+#include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "transfer/file_requests.h"
 
@@ -42,9 +43,15 @@ uint8_t mailbox_command() {
   return std::atomic_ref<uint8_t>(mailbox[mbox::command]).load(std::memory_order_acquire);
 }
 
+// Counts posted commands; the idle server sleeps on it.
+static std::atomic<uint32_t> file_server_wake_word;
+
 void set_mailbox_command(uint8_t command) {
   std::atomic_ref<uint8_t>(mailbox[mbox::command]).store(command, std::memory_order_release);
+  if (command) wake_file_server();
 }
+
+void wake_file_server() { platform::wake_word(&file_server_wake_word); }
 
 void clear_mailbox_command(uint8_t command) {
   std::atomic_ref<uint8_t>(mailbox[mbox::command]).compare_exchange_strong(command, 0, std::memory_order_acq_rel);
@@ -227,7 +234,15 @@ void run_file_server() {
     // The default block goes out once, as soon as the control has run a
     // little.
     if (!file_server_state.network_published && tick_count.load() > 100) publish_default_network_block();
-    if (!file_server_pass()) platform::sleep_ms(5);
+    uint32_t seen = file_server_wake_word.load(std::memory_order_acquire);
+    if (file_server_pass()) continue;
+    // Idle: on the real clock it sleeps until a command is posted (looking
+    // again every 100 ms for the default block); the virtual clock keeps its
+    // 5 ms steps.
+    if (platform::clock_is_virtual())
+      platform::sleep_ms(5);
+    else
+      platform::sleep_until_woken(&file_server_wake_word, seen, 100);
   }
   discard_block_write();
   reset_read_transfer();

@@ -147,7 +147,8 @@ extern file_server_work_rec file_server_work;
 // The command byte, read by the server with acquire (the fields before it are
 // then complete) and written by the control with release.
 uint8_t mailbox_command();
-void set_mailbox_command(uint8_t command);
+void set_mailbox_command(uint8_t command);  // a non-zero command wakes the server
+void wake_file_server();  // ends the idle server's sleep (a command, or the host stopping)
 // Clears the command byte only when it still holds `command`, so a command
 // posted meanwhile is not lost.
 void clear_mailbox_command(uint8_t command);

@@ -21,6 +21,7 @@
 
 #include "emulator/host.h"
 #include "emulator/hw_emulation.h"
+#include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
 #include "emulator/platform/platform.h"
@@ -175,6 +176,7 @@ void save_memory_images_on_exit() {
 
 void stop_host_threads() {
   host_stopping.store(true, std::memory_order_release);
+  wake_file_server();
   platform::release_clock();
   {
     std::lock_guard<std::mutex> lock(cnc_thread_mutex);
@@ -196,6 +198,7 @@ void stop_host_threads() {
     }
   }
   hw_emulation_stopping.store(true, std::memory_order_release);
+  wake_hardware_emulation();
   if (hw_emulation_thread.joinable()) hw_emulation_thread.join();
 }
 

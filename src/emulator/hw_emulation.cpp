@@ -6,13 +6,19 @@
 #include "emulator/hw_emulation.h"
 
 #include "emulator/host.h"
+#include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "interpreter/execution.h"
+#include "interpreter/motion_queue.h"
 
 int32_t emulated_command_state;
 uint64_t emulated_command_deadline;
 uint64_t next_tick_deadline;
 static int32_t emulation_pass_count;
+// Counts wake-ups from the control; the emulation sleeps on it at rest.
+static std::atomic<uint32_t> hardware_wake_word;
+
+void wake_hardware_emulation() { platform::wake_word(&hardware_wake_word); }
 
 void init_hardware_emulation() {
   warm_up_warning_flag.store(1);
@@ -117,12 +123,27 @@ void hardware_emulation_pass(uint64_t now) {
   for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
 }
 
+bool hardware_emulation_at_rest() {
+  return emulated_command_state == 0 && controller_mailbox.pending.load(std::memory_order_acquire) == 0 &&
+         motion_queue_count.load(std::memory_order_acquire) == 0;
+}
+
 void run_hardware_emulation() {
   platform::thread_enter_clock();
   init_hardware_emulation();
   // Runs until the very end: the CNC thread may wait on ticks while it stops.
   while (!hw_emulation_stopping.load(std::memory_order_acquire)) {
-    hardware_emulation_pass(platform::now_ms());
+    uint32_t seen = hardware_wake_word.load(std::memory_order_acquire);
+    uint64_t now = platform::now_ms();
+    hardware_emulation_pass(now);
+    // At rest on the real clock nothing changes before the next tick unless
+    // the control posts work, and that wakes the thread: it sleeps until then
+    // instead of looking every millisecond.
+    if (!platform::clock_is_virtual() && hardware_emulation_at_rest() && next_tick_deadline > now) {
+      platform::sleep_until_woken(&hardware_wake_word, seen, uint32_t(next_tick_deadline - now));
+      emulation_pass_count = 0;
+      continue;
+    }
     // Sleeps once every 12 passes and spins in between.
     if (emulation_pass_count > 10) {
       emulation_pass_count = 0;

@@ -18,5 +18,8 @@ extern uint64_t next_tick_deadline;         // millisecond clock value of the ne
 void init_hardware_emulation();
 // One pass of the thread at millisecond clock value now (tests call it directly).
 void hardware_emulation_pass(uint64_t now);
+// True when the emulation has nothing to do before its next tick: no mailbox
+// command and no queued block.
+bool hardware_emulation_at_rest();
 // The thread routine: passes until the host stops.
 void run_hardware_emulation();

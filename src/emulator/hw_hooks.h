@@ -90,6 +90,10 @@ void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
 // When the program is ending it stops the CNC thread there (cnc_thread_stop).
 void wait_pause_hw();
 
+// The control gave the hardware something to do (a mailbox command, a queued
+// block): an emulation that sleeps until its next tick looks at it now.
+void wake_hardware_emulation();
+
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on
 // every tenth call and clears the no-tick pass counter.
 void throttle_cnc_loop();

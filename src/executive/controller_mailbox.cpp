@@ -5,6 +5,7 @@
 // nothing moves until the scan reaches its block.
 #include "executive/controller_mailbox.h"
 
+#include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "executive/home_actions.h"
 #include "executive/discrete_io.h"
@@ -38,6 +39,7 @@ void prepare_controller_command(int16_t code) {
 
 void set_controller_mailbox_pending(int16_t flag) {
   controller_mailbox.pending.store(flag, std::memory_order_release);
+  if (flag) wake_hardware_emulation();
 }
 
 void post_controller_command() {

@@ -5,6 +5,7 @@
 // record.
 #include "interpreter/motion_queue.h"
 
+#include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
@@ -157,7 +158,8 @@ int16_t commit_motion_block() {
 }
 
 int16_t advance_queue_write_index(int16_t slot) {
-  motion_queue_count.fetch_add(1, std::memory_order_relaxed);
+  motion_queue_count.fetch_add(1, std::memory_order_release);
+  wake_hardware_emulation();
   return next_queue_slot(slot);
 }
 

@@ -115,3 +115,42 @@ TEST_F(HwEmulation, OneTickPerTwentyMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The emulation sleeps at rest only while nothing is posted or queued; a
+// command taken and finished leaves it at rest again.
+TEST_F(HwEmulation, AtRestOnlyWithNothingPosted) {
+  pass();
+  EXPECT_TRUE(hardware_emulation_at_rest());
+  post(controller_tool_change, 0, 3);
+  EXPECT_FALSE(hardware_emulation_at_rest());
+  pass();
+  EXPECT_FALSE(hardware_emulation_at_rest());
+  pass(2000);
+  pass();
+  EXPECT_TRUE(hardware_emulation_at_rest());
+}
+
+// A sleeper on a word ends when another thread wakes it, long before its
+// limit; a word that already moved on does not sleep at all.
+TEST(SleepUntilWoken, WakeEndsTheSleepAndAChangedWordDoesNotSleep) {
+  std::atomic<uint32_t> word{0};
+  std::atomic<bool> woke{false};
+  auto start = std::chrono::steady_clock::now();
+  std::thread sleeper([&] {
+    platform::sleep_until_woken(&word, 0, 60000);
+    woke.store(true);
+  });
+  while (!woke.load()) {
+    platform::wake_word(&word);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  sleeper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  start = std::chrono::steady_clock::now();
+  platform::sleep_until_woken(&word, word.load() + 1, 60000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace

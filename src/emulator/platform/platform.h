@@ -4,6 +4,7 @@
 // interactive program and a headless one driven by a key script. Only the
 // host subsystem (src/emulator) calls it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -87,6 +88,12 @@ bool settings_set_text(const char* key, const std::string& value);
 // --- time (any thread) ---
 uint64_t now_ms();        // monotonic milliseconds; virtual when the clock is
 void sleep_ms(uint32_t ms);
+// Sleeps up to ms milliseconds of the real clock while *word still holds
+// seen; wake_word ends the sleep of every thread waiting on the word. A thread
+// that has nothing to do until a deadline or another thread's signal sleeps
+// here instead of waking every millisecond to look.
+void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms);
+void wake_word(std::atomic<uint32_t>* word);
 // Names the calling thread (seen in /proc and by debuggers).
 void name_thread(const char* name);
 // Threads that take part in the virtual clock register themselves, so the

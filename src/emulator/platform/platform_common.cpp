@@ -2,7 +2,9 @@
 // stands for the registry, the real and the virtual clock, and forwarding to
 // the back end chosen at init.
 #include <sys/stat.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -281,6 +283,22 @@ void sleep_ms(uint32_t ms) {
   clock_cv.wait(lock, [&] { return virtual_now.load() >= target || clock_released.load(); });
   if (slot) slot->sleeping = false;
   clock_cv.notify_all();
+}
+
+// The word's own address is the futex: the kernel compares it with seen and
+// sleeps only when they are equal, so a wake between the caller's look and
+// the sleep is never lost.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms) {
+  if (word->load(std::memory_order_acquire) != seen) return;
+  timespec limit{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, seen, &limit, nullptr, 0);
+}
+
+void wake_word(std::atomic<uint32_t>* word) {
+  word->fetch_add(1, std::memory_order_release);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
 static bool clock_settled() {

@@ -27,6 +27,7 @@ namespace {
 struct headless_backend final : backend {
   host_callbacks cb;
   std::atomic<bool> quitting{false};
+  std::atomic<uint32_t> quit_word{0};  // bumped by quit: ends the sleeps below at once
   std::atomic<int> quit_status{0};
   std::mutex box_mutex;
   std::vector<std::string> boxes;  // texts of message boxes shown so far
@@ -69,15 +70,18 @@ struct headless_backend final : backend {
   void quit(int status) override {
     if (status) quit_status.store(status);
     quitting.store(true);
+    wake_word(&quit_word);
   }
-  // Sleeps for real until the time is up or the program ends (looked at
-  // every 20 ms, so an exit request never waits for a long script wait).
+  // Sleeps for real until the time is up or the program ends; an exit
+  // request wakes it at once.
   void wait_real(std::chrono::milliseconds length) {
     auto end = std::chrono::steady_clock::now() + length;
-    while (!quitting.load()) {
-      auto left = end - std::chrono::steady_clock::now();
+    for (;;) {
+      uint32_t seen = quit_word.load();
+      if (quitting.load()) return;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left <= std::chrono::milliseconds(0)) return;
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+      sleep_until_woken(&quit_word, seen, uint32_t(std::min<int64_t>(left.count(), 1000)));
     }
   }
   void shutdown() override {}
@@ -358,7 +362,11 @@ int headless_backend::run_event_loop() {
     return quit_status.load();
   }
   // No script: run until something asks the program to end.
-  while (!quitting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (;;) {
+    uint32_t seen = quit_word.load();
+    if (quitting.load()) break;
+    sleep_until_woken(&quit_word, seen, 1000);
+  }
   return quit_status.load();
 }
 
