@@ -62,7 +62,7 @@ constexpr int16_t LABEL_OVERFLOW = 62;      // " OVERFLOW "
 constexpr int16_t expression_numbers = 21;  // numbers an expression may hold
 constexpr int16_t hand_over_limit = 41;     // a hand-over may not bring the line to this length
 
-const char* operator_symbols[5] = {"", "+", "-", "*", "/"};
+const char* operator_symbols[5] = {"", "+", "-", "*", "/"};  // [0] the LOAD label, set when drawn
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -528,4 +528,5 @@ void reset_calculator_words() {
   move_direction = 0;
   move_mode = 7;
   calculator_spare_word = 0;
+  operator_symbols[0] = "";  // the LOAD label is fetched again at the next drawing
 }

@@ -676,8 +676,9 @@ TEST_F(calculators, SnapshotsOfTheFiveCalculators) {
       {"calculator_circle_circle", CALC_CIRCLE_CIRCLE, {1, 2, 3, 4, 5, 6}, {"0", "0", "2", "10", "3", "1"}},
   };
   for (auto& s : shots) {
-    fill_screen_rect(page_x, page_y, 630, 468, 255);
+    fill_screen_rect(0, 0, 630, 468, 255);  // the viewport
     clear_screen_text_map();
+    select_calculator(s.calc);  // the reset draws the empty figure of the current calculator
     reset_calculators(0);
     milling_material = 0;
     show(s.calc);
