@@ -6,5 +6,6 @@
 
 void draw_sample_plot_frame();           // clears the plot state, draws the border lines, labels and dotted rows
 void draw_sample_plot();                 // the three traces of the captured samples, the previous ones erased
-void set_plot_state(int16_t state);      // the sample-plot state word; -1 restarts the live plot
+void set_plot_state(int16_t state);
+void clear_sample_capture();            // zeroes the capture ring and its write position      // the sample-plot state word; -1 restarts the live plot
 void step_live_servo_plot();             // the next column of the live plot while a cycle runs, else the column reset

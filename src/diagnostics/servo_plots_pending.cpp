@@ -9,3 +9,5 @@ void draw_sample_plot() {}
 void set_plot_state(int16_t) {}
 // PENDING: plot the next column of the live servo plot, wrapping after 489 to 1.
 void step_live_servo_plot() {}
+// PENDING: zero sample_capture_ring and sample_capture_index.
+void clear_sample_capture() {}

@@ -150,6 +150,18 @@ inline constexpr uint32_t tool_vibration_limit = tool_vibration_max + 200 * 2;
 inline constexpr uint32_t tool_load_tables_end = tool_vibration_limit + 200 * 2;
 static_assert(tool_load_max % 4 == 0 && tool_load_tables_end % 4 == 0);
 
+// The calculators' inputs and results (HELP/CALC page): the triangle, circle,
+// circle-line, circle-circle and milling records, each in a slot of fixed
+// size; the circle and milling records hold doubles, so the block is 8-aligned.
+inline constexpr uint32_t calculator_tables = tool_load_tables_end;
+inline constexpr uint32_t triangle_calc = calculator_tables;            // triangle_rec, 40 bytes
+inline constexpr uint32_t circle_calc = triangle_calc + 40;             // circle_calc_rec, 88
+inline constexpr uint32_t circle_line_calc = circle_calc + 88;          // circle_line_rec, 56
+inline constexpr uint32_t circle_circle_calc = circle_line_calc + 56;   // circle_circle_rec, 88
+inline constexpr uint32_t milling_calc = circle_circle_calc + 88;       // milling_calc_rec, 136
+inline constexpr uint32_t calculator_tables_end = milling_calc + 136;
+static_assert(calculator_tables % 8 == 0 && circle_calc % 8 == 0 && milling_calc % 8 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -163,7 +175,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= tool_load_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= calculator_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

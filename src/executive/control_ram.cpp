@@ -83,6 +83,7 @@
 #include "pages/factory_parameters.h"
 #include "pages/operator_pages.h"
 #include "pages/axis_positions.h"
+#include "pages/calculators.h"
 #include "pages/input_line_pane.h"
 #include "pages/position_display.h"
 #include "pages/position_overlay.h"
@@ -213,6 +214,7 @@ void reset_control_ram() {
   reset_factory_parameter_words();
   reset_operator_page_words();
   reset_axis_position_words();
+  reset_calculator_words();
   reset_input_line_pane_words();
   reset_position_display_words();
   reset_position_overlay_words();

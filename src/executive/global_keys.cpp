@@ -42,6 +42,7 @@
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
 #include "offsets/tool_management.h"
+#include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/editor_commands.h"

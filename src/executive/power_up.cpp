@@ -47,6 +47,7 @@
 #include "offsets/offset_pages.h"
 #include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
+#include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/program_memory.h"
@@ -609,7 +610,7 @@ void clear_all_memory(int16_t model) {
   clear_tool_life_tables();
   idle_time = 0;
   tool_in_spindle.store((!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER) && read_input(INPUT_TOOL_ONE_IN_POS)) ? 1 : 0);
-  reset_calculator_pages(0);
+  reset_calculators(0);
   clear_axes_zeroed();
   enter_graphics_mode(1);
   reset_program_execution();

@@ -31,6 +31,7 @@
 #include "executive/stored_tables.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
+#include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "pages/position_overlay.h"
 #include "program/program_memory.h"

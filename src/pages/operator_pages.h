@@ -23,12 +23,9 @@ int16_t handle_manual_jog_shift_key(int16_t key);  // shifted jog keys; returns 
 int16_t handle_manual_jog_key(int16_t key);        // the index jog of the manual-jog page; returns the key left
 int16_t stop_index_jog();                  // stops a running index jog; non-zero when one was stopping
 void show_machine_positions();
-void clear_calculator_entry();
 void select_first_maintenance_item();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
 void reset_rotary_diameter_page();        // the second
-void reset_calculator();
-void reset_calculator_pages(int16_t flag);
 void convert_travel_limits_for_view(int16_t mode);
 void mark_help_page_for_rebuild();
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree

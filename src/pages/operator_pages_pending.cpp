@@ -28,18 +28,12 @@ int16_t handle_manual_jog_key(int16_t key) { return key; }
 int16_t stop_index_jog() { return 0; }
 // PENDING: select the machine system on the full positions page.
 void show_machine_positions() {}
-// PENDING: clear the calculator's entry flag, state 21.
-void clear_calculator_entry() {}
 // PENDING: select the first active maintenance item.
 void select_first_maintenance_item() {}
 // PENDING: disable an enabled A or B axis that the configuration does not allow.
 void disable_unconfigured_rotary_axes() {}
 // PENDING: clear the rotary diameter page's selection and reload the diameters.
 void reset_rotary_diameter_page() {}
-// PENDING: reset the calculator.
-void reset_calculator() {}
-// PENDING: reset the calculator pages.
-void reset_calculator_pages(int16_t) {}
 // PENDING: the manual-jog travel limits in view units.
 void convert_travel_limits_for_view(int16_t) {}
 // PENDING: mark the help page for rebuilding.

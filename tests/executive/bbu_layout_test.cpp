@@ -76,6 +76,11 @@ const row tables[] = {
       {"tool_load_limit",           bbu::tool_load_limit,           74768,  65696,  400},
       {"tool_vibration_max",        bbu::tool_vibration_max,        75168,  66096,  400},
       {"tool_vibration_limit",      bbu::tool_vibration_limit,      75568,  66496,  400},
+      {"triangle_calc",             bbu::triangle_calc,             75968,  66896,  40},
+      {"circle_calc",               bbu::circle_calc,               76008,  66936,  88},
+      {"circle_line_calc",          bbu::circle_line_calc,          76096,  67024,  56},
+      {"circle_circle_calc",        bbu::circle_circle_calc,        76152,  67080,  88},
+      {"milling_calc",              bbu::milling_calc,              76240,  67168,  136},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
