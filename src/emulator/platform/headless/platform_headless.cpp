@@ -317,13 +317,7 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
   } else if (cmd == "load-program") {
     // load-program FILE: a relative FILE lies beside the script.
     if (!need(1)) return false;
-    std::string path = w[1];
-    if (path[0] != '/') {
-      const std::string& script = options().script;
-      size_t slash = script.rfind('/');
-      if (slash != std::string::npos) path = script.substr(0, slash + 1) + path;
-    }
-    if (!cb.load_program || !cb.load_program(path.c_str(), error)) {
+    if (!cb.load_program || !cb.load_program(script_file(w[1]).c_str(), error)) {
       if (error->empty()) *error = "load-program " + w[1] + " failed";
       return false;
     }
