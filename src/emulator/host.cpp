@@ -7,6 +7,7 @@
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
+#include "emulator/script_programs.h"
 #include "executive/settings_access.h"
 #include "executive/stored_tables.h"
 
@@ -42,6 +43,7 @@ void cnc_pass_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
   note_screen_composed();
   store_script_setting();
+  load_script_program();
 }
 
 bool store_setting_from_script(int n, int32_t value, std::string* error) {

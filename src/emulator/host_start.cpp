@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "emulator/host.h"
+#include "emulator/script_programs.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
@@ -499,6 +500,7 @@ int host_main(int argc, char** argv) {
   cb.screen_text = screen_text;
   cb.write_stats = write_stats;
   cb.store_setting = store_setting_from_script;
+  cb.load_program = load_program_from_script;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     return -1;

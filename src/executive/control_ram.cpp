@@ -94,7 +94,9 @@
 #include "program/edit_cursor.h"
 #include "program/edit_pages.h"
 #include "program/editor_commands.h"
+#include "program/editor_menus.h"
 #include "program/editor_search.h"
+#include "program/program_list.h"
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/program_view.h"
@@ -228,8 +230,11 @@ void reset_control_ram() {
   reset_edit_cursor_words();
   reset_edit_page_words();
   reset_editor_command_words();
+  reset_editor_menu_words();
+  reset_editor_prompt_words();
   reset_editor_search_words();
   reset_program_loader_words();
+  reset_program_list_words();
   reset_program_memory_words();
   reset_program_view_words();
   reset_quick_code_words();

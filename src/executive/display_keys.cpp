@@ -194,7 +194,7 @@ void jog_key() {
 void setting_key() {
   end_graphics_dnc_run();
   screen_redraw_request = -1;
-  if (in_mode(MODE_EDIT) && current_display == DISPLAY_REMOTE_PROGRAM) {
+  if (in_mode(MODE_EDIT) && current_display == DISPLAY_EDIT) {
     switch_page(PAGE_GRAPHICS);
     change_display(DISPLAY_GRAPHICS);
     return;

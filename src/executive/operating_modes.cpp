@@ -228,11 +228,11 @@ int16_t change_display(int16_t n) {
   if (current_display == DISPLAY_GRAPHICS && n != DISPLAY_GRAPHICS) {
     reset_motion_queue();
     disk_dnc_flag = 0;
-    if (n != DISPLAY_REMOTE_PROGRAM) clear_edit_simulation_flag();
+    if (n != DISPLAY_EDIT) get_edit_simulation_flag(1);
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();
   }
-  if (current_display == DISPLAY_REMOTE_PROGRAM && n != DISPLAY_REMOTE_PROGRAM) leave_remote_program_display();
+  if (current_display == DISPLAY_EDIT && n != DISPLAY_EDIT) mark_edit_page_entered();
   if (current_display != n) close_all_popups(0);
   if (!cycle_running && n != DISPLAY_BGEDITOR && second_edit_flag) {
     commit_second_edit_copies();

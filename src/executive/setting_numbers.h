@@ -26,6 +26,7 @@ inline constexpr int16_t SETTING_4TH_AXIS = 30;
 inline constexpr int16_t SETTING_RESET_PROGRAM_POINTER = 31;
 inline constexpr int16_t SETTING_COORDINATE_SYSTEM = 33;
 inline constexpr int16_t SETTING_4TH_AXIS_DIAMETER = 34;       // internal units
+inline constexpr int16_t SETTING_PROGRAM_RESTART = 36;
 inline constexpr int16_t SETTING_RS232_DATA_BITS = 37;       // 0 seven, 1 eight
 inline constexpr int16_t SETTING_AUX_AXIS_NUMBER = 38;
 inline constexpr int16_t SETTING_BEEP_AT_PROGRAM_STOPS = 39;   // BEEP @M00,M01,M02,M30

@@ -26,3 +26,9 @@ int16_t scale_address_value_to_int(float value, int16_t code, int32_t* out);
 int16_t scale_address_value_to_float(int32_t value, int16_t code, float* out, int16_t force_inch);
 // x rounded half away from zero.
 int32_t round_half_away(float x);
+
+// --- keyword recognisers of the tokeniser and the editor ---
+// The operator, function or DPRNT word at text (upper-cased as read, at most
+// length characters): its macro token (9..33) with the characters taken in
+// *out, or 0 with *out 0.
+int16_t match_macro_keyword(const char* text, int16_t length, int16_t* out);

@@ -5,3 +5,5 @@
 
 // True while the block-selection display is active.
 bool block_select_display_active();
+// SELECT TEXT of the EDIT menu: marks blocks from the cursor with the cursor keys.
+void select_text_command();

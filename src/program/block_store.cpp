@@ -14,6 +14,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "program/edit_cursor.h"
+#include "program/editor_search.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
@@ -466,6 +467,26 @@ int16_t count_items_between(int32_t offset, int32_t end) {
     pos = next;
   }
   return count;
+}
+
+bool find_matching_item(int32_t* offset, const uint8_t* pattern, int16_t n) {
+  const uint8_t* data = program_memory;
+  int32_t pos = *offset;
+  while (data[pos] != 0) {
+    if (data[pos] == '@') {
+      pos += 2;
+      continue;
+    }
+    if (match_items_at(data + pos, pattern, n) > 0) {
+      *offset = pos;
+      return false;
+    }
+    int32_t next = next_item(data, pos);
+    if (next <= pos) break;  // an item that cannot be walked ends the search
+    pos = next;
+  }
+  *offset = pos;
+  return true;
 }
 
 int16_t find_item_with_letter(int32_t* offset, int16_t code) {

@@ -48,6 +48,10 @@ int16_t count_items_on_lines(int16_t first, int16_t skip, int16_t last, int16_t 
 // Flips the first length characters of the display line in block_line_buffer
 // between normal (below 96) and highlighted (code + 96).
 void toggle_line_highlight(int16_t length);
+// Advances *offset over items (stepping over block starts) until the n
+// pattern bytes match there (match_items_at of the editor's search) or a 0
+// byte ends the program; true when it stopped at the end.
+bool find_matching_item(int32_t* offset, const uint8_t* pattern, int16_t n);
 // Advances *offset to the next item whose address letter is that of code; -1 at the end.
 int16_t find_item_with_letter(int32_t* offset, int16_t code);
 

@@ -39,7 +39,7 @@ constexpr int16_t label_all = 16;                           // " ALL "
 constexpr int16_t label_yes_no_all = is_mill ? 316 : 310;  // "(Yes/No/All)?"
 
 constexpr int16_t display_quick_code = 15;
-constexpr int16_t display_edit_list = 17;
+constexpr int16_t display_edit_list = DISPLAY_EDIT;
 constexpr int16_t quick_code_file_slot = is_mill ? 531 : 623;  // parameter 228, QUICK CODE FILE
 constexpr int16_t question_row = 54 - 2;                       // the second-to-last text row
 constexpr char blank_question[] = "                              ";  // 30 blanks
@@ -574,7 +574,7 @@ int16_t select_program_for_edit_pane_command() {
       return -1;
     }
   }
-  if (select_program_for_pane(-1)) {
+  if (select_program_for_pane()) {
     open_program_in_pane(int16_t(tail_program));
     return 0;
   }

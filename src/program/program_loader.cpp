@@ -26,6 +26,7 @@ int16_t overwrite_all_flag;
 int32_t last_started_number;
 char program_name_digits[6];
 char program_name_comment[82];
+int16_t last_load_alarm;
 
 namespace {
 
@@ -372,19 +373,23 @@ void ask_load_offsets() {
   if (key == 'Y' || key == 'y') read_offsets_text(0, 1);
 }
 
-int16_t load_programs_from_text(char command, int32_t* last_number) {
+int16_t load_programs_from_text(char command, int32_t* last_number, program_line_source source) {
   load = load_state_rec{};
-  overwrite_all_flag = 0;
+  overwrite_all_flag = source ? -1 : 0;
+  last_load_alarm = 0;
   std::memset(program_name_digits, 0, sizeof program_name_digits);
-  if (wait_disk_open_reply() < 0) return -1;
-  if (finish_disk_command() < 0) return -1;
-  disk_command_char = command;
-  disk_receive_line(0, 0);
+  program_line_source read_line = source ? source : disk_receive_line;
+  if (!source) {
+    if (wait_disk_open_reply() < 0) return -1;
+    if (finish_disk_command() < 0) return -1;
+    disk_command_char = command;
+  }
+  read_line(0, 0);
   show_disk_progress(0, 0, 0, 0, 0);
   show_message(get_message_text(MESSAGE_LOADING), 0);
 
   while (!load.stop) {
-    int16_t length = disk_receive_line(1, 2);
+    int16_t length = read_line(1, 2);
     if (length <= 0) break;
     length = trim_text_line(length);
     if (token_text_buffer[0] == '%') {
@@ -411,7 +416,7 @@ int16_t load_programs_from_text(char command, int32_t* last_number) {
   }
 
   show_disk_progress(0, 0, 0, 0, 1);
-  disk_receive_line(3, 0);
+  read_line(3, 0);
   if (load.programs_started > 0 && !load.overflow) {
     memory_used_end = (memory_used_end + 1) & ~1;
     if (last_program_open()) put_terminator();
@@ -424,11 +429,14 @@ int16_t load_programs_from_text(char command, int32_t* last_number) {
   if (load.last_result != 430 && (load.end_seen || load.last_result != 0)) {
     if (load.programs_started == 0) {
       if (load.name_parsed || load.last_result != ALARM_FILE_ILLEGAL_PROG_NAME) post_alarm(ALARM_FILE_NO_PROG_NAME);
+      last_load_alarm = load.name_parsed || load.last_result != ALARM_FILE_ILLEGAL_PROG_NAME ? ALARM_FILE_NO_PROG_NAME
+                                                                                              : ALARM_FILE_ILLEGAL_PROG_NAME;
       return -1;
     }
     return 0;
   }
   post_alarm(ALARM_FILE_MARKER_MISSING);
+  last_load_alarm = ALARM_FILE_MARKER_MISSING;
   if (!load.end_seen && !load.overwritten) restore_directory_backup();
   return -1;
 }
@@ -440,4 +448,5 @@ void reset_program_loader_words() {
   std::memset(program_name_digits, 0, sizeof program_name_digits);
   std::memset(program_name_comment, 0, sizeof program_name_comment);
   load = load_state_rec{};
+  last_load_alarm = 0;
 }

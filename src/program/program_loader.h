@@ -23,10 +23,20 @@ extern int32_t last_started_number;         // number of the last program the lo
 extern char program_name_digits[6];         // five digits of the last "O" line
 extern char program_name_comment[82];       // the rest of the last "O" line
 
+// A source of program text lines, read as disk_receive_line reads a device
+// file: mode 0 starts, 1 puts the next line into token_text_buffer and
+// returns its length (0 or less at the end), 3 ends; filter 2 is the
+// program-text filter.
+using program_line_source = int16_t (*)(int16_t mode, int16_t filter);
+
 // Reads the opened device file and stores its programs; -1 when the load was
 // refused or failed, 0 when it succeeded; *last_number gets the number of the
 // last program stored. The caller takes the directory backup before the read.
-int16_t load_programs_from_text(char command, int32_t* last_number);
+// With a source of its own the lines come from it instead of the device, and
+// a program of an existing number is replaced as after the answer A.
+int16_t load_programs_from_text(char command, int32_t* last_number, program_line_source source = nullptr);
+// The alarm the last load failed with, 0 when none.
+extern int16_t last_load_alarm;
 
 void save_directory_backup();
 void restore_directory_backup();

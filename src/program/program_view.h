@@ -1,21 +1,18 @@
 // The program view and editor state as the executive's keys and mode changes
-// see them: which display belongs to the mode, the EDIT key, the edit cursor,
-// the view's follow flag and the program-list marks. Runs on the CNC thread.
+// see them: the edit cursor, the view's follow flag and the program-list
+// marks (the display of each mode and the EDIT key are the edit pages').
+// Runs on the CNC thread.
 #pragma once
 #include <cstdint>
 
+#include "program/edit_pages.h"    // the displays of the modes and the EDIT key
+#include "program/editor_menus.h"  // help_topic
+
 extern int16_t program_view_follow;  // the program view follows the run in MEM on DISPLAY_PROGRAM
-extern int16_t help_topic;           // key-help topic of the editor's views; 5 and 6 the block-selection
-                                     // views (6: a QUICK CODE block being filled in, the line takes 80)
 extern int16_t program_view_first_row;     // text row of the program display's first line (2)
 extern int16_t program_view_last_rows[2];  // its last rows: full view (rows - 5) and short view (rows - 7)
 
-void show_main_display();            // DISPLAY_PROGRAM, the view marked for redraw after another display
-void show_display_for_mode();        // the display that belongs to the operating mode
-void enter_edit_mode(int16_t flag);  // the EDIT key: MODE_EDIT and its display; again toggles the edit page
 void invalidate_program_view();      // the program view's window is built again at its next drawing
-void clear_edit_simulation_flag();   // the editor's graphics-simulation flag back to idle
-void leave_remote_program_display(); // the editor's leave step of display 17
 void redraw_view_at_current_block(); // program view type 6: cursor off, the current block's line shown
 void remove_edit_cursor();           // the editor's cursor mark removed
 void refresh_editor_after_select();  // a block-selection display: cursor off, view at the current block

@@ -6,6 +6,9 @@
 
 extern int16_t second_edit_flag;  // -1 while SECOND EDIT copies may exist
 
+// Opens the SECOND EDIT copy of entry index (-1: of the number typed in the
+// input line), creating it when needed; 2 opened, 0 refused.
+int16_t open_second_edit_copy(int16_t index);
 // Replaces every source program by its SECOND EDIT copy.
 void commit_second_edit_copies();
 

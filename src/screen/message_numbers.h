@@ -47,6 +47,7 @@ inline constexpr int16_t MESSAGE_EMPTY_PROG = 79;
 inline constexpr int16_t MESSAGE_CANT_UNDO = 83;
 inline constexpr int16_t MESSAGE_NOT_FOUND = 84;
 inline constexpr int16_t MESSAGE_STRING_TOO_LONG = 85;
+inline constexpr int16_t MESSAGE_SEARCHING = 86;
 inline constexpr int16_t MESSAGE_DISPLAYS_OFF = 91;
 inline constexpr int16_t MESSAGE_DELETE = 92;
 inline constexpr int16_t MESSAGE_POWER_DOWN = 97;

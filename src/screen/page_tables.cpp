@@ -10,6 +10,7 @@
 #include "executive/operating_modes.h"
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
+#include "program/edit_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -35,8 +36,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(1016, 328), draw_servo_plot_page, servo_plot_page_key},  // 17 servo history plot page
     {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 18 debug window 2
     {pack_window_size(622, 26), draw_pending_page, nullptr},  // 19 STATUS pane
-    {pack_window_size(506, 468), draw_pending_page, pending_page_key},  // 20 editor page, active program
-    {pack_window_size(506, 468), draw_pending_page, pending_page_key},  // 21 editor page, background editor
+    {pack_window_size(506, 468), draw_active_pane, active_pane_key},  // 20 editor page, active program
+    {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor
     {pack_window_size(382, 188), draw_pending_page, nullptr},  // 22 EDITOR HELP pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 23 GRAPHICS page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
@@ -134,14 +135,14 @@ const screen_window_rec initial_screen_windows[screen_window_count] = {
     row(64, 390, 270, 36, bits({1, 3, 4, 5, 6, 7}), bits({13}), all),  // 24
     row(56, 390, 270, 51, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 25
     row(56, 390, 270, 51, bits({7}), bits({2}), all),  // 26
-    row(256, 4, 506, 42, all_but({2, 4}), all_but({17, 22, 23}), all),  // 27
+    row(256, 4, 506, 42, all_but({2, 4}), all_but({DISPLAY_EDIT, 22, 23}), all),  // 27
     row(256, 4, 506, 42, bits({0, 1, 2, 3, 4, 5}), bits({22}), all),  // 28
     row(256, 4, 506, 42, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 29
     row(255, 4, 506, 41, bits({2}), all_but({22, 23}), all),  // 30
     row(5, 390, 34, 27, bits({5}), bits({0}), all),  // 31
     row(5, 390, 34, 27, all, bits({12}), all),  // 32
-    row(6, 4, 34, 20, bits({4}), bits({0, 17}), all),  // 33
-    row(8, 514, 34, 21, bits({4}), bits({0, 17}), all),  // 34
+    row(6, 4, 34, 20, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 33
+    row(8, 514, 34, 21, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 34
     row(8, 514, 34, 21, bits({0}), bits({11}), all),  // 35
     row(22, 4, 506, 22, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 36
     row(21, 390, 506, 9, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 37
@@ -152,7 +153,7 @@ const screen_window_rec initial_screen_windows[screen_window_count] = {
     row(33, 4, 34, 13, bits({4}), bits({7}), all),  // 42
     row(55, 390, 34, 50, bits({3}), bits({0, 1, 2}), all),  // 43
     row(56, 390, 270, 51, bits({3}), bits({0, 1, 2}), all),  // 44
-    row(33, 4, 34, 13, bits({4}), all_but({17}), all),  // 45
+    row(33, 4, 34, 13, bits({4}), all_but({DISPLAY_EDIT}), all),  // 45
     row(9, 390, 34, 24, all, bits({6}), all),  // 46
     row(7, 390, 34, 23, bits({0, 1, 4, 6}), bits({7}), all),  // 47
     row(11, 804, 506, 44, bits({0, 3, 5}), all_but({7, 22, 23}), all),  // 48

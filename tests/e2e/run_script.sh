@@ -3,11 +3,13 @@
 #   run_script.sh PROGRAM SCRIPT DATADIR
 # The settings store goes to DATADIR/config so runs never touch the user's.
 # The script runs from a copy in DATADIR: the files it names (snapshots,
-# text dumps) are taken from its folder and so land there.
+# text dumps) are taken from its folder and so land there; the test fixtures
+# are reached from it as fixtures/.
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
 mkdir -p "$data/config"
 cp "$script" "$data/"
+ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"

@@ -38,6 +38,9 @@ struct host_callbacks {
   // Stores setting n (1..200) on the CNC thread as its own writers do;
   // false with the reason when it cannot.
   bool (*store_setting)(int n, int32_t value, std::string* error) = nullptr;
+  // Loads the program text file at path into program memory on the CNC
+  // thread; false with the loader's reason when it failed.
+  bool (*load_program)(const char* path, std::string* error) = nullptr;
 };
 
 // Options of a run, from the command line.

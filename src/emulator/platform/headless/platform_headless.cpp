@@ -324,6 +324,13 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       if (error->empty()) *error = "setting " + w[1] + " was not stored";
       return false;
     }
+  } else if (cmd == "load-program") {
+    // load-program FILE: a relative FILE lies beside the script.
+    if (!need(1)) return false;
+    if (!cb.load_program || !cb.load_program(script_file(w[1]).c_str(), error)) {
+      if (error->empty()) *error = "load-program " + w[1] + " failed";
+      return false;
+    }
   } else if (cmd == "restart") {
     cb.on_command(40050);
   } else if (cmd == "exit") {

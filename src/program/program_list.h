@@ -1,0 +1,43 @@
+// The editor's program list: the programs in memory listed in the focused
+// edit pane, a selection the operator moves through them, and the summary
+// of the selected program's size, the program count and the free memory.
+// KLOAD on the edit page and an empty right pane open it for selection.
+// Its keys reach it through the edit prompt handler. Runs on the CNC thread;
+// owns no battery-backed data (selected_program is the directory's).
+#pragma once
+#include <cstdint>
+
+inline constexpr int16_t LIST_MODE_SELECT = 1;
+inline constexpr int16_t LIST_MODE_DELETE = 2;
+
+// --- state ---
+extern int16_t program_list_mode;  // LIST_MODE_SELECT or LIST_MODE_DELETE
+extern int16_t list_column;        // text column of the list; -1 the list is closed
+extern int16_t list_rows_shown;    // program rows on a page (26 in the wide layout)
+extern int16_t list_summary_row;   // text row of the summary block
+extern int16_t list_confirmed;     // -1 after WRITE or LOAD in the list
+extern int16_t list_redraw;        // -1: redraw the list on the next key pass
+extern int16_t locked_first_row;   // first and last row of O9000-O9999 while setting 23 is on; 0 none
+extern int16_t locked_last_row;
+
+// --- commands (the PROGRAM menu's items and KLOAD / KERASE) ---
+void select_from_list_command();
+void delete_from_list_command();
+
+// --- the list window ---
+void open_program_list();
+void close_program_list(int16_t redraw_all);  // nothing when closed
+// The list's keys (the focused pane's pending key); -1 when it took the key.
+int16_t handle_program_list_key();
+int16_t on_select_list_key();  // prompt handler of the selection
+void draw_program_list();
+
+// --- measures ---
+// Bytes from the start of entry index to the next higher program start, or
+// to memory_used_end when none is higher.
+int32_t get_program_size(int16_t index);
+// Blocks of the program, its header included.
+int32_t count_program_blocks(int16_t index);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_program_list_words();
