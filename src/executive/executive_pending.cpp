@@ -22,8 +22,6 @@ void run_jog_handle_pages() {}
 
 // PENDING: the B-function executor sets it while it waits for the finish.
 int16_t b_function_wait;
-// PENDING: the settings' type table; unit-dependent settings have a negative type.
-int16_t get_setting_type(int16_t) { return -2; }
 
 void reset_executive_service_words() {
   b_function_wait = 0;

@@ -76,6 +76,8 @@ const row tables[] = {
       {"tool_load_limit",           bbu::tool_load_limit,           74768,  65696,  400},
       {"tool_vibration_max",        bbu::tool_vibration_max,        75168,  66096,  400},
       {"tool_vibration_limit",      bbu::tool_vibration_limit,      75568,  66496,  400},
+      {"maintenance_due",           bbu::maintenance_due,           75968,  66896,  120},
+      {"rotary_user_names",         bbu::rotary_user_names,         76088,  67016,  20},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
