@@ -84,3 +84,8 @@ inline constexpr int16_t SETTING_PIVOT_LENGTH = 116;
 inline constexpr int16_t SETTING_TAP_RETRACT_SPEED = 130;
 inline constexpr int16_t SETTING_FIRST_MAINTENANCE_INTERVAL = 167;
 inline constexpr int16_t SETTING_LAST_MAINTENANCE_INTERVAL = 186;
+
+// Kinds of a setting in the settings table (pages/settings_table.h); 0..20 name a word list instead.
+inline constexpr int16_t SETTING_INTEGER = -1;         // whole number
+inline constexpr int16_t SETTING_FIXED = -2;           // four decimals in inch, three in metric
+inline constexpr int16_t SETTING_FIXED_POSITIVE = -3;  // like SETTING_FIXED, negative refused

@@ -8,10 +8,8 @@
 #include <array>
 #include <cstdint>
 
-// Kinds of a setting; 0..20 name a word list instead.
-inline constexpr int16_t SETTING_INTEGER = -1;         // whole number
-inline constexpr int16_t SETTING_FIXED = -2;           // four decimals in inch, three in metric
-inline constexpr int16_t SETTING_FIXED_POSITIVE = -3;  // like SETTING_FIXED, negative refused
+#include "executive/setting_numbers.h"
+
 
 inline constexpr int16_t settings_group_count = 7;
 inline constexpr int16_t settings_slots_per_page = 22;
