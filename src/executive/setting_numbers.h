@@ -89,3 +89,4 @@ inline constexpr int16_t SETTING_LAST_MAINTENANCE_INTERVAL = 186;
 inline constexpr int16_t SETTING_INTEGER = -1;         // whole number
 inline constexpr int16_t SETTING_FIXED = -2;           // four decimals in inch, three in metric
 inline constexpr int16_t SETTING_FIXED_POSITIVE = -3;  // like SETTING_FIXED, negative refused
+inline constexpr int16_t SETTING_MIN_F_IN_RADIUS_CC = 44;
