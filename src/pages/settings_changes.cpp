@@ -206,4 +206,6 @@ void store_rotary_user_name(settings_cursor_rec* c) {
   clear_input_line();
 }
 
-void reset_settings_change_words() { input_error_flag = 0; }
+void reset_settings_change_words() {
+  input_error_flag = 0;
+}
