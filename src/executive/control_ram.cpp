@@ -84,6 +84,7 @@
 #include "pages/maintenance_page.h"
 #include "pages/operator_pages.h"
 #include "pages/settings_changes.h"
+#include "pages/settings_page.h"
 #include "pages/axis_positions.h"
 #include "pages/input_line_pane.h"
 #include "pages/position_display.h"
@@ -215,6 +216,7 @@ void reset_control_ram() {
   reset_factory_parameter_words();
   reset_operator_page_words();
   reset_settings_change_words();
+  reset_settings_page_words();
   reset_maintenance_page_words();
   reset_axis_position_words();
   reset_input_line_pane_words();

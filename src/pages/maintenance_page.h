@@ -37,4 +37,21 @@ int16_t store_maintenance_key(int16_t key, maintenance_page_rec* rec);  // 0 whi
 void handle_maintenance_key(maintenance_page_rec* rec);
 int16_t filter_maintenance_key(int16_t key);
 
+struct screen_window_rec;
+struct window_rec;
+struct popup_items_rec;
+extern maintenance_page_rec maintenance_page_shown;  // the record as last drawn
+extern int16_t maintenance_popup_state;  // 0 none, 1 open requested, 2 open
+extern int16_t maintenance_full_redraw;  // -1: draw the page in full at the next pass
+
+void draw_maintenance_page(screen_window_rec* rec);
+// The jobs of rec in win: names, time or tool changes left, units; the selected one highlighted.
+void refresh_maintenance_list(window_rec* win, maintenance_page_rec* rec);
+void set_maintenance_colours(window_rec* win, int16_t highlight);
+void draw_maintenance_hint(window_rec* win);
+void draw_maintenance_items(window_rec* win, maintenance_page_rec* rec);
+void draw_maintenance_status(window_rec* win);
+void fill_maintenance_help(popup_items_rec* area);
+int16_t set_maintenance_popup_key(int16_t key);  // the chosen help item's key becomes the pending key; 0
+
 void reset_maintenance_page_words();
