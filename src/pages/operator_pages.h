@@ -27,7 +27,6 @@ int16_t stop_index_jog();                  // stops a running index jog; non-zer
 void show_machine_positions();
 void clear_calculator_entry();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
-void reset_rotary_diameter_page();        // the second
 void reset_calculator();
 void reset_calculator_pages(int16_t flag);
 void convert_travel_limits_for_view(int16_t mode);

@@ -32,8 +32,6 @@ void show_machine_positions() {}
 void clear_calculator_entry() {}
 // PENDING: disable an enabled A or B axis that the configuration does not allow.
 void disable_unconfigured_rotary_axes() {}
-// PENDING: clear the rotary diameter page's selection and reload the diameters.
-void reset_rotary_diameter_page() {}
 // PENDING: reset the calculator.
 void reset_calculator() {}
 // PENDING: reset the calculator pages.

@@ -5,7 +5,19 @@
 
 #include <cstring>
 
+#include "conversational/conversational.h"
 #include "diagnostics/online_monitor.h"
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/control_utilities.h"
+#include "executive/controller_registers.h"
+#include "executive/derived_values.h"
+#include "executive/devices/door_interlock.h"
+#include "executive/devices/keypad_link.h"
+#include "executive/executive_services.h"
+#include "executive/global_keys.h"
+#include "executive/power_up.h"
+#include "executive/switch_bits.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
@@ -16,7 +28,16 @@
 #include "executive/stored_tables.h"
 #include "executive/devices/smoothness.h"
 #include "interpreter/execution.h"
+#include "interpreter/axis_targets.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/run_state.h"
+#include "pages/settings_page.h"
+#include "program/editor_commands.h"
+#include "program/program_memory.h"
+#include "screen/tab_lists.h"
+#include "screen/unit_settings.h"
+#include "transfer/rs232.h"
 #include "pages/settings_table.h"
 #include "program/tokenizer.h"
 #include "screen/draw_primitives.h"
@@ -33,7 +54,7 @@ namespace {
 
 void message(int16_t n) { show_message(get_message_text(n), 0); }
 
-bool memory_locked() { return (keypad_switch_word.load() & 0x400) == 0 && memory_lock_armed != 0; }
+bool write_locked() { return (keypad_switch_word.load() & 0x400) == 0 && memory_lock_armed != 0; }
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 void renew_settings_check_word() { table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum()); }
 
@@ -82,12 +103,100 @@ int16_t write_language(settings_cursor_rec* c) {
   else
     language_slots[choice] = nullptr;
   show_message("       ", 0);
+  invalidate_conversational_tabs();
   clear_page_drawn(-1);
   mark_page_for_redraw(-1);
+  settings_rebuild = -1;  // the tab titles are language texts
   return 0;
 }
 
+bool program_9xxx(int32_t number) { return number >= 9000 && number <= 9999; }
+
+// 4TH or 5TH AXIS ENABLE; false when servo power is on outside the debug display mode.
+bool rotary_enable_allowed() {
+  if (machine_ready.load() == 0 || debug_display_mode == DEBUG_DISPLAY_MODE_ON) return true;
+  message(MESSAGE_SERVO_IS_ON);
+  set_keypad_signal(15);
+  return false;
+}
+
+// DOOR HOLD OVERRIDE: turning it on asks for the safety confirmation; false when nothing was stored.
+bool write_door_hold_override(int32_t choice) {
+  if (choice == get_setting(SETTING_DOOR_HOLD_OVERRIDE) || controller_s_version) {
+    set_setting(SETTING_DOOR_HOLD_OVERRIDE, choice);
+    return true;
+  }
+  if (cycle_running) {
+    message(MESSAGE_WAIT_OR_RESET);
+    set_keypad_signal(15);
+    return false;
+  }
+  if (get_setting(SETTING_DOOR_HOLD_OVERRIDE) == 0) {
+    clear_tab_list_area(&settings_tabs);
+    bool yes = confirm_safety_warning() == 1;
+    if (yes) {
+      set_setting(SETTING_DOOR_HOLD_OVERRIDE, choice);
+      if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) update_door_state(-1);
+      record_alarm_history(ALARM_DOOR_HOLD_OVERRIDE_ON);
+    }
+    settings_full_redraw = -1;
+    mark_page_for_redraw(-1);
+    return yes;
+  }
+  set_setting(SETTING_DOOR_HOLD_OVERRIDE, choice);
+  update_door_state(0);
+  return true;
+}
+
+// What follows a stored choice: the first rule that applies.
+void after_choice(int16_t number, int32_t choice) {
+  bool mirror = (number >= SETTING_MIRROR_IMAGE_X_AXIS && number <= SETTING_MIRROR_IMAGE_A_AXIS) ||
+                number == SETTING_MIRROR_IMAGE_B_AXIS;
+  bool serial = (number >= SETTING_BAUD_RATE && number <= SETTING_SYNCHRONIZATION) ||
+                number == SETTING_RS232_DATA_BITS || number == SETTING_AUX_AXIS_SYNC ||
+                number == SETTING_AUX_AXIS_BAUD_RATE;
+  if (number == SETTING_CYC_START_FH_SAME && choice == 1) {
+    set_setting(SETTING_JOG_HANDLE_SNGL_BLK, 0);
+  } else if (number == SETTING_JOG_HANDLE_SNGL_BLK && choice == 1) {
+    set_setting(SETTING_CYC_START_FH_SAME, 0);
+    clear_handle_run_keys();
+  } else if (mirror) {
+    apply_mirror_image_settings();
+  } else if (serial) {
+    configure_serial_ports();
+  } else if (number == SETTING_4TH_AXIS && get_parameter_by_number(PAR_PALLET_CHANGER_AXIS) != 3) {
+    load_rotary_axis_from_table(int16_t(SETTING_4TH_AXIS - 1), int16_t(choice));
+    apply_rotary_axis_change(AXIS_A);
+  } else if (number == SETTING_5TH_AXIS && setting_index_if_shown(SETTING_5TH_AXIS) >= 0) {
+    load_rotary_axis_from_table(int16_t(SETTING_5TH_AXIS - 1), int16_t(choice));
+    apply_rotary_axis_change(AXIS_B);
+  } else if (number == SETTING_9XXX_PROGS_EDIT_LOCK) {
+    if (program_9xxx(block_selection.number)) clear_block_selection();
+  } else if (number == SETTING_LIMIT_RAPID_50 && choice == 1 && rapid_override_pct > 50) {
+    rapid_override_pct = 50;
+    set_rapid_override(50);
+  } else if (number == SETTING_DEFAULT_SMOOTHNESS && !program_smoothness_active) {
+    set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1),
+                   int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
+  }
+}
+
 }  // namespace
+
+void apply_rotary_axis_change(int16_t axis) {
+  apply_machine_parameters();
+  table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+  axis_zeroed[axis].store(0);  // the axis has to be zeroed again
+}
+
+void sync_rotary_diameter(int16_t index, int32_t value) {
+  int16_t number = int16_t(index + 1);
+  if (number != SETTING_4TH_AXIS_DIAMETER && number != SETTING_5TH_AXIS_DIAMETER) return;
+  int32_t old = get_setting(number);
+  bool a = number == SETTING_4TH_AXIS_DIAMETER;
+  if ((a ? cylindrical_map.diameter_a : cylindrical_map.diameter_b) != old) return;
+  for (auto& m : cylindrical_maps) (a ? m.diameter_a : m.diameter_b) = value;
+}
 
 void show_invalid_number() {
   message(MESSAGE_INVALID_NUMBER);
@@ -142,8 +251,9 @@ int16_t write_setting_number(settings_cursor_rec* c) {
   }
   if (number == SETTING_MAX_CORNER_ROUNDING) {
     set_setting(number, value);
-    set_smoothness(get_smoothness(), int16_t(value));
+    if (!program_smoothness_active) set_smoothness(get_smoothness(), int16_t(value));
   }
+  sync_rotary_diameter(c->index, value);
   set_setting(number, value);
   clear_input_line();
   if (number == SETTING_WARMUP_TIME) start_warmup_timer();
@@ -151,6 +261,7 @@ int16_t write_setting_number(settings_cursor_rec* c) {
   if (number == SETTING_BACKGROUND_COLOR) mark_page_for_redraw(-1);
   renew_settings_check_word();
   c->edit_value = get_setting(number);
+  apply_screw_thermal_settings();
   return 0;
 }
 
@@ -163,20 +274,48 @@ int16_t write_setting_choice(settings_cursor_rec* c) {
     message(MESSAGE_WAIT_OR_RESET);
     return -1;
   }
+  if (number == SETTING_9XXX_PROGS_EDIT_LOCK && current_program >= 0 && current_program < directory_entries &&
+      program_9xxx(program_numbers[current_program])) {
+    message(MESSAGE_PROGRAM_IN_USE);
+    return -1;
+  }
   if (number == SETTING_LANGUAGE) {
     int16_t r = write_language(c);
     renew_settings_check_word();
     return r;
   }
-  set_setting(number, choice);
-  if (number == SETTING_CYC_START_FH_SAME && choice == 1) set_setting(SETTING_JOG_HANDLE_SNGL_BLK, 0);
-  else if (number == SETTING_JOG_HANDLE_SNGL_BLK && choice == 1) set_setting(SETTING_CYC_START_FH_SAME, 0);
+  if (number == SETTING_3D_GRAPHICS && choice == 1) init_graphics_view(1);
+  if (number == SETTING_DIMENSIONING) {
+    if (choice != get_setting(SETTING_DIMENSIONING)) {
+      set_setting(SETTING_DIMENSIONING, choice);
+      convert_unit_settings();
+      convert_offset_units();
+      load_rotary_diameters();
+      enter_graphics_mode(1);
+    }
+    set_smoothness(get_smoothness(), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
+    int16_t unit = choice == 1 ? 21 : 20;
+    modal_codes[GROUP_UNITS] = unit;
+    modal_codes_kept[GROUP_UNITS] = unit;
+  } else if (number == SETTING_4TH_AXIS || number == SETTING_5TH_AXIS) {
+    if (!rotary_enable_allowed()) return -1;
+    set_setting(number, choice);
+  } else if (number == SETTING_DOOR_HOLD_OVERRIDE) {
+    if (!write_door_hold_override(choice)) {
+      renew_settings_check_word();
+      return -1;
+    }
+  } else {
+    set_setting(number, choice);
+  }
+  after_choice(number, choice);
+  compute_axis_unit_scales();
   renew_settings_check_word();
   return 0;
 }
 
 int16_t write_setting(settings_cursor_rec* c) {
-  if (memory_locked()) {
+  if (write_locked()) {
     message(MESSAGE_FUNCTION_LOCKED);
     return -1;
   }

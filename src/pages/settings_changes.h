@@ -33,4 +33,9 @@ void set_rotary_user_name(int16_t which, char* text);
 // F1: the input line becomes the user name of choice 22 or 23 of settings 30 and 78.
 void store_rotary_user_name(settings_cursor_rec* cursor);
 
+// After the A (3) or B (4) axis took a rotary-table row: derived values, parameter check word, zeroed flag cleared.
+void apply_rotary_axis_change(int16_t axis);
+// Settings 34 and 79: the new diameter goes into every context that still holds the old one.
+void sync_rotary_diameter(int16_t index, int32_t value);
+
 void reset_settings_change_words();

@@ -8,7 +8,10 @@
 #include "executive/machine_state.h"
 #include "executive/periodic_service.h"
 #include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
 #include "pages/maintenance_page.h"
+#include "screen/popups.h"
+#include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "pages_fixture.h"
 
@@ -92,6 +95,42 @@ TEST_F(maintenance, DueShowsExactlyAtTheDueHour) {
   power_on_time = 3 * 180000;
   check_maintenance_due();
   EXPECT_EQ(std::string(message_line_text), "MAINTENANCE DUE");
+}
+
+}  // namespace
+
+namespace {
+
+// The page as the screen pass draws it: ORIGIN on job 0 lists 500 hours left
+// and the started status; HELP opens the help, whose second item adds time.
+TEST_F(maintenance, PageShowsTheTimeLeftAndTheStatus) {
+  power_on_time = 2250000;  // 12.5 hours
+  for (int16_t s = SETTING_FIRST_MAINTENANCE_INTERVAL; s <= SETTING_LAST_MAINTENANCE_INTERVAL; ++s) set_setting(s, 0);
+  set_setting(SETTING_FIRST_MAINTENANCE_INTERVAL, 500);
+  current_page = 58;
+  screen_window_rec* rec = find_screen_window(58);
+  set_viewport(rec->x, rec->y, desc_width(rec->desc), desc_height(rec->desc));
+  rec->drawn = 0;
+  rec->redraw = 255;
+  draw_maintenance_page(rec);
+  rec->drawn = 255;
+  rec->redraw = 0;
+  filter_maintenance_key(KZORIG);
+  draw_maintenance_page(rec);
+  std::string row = text_at(rec, 10, 56, 78);
+  EXPECT_NE(row.find("Coolant Replacement"), std::string::npos) << row;
+  EXPECT_NE(row.find("     500"), std::string::npos) << row;
+  EXPECT_NE(row.find("ON-TIME"), std::string::npos) << row;
+  const int status_y = rec->window.y1 - 42 - rec->window.client_y0;
+  std::string status = text_at(rec, 132, status_y, 40);
+  EXPECT_NE(status.find("MONITORING STARTED WITH DEFAULT HOURS"), std::string::npos) << status;
+
+  filter_maintenance_key(KHELP);
+  draw_maintenance_page(rec);
+  ASSERT_EQ(get_popup_depth(), 1);
+  EXPECT_EQ(handle_popup_key(KDOWN), 0);
+  EXPECT_EQ(handle_popup_key(KWRITE), KRIGHT) << "the second help item sends RIGHT";
+  close_all_popups(0);
 }
 
 }  // namespace
