@@ -8,3 +8,9 @@ void reset_conversational_pages();      // clears a word and redraws the convers
 void rebuild_program_display();         // decodes blocks from the display's first block until the window is full
 void invalidate_conversational_tabs();  // the conversational tabs are rebuilt
 void reset_quick_code_state();
+
+// --- the hint window below the tabbed pages ---
+void show_hint_window();  // redraws the hint window in full: frame drawn and inside cleared
+// Draws text wrapped in the hint window; with key -1 then the exit legend. Returns key.
+int16_t show_hint_text(const char* text, int16_t key);
+void show_cursor_keys_hint();  // how to move between tabs and enter one, with the exit legend

@@ -11,3 +11,9 @@ void rebuild_program_display() {}
 void invalidate_conversational_tabs() {}
 // PENDING: reset the quick-code state.
 void reset_quick_code_state() {}
+// PENDING: draw the conversational hint window in full, frame drawn and inside cleared.
+void show_hint_window() {}
+// PENDING: draw text wrapped in the hint window's 300 x 50 area; with key -1 add the exit legend.
+int16_t show_hint_text(const char*, int16_t key) { return key; }
+// PENDING: the LEFT / RIGHT and WRITE / ENTER hint of the tabs, with the exit legend.
+void show_cursor_keys_hint() {}

@@ -162,6 +162,15 @@ inline constexpr uint32_t milling_calc = circle_circle_calc + 88;       // milli
 inline constexpr uint32_t calculator_tables_end = milling_calc + 136;
 static_assert(calculator_tables % 8 == 0 && circle_calc % 8 == 0 && milling_calc % 8 == 0);
 
+// Maintenance reminders: per job the counter value at which it is due (hours
+// or tool changes), -1 when the job is not monitored; jobs 0..19 are used.
+inline constexpr uint32_t maintenance_due = calculator_tables_end;        // int32[30]
+// User names of rotary-table entries 22 and 23: two 10-byte texts, the name
+// right-aligned in the first 8 bytes.
+inline constexpr uint32_t rotary_user_names = maintenance_due + 30 * 4;  // char[2][10]
+inline constexpr uint32_t rotary_user_names_end = rotary_user_names + 2 * 10;
+static_assert(maintenance_due % 4 == 0 && rotary_user_names_end <= calculator_tables_end + 140);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -175,7 +184,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= calculator_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= rotary_user_names_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -81,7 +81,10 @@
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
+#include "pages/maintenance_page.h"
 #include "pages/operator_pages.h"
+#include "pages/settings_changes.h"
+#include "pages/settings_page.h"
 #include "pages/axis_positions.h"
 #include "pages/calculators.h"
 #include "pages/input_line_pane.h"
@@ -215,6 +218,9 @@ void reset_control_ram() {
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();
+  reset_settings_change_words();
+  reset_settings_page_words();
+  reset_maintenance_page_words();
   reset_axis_position_words();
   reset_calculator_words();
   reset_input_line_pane_words();

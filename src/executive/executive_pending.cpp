@@ -22,8 +22,11 @@ void run_jog_handle_pages() {}
 
 // PENDING: the B-function executor sets it while it waits for the finish.
 int16_t b_function_wait;
-// PENDING: the settings' type table; unit-dependent settings have a negative type.
-int16_t get_setting_type(int16_t) { return -2; }
+
+// PENDING: coefficient := SCREW COMP. COEF. + coefficient / 100 x setting 158, 159, 160 for X, Y, Z.
+void apply_screw_thermal_settings() {}
+// PENDING: clear the two states of the handle run keys.
+void clear_handle_run_keys() {}
 
 void reset_executive_service_words() {
   b_function_wait = 0;

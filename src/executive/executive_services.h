@@ -16,6 +16,9 @@ int16_t pop_pendant_key();    // pendant key ring, 0 when empty
 void run_keypad_link_step();  // serial keypad link
 void run_jog_handle_service();
 void run_jog_handle_pages();
+// Run-time screw compensation of X, Y, Z from their coefficients and settings 158-160.
+void apply_screw_thermal_settings();
+void clear_handle_run_keys();  // both states of the jog handle's run keys
 
 // Puts this area's RAM words back to their values at program start.
 void reset_executive_service_words();

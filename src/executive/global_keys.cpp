@@ -38,9 +38,11 @@
 #include "executive/spindle.h"
 #include "executive/startup.h"
 #include "executive/supervision.h"
+#include "interpreter/axis_targets.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
+#include "pages/settings_page.h"
 #include "offsets/tool_management.h"
 #include "pages/calculators.h"
 #include "pages/operator_pages.h"
@@ -199,7 +201,8 @@ void home_all_screens() {
   diagnostics_subpage = 1;
   select_first_maintenance_item();
   disable_unconfigured_rotary_axes();
-  reset_rotary_diameter_page();
+  load_rotary_diameters();
+  reset_settings_cursor();
   init_graphics_view(1);
   graphics_option_word = int16_t(graphics_option_word & ~0x10);
   show_machine_positions();

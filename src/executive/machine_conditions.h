@@ -15,6 +15,8 @@ int16_t axis_unavailable(int16_t axis);
 uint32_t read_dc_bus_voltage();
 // KLEFT or KRIGHT when the jog handle moved (with HANDLE CURSOR), else 0.
 int16_t poll_handle_as_cursor_key();
+// key_down or key_up when the jog handle moved outside the jog modes (with HANDLE CURSOR), else 0.
+int16_t poll_handle_as_keys(int16_t key_down, int16_t key_up);
 int16_t get_encoder_scale_factor(int16_t axis);  // 1..10000
 void set_simulated_bus_voltage();      // the DC bus reads MIN BUSS VOLTAGE x 1.12
 void check_clamp_interlocks();         // pallet and fixture clamps while the spindle turns

@@ -14,6 +14,8 @@ int16_t wait_key_serviced() { return pop_key(); }
 int16_t axis_selectable(int16_t axis) { return axis_unavailable(axis) || axis_disabled(axis) ? 0 : -1; }
 // PENDING: the jog handle's movement since the last call as KLEFT / KRIGHT, with HANDLE CURSOR.
 int16_t poll_handle_as_cursor_key() { return 0; }
+// PENDING: the jog handle's movement since the last call as key_down / key_up, with HANDLE CURSOR.
+int16_t poll_handle_as_keys(int16_t, int16_t) { return 0; }
 // PENDING: ENC. SCALE FACTOR, or 3/5/7/9 by the switch bits.
 int16_t get_encoder_scale_factor(int16_t) { return 1; }
 // PENDING: set the bus register from parameter 294.

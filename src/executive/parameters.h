@@ -88,7 +88,5 @@ constexpr int16_t parameter_slot(int16_t number) {
 }
 inline int32_t get_parameter_by_number(int16_t number) { return get_parameter(parameter_slot(number)); }
 
-int16_t get_setting_type(int16_t index);  // type of setting index (s - 1); negative: unit-dependent
-
 // Puts this area's RAM words back to their values at program start.
 void reset_parameter_words();

@@ -67,3 +67,23 @@ inline constexpr int16_t SETTING_DISABLE_01_JOG = 163;
 inline constexpr int16_t SETTING_DEFAULT_SMOOTHNESS = 191;
 inline constexpr int16_t SETTING_BACKGROUND_COLOR = 198;
 inline constexpr int16_t SETTING_HELP_SPLASH_SCREEN = 200;
+inline constexpr int16_t SETTING_3D_GRAPHICS = 3;
+inline constexpr int16_t SETTING_CAN_CYCLE_DELTA_Z = 22;
+inline constexpr int16_t SETTING_MIRROR_IMAGE_A_AXIS = 48;
+inline constexpr int16_t SETTING_GRAPH_SCALE = 65;
+inline constexpr int16_t SETTING_GRAPHICS_Z_OFFSET = 68;
+inline constexpr int16_t SETTING_DEFAULT_G51_SCALING = 71;
+inline constexpr int16_t SETTING_DEFAULT_G68_ROTATION = 72;
+inline constexpr int16_t SETTING_MIRROR_IMAGE_C_AXIS = 89;
+inline constexpr int16_t SETTING_WARMUP_X_DISTANCE = 110;
+inline constexpr int16_t SETTING_WARMUP_Z_DISTANCE = 112;
+inline constexpr int16_t SETTING_PIVOT_LENGTH = 116;
+inline constexpr int16_t SETTING_TAP_RETRACT_SPEED = 130;
+inline constexpr int16_t SETTING_FIRST_MAINTENANCE_INTERVAL = 167;
+inline constexpr int16_t SETTING_LAST_MAINTENANCE_INTERVAL = 186;
+
+// Kinds of a setting in the settings table (pages/settings_table.h); 0..20 name a word list instead.
+inline constexpr int16_t SETTING_INTEGER = -1;         // whole number
+inline constexpr int16_t SETTING_FIXED = -2;           // four decimals in inch, three in metric
+inline constexpr int16_t SETTING_FIXED_POSITIVE = -3;  // like SETTING_FIXED, negative refused
+inline constexpr int16_t SETTING_MIN_F_IN_RADIUS_CC = 44;

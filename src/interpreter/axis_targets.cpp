@@ -11,6 +11,7 @@
 #include "executive/controller_registers.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
+#include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/block_parser.h"
@@ -265,6 +266,13 @@ void restore_rotary_diameters() {
     cylindrical_maps[c].diameter_a = cylindrical_map.diameter_a;
     cylindrical_maps[c].diameter_b = cylindrical_map.diameter_b;
     cylindrical_maps[c].rotary_axis = 0;
+  }
+}
+
+void load_rotary_diameters() {
+  for (auto& m : cylindrical_maps) {
+    m.diameter_a = get_setting(SETTING_4TH_AXIS_DIAMETER);
+    m.diameter_b = get_setting(SETTING_5TH_AXIS_DIAMETER);
   }
 }
 

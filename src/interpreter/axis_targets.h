@@ -67,6 +67,8 @@ void update_cylindrical_mapping(motion_block_rec* record);
 void queue_cylindrical_map_block(int16_t context);
 void copy_cylindrical_map_block(int16_t context, const motion_block_rec* record);
 void restore_rotary_diameters();  // the two working contexts back to the loaded diameters, mapping off
+// Every context takes the A diameter from setting 34 and the B diameter from setting 79.
+void load_rotary_diameters();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_axis_target_words();

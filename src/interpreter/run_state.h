@@ -26,7 +26,8 @@ extern int16_t graphics_program_view;   // the graphics page's program view word
 extern int16_t graphics_option_word;    // bit 0x10: the graphics page's zoom option
 
 // --- services ---
-void init_graphics_view(int16_t mode);  // the graphics window sizes and the full view
+void init_graphics_view(int16_t mode);
+void apply_mirror_image_settings();     // the mirror-image word from settings 45-48 and 80 to the controller  // the graphics window sizes and the full view
 void set_run_position(int32_t sequence, int32_t position);  // a negative argument leaves that value
 extern int16_t feed_hold_request;       // -1 asks the executor for a feed hold
 extern int16_t hold_display_word;       // the hold display word the HOLD key clears

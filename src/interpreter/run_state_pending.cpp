@@ -117,3 +117,6 @@ void reset_run_state_words() {
   rapid_motion_active = 0;
   run_continues = 0;
 }
+
+// PENDING: build the mirror word from settings 45-48 (0x40..0x200) and 80 (0x400), derive the active bits, send them.
+void apply_mirror_image_settings() {}

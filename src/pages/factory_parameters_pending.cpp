@@ -124,6 +124,7 @@ void set_factory_parameters(int16_t model) {
   write_numbers(common_parameters, int(std::size(common_parameters)), false);
   write_numbers(common_settings, int(std::size(common_settings)), true);
   tool_unknown = -1;  // the tool in the spindle has still to be established
+  for (int16_t job = 0; job < 30; ++job) bbu_array<int32_t>(bbu::maintenance_due)[job] = -1;  // no job monitored
   if (model != 1) return;
 
   write_numbers(model1_parameters, int(std::size(model1_parameters)), false);

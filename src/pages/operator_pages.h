@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pages/maintenance_page.h"  // check_maintenance_due, select_first_maintenance_item
+
 struct window_rec;
 
 extern int32_t m30_counter_1;      // M30 counter #1 (#3901)
@@ -23,14 +25,11 @@ int16_t handle_manual_jog_shift_key(int16_t key);  // shifted jog keys; returns 
 int16_t handle_manual_jog_key(int16_t key);        // the index jog of the manual-jog page; returns the key left
 int16_t stop_index_jog();                  // stops a running index jog; non-zero when one was stopping
 void show_machine_positions();
-void select_first_maintenance_item();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
-void reset_rotary_diameter_page();        // the second
 void convert_travel_limits_for_view(int16_t mode);
 void mark_help_page_for_rebuild();
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree
 void set_default_jog_travel_limits();  // clear memory: X Y Z travel limits, their negatives, three 10000 words, the macro labels
-void check_maintenance_due();          // the hourly maintenance check
 void update_rotary_unclamp_indicator();  // reports the unclamped rotary axes with set_unclamp_indicator
 
 // Puts this area's RAM words back to their values at program start.

@@ -28,12 +28,8 @@ int16_t handle_manual_jog_key(int16_t key) { return key; }
 int16_t stop_index_jog() { return 0; }
 // PENDING: select the machine system on the full positions page.
 void show_machine_positions() {}
-// PENDING: select the first active maintenance item.
-void select_first_maintenance_item() {}
 // PENDING: disable an enabled A or B axis that the configuration does not allow.
 void disable_unconfigured_rotary_axes() {}
-// PENDING: clear the rotary diameter page's selection and reload the diameters.
-void reset_rotary_diameter_page() {}
 // PENDING: the manual-jog travel limits in view units.
 void convert_travel_limits_for_view(int16_t) {}
 // PENDING: mark the help page for rebuilding.
@@ -41,8 +37,6 @@ void mark_help_page_for_rebuild() {}
 int32_t degrees_per_pocket;
 // PENDING: store the default manual-jog limits and macro labels.
 void set_default_jog_travel_limits() {}
-// PENDING: the maintenance due check.
-void check_maintenance_due() {}
 // PENDING: work out which rotary axes are unclamped and report the code with set_unclamp_indicator.
 void update_rotary_unclamp_indicator() {}
 // PENDING: the axis letter, "LOAD" and the axis's load percent.

@@ -65,3 +65,5 @@ inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
 inline constexpr int16_t MESSAGE_LOAD_OFFSETS = 157;
 inline constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
+inline constexpr int16_t MESSAGE_OPTION_DISABLED = 141;
+inline constexpr int16_t MESSAGE_SAFETY_SWITCH_OVERIDE = 163;

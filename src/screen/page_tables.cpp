@@ -11,6 +11,7 @@
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "program/edit_pages.h"
+#include "pages/settings_page.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -45,7 +46,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 28 MACRO SYSTEM VARIABLES page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 29 MAINTENANCE page
+    {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 31 minimum-oil machining set-up page
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
@@ -56,7 +57,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(410, 188), draw_pending_page, pending_page_key},  // 37 positions pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 38 positions page with load bars
     {pack_window_size(382, 136), draw_servo_tool_help, nullptr},  // 39 SERVO TOOL HELP pane
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 40 SETTINGS page
+    {pack_window_size(630, 468), draw_settings_page, filter_settings_key},  // 40 SETTINGS page
     {pack_window_size(248, 188), draw_pending_page, nullptr},  // 41 MAIN SPINDLE pane
     {pack_window_size(382, 188), draw_pending_page, nullptr},  // 42 spindle and feed status box
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 43 OPERATION TIMERS & SETUP page

@@ -1,6 +1,7 @@
 // The inch/metric conversion of the unit-dependent settings and the offset
 // tables. Runs on the CNC thread; converts settings, tool and work offsets
 // and the pallet schedule positions in battery-backed memory in place.
+#include "pages/settings_table.h"
 #include "screen/unit_settings.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "executive/stored_tables.h"
 #include "offsets/work_offsets.h"
 #include "pages/operator_pages.h"
+#include "pages/settings_table.h"
 #include "screen/format.h"
 #include "screen/status_bar.h"
 

@@ -81,6 +81,8 @@ const row tables[] = {
       {"circle_line_calc",          bbu::circle_line_calc,          76096,  67024,  56},
       {"circle_circle_calc",        bbu::circle_circle_calc,        76152,  67080,  88},
       {"milling_calc",              bbu::milling_calc,              76240,  67168,  136},
+      {"maintenance_due",           bbu::maintenance_due,           76376,  67304,  120},
+      {"rotary_user_names",         bbu::rotary_user_names,         76496,  67424,  20},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

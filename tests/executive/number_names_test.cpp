@@ -46,10 +46,10 @@ const naming_rule naming_rules[] = {
 using source_text::trim;
 using source_text::without_comments;
 
-// A plain number (decimal or hex, an int32_t(...) cast allowed); false otherwise.
+// A plain number (decimal or hex, a minus sign and an int32_t(...) cast allowed); false otherwise.
 bool literal_value(std::string e, long long& v) {
   static const std::regex cast(R"(^(?:u?int\d+_t|int|static_cast<[^>]*>)\s*\((.*)\)$)");
-  static const std::regex number(R"(^(0[xX][0-9A-Fa-f]+|\d+)[uUlL]*$)");
+  static const std::regex number(R"(^(-?(?:0[xX][0-9A-Fa-f]+|\d+))[uUlL]*$)");
   std::smatch m;
   e = trim(e);
   if (std::regex_match(e, m, cast)) e = trim(m[1].str());

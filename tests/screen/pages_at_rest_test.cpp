@@ -27,6 +27,8 @@ const rest_case rest_cases[] = {
     {"ALARMS, servos off", MODE_ZERO_RET, DISPLAY_ALARMS, PAGE_ALARM, 0},
     {"ALARMS, no alarm", MODE_MEM, DISPLAY_ALARMS, PAGE_ALARM, 1},
     {"MESSAGES", MODE_MEM, DISPLAY_MESSAGES, PAGE_MESSAGES, 1},
+    {"SETTING", MODE_MEM, DISPLAY_SETTING, PAGE_SETTINGS, 1},
+    {"MAINTENANCE", MODE_MEM, DISPLAY_COMMANDS, 58, 1},
 };
 
 uint64_t drawn() { return screen_drawn_pixels.load(); }
@@ -44,6 +46,7 @@ TEST(PagesAtRest, PassesOverAStillScreenDrawNothing) {
       operating_mode = c.mode;
       current_display = c.display;
       current_page = previous_page = c.page;
+      current_sub_display = c.display == DISPLAY_COMMANDS ? 7 : 0;  // 7: the MAINTENANCE sub-display
       // The first passes compose the screen.
       for (int i = 0; i < 3; ++i) run_screen_pass();
       uint64_t composed = drawn();

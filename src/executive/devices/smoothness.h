@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-extern int16_t smoothness_word;  // smoothness chosen by the program; -1 when a program left it undefined
+extern int16_t smoothness_word;
+extern int16_t program_smoothness_active;  // non-zero while a program's smoothness command is in force  // smoothness chosen by the program; -1 when a program left it undefined
 
 int16_t get_smoothness();
 // Sends the smoothness level and the maximum corner rounding to the controller.

@@ -2,6 +2,8 @@
 #include "executive/devices/smoothness.h"
 
 int16_t smoothness_word;
+// PENDING: set by the program's smoothness command, cleared at its end.
+int16_t program_smoothness_active;
 
 // PENDING: the smoothness level in force.
 int16_t get_smoothness() { return 1; }
@@ -12,4 +14,5 @@ void reset_smoothness_state() {}
 
 void reset_smoothness_words() {
   smoothness_word = 0;
+  program_smoothness_active = 0;
 }

@@ -1,0 +1,139 @@
+// The settings description: kinds and limits of sample settings, the limit
+// rule, the unit flags against the unit conversion's list, visibility, names
+// and page counts under the machine configurations that change them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "diagnostics/online_monitor.h"
+#include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
+#include "executive/parameters.h"
+#include "executive/stored_tables.h"
+#include "executive/switch_bits.h"
+#include "pages/settings_table.h"
+#include "screen/unit_settings.h"
+#include "transfer/file_requests.h"
+#include "pages_fixture.h"
+
+namespace {
+
+struct settings_table : pages_fixture {
+  void TearDown() override {
+    debug_display_mode = 0;
+    file_board_version_major = 0;
+    second_board_present.store(0);
+  }
+  static void set_par(int16_t number, int32_t v) { set_parameter(parameter_slot(number), v); }
+};
+
+TEST_F(settings_table, KindsAndLimitsOfSampleSettings) {
+  struct row {
+    int16_t number, kind;
+    int32_t limit;
+  } rows[] = {
+      {2, 0, 2},          {9, 1, 2},       {11, 2, 13},    {54, 2, 12},      {58, 12, 2},   {33, 12, 3},
+      {30, 14, 24},       {82, 16, 26},    {134, 18, 3},   {191, 20, 3},     {89, 0, 1},    {105, 0, 0},
+      {1, SETTING_INTEGER, 10000},         {44, SETTING_INTEGER, 101},       {167, SETTING_INTEGER, 100000},
+      {22, SETTING_FIXED, 300000},         {113, SETTING_FIXED, 0},          {110, SETTING_FIXED, 21},
+      {34, SETTING_FIXED_POSITIVE, 500001}, {85, SETTING_FIXED_POSITIVE, 2501}, {72, SETTING_FIXED_POSITIVE, 3600000},
+  };
+  for (auto r : rows) {
+    EXPECT_EQ(get_setting_type(int16_t(r.number - 1)), r.kind) << r.number;
+    EXPECT_EQ(setting_limits[size_t(r.number - 1)], r.limit) << r.number;
+  }
+}
+
+TEST_F(settings_table, LimitIsAMagnitudeBelowIt) {
+  struct row {
+    int32_t value, limit;
+    bool ok;
+  } rows[] = {{0, 2, true},     {1, 2, true},     {2, 2, false},           {-1, 2, true},
+              {-2, 2, false},   {299999, 300000, true}, {-300000, 300000, false}, {0, 0, false},
+              {INT32_MIN, 300000, false}};
+  for (auto r : rows) EXPECT_EQ(setting_within_limit(0, r.value, r.limit), r.ok) << r.value << " " << r.limit;
+}
+
+// Both lists name the settings that DIMENSIONING rescales; they may never disagree.
+TEST_F(settings_table, UnitFlagsMatchTheUnitConversionList) {
+  mark_unit_settings();
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(setting_unit_flags[size_t(i)], unit_setting_flags[i]) << i + 1;
+  for (int i = 0; i < 200; ++i)
+    if (setting_unit_flags[size_t(i)]) EXPECT_LT(setting_kinds[size_t(i)], 0) << i + 1;
+}
+
+TEST_F(settings_table, EverySettingOnAPageAppearsOnce) {
+  int seen[201] = {};
+  for (const auto& g : settings_page_groups)
+    for (int p = 0; p < g.page_count; ++p)
+      if (!g.pages[p].special)
+        for (int16_t s : g.pages[p].slots)
+          if (s) ++seen[s];
+  for (int s = 1; s <= 200; ++s) {
+    bool off_page = s == 89 || (s >= 92 && s <= 99) || s == 102 || (s >= 105 && s <= 107) || s == 113 ||
+                    s == 132 || (s >= 134 && s <= 141) || s == 145 || s == 161 || s == 165 || s == 166;
+    EXPECT_EQ(seen[s], off_page ? 0 : 1) << s;
+  }
+}
+
+TEST_F(settings_table, VisibilityFollowsTheMachine) {
+  struct row {
+    int32_t pallet_axis, changer;
+    uint8_t second_board;
+    int32_t switch4;
+    int16_t number, index;
+  } rows[] = {
+      {0, 0, 1, 0, 30, 29},   {3, 0, 1, 0, 30, -1},  {3, 0, 1, 0, 34, -1},  {3, 0, 1, 0, 78, 77},
+      {4, 0, 1, 0, 78, -1},   {4, 0, 1, 0, 79, -1},  {4, 0, 1, 0, 30, 29},  {0, 3, 0, 0, 78, -1},
+      {0, 3, 1, 0, 78, 77},   {0, 6, 0, 0, 79, -1},  {0, 2, 0, 0, 79, 78},  {0, 0, 1, 0, 192, -1},
+      {0, 0, 1, CS4_MAP_4TH_AXIS, 195, 194},           {0, 0, 1, 0, 0, -1},
+  };
+  for (auto r : rows) {
+    set_par(PAR_PALLET_CHANGER_AXIS, r.pallet_axis);
+    set_par(PAR_TOOL_CHANGER_TYPE, r.changer);
+    set_par(315, r.switch4);
+    second_board_present.store(r.second_board);
+    EXPECT_EQ(setting_index_if_shown(r.number), r.index) << r.number << " axis " << r.pallet_axis;
+  }
+}
+
+TEST_F(settings_table, DisplayNamesFollowTheSwitches) {
+  struct row {
+    int32_t switch3, switch4;
+    int16_t number;
+    const char* name;
+  } rows[] = {
+      {0, 0, 51, "DOOR HOLD OVERRIDE"},
+      {0, CS4_SAFETY_SWITCH, 51, "SAFETY SWITCH OVERIDE"},
+      {0, 0, 80, "MIRROR IMAGE B AXIS"},
+      {0, CS4_MAP_4TH_AXIS, 80, "MIRROR IMAGE A AXIS"},
+      {CS3_SWAP_A_C, 0, 48, "MIRROR IMAGE C AXIS"},
+      {0, 0, 167, "Coolant Replacement default in power-on hours"},
+  };
+  for (auto r : rows) {
+    set_par(278, r.switch3);
+    set_par(315, r.switch4);
+    EXPECT_EQ(std::string(get_setting_display_name(int16_t(r.number - 1))), r.name) << r.number;
+  }
+}
+
+TEST_F(settings_table, PageCountsFollowDebugModeAndFileBoard) {
+  struct row {
+    int16_t debug;
+    uint8_t board;
+    int16_t group, pages;
+  } rows[] = {{0, 10, 2, 1}, {0, 11, 2, 2}, {0, 0, 4, 4}, {25, 0, 4, 5}, {0, 0, 0, 2}, {0, 0, 1, 3}, {0, 0, 6, 1}};
+  for (auto r : rows) {
+    debug_display_mode = r.debug;
+    file_board_version_major = r.board;
+    EXPECT_EQ(count_group_pages(r.group), r.pages) << r.group << " board " << int(r.board);
+  }
+}
+
+TEST_F(settings_table, ChecksumOfZeroSettingsIsAllOnes) {
+  std::memset(bbu_array<int32_t>(bbu::settings), 0, 800);
+  EXPECT_EQ(settings_checksum(), 0xFFFF);
+}
+
+}  // namespace
