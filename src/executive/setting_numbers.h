@@ -66,3 +66,12 @@ inline constexpr int16_t SETTING_DISABLE_01_JOG = 163;
 inline constexpr int16_t SETTING_DEFAULT_SMOOTHNESS = 191;
 inline constexpr int16_t SETTING_BACKGROUND_COLOR = 198;
 inline constexpr int16_t SETTING_HELP_SPLASH_SCREEN = 200;
+
+// Settings read by the motion builders and arcs.
+inline constexpr int16_t SETTING_G60_OFFSET = 35;               // G60 approach overshoot, internal units
+inline constexpr int16_t SETTING_TOOL_OFFSET_MEASURE = 40;      // 1: tool radius offsets are entered as diameters
+inline constexpr int16_t SETTING_DEFAULT_G51_SCALING = 71;
+inline constexpr int16_t SETTING_G143_GLOBAL_OFFSET = 117;      // added to every G143 tool length
+inline constexpr int16_t SETTING_G51_X_AXIS_SCALE = 188;        // 189 Y, 190 Z follow
+inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // 60 X-, 61 Y+, 62 Y- follow
+inline constexpr int16_t SETTING_TOOL_PROBE_WIDTH = 63;
