@@ -48,8 +48,9 @@ inline constexpr int16_t ALARM_LANGUAGE_VERSION = 259;          // LANGUAGE VERS
 inline constexpr int16_t ALARM_LANGUAGE_CRC = 260;              // LANGUAGE CRC
 inline constexpr int16_t ALARM_ROTARY_CRC = 261;                // ROTARY CRC ERROR
 
-// --- 300 .. 499 ---
 inline constexpr int16_t ALARM_CORNER_ANGLE_TOO_SMALL = 295;    // MOVE ANGLE TOO SMALL IN G01 CORNER ROUNDING
+
+// --- 300 .. 499 ---
 inline constexpr int16_t ALARM_INVALID_R_IN_ARC = 302;          // INVALID R IN G02 OR G03
 inline constexpr int16_t ALARM_INVALID_XYZ_IN_ARC = 303;        // INVALID X,Y OR Z IN G02 OR G03
 inline constexpr int16_t ALARM_INVALID_IJK_IN_ARC = 304;        // INVALID I,J OR K IN G02 OR G03

@@ -33,7 +33,9 @@ void clear_execution_wait_flags() {
 void reset_block_executor_words() {
   // Kept: executor_busy and executor_stop_request belong to the hardware-emulation
   // thread's steps; executing_block_state, executing_block_begins and
-  // word_done_marker to the block executor there (the motion queue reset clears them).
+  // word_done_marker to the block executor there (the motion queue reset clears them);
+  // executor_wait_count and executor_step_count to the executor as well
+  // (clear_execution_wait_flags clears the first).
   executor_cflg = 0;
   executor_pending_slot = -1;
 }

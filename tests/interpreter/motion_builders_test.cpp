@@ -3,6 +3,7 @@
 
 #include "executive/alarm_numbers.h"
 #include "executive/machine_state.h"
+#include "executive/bbu_layout.h"
 #include "interpreter/motion_builders.h"
 #include "interpreter/move_feed.h"
 
@@ -69,7 +70,9 @@ TEST_F(MotionBuilders, FeedModesAndErrors) {
     modal_codes[GROUP_FEED_MODE] = c.mode;
     block_word_values[letter_slot('S')] = c.s;
     EXPECT_EQ(set_move_feed(&r, 1, AXIS_X, c.f), c.expected_code) << c.mode << " " << c.f;
-    if (c.expected_code > 0) EXPECT_EQ(r.feed, c.expected_feed) << c.mode << " " << c.f;
+    if (c.expected_code > 0) {
+      EXPECT_EQ(r.feed, c.expected_feed) << c.mode << " " << c.f;
+    }
     EXPECT_EQ(r.length_2, 10000);
   }
 }
@@ -215,6 +218,36 @@ TEST_F(MotionBuilders, DrillZMoves) {
   EXPECT_EQ(motion_queue[2].kind[AXIS_Z], 3);
   EXPECT_EQ(motion_queue[2].code, 218);
   EXPECT_EQ(motion_queue[2].feed, 30000000 * 8 / 16 * 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MotionBuilders, G141OffsetsTheFeedPositioningAlongIJK) {
+  // Tool 3: radius geometry 0.2500 and wear -0.0100.
+  bbu_array<int32_t>(bbu::tool_offsets)[2 * 200 + 2] = 2500;
+  bbu_array<int32_t>(bbu::tool_offsets)[3 * 200 + 2] = -100;
+  modal_codes[GROUP_CUTTER_COMP] = 141;
+  ASSERT_EQ(run("G01 X1. I.6 J.8 D3 F10."), 0);
+  // R 0.2400 along (0.6, 0.8): X + 0.1440, Y + 0.1920.
+  EXPECT_EQ(tool_vector_offsets[0], 1440);
+  EXPECT_EQ(tool_vector_offsets[1], 1920);
+  EXPECT_EQ(motion_queue[0].target[AXIS_X], 11440);
+  modal_codes[GROUP_DISTANCE] = 91;
+  compute_tool_vector_offsets();
+  EXPECT_EQ(tool_vector_offsets[0], 0);
+}
+
+TEST_F(MotionBuilders, G60OvershootsAndComesBack) {
+  set_setting(SETTING_G60_OFFSET, 500);
+  ASSERT_EQ(parse("G60 X1."), 0);
+  queue_unidirectional_move();
+  ASSERT_EQ(committed(), 2);
+  EXPECT_EQ(motion_queue[0].kind[AXIS_X], 2);
+  EXPECT_EQ(motion_queue[0].target[AXIS_X], 10500);
+  EXPECT_EQ(motion_queue[1].target[AXIS_X], 10000);
+  EXPECT_EQ(axis_targets[AXIS_X], 10000);
 }
 
 }  // namespace
