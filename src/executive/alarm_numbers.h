@@ -47,7 +47,6 @@ inline constexpr int16_t ALARM_PROG_DATA_LOST = 257;            // PROG DATA ERR
 inline constexpr int16_t ALARM_LANGUAGE_VERSION = 259;          // LANGUAGE VERSION
 inline constexpr int16_t ALARM_LANGUAGE_CRC = 260;              // LANGUAGE CRC
 inline constexpr int16_t ALARM_ROTARY_CRC = 261;                // ROTARY CRC ERROR
-
 inline constexpr int16_t ALARM_CORNER_ANGLE_TOO_SMALL = 295;    // MOVE ANGLE TOO SMALL IN G01 CORNER ROUNDING
 
 // --- 300 .. 499 ---

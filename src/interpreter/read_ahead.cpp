@@ -95,6 +95,12 @@ bool refuse_open_corner() {
   return true;
 }
 
+// The alarm of a stop code: codes below 100 stand for 300 + code.
+int16_t stop_code_alarm(int16_t code) {
+  constexpr int16_t short_code_base = 300;
+  return code < 100 ? int16_t(short_code_base + code) : code;
+}
+
 // One step of the block's codes.
 void step_block_codes() {
   const int16_t g = modal_codes[GROUP_NONMODAL];
@@ -325,7 +331,7 @@ void serve_pending_stop() {
     return;
   }
   // 7. An alarm found while reading (a negative one was queued as its record).
-  if (pending_stop_code > 0) post_alarm(pending_stop_code < 100 ? int16_t(300 + pending_stop_code) : pending_stop_code);
+  if (pending_stop_code > 0) post_alarm(stop_code_alarm(pending_stop_code));
 }
 
 int16_t count_unsettled_axes() {
