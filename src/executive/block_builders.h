@@ -15,6 +15,8 @@ void queue_special_block(int16_t code);
 int16_t flush_pending_sync_block();
 // Queues the internal command that shifts the controller's position of axis by counts.
 void queue_axis_offset_block(int16_t axis, int32_t counts);
+// Queues a 'B' block (code 100) moving auxiliary axis to target with its word kind and feed; commits.
+void queue_axis_move_block(int32_t target, int16_t kind, int16_t axis, int32_t feed);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_builder_words();

@@ -30,6 +30,10 @@ int16_t queue_dwell_block(int32_t ms) { return (ms < 0 || ms > 999999) ? 324 : 0
 // drilling rapid in G96; until the synchronisation flag exists nothing is pending.
 int16_t flush_pending_sync_block() { return 0; }
 
+// PENDING: a non-zero feed first flushes the synchronisation block; the 'B' record carries
+// target, kind and feed of the auxiliary axis for its run-time word.
+void queue_axis_move_block(int32_t, int16_t, int16_t, int32_t) {}
+
 void reset_block_builder_words() {
   special_block_slot = -1;
 }

@@ -59,7 +59,11 @@
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
 #include "executive/units.h"
+#include "interpreter/arcs.h"
 #include "interpreter/axis_targets.h"
+#include "interpreter/block_dispatch.h"
+#include "interpreter/corner_rounding.h"
+#include "interpreter/move_feed.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/block_words.h"
@@ -194,7 +198,10 @@ void reset_control_ram() {
   reset_supervision_words();
   reset_unit_words();
   // interpreter
+  reset_arc_words();
   reset_axis_target_words();
+  reset_block_dispatch_words();
+  reset_corner_rounding_words();
   reset_block_executor_words();
   reset_block_parser_words();
   reset_block_word_check_words();
@@ -205,6 +212,7 @@ void reset_control_ram() {
   reset_macro_variable_words();
   reset_motion_builder_words();
   reset_motion_queue_words();
+  reset_move_feed_words();
   reset_read_ahead_words();
   reset_skip_move_words();
   reset_subprogram_call_words();

@@ -26,6 +26,10 @@ extern int16_t controller_override_state;     // 3 a rapid override above 0 %, 1
 // --- services ---
 void reset_overrides();        // feed, rapid and spindle overrides 100 %, applied
 int16_t check_axes_disabled();  // alarms of the block's unavailable axes; -1 when any was posted
+// The X, Y and Z components of the tool-axis direction of the gimbal spindle at angles a and b (0.001 degree).
+void compute_tilt_vector(int32_t a, int32_t b, double* components);
+// The end-of-program and reset clearing of the interpreter: compensation, stop code, modal codes, queue.
+void reset_interpreter_state();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_machine_service_words();

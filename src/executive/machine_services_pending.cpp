@@ -3,6 +3,11 @@
 
 #include "executive/global_keys.h"
 #include "executive/operator_actions.h"
+#include "executive/block_builders.h"
+#include "interpreter/cutter_compensation.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
 
 // PENDING: the tool-changer steps set it while they run.
 int16_t tool_changer_step;
@@ -28,6 +33,21 @@ void reset_overrides() {
 }
 // PENDING: alarms 333-336, 392, 620, 664 for the block's axes that are unavailable.
 int16_t check_axes_disabled() { return 0; }
+
+// PENDING: the direction of the gimbal spindle (COMMON SWITCH 3 GIMBAL SPINDLE) from A and B; a zero vector without it.
+void compute_tilt_vector(int32_t, int32_t, double* components) {
+  components[0] = components[1] = components[2] = 0.0;
+}
+// PENDING: also the corner-rounding and hold flags, the execution state, the macro stop words,
+// the macro locals and the scaling and rotation.
+void reset_interpreter_state() {
+  comp_held_slot = -1;
+  comp_entry_slot = -1;
+  pending_stop_code = 0;
+  special_block_slot = -1;
+  reset_modal_codes();
+  reset_motion_queue();
+}
 
 void reset_machine_service_words() {
   tool_changer_step = 0;

@@ -20,6 +20,7 @@
 #include "executive/periodic_service.h"
 #include "executive/startup.h"
 #include "interpreter/execution.h"
+#include "interpreter/read_ahead.h"
 #include "pages/position_overlay.h"
 #include "screen/display_task.h"
 #include "screen/graphics_driver.h"

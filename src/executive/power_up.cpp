@@ -43,6 +43,7 @@
 #include "executive/units.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/motion_builders.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
 #include "offsets/tool_management.h"

@@ -232,7 +232,7 @@ int16_t reset_control() {
 
   // 13-15: the block start and the mailbox.
   block_start_pending = 0;
-  read_ahead_block_count = 0;
+  lookahead_count = 0;
   rdyq = 0;
   if (!(common_switch_4() & CS4_HIGH_SPEED_RAPIDS)) {
     controller_device_command.store(0);

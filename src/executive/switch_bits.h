@@ -41,6 +41,7 @@ inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARB
 inline constexpr int32_t CS3_TSC_PURGE_ENABLE = 0x20;            // TSC PURGE ENABLE
 inline constexpr int32_t CS3_SINGLE_CLAMP_SWITCH = 0x40;         // SINGLE CLAMP SWITCH
 inline constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;      // ZELK VECTOR DRIVE
+inline constexpr int32_t CS3_CONCURRENT_SPINDLE = 0x200;        // CONCURRENT SPINDLE: S, M03 and M04 act with the block's move
 inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet temperature is read and shown
 inline constexpr int32_t CS3_AIR_DRIVE_SHUTTLE = 0x8000;         // AIR DRIVE SHUTTLE
 inline constexpr int32_t CS3_GIMBAL_SPINDLE = 0x10000;           // GIMBAL SPINDLE
@@ -51,12 +52,14 @@ inline constexpr int32_t CS3_SWAP_A_C = 0x40000000;              // SWAP A & C
 
 // --- COMMON SWITCH 4 (parameter 315) ---
 inline constexpr int32_t CS4_EXTRA_LARGE_TOOLS = 0x8;            // EXTRA-LARGE TOOLS
+inline constexpr int32_t CS4_HIGH_SPEED_MACHINING = 0x10;       // HIGH SPD MACHINING
 inline constexpr int32_t CS4_RESET_STOPS_PAL_CHG = 0x80;         // RESET STOPS PAL CHG
 inline constexpr int32_t CS4_PALLET_HARDCODE = 0x400;            // PALLET HARDCODE
 inline constexpr int32_t CS4_MANUAL_JOG = 0x1000;                // MANUAL JOG
 inline constexpr int32_t CS4_SAFETY_SWITCH = 0x2000;             // SAFETY SWITCH
 inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DOOR
 inline constexpr int32_t CS4_VIBRATION_SENSOR = 0x20000;         // VIBRATION SENSOR
+inline constexpr int32_t CS4_G28_TOOL_CHANGE_HEIGHT = 0x40000;  // a return to zero lifts Z to its tool-change position first
 inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
 inline constexpr int32_t CS4_HIGH_SPEED_RAPIDS = 0x800000;       // rapid moves become high-speed feed moves; the rapid keys also set the controller's step divider
 inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains

@@ -18,6 +18,11 @@ extern std::atomic<int16_t> executing_block_state;  // 2 while the executor stan
 extern std::atomic<int16_t> executing_block_begins; // the executor's block-begin word
 extern std::atomic<int16_t> word_done_marker;       // the run-time word the executor finished last
 
+extern std::atomic<int16_t> executor_wait_count;  // passes the executor has waited at its marker
+extern std::atomic<int16_t> executor_step_count;  // the executor's steps since it last took a record
+// Raises the alarm of an alarm record the executor has reached (code -n: alarm n, -1..-99: 300 + n).
+void raise_alarm_block(int16_t code);
+
 // Clears the executor's three wait flags (the sync-marker wait among them).
 void clear_execution_wait_flags();
 

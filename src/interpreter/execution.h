@@ -21,7 +21,7 @@ int16_t poll_hold_to_run_key(int16_t arg);  // key of the hold-to-run source, 0 
 int16_t poll_handle_run_keys();       // key of the handle-run source, 0 none
 void start_block_execution();         // starts the block the executor left to the main loop
 void track_run_position(int16_t operation);
-void run_read_ahead();                // one step of the read-ahead
+void perform_loop_jump();             // the DO/END jump the block asked for (loop_jump_mode)
 void service_block_interpreter();
 void feed_motion_controller();        // graphics simulation hands blocks on
 

@@ -21,8 +21,9 @@ int16_t poll_handle_run_keys() { return 0; }
 void start_block_execution() {}
 // PENDING: follow the executing block's program position.
 void track_run_position(int16_t) {}
-// PENDING: parse the next block and commit motion blocks to the queue.
-void run_read_ahead() {}
+// PENDING: back to the recorded DO position, or past END n (by its recorded
+// position or a forward search, alarm 538 when missing); then DO n cleared.
+void perform_loop_jump() {}
 // PENDING: service the block interpreter after the read-ahead step.
 void service_block_interpreter() {}
 // PENDING: hand queued blocks on in graphics simulation.

@@ -131,7 +131,6 @@ void service_beep_request() {
 void clear_cycle_running() {
   cycle_running = 0;
   read_ahead_running = 0;
-  run_continues = 0;
   restart_conveyor_timer();
 }
 

@@ -230,19 +230,17 @@ void queue_machine_move(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, i
       post_alarm(ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS);
       return;
     }
-    int32_t targets[10] = {};
-    for (int16_t i = 0; i < 9; ++i) targets[machine_move_axes[i]] = values[i];
     flush_pending_sync_block();
     int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
     clear_motion_block(slot);
-    build_feed_move(targets, taking_part, CODE_HIGH_SPEED_RAPID, HIGH_SPEED_RAPID_FEED);
-    motion_queue[slot].flags = int16_t(motion_queue[slot].flags | flags);
-    motion_queue[slot].marks = int16_t(motion_queue[slot].marks | marks);
-    commit_motion_block();
+    if (build_feed_move(taking_part, x, y, z, a, b, HIGH_SPEED_RAPID_FEED, CODE_HIGH_SPEED_RAPID, 1) >= 0) {
+      motion_queue[slot].flags = int16_t(motion_queue[slot].flags | flags);
+      motion_queue[slot].marks = int16_t(motion_queue[slot].marks | marks);
+      commit_motion_block();
+    }
     if (board2() && (taking_part & (MOVE_U | MOVE_V | MOVE_W | MOVE_T))) {
       clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
-      build_aux_feed_move(targets, taking_part, CODE_HIGH_SPEED_RAPID, HIGH_SPEED_RAPID_FEED);
-      commit_motion_block();
+      if (build_aux_feed_move(taking_part, u, v, w, HIGH_SPEED_RAPID_FEED) >= 0) commit_motion_block();
     }
     return;
   }

@@ -45,11 +45,9 @@ extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run stat
 void reset_interpreter_run_state();     // cutter compensation, cycle, block marker and status words of a reset
 void take_graphics_position_as_target(int16_t axis);  // graphics copy of the position becomes the target
 extern int16_t controller_question_pending;  // a controller question waits for its answer key
-extern int16_t read_ahead_block_count;  // blocks the read-ahead has counted
 extern int16_t spindle_restart_codes;   // spindle codes to restore at a restart
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
-void queue_return_to_zero(int16_t flag, int16_t mode);  // all axes to their reference positions
 void enter_feed_hold();                 // rapid 0, execution_state 98, the DNC link flagged
 void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
 int32_t access_ms_timer(int16_t op, int32_t value);    // #3001; op 0 value 0 restarts the base
@@ -66,7 +64,6 @@ extern int16_t run_request_word;        // negative while a run is requested
 extern int16_t single_block_stop;       // -1 while the executor stands at a single-block stop
 extern int16_t feed_motion_active;      // non-zero while the executor moves in feed
 extern int16_t rapid_motion_active;     // non-zero while that move is a rapid
-extern int16_t run_continues;           // 1 from cycle start until a block stops the run
 int16_t check_axis_faults();            // -1 when the status word of an axis (0-4, 6-9) is non-zero and not 14
 
 // Puts this area's RAM words back to their values at program start.

@@ -50,13 +50,10 @@ void reset_interpreter_run_state() {}
 // PENDING: the graphics position becomes the commanded target and its copies.
 void take_graphics_position_as_target(int16_t) {}
 int16_t controller_question_pending;
-int16_t read_ahead_block_count;
 int16_t spindle_restart_codes;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
-// PENDING: queue the return of all axes to their reference positions.
-void queue_return_to_zero(int16_t, int16_t) {}
 // PENDING: enter feed hold.
 void enter_feed_hold() {}
 // PENDING: set up the graphics simulation.
@@ -85,8 +82,6 @@ int16_t single_block_stop;
 int16_t feed_motion_active;
 // PENDING: set and cleared by the block executor with its moves.
 int16_t rapid_motion_active;
-// PENDING: set by cycle start, cleared by the interpreter at every block that stops the run.
-int16_t run_continues;
 // PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
 int16_t check_axis_faults() { return 0; }
 
@@ -107,7 +102,6 @@ void reset_run_state_words() {
   remote_flags_word = 0;
   run_state_reset_flag = 0;
   controller_question_pending = 0;
-  read_ahead_block_count = 0;
   spindle_restart_codes = 0;
   input_key_variable_pending = 0;
   executing_program_flags = 0;
@@ -115,7 +109,6 @@ void reset_run_state_words() {
   single_block_stop = 0;
   feed_motion_active = 0;
   rapid_motion_active = 0;
-  run_continues = 0;
 }
 
 // PENDING: build the mirror word from settings 45-48 (0x40..0x200) and 80 (0x400), derive the active bits, send them.

@@ -19,6 +19,8 @@ extern int16_t spindle_load_pct;   // spindle load, percent, as the spindle read
 // One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
 void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);
 
+// The jog offsets of X and Y in effect in the manual-jog mode (0 otherwise), axis units.
+void get_jog_offsets(int32_t* x, int32_t* y);
 void update_manual_jog_limits();          // reloads the X, Y, Z travel limits with the manual-jog feature
 void select_manual_jog_cell(int16_t column, int16_t row);
 int16_t handle_manual_jog_shift_key(int16_t key);  // shifted jog keys; returns the key left

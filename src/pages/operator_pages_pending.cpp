@@ -16,6 +16,8 @@ int32_t manual_jog_position_sets[3][10];
 // PENDING: the spindle readouts take it from the spindle load analog word.
 int16_t spindle_load_pct;
 
+// PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
+void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
 // PENDING: with the manual-jog feature, reload the X, Y, Z travel limits into the controller.
 void update_manual_jog_limits() {}
 // PENDING: select a cell of the manual-jog page.

@@ -33,7 +33,7 @@ constexpr int16_t executor_waits_for_start = 131;
 void run_display_task() {
   // 1. a fast program run keeps the time: no screen pass, the key is held over
   if (cycle_running && rdyq <= fast_run_queue_limit && !(display_update_mask & display_update_fast_bits) &&
-      execution_state == 0 && run_continues && sync_marker_wait != executor_waits_for_start) {
+      execution_state == 0 && read_ahead_running && sync_marker_wait != executor_waits_for_start) {
     if (current_key) deferred_display_key = current_key;
     return;
   }

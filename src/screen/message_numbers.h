@@ -17,6 +17,7 @@ inline constexpr int16_t MESSAGE_LOADING = 10;
 inline constexpr int16_t MESSAGE_RS232_ABORT = 11;
 inline constexpr int16_t MESSAGE_BAD_NAME = 15;
 inline constexpr int16_t MESSAGE_ALARM_ON = 16;
+inline constexpr int16_t MESSAGE_PROGRAM_END = 17;
 inline constexpr int16_t MESSAGE_PROGRAM_IN_USE = 18;
 inline constexpr int16_t MESSAGE_SYSTEM_ERROR = 19;
 inline constexpr int16_t MESSAGE_INVALID_NUMBER = 20;

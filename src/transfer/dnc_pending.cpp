@@ -2,6 +2,10 @@
 #include "transfer/dnc.h"
 
 int32_t dnc_ring_start;
+// PENDING: the DNC receiver keeps these as the text arrives.
+int16_t dnc_state;
+int16_t dnc_block_wait;
+int32_t dnc_write_position;
 
 // PENDING: step back one block in the ring, across the wrap mark to the block
 // before it, and within program memory before the ring.
@@ -9,4 +13,7 @@ int32_t previous_dnc_block(int32_t pos) { return pos; }
 
 void reset_dnc_words() {
   dnc_ring_start = 0;
+  dnc_state = 0;
+  dnc_block_wait = 0;
+  dnc_write_position = 0;
 }

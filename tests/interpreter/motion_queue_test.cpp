@@ -1,6 +1,7 @@
 // The motion queue: commit, wrap, the full ring, the space check, serials,
 // the flags a commit stamps, the machine-side move and the sync marker.
 #include "interpreter_support.h"
+#include "executive/power_up.h"
 
 #include "executive/alarm_numbers.h"
 #include "executive/controller_mailbox.h"
@@ -136,6 +137,9 @@ TEST_F(MotionQueue, LinearRapidsRefuseAnIndexer) {
   queue_machine_move(0, 0, 0, 1000, 0, 0, 0, 0, 0, 0, 0, MOVE_A);
   EXPECT_TRUE(alarm_posted(ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS));
   EXPECT_EQ(motion_queue_count.load(), 0);
+  // One count per unit on X: the feed in counts per minute equals the rapid feed.
+  set_axis_parameter(KIND_RATIO, AXIS_X, 10000);
+  compute_axis_unit_scales();
   queue_machine_move(500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X);
   EXPECT_EQ(motion_queue[0].code, 218);
   EXPECT_EQ(motion_queue[0].feed, 30000000);

@@ -30,7 +30,7 @@ class DisplayTask : public ::testing::Test {
     pages_test::fresh_pages();
     cycle_running = 0;
     execution_state = 0;
-    run_continues = 0;
+    read_ahead_running = 0;
     sync_marker_wait = 0;
     rdyq = 0;
     display_update_mask = 1;
@@ -39,7 +39,7 @@ class DisplayTask : public ::testing::Test {
   }
   void TearDown() override {
     cycle_running = 0;
-    run_continues = 0;
+    read_ahead_running = 0;
     current_key = 0;
   }
   static void type(const char* text) {
@@ -53,7 +53,7 @@ class DisplayTask : public ::testing::Test {
 
 TEST_F(DisplayTask, KeyOfASkippedPassReachesThePagesOnTheNextPass) {
   cycle_running = 1;
-  run_continues = 1;
+  read_ahead_running = 1;
   rdyq = 10;
   current_key = 'A';
   run_display_task();
@@ -86,7 +86,7 @@ TEST_F(DisplayTask, ScreenPassRunsUnlessTheRunIsFast) {
   for (const row& r : rows) {
     screen_pass_started = 0;
     cycle_running = r.cycle;
-    run_continues = r.continues;
+    read_ahead_running = r.continues;
     execution_state = r.state;
     sync_marker_wait = r.wait;
     rdyq = r.ready;

@@ -1,0 +1,22 @@
+// The dispatchers of a block's codes as the read-ahead and the modal motion
+// step call them: the non-modal G-code dispatcher, the work offset selection,
+// the queueing of a block's remaining words (M, S, T, H and the like), the
+// address-word interpreter and the canned-cycle interpreter. Runs on the CNC
+// thread, inside the interpretation of a block.
+#pragma once
+#include <cstdint>
+
+// --- state ---
+extern int16_t tool_group_length_offset;    // length offset number of the tool-group entry chosen last, -1 none
+extern int16_t tool_group_diameter_offset;  // its diameter offset number, -1 none
+
+// --- steps of a block (each sets multistep_code_state 0 when the block is done) ---
+void dispatch_nonmodal_gcode(int16_t code);  // one step of the block's non-modal G code
+void apply_work_offset_selection();          // the block's G52 G54-G59 G110-G129 G154 selection
+void queue_block_words(int16_t state);       // the block's M, S, T, H and other words
+void run_canned_cycle();                     // one step of the active canned cycle
+// Interprets one address word of the block at once ('S', 'M'); 0 or an alarm number.
+int16_t interpret_address_word(int16_t letter);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_block_dispatch_words();

@@ -1,0 +1,168 @@
+// The trace line of a motion record. Every number is printed from its integer
+// (no floating point), so the same record always gives the same text.
+#include "interpreter/motion_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "executive/settings_access.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/motion_queue.h"
+#include "program/program_memory.h"
+
+namespace {
+
+constexpr char axis_names[10] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W', 'T'};
+
+bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
+bool rotary(int16_t axis) { return axis == AXIS_A || axis == AXIS_B || axis == AXIS_C || axis == AXIS_T; }
+// Decimals of an axis's units.
+int16_t decimals_of(int16_t axis) { return rotary(axis) || metric() ? 3 : 4; }
+
+// Appends text at out[*n], keeping the zero end within size.
+void put(char* out, int16_t size, int16_t* n, const char* text) {
+  while (*text && *n < size - 1) out[(*n)++] = *text++;
+  out[*n] = 0;
+}
+
+// value / 10^decimals, exactly.
+void put_fixed(char* out, int16_t size, int16_t* n, int64_t value, int16_t decimals) {
+  int64_t scale = 1;
+  for (int16_t i = 0; i < decimals; ++i) scale *= 10;
+  const bool negative = value < 0;
+  const int64_t magnitude = negative ? -value : value;
+  char text[40];
+  std::snprintf(text, sizeof text, decimals == 4 ? "%s%lld.%04lld" : "%s%lld.%03lld", negative ? "-" : "",
+                static_cast<long long>(magnitude / scale), static_cast<long long>(magnitude % scale));
+  put(out, size, n, text);
+}
+
+void put_number(char* out, int16_t size, int16_t* n, const char* format, long long value) {
+  char text[40];
+  std::snprintf(text, sizeof text, format, value);
+  put(out, size, n, text);
+}
+
+// The block's line in its program (the program's first block 1) and its N number (-1 none).
+void block_identity(const motion_block_rec& r, int32_t* line, int32_t* n_number) {
+  *line = 0;
+  *n_number = -1;
+  if (r.program_index < 0 || r.program_index >= directory_entries) return;
+  int32_t pos = program_offsets[r.program_index];
+  if (pos < 0) return;
+  for (int32_t count = 1; program_memory[pos] == '@'; ++count) {
+    if (pos == r.memory_position) {
+      *line = count;
+      break;
+    }
+    const uint8_t length = program_memory[pos + 1];
+    if (length < 4) return;
+    pos += length;
+  }
+  if (*line == 0) return;
+  for (int32_t at = r.memory_position; at >= 0 && program_memory[at] != ';' && program_memory[at] != 0;
+       at = next_item(program_memory, at)) {
+    if (token_letter(program_memory[at]) == 'N') {
+      *n_number = get_item_value(program_memory + at, program_memory[at]);
+      return;
+    }
+  }
+}
+
+const char* move_name(const motion_block_rec& r) {
+  switch (r.code) {
+    case 0: return "RAPID";
+    case 1: return (r.flags & BLOCK_TAP) ? "TAP" : "LINE";
+    case 2: return r.letter == 3 ? "ARC-CCW" : "ARC-CW";
+    case 17: return "MOVE-17";
+    case 18: return "MOVE-18";
+    case 85: return "AUX-FEED";
+    case 86: return "AUX-RAPID";
+    case 218: return "RAPID-FEED";
+    default: return nullptr;
+  }
+}
+
+// The axis with kind k in the record, -1 none.
+int16_t axis_of_kind(const motion_block_rec& r, int16_t k) {
+  for (int16_t a = 0; a < 10; ++a)
+    if (r.kind[a] == k) return a;
+  return -1;
+}
+
+const char* plane_of(int16_t first, int16_t second) {
+  const int16_t lo = first < second ? first : second, hi = first < second ? second : first;
+  if (lo == AXIS_X && hi == AXIS_Y) return "G17";
+  if (lo == AXIS_X && hi == AXIS_Z) return "G18";
+  return "G19";
+}
+
+}  // namespace
+
+int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
+                            const int32_t* start, const int32_t* offsets, int16_t tool) {
+  const char* name = r.letter == 'E' ? nullptr : move_name(r);
+  if (size < 1) return -1;
+  out[0] = 0;
+  if (!name) return -1;
+  int16_t n = 0;
+  int32_t line, n_number;
+  block_identity(r, &line, &n_number);
+  put_number(out, size, &n, "%lld", number);
+  const int32_t program = r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
+  put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
+  put_number(out, size, &n, " L%lld", line);
+  if (n_number >= 0) put_number(out, size, &n, " N%lld", n_number);
+  put(out, size, &n, " ");
+  put(out, size, &n, name);
+  const int16_t first = axis_of_kind(r, 4), second = axis_of_kind(r, 5);
+  const bool arc = r.code == 2 && first >= 0 && second >= 0;
+  if (arc) {
+    put(out, size, &n, " ");
+    put(out, size, &n, plane_of(first, second));
+  }
+  // Each moving axis: machine / work.
+  for (int16_t a = 0; a < 10; ++a) {
+    if (r.kind[a] <= 0) continue;
+    const char axis_text[3] = {' ', axis_names[a], 0};
+    put(out, size, &n, axis_text);
+    put_fixed(out, size, &n, r.target[a], decimals_of(a));
+    put(out, size, &n, "/");
+    put_fixed(out, size, &n, int64_t(r.target[a]) + offsets[a], decimals_of(a));
+  }
+  if (arc) {
+    // Centre and radius back from the count scale of the record.
+    const int64_t larger = std::llabs(r.cos) > std::llabs(r.sin) ? std::llabs(r.cos) : std::llabs(r.sin);
+    auto unscale = [&](int32_t v) -> int64_t {
+      if (r.value == 0 || larger == 0) return v;
+      const int64_t p = int64_t(v) * larger;
+      return (p >= 0 ? p + r.value / 2 : p - r.value / 2) / r.value;
+    };
+    const int64_t cf = int64_t(start[first]) + unscale(r.centre_i);
+    const int64_t cs = int64_t(start[second]) + unscale(r.centre_j);
+    const int16_t lo = first < second ? first : second, hi = first < second ? second : first;
+    put(out, size, &n, " CENTRE");
+    for (int16_t a : {lo, hi}) {
+      const int64_t c = a == first ? cf : cs;
+      const char axis_text[3] = {' ', axis_names[a], 0};
+      put(out, size, &n, axis_text);
+      put_fixed(out, size, &n, c, decimals_of(a));
+      put(out, size, &n, "/");
+      put_fixed(out, size, &n, c + offsets[a], decimals_of(a));
+    }
+    put(out, size, &n, " R");
+    put_fixed(out, size, &n, unscale(r.radius), decimals_of(first));
+    put(out, size, &n, r.letter == 3 ? " CCW" : " CW");
+  }
+  // The feed word and the F it stands for.
+  if (r.code != 0 && r.code != 86) {
+    put_number(out, size, &n, " FEED %lld", r.feed);
+    int64_t f = 0;
+    if (r.value != 0) f = int64_t(r.feed) * r.length_2 / r.value;
+    else f = map_counts_to_units(MAP_INTERPRETER, r.feed, AXIS_X);
+    put(out, size, &n, " F");
+    put_fixed(out, size, &n, f, metric() ? 3 : 4);
+  }
+  put_number(out, size, &n, " T%lld", tool);
+  return n;
+}
