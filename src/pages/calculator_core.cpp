@@ -276,7 +276,7 @@ void append_calculator_value_to_input() {
     // Sound form: a value whose X word would not fit 32 bits is refused
     // instead of being wrapped into a wrong number.
     if (!round_checked(calculator_value * 10000.0, &value)) {
-      show_invalid_number();
+      show_calculator_invalid_number();
       return;
     }
     format_address_value(text, value, 'X', 0);
@@ -396,7 +396,7 @@ void apply_calculator_operator(double v) {
   clear_input_line();
 }
 
-void show_invalid_number() { show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0); }
+void show_calculator_invalid_number() { show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0); }
 
 int16_t take_entry_value(double field_value, int16_t field_empty, double* v) {
   int16_t key = current_key;
@@ -411,7 +411,7 @@ int16_t take_entry_value(double field_value, int16_t field_empty, double* v) {
     *v = calculator_value;
   } else if (input_line_length > 0) {
     if (evaluate_expression(input_line, input_line_length, v) != 0) {
-      show_invalid_number();
+      show_calculator_invalid_number();
       return -1;
     }
   } else {

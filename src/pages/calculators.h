@@ -118,7 +118,7 @@ void apply_calculator_operator(double v); // the operator on the calculator valu
 // the key was dealt with here, -1 after an expression error (message shown).
 int16_t take_entry_value(double field_value, int16_t field_empty, double* v);
 int16_t entry_marks_entered();            // -1 when the entry makes a field entered, 0 when it clears it
-void show_invalid_number();
+void show_calculator_invalid_number();
 int16_t table_sine(int16_t degrees);      // 255 x sine of whole degrees
 void draw_calculator_frame(int16_t rows);
 void draw_calculator_value_line();

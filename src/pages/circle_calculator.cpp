@@ -343,19 +343,19 @@ void enter_circle_value() {
   if (f < 1 || f > 8) return;
   int i = f - 1;
   if (circle_calc.states[i] == VALUE_COMPUTED) {
-    show_invalid_number();
+    show_calculator_invalid_number();
     return;
   }
   double stored;
   if (f == 8) {
     if (!(v >= 0 && v <= 359.9995)) {
-      show_invalid_number();
+      show_calculator_invalid_number();
       return;
     }
     stored = round_to_int(v * 1000.0);
   } else {
     if (!(v > -9999.99995 && v < 9999.99995)) {
-      show_invalid_number();
+      show_calculator_invalid_number();
       return;
     }
     stored = round_to_int(v * 10000.0);

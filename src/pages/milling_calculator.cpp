@@ -220,12 +220,12 @@ void enter_milling_value() {
   if (take_entry_value(field_value, field_empty, &v) != 0) return;
   if (i < 0 || i == MATERIAL || i == TOOL) return;  // the two choices take no entry
   if (milling_calc.states[i] == VALUE_COMPUTED) {
-    show_invalid_number();
+    show_calculator_invalid_number();
     return;
   }
   if (entry_marks_entered()) {
     if (!(v > 0 && v < 99999.99995)) {
-      show_invalid_number();
+      show_calculator_invalid_number();
       return;
     }
     values()[i] = v;

@@ -56,7 +56,7 @@ void print_at(int16_t col, int16_t row, const char* text) {
 int16_t store_tangent_input(int32_t* values, int16_t* states, double v, bool magnitude, bool silent) {
   int i = calculator_field - 1;
   if (states[i] == VALUE_COMPUTED || !(v > -9999.99995 && v < 9999.99995)) {
-    if (!silent) show_invalid_number();
+    if (!silent) show_calculator_invalid_number();
     return -1;
   }
   if (entry_marks_entered()) {

@@ -271,12 +271,12 @@ void enter_triangle_value() {
   int16_t& state = is_angle ? triangle.angle_state[i] : triangle.side_state[i];
   int32_t& stored = is_angle ? triangle.angle[i] : triangle.side[i];
   if (state == VALUE_COMPUTED) {
-    show_invalid_number();
+    show_calculator_invalid_number();
     return;
   }
   bool in_range = is_angle ? v >= 0 && v < 179.9995 : v >= 0 && v < 9999.99995;
   if (!in_range) {
-    show_invalid_number();
+    show_calculator_invalid_number();
     return;
   }
   int32_t value = round_to_int(v * (is_angle ? 1000.0 : 10000.0));
