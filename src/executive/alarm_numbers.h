@@ -84,6 +84,8 @@ inline constexpr int16_t ALARM_RS232_BREAK = 418;               // RS-232 BREAK
 inline constexpr int16_t ALARM_FILE_MARKER_MISSING = 430;       // FILE BEGINNING/END MARKER MISSING
 inline constexpr int16_t ALARM_FILE_NO_PROG_NAME = 431;         // FILE NO PROG NAME
 inline constexpr int16_t ALARM_FILE_ILLEGAL_PROG_NAME = 432;    // FILE ILLEGAL PROG NAME
+inline constexpr int16_t ALARM_DISK_ABORT = 435;                // DISK ABORT
+inline constexpr int16_t ALARM_DISK_FILE_NOT_FOUND = 436;       // DISK FILE NOT FOUND
 inline constexpr int16_t ALARM_AUX_AXIS_ENABLED = 457;          // AUX AXIS IS ENABLED
 inline constexpr int16_t ALARM_LINEAR_SCALES_WITHOUT_BOARD = 458;  // LINEAR SCALES ENABLED WITHOUT FOLVA
 inline constexpr int16_t ALARM_WIDE_TEXT_PROGRAM_NAME = 465;   // 16-BIT TEXT NAME (a program name given as 16-bit text)
@@ -118,6 +120,7 @@ inline constexpr int16_t ALARM_INPUT_LINE_POWER_FAULT = 937;    // INPUT LINE PO
 inline constexpr int16_t ALARM_POCKET_TOOL_TABLE_ERROR = 941;   // POCKET-TOOL TABLE ERROR
 inline constexpr int16_t ALARM_NON_INDEXER_POSITION = 959;      // NON-INDEXER POSITION
 inline constexpr int16_t ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS = 969;  // NO ROTARY INDEXERS WITH LINEAR RAPIDS
+inline constexpr int16_t ALARM_FAILED_TO_LOAD = 971;            // FAILED TO LOAD (no network settings block)
 inline constexpr int16_t ALARM_SCREEN_SAVE_FAULT = 987;         // SCREEN SAVE AREA FAULT
 inline constexpr int16_t ALARM_SCREEN_RESTORE_FAULT = 988;      // SCREEN RESTORE AREA FAULT
 
