@@ -108,7 +108,10 @@ struct fake_file_server {
       entry reply{0, 0, {}};
       {
         std::lock_guard<std::mutex> lock(mutex);
-        log.push_back({char(c), std::vector<uint8_t>(file_device_mailbox, file_device_mailbox + mailbox_size)});
+        // The command byte itself is the shared word: it is not copied.
+        std::vector<uint8_t> copy(file_device_mailbox, file_device_mailbox + mbox::command);
+        copy.push_back(c);
+        log.push_back({char(c), std::move(copy)});
         if (!script.empty() && (script.front().command == 0 || script.front().command == char(c))) {
           reply = script.front();
           script.pop_front();

@@ -11,6 +11,7 @@
 #include "executive/setting_numbers.h"
 #include "file_client_support.h"
 #include "screen/graphics_driver.h"
+#include "screen/languages.h"
 #include "transfer/boot_info.h"
 #include "transfer/device_manager.h"
 
@@ -236,6 +237,31 @@ TEST_F(FileBoard, NetworkTypeGoesToTheModeByte) {
   }
 }
 
+TEST_F(FileBoard, SettingsGoBackAsTheBlock) {
+  setting(SETTING_NETWORK_TYPE, 2);
+  clear_network_settings_text();
+  std::strcpy(network_user_name, "operator");
+  std::strcpy(network_server_name, "srv");
+  send_network_settings();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file_device_mailbox + mbox::net_user), 8), "operator");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file_device_mailbox + mbox::net_server), 4), std::string("srv\0", 4));
+  EXPECT_EQ(file_device_mailbox[mbox::net_mode], '3');
+  EXPECT_EQ(mailbox_command(), 'N');
+}
+
+TEST_F(FileBoard, PrintLineEndsWithLfCr) {
+  send_print_line("OK");  // no board: the last character stays in the mailbox
+  EXPECT_EQ(file_device_mailbox[mbox::file_size], '\r');
+  EXPECT_EQ(mailbox_command(), 'T');
+}
+
+TEST(BootInfo, LastLanguageIndexIsTheCountLessOne) {
+  const int16_t kept = language_count;
+  language_count = 3;
+  EXPECT_EQ(get_last_language_index(), 2);
+  language_count = kept;
+}
+
 // --- the device manager's question ---
 
 TEST_F(FileBoard, QuestionAnswersByKind) {
@@ -259,7 +285,9 @@ TEST_F(FileBoard, QuestionAnswersByKind) {
     for (int16_t k : r.keys) post_key(k, 0);
     type_name("TYPED");
     EXPECT_EQ(confirm_file_overwrite("O00010", r.kind), r.result) << r.kind;
-    if (r.message) EXPECT_EQ(message(), r.message) << r.kind;
+    if (r.message) {
+      EXPECT_EQ(message(), r.message) << r.kind;
+    }
     EXPECT_EQ(input_line_length, 0);
   }
 }

@@ -72,12 +72,14 @@ TEST_F(FileMailbox, ShortNamesAndTheirRefusals) {
     std::memset(file_device_mailbox + mbox::fixed_name, 'x', 11);
     type_name(r.typed);
     EXPECT_EQ(set_device_file_name(), r.result) << r.typed;
-    if (r.field) EXPECT_EQ(std::string(reinterpret_cast<char*>(file_device_mailbox + mbox::fixed_name), 11), r.field) << r.typed;
+    if (r.field) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(file_device_mailbox + mbox::fixed_name), 11), r.field) << r.typed;
+    }
   }
   EXPECT_EQ(fake.commands(), "");  // an 8.3 name posts nothing
 }
 
-// One name check for every name from outside; the documented character set
+// One name check for every name from outside; the refused character set
 // besides it; a blank is a character of long names.
 TEST_F(FileMailbox, NameCheckRefusesBeforeAnythingIsPosted) {
   board(2, 12, 1);
