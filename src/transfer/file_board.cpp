@@ -242,8 +242,10 @@ void read_board_bios_string() {
   wait_ticks(bios_wait_ticks);
   // Sound form: the text is read only after the server has shown that it
   // finished the request (its answer to '[' comes after it), so a slow
-  // server is never read half-written.
-  post_and_wait_ticks('[', probe_wait_ticks);
+  // server is never read half-written; '[' follows only once 'E' was taken.
+  const int32_t t0 = now();
+  while (mailbox_command() != 0 && now() - t0 < probe_wait_ticks) wait_pause();
+  if (mailbox_command() == 0) post_and_wait_ticks('[', probe_wait_ticks);
   const uint32_t from = file_board_version_major >= 10 ? mbox::text : mbox::data;
   int n = 0;
   bool version_mark = false;  // an R followed by a digit was seen: the next blank ends the text
