@@ -181,7 +181,9 @@ static void print_line(const char* format, const char* text) {
 // --- initialisation and the loop ---
 
 void init_file_server(uint8_t* mb) {
-  mailbox = mb;
+  // The control may already be posting through the shared block while this
+  // thread starts; the binding is written only when it really changes.
+  if (mailbox != mb) mailbox = mb;
   std::memset(&file_server_state, 0, sizeof file_server_state);
   std::memset(&file_server_work, 0, sizeof file_server_work);
   file_server_work.id_bytes[0] = 2;
