@@ -16,7 +16,7 @@ python3 "$top/bench/rest_bench.py" --short "$top/build"
 # Threads: the host tests again under ThreadSanitizer.
 cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=MILL >/dev/null
-ninja -C "$top/build-tsan" test_emulator_mill zelk4win_mill
+ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 (cd "$top/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest -j"$jobs" --output-on-failure -R '^mill\.(Host|HwEmulation|KeyQueue|VirtualClock|MemoryImages|SerialKeypad|KeyTranslation)')
 # The window back end under a virtual X display: the window, PC keys and

@@ -32,6 +32,7 @@
 #include "screen/lang_texts.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
+#include "transfer/file_board.h"
 #include "transfer/serial_transfer.h"
 
 int16_t diagnostics_subpage;
@@ -281,11 +282,11 @@ void draw_analog_data(int16_t col, bool board2) {
 
 // The board's BIOS text, asked for once after the board reported.
 const char* board_bios() {
-  if (!board_bios_text[0] && !board_bios_fetched) {
+  if (!bios_string[0] && !board_bios_fetched) {
     board_bios_fetched = 1;
     read_board_bios_string();
   }
-  return board_bios_text[0] ? board_bios_text : "XXXX";
+  return bios_string[0] ? bios_string : "XXXX";
 }
 
 bool board_reports_bios() {
@@ -340,7 +341,7 @@ void draw_identification(bool board2) {
   put_text(get_label_text(LABEL_TOOL_CHANGES));
   format_string(line, "%8lu", uint32_t(tool_change_count));
   put_text(line);
-  print_text_field(board_version_text, 14, 18, 18, 0, 0);
+  print_text_field(file_server_id_text, 14, 18, 18, 0, 0);
   format_string(line, "VV %3d ", int32_t(get_screen_metric(5)));
   print_text_field(line, 7, 32, 18, 0, 0);
   if (board_reports_bios()) {

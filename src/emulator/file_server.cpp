@@ -188,7 +188,9 @@ static void print_line(const char* format, const char* text) {
 // --- initialisation and the loop ---
 
 void init_file_server(uint8_t* mb) {
-  mailbox = mb;
+  // The control may already be posting through the shared block while this
+  // thread starts; the binding is written only when it really changes.
+  if (mailbox != mb) mailbox = mb;
   std::memset(&file_server_state, 0, sizeof file_server_state);
   std::memset(&file_server_work, 0, sizeof file_server_work);
   file_server_work.id_bytes[0] = 2;
@@ -223,12 +225,22 @@ static void make_drive_folders() {
   }
 }
 
+static bool serve_mailbox_command(uint8_t command);
+
 void run_file_server() {
   platform::thread_enter_clock();
   make_drive_folders();
   init_file_server(file_device_mailbox);
-  for (uint32_t waited = 0; waited < file_server_start_delay_ms && !host_stopping.load(); waited += 50)
-    platform::sleep_ms(50);
+  // The board answers who it is ('8', 'Y') and that it is alive ('[') from
+  // the moment it runs, so the control's version queries at start-up get
+  // their answer at once; the start-up delay holds back only the file
+  // service and the network block.
+  for (uint32_t waited = 0; waited < file_server_start_delay_ms && !host_stopping.load();) {
+    const uint8_t command = mailbox_command();
+    if ((command == '8' || command == 'Y' || command == '[') && serve_mailbox_command(command)) continue;
+    platform::sleep_ms(5);
+    waited += 5;
+  }
   set_file_server_ready(1);
   while (!host_stopping.load(std::memory_order_acquire)) {
     // The default block goes out once, as soon as the control has run a
@@ -249,8 +261,11 @@ void run_file_server() {
   platform::thread_leave_clock();
 }
 
-bool file_server_pass() {
-  uint8_t command = mailbox_command();
+bool file_server_pass() { return serve_mailbox_command(mailbox_command()); }
+
+// Serves the command byte read (with acquire) as `command`. A command posted
+// since then stays in the mailbox for the next pass.
+static bool serve_mailbox_command(uint8_t command) {
   if (command == 0) return false;
   if (command == '[') {  // server alive
     set_reply_code(91);

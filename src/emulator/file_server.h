@@ -70,7 +70,7 @@ int16_t get_file_server_ready();            // atomic load, acquire
 
 // --- host set-up of the server (set before the thread starts) ---
 extern char file_server_data_root[256];   // folder holding the drive folders; "" = working directory
-extern uint32_t file_server_start_delay_ms;  // pause before the server publishes itself (5000)
+extern uint32_t file_server_start_delay_ms;  // pause before the server serves files and publishes itself (5000)
 
 // --- the server's own records (file-server thread) ---
 struct file_request_rec {
@@ -165,8 +165,9 @@ void mailbox_put_text(uint32_t offset, uint32_t limit, const char* text);
 void set_reply_code(int16_t code);
 
 // --- the thread ---
-// Thread body: prepares the drive folders, waits the start delay, publishes
-// the default network block and serves commands until host_stopping is set.
+// Thread body: prepares the drive folders, waits the start delay (answering
+// only the version, type and alive queries meanwhile), publishes the default
+// network block and serves commands until host_stopping is set.
 void run_file_server();
 // Binds the mailbox and clears the server records, ring indices and counters.
 void init_file_server(uint8_t* mailbox);

@@ -36,6 +36,7 @@
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "pages/factory_parameters.h"
+#include "transfer/boot_info.h"
 
 #if __has_include("emulator/file_server.h")
 #include "emulator/file_server.h"
@@ -138,9 +139,14 @@ void start_host_control() {
   report_unreadable_image(flash_image_file_name(), flash_image_file, "the flash starts erased");
   std::memset(operator_station_image, 0xFF, sizeof operator_station_image);
   std::memset(host_text_chars, ' ', sizeof host_text_chars);
-  bbu_image[bbu::boot_info + 0] = 2;   // board type
-  bbu_image[bbu::boot_info + 1] = 12;  // major version
-  bbu_image[bbu::boot_info + 2] = 1;   // minor version
+  // The emulated file-server board's identity, cached where the board
+  // detection looks for it. The record is initialised first, so the
+  // control's own first initialisation does not wipe the identity again.
+  ensure_boot_info();
+  boot_info_rec* boot = get_boot_info();
+  boot->board_type = 2;
+  boot->board_major = 12;
+  boot->board_minor = 1;
 #ifdef ZELK_HAVE_RESOURCES
   load_languages();
   load_fonts();

@@ -126,13 +126,19 @@
 #include "screen/window_widget.h"
 #include "screen/tab_lists.h"
 #include "screen/unit_settings.h"
+#include "transfer/boot_info.h"
+#include "transfer/device_manager.h"
 #include "transfer/disk_read.h"
 #include "transfer/dnc.h"
+#include "transfer/file_board.h"
+#include "transfer/file_mailbox.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
+#include "transfer/network_settings.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
 #include "transfer/xmodem.h"
+#include "transfer/software_update.h"
 #include "pallet/pallet_changer.h"
 #include "toolchanger/tool_changer.h"
 
@@ -275,14 +281,20 @@ void reset_control_ram() {
   // toolchanger
   if constexpr (is_mill) reset_tool_changer_words();
   // transfer
+  reset_boot_info_words();
+  reset_device_question_words();
   reset_dnc_words();
+  reset_file_board_words();
+  reset_file_mailbox_words();
   reset_file_request_words();
   reset_file_view_words();
   reset_disk_read_words();
   reset_remote_program_words();
+  reset_network_settings_words();
   reset_serial_transfer_words();
   reset_rs232_words();
   reset_xmodem_words();
   reset_transfer_frame_words();
   reset_aux_channel_words();
+  reset_software_update_words();
 }

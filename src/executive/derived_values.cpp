@@ -16,7 +16,7 @@
 #include "pallet/pallet_changer.h"
 #include "program/program_memory.h"
 #include "toolchanger/tool_changer.h"
-#include "transfer/boot_record.h"
+#include "transfer/boot_info.h"
 
 uint32_t program_memory_end;
 int32_t lead_comp_shift[12];

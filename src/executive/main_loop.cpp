@@ -26,6 +26,8 @@
 #include "screen/graphics_driver.h"
 #include "transfer/file_requests.h"
 #include "transfer/transfer_ops.h"
+#include "transfer/file_board.h"
+#include "transfer/network_settings.h"
 
 int16_t last_key;
 int16_t previous_operating_mode;
@@ -73,18 +75,18 @@ static int16_t substitute_coolant_key(int16_t key) {
 
 // The file-server service at the end of the pass.
 static void service_file_server() {
-  if (!network_settings_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();
+  if (!network_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();
   if (file_server_ready) {
     if (remote_program_active == 1 && cycle_running && file_board_type == 4) check_file_requests();
     step_file_requests();
-    if (network_settings_ready && board_version_refresh) {
-      format_board_version();
+    if (network_ready && board_version_refresh) {
+      format_board_version(file_server_id_text);
       board_version_refresh = 0;
       configure_serial_ports();
       flush_serial_input();
     }
   } else if (board_version_refresh) {
-    format_board_version();
+    format_board_version(file_server_id_text);
     board_version_refresh = 0;
   }
 }

@@ -63,8 +63,10 @@
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
+#include "transfer/file_board.h"
 #include "transfer/serial_transfer.h"
 #include "interpreter/block_parser.h"
+#include "transfer/software_update.h"
 
 int32_t axis_count_rounding[10];
 int16_t estop_at_power_up;
@@ -332,7 +334,8 @@ void power_up_initialisation() {
   if constexpr (is_mill) init_pallet_state_at_power_up();
   controller_reference_word = 665846400;
   // 12. Devices.
-  detect_file_board_at_power_up();
+  detect_file_board();
+  resume_after_update();
   if (device_flag_byte > 1) device_flag_byte = 0;
   clear_tool_management_run_words();
   reset_nuv_state();

@@ -60,6 +60,7 @@ inline constexpr int16_t SETTING_CONVEYOR_ON_TIME = 115;        // minutes
 inline constexpr int16_t SETTING_OFFSET_LOCK = 119;
 inline constexpr int16_t SETTING_MACRO_VAR_LOCK = 120;
 inline constexpr int16_t SETTING_AUTO_DOOR = 131;
+inline constexpr int16_t SETTING_NETWORK_TYPE = 135;            // 0..4; 4 once a version-10 board sent its block
 inline constexpr int16_t SETTING_FEED_TO_SPINDLE = 144;
 inline constexpr int16_t SETTING_LOAD_POCKET_TABLES = 155;
 inline constexpr int16_t SETTING_DEFAULT_TO_FLOAT = 162;

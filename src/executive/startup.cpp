@@ -40,7 +40,9 @@
 #include "executive/cycle_start.h"
 #include "screen/message_numbers.h"
 #include "executive/devices/keypad_link.h"
-#include "transfer/boot_record.h"
+#include "transfer/boot_info.h"
+#include "transfer/file_board.h"
+#include "transfer/file_mailbox.h"
 #include "screen/draw_primitives.h"
 #include "screen/fonts.h"
 #include "screen/format.h"
@@ -51,6 +53,7 @@
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
+#include "transfer/network_settings.h"
 #include "transfer/serial_transfer.h"
 
 const char* software_date_raw;
@@ -165,8 +168,8 @@ void startup_first_stage() {
   clear_debug_state();  // 5
   clear_alarms_at_power_up();
   invalidate_conversational_tabs();
-  check_boot_info_record();
-  if (boot_info_says_resume()) renew_memory_end_from_boot_info();
+  ensure_boot_info();
+  if (boot_info_says_resume()) reserve_bbu_image_area();
   init_graphics(read_board_flag_hw());  // 6
   goto_text_cell(0, 0);
   draw_startup_logo();
@@ -203,12 +206,16 @@ void startup_first_stage() {
   reset_beacon();  // 16
   reset_quick_code_state();
   set_request_layer_state(2);
+  board_version_refresh = 1;  // the main loop renews the "FV" text once the network is ready
   reset_position_overlay();
   start_hardware_side();
 }
 
 void startup_second_stage() {
-  if (clock_present) store_dos_time_in_mailbox();  // 1
+  if (clock_present) {  // 1
+    put_dos_time_in_mailbox();
+    put_dos_date_in_mailbox();
+  }
   start_keypad_link();  // 2
   apply_machine_parameters();  // 3
   if (tool_changer_type() == 1) tool_in_spindle.store(0);  // 4

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int16_t label_yes_no = 32;       // "(Y/N)?"
 constexpr int16_t question_row = 54 - 2;   // the second-to-last text row
-constexpr int16_t update_loading = 2;
 
 constexpr char too_long_comment[] = "(! COMMENT OR CODE LINE TOO LONG)";
 

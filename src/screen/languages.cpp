@@ -183,7 +183,7 @@ int16_t choose_language() {
       if (language_slots[i]) n = i;
     if (n < 0) {
       show_boot_line("NO LANGUAGE FOUND!");
-      char board[8];
+      char board[board_version_text_size];
       redetect_file_board(board);
       run_language_boot_screen();
       return 0;

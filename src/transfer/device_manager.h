@@ -1,4 +1,5 @@
-// The device manager's question box, as the program operations use it.
+// The device manager as the transfers and the program operations use it: its
+// question box, its device and directory check, and the reset of its lists.
 // Runs on the CNC thread.
 #pragma once
 #include <cstdint>
@@ -11,3 +12,9 @@ int16_t confirm_file_overwrite(const char* name, int16_t kind);
 void reset_device_lists();
 // The device selected in the device manager.
 int16_t get_device_manager_device();
+// Asks the file server for the first entry of the current device and
+// directory (a find-first request); its result tells whether they answer.
+int16_t check_device_directory();
+
+// Puts the question box's RAM words back to their values at program start.
+void reset_device_question_words();

@@ -5,15 +5,14 @@
 #pragma once
 #include <cstdint>
 
-extern char disk_command_char;          // device command of the read in progress
+#include "transfer/file_mailbox.h"  // disk_command_char, finish_disk_command
+
 extern char load_error_line[96];        // the last rejected line, as format_load_error_line wrote it
 extern int32_t disk_received_bytes;     // bytes read from the open file so far
 
 // Waits for the file server's answer to the open request; -1 when the
 // transfer was aborted (RESET).
 int16_t wait_disk_open_reply();
-// Ends the previous device command; negative when it failed.
-int16_t finish_disk_command();
 // Mode 0 starts the read; mode 1 reads the next line of the open file into
 // token_text_buffer and returns its length (0 or less at the end); with a
 // filter above 0 (program text) ';' becomes a blank, letters outside comments

@@ -9,7 +9,6 @@
 #include "program/detokenizer.h"
 #include "program/tokenizer.h"
 
-char disk_command_char;
 char load_error_line[96];
 int32_t disk_received_bytes;
 
@@ -28,9 +27,6 @@ bool open_disk_read_file(const char* host_path) {
 
 // PENDING: wait on the mailbox reply or the operator's RESET.
 int16_t wait_disk_open_reply() { return read_file ? 0 : -1; }
-
-// PENDING: finish the pending mailbox command and report its failure.
-int16_t finish_disk_command() { return 0; }
 
 // PENDING: read the characters through the file server's 512-byte blocks;
 // this body applies the program-text filter to a host file.
@@ -120,7 +116,6 @@ void reset_disk_read_words() {
   // A file left open by an ended control thread is closed, not leaked.
   if (read_file) std::fclose(read_file);
   read_file = nullptr;
-  disk_command_char = 0;
   std::memset(load_error_line, 0, sizeof load_error_line);
   disk_received_bytes = 0;
 }

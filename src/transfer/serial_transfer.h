@@ -24,9 +24,6 @@ void poll_device_status();             // the last step of the periodic service
 void reset_device_manager_state();     // device manager and remote-program state
 void set_request_layer_state(int16_t state);
 void init_file_request_slots();
-void clear_network_settings_text();
-void store_dos_time_in_mailbox();      // the clock's time and date as DOS words in the file-device mailbox
-void detect_file_board_at_power_up();  // file-board detection and the resume after an update
 
 // Puts this area's RAM words back to their values at program start.
 void reset_serial_transfer_words();

@@ -29,12 +29,6 @@ void reset_device_manager_state() {}
 void set_request_layer_state(int16_t) {}
 // PENDING: initialise the file request slots.
 void init_file_request_slots() {}
-// PENDING: clear the network settings text.
-void clear_network_settings_text() {}
-// PENDING: put the DOS time and date into the mailbox.
-void store_dos_time_in_mailbox() {}
-// PENDING: detect the file board and resume an update.
-void detect_file_board_at_power_up() {}
 
 void reset_serial_transfer_words() {
   disk_dnc_flag = 0;

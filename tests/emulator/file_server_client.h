@@ -77,14 +77,18 @@ class FileServerTest : public ::testing::Test {
   // Room for a test to prepare the host settings before the server starts.
   virtual void before_start() {}
 
+  // A fixture sets this before SetUp to start the server with its start-up
+  // delay still running; start() then does not wait for the server.
+  uint32_t start_delay_ms = 0;
+
   void start() {
-    file_server_start_delay_ms = 0;
+    file_server_start_delay_ms = start_delay_ms;
     tick_count.store(200);
     host_stopping.store(false);
     set_file_server_ready(0);
     std::memset(file_device_mailbox, 0, sizeof file_device_mailbox);
     server = std::thread(run_file_server);
-    wait_for([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; });
+    if (start_delay_ms == 0) wait_for([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; });
   }
 
   void stop() {

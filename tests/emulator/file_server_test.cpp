@@ -22,6 +22,35 @@ TEST_F(FileServer, AnswersAliveVersionIdentityAndDeviceState) {
   EXPECT_EQ(file_device_mailbox[11], 117);
 }
 
+// Started with a long start-up delay: the board answers its version and
+// type queries and the alive probe at once, while the file service and the
+// network block still wait for the delay to end.
+class FileServerStarting : public FileServerTest {
+ protected:
+  uint32_t kept_delay = file_server_start_delay_ms;
+  void SetUp() override {
+    start_delay_ms = 60000;
+    FileServerTest::SetUp();
+  }
+  void TearDown() override {
+    FileServerTest::TearDown();
+    file_server_start_delay_ms = kept_delay;
+  }
+};
+
+TEST_F(FileServerStarting, AnswersVersionTypeAndProbeBeforeItIsReady) {
+  EXPECT_EQ(post('8'), 46);
+  EXPECT_EQ(post('Y'), 89);
+  EXPECT_EQ(file_device_mailbox[mbox::board_id], 2);
+  EXPECT_EQ(file_device_mailbox[mbox::board_id + 1], 12);
+  EXPECT_EQ(file_device_mailbox[mbox::board_id + 2], 1);
+  EXPECT_EQ(post('['), 91);
+  EXPECT_EQ(get_file_server_ready(), 0);
+  EXPECT_NE(mailbox_network_mark(), 'N');
+  EXPECT_EQ(post('d', 200), 0);  // no file service yet: the command waits
+  EXPECT_EQ(mailbox_command(), 'd');
+}
+
 TEST_F(FileServer, IdentificationTextLeavesTheReplyCodeAlone) {
   file_server_reply_code.store(77);
   set_mailbox_command('E');

@@ -21,9 +21,10 @@ TEST(HostStart, FirstStartLeavesTheHostState) {
   EXPECT_EQ(screen_option_byte, 0xFF);  // the frame-buffer driver record is the host's
   EXPECT_STREQ(software_id_text, "*Z4W");
   EXPECT_EQ(memory_top_word, 0x2FFFFFu);
-  EXPECT_EQ(bbu_image[bbu::boot_info + 0], 2);   // board type
-  EXPECT_EQ(bbu_image[bbu::boot_info + 1], 12);  // major version
-  EXPECT_EQ(bbu_image[bbu::boot_info + 2], 1);   // minor version
+  // The board identity sits where the board detection takes its cache.
+  EXPECT_EQ(bbu_image[bbu::boot_info + 78], 2);   // board type
+  EXPECT_EQ(bbu_image[bbu::boot_info + 79], 12);  // major version
+  EXPECT_EQ(bbu_image[bbu::boot_info + 80], 1);   // minor version
   EXPECT_EQ(bbu_image[0], 0);                    // no image: cleared memory
   for (uint8_t b : operator_station_image) EXPECT_EQ(b, 0xFF);
   EXPECT_STREQ(build_stamp[0], "Oct 09 2006");

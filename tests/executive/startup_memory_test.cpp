@@ -8,6 +8,7 @@
 #include "executive/startup.h"
 #include "machine_fixture.h"
 #include "pages/factory_parameters.h"
+#include "../support/ticker.h"
 #include "program/program_memory.h"
 
 using startup_memory = machine_test;
@@ -74,6 +75,9 @@ TEST_F(startup_memory, WarmupOffsetAboveItsLimitIsDropped) {
 }
 
 TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
+  // Without a language the clear asks the file-server board again, which
+  // waits on the tick for its answers.
+  ticker running;
   set_setting(SETTING_SERIAL_NUMBER, 1234);
   set_setting(100, 7);
   set_parameter(5, 777);
