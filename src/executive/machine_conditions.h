@@ -3,7 +3,12 @@
 // cursor keys, and waiting for a key while the periodic service keeps the
 // machine supervised. CNC thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
+
+// The raw DC bus reading that set_simulated_bus_voltage chose, 0 until it ran;
+// the hardware emulation holds the bus register at it from then on.
+extern std::atomic<uint32_t> simulated_bus_register;
 
 // The next key, or 0 when the number of active alarms changed while waiting.
 int16_t wait_key_serviced();

@@ -4,6 +4,8 @@
 #include "emulator/keys.h"
 #include "executive/machine_parameters.h"
 
+std::atomic<uint32_t> simulated_bus_register;
+
 // PENDING: wait for a key from the key queue or the on-line monitor while the
 // periodic service runs; 0 when the alarm count changed. Here: the key
 // already queued, 0 when none.

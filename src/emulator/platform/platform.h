@@ -37,6 +37,10 @@ struct host_callbacks {
   // Stores setting n (1..200) on the CNC thread as its own writers do;
   // false with the reason when it cannot.
   bool (*store_setting)(int n, int32_t value, std::string* error) = nullptr;
+  // The same for operator parameter n (1..829), with the derived machine values renewed.
+  bool (*store_parameter)(int n, int32_t value, std::string* error) = nullptr;
+  // Holds emulated discrete input n (1..64) at on (0 or 1) until held again.
+  bool (*hold_input)(int n, int on, std::string* error) = nullptr;
 };
 
 // Options of a run, from the command line.
