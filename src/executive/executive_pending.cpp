@@ -3,6 +3,7 @@
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
 #include "executive/executive_services.h"
+#include "executive/operator_actions.h"
 #include "executive/parameters.h"
 
 // PENDING: spindle, coolant, jog and the other machine keys.
@@ -20,6 +21,11 @@ void run_jog_handle_service() {}
 // PENDING: the remote jog handle display pages.
 void run_jog_handle_pages() {}
 
+// PENDING: set while a DNC transfer runs.
+int16_t dnc_transfer_flag;
+// PENDING: clear the two flags of the single-block key handling.
+void clear_single_block_key_flags() {}
+
 // PENDING: the B-function executor sets it while it waits for the finish.
 int16_t b_function_wait;
 // PENDING: the settings' type table; unit-dependent settings have a negative type.
@@ -27,4 +33,5 @@ int16_t get_setting_type(int16_t) { return -2; }
 
 void reset_executive_service_words() {
   b_function_wait = 0;
+  dnc_transfer_flag = 0;
 }
