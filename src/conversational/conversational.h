@@ -8,3 +8,4 @@ void reset_conversational_pages();      // clears a word and redraws the convers
 void rebuild_program_display();         // decodes blocks from the display's first block until the window is full
 void invalidate_conversational_tabs();  // the conversational tabs are rebuilt
 void reset_quick_code_state();
+int16_t conversational_page_number();   // the conversational page shown, 0 its first

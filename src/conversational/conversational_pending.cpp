@@ -11,3 +11,5 @@ void rebuild_program_display() {}
 void invalidate_conversational_tabs() {}
 // PENDING: reset the quick-code state.
 void reset_quick_code_state() {}
+// PENDING: the conversational display's page number; until its pages exist, the first.
+int16_t conversational_page_number() { return 0; }

@@ -29,6 +29,8 @@ inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
 inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
 inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
 inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
+inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;
+inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);
 // SPARE 2 (second switch word) bits.
 inline constexpr int32_t SW2_TEMP_SENSOR = 0x200;  // the axis has a ball-screw temperature sensor
 

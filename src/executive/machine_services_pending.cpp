@@ -1,8 +1,6 @@
 // Stand-ins for the machine-function words and services until they are built.
 #include "executive/machine_services.h"
 
-#include "executive/global_keys.h"
-#include "executive/operator_actions.h"
 
 // PENDING: the tool-changer steps set it while they run.
 int16_t tool_changer_step;
@@ -18,16 +16,6 @@ int32_t controller_reported_position = -1;
 int16_t controller_reported_program = -1;
 int16_t controller_reported_source;
 int16_t controller_override_state;
-
-// PENDING: the spindle override is sent to the spindle drive as well.
-void reset_overrides() {
-  feed_override = 100;
-  spindle_override = 100;
-  rapid_override_pct = 100;
-  apply_feed_override();
-}
-// PENDING: alarms 333-336, 392, 620, 664 for the block's axes that are unavailable.
-int16_t check_axes_disabled() { return 0; }
 
 void reset_machine_service_words() {
   tool_changer_step = 0;

@@ -342,7 +342,7 @@ static void supervise_gears() {
 int16_t run_supervision_scan(int16_t elapsed) {
   check_bus_error_latches();  // 1
   run_brake_oil_monitor(1);  // 2
-  run_travel_limit_step();
+  check_travel_limits();
   run_tool_release();
   follow_jog_selectors();
   if constexpr (is_mill) supervise_pallet_changer();
