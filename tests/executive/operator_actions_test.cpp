@@ -231,7 +231,9 @@ TEST_F(OperatorActions, HandleTogglesRefuseInTheirOrder) {
     EXPECT_EQ(message(), r.message);
     EXPECT_EQ(r.spindle ? spindle_by_handle : feed_by_handle, r.on) << r.message;
     EXPECT_EQ(r.spindle ? feed_by_handle : spindle_by_handle, 0);
-    if (r.on) EXPECT_EQ(handle_scroll_reference, 7);  // the reference taken as it turns on
+    if (r.on) {
+      EXPECT_EQ(handle_scroll_reference, 7);  // the reference taken as it turns on
+    }
   }
   axis_jog_states[2] = 0;
   jog_handle_count.store(0);
