@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/hw_emulation.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
 #include "emulator/script_programs.h"
+#include "executive/derived_values.h"
+#include "executive/parameters.h"
 #include "executive/settings_access.h"
 #include "executive/stored_tables.h"
 
@@ -26,37 +29,75 @@ void end_cnc_thread_for_restart() {
   throw cnc_thread_restart{};
 }
 
-std::atomic<int32_t> script_setting_number;
-std::atomic<int32_t> script_setting_value;
+std::atomic<int32_t> script_store_table;
+std::atomic<int32_t> script_store_number;
+std::atomic<int32_t> script_store_value;
 
-// The script's setting, written as the control's own setting writers do:
-// the value, then the renewed check word.
-static void store_script_setting() {
-  const int32_t n = script_setting_number.load(std::memory_order_acquire);
-  if (n == 0) return;
-  set_setting(int16_t(n), script_setting_value.load());
-  table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
-  script_setting_number.store(0, std::memory_order_release);
+// The script's setting or parameter, written as the control's own writers do:
+// the value, the machine values derived from the parameters, then the renewed
+// check word. No alarm-history record: the script is not an operator.
+static void store_script_value() {
+  const int32_t table = script_store_table.load(std::memory_order_acquire);
+  if (table == 0) return;
+  const int16_t n = int16_t(script_store_number.load());
+  const int32_t value = script_store_value.load();
+  if (table == script_store_setting) {
+    set_setting(n, value);
+    table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+  } else {
+    set_parameter(parameter_slot(n), value);
+    apply_machine_parameters();
+    table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+  }
+  script_store_table.store(0, std::memory_order_release);
 }
 
 void cnc_pass_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
   note_screen_composed();
-  store_script_setting();
+  store_script_value();
   load_script_program();
 }
 
-bool store_setting_from_script(int n, int32_t value, std::string* error) {
-  script_setting_value.store(value);
-  script_setting_number.store(n, std::memory_order_release);
+// Hands the value to the CNC thread and waits until it has stored it,
+// moving the virtual clock on in small steps.
+static bool store_from_script(int32_t table, int n, int32_t value, std::string* error) {
+  script_store_value.store(value);
+  script_store_number.store(n);
+  script_store_table.store(table, std::memory_order_release);
   for (int ms = 0; ms < 1000; ++ms) {
-    if (script_setting_number.load(std::memory_order_acquire) == 0) return true;
+    if (script_store_table.load(std::memory_order_acquire) == 0) return true;
     if (platform::clock_is_virtual())
       platform::advance_virtual_clock(1);
     else
       platform::sleep_ms(1);
   }
-  script_setting_number.store(0);
-  *error = "the control did not take setting " + std::to_string(n);
+  script_store_table.store(0);
+  *error = std::string("the control did not take ") + (table == script_store_setting ? "setting " : "parameter ") +
+           std::to_string(n);
   return false;
+}
+
+bool store_setting_from_script(int n, int32_t value, std::string* error) {
+  if (n < 1 || n > setting_count) {
+    *error = "unknown setting " + std::to_string(n);
+    return false;
+  }
+  return store_from_script(script_store_setting, n, value, error);
+}
+
+bool store_parameter_from_script(int n, int32_t value, std::string* error) {
+  if (n < 1 || n > highest_parameter_number || parameter_slot(int16_t(n)) < 0) {
+    *error = "unknown parameter " + std::to_string(n);
+    return false;
+  }
+  return store_from_script(script_store_parameter, n, value, error);
+}
+
+bool hold_input_from_script(int n, int on, std::string* error) {
+  if (n < 1 || n > 64 || (on != 0 && on != 1) || !hold_script_input(int16_t(n), int16_t(on))) {
+    *error = "input needs a number 1..64 and 0 or 1";
+    return false;
+  }
+  return true;
 }

@@ -38,13 +38,20 @@ bool start_cnc_thread();
 // Called by the main loop at each pass boundary: ends the CNC thread when the
 // program is stopping.
 void cnc_pass_boundary();
-// Script tooling: a setting the script asks for, stored by the CNC thread at
-// its next pass boundary (number 0: none waiting).
-extern std::atomic<int32_t> script_setting_number;
-extern std::atomic<int32_t> script_setting_value;
-// Asks the CNC thread to store setting n and waits until it has (moving the
-// virtual clock on in small steps); false when it did not within a second.
+// Script tooling: a setting or parameter the script asks for, stored by the
+// CNC thread at its next pass boundary (table 0: none waiting).
+inline constexpr int32_t script_store_setting = 1;
+inline constexpr int32_t script_store_parameter = 2;
+extern std::atomic<int32_t> script_store_table;
+extern std::atomic<int32_t> script_store_number;  // setting 1..200 or operator parameter number
+extern std::atomic<int32_t> script_store_value;
+// Ask the CNC thread to store setting n (1..200) or operator parameter n and
+// wait until it has (moving the virtual clock on in small steps); false with
+// the reason for an unknown number or when it did not within a second.
 bool store_setting_from_script(int n, int32_t value, std::string* error);
+bool store_parameter_from_script(int n, int32_t value, std::string* error);
+// Holds emulated input n (1..64) at on (0 or 1); false with the reason when out of range.
+bool hold_input_from_script(int n, int on, std::string* error);
 // Stops the worker threads in order and saves the images (exit path).
 void stop_host_threads();
 void save_memory_images_on_exit();

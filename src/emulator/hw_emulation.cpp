@@ -8,6 +8,7 @@
 #include "emulator/host.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
+#include "executive/machine_conditions.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
 
@@ -19,6 +20,39 @@ static int32_t emulation_pass_count;
 static std::atomic<uint32_t> hardware_wake_word;
 
 void wake_hardware_emulation() { platform::wake_word(&hardware_wake_word); }
+std::atomic<uint32_t> held_inputs_on[2];
+std::atomic<uint32_t> held_inputs_off[2];
+
+// Bit of input n (1..32) in its input word, through the board's map.
+static uint32_t input_mask(int16_t n) { return 1u << (31 - input_bit_map[n]); }
+
+// Sets the pattern's bits of the first word and the held inputs. A bit held
+// at 0 is left out of the pattern, so a reader never sees it set for a moment.
+static void apply_held_inputs(uint32_t pattern) {
+  std::atomic<uint32_t>* words[2] = {&input_word, &input_word_2};
+  for (int bank = 0; bank < 2; ++bank) {
+    uint32_t on = held_inputs_on[bank].load(std::memory_order_acquire);
+    uint32_t off = held_inputs_off[bank].load(std::memory_order_acquire);
+    uint32_t set = ((bank == 0 ? pattern : 0) | on) & ~off;
+    if (set) words[bank]->fetch_or(set);
+    if (off) words[bank]->fetch_and(~off);
+  }
+}
+
+bool hold_script_input(int16_t n, int16_t on) {
+  if (n < 1 || n > 64) return false;
+  int bank = n > 32 ? 1 : 0;
+  uint32_t mask = input_mask(int16_t(n - 32 * bank));
+  if (on) {
+    held_inputs_off[bank].fetch_and(~mask);
+    held_inputs_on[bank].fetch_or(mask);
+  } else {
+    held_inputs_on[bank].fetch_and(~mask);
+    held_inputs_off[bank].fetch_or(mask);
+  }
+  apply_held_inputs(0);  // in force before the script's next line
+  return true;
+}
 
 void init_hardware_emulation() {
   warm_up_warning_flag.store(1);
@@ -26,6 +60,10 @@ void init_hardware_emulation() {
   for (auto& w : controller_status_words) w.fetch_or(int16_t(0x8000));
   input_word.fetch_or(input_bit_tool_changer_out);
   input_word.fetch_and(~input_bit_tool_changer_in);
+  for (int bank = 0; bank < 2; ++bank) {
+    held_inputs_on[bank].store(0);
+    held_inputs_off[bank].store(0);
+  }
   emulated_command_state = 0;
   emulation_pass_count = 0;
   next_tick_deadline = 0;
@@ -43,8 +81,12 @@ static void step_tick(uint64_t now) {
 
 static void hold_emulated_inputs() {
   controller_status_words[7].store(0);
-  input_word.fetch_or(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
-  analog_registers[ANALOG_DC_BUS].store(0x98a9c6dd);
+  apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
+  // A healthy bus until the start-up has chosen its simulated reading; from
+  // then on that reading is held, so the low-voltage check sees what the
+  // start-up set (a fixed pattern would undo it on the next pass).
+  uint32_t bus = simulated_bus_register.load(std::memory_order_acquire);
+  analog_registers[ANALOG_DC_BUS].store(bus ? bus : 0x98a9c6dd);
   keypad_switch_word.store(0x400);
   int16_t closed = 0;
   door_state.compare_exchange_strong(closed, -1);

@@ -3,6 +3,7 @@
 // the block executor steps while the mailbox is idle, and the restart of the
 // CNC thread after it ended itself.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "executive/controller_mailbox.h"
@@ -13,6 +14,15 @@
 extern int32_t emulated_command_state;
 extern uint64_t emulated_command_deadline;  // millisecond clock value a waiting command completes at
 extern uint64_t next_tick_deadline;         // millisecond clock value of the next tick
+// Inputs a test script holds (the `input` command), per bank: [0] input_word
+// (inputs 1..32), [1] input_word_2 (33..64). Applied after the emulated
+// pattern on every pass, so a held 0 also drops an input the pattern sets.
+extern std::atomic<uint32_t> held_inputs_on[2];
+extern std::atomic<uint32_t> held_inputs_off[2];
+
+// Holds input n (1..64) at on (0 or 1) until held again; applied at once and
+// on every later pass. False for a number outside 1..64.
+bool hold_script_input(int16_t n, int16_t on);
 
 // Once at thread start: the fixed inputs and status bits.
 void init_hardware_emulation();

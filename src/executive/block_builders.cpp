@@ -1,28 +1,229 @@
-// Internal records that the machine functions queue behind the program's own
-// (CNC thread): the alarm and stop record and the axis offset command.
+// Internal blocks that the machine functions queue behind the program's own,
+// and the jump-target searches of the current program (CNC thread). A
+// builder works on the record at the queue's write index: it clears it
+// first unless its caller has already cleared and partly filled it, writes
+// only its own fields and commits it, which stamps and advances the ring.
 #include "executive/block_builders.h"
 
-#include "interpreter/motion_queue.h"
-#include "interpreter/read_ahead.h"
+#include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/periodic_service.h"
+#include "executive/spindle.h"
+#include "interpreter/axis_targets.h"
+#include "program/block_store.h"
+#include "program/program_memory.h"
 
-inline constexpr int16_t axis_offset_command = 172;
+int16_t special_block_slot = -1;
+int16_t special_block_pending;
+int16_t xy_machine_move_building;
 
-void queue_special_block(int16_t code) {
-  int16_t slot = motion_queue_write_index.load();
-  clear_motion_block(slot);
-  motion_queue[slot].code = int16_t(-code);
-  special_block_slot = slot;
-  commit_motion_block();
-  read_ahead_running = 0;
+namespace {
+
+// The record at the write index, cleared first when fresh is set.
+motion_block_rec& write_record(bool fresh) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  if (fresh) clear_motion_block(slot);
+  return motion_queue[slot];
 }
 
-void queue_axis_offset_block(int16_t axis, int32_t counts) {
-  int16_t slot = motion_queue_write_index.load();
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = axis_offset_command;
-  r.value = axis;
-  r.target[axis] = counts;
+motion_block_rec& word_block(int16_t letter, int32_t value) {
+  motion_block_rec& r = write_record(true);
+  r.letter = letter;
+  r.code = INTERNAL_WORD_CODE;
+  r.value = value;
+  return r;
+}
+
+bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
+
+}  // namespace
+
+void queue_mcode_block(int16_t output, int16_t state) {
+  word_block('M', int32_t(output) * 256 + state);
   commit_motion_block();
+}
+
+void queue_board2_output_block(int16_t output, int16_t state) {
+  if (!board2()) return;
+  motion_block_rec& r = write_record(false);
+  r.letter = 'M';
+  r.code = BOARD2_OUTPUT_CODE;
+  r.value = int32_t(output) * 256 + state;
+  commit_motion_block();
+}
+
+void queue_special_block(int16_t n) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_queue[slot].code = int16_t(-n);
+  special_block_slot = slot;
+  commit_motion_block();
+  special_block_pending = 0;
+}
+
+void queue_code_block(int16_t letter, int16_t code) {
+  motion_block_rec& r = write_record(true);
+  r.letter = letter;
+  r.code = code;
+  commit_motion_block();
+}
+
+void queue_spindle_speed_block(int32_t speed) {
+  // The limit may queue its own special block first; this record follows it.
+  const int32_t limited = limit_spindle_speed(speed);
+  word_block('S', limited);
+  commit_motion_block();
+}
+
+void queue_subprogram_marker(int16_t code) {
+  motion_block_rec& r = write_record(false);
+  r.letter = 'E';
+  r.code = code;
+  commit_motion_block();
+}
+
+int16_t queue_axis_move_block(int32_t target, int16_t gcode, int16_t axis, int32_t feed) {
+  if (feed != 0) flush_pending_sync_block();
+  // Feeds are kept in 0.1 inch/min or whole mm/min; the carousel of changer
+  // type 2 without the second board always takes the inch form.
+  const bool carousel = axis == 3 && tool_changer_type() == 2 && !board2();
+  const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+  motion_block_rec& r = write_record(false);
+  r.letter = 'B';
+  r.code = INTERNAL_WORD_CODE;
+  r.value = target;
+  r.kind[AXIS_A] = gcode;
+  r.target[AXIS_A] = axis;
+  block_parameter_c(r) = (metric && !carousel) ? feed : feed / 10;
+  commit_motion_block();
+  return 0;
+}
+
+void queue_axis_jog_block(int16_t axis) {
+  motion_block_rec& r = word_block('J', axis);
+  if (axis >= 0 && axis <= 4)
+    r.target[axis] = axis_targets[axis];
+  else if (axis >= 6 && axis <= 9 && board2() && !axis_disabled(axis))
+    r.target[axis] = axis_targets[axis];
+  commit_motion_block();
+}
+
+void queue_home_axes_block(int32_t mask) {
+  word_block('H', mask);
+  commit_motion_block();
+  clear_position_shifts(int16_t(mask & 0x1F));
+  for (int16_t axis = 0; axis < 10; ++axis)
+    if (mask & (1 << axis)) axis_zeroed[axis].store(0, std::memory_order_relaxed);
+}
+
+void queue_axis_offset_block(int16_t axis, int32_t value) {
+  motion_block_rec& r = word_block('T', DEVICE_AXIS_OFFSET);
+  block_parameter_a(r) = axis;
+  block_parameter_b(r) = value;
+  commit_motion_block();
+}
+
+void queue_controller_flag_block(int16_t on, int16_t mask) {
+  motion_block_rec& r = word_block('T', DEVICE_CONTROLLER_FLAGS);
+  r.kind[0] = on;
+  r.kind[1] = mask;
+  commit_motion_block();
+}
+
+void queue_device_157_block() {
+  word_block('T', DEVICE_157);
+  commit_motion_block();
+}
+
+void queue_tsc_step_block(int32_t step, int32_t value) {
+  motion_block_rec& r = write_record(false);
+  r.letter = 'M';
+  r.code = TSC_STEP_CODE;
+  r.value = step;
+  block_parameter_a(r) = value;
+  commit_motion_block();
+}
+
+void queue_xy_machine_move(int32_t x, int32_t y) {
+  xy_machine_move_building = -1;
+  motion_block_rec& r = write_record(true);
+  r.code = 0;
+  r.kind[AXIS_X] = 2;  // machine side
+  r.kind[AXIS_Y] = 2;
+  r.target[AXIS_X] = axis_targets[AXIS_X] = x;
+  r.target[AXIS_Y] = axis_targets[AXIS_Y] = y;
+  r.marks = int16_t(r.marks | MARK_MACHINE_MOVE);
+  commit_motion_block();
+  xy_machine_move_building = 0;
+}
+
+int16_t queue_precharge_output() {
+  if (par<PAR_PRE_CHARGE_DELAY>() != 0) queue_mcode_block(OUTPUT_TSC_PRE_CHARGE, 1);
+  return 0;
+}
+
+// --- jump targets ---
+
+namespace {
+
+// Value of the address item at pos whose code is code.
+int32_t item_value(const uint8_t* data, int32_t pos, uint8_t code) {
+  const uint8_t cls = letter_class_table[code];
+  if (cls == 50 || cls == 64) return get_item_value32(data, pos);
+  return get_item_value(data + pos, code);
+}
+
+int32_t current_program_start() {
+  if (current_program < 0 || current_program >= directory_entries) return 0;
+  const int32_t start = program_offsets[current_program];
+  return start < 0 ? 0 : start;
+}
+
+// The block that holds the item at pos, -1 when its frame cannot be found.
+int32_t block_of(int32_t pos) {
+  const int32_t start = find_block_start_back(pos, current_program_start());
+  return start < 0 ? -1 : start;
+}
+
+}  // namespace
+
+int32_t find_sequence_number(int32_t n, int32_t from, int32_t limit) {
+  const uint8_t* data = program_memory;
+  int32_t pos = from;
+  while (pos >= 0 && pos < program_memory_size) {
+    if (limit > 0 && pos > limit) return -1;
+    const uint8_t code = data[pos];
+    if (code == 0) return -1;  // the program's end
+    if (token_letter(code) == 'N' && item_value(data, pos, code) == n) return block_of(pos);
+    const int32_t next = next_item(data, pos);
+    if (next <= pos) return -1;  // a broken item makes no progress
+    pos = next;
+  }
+  return -1;
+}
+
+int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t wrap) {
+  if (letter == 'N') {
+    const int32_t ahead = find_sequence_number(value, from, -1);
+    if (ahead >= 0) return ahead;
+    return find_sequence_number(value, wrap, from);  // once round: from wrap up to from
+  }
+  const uint8_t* data = program_memory;
+  int32_t pos = from;
+  while (pos >= 0 && pos < program_memory_size) {
+    const uint8_t code = data[pos];
+    if (code == 0) return -1;
+    if (code == ',' && data[pos + 1] == uint8_t(value)) return block_of(pos);
+    const int32_t next = next_item(data, pos);
+    if (next <= pos) return -1;
+    pos = next;
+  }
+  return -1;
+}
+
+void reset_block_builder_words() {
+  special_block_slot = -1;
+  special_block_pending = 0;
+  xy_machine_move_building = 0;
 }

@@ -15,6 +15,7 @@
 #include "executive/alarms.h"
 #include "executive/axis_loads.h"
 #include "executive/block_builders.h"
+#include "executive/travel_limits.h"
 #include "executive/control_utilities.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -198,6 +199,7 @@ void reset_control_ram() {
   reset_remote_jog_words();
   reset_rotary_brake_words();
   reset_smoothness_words();
+  reset_travel_limit_words();
   reset_spindle_words();
   reset_startup_words();
   reset_stored_table_words();

@@ -167,11 +167,6 @@ void set_output_image_bit(int16_t output, int16_t on) {
     word->fetch_and(~mask, std::memory_order_relaxed);
 }
 
-uint32_t read_dc_bus_voltage() {
-  uint32_t r = analog_registers[ANALOG_DC_BUS].load(std::memory_order_relaxed);
-  return (r / 256 + 16675) / 33350;
-}
-
 void reset_discrete_io_words() {
   // Kept: input_word_2, output_word_2, spindle_drive_status_word,
   // spindle_drive_command_word, board2_status_word, m2_input_word,

@@ -3,6 +3,9 @@
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
 #include "executive/executive_services.h"
+#include "executive/devices/smoothness.h"
+#include "executive/machine_conditions.h"
+#include "executive/operator_actions.h"
 #include "executive/parameters.h"
 
 // PENDING: spindle, coolant, jog and the other machine keys.
@@ -20,6 +23,15 @@ void run_jog_handle_service() {}
 // PENDING: the remote jog handle display pages.
 void run_jog_handle_pages() {}
 
+// PENDING: the zero return's reset of the smoothness state.
+void reset_smoothness_state() {}
+// PENDING: rebuild the input-inversion mask.
+void rebuild_input_inversion_mask() {}
+// PENDING: set while a DNC transfer runs.
+int16_t dnc_transfer_flag;
+// PENDING: clear the two flags of the single-block key handling.
+void clear_single_block_key_flags() {}
+
 // PENDING: the B-function executor sets it while it waits for the finish.
 int16_t b_function_wait;
 
@@ -30,4 +42,5 @@ void clear_handle_run_keys() {}
 
 void reset_executive_service_words() {
   b_function_wait = 0;
+  dnc_transfer_flag = 0;
 }

@@ -140,7 +140,7 @@ void feed_override_key(int16_t key) {
   if (feed_mode_word == FEED_PER_REVOLUTION) {
     float scaled = float(double(spindle_override) * feed_override * 0.01);
     controller_feed_override_word = int32_t(scaled * 655.36 + 0.5);
-    last_applied_feed_override = feed_override;
+    applied_feed_override = feed_override;
   } else if (load_limit_active) {
     apply_feed_override_under_load_limit();
   } else {

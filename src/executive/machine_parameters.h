@@ -29,6 +29,8 @@ inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
 inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
 inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
 inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
+inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;
+inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);
 // SPARE 2 (second switch word) bits.
 inline constexpr int32_t SW2_TEMP_SENSOR = 0x200;  // the axis has a ball-screw temperature sensor
 
@@ -70,6 +72,7 @@ inline constexpr int16_t PAR_LEAD_COMPENS_SHIFT = 58;
 inline constexpr int16_t PAR_MAX_FEED = 59;
 inline constexpr int16_t PAR_NUMBER_OF_TOOLS = 65;
 inline constexpr int16_t PAR_LOW_AIR_DELAY = 76;
+inline constexpr int16_t PAR_PRE_CHARGE_DELAY = 149;   // ms output 20 is on before the tool is released
 inline constexpr int16_t PAR_MAX_TIME_NO_DISPLAY = 221;
 inline constexpr int16_t PAR_MIN_BUSS_VOLTAGE = 294;
 inline constexpr int16_t PAR_MAX_OVER_HEAT_TIME = 297;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "executive/machine_conditions.h"
+
 // Axis motion states of axis_state_words.
 inline constexpr int16_t AXIS_OUT_OF_PROGRAM = 14;  // taken out of program motion; counts as in position
 inline constexpr int16_t AXIS_MANUAL_MOTION = 16;   // moving under manual control
@@ -23,9 +25,7 @@ extern int16_t controller_reported_program;   // its program index
 extern int16_t controller_reported_source;    // its source flags
 extern int16_t controller_override_state;     // 3 a rapid override above 0 %, 1 at 0 %
 
-// --- services ---
-void reset_overrides();        // feed, rapid and spindle overrides 100 %, applied
-int16_t check_axes_disabled();  // alarms of the block's unavailable axes; -1 when any was posted
+// The override reset and the check of the block's axes: machine_conditions.h.
 // The X, Y and Z components of the tool-axis direction of the gimbal spindle at angles a and b (0.001 degree).
 void compute_tilt_vector(int32_t a, int32_t b, double* components);
 // The end-of-program and reset clearing of the interpreter: compensation, stop code, modal codes, queue.

@@ -24,16 +24,6 @@ int16_t controller_reported_program = -1;
 int16_t controller_reported_source;
 int16_t controller_override_state;
 
-// PENDING: the spindle override is sent to the spindle drive as well.
-void reset_overrides() {
-  feed_override = 100;
-  spindle_override = 100;
-  rapid_override_pct = 100;
-  apply_feed_override();
-}
-// PENDING: alarms 333-336, 392, 620, 664 for the block's axes that are unavailable.
-int16_t check_axes_disabled() { return 0; }
-
 // PENDING: the direction of the gimbal spindle (COMMON SWITCH 3 GIMBAL SPINDLE) from A and B; a zero vector without it.
 void compute_tilt_vector(int32_t, int32_t, double* components) {
   components[0] = components[1] = components[2] = 0.0;

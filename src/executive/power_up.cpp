@@ -150,7 +150,8 @@ void compute_axis_unit_scales() {
     controller_dead_zone[axis] = get_axis_parameter(KIND_DEAD_ZONE, axis);
     axis_minus_limit[axis] = -get_axis_parameter(KIND_MAX_TRAVEL, axis);
   }
-  rebuild_travel_limit_tables();
+  init_travel_limits();
+  shift_travel_limits();
 }
 
 // --- outputs ---

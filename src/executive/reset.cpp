@@ -118,7 +118,7 @@ static void restore_load_limited_feed() {
   if (!load_limit_active) return;
   load_limit_active = 0;
   feed_override = saved_feed_override;
-  last_applied_feed_override = feed_override;
+  applied_feed_override = feed_override;
   controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
 }
 

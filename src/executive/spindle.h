@@ -10,6 +10,7 @@ extern int16_t gear_state;            // 42 high, 41 low, 0 unknown
 extern int16_t gear_shift_running;    // non-zero while a gear shift runs
 extern int16_t tool_release_active;   // non-zero while the tool-release sequence runs
 extern int16_t spindle_check_pending;
+extern uint16_t commanded_spindle_speed;  // the programmed spindle speed, rpm
 
 // Clears the spindle sequence words of a program run (spindle check, directions, sequence word).
 void clear_spindle_sequence_words();
@@ -24,6 +25,12 @@ void run_tool_release();
 void run_tool_release_step();
 // Tool changer's position check at power-up and zero return.
 void check_tool_changer_power_up();
+
+// The speed an S block may command: 0 for a negative speed (queuing special
+// block 199), else at most the gear's maximum.
+int32_t limit_spindle_speed(int32_t speed);
+// Queues the spindle-running check when one is pending; 0.
+int16_t flush_pending_sync_block();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_spindle_words();

@@ -15,6 +15,7 @@ int16_t gear_state;
 int16_t gear_shift_running;
 int16_t tool_release_active;
 int16_t spindle_check_pending;
+uint16_t commanded_spindle_speed;
 
 // PENDING: clear spindle_check_pending, the directions and the spindle sequence word.
 void clear_spindle_sequence_words() { spindle_check_pending = 0; spindle_direction = 0; }
@@ -34,6 +35,13 @@ int16_t manual_function_allowed() {
   return is_machine_in_motion() == 0 || door_hold_active != 0 ? -1 : 0;
 }
 
+// PENDING: a negative speed becomes 0 and queues special block 199; else at most MAX SP RPM LOW GEAR
+// (parameter 150) in low gear, MAX SPINDLE RPM (parameter 131) otherwise.
+int32_t limit_spindle_speed(int32_t speed) { return speed; }
+// PENDING: queue the 'T' command 180 (device code 10158) while the pending flag is set, or after a
+// drilling rapid in G96; until the synchronisation flag exists nothing is pending.
+int16_t flush_pending_sync_block() { return 0; }
+
 void reset_spindle_words() {
   spindle_command_word = 0;
   spindle_state = 0;
@@ -42,4 +50,5 @@ void reset_spindle_words() {
   gear_shift_running = 0;
   tool_release_active = 0;
   spindle_check_pending = 0;
+  commanded_spindle_speed = 0;
 }

@@ -27,6 +27,7 @@
 #include "executive/devices/door_supervision.h"
 #include "executive/drive_faults.h"
 #include "executive/execution_reset.h"
+#include "executive/display_keys.h"
 #include "executive/global_keys.h"
 #include "executive/jog_away.h"
 #include "executive/jog_selection.h"
@@ -341,7 +342,7 @@ static void supervise_gears() {
 int16_t run_supervision_scan(int16_t elapsed) {
   check_bus_error_latches();  // 1
   run_brake_oil_monitor(1);  // 2
-  run_travel_limit_step();
+  check_travel_limits();
   run_tool_release();
   follow_jog_selectors();
   if constexpr (is_mill) supervise_pallet_changer();
@@ -385,7 +386,8 @@ int16_t run_supervision_scan(int16_t elapsed) {
   if (tsc_step != 0 && manual_tsc_state == 0) monitor_tsc();  // 24
   if (output_word.load() & 0x4000) supervise_tool_clamp(elapsed);
   supervise_gears();  // 25
-  if (spindle_by_handle || feed_by_handle) adjust_override_by_handle();  // 26
+  if ((spindle_by_handle || feed_by_handle) && jog_handle_count.load() != handle_scroll_reference)  // 26
+    adjust_override_by_handle();
   run_rotary_index_button();  // 27
   run_load_station_rotary();
   run_auto_door(0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 // --- COMMON SWITCH 1 (parameter 57) ---
+inline constexpr int32_t CS1_REVERSE_CRANK_DIR = 0x1;            // REVERSE CRANK DIR (the jog handle counts the other way)
 inline constexpr int32_t CS1_DISABLE_TOOL_CHANGER = 0x2;         // DISABLE TOOL CHANGR
 inline constexpr int32_t CS1_DISABLE_GEAR_BOX = 0x4;             // DISABLE GEAR BOX
 inline constexpr int32_t CS1_RIGID_TAPPING = 0x10;               // RIGID TAPPING (the spindle speed is read)
@@ -21,6 +22,7 @@ inline constexpr int32_t CS1_ENABLE_ROT_AND_SCALING = 0x20000;  // ENABLE ROT & 
 inline constexpr int32_t CS1_DNC_FROM_MDI = 0x40000;             // ENABLE DNC
 inline constexpr int32_t CS1_ENABLE_MACRO = 0x400000;            // ENABLE MACRO
 inline constexpr int32_t CS1_INVERT_SKIP = 0x800000;             // INVERT SKIP
+inline constexpr int32_t CS1_HANDLE_CURSOR = 0x1000000;          // HANDLE CURSOR
 inline constexpr int32_t CS1_NEGATIVE_WORK_OFFSET = 0x2000000;  // NEGATIVE WRK OFFSET
 inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR FAULT
 
@@ -38,6 +40,7 @@ inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BU
 
 // --- COMMON SWITCH 3 (parameter 278) ---
 inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARBOX SIGS
+inline constexpr int32_t CS3_CHK_HIDDN_MACRO_VAR = 0x8;          // CHK HIDDN MACRO VAR
 inline constexpr int32_t CS3_TSC_PURGE_ENABLE = 0x20;            // TSC PURGE ENABLE
 inline constexpr int32_t CS3_SINGLE_CLAMP_SWITCH = 0x40;         // SINGLE CLAMP SWITCH
 inline constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;      // ZELK VECTOR DRIVE

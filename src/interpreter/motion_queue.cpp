@@ -9,6 +9,7 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
+#include "executive/spindle.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 inline constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
+inline constexpr int16_t MESSAGE_SERVO_IS_OFF = 1;
 inline constexpr int16_t MESSAGE_WRONG_MODE = 2;
 inline constexpr int16_t MESSAGE_WAIT_OR_RESET = 3;
 inline constexpr int16_t MESSAGE_DISABLED_AXIS = 4;
@@ -75,7 +76,11 @@ inline constexpr int16_t MESSAGE_BAD_FILE_NAME = 145;
 inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;
 inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
+inline constexpr int16_t MESSAGE_TOOL_OVERLOAD = 140;
 inline constexpr int16_t MESSAGE_LOAD_OFFSETS = 157;
+inline constexpr int16_t MESSAGE_SETTING_104_ON = 159;
+inline constexpr int16_t MESSAGE_SETTING_19_ON = 160;
+inline constexpr int16_t MESSAGE_SETTING_20_ON = 161;
 inline constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
 inline constexpr int16_t MESSAGE_OPTION_DISABLED = 141;
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH_OVERIDE = 163;

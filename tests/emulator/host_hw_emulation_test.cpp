@@ -6,6 +6,7 @@
 #include "emulator/platform/platform.h"
 #include "emulator/tick_count.h"
 #include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct HwEmulation : ::testing::Test {
     output_word.store(0);
     input_word.store(0);
     tool_in_spindle.store(0);
+    simulated_bus_register.store(0);
     init_hardware_emulation();
   }
   void pass(uint64_t step = 1) {
@@ -40,6 +42,16 @@ TEST_F(HwEmulation, StartSetsTheFixedInputs) {
   EXPECT_EQ(keypad_switch_word.load(), 0x400);
   EXPECT_EQ(read_dc_bus_voltage(), 300u);  // analog word 0 of a healthy bus
   EXPECT_EQ(axis_zeroed[4].load(), -1);
+}
+
+TEST_F(HwEmulation, TheBusHoldsTheReadingTheStartUpChose) {
+  pass();
+  EXPECT_EQ(read_dc_bus_voltage(), 300u);
+  set_par<PAR_MIN_BUSS_VOLTAGE>(250);
+  set_simulated_bus_voltage();
+  for (int i = 0; i < 20; ++i) pass();
+  EXPECT_EQ(read_dc_bus_voltage(), 280u);  // 250 x 1.12, not the fixed healthy reading
+  simulated_bus_register.store(0);
 }
 
 TEST_F(HwEmulation, ToolChangeTakesTwoSeconds) {

@@ -69,6 +69,25 @@ TEST_F(HostRun, ScriptErrorsNameTheLine) {
   EXPECT_NE(read(log).find(":1: file nothing-here does not exist"), std::string::npos) << read(log);
 }
 
+TEST_F(HostRun, ToolingCommandsRefuseWhatTheyCannotStore) {
+  struct {
+    const char* line;
+    const char* error;
+  } rows[] = {
+      {"param 9999 1", "s.zks:2: unknown parameter 9999"},
+      {"param 76", "s.zks:2: 'param' needs 2 argument(s)"},
+      {"setting 201 0", "s.zks:2: unknown setting 201"},
+      {"setting 20 x", "s.zks:2: setting needs a number and a value"},
+      {"input 65 1", "s.zks:2: input needs a number 1..64 and 0 or 1"},
+      {"input 14 2", "s.zks:2: input needs a number 1..64 and 0 or 1"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_NE(run(std::string("wait 5\n") + r.line + "\nexit\n"), 0) << r.line;
+    EXPECT_NE(read(log).find(r.error), std::string::npos) << read(log);
+  }
+  ASSERT_EQ(run("wait 5\nparam 76 0x32\nsetting 20 010\ninput 40 1\nexit\n"), 0) << read(log);
+}
+
 TEST_F(HostRun, SnapshotOfTheFullScreen) {
   ASSERT_EQ(run("wait 50\nsnapshot shot.bmp\nexpect-file shot.bmp 787510\n"), 0) << read(log);
 }

@@ -97,6 +97,7 @@ TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
 
 TEST_F(power_up, ZeroReturnOfAPlainAUnderMapFourthAxisAsksWhichOne) {
   set_par<315>(0x100000);  // MAP 4TH AXIS
+  machine_ready.store(1);  // a zero return needs the servos on
   std::strcpy(input_line, "A");
   input_line_length = 1;
   EXPECT_EQ(run_zero_return(1, 0), -1);

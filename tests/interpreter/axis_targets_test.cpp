@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "executive/block_builders.h"
 #include "executive/units.h"
 
 namespace {
@@ -77,10 +78,12 @@ TEST_F(AxisTargets, ARotaryAxisPastAFullTurnWrapsWithAnOffsetRecord) {
   axis_targets[AXIS_A] = 370000;
   EXPECT_EQ(wrap_rotary_axis_position(AXIS_A), -1);
   EXPECT_EQ(axis_targets[AXIS_A], 10000);
-  const motion_block_rec& r = motion_queue[0];
+  motion_block_rec& r = motion_queue[0];
   EXPECT_EQ(r.letter, 'T');
-  EXPECT_EQ(r.code, 172);
-  EXPECT_EQ(r.target[AXIS_A], units_to_counts(-360000, AXIS_A));
+  EXPECT_EQ(r.code, 100);   // an internal word block
+  EXPECT_EQ(r.value, 172);  // device code 172: shift the axis's count
+  EXPECT_EQ(block_parameter_a(r), AXIS_A);
+  EXPECT_EQ(block_parameter_b(r), units_to_counts(-360000, AXIS_A));
   // Within a turn, without the switch bit, or without setting 108 nothing happens.
   EXPECT_EQ(wrap_rotary_axis_position(AXIS_A), 0);
   axis_targets[AXIS_B] = -400000;

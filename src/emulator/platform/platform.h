@@ -41,6 +41,10 @@ struct host_callbacks {
   // Loads the program text file at path into program memory on the CNC
   // thread; false with the loader's reason when it failed.
   bool (*load_program)(const char* path, std::string* error) = nullptr;
+  // The same for operator parameter n (1..829), with the derived machine values renewed.
+  bool (*store_parameter)(int n, int32_t value, std::string* error) = nullptr;
+  // Holds emulated discrete input n (1..64) at on (0 or 1) until held again.
+  bool (*hold_input)(int n, int on, std::string* error) = nullptr;
 };
 
 // Options of a run, from the command line.

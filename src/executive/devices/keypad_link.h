@@ -9,6 +9,8 @@ extern int16_t keypad_switches_valid;  // -1 once a keyboard-interface board rep
 
 // Stores code in keypad_signal (15 with a warning on the message line, 2 the skip input).
 void set_keypad_signal(int16_t code);
+// Stores 100 + n in keypad_signal for n 1..27, else 105.
+void set_keypad_signal_code(int16_t n);
 // Once at control start-up: detects the board and sets the link mode.
 void start_keypad_link();
 extern int16_t keypad_connected;       // non-zero while a serial keypad is connected

@@ -6,6 +6,8 @@ int16_t keypad_switches_valid;
 
 // PENDING: the poll of the link sends the stored code to the board.
 void set_keypad_signal(int16_t code) { keypad_signal = code; }
+// PENDING: the link area's signal codes; until then the code is stored as the poll will send it.
+void set_keypad_signal_code(int16_t n) { keypad_signal = int16_t(n >= 1 && n <= 27 ? 100 + n : 105); }
 // PENDING: detect the board, choose the link mode and the device link types.
 void start_keypad_link() {}
 int16_t keypad_connected;

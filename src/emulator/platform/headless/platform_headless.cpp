@@ -141,6 +141,16 @@ bool parse_number_in(const std::string& s, long lo, long hi, const char* what, l
   return false;
 }
 
+// A table value: decimal (a leading 0 is not octal) or 0x hexadecimal.
+bool parse_decimal_or_hex(const std::string& s, long* v) {
+  if (s.empty()) return false;
+  bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtol(s.c_str(), &end, hex ? 16 : 10);
+  return end && *end == 0 && errno == 0;
+}
+
 // Waits in slices, so a request to end (SIGINT, SIGTERM) ends the wait
 // soon: the real clock is looked at every 20 ms, the virtual one moves a
 // virtual second at a time.
@@ -305,23 +315,31 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
   } else if (cmd == "stats") {
     if (!need(1)) return false;
     if (cb.write_stats) cb.write_stats(w[1].c_str());
-  } else if (cmd == "setting") {
-    // setting N VALUE: decimal or 0x hexadecimal, as the settings table holds it.
+  } else if (cmd == "setting" || cmd == "param") {
+    // setting N VALUE / param N VALUE: VALUE decimal or 0x hexadecimal, as the table holds it.
     long value = 0;
-    if (!need(2) || !parse_number(w[1], &n) || !parse_number(w[2], &value)) {
-      if (error->empty()) *error = "setting needs a number and a value";
+    if (!need(2) || !parse_decimal_or_hex(w[1], &n) || !parse_decimal_or_hex(w[2], &value)) {
+      if (error->empty()) *error = cmd + " needs a number and a value";
       return false;
     }
-    if (n < 1 || n > 200) {
-      *error = "unknown setting " + w[1];
+    if (value < INT32_MIN || value > long(UINT32_MAX)) {
+      *error = cmd + " value " + w[2] + " does not fit 32 bits";
       return false;
     }
-    if (value < INT32_MIN || value > UINT32_MAX) {
-      *error = "setting value " + w[2] + " does not fit 32 bits";
+    auto store = cmd == "setting" ? cb.store_setting : cb.store_parameter;
+    if (!store || !store(int(n), int32_t(uint32_t(value)), error)) {
+      if (error->empty()) *error = cmd + " " + w[1] + " was not stored";
       return false;
     }
-    if (!cb.store_setting || !cb.store_setting(int(n), int32_t(uint32_t(value)), error)) {
-      if (error->empty()) *error = "setting " + w[1] + " was not stored";
+  } else if (cmd == "input") {
+    // input N 0|1: holds emulated input N until it is held again.
+    long on = 0;
+    if (!need(2) || !parse_decimal_or_hex(w[1], &n) || !parse_decimal_or_hex(w[2], &on)) {
+      if (error->empty()) *error = "input needs a number and 0 or 1";
+      return false;
+    }
+    if (!cb.hold_input || !cb.hold_input(int(n), int(on), error)) {
+      if (error->empty()) *error = "input " + w[1] + " was not held";
       return false;
     }
   } else if (cmd == "load-program") {
