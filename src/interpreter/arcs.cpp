@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "executive/spindle.h"
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
 #include "executive/machine_services.h"

@@ -3,6 +3,7 @@
 // calls it again on a later pass.
 #include "interpreter/modal_motion.h"
 
+#include "executive/spindle.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"

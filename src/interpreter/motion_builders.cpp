@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "emulator/hw_hooks.h"
+#include "executive/spindle.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"

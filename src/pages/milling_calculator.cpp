@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int16_t L = is_mill ? 0 : -6;     // LATHE numbering of the labels below 200
-constexpr int16_t M = is_mill ? 0 : 43;     // and of the material labels
+constexpr int16_t M = is_mill ? 0 : 71;     // and of the material labels (LATHE 562..589)
 constexpr int16_t LABEL_OVERFLOW = 62;                        // " OVERFLOW "
 constexpr int16_t LABEL_MILLING_FIRST = 148 + L;              // "CUTTER DIA   " .. "CHIP LOAD    "
 constexpr int16_t LABEL_THREADS = 154 + L;                    // "THREADS      "
@@ -42,7 +42,7 @@ constexpr int16_t LABEL_MATERIAL_GROUP = 491 + M;             // "MATERIAL     "
 constexpr int16_t LABEL_RECOMMENDED = 495 + M;                // "RECOMMENDED  "
 constexpr int16_t LABEL_POWER = 496 + M;                      // "REQUIRD POWER"
 constexpr int16_t LABEL_MATERIAL_FIRST = 497 + M;             // material names, 21 "PRESS < or > ..."
-constexpr int16_t LABEL_TOOL_TYPE_FIRST = 576 + M;            // "     CARBIDE      ", " HIGH SPEED STEEL "
+constexpr int16_t LABEL_TOOL_TYPE_FIRST = 576 + (is_mill ? 0 : 43);            // "     CARBIDE      ", " HIGH SPEED STEEL "
 
 // Value indexes of the record.
 enum { DIAMETER, SURFACE, SPINDLE, FLUTES, FEED, CHIP, PITCH, TAP_SPEED, TAP_FEED, MATERIAL, TOOL, WIDTH, DEPTH };

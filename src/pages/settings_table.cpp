@@ -14,6 +14,7 @@
 #include "executive/switch_bits.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
+#include "transfer/file_board.h"
 #include "transfer/file_requests.h"
 
 namespace {

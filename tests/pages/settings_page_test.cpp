@@ -20,6 +20,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/stored_tables.h"
 #include "executive/switch_bits.h"
+#include "transfer/file_board.h"
 #include "pages/settings_page.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"

@@ -12,6 +12,7 @@
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
 #include "executive/switch_bits.h"
+#include "transfer/file_board.h"
 #include "pages/settings_table.h"
 #include "screen/unit_settings.h"
 #include "transfer/file_requests.h"
