@@ -32,6 +32,8 @@ int16_t queue_internal_z_block();  // queues an internal 'Z' block
 int16_t abort_program_on_fault();  // stops the program after a machine fault; 0
 extern int16_t saved_feed_override;    // the feed override before the spindle-load limit lowered it
 int16_t refuse_if_alarm_or_busy(int16_t mode);  // as refuse_if_alarm; busy refuses too
+// -1 when a manual machine action may start; else shows its reason and returns 0.
+int16_t check_manual_action_allowed();
 void adjust_override_by_handle();      // handle movement to the chosen override
 void clear_single_block_key_flags();   // the two flags of the single-block key handling cleared
 

@@ -36,6 +36,8 @@ int16_t abort_program_on_fault() { return 0; }
 int16_t saved_feed_override = 100;
 // PENDING: refuse_if_alarm, and "WAIT OR RESET" while busy.
 int16_t refuse_if_alarm_or_busy(int16_t mode) { return refuse_if_alarm(mode); }
+// PENDING: the door and safety checks with SAFETY CIRCUIT, else not busy.
+int16_t check_manual_action_allowed() { return -1; }
 // PENDING: the handle changes the chosen override.
 void adjust_override_by_handle() {}
 // PENDING: clear the two flags of the single-block key handling.

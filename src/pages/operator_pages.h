@@ -28,6 +28,7 @@ void select_first_maintenance_item();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
 void reset_rotary_diameter_page();        // the second
 void reset_calculator();
+void set_calculator_value(double value);  // the value the HELP/CALC page's calculator shows
 void reset_calculator_pages(int16_t flag);
 void convert_travel_limits_for_view(int16_t mode);
 void mark_help_page_for_rebuild();

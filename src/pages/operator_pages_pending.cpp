@@ -38,6 +38,8 @@ void disable_unconfigured_rotary_axes() {}
 void reset_rotary_diameter_page() {}
 // PENDING: reset the calculator.
 void reset_calculator() {}
+// PENDING: the calculator takes the value and shows it on the HELP/CALC page.
+void set_calculator_value(double) {}
 // PENDING: reset the calculator pages.
 void reset_calculator_pages(int16_t) {}
 // PENDING: the manual-jog travel limits in view units.

@@ -58,6 +58,7 @@ inline constexpr int16_t MESSAGE_OVERWRITE = 130;
 inline constexpr int16_t MESSAGE_SENDING_VARS = 132;
 inline constexpr int16_t MESSAGE_SENDING_ADDRESS_DUMP = 138;
 inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;
+inline constexpr int16_t MESSAGE_ZERO_ALL = 152;  // "ZERO ALL (Y/N)?"
 inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
 inline constexpr int16_t MESSAGE_LOAD_OFFSETS = 157;
