@@ -204,12 +204,15 @@ TEST_F(Question, ChangesAboveSetting142AskFirst) {
     type(c.typed);
     press(KFUN1);
     EXPECT_EQ(tool_page_question_shown != 0, c.asked) << c.name;
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(text_at(20, 210, 57), "Changes the offset by more than Setting 142? Accept(Y/N)?") << c.name;
+    }
     if (c.answer) press(c.answer);
     EXPECT_EQ(tool_offset_table[0][0], c.after) << c.name;
     EXPECT_EQ(offset_confirm_answer, 0) << c.name;
-    if (c.answer == 'Y' || c.answer == 'N') EXPECT_EQ(input_line_length, 0) << c.name;
+    if (c.answer == 'Y' || c.answer == 'N') {
+      EXPECT_EQ(input_line_length, 0) << c.name;
+    }
     EXPECT_TRUE(check_word_valid()) << c.name;
     clear_input_line();
   }

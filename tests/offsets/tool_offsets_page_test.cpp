@@ -72,7 +72,9 @@ TEST_F(Page, ZeroValuesComeRotatedAfterThePositiveOnes) {
     sort_tool_offset_list(5);
     const int positives = offset_tool_count - c.zeros;
     for (int k = 0; k < positives; ++k) ASSERT_EQ(tool_list[k]->tool, c.zeros + k + 1) << c.zeros;
-    if (c.zeros) EXPECT_EQ(tool_list[positives]->tool, c.first_zero) << c.zeros;
+    if (c.zeros) {
+      EXPECT_EQ(tool_list[positives]->tool, c.first_zero) << c.zeros;
+    }
     EXPECT_EQ(tool_list[199]->tool, c.last_listed) << c.zeros;
   }
 }
@@ -161,8 +163,9 @@ TEST_F(Page, LeftAndRightCrossBothColumnSets) {
     press(c.key);
     EXPECT_EQ(tool_page_cursor_column, c.column_after) << c.name;
     EXPECT_EQ(tool_page_column_set, c.set_after) << c.name;
-    if constexpr (is_mill)
+    if constexpr (is_mill) {
       EXPECT_EQ(tool_pocket_columns_active, c.changer >= 5 && c.column_after >= 9 ? -1 : 0) << c.name;
+    }
   }
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 0);
 }
