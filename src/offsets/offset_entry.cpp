@@ -354,7 +354,10 @@ void reset_offset_selection() {
 }
 
 void reset_offset_entry_words() {
-  reset_offset_selection();
+  offset_tool_index = 0;
+  offset_entry_column = ENTRY_LENGTH_GEOMETRY;
+  work_offset_row = 0;
+  work_offset_axis = 0;
   offset_entry_key = 0;
   offset_confirm_needed = 0;
 }

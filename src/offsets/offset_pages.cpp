@@ -23,5 +23,6 @@ void reset_tool_tables() {
 }
 
 void reset_offset_page_words() {
+  // offset_page_selections: their start values, as the home-all-screens key gives them.
   reset_offset_page_selections();
 }
