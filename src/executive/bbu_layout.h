@@ -125,13 +125,14 @@ inline constexpr uint32_t lead_screw_tables_end = lead_screw_b + 512;
 // Tool and work offsets, placed here because the offsets check word covers
 // them in this order; the offsets area reads and writes them in place.
 // Tool offsets: five int32 columns of 200 tools (length geometry, length
-// wear, diameter geometry, diameter wear, then the fifth column).
+// wear, diameter geometry, diameter wear, actual diameter); the check word
+// covers the first four.
 inline constexpr uint32_t tool_offsets = lead_screw_tables_end;               // int32[5][200]
 inline constexpr uint32_t tool_offset_column_size = 200 * 4;
 inline constexpr uint32_t work_offsets = tool_offsets + 5 * tool_offset_column_size;  // int32[106][5]
-inline constexpr uint32_t tool_spigot_positions = work_offsets + 106 * 5 * 4;  // int16[200]
-inline constexpr uint32_t tool_extra_values = tool_spigot_positions + 200 * 2; // int16[200], 1..10 per tool
-inline constexpr uint32_t offset_tables_end = tool_extra_values + 200 * 2;
+inline constexpr uint32_t coolant_positions = work_offsets + 106 * 5 * 4;  // int16[200], spigot position per tool
+inline constexpr uint32_t tool_flutes = coolant_positions + 200 * 2;        // int16[200], 1..10 per tool
+inline constexpr uint32_t offset_tables_end = tool_flutes + 200 * 2;
 // Pallet schedule table (84 bytes) and its companion table (36 bytes).
 inline constexpr uint32_t pallet_schedule = offset_tables_end;
 inline constexpr uint32_t pallet_schedule_companion = pallet_schedule + 84;
@@ -171,6 +172,18 @@ inline constexpr uint32_t rotary_user_names = maintenance_due + 30 * 4;  // char
 inline constexpr uint32_t rotary_user_names_end = rotary_user_names + 2 * 10;
 static_assert(maintenance_due % 4 == 0 && rotary_user_names_end <= calculator_tables_end + 140);
 
+// Per-tool data of the offset pages and the conversational tool setup, tool t
+// at t-1, outside the offsets check word: the tool type (0..5) and the values
+// of entry codes 7 to 10 (point angle, the further tool value, spindle speed,
+// feed).
+inline constexpr uint32_t tool_types = rotary_user_names_end;                  // int16[200]
+inline constexpr uint32_t tool_point_angles = tool_types + 200 * 2;           // int32[200], degrees
+inline constexpr uint32_t tool_code8_values = tool_point_angles + 200 * 4;    // int32[200]
+inline constexpr uint32_t tool_spindle_speeds = tool_code8_values + 200 * 4;  // int32[200], rpm
+inline constexpr uint32_t tool_feed_rates = tool_spindle_speeds + 200 * 4;    // int32[200]
+inline constexpr uint32_t tool_data_tables_end = tool_feed_rates + 200 * 4;
+static_assert(tool_types % 4 == 0 && tool_point_angles % 4 == 0 && tool_data_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -184,7 +197,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= rotary_user_names_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= tool_data_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

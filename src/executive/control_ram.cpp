@@ -82,7 +82,11 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
+#include "offsets/pocket_table.h"
+#include "offsets/tool_offsets_page.h"
+#include "offsets/offset_tables.h"
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
@@ -228,7 +232,11 @@ void reset_control_ram() {
   reset_modal_state_words();
   reset_run_state_words();
   // offsets
+  reset_offset_entry_words();
   reset_offset_page_words();
+  reset_offset_table_words();
+  reset_pocket_table_words();
+  reset_tool_offsets_page_words();
   reset_position_shift_words();
   reset_tool_management_words();
   // pages

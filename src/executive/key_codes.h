@@ -127,6 +127,8 @@ inline constexpr int16_t KSCHPAL1 = 236;
 inline constexpr int16_t KTCAUXFOOT = 237;
 inline constexpr int16_t KSCHPAL2 = 238;
 inline constexpr int16_t KTCREC = 206;
+// Posted by the tool offsets page's help list only (no key carries it): sort by tool number.
+inline constexpr int16_t KSORT_BY_TOOL = 250;
 
 // One named code: its name and the text the key-history listing prints for it
 // (the same except for 206, listed as "KPOFF/KTCREC").

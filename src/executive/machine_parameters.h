@@ -73,6 +73,7 @@ inline constexpr int16_t PAR_MAX_FEED = 59;
 inline constexpr int16_t PAR_NUMBER_OF_TOOLS = 65;
 inline constexpr int16_t PAR_LOW_AIR_DELAY = 76;
 inline constexpr int16_t PAR_PRE_CHARGE_DELAY = 149;   // ms output 20 is on before the tool is released
+inline constexpr int16_t PAR_SPIGOT_POSITIONS = 206;   // coolant spigot positions
 inline constexpr int16_t PAR_MAX_TIME_NO_DISPLAY = 221;
 inline constexpr int16_t PAR_MIN_BUSS_VOLTAGE = 294;
 inline constexpr int16_t PAR_MAX_OVER_HEAT_TIME = 297;

@@ -33,7 +33,7 @@ int16_t last_key;
 int16_t previous_operating_mode;
 int16_t main_loop_read_index;
 int16_t screen_redraw_request;
-uint8_t yes_no_answer;
+uint8_t offset_confirm_answer;
 int16_t block_start_pending;
 int16_t program_end_pending;
 int16_t busy_lamp_state;
@@ -106,7 +106,7 @@ void run_main_loop_pass() {
   current_key = take_pass_key();
 
   // 4. a non-character key drops a pending yes/no question
-  if (current_key && yes_no_answer && (current_key < 32 || current_key > 127)) yes_no_answer = 0;
+  if (current_key && offset_confirm_answer && (current_key < 32 || current_key > 127)) offset_confirm_answer = 0;
 
   // 5. key substitution while the machine-function mode runs
   if (jog_away_state) current_key = substitute_coolant_key(current_key);
@@ -184,7 +184,7 @@ void reset_main_loop_words() {
   previous_operating_mode = 0;
   main_loop_read_index = 0;
   screen_redraw_request = 0;
-  yes_no_answer = 0;
+  offset_confirm_answer = 0;
   block_start_pending = 0;
   program_end_pending = 0;
   busy_lamp_state = 0;

@@ -546,8 +546,8 @@ static constexpr struct {
     {bbu::tool_offsets + 3 * bbu::tool_offset_column_size, 4},
     {bbu::tool_offsets + 4 * bbu::tool_offset_column_size, 4},
     {bbu::work_offsets, 4},
-    {bbu::tool_spigot_positions, 2},
-    {bbu::tool_extra_values, 2},
+    {bbu::coolant_positions, 2},
+    {bbu::tool_flutes, 2},
     {bbu::pallet_schedule, 4},
     {bbu::pallet_schedule_companion, 4},
 };

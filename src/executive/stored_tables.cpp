@@ -57,8 +57,8 @@ uint16_t rotary_table_checksum() {
 uint16_t offset_tables_crc() {
   uint16_t crc = crc_of(bbu::tool_offsets, 4 * int32_t(bbu::tool_offset_column_size), 0);
   crc = crc_of(bbu::work_offsets, 106 * 5 * 4, crc);
-  if (common_switch_1() & CS1_COOLANT_SPIGOT) crc = crc_of(bbu::tool_spigot_positions, 200 * 2, crc);
-  return crc_of(bbu::tool_extra_values, 200 * 2, crc);
+  if (common_switch_1() & CS1_COOLANT_SPIGOT) crc = crc_of(bbu::coolant_positions, 200 * 2, crc);
+  return crc_of(bbu::tool_flutes, 200 * 2, crc);
 }
 
 uint16_t lead_screw_tables_crc() {

@@ -54,6 +54,7 @@ inline constexpr int32_t CS3_DOOR_SAFETY_SW_INV = 0x20000000;    // DOOR SAFETY 
 inline constexpr int32_t CS3_SWAP_A_C = 0x40000000;              // SWAP A & C
 
 // --- COMMON SWITCH 4 (parameter 315) ---
+inline constexpr int32_t CS4_NO_X_MOVE_NEXT_TOOL = 0x4;          // NO X MOVE NEXT TOOL
 inline constexpr int32_t CS4_EXTRA_LARGE_TOOLS = 0x8;            // EXTRA-LARGE TOOLS
 inline constexpr int32_t CS4_HIGH_SPEED_MACHINING = 0x10;       // HIGH SPD MACHINING
 inline constexpr int32_t CS4_RESET_STOPS_PAL_CHG = 0x80;         // RESET STOPS PAL CHG

@@ -10,6 +10,8 @@ extern std::atomic<int16_t> taken_block_run_word;     // run-time word of the ta
 extern int16_t execution_state;          // non-zero while a program executes
 extern int16_t cycle_running;            // non-zero while the program cycle runs
 extern int16_t executing_source_flags;   // source flags of the block the machine executes
+extern int32_t g92_offset_in_effect[10]; // the interpreter's copy of the G92 row, per axis
+extern int16_t manual_queue_busy[2];     // non-zero while a manual sequence queues blocks
 
 // --- hardware-emulation thread ---
 void retire_word_block();    // retires a finished word block of the queue

@@ -1,4 +1,6 @@
 // Stand-ins for program execution until the interpreter is built.
+#include <cstring>
+
 #include "interpreter/execution.h"
 
 std::atomic<int16_t> taken_block_run_word;
@@ -29,10 +31,17 @@ void service_block_interpreter() {}
 // PENDING: hand queued blocks on in graphics simulation.
 void feed_motion_controller() {}
 
+// PENDING: the interpreter adds the G92 row to the positions it computes.
+int32_t g92_offset_in_effect[10];
+// PENDING: the read-ahead holds back while a manual sequence queues its blocks.
+int16_t manual_queue_busy[2];
+
 void reset_execution_words() {
   // Kept: taken_block_run_word belongs to the block executor, which runs on
   // the hardware-emulation thread.
   execution_state = 0;
   cycle_running = 0;
   executing_source_flags = 0;
+  std::memset(g92_offset_in_effect, 0, sizeof g92_offset_in_effect);
+  manual_queue_busy[0] = manual_queue_busy[1] = 0;
 }

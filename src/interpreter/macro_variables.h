@@ -21,6 +21,9 @@ int16_t validate_macro_variable(int32_t n);
 int16_t read_macro_variable(int32_t n, float* value);
 // Writes value to #n; 0, or negative when the variable refuses it.
 int16_t write_macro_variable(int32_t n, float value);
+// The stored common variables #100-#199, #500-#699, #800-#999 and the word
+// before #100 (elements 0 to 500 of the stored array) := 0.0.
+void zero_common_macro_variables();
 // The locals of level 0 vacant (the program reset).
 void clear_local_macro_variables();
 // The locals #0..#33 of a level vacant (a new macro call level).

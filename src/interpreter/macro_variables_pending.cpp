@@ -11,3 +11,5 @@ int16_t read_macro_variable(int32_t n, float* value) {
 }
 // PENDING: write #n by its meaning.
 int16_t write_macro_variable(int32_t, float) { return -503; }
+// PENDING: elements 0 to 500 of the stored common macro variables := 0.0.
+void zero_common_macro_variables() {}

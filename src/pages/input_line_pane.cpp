@@ -11,7 +11,7 @@
 #include "executive/key_codes.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
-#include "offsets/offset_pages.h"
+#include "offsets/offset_entry.h"
 #include "program/program_view.h"
 #include "program/quick_code.h"
 #include "screen/dual_text.h"
@@ -75,9 +75,9 @@ int16_t filter_input_line_key(int16_t key) {
 int16_t append_input_char(int16_t key) {
   // 1. A confirmation waits: the character is its answer, and the page runs
   // the entry that asked again.
-  if (yes_no_answer != 0) {
-    yes_no_answer = uint8_t(key);
-    return pending_answer_key;
+  if (offset_confirm_answer != 0) {
+    offset_confirm_answer = uint8_t(key);
+    return offset_entry_key;
   }
   // 2. Letters are commands on HELP and MESSAGES.
   if (current_display == DISPLAY_HELP || current_display == DISPLAY_MESSAGES) return key;

@@ -74,6 +74,7 @@ inline constexpr int16_t MESSAGE_SENDING_ADDRESS_DUMP = 138;
 inline constexpr int16_t MESSAGE_EOF_FOUND = 142;
 inline constexpr int16_t MESSAGE_BAD_FILE_NAME = 145;
 inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;
+inline constexpr int16_t MESSAGE_ZERO_ALL = 152;  // "ZERO ALL (Y/N)?"
 inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
 inline constexpr int16_t MESSAGE_TOOL_OVERLOAD = 140;

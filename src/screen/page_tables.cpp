@@ -8,6 +8,7 @@
 
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
+#include "offsets/tool_offsets_page.h"
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "program/edit_pages.h"
@@ -67,7 +68,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 47 TOOL LIFE page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 48 TOOL LOAD page
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 49 combined tool and work offsets page
-    {pack_window_size(630, 232), draw_pending_page, pending_page_key},  // 50 PROGRAM TOOL OFFSETS page
+    {pack_window_size(630, 232), draw_tool_offsets_page, filter_tool_offsets_key},  // 50 PROGRAM TOOL OFFSETS page
     {pack_window_size(630, 232), draw_pending_page, pending_page_key},  // 51 WORK ZERO OFFSET page
 };
 

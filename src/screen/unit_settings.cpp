@@ -24,10 +24,6 @@ uint8_t unit_setting_flags[200];
 
 namespace {
 
-constexpr int16_t tool_offset_columns = 5;
-constexpr int16_t tool_count = 200;
-constexpr int16_t work_offset_rows = 106;
-constexpr int16_t work_offset_columns = 5;
 constexpr int16_t pallet_schedule_entries = 7;
 constexpr int16_t pallet_schedule_entry_size = 12;
 
@@ -37,6 +33,7 @@ unit_conversion conversion_to_current_unit() {
 }
 
 void convert_bbu_value(uint32_t offset, unit_conversion f) { bbu_ref<int32_t>(offset) = f(bbu_ref<int32_t>(offset)); }
+void convert_value(int32_t& value, unit_conversion f) { value = f(value); }
 
 bool work_axis_converts(int16_t axis) { return !(axis_switches(axis) & SW_DISABLED) && axis_unavailable(axis) == 0; }
 
@@ -63,12 +60,12 @@ void convert_unit_settings() {
 void convert_offset_units() {
   unit_conversion f = conversion_to_current_unit();
   // 1. tool offsets, all five columns
-  for (int32_t i = 0; i < tool_offset_columns * tool_count; ++i) convert_bbu_value(bbu::tool_offsets + uint32_t(i) * 4, f);
+  for (int16_t column = 0; column < tool_offset_column_count; ++column)
+    for (int16_t tool = 0; tool < offset_tool_count; ++tool) convert_value(tool_offset_table[column][tool], f);
   // 2. work offsets: X, Y and Z of the axes in use
-  for (int16_t row = 0; row < work_offset_rows; ++row)
+  for (int16_t row = 0; row < work_offset_row_count; ++row)
     for (int16_t axis = 0; axis < 3; ++axis)
-      if (work_axis_converts(axis))
-        convert_bbu_value(bbu::work_offsets + uint32_t(row * work_offset_columns + axis) * 4, f);
+      if (work_axis_converts(axis)) convert_value(work_offset_table[row][axis], f);
   if (get_setting(SETTING_COORDINATE_SYSTEM) != 1)
     if (int32_t* g92 = get_g92_offset_row())
       for (int16_t axis = 0; axis < 3; ++axis)
@@ -79,7 +76,7 @@ void convert_offset_units() {
     for (auto& set : manual_jog_position_sets)
       for (int axis = 0; axis < 3; ++axis) set[axis] = f(set[axis]);
   // 4. the offsets' check word
-  table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
+  renew_offset_check_word();
   // 5. the pallet schedule's positions
   for (int16_t e = 0; e < pallet_schedule_entries; ++e) {
     uint32_t entry = bbu::pallet_schedule + uint32_t(e * pallet_schedule_entry_size);

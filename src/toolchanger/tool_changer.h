@@ -69,5 +69,18 @@ void queue_gear_change(int16_t high);  // queues the gear step, gear_state 42 or
 void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
 void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
+// --- the tool change as the offset pages ask for it ---
+extern int16_t commanded_tool;  // the tool last commanded through change_tool
+extern int16_t tc_mode_word;    // the motion controller's changer word; 1 selects the Y-first manual change
+// The tool change command: checks the changer and the tool and queues the change.
+void change_tool(int16_t tool);
+// Chooses the pocket for a change to the tool; -1 when the tool can be taken, 0 after "INVALID TOOL".
+int16_t select_tool_pocket(int16_t tool, int16_t pocket);
+void finish_tool_staging();  // completes a pending large-tool staging before the next change
+// 1 when the side-mount changer may carry out the manual action (0..9), else 0.
+int16_t side_mount_action_allowed(int16_t action);
+void show_tc_please_wait(int16_t on);  // "PLEASE WAIT..." on the message line, or cleared
+int16_t get_carousel_pocket();         // the pocket at the tool-change position
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

@@ -80,7 +80,25 @@ int16_t tc_io_layout;
 // PENDING: the diagnostics panel of the fitted changer.
 void show_tc_diagnostics() {}
 
+// PENDING: the tool change checks the changer and the tool and queues the change.
+int16_t commanded_tool;
+// PENDING: read from the motion controller's changer words.
+int16_t tc_mode_word;
+void change_tool(int16_t tool) { commanded_tool = tool; }
+// PENDING: the pocket choice from the pocket tool table and the pocket codes.
+int16_t select_tool_pocket(int16_t, int16_t) { return -1; }
+// PENDING: the change to the staged large tool.
+void finish_tool_staging() {}
+// PENDING: the side-mount changer's manual-action check.
+int16_t side_mount_action_allowed(int16_t) { return 1; }
+// PENDING: "PLEASE WAIT..." for the changer.
+void show_tc_please_wait(int16_t) {}
+// PENDING: type 7 computes the pocket from the carousel axis angle.
+int16_t get_carousel_pocket() { return tc_current_pocket; }
+
 void reset_tool_changer_words() {
+  commanded_tool = 0;
+  tc_mode_word = 0;
   tc_io_layout = 0;
   tool_changer_drive_kind = 0;
   tc_current_pocket = 0;

@@ -19,13 +19,13 @@ TEST(MainLoop, PassTakesOneKeyAndRemembersIt) {
 
 TEST(MainLoop, NonCharacterKeyDropsYesNoQuestion) {
   pass_harness h;
-  yes_no_answer = 1;
+  offset_confirm_answer = 1;
   h.keys({'Y'});
   h.run(1);
-  EXPECT_EQ(yes_no_answer, 'Y');  // a character key answers the question
+  EXPECT_EQ(offset_confirm_answer, 'Y');  // a character key answers the question
   h.keys({128});  // KLEFT
   h.run(1);
-  EXPECT_EQ(yes_no_answer, 0);
+  EXPECT_EQ(offset_confirm_answer, 0);
 }
 
 TEST(MainLoop, RemembersTheModeOfThePass) {

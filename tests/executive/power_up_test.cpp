@@ -127,7 +127,7 @@ TEST_F(power_up, EveryModelIsFoundByItsOwnName) {
 TEST_F(power_up, ClearMachineDataWordsZeroesTheFirstTableWordsAndSetsItsWord) {
   const uint32_t first_words[] = {bbu::alarm_history, bbu::param_change_numbers, bbu::offset_change_columns,
                                   bbu::rotary_tables, bbu::lead_screw_x, bbu::tool_offsets, bbu::work_offsets,
-                                  bbu::tool_spigot_positions, bbu::pallet_schedule, bbu::key_history};
+                                  bbu::coolant_positions, bbu::pallet_schedule, bbu::key_history};
   for (uint32_t offset : first_words) bbu_ref<int16_t>(offset) = 77;
   clear_machine_data_words();
   for (uint32_t offset : first_words) EXPECT_EQ(bbu_ref<int16_t>(offset), 0) << offset;

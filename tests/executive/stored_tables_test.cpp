@@ -115,7 +115,7 @@ TEST_F(stored_tables, OtherTablesKeepTheirAlarmUntilRewritten) {
 
 TEST_F(stored_tables, SpigotTableCountsOnlyWithCoolantSpigot) {
   uint16_t before = offset_tables_crc();
-  bbu_image[bbu::tool_spigot_positions] = 3;
+  bbu_image[bbu::coolant_positions] = 3;
   EXPECT_EQ(offset_tables_crc(), before);
   set_par<57>(0x800);  // COOLANT SPIGOT
   EXPECT_NE(offset_tables_crc(), before);

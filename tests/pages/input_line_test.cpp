@@ -12,7 +12,7 @@
 #include "executive/key_codes.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
-#include "offsets/offset_pages.h"
+#include "offsets/offset_entry.h"
 #include "pages/input_line_pane.h"
 #include "pages_fixture.h"
 #include "program/program_view.h"
@@ -36,12 +36,12 @@ struct filter_case {
   const char* name;
   int16_t display;
   int16_t help_topic;     // 6: a template block filled in on the edit line
-  int16_t confirmation;   // yes_no_answer before the keys
+  int16_t confirmation;   // offset_confirm_answer before the keys
   int16_t question;       // an editor cursor asking yes or no
   std::string typed;
   std::string line;       // the input line afterwards
   std::vector<int16_t> page;  // what the page key handler received
-  int16_t answer;         // yes_no_answer, or the question's state byte, afterwards
+  int16_t answer;         // offset_confirm_answer, or the question's state byte, afterwards
   bool invalid_key;       // "INVALID KEY" blinks for 100 ticks
 };
 
@@ -71,8 +71,8 @@ TEST(InputLineFilter, KeysReachLineAndPage) {
     current_display = c.display;
     help_topic = c.help_topic;
     video_mode_word = 80;
-    yes_no_answer = uint8_t(c.confirmation);
-    pending_answer_key = KWRITE;
+    offset_confirm_answer = uint8_t(c.confirmation);
+    offset_entry_key = KWRITE;
     std::memcpy(editor_text, "X?", 3);
     question = {};
     question.text = editor_text;
@@ -88,7 +88,7 @@ TEST(InputLineFilter, KeysReachLineAndPage) {
     EXPECT_EQ(input_line_length, int16_t(c.line.size()));
     EXPECT_EQ(page_keys, c.page);
     if (c.confirmation) {
-      EXPECT_EQ(yes_no_answer, c.answer);
+      EXPECT_EQ(offset_confirm_answer, c.answer);
     }
     if (c.question) {
       EXPECT_EQ(question.state, c.answer);

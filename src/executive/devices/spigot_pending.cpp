@@ -3,3 +3,5 @@
 
 // PENDING: stop the spigot step machine and its outputs.
 void stop_coolant_spigot() {}
+// PENDING: the position the spigot sequence last reached.
+int16_t current_spigot_position() { return 0; }

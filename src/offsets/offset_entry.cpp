@@ -1,0 +1,363 @@
+// Offset value entry: the per-tool and work offset entries with their sign
+// rules, ranges and the question of setting 142, the wear log, TOOL OFFSET
+// MEASURE, the zero-all operations and the hand-overs to the calculator and
+// the RS-232 port.
+#include "offsets/offset_entry.h"
+
+#include <cstdlib>
+
+#include "executive/alarms.h"
+#include "executive/controller_registers.h"
+#include "executive/input_line.h"
+#include "executive/key_codes.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/main_loop.h"
+#include "executive/operating_modes.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "executive/switch_bits.h"
+#include "executive/units.h"
+#include "interpreter/execution.h"
+#include "interpreter/macro_variables.h"
+#include "interpreter/modal_state.h"
+#include "offsets/offset_tables.h"
+#include "pages/operator_pages.h"
+#include "program/tokenizer.h"
+#include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "screen/window_widget.h"
+#include "transfer/transfer_frame.h"
+
+int16_t offset_tool_index;
+int16_t offset_entry_column;
+int16_t work_offset_row;
+int16_t work_offset_axis;
+int16_t offset_entry_key;
+uint8_t offset_confirm_needed;
+
+namespace {
+
+constexpr int16_t LABEL_ORIGIN_REFUSED = 313;   // "ORIGIN not allowed while machine is running."
+constexpr int16_t LABEL_CHANGE_REFUSED = 314;   // "Changes may not exceed setting 142 while machine is running."
+constexpr int16_t prompt_colour = 23;
+constexpr int16_t prompt_cells = 70;
+
+bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
+
+void invalid_number() { show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0); }
+
+// Upper bounds (exclusive) of the magnitudes by entry code.
+int32_t offset_limit() { return metric() ? 2540001 : 1000001; }
+int32_t wear_limit() { return metric() ? 254001 : 100001; }
+
+bool in_range(int16_t code, int32_t v) {
+  switch (code) {
+    case ENTRY_COOLANT_POSITION: return v >= 0 && v <= par<PAR_SPIGOT_POSITIONS>();
+    case ENTRY_LENGTH_GEOMETRY:
+    case ENTRY_DIAMETER_GEOMETRY:
+    case ENTRY_ACTUAL_DIAMETER: return std::labs(v) < offset_limit();
+    case ENTRY_LENGTH_WEAR:
+    case ENTRY_DIAMETER_WEAR: return std::labs(v) < wear_limit();
+    case ENTRY_FLUTES: return v >= 1 && v <= 10;
+    case ENTRY_POINT_ANGLE: return v == 0 || (v >= 60 && v <= 180);
+    case ENTRY_CODE8_VALUE:
+    case ENTRY_FEED: return v >= 0 && v <= 100000000;
+    case ENTRY_SPINDLE_SPEED: return v >= 0 && v <= 10000;
+    case ENTRY_TOOL_TYPE: return v >= 0 && v <= 5;
+    default: return false;
+  }
+}
+
+// The 32-bit value of an entry code for a tool; null for the 16-bit codes and
+// codes outside the table.
+int32_t* wide_target(int16_t code, int16_t tool) {
+  switch (code) {
+    case ENTRY_LENGTH_GEOMETRY: return &tool_offset_table[TOOL_LENGTH_GEOMETRY][tool];
+    case ENTRY_LENGTH_WEAR: return &tool_offset_table[TOOL_LENGTH_WEAR][tool];
+    case ENTRY_DIAMETER_GEOMETRY: return &tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool];
+    case ENTRY_DIAMETER_WEAR: return &tool_offset_table[TOOL_DIAMETER_WEAR][tool];
+    case ENTRY_ACTUAL_DIAMETER: return &actual_diameter[tool];
+    case ENTRY_POINT_ANGLE: return &tool_point_angles[tool];
+    case ENTRY_CODE8_VALUE: return &tool_code8_values[tool];
+    case ENTRY_SPINDLE_SPEED: return &tool_spindle_speeds[tool];
+    case ENTRY_FEED: return &tool_feed_rates[tool];
+    default: return nullptr;
+  }
+}
+
+int16_t* narrow_target(int16_t code, int16_t tool) {
+  switch (code) {
+    case ENTRY_COOLANT_POSITION: return &coolant_positions[tool];
+    case ENTRY_FLUTES: return &tool_flutes[tool];
+    case ENTRY_TOOL_TYPE: return &tool_types[tool];
+    default: return nullptr;
+  }
+}
+
+// The wear log: the details go into the slot the history index points at,
+// then the 958 entry is recorded in the slot after it.
+void log_wear_change(int16_t tool, int16_t code, int32_t old_value) {
+  const int16_t slot = alarm_history_index;
+  if (slot >= 0 && slot < alarm_history_size) {
+    offset_change_old_values[slot] = old_value;
+    offset_change_numbers[slot] = int16_t(tool + 1);
+    offset_change_columns[slot] = code;
+  }
+  record_alarm_history(HISTORY_WEAR_OFFSET_CHANGED);
+}
+
+// Setting 142: true when the change is held back for the question (the
+// question is opened), false when the entry goes on; *store tells whether it
+// may store.
+bool hold_for_question(int32_t old_value, int32_t new_value, bool* store) {
+  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE);
+  if (tolerance != 0 && std::llabs(int64_t(old_value) - new_value) > tolerance && offset_confirm_answer == 0) {
+    offset_confirm_needed = OFFSET_CONFIRM_WAITING;
+    offset_confirm_answer = OFFSET_CONFIRM_WAITING;
+    offset_entry_key = current_key;
+    return true;
+  }
+  *store = offset_confirm_answer == 0 || offset_confirm_answer == 'Y';
+  offset_confirm_answer = 0;
+  return false;
+}
+
+// The shown-axis index as the real axis: every disabled or unavailable axis
+// at or below it moves it up by one.
+int16_t real_work_axis(int16_t shown) {
+  int16_t axis = shown;
+  for (int16_t a = 0; a <= axis && a <= 5; ++a)
+    if ((axis_switches(a) & SW_DISABLED) || axis_unavailable(a)) ++axis;
+  return axis;
+}
+
+// The stored value of a work offset row and axis, or null outside the table.
+int32_t* work_offset_cell(int16_t row, int16_t axis) {
+  if (axis < 0 || axis >= work_offset_axis_count) return nullptr;
+  if (row == g92_offset_row) return &g92_offset[axis];
+  if (row < 0 || row >= work_offset_row_count) return nullptr;
+  return &work_offset_table[row][axis];
+}
+
+void show_calculator_value(int32_t value) {
+  set_calculator_value(double(value) / (metric() ? 1000.0 : 10000.0));
+  change_display(DISPLAY_HELP);
+  switch_page(PAGE_HELP);
+}
+
+}  // namespace
+
+int16_t enter_tool_data_value() {
+  // 1. The target.
+  const int16_t code = offset_entry_column;
+  const int16_t tool = offset_tool_index;
+  if (tool < 0 || tool >= offset_tool_count) return 0;  // Sound form: no tool outside the tables
+  int32_t* wide = wide_target(code, tool);
+  int16_t* narrow = narrow_target(code, tool);
+  if (!wide && !narrow) return 0;
+  const int32_t old_value = wide ? *wide : *narrow;
+  // 2-3. The typed number: decimals scaled to the unit, a whole number as it stands.
+  if (input_line_length == 0) return 0;
+  int32_t value = 0;
+  int16_t kind = 0;
+  if (parse_address_value(input_line, 0, input_line_length, &value, metric() ? 'A' : 'X', &kind, 1) != 0) {
+    invalid_number();
+    return 0;
+  }
+  // 4. F2 negates; WRITE adds to the value (not to a tool type); F1 stores as typed.
+  if (current_key == KFUN2 || offset_entry_key == KFUN2)
+    value = -value;
+  else if ((current_key == KWRITE || offset_entry_key == KWRITE) && code != ENTRY_TOOL_TYPE)
+    value += old_value;
+  // 5.
+  if (!in_range(code, value)) {
+    invalid_number();
+    return 0;
+  }
+  // 6. The wear log, also for a change the question then holds back.
+  if (code == ENTRY_LENGTH_WEAR || code == ENTRY_DIAMETER_WEAR) log_wear_change(tool, code, old_value);
+  // 7.
+  if (narrow) {
+    *narrow = int16_t(value);
+  } else {
+    bool store = false;
+    if (hold_for_question(old_value, value, &store)) return 0;
+    if (store) *wide = value;
+  }
+  // 8. The diameter geometry and the actual diameter follow each other.
+  if (code == ENTRY_DIAMETER_GEOMETRY) actual_diameter[tool] = tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool];
+  if (code == ENTRY_ACTUAL_DIAMETER) tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool] = actual_diameter[tool];
+  // 9.
+  renew_offset_check_word();
+  clear_input_line();
+  screen_redraw_request = -1;
+  return 0;
+}
+
+int16_t enter_work_offset_value() {
+  // 1-2. The real axis and the target.
+  work_offset_axis = real_work_axis(work_offset_axis);
+  const int16_t axis = work_offset_axis;
+  int32_t* cell = work_offset_cell(work_offset_row, axis);
+  if (!cell) return 0;  // Sound form: nothing is written outside the rows
+  // 3-4. Four decimals for X, Y, Z in inch, three otherwise.
+  if (input_line_length == 0) return 0;
+  int32_t value = 0;
+  const int16_t letter = (axis < 3 && !metric()) ? 'X' : 'A';
+  if (!parse_offset_value(input_line, 0, input_line_length, &value, letter)) {
+    invalid_number();
+    return 0;
+  }
+  // 5-6.
+  if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
+  if (offset_entry_key == KFUN2)
+    value = -value;
+  else if (offset_entry_key == KWRITE)
+    value += *cell;
+  // 7.
+  if (std::labs(value) >= (metric() ? 393000001 : 154000001)) {
+    invalid_number();
+    return 0;
+  }
+  // 8.
+  bool store = false;
+  if (hold_for_question(*cell, value, &store)) return 0;
+  if (store) *cell = value;
+  // 9. The interpreter's copy takes the value at once.
+  if (work_offset_row == g92_offset_row)
+    g92_offset_in_effect[axis] = *cell;
+  else
+    work_offset_copy[work_offset_row][axis] = *cell;
+  // 10.
+  renew_offset_check_word();
+  offset_confirm_answer = 0;
+  clear_input_line();
+  screen_redraw_request = -1;
+  return 0;
+}
+
+int16_t measure_tool_length() {
+  if (offset_entry_column == 0) return 0;
+  const int16_t tool = offset_tool_index;
+  if (tool < 0 || tool >= offset_tool_count) return 0;
+  // 2. The work Z of the active work offset, with setting 64.
+  int32_t work_z = 0;
+  if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) != 0) {
+    const int16_t code = modal_codes[GROUP_WORK_OFFSET];
+    int16_t row;
+    if (code == 52)
+      row = 0;
+    else if (code == 154)
+      row = int16_t(g154_p + 6);
+    else if (code >= 110)
+      row = int16_t(code - 103);
+    else
+      row = int16_t(code - 53);
+    if (row >= 0 && row < work_offset_row_count) work_z = work_offset_table[row][2];
+    if (code != 52 && get_setting(SETTING_COORDINATE_SYSTEM) != 1) work_z += work_offset_table[0][2] + g92_offset[2];
+  }
+  // 3. The Z axis's machine position.
+  const int32_t z = counts_to_units(axis_position_regs[2][0].load(), 2);
+  tool_offset_table[TOOL_LENGTH_GEOMETRY][tool] = z + work_z;
+  tool_offset_table[TOOL_LENGTH_WEAR][tool] = 0;
+  offset_entry_column = ENTRY_LENGTH_GEOMETRY;
+  // 4.
+  renew_offset_check_word();
+  return 0;
+}
+
+void confirm_and_zero_table(int16_t kind) {
+  if (wait_key_serviced() != 'Y') return;
+  switch (kind) {
+    case ZERO_MACRO_VARIABLES: zero_common_macro_variables(); break;
+    case ZERO_WORK_OFFSETS:
+      // The interpreter's copies follow at the next modal reset.
+      for (int16_t row = 0; row < work_offset_row_count; ++row)
+        for (int16_t a = 0; a < work_offset_axis_count; ++a) work_offset_table[row][a] = 0;
+      renew_offset_check_word();
+      break;
+    case ZERO_TOOL_OFFSETS:
+      for (int16_t t = 0; t < offset_tool_count; ++t) {
+        coolant_positions[t] = 0;
+        for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
+        tool_flutes[t] = tool_default_flutes;
+      }
+      renew_offset_check_word();
+      break;
+    default: break;
+  }
+}
+
+void confirm_and_clear_tool_types() {
+  if (wait_key_serviced() != 'Y') return;
+  for (int16_t t = 0; t < offset_tool_count; ++t) tool_types[t] = 0;
+}
+
+void show_zero_all_prompt(window_rec* win, int16_t x, int16_t y, int16_t mode) {
+  const char* text = get_message_text(MESSAGE_ZERO_ALL);
+  set_window_colour(win, prompt_colour);
+  if (mode == 1) {
+    clear_window_cells(win, x, y, prompt_cells);
+    draw_window_text(win, x, y, text, prompt_cells);
+  } else {
+    int16_t cells = 0;
+    while (text[cells]) ++cells;
+    clear_window_cells(win, x, y, cells);
+  }
+}
+
+void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t key) {
+  const int16_t colour = win->colour;
+  set_window_colour(win, prompt_colour);
+  set_window_opaque_text(win, 1);
+  clear_window_cells(win, x, y, prompt_cells);
+  if (key == KZORIG) draw_window_text(win, x, y, get_label_text(LABEL_ORIGIN_REFUSED), prompt_cells);
+  if (key == KWRITE) draw_window_text(win, x, y, get_label_text(LABEL_CHANGE_REFUSED), prompt_cells);
+  set_window_colour(win, colour);
+  set_window_opaque_text(win, 0);
+}
+
+void send_tool_offset_to_calculator() {
+  const int16_t tool = offset_tool_index;
+  int32_t value = 0;
+  if (tool >= 0 && tool < offset_tool_count) {
+    switch (offset_entry_column) {
+      case 1: value = tool_offset_table[TOOL_LENGTH_GEOMETRY][tool]; break;
+      case 2: value = tool_offset_table[TOOL_LENGTH_WEAR][tool]; break;
+      case 3: value = tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool]; break;
+      case 4: value = tool_offset_table[TOOL_DIAMETER_WEAR][tool]; break;
+      case 5: value = actual_diameter[tool]; break;
+      default: break;
+    }
+  }
+  show_calculator_value(value);
+}
+
+void send_work_offset_to_calculator() {
+  const int32_t* cell = work_offset_cell(work_offset_row, real_work_axis(work_offset_axis));
+  show_calculator_value(cell ? *cell : 0);
+}
+
+void send_serial_text_if(const char* text, int16_t flag) {
+  if (flag) write_line_rs232(text);
+}
+
+void reset_offset_selection() {
+  offset_tool_index = 0;
+  offset_entry_column = ENTRY_LENGTH_GEOMETRY;
+  work_offset_row = 0;
+  work_offset_axis = 0;
+}
+
+void reset_offset_entry_words() {
+  offset_tool_index = 0;
+  offset_entry_column = ENTRY_LENGTH_GEOMETRY;
+  work_offset_row = 0;
+  work_offset_axis = 0;
+  offset_entry_key = 0;
+  offset_confirm_needed = 0;
+}

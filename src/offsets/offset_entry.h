@@ -1,0 +1,77 @@
+// Offset value entry: every page that edits a tool or work offset (the tool
+// offsets page, the work offset pages, the conversational tool and work
+// setup) stores a typed value through these operations, so the limits, the
+// sign rules of F1, F2 and WRITE, the question of setting 142, the wear log
+// and the offsets check word are the same everywhere. The pages set the
+// offset selection first, put the key in offset_entry_key, call the entry and
+// then look at offset_confirm_needed. The question's answer state,
+// offset_confirm_answer, is the executive's (executive/main_loop.h): the
+// input-line editor takes the next printable key as the answer and hands
+// offset_entry_key back, the main loop drops the question on any other key.
+// Runs on the CNC thread; writes the offset tables of offsets/offset_tables.h.
+#pragma once
+#include <cstdint>
+
+struct window_rec;
+
+// Entry codes: which per-tool value enter_tool_data_value stores.
+inline constexpr int16_t ENTRY_COOLANT_POSITION = 0;
+inline constexpr int16_t ENTRY_LENGTH_GEOMETRY = 1;
+inline constexpr int16_t ENTRY_LENGTH_WEAR = 2;
+inline constexpr int16_t ENTRY_DIAMETER_GEOMETRY = 3;
+inline constexpr int16_t ENTRY_DIAMETER_WEAR = 4;
+inline constexpr int16_t ENTRY_FLUTES = 5;
+inline constexpr int16_t ENTRY_ACTUAL_DIAMETER = 6;
+inline constexpr int16_t ENTRY_POINT_ANGLE = 7;
+inline constexpr int16_t ENTRY_CODE8_VALUE = 8;
+inline constexpr int16_t ENTRY_SPINDLE_SPEED = 9;
+inline constexpr int16_t ENTRY_FEED = 10;
+inline constexpr int16_t ENTRY_TOOL_TYPE = 11;
+
+inline constexpr uint8_t OFFSET_CONFIRM_WAITING = 0xFF;  // offset_confirm_answer while the question waits
+
+// Kinds of confirm_and_zero_table.
+inline constexpr int16_t ZERO_MACRO_VARIABLES = 0;
+inline constexpr int16_t ZERO_WORK_OFFSETS = 1;
+inline constexpr int16_t ZERO_TOOL_OFFSETS = 2;
+
+// --- offset selection (set by the pages before an operation) ---
+extern int16_t offset_tool_index;    // tool index 0..199
+extern int16_t offset_entry_column;  // entry code 0..11
+extern int16_t work_offset_row;      // work offset row 0..106 (106 the G92 row)
+extern int16_t work_offset_axis;     // axis counted over the shown axes; the entry converts it
+// --- the question of setting 142 ---
+extern int16_t offset_entry_key;      // F1, F2 or WRITE that started the entry; handed back with the answer
+extern uint8_t offset_confirm_needed; // 0xFF after an entry held back a change above setting 142; the page clears it
+
+// --- entries (0 always; refusals show "INVALID NUMBER") ---
+// The input line into the per-tool value of offset_entry_column for offset_tool_index.
+int16_t enter_tool_data_value();
+// The input line into work offset row work_offset_row, axis work_offset_axis.
+int16_t enter_work_offset_value();
+// TOOL OFFSET MEASURE: the length geometry of offset_tool_index from the Z position; wear := 0.
+int16_t measure_tool_length();
+// Waits for a key; 'Y' zeroes the macro variables (0), the work offset rows (1) or the tool offsets (2).
+void confirm_and_zero_table(int16_t kind);
+// Waits for a key; 'Y' sets every tool type to 0.
+void confirm_and_clear_tool_types();
+
+// --- prompts in a page's window (colour 23) ---
+// Mode 1: clears 70 cells at (x, y) and draws "ZERO ALL (Y/N)?"; else clears as many cells as it is long.
+void show_zero_all_prompt(window_rec* win, int16_t x, int16_t y, int16_t mode);
+// The running refusal of ORIGIN (174) or of a change above setting 142 (WRITE, 191).
+void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t key);
+
+// --- hand-overs ---
+// The value of offset_entry_column (1 length geometry, 2 length wear, 3 diameter
+// geometry, 4 diameter wear, 5 actual diameter, other 0) into the calculator; shows HELP/CALC.
+void send_tool_offset_to_calculator();
+// The work offset of work_offset_row and work_offset_axis into the calculator; shows HELP/CALC.
+void send_work_offset_to_calculator();
+// With flag non-zero writes the text as one line to the RS-232 port.
+void send_serial_text_if(const char* text, int16_t flag);
+
+// Puts the offset selection to tool 0, entry code 1, row 0, axis 0.
+void reset_offset_selection();
+// Puts this area's RAM words back to their values at program start.
+void reset_offset_entry_words();
