@@ -80,12 +80,17 @@
 #include "offsets/offset_pages.h"
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
+#include "executive/pulse_timing.h"
 #include "pages/factory_parameters.h"
 #include "pages/operator_pages.h"
 #include "pages/axis_positions.h"
 #include "pages/input_line_pane.h"
 #include "pages/position_display.h"
 #include "pages/position_overlay.h"
+#include "pages/position_services.h"
+#include "pages/position_boxes.h"
+#include "pages/position_subpages.h"
+#include "pages/manual_jog.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
@@ -148,6 +153,7 @@ void reset_control_ram() {
   reset_control_utility_words();
   reset_controller_mailbox_words();
   reset_controller_register_words();
+  reset_pulse_timing_words();
   reset_coolant_words();
   reset_cycle_start_words();
   reset_cycle_state_words();
@@ -216,6 +222,10 @@ void reset_control_ram() {
   reset_input_line_pane_words();
   reset_position_display_words();
   reset_position_overlay_words();
+  reset_position_service_words();
+  reset_position_box_words();
+  reset_position_subpage_words();
+  reset_manual_jog_words();
   // pallet
   if constexpr (is_mill) reset_pallet_changer_words();
   // program

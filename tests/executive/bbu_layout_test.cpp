@@ -76,6 +76,9 @@ const row tables[] = {
       {"tool_load_limit",           bbu::tool_load_limit,           74768,  65696,  400},
       {"tool_vibration_max",        bbu::tool_vibration_max,        75168,  66096,  400},
       {"tool_vibration_limit",      bbu::tool_vibration_limit,      75568,  66496,  400},
+      {"travel_limit_max",          bbu::travel_limit_max,          75968,  66896,  12},
+      {"travel_limit_min",          bbu::travel_limit_min,          75980,  66908,  12},
+      {"jog_index_distance",        bbu::jog_index_distance,        75992,  66920,  12},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
