@@ -249,6 +249,7 @@ bool subpages_shown(screen_window_rec* w, int16_t d) {
   }
   if (subpages_were_shown[d]) {
     subpages_were_shown[d] = 0;
+    mark_page_for_redraw(-1);  // every window drawn over by the text comes back
     w->redraw = 1;
   }
   return false;

@@ -340,6 +340,8 @@ void draw_position_column(int16_t x, int16_t y, int16_t system, int16_t simulate
     set_contrast_colour(uint8_t(par<PAR_COLOR_CMD_POSITION>()));
     limit = 6;
   } else {
+    // The header stands on the row above the list.
+    goto_text_cell(x, int16_t((y > 1 ? y : 1) - 1));
     put_text(jog_pos ? get_status_text(ST_JOG_POS_HEADER) : get_label_text(int16_t(LABEL_SYSTEM_HEADER + system)));
     if (system == POS_WORK) {
       if (modal_codes[GROUP_WORK_OFFSET] == 154) print_formatted("G154 P%d)", g154_p);

@@ -140,13 +140,14 @@ void subpage_keys(int16_t kind) {
   subpage_drawn_entry = -1;
 }
 
-// The value of a large position: sign, integer part and fraction apart.
-void print_large_value(int32_t value, bool inch, bool dashes) {
-  char text[32];
+// The text of a large position: the name, the integer part, the large
+// decimal point and the fraction (beyond +-9999999 the scaled number).
+void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes) {
   const int32_t scale = inch ? 10000 : 1000;
   if (value > large_limit || value < -large_limit) {
-    format_scaled_int(value, text, int16_t(inch ? 4 : 3));
-    put_text_large(text);
+    char number[32];
+    format_scaled_int(value, number, int16_t(inch ? 4 : 3));
+    format_string_n(text, 48, "%s%s", name, number);
     return;
   }
   const int32_t magnitude = value < 0 ? -value : value;
@@ -166,20 +167,20 @@ void print_large_value(int32_t value, bool inch, bool dashes) {
     whole[0] = whole[1] = ' ';
   }
   static constexpr char point[4] = {char(0xC0), char(0xC0), char(0xC2), 0};
-  format_string(text, "%s%s%s", whole, point, fraction);
-  put_text_large(text);
+  format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
 }
 
 void draw_entry(int16_t kind) {
   const bool jog_page = in_jog_mode() && get_setting(SETTING_ADVANCED_JOG) != 0 &&
                         (common_switch_4() & CS4_CONVERSATIONAL) == 0;
-  if (kind >= 0 && kind <= SUBPAGE_COMBINED) {
-    draw_large_positions(2, 0, kind == SUBPAGE_COMBINED ? POS_DIST_TO_GO : int16_t(kind == 0 ? POS_DIST_TO_GO : kind - 1));
+  if (kind >= 0 && kind < SUBPAGE_COMBINED) {
+    draw_large_positions(2, 0, int16_t(kind == 0 ? POS_DIST_TO_GO : kind - 1));
     manual_jog_page(kind);
   } else if (kind >= SUBPAGE_AUX_FIRST && kind <= SUBPAGE_AUX_LAST) {
     draw_large_positions(2, 5, int16_t(kind - SUBPAGE_AUX_FIRST == 0 ? POS_DIST_TO_GO : kind - SUBPAGE_AUX_FIRST - 1));
     manual_jog_page(int16_t(kind - SUBPAGE_AUX_FIRST));
-  } else if (kind == SUBPAGE_FOUR_SYSTEMS) {
+  } else if (kind == SUBPAGE_FOUR_SYSTEMS || kind == SUBPAGE_COMBINED) {
+    // The combined entry of the list is the four systems together, as entry 7 of the debug list.
     const int16_t shift = jog_page ? 0 : 20;
     draw_position_column(int16_t(2 + shift), 3, POS_OPERATOR, 0);
     draw_position_column(int16_t(22 + shift), 3, POS_WORK, 0);
@@ -239,6 +240,7 @@ void handle_position_subpage() {
     if (subpage_drawn_entry != position_subpage) {
       if (needs_80_columns(kind)) restart_screen(80);
       clear_text_viewport();
+      clear_viewport();
     }
     draw_entry(kind);
     subpage_drawn_entry = position_subpage;
@@ -257,9 +259,10 @@ void draw_large_positions(int16_t x, int16_t first_axis, int16_t system) {
     const bool inch = get_axis_unit_label(units, a) == 0;
     const bool blink_off = operating_mode == MODE_JOG && a == jog_axis && (now() & 0x18) == 0;
     const char name[3] = {blink_off ? ' ' : axis_letters[a], ' ', 0};
+    char text[48];
+    format_large_value(text, name, get_axis_display_position(0, shown_system, a), inch, dashes);
     goto_text_cell(x, row);
-    put_text_large(name);
-    print_large_value(get_axis_display_position(0, shown_system, a), inch, dashes);
+    put_text_large(text);
     goto_text_cell(int16_t(x + 37), int16_t(row + 2));
     put_text(units);
     row = int16_t(row + large_rows_per_axis);
