@@ -323,6 +323,9 @@ int16_t filter_positions_box_key(int16_t key) {
         position_help_state[POSITION_BOX] = HELP_ASKED;
         return 0;
       }
+      // Sound form: the help popup goes with its state, so it does not stay
+      // over the display the key opens.
+      if (position_help_state[POSITION_BOX] == HELP_OPEN) close_all_popups(-1);
       position_help_state[POSITION_BOX] = HELP_NONE;
       return key;
     default:
@@ -382,6 +385,9 @@ int16_t filter_jog_positions_key(int16_t key) {
         position_help_state[POSITION_JOG_BOX] = HELP_ASKED;
         return 0;
       }
+      // Sound form: the help popup goes with its state, so it does not stay
+      // over the display the key opens.
+      if (position_help_state[POSITION_JOG_BOX] == HELP_OPEN) close_all_popups(-1);
       position_help_state[POSITION_JOG_BOX] = HELP_NONE;
       return key;
     default:
