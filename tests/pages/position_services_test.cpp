@@ -153,7 +153,9 @@ TEST_F(PositionServices, JogStatusLinePerMode) {
   operating_mode = MODE_MEM;
   single_block_switch = -1;
   draw_jog_status_line();
-  if constexpr (is_mill) EXPECT_EQ(row_text(status_row()).substr(12, 6), "SB PND");  // the lathe's status texts are its own
+  if constexpr (is_mill) {  // the lathe's status texts are its own
+    EXPECT_EQ(row_text(status_row()).substr(12, 6), "SB PND");
+  }
   single_block_switch = 0;
 }
 
