@@ -181,6 +181,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The 20-pixel font carries the large decimal point of the position
+  // sub-pages: 0xC0 is a blank spacer cell and 0xC2 a bold point on the
+  // baseline, so "digits 0xC0 0xC0 0xC2 digits" reads as a spaced number.
+  if (cell_h == 20) {
+    auto glyph_of = [&](int code) { return &r[header_size + segment_size + size_t(code - first_code) * glyph_bytes]; };
+    uint8_t* spacer = glyph_of(0xC0);
+    uint8_t* point = glyph_of(0xC2);
+    std::memset(spacer + 2, 0, size_t(2 * cell_h));
+    std::memset(point + 2, 0, size_t(2 * cell_h));
+    const uint16_t dot = uint16_t(0xF000 >> (cell_w / 2 - 2));  // four pixels wide, centred
+    for (int row = baseline - 4; row < baseline; ++row) {
+      if (row < 0 || row >= cell_h) continue;
+      point[2 + 2 * row] = uint8_t(dot >> 8);
+      point[3 + 2 * row] = uint8_t(dot);
+    }
+  }
+
   // The check word, over the marker and what follows up to the glyph data's
   // last byte but one, as the record reads once loaded.
   uint16_t check = check_of(&r[16], length - 16);

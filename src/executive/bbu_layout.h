@@ -184,6 +184,14 @@ inline constexpr uint32_t tool_feed_rates = tool_spindle_speeds + 200 * 4;    //
 inline constexpr uint32_t tool_data_tables_end = tool_feed_rates + 200 * 4;
 static_assert(tool_types % 4 == 0 && tool_point_angles % 4 == 0 && tool_data_tables_end % 4 == 0);
 
+// Manual-jog feature: X, Y, Z travel limits in the coordinates of the view the
+// page shows, and the index jog distances; int32[3] each, axis units.
+inline constexpr uint32_t travel_limit_max = tool_data_tables_end;
+inline constexpr uint32_t travel_limit_min = travel_limit_max + 3 * 4;
+inline constexpr uint32_t jog_index_distance = travel_limit_min + 3 * 4;
+inline constexpr uint32_t manual_jog_tables_end = jog_index_distance + 3 * 4;
+static_assert(travel_limit_max % 4 == 0 && manual_jog_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -197,7 +205,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= tool_data_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= manual_jog_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -89,6 +89,7 @@
 #include "offsets/offset_tables.h"
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
+#include "executive/pulse_timing.h"
 #include "pages/factory_parameters.h"
 #include "pages/maintenance_page.h"
 #include "pages/operator_pages.h"
@@ -99,6 +100,10 @@
 #include "pages/input_line_pane.h"
 #include "pages/position_display.h"
 #include "pages/position_overlay.h"
+#include "pages/position_services.h"
+#include "pages/position_boxes.h"
+#include "pages/position_subpages.h"
+#include "pages/manual_jog.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
@@ -169,6 +174,7 @@ void reset_control_ram() {
   reset_control_utility_words();
   reset_controller_mailbox_words();
   reset_controller_register_words();
+  reset_pulse_timing_words();
   reset_coolant_words();
   reset_cycle_start_words();
   reset_cycle_state_words();
@@ -250,6 +256,10 @@ void reset_control_ram() {
   reset_input_line_pane_words();
   reset_position_display_words();
   reset_position_overlay_words();
+  reset_position_service_words();
+  reset_position_box_words();
+  reset_position_subpage_words();
+  reset_manual_jog_words();
   // pallet
   if constexpr (is_mill) reset_pallet_changer_words();
   // program

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "config.h"
+
 struct controller_registers_rec {
   int16_t tool_changer_type;    // 0: TOOL CHANGER TYPE
   int16_t number_of_tools;      // 1: NUMBER OF TOOLS
@@ -43,6 +45,14 @@ extern std::atomic<int32_t> axis_position_regs[10][3];     // counts: two measur
 extern std::atomic<int32_t> axis_command_position[10];     // commanded position in counts
 extern std::atomic<int16_t> axis_command_word[10];         // 14 move to target / stop, 2 take a set position
 extern int16_t axis_i_gain_reg[10];                        // integral gain in force
+// Servo register words of each axis that the motion controller reads.
+inline constexpr int16_t SERVO_P_GAIN = 0, SERVO_I_GAIN = 1, SERVO_D_GAIN = 2, SERVO_DD_GAIN = 3, SERVO_MAX_CURRENT = 4;
+inline constexpr int16_t servo_register_count = 5;
+extern int16_t axis_servo_registers[10][servo_register_count];
+// Commanded target of each axis in motor counts (the jog and manual-jog services write it).
+inline constexpr int16_t axis_target_count = is_mill ? 11 : 13;
+extern int32_t axis_target_counts[axis_target_count];
+extern uint8_t linear_scale_board_present;  // non-zero when the controller reports the linear-scale encoder board
 extern int32_t controller_dead_zone[10];                   // DEAD ZONE of each axis as the controller uses it
 extern int32_t axis_reference_words[10];                   // controller reference word of each axis
 extern int32_t controller_max_feed;                        // maximum feed word: MAX FEED x 65536 x 138718 / 60000

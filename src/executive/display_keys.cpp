@@ -33,6 +33,7 @@
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
 #include "pages/input_line_pane.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/editor_commands.h"

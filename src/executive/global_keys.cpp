@@ -45,7 +45,9 @@
 #include "pages/settings_page.h"
 #include "offsets/tool_management.h"
 #include "pages/calculators.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
+#include "pages/position_boxes.h"
 #include "pallet/pallet_changer.h"
 #include "program/editor_commands.h"
 #include "program/program_view.h"
@@ -342,7 +344,7 @@ void hold_key() {
     stop_manual_motion();
     jog_lock = 0;
   }
-  bool index_jog_stopping = stop_index_jog() != 0;
+  bool index_jog_stopping = pause_index_jog() != 0;
   if (is_machine_in_motion() || dnc_program_state == 1 || (cycle_running && !index_jog_stopping)) {
     feed_hold_request = -1;
     hold_display_word = 0;
@@ -382,7 +384,7 @@ void global_key_action(int16_t key) {
   switch (key) {
     case KHOME_ALL_SCR: home_all_screens(); break;
     case KSFTJOGXZ1: case KSFTJOGXZ2: case KSFTJOGYP: case KSFTJOGYM:
-      current_key = handle_manual_jog_shift_key(key);
+      current_key = toggle_manual_axis(key) ? int16_t(0) : key;
       break;
     case KSFTJOGL: shifted_jog_lock_key(); break;
     case KJOGXP: case KJOGXM: case KJOGYP: case KJOGYM: case KJOGZP: case KJOGZM:
@@ -499,7 +501,7 @@ int16_t handle_jog_key(int16_t key) {
   } else if (jog_away_takes_it) {
     jog_direction_states[slot] = start_jog_away(letter, 9);
   } else if (index_jog_lock) {
-    handle_manual_jog_key(key);
+    handle_index_jog_key(key);
   } else if (get_jog_axis_selector() == 0) {
     jog_direction_states[slot] = start_jog_key(letter);
   }

@@ -63,6 +63,7 @@ inline constexpr int16_t OUTPUT_UNCLAMP_TOOL = 14;         // Unclamp Tool
 inline constexpr int16_t OUTPUT_LOCK_SPINDLE = 15;         // Lock Spindle
 inline constexpr int16_t OUTPUT_TSC_PURGE = 19;            // through-spindle coolant line purge
 inline constexpr int16_t OUTPUT_TSC_PRE_CHARGE = 20;       // through-spindle coolant pre-charge (piston seat)
+inline constexpr int16_t OUTPUT_BRAKE_5TH_AXIS = 22;       // Brake 5th Axis (B)
 inline constexpr int16_t OUTPUT_CE_DOOR_LOCK = 23;         // CE Door Lock
 inline constexpr int16_t OUTPUT_TOOL_CHANGER_DOOR = 26;    // opens the side-mount tool changer's door
 inline constexpr int16_t OUTPUT_TSC_PUMP = 27;             // through-spindle coolant pump

@@ -8,6 +8,8 @@ extern char last_jog_letter;         // letter of the last start_axis_jog other 
 extern int16_t handle_jog_word;      // the handle's jog word; cleared when a jog key starts
 extern uint8_t handle_axis_override; // the handle's axis override byte
 extern int32_t controller_jog_word;  // controller jog word; high byte 0xFF while a jog key starts
+extern int16_t vector_jog_active;    // 1 while X, Y and Z are jogged together along the tool axis (GIMBAL SPINDLE)
+extern int16_t aux_jog_letter;       // 'C', 'U', 'V' or 'W' of a jogged auxiliary axis, else 0
 
 int16_t set_axis_jog_state(int16_t letter, int16_t state);  // 0
 int16_t start_axis_jog(int16_t letter);  // selects the jog axis by letter and computes the jog speed

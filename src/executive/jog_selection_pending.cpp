@@ -2,14 +2,24 @@
 #include "executive/jog_selection.h"
 
 #include "executive/operating_modes.h"
+#include "executive/reset.h"
 
 char last_jog_letter;
 int16_t handle_jog_word;
 uint8_t handle_axis_override;
 int32_t controller_jog_word;
+// PENDING: the jog code raises these while it jogs along the tool axis or an auxiliary axis.
+int16_t vector_jog_active;
+int16_t aux_jog_letter;
 
-// PENDING: the per-letter refusals, then the axis's jog state := state.
-int16_t set_axis_jog_state(int16_t, int16_t) { return 0; }
+// PENDING: the per-letter refusals (disabled, unavailable, Z under the tool
+// changer) and the GIMBAL SPINDLE vector letter; today only the store.
+int16_t set_axis_jog_state(int16_t letter, int16_t state) {
+  static constexpr char slots[10] = {'X', 'Y', 'Z', 'A', 'B', 0, 'U', 'V', 'W', 'T'};
+  for (int16_t i = 0; i < 10; ++i)
+    if (slots[i] && slots[i] == letter) axis_jog_states[i] = state;
+  return 0;
+}
 // PENDING: select the jog axis by letter and compute the jog speed.
 int16_t start_axis_jog(int16_t letter) {
   if (letter != ' ') last_jog_letter = char(letter);
@@ -34,5 +44,7 @@ void reset_jog_selection_words() {
   handle_jog_word = 0;
   handle_axis_override = 0;
   controller_jog_word = 0;
+  vector_jog_active = 0;
+  aux_jog_letter = 0;
   for (auto& i : axis_jog_increment) i = 0;
 }

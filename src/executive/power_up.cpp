@@ -49,6 +49,8 @@
 #include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
 #include "pages/calculators.h"
+#include "pages/manual_jog.h"
+#include "pages/position_services.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/program_memory.h"
@@ -332,6 +334,7 @@ void power_up_initialisation() {
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   poll_handle_as_cursor_key();
   convert_travel_limits_for_view(3);
+  build_position_subpages();
   if constexpr (is_mill) init_pallet_state_at_power_up();
   controller_reference_word = 665846400;
   // 12. Devices.

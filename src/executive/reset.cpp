@@ -44,6 +44,7 @@
 #include "executive/timed_monitors.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "program/block_store.h"

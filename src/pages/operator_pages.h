@@ -1,5 +1,4 @@
-// Operator pages as the executive sees them: the
-// manual-jog page's keys and limits, the page resets of the home-all-screens
+// Operator pages as the executive sees them: the page resets of the home-all-screens
 // key, the timers page's M30 counters and the message editor's cursor. Runs
 // on the CNC thread.
 #pragma once
@@ -11,9 +10,7 @@ struct window_rec;
 
 extern int32_t m30_counter_1;      // M30 counter #1 (#3901)
 extern int32_t m30_counter_2;      // M30 counter #2 (#3902)
-extern int16_t position_text_flag; // the position page has text in the text viewport
-// The manual-jog page's three sets of 10 axis values (ADVANCED JOG), axis units.
-extern int32_t manual_jog_position_sets[3][10];
+extern int16_t position_text_flag; // -1 while the position sub-page display draws in the text viewport (position_subpages.cpp)
 extern int16_t spindle_load_pct;   // spindle load, percent, as the spindle readouts last took it
 
 // One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
@@ -21,18 +18,10 @@ void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);
 
 // The jog offsets of X and Y in effect in the manual-jog mode (0 otherwise), axis units.
 void get_jog_offsets(int32_t* x, int32_t* y);
-void update_manual_jog_limits();          // reloads the X, Y, Z travel limits with the manual-jog feature
-void select_manual_jog_cell(int16_t column, int16_t row);
-int16_t handle_manual_jog_shift_key(int16_t key);  // shifted jog keys; returns the key left
-int16_t handle_manual_jog_key(int16_t key);        // the index jog of the manual-jog page; returns the key left
-int16_t stop_index_jog();                  // stops a running index jog; non-zero when one was stopping
-void show_machine_positions();
 void disable_unconfigured_rotary_axes();  // the first page reset of the home-all-screens key
-void convert_travel_limits_for_view(int16_t mode);
 void mark_help_page_for_rebuild();
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree
-void set_default_jog_travel_limits();  // clear memory: X Y Z travel limits, their negatives, three 10000 words, the macro labels
-void update_rotary_unclamp_indicator();  // reports the unclamped rotary axes with set_unclamp_indicator
+void set_default_macro_labels();       // clear memory: the timers page's labels "MACRO LABEL 1" and "MACRO LABEL 2"
 
 // Puts this area's RAM words back to their values at program start.
 void reset_operator_page_words();

@@ -10,45 +10,24 @@
 
 int32_t m30_counter_1;
 int32_t m30_counter_2;
-int16_t position_text_flag;
-// PENDING: the manual-jog page keeps its position sets here with ADVANCED JOG.
-int32_t manual_jog_position_sets[3][10];
 // PENDING: the spindle readouts take it from the spindle load analog word.
 int16_t spindle_load_pct;
 
 // PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
 void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
-// PENDING: with the manual-jog feature, reload the X, Y, Z travel limits into the controller.
-void update_manual_jog_limits() {}
-// PENDING: select a cell of the manual-jog page.
-void select_manual_jog_cell(int16_t, int16_t) {}
-// PENDING: the shifted jog keys of the manual-jog page.
-int16_t handle_manual_jog_shift_key(int16_t key) { return key; }
-// PENDING: the index jog of the manual-jog page.
-int16_t handle_manual_jog_key(int16_t key) { return key; }
-// PENDING: stop a running index jog and report whether one was stopping.
-int16_t stop_index_jog() { return 0; }
-// PENDING: select the machine system on the full positions page.
-void show_machine_positions() {}
 // PENDING: disable an enabled A or B axis that the configuration does not allow.
 void disable_unconfigured_rotary_axes() {}
-// PENDING: the manual-jog travel limits in view units.
-void convert_travel_limits_for_view(int16_t) {}
 // PENDING: mark the help page for rebuilding.
 void mark_help_page_for_rebuild() {}
 int32_t degrees_per_pocket;
-// PENDING: store the default manual-jog limits and macro labels.
-void set_default_jog_travel_limits() {}
-// PENDING: work out which rotary axes are unclamped and report the code with set_unclamp_indicator.
-void update_rotary_unclamp_indicator() {}
+// PENDING: the timers page's two macro labels become "MACRO LABEL 1" and "MACRO LABEL 2".
+void set_default_macro_labels() {}
 // PENDING: the axis letter, "LOAD" and the axis's load percent.
 void draw_axis_load_line(int16_t, int16_t, int16_t) {}
 
 void reset_operator_page_words() {
   m30_counter_1 = 0;
   m30_counter_2 = 0;
-  position_text_flag = 0;
   degrees_per_pocket = 0;
   spindle_load_pct = 0;
-  std::memset(manual_jog_position_sets, 0, sizeof manual_jog_position_sets);
 }

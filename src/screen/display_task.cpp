@@ -13,6 +13,7 @@
 #include "interpreter/run_state.h"
 #include "screen/graphics_driver.h"
 #include "executive/devices/beacon.h"
+#include "pages/position_services.h"
 #include "pages/operator_pages.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"

@@ -13,6 +13,7 @@
 #include "pages/operator_pages.h"
 #include "program/edit_pages.h"
 #include "pages/settings_page.h"
+#include "pages/position_boxes.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -24,7 +25,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), messages_page_draw, messages_page_key},  // 3 MESSAGES page
     {pack_window_size(394, 166), draw_pending_page, nullptr},  // 4 alarm pane
     {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
-    {pack_window_size(482, 188), draw_pending_page, pending_page_key},  // 6 positions pane of JOG mode
+    {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
     {pack_window_size(278, 188), draw_pending_page, nullptr},  // 7 tool-management pane of JOG mode
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_pending_page, nullptr},  // 9 CLIPBOARD pane
@@ -55,8 +56,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
-    {pack_window_size(410, 188), draw_pending_page, pending_page_key},  // 37 positions pane
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 38 positions page with load bars
+    {pack_window_size(410, 188), draw_positions_box, filter_positions_box_key},  // 37 one-system positions box
+    {pack_window_size(630, 468), draw_positions_pane, filter_positions_pane_key},  // 38 positions pane of the COMMANDS display
     {pack_window_size(382, 136), draw_servo_tool_help, nullptr},  // 39 SERVO TOOL HELP pane
     {pack_window_size(630, 468), draw_settings_page, filter_settings_key},  // 40 SETTINGS page
     {pack_window_size(248, 188), draw_pending_page, nullptr},  // 41 MAIN SPINDLE pane

@@ -12,6 +12,7 @@
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
 #include "offsets/work_offsets.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
 #include "pages/settings_table.h"
 #include "screen/format.h"
@@ -71,10 +72,10 @@ void convert_offset_units() {
       for (int16_t axis = 0; axis < 3; ++axis)
         if (work_axis_converts(axis)) g92[axis] = f(g92[axis]);
   sync_work_offset_mirrors();
-  // 3. the manual-jog page's position sets
+  // 3. the manual-jog travel limits and index distances
   if (get_setting(SETTING_ADVANCED_JOG) != 0)
-    for (auto& set : manual_jog_position_sets)
-      for (int axis = 0; axis < 3; ++axis) set[axis] = f(set[axis]);
+    for (uint32_t table : {bbu::travel_limit_max, bbu::travel_limit_min, bbu::jog_index_distance})
+      for (uint32_t axis = 0; axis < manual_jog_axes; ++axis) convert_bbu_value(table + axis * 4, f);
   // 4. the offsets' check word
   renew_offset_check_word();
   // 5. the pallet schedule's positions

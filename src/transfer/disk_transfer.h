@@ -16,3 +16,10 @@ int16_t write_disk_text(const char* text);
 // Writes table kind 0..9 as a text file under the name on the input line
 // (9: the key history).
 void save_table_to_disk(int16_t kind);
+// Reads table kind 0 parameters, 1 offsets, 2 settings, 3 macro variables,
+// 7 tool management or 8 pallet positions from the file named on the input line.
+void load_table_from_disk(int16_t kind);
+// Writes the programs (all with 0) to the file named on the input line.
+void write_programs_to_disk(int16_t from_selection);
+// Loads the programs of the file named on the input line.
+void read_programs_from_disk();

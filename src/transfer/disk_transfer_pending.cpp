@@ -12,3 +12,9 @@ int16_t write_disk_text(const char*) { return -1; }
 // PENDING: open the device file named on the input line, write the table's
 // text through its writer (kind 9: send_key_history (0)) and report the result.
 void save_table_to_disk(int16_t) {}
+// PENDING: open the device file named on the input line and read the table through its reader.
+void load_table_from_disk(int16_t) {}
+// PENDING: write the programs as one text file under the name on the input line.
+void write_programs_to_disk(int16_t) {}
+// PENDING: load the programs of the file named on the input line.
+void read_programs_from_disk() {}

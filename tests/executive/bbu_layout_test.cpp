@@ -88,6 +88,9 @@ const row tables[] = {
       {"tool_code8_values",         bbu::tool_code8_values,         77716,  68644,  800},
       {"tool_spindle_speeds",       bbu::tool_spindle_speeds,       78516,  69444,  800},
       {"tool_feed_rates",           bbu::tool_feed_rates,           79316,  70244,  800},
+      {"travel_limit_max",          bbu::travel_limit_max,          80116,  71044,  12},
+      {"travel_limit_min",          bbu::travel_limit_min,          80128,  71056,  12},
+      {"jog_index_distance",        bbu::jog_index_distance,        80140,  71068,  12},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
