@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/block_builders.h"  // queue_axis_jog_block
+
 extern char last_jog_letter;         // letter of the last start_axis_jog other than blank
 extern int16_t handle_jog_word;      // the handle's jog word; cleared when a jog key starts
 extern uint8_t handle_axis_override; // the handle's axis override byte
@@ -18,7 +20,6 @@ void select_jog_axis(int16_t letter, int16_t mode, int16_t flag);
 void set_jog_step(int16_t step);         // the jog-step keys
 int16_t get_jog_axis_selector();         // the remote handle's axis letter, 0 off
 int16_t stop_manual_motion();            // clears every manual-motion word; 0
-void queue_axis_jog_block(int16_t axis); // queues a block that returns the axis to jog control at its target
 int16_t get_jog_step_selector();       // the remote handle's step, 0 off
 extern int32_t axis_jog_increment[10];  // per-axis jog-increment words
 

@@ -33,8 +33,6 @@ void set_jog_step(int16_t) {}
 int16_t get_jog_axis_selector() { return 0; }
 // PENDING: clear the eighteen manual-motion words of both boards.
 int16_t stop_manual_motion() { return 0; }
-// PENDING: queue and commit the block that hands the axis back to the jog.
-void queue_axis_jog_block(int16_t) {}
 // PENDING: the remote handle's step selector.
 int16_t get_jog_step_selector() { return 0; }
 int32_t axis_jog_increment[10];

@@ -96,7 +96,6 @@ inline constexpr int16_t SETTING_MIN_F_IN_RADIUS_CC = 44;
 
 // Settings read by the motion builders and arcs.
 inline constexpr int16_t SETTING_G60_OFFSET = 35;               // G60 approach overshoot, internal units
-inline constexpr int16_t SETTING_TOOL_OFFSET_MEASURE = 40;      // 1: tool radius offsets are entered as diameters
 inline constexpr int16_t SETTING_G143_GLOBAL_OFFSET = 117;      // added to every G143 tool length
 inline constexpr int16_t SETTING_G51_X_AXIS_SCALE = 188;        // 189 Y, 190 Z follow
 inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // 60 X-, 61 Y+, 62 Y- follow

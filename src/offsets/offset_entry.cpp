@@ -23,6 +23,7 @@
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
 #include "offsets/offset_tables.h"
+#include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"

@@ -29,6 +29,7 @@
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
 #include "offsets/pocket_table.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
