@@ -166,7 +166,9 @@ def script_text(rest_ticks, settle_ticks):
              f"wait {rest_ticks}", "stats alarms-end", "stats typing-begin"]
     for i in range(max(rest_ticks // 10, 1)):
         lines += [TYPED_KEYS[i % len(TYPED_KEYS)], "wait 10"]
-    lines += ["stats typing-end", "wait 10000000"]
+    # The run then waits for the exit request (SIGTERM); one script wait is
+    # at most 30000 ticks (10 min), so a run of them covers any window.
+    lines += ["stats typing-end"] + ["wait 30000"] * 100
     return "\n".join(lines) + "\n"
 
 

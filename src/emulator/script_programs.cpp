@@ -13,6 +13,7 @@
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
+#include "transfer/disk_read.h"
 
 std::atomic<int32_t> script_program_state;
 
@@ -55,17 +56,8 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
     }
     if (c == '\t') c = ' ';
     if (c < ' ') continue;
-    if (filter > 0) {
-      if (!in_comment) {
-        if (c == '(') in_comment = true;
-        else if (c == ';') c = ' ';
-        else if (c >= 'a' && c <= 'z') c -= 32;
-      } else if (c == ')') {
-        in_comment = false;
-      }
-      if (c == ' ' && after_blank) continue;
-      after_blank = c == ' ';
-    }
+    if (filter > 0) c = filter_program_text_char(c, &in_comment, &after_blank);
+    if (c < 0) continue;
     if (n < line_text_limit) token_text_buffer[n++] = char(c);
   }
   if (n < token_text_buffer_size) token_text_buffer[n] = 0;

@@ -24,7 +24,7 @@ namespace {
 constexpr int16_t LABEL_CIRCLE_FIRST = is_mill ? 137 : 131;  // "CENTER X " .. "DIRECTION"
 constexpr int16_t LABEL_CW = is_mill ? 146 : 140;            // "      CW  "
 constexpr int16_t LABEL_CCW = is_mill ? 147 : 141;           // "     CCW  "
-constexpr int16_t LABEL_NO_R = 238;                          // "CIRCLE WITH R NOT AVAILABLE"
+constexpr int16_t LABEL_NO_R = is_mill ? 238 : 232;          // "CIRCLE WITH R NOT AVAILABLE" (LATHE 238 reads BLOCKS)
 
 // Computed values stay within this many units, so every sum and difference
 // of two of them still converts to a 32-bit word.

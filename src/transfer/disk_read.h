@@ -30,5 +30,21 @@ void delete_device_file();
 // Host stand-in of the open request: the file the next read delivers.
 bool open_disk_read_file(const char* host_path);
 
+// The program-text filter of a device read, one printable character at a
+// time: outside comments ';' becomes a blank and letters upper case; a blank
+// after a blank is dropped. Returns the character to keep, -1 to drop it.
+inline int filter_program_text_char(int c, bool* in_comment, bool* after_blank) {
+  if (!*in_comment) {
+    if (c == '(') *in_comment = true;
+    else if (c == ';') c = ' ';
+    else if (c >= 'a' && c <= 'z') c -= 32;
+  } else if (c == ')') {
+    *in_comment = false;
+  }
+  if (c == ' ' && *after_blank) return -1;
+  *after_blank = c == ' ';
+  return c;
+}
+
 // Puts this area's RAM words back to their values at program start.
 void reset_disk_read_words();

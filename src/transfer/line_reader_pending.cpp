@@ -74,15 +74,8 @@ int16_t disk_receive_line(int16_t mode, int16_t filter) {
     }
     if (c == '\t') c = ' ';
     if (c < ' ') continue;
-    if (!in_comment) {
-      if (c == '(') in_comment = true;
-      else if (c == ';') c = ' ';
-      else if (c >= 'a' && c <= 'z') c -= 32;
-    } else if (c == ')') {
-      in_comment = false;
-    }
-    if (c == ' ' && after_blank) continue;
-    after_blank = c == ' ';
+    c = filter_program_text_char(c, &in_comment, &after_blank);
+    if (c < 0) continue;
     if (n < line_text_limit) token_text_buffer[n++] = char(c);
   }
   if (n < token_text_buffer_size) token_text_buffer[n] = 0;
