@@ -79,7 +79,7 @@ static void step_tick(uint64_t now) {
   next_tick_deadline = (now - next_tick_deadline < 20) ? next_tick_deadline + 20 : now + 20;
 }
 
-static void hold_emulated_inputs() {
+void hold_emulated_inputs() {
   controller_status_words[7].store(0);
   apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
   // A healthy bus until the start-up has chosen its simulated reading; from

@@ -26,6 +26,9 @@ bool hold_script_input(int16_t n, int16_t on);
 
 // Once at thread start: the fixed inputs and status bits.
 void init_hardware_emulation();
+// The board's fixed input pattern, status words and bus reading, as every
+// pass of the thread holds them.
+void hold_emulated_inputs();
 // One pass of the thread at millisecond clock value now (tests call it directly).
 void hardware_emulation_pass(uint64_t now);
 // True when the emulation has nothing to do before its next tick: no mailbox

@@ -133,8 +133,10 @@ TEST_F(MotionBuilders, ReturnToZeroLiftsZFirst) {
   axis_targets[AXIS_Y] = 20000;
   axis_targets[AXIS_Z] = -50000;
   queue_return_to_zero(1, 0);
-  ASSERT_EQ(committed(), 3);
+  // Three rapids, then the home commands of the four auxiliary axes.
+  ASSERT_EQ(committed(), 7);
   const motion_block_rec* r = motion_queue;
+  for (int i = 3; i < 7; ++i) EXPECT_EQ(r[i].letter, 'B') << i;
   // 1. Z alone up to its tool-change position.
   EXPECT_EQ(r[0].kind[AXIS_Z], 2);
   EXPECT_EQ(r[0].target[AXIS_Z], 5000);
@@ -156,7 +158,7 @@ TEST_F(MotionBuilders, ReturnToZeroFromAboveLowersZLast) {
   axis_targets[AXIS_X] = 30000;
   axis_targets[AXIS_Z] = 5000;
   queue_return_to_zero(1, 0);
-  ASSERT_EQ(committed(), 3);
+  ASSERT_EQ(committed(), 7);  // three rapids and the auxiliary axes' homes
   EXPECT_EQ(motion_queue[0].target[AXIS_Z], 5000);  // all axes, Z kept up
   EXPECT_EQ(motion_queue[0].target[AXIS_X], 0);
   EXPECT_EQ(motion_queue[2].kind[AXIS_Z], 2);        // then Z alone down

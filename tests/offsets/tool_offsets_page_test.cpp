@@ -174,6 +174,7 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
   if constexpr (!is_mill) GTEST_SKIP() << "the tool changers are the MILL's";
   tool_in_spindle.store(4);
   for (auto& zeroed : axis_zeroed) zeroed.store(-1);
+  machine_ready.store(1);  // servos on: the tool change is not refused
   commanded_tool = 0;
   press(KXTL);
   EXPECT_EQ(commanded_tool, 0);
@@ -183,6 +184,7 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
   EXPECT_EQ(offset_tool_index, 4);
   EXPECT_EQ(tool_list[tool_page_cursor_row]->tool, 5);
   tool_in_spindle.store(0);
+  machine_ready.store(0);
 }
 
 TEST_F(Page, SpindleToolAndZeroTextAndKwzOn) {

@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "emulator/host.h"
+#include "emulator/hw_emulation.h"
 #include "emulator/keys.h"
 #include "executive/control_ram.h"
-#include "executive/controller_mailbox.h"
 #include "executive/main_loop.h"
 
 struct pass_harness {
@@ -17,9 +17,11 @@ struct pass_harness {
     clear_key_queue();
     tick_count.store(0);
     host_stopping.store(false);
-    // The drives report healthy, as the emulated board holds them; a pass
-    // that saw a drive fault would stop the program and wait on the tick.
-    for (auto& w : controller_status_words) w.fetch_or(int16_t(0x8000));
+    // The inputs and drive status words the emulated board holds: a pass that
+    // saw a drive fault or an overheat would stop the program and wait on
+    // the tick.
+    init_hardware_emulation();
+    hold_emulated_inputs();
   }
   // Queues control key codes as the keypad would (untranslated).
   void keys(std::initializer_list<int16_t> codes) {
