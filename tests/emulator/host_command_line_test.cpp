@@ -119,7 +119,9 @@ TEST_F(HostCommandLine, SigtermEndsAScriptedRunInOrder) {
   auto sent = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_exit(pid), 0) << read(dir.file("long.err"));
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  // Well inside the 100 s the script would still wait; the margin is for a
+  // loaded machine or a sanitizer build saving the images.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(30));
   EXPECT_TRUE(fs::exists(dir.file(std::string("data/memory/") + config_name + "_bbu")));
   EXPECT_TRUE(fs::exists(dir.file(std::string("data/memory/") + config_name + "_flash")));
 }

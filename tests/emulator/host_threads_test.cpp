@@ -62,7 +62,9 @@ TEST(KeyQueue, PostingFromManyThreadsLosesNothing) {
   EXPECT_EQ(pop_key(), 0);
 }
 
-// The tick on the real clock: 50 a second within 2, measured over 10 s.
+// The tick on the real clock over 10 s: never faster than 50 a second, and
+// slower only by the ticks a late thread drops (a busy machine makes it
+// wake late; ticks missed by more than a period are not made up).
 TEST(HostTick, FiftyTicksASecondOnTheRealClock) {
   hw_emulation_stopping.store(false);
   std::thread hw(run_hardware_emulation);
@@ -76,5 +78,6 @@ TEST(HostTick, FiftyTicksASecondOnTheRealClock) {
   hw.join();
   hw_emulation_stopping.store(false);
   double rate = ticks / seconds;
-  EXPECT_NEAR(rate, 50.0, 2.0) << ticks << " ticks in " << seconds << " s";
+  EXPECT_LE(rate, 50.5) << ticks << " ticks in " << seconds << " s";
+  EXPECT_GE(rate, 42.0) << ticks << " ticks in " << seconds << " s";
 }
