@@ -2,9 +2,10 @@
 // (main) thread; other threads post requests (screen updates, message boxes)
 // as SDL user events and, for message boxes, wait for the answer.
 //
-// Presenting costs the most here, so the window is presented at most once
-// per display refresh (about 60 a second), and only when a changed
-// rectangle holds pixels that differ from what the window already shows.
+// Presenting costs the most here, so the window is updated at most once
+// per display refresh (about 60 a second), only when a changed rectangle
+// holds pixels that differ from what the window already shows, and then
+// only those rows are sent to the window system.
 #include <SDL.h>
 
 #include <algorithm>
@@ -52,8 +53,7 @@ int virtual_key_of(const SDL_Keysym& k) {
 
 struct sdl_window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* source = nullptr;  // the staging pixels as a surface, blitted to the window's
   int width = 0, height = 0;
   const uint8_t* pixels = nullptr;  // 8-bit picture owned by the host
   int stride = 0;
@@ -85,12 +85,16 @@ struct sdl_backend final : backend {
   std::atomic<int> quit_status{0};
   std::thread::id ui_thread;
   Uint32 wake_event = 0;
-  std::atomic<uint64_t> frames{0};  // RenderPresent calls
+  std::atomic<uint64_t> frames{0};  // window updates
 
   bool init(const host_callbacks& callbacks) override {
     cb = callbacks;
     ui_thread = std::this_thread::get_id();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface is the window system's own shared-memory picture,
+    // not one kept by a renderer: no GL (or its software rasteriser threads)
+    // for a picture that changes a few rows at a time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "zelk4win: SDL_Init failed: %s\n", SDL_GetError());
       return false;
@@ -115,16 +119,17 @@ struct sdl_backend final : backend {
       std::fprintf(stderr, "zelk4win: cannot create window: %s\n", SDL_GetError());
       return false;
     }
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w.renderer) return false;
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                  height);
     w.width = width;
     w.height = height;
     w.staging.assign(size_t(width) * height, 0xFFFFFFFFu);
+    w.source = SDL_CreateRGBSurfaceWithFormatFrom(w.staging.data(), width, height, 32, width * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    if (!w.source) {
+      std::fprintf(stderr, "zelk4win: cannot create window surface: %s\n", SDL_GetError());
+      return false;
+    }
     if (which == window_id::keypad) SDL_SetWindowOpacity(w.window, 0.9f);
-    return w.texture != nullptr;
+    return true;
   }
 
   void show_window(window_id which) override {
@@ -222,10 +227,14 @@ struct sdl_backend final : backend {
     }
     if (w.shown && changed1 <= changed0) return;
     if (!w.shown) changed0 = y0, changed1 = y1;
+    // Only the changed rows go to the window system: the window's own
+    // surface keeps the rest of the picture between updates.
+    SDL_Surface* target = SDL_GetWindowSurface(w.window);
+    if (!target) return;
     SDL_Rect r{x0, changed0, x1 - x0, changed1 - changed0};
-    SDL_UpdateTexture(w.texture, &r, w.staging.data() + size_t(changed0) * w.width + x0, w.width * 4);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-    SDL_RenderPresent(w.renderer);
+    SDL_Rect to = r;  // the blit clips its destination rectangle in place
+    SDL_BlitSurface(w.source, &r, target, &to);
+    SDL_UpdateWindowSurfaceRects(w.window, &r, 1);
     w.shown = true;
     frames.fetch_add(1, std::memory_order_relaxed);
   }
@@ -370,8 +379,7 @@ struct sdl_backend final : backend {
 
   void shutdown() override {
     for (auto& w : windows) {
-      if (w.texture) SDL_DestroyTexture(w.texture);
-      if (w.renderer) SDL_DestroyRenderer(w.renderer);
+      if (w.source) SDL_FreeSurface(w.source);
       if (w.window) SDL_DestroyWindow(w.window);
       w = sdl_window{};
     }
