@@ -192,6 +192,14 @@ inline constexpr uint32_t jog_index_distance = travel_limit_min + 3 * 4;
 inline constexpr uint32_t manual_jog_tables_end = jog_index_distance + 3 * 4;
 static_assert(travel_limit_max % 4 == 0 && manual_jog_tables_end % 4 == 0);
 
+// Pocket tool table of the tool changers: entry 0 the spindle, entries
+// 1..NUMBER OF TOOLS the pockets; the tool each holds (int16, 0 empty) and
+// its pocket code (char: ' ', '-', 'L', 'l', 'H', 'h').
+inline constexpr uint32_t pocket_tool_table = manual_jog_tables_end;  // int16[200]
+inline constexpr uint32_t pocket_flags = pocket_tool_table + 200 * 2;  // char[200]
+inline constexpr uint32_t pocket_tables_end = pocket_flags + 200;
+static_assert(pocket_tool_table % 4 == 0 && pocket_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -205,7 +213,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= manual_jog_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= pocket_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -86,6 +86,8 @@
 #include "offsets/offset_pages.h"
 #include "offsets/pocket_table.h"
 #include "offsets/tool_offsets_page.h"
+#include "offsets/work_offsets_page.h"
+#include "offsets/combined_offsets_page.h"
 #include "offsets/offset_tables.h"
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
@@ -243,6 +245,8 @@ void reset_control_ram() {
   reset_offset_table_words();
   reset_pocket_table_words();
   reset_tool_offsets_page_words();
+  reset_work_offsets_page_words();
+  reset_combined_offsets_page_words();
   reset_position_shift_words();
   reset_tool_management_words();
   // pages

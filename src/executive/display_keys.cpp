@@ -52,7 +52,7 @@
 int16_t commands_sub_page = 1;
 int16_t last_display_step_key;
 int16_t dnc_program_state;
-uint8_t offset_page_toggle;
+uint8_t combined_view_is_tools;
 int32_t handle_scroll_reference;
 int16_t pending_transfer_op;
 
@@ -123,7 +123,7 @@ void mem_key() {
     return;
   }
   update_manual_jog_limits();
-  offset_page_toggle = 0xFF;
+  combined_view_is_tools = 0xFF;
   if (jog_away_state) {
     if (jog_away_entered_from(MODE_MEM))
       begin_jog_return_rapid();
@@ -496,7 +496,7 @@ void reset_display_key_words() {
   commands_sub_page = 1;
   last_display_step_key = 0;
   dnc_program_state = 0;
-  offset_page_toggle = 0;
+  combined_view_is_tools = 0;
   handle_scroll_reference = 0;
   pending_transfer_op = 0;
 }

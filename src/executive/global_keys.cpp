@@ -251,7 +251,7 @@ void offset_key() {
   end_graphics_dnc_run();
   if (operating_mode == MODE_MEM) {
     switch_page(PAGE_OFFSETS_MEM);
-    offset_page_toggle = offset_page_toggle ? 0 : 0xFF;
+    combined_view_is_tools = combined_view_is_tools ? 0 : 0xFF;
     change_display(DISPLAY_OFFSET);
   } else if (get_current_page() != PAGE_WORK_OFFSETS) {
     switch_page(PAGE_WORK_OFFSETS);

@@ -46,6 +46,7 @@
 #include "interpreter/motion_builders.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_pages.h"
+#include "offsets/pocket_table.h"
 #include "offsets/tool_management.h"
 #include "pages/factory_parameters.h"
 #include "pages/calculators.h"
@@ -323,7 +324,8 @@ void power_up_initialisation() {
     if (pockets > 201 || pockets < 0) {
       post_alarm(ALARM_POCKET_TOOL_TABLE_ERROR);
     } else {
-      for (int32_t p = 0; p < pockets; ++p) {
+      // The stored table has 200 entries: a pocket beyond it is never read.
+      for (int32_t p = 0; p < pockets && p < pocket_table_size; ++p) {
         char c = pocket_flags[p];
         if (c != 'L' && c != 'l' && c != '-' && c != ' ' && c != 'H' && c != 'h') pocket_flags[p] = ' ';
       }

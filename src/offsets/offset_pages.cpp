@@ -3,6 +3,7 @@
 
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
+#include "offsets/pocket_table.h"
 
 int16_t offset_page_selections[offset_page_selection_count];
 
@@ -10,6 +11,8 @@ void reset_offset_page_selections() {
   static constexpr int16_t start_values[offset_page_selection_count] = {0, 0, 0, 1, 13};
   for (int16_t i = 0; i < offset_page_selection_count; ++i) offset_page_selections[i] = start_values[i];
   reset_offset_selection();
+  pocket_page_cursor = 0;
+  pocket_page_screen = 0;
 }
 
 void reset_tool_tables() {

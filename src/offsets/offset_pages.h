@@ -8,8 +8,8 @@ inline constexpr int16_t offset_page_selection_count = 5;
 // The offset pages' five selection words, 0, 0, 0, 1 and 13 after the home-all-screens key.
 extern int16_t offset_page_selections[offset_page_selection_count];
 
-// The offset pages' selections to 0, 0, 0, 1 and 13 and the offset selection
-// to tool 0, entry code 1, row 0, axis 0.
+// The offset pages' selections to 0, 0, 0, 1 and 13, the offset selection
+// to tool 0, entry code 1, row 0, axis 0, and the pocket table's cursor to 0.
 void reset_offset_page_selections();
 // The row selections of the tool life and tool load pages and their table size classes to 1.
 void reset_tool_life_load_selections();

@@ -109,7 +109,6 @@ tool_record records_drawn[tool_record_count];
 int16_t rows_changed;
 int16_t help_key;           // the key the help list handed back
 
-bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 bool has_keys() { return get_current_page() == PAGE_JOG_OFFSETS; }
 bool spigot_fitted() { return (common_switch_1() & CS1_COOLANT_SPIGOT) != 0; }
 
@@ -170,17 +169,6 @@ void take_snapshot() {
 
 // --- cells ---
 
-void format_offset(int32_t value, char* out) {
-  if (value == 0) {
-    std::strcpy(out, metric() ? zero_text_metric : zero_text_inch);
-    return;
-  }
-  if (metric())
-    format_fixed3(value, out);
-  else
-    format_fixed4(value, out);
-}
-
 void format_cell(const tool_record* r, int16_t column, char* out, size_t size) {
   switch (column) {
     case 0:
@@ -195,12 +183,12 @@ void format_cell(const tool_record* r, int16_t column, char* out, size_t size) {
       else
         std::snprintf(out, size, "%10s", "");
       break;
-    case 2: format_offset(r->length_geometry, out); break;
-    case 3: format_offset(r->length_wear, out); break;
-    case 4: format_offset(r->diameter_geometry, out); break;
-    case 5: format_offset(r->diameter_wear, out); break;
+    case 2: format_tool_offset(r->length_geometry, out); break;
+    case 3: format_tool_offset(r->length_wear, out); break;
+    case 4: format_tool_offset(r->diameter_geometry, out); break;
+    case 5: format_tool_offset(r->diameter_wear, out); break;
     case 6: std::snprintf(out, size, "  %2d  ", r->flutes); break;
-    case 7: format_offset(r->actual_diameter, out); break;
+    case 7: format_tool_offset(r->actual_diameter, out); break;
     case 8: std::snprintf(out, size, "%s", get_heading_text(int16_t(HEADING_TYPE_NAMES + r->type))); break;
     case 9: std::snprintf(out, size, "%2d", r->pocket); break;
     case 10: {
@@ -228,30 +216,9 @@ int16_t shown_columns(int16_t* columns) {
 
 // One cell; highlight 2 the cursor cell, 1 the rest of the cursor row, 0 none.
 void draw_cell(int16_t column, int16_t y, const char* text, int16_t highlight) {
-  window_rec* w = page_window;
-  const int16_t x = cell_x(column), width = cell_width(column);
-  const int16_t ax = int16_t(w->client_x0 + x), ay = int16_t(w->client_y0 + y);
   const int16_t flags = column == 1 ? FIELD_CENTRE : 0;
-  if (!has_keys()) {
-    set_window_colour(w, COLOUR_TEXT);
-    set_background(uint8_t(w->background));
-    fill_rect(ax, ay, width, row_height);
-    draw_window_field_text(w, x, int16_t(y + 1), text, width, flags);
-    return;
-  }
-  const int16_t ground = highlight == 2 ? COLOUR_CURSOR_FILL : highlight == 1 ? COLOUR_CURSOR_ROW : COLOUR_PLAIN;
-  const int32_t background = w->background;
-  set_background(uint8_t(ground));
-  fill_rect(ax, ay, width, row_height);
-  set_window_background(w, ground);
-  set_window_colour(w, highlight == 2 ? COLOUR_CURSOR_TEXT : COLOUR_TEXT);
-  draw_window_field_text(w, x, int16_t(y + 1), text, width, flags);
-  if (highlight == 2) {
-    const uint8_t previous = set_foreground(uint8_t(COLOUR_CURSOR_TEXT));
-    draw_frame(ax, ay, int16_t(ax + width - 1), int16_t(ay + row_height - 1), 1);
-    set_foreground(previous);
-  }
-  set_window_background(w, background);
+  draw_offset_cell(page_window, cell_x(column), y, cell_width(column), row_height, 1, text, highlight,
+                   has_keys() ? 1 : 0, flags);
 }
 
 void draw_row(int16_t list_row, int16_t screen_row, int16_t row_count) {
@@ -636,6 +603,45 @@ void handle_tool_offsets_key(int16_t key) {
 }
 
 }  // namespace
+
+// --- cells the offset pages share ---
+
+void format_tool_offset(int32_t value, char* out) {
+  const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+  if (value == 0) {
+    std::strcpy(out, metric ? zero_text_metric : zero_text_inch);
+    return;
+  }
+  if (metric)
+    format_fixed3(value, out);
+  else
+    format_fixed4(value, out);
+}
+
+void draw_offset_cell(window_rec* w, int16_t x, int16_t y, int16_t width, int16_t height, int16_t text_dy,
+                      const char* text, int16_t highlight, int16_t keys, int16_t flags) {
+  const int16_t ax = int16_t(w->client_x0 + x), ay = int16_t(w->client_y0 + y);
+  if (!keys) {
+    set_window_colour(w, COLOUR_TEXT);
+    set_background(uint8_t(w->background));
+    fill_rect(ax, ay, width, height);
+    draw_window_field_text(w, x, int16_t(y + text_dy), text, width, flags);
+    return;
+  }
+  const int16_t ground = highlight == 2 ? COLOUR_CURSOR_FILL : highlight == 1 ? COLOUR_CURSOR_ROW : COLOUR_PLAIN;
+  const int32_t background = w->background;
+  set_background(uint8_t(ground));
+  fill_rect(ax, ay, width, height);
+  set_window_background(w, ground);
+  set_window_colour(w, highlight == 2 ? COLOUR_CURSOR_TEXT : COLOUR_TEXT);
+  draw_window_field_text(w, x, int16_t(y + text_dy), text, width, flags);
+  if (highlight == 2) {
+    const uint8_t previous = set_foreground(uint8_t(COLOUR_CURSOR_TEXT));
+    draw_frame(ax, ay, int16_t(ax + width - 1), int16_t(ay + height - 1), 1);
+    set_foreground(previous);
+  }
+  set_window_background(w, background);
+}
 
 // --- records and sorting ---
 

@@ -12,6 +12,7 @@
 
 struct screen_window_rec;
 struct popup_items_rec;
+struct window_rec;
 
 inline constexpr int16_t tool_record_count = 201;
 inline constexpr int16_t tool_page_visible_rows = 10;
@@ -63,6 +64,18 @@ int16_t post_tool_offsets_help_key(int16_t key);  // the chosen help item's key 
 int16_t tool_page_row_count();        // setting 90, at least 6 and at most 200
 void build_tool_offset_records();     // the records and the list in tool order
 void sort_tool_offset_list(int16_t column);
+
+// --- cells the offset pages share ---
+// An offset value as the pages show it: four decimals in inch, three in
+// metric, the fixed zero texts "    0.    " and "     0.   " for zero.
+void format_tool_offset(int32_t value, char* out);
+// One cell at client (x, y): with the keys on the page, highlight 2 (the
+// cursor cell: colour 192 on 127, framed with chamfered corners), 1 (the rest
+// of the cursor row, on 246) or 0 (on 255); without them plain on the
+// window's background. The text starts text_dy pixels down; flags as
+// draw_window_field_text.
+void draw_offset_cell(window_rec* w, int16_t x, int16_t y, int16_t width, int16_t height, int16_t text_dy,
+                      const char* text, int16_t highlight, int16_t keys, int16_t flags);
 
 // --- scroll bars ---
 // Thumb of a bar from start to end (pixels) of the given length: 0 when

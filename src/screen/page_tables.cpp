@@ -8,7 +8,10 @@
 
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
+#include "offsets/combined_offsets_page.h"
+#include "offsets/pocket_table.h"
 #include "offsets/tool_offsets_page.h"
+#include "offsets/work_offsets_page.h"
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "program/edit_pages.h"
@@ -54,7 +57,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 33 pallet schedule page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 34 PARAMETERS page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 35 POCKET TOOL TABLE page
+    {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
     {pack_window_size(410, 188), draw_positions_box, filter_positions_box_key},  // 37 one-system positions box
     {pack_window_size(630, 468), draw_positions_pane, filter_positions_pane_key},  // 38 positions pane of the COMMANDS display
@@ -68,9 +71,9 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 47 TOOL LIFE page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 48 TOOL LOAD page
-    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 49 combined tool and work offsets page
+    {pack_window_size(630, 298), draw_combined_offsets_page, filter_combined_offsets_key},  // 49 combined tool and work offsets page
     {pack_window_size(630, 232), draw_tool_offsets_page, filter_tool_offsets_key},  // 50 PROGRAM TOOL OFFSETS page
-    {pack_window_size(630, 232), draw_pending_page, pending_page_key},  // 51 WORK ZERO OFFSET page
+    {pack_window_size(630, 232), draw_work_zero_offset_page, filter_work_offset_key},  // 51 WORK ZERO OFFSET page
 };
 
 namespace {

@@ -47,7 +47,6 @@ extern int16_t chain_tc_flags;        // the chain changer's flag word
 extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer needs recovery
 extern int16_t side_mount_sequencer_busy; // non-zero while the side-mount sequencer runs
 extern int16_t tc_request_word;       // the tool-changer request word
-extern char pocket_flags[201];        // per pocket: blank normal, '-' blocked, 'L' 'l' 'H' 'h' large tools
 int16_t check_pocket_table();          // 1 sound, -1 after alarm 422
 void show_side_mount_status();         // type 10: the side-mount status text
 void settle_type8_tc_tools(int16_t ready);
@@ -72,6 +71,8 @@ void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of se
 // --- the tool change as the offset pages ask for it ---
 extern int16_t commanded_tool;  // the tool last commanded through change_tool
 extern int16_t tc_mode_word;    // the motion controller's changer word; 1 selects the Y-first manual change
+extern int16_t staging_tool;    // type 10: the tool held in the staging position, 0 none
+extern int16_t shuttle_tool;    // type 10: the tool on the shuttle, 0 none
 // The tool change command: checks the changer and the tool and queues the change.
 void change_tool(int16_t tool);
 // Chooses the pocket for a change to the tool; -1 when the tool can be taken, 0 after "INVALID TOOL".

@@ -1,6 +1,4 @@
 // Stand-ins for the tool changers until the tool-changer area is built.
-#include <cstring>
-
 #include "toolchanger/tool_changer.h"
 
 int16_t tool_changer_drive_kind;
@@ -33,7 +31,6 @@ int16_t chain_tc_flags;
 int16_t side_mount_recovery_flag;
 int16_t side_mount_sequencer_busy;
 int16_t tc_request_word;
-char pocket_flags[201];
 // PENDING: check the pocket flags against the large-tool rules.
 int16_t check_pocket_table() { return 1; }
 // PENDING: show or clear the side-mount status text.
@@ -84,6 +81,9 @@ void show_tc_diagnostics() {}
 int16_t commanded_tool;
 // PENDING: read from the motion controller's changer words.
 int16_t tc_mode_word;
+// PENDING: the side-mount changer's staging and shuttle sequence keeps them.
+int16_t staging_tool;
+int16_t shuttle_tool;
 void change_tool(int16_t tool) { commanded_tool = tool; }
 // PENDING: the pocket choice from the pocket tool table and the pocket codes.
 int16_t select_tool_pocket(int16_t, int16_t) { return -1; }
@@ -109,5 +109,6 @@ void reset_tool_changer_words() {
   side_mount_recovery_flag = 0;
   side_mount_sequencer_busy = 0;
   tc_request_word = 0;
-  std::memset(pocket_flags, 0, sizeof pocket_flags);
+  staging_tool = 0;
+  shuttle_tool = 0;
 }

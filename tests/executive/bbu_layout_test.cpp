@@ -91,6 +91,8 @@ const row tables[] = {
       {"travel_limit_max",          bbu::travel_limit_max,          80116,  71044,  12},
       {"travel_limit_min",          bbu::travel_limit_min,          80128,  71056,  12},
       {"jog_index_distance",        bbu::jog_index_distance,        80140,  71068,  12},
+      {"pocket_tool_table",         bbu::pocket_tool_table,         80152,  71080,  400},
+      {"pocket_flags",              bbu::pocket_flags,              80552,  71480,  200},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

@@ -30,6 +30,7 @@
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "offsets/pocket_table.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/disk_read.h"
 
@@ -84,10 +85,12 @@ TEST(ControlRam, EveryKindOfWordComesBackToItsStartValue) {
 TEST(ControlRam, ToolChangerWordsOfTheMillAreReset) {
   if constexpr (is_mill) {
     tc_sequence_step = 5;
-    pocket_flags[3] = 'L';
+    staging_tool = 7;
+    pocket_flags[3] = 'L';  // battery-backed: kept
     reset_control_ram();
     EXPECT_EQ(tc_sequence_step, 0);
-    EXPECT_EQ(pocket_flags[3], 0);
+    EXPECT_EQ(staging_tool, 0);
+    EXPECT_EQ(pocket_flags[3], 'L');
   }
 }
 
