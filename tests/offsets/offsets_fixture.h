@@ -55,10 +55,20 @@ struct offsets_fixture : ::testing::Test {
     draw();
   }
 
+  void (*draw_page)(screen_window_rec*) = draw_tool_offsets_page;
+
+  // Another page current instead, drawn once.
+  void show_page(int16_t page, void (*draw_function)(screen_window_rec*)) {
+    switch_page(page);
+    rec = find_screen_window(page);
+    draw_page = draw_function;
+    draw();
+  }
+
   // One draw pass of the page, placed as the screen pass places it.
   void draw() {
     set_viewport(rec->x, rec->y, desc_width(rec->desc), desc_height(rec->desc));
-    draw_tool_offsets_page(rec);
+    draw_page(rec);
     rec->drawn = 255;
     rec->redraw = 0;
   }
