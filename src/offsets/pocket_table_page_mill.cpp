@@ -323,6 +323,11 @@ void draw_cells() {
   const int16_t n = pocket_count();
   const int16_t carousel = get_carousel_pocket();
   set_window_opaque_text(w, 1);
+  // The pixel rows above and below the cells, where the cursor's frame reaches.
+  set_background(uint8_t(w->background));
+  const int16_t table_width = int16_t(pocket_screen_columns * cell_width);
+  fill_rect(w->client_x0, int16_t(w->client_y0 + cells_y - 1), table_width, 1);
+  fill_rect(w->client_x0, int16_t(w->client_y0 + cells_y + pocket_screen_rows * cell_height), table_width, 1);
   for (int16_t column = 0; column < pocket_screen_columns; ++column)
     for (int16_t row = 0; row < pocket_screen_rows; ++row) {
       const int16_t pocket = int16_t(pocket_page_screen * pockets_per_screen + column * pocket_screen_rows + row);
@@ -343,16 +348,20 @@ void draw_cells() {
         std::snprintf(tool, sizeof tool, "   ");
       // The whole cell is cleared first so no frame of an earlier cursor stays.
       set_background(uint8_t(w->background));
-      fill_rect(int16_t(w->client_x0 + x), int16_t(w->client_y0 + y), int16_t(cell_width - 2), cell_height);
+      fill_rect(int16_t(w->client_x0 + x - 2), int16_t(w->client_y0 + y), cell_width, cell_height);
       draw_text(x, y, label, COLOUR_TEXT);
       draw_text(int16_t(x + tool_x), y, tool, COLOUR_TEXT);
-      if (pocket == pocket_page_cursor) {
-        const uint8_t previous = set_foreground(uint8_t(COLOUR_CURSOR));
-        const int16_t ax = int16_t(w->client_x0 + x), ay = int16_t(w->client_y0 + y);
-        draw_frame(int16_t(ax - 1), ay, int16_t(ax + cell_width - 4), int16_t(ay + cell_height - 1), 2);
-        set_foreground(previous);
-      }
     }
+  // The cursor's frame last: it reaches one pixel into the cells above and below.
+  const int16_t first = int16_t(pocket_page_screen * pockets_per_screen);
+  if (pocket_page_cursor >= first && pocket_page_cursor < first + pockets_per_screen) {
+    const int16_t index = int16_t(pocket_page_cursor - first);
+    const int16_t ax = int16_t(w->client_x0 + cells_x + (index / pocket_screen_rows) * cell_width);
+    const int16_t ay = int16_t(w->client_y0 + cells_y + (index % pocket_screen_rows) * cell_height);
+    const uint8_t previous = set_foreground(uint8_t(COLOUR_CURSOR));
+    draw_frame(int16_t(ax - 2), int16_t(ay - 1), int16_t(ax + cell_width - 4), int16_t(ay + cell_height), 2);
+    set_foreground(previous);
+  }
   set_window_opaque_text(w, 0);
   screen_redraw_request = 0;  // the cells are the page's whole content: no frame redraw needed
 }
