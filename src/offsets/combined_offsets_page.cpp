@@ -42,7 +42,7 @@ int32_t combined_next_compare_tick;
 namespace {
 
 // --- texts ---
-constexpr int16_t HEADING_TOOL_OFFSETS = 88;   // "PROGRAM TOOL OFFSETS"
+constexpr int16_t HEADING_TOOL_OFFSETS = is_mill ? 88 : 62;  // LATHE: the tool geometry page's title
 constexpr int16_t HEADING_TOOL_HELP = 89;      // "PROGRAM TOOL OFFSET HELP"
 constexpr int16_t HEADING_ACTIVE_WORK = 56;    // "ACTIVE WORK OFFSET"
 constexpr int16_t HEADING_KWZ_ON = 11;

@@ -20,6 +20,8 @@
 
 namespace {
 
+const char* const tool_view_title = is_mill ? "PROGRAM TOOL OFFSETS" : "TOOL GEOMETRY";
+
 struct CombinedPage : offsets_fixture {
   void SetUp() override {
     offsets_fixture::SetUp();
@@ -33,7 +35,7 @@ struct CombinedPage : offsets_fixture {
 };
 
 TEST_F(CombinedPage, OffsetTogglesTheViewsInMemAndMemSelectsTheToolView) {
-  EXPECT_NE(text_at(0, 10, 76).find("PROGRAM TOOL OFFSETS"), std::string::npos);
+  EXPECT_NE(text_at(0, 10, 76).find(tool_view_title), std::string::npos);
   handle_global_keys(KOFSET);
   EXPECT_EQ(get_current_page(), PAGE_OFFSETS_MEM);
   EXPECT_EQ(combined_view_is_tools, 0);
@@ -43,7 +45,7 @@ TEST_F(CombinedPage, OffsetTogglesTheViewsInMemAndMemSelectsTheToolView) {
   handle_global_keys(KOFSET);
   EXPECT_NE(combined_view_is_tools, 0);
   draw();
-  EXPECT_NE(text_at(0, 10, 76).find("PROGRAM TOOL OFFSETS"), std::string::npos);
+  EXPECT_NE(text_at(0, 10, 76).find(tool_view_title), std::string::npos);
   handle_global_keys(KOFSET);
   EXPECT_EQ(combined_view_is_tools, 0);
   handle_display_key(KMEM);
