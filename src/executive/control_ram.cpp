@@ -26,6 +26,7 @@
 #include "executive/devices/chip_conveyor.h"
 #include "executive/devices/coolant.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/door_interlock.h"
 #include "executive/devices/lube_monitor.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/devices/keypad_link.h"
@@ -59,6 +60,7 @@
 #include "executive/startup.h"
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
+#include "executive/timed_monitors.h"
 #include "executive/units.h"
 #include "interpreter/arcs.h"
 #include "interpreter/axis_targets.h"
@@ -185,6 +187,7 @@ void reset_control_ram() {
   reset_display_key_words();
   reset_display_update_words();
   reset_door_hold_words();
+  reset_door_interlock_words();
   reset_lube_monitor_words();
   reset_door_supervision_words();
   reset_execution_reset_words();
@@ -216,6 +219,7 @@ void reset_control_ram() {
   reset_startup_words();
   reset_stored_table_words();
   reset_supervision_words();
+  reset_timed_monitor_words();
   reset_unit_words();
   // interpreter
   reset_arc_words();

@@ -10,8 +10,6 @@
 
 // PENDING: spindle, coolant, jog and the other machine keys.
 void handle_machine_keys(int16_t) {}
-// PENDING: recompute the door-interlock permission of the class.
-void update_interlock_permission(int16_t, int16_t) {}
 // PENDING: restart the chip-conveyor run timer.
 void restart_conveyor_timer() {}
 // PENDING: the pendant's ring of four keys.

@@ -10,7 +10,6 @@
 void handle_machine_keys(int16_t key);
 
 // --- supervision and devices ---
-void update_interlock_permission(int16_t interlock_class, int16_t request);
 void restart_conveyor_timer();
 int16_t pop_pendant_key();    // pendant key ring, 0 when empty
 void run_keypad_link_step();  // serial keypad link

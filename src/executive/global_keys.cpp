@@ -229,8 +229,8 @@ void shifted_jog_lock_key() {
     current_key = KJOGL;  // acts as the jog lock key
     return;
   }
-  update_interlock_permission(1, 0);
-  if (!get_interlock_permission(1)) {
+  update_interlock_permission(INTERLOCK_JOG);
+  if (!get_interlock_permission(INTERLOCK_JOG)) {
     refuse_if_door_open();
   } else if (machine_busy_for_keys()) {
     wait_or_reset();
@@ -282,8 +282,8 @@ void jog_step_key(int16_t key) {
 
 void zero_return_key(int16_t key) {
   if (!controller_ready_bits_set()) return;
-  update_interlock_permission(5, 0);
-  if (get_interlock_permission(5)) {
+  update_interlock_permission(INTERLOCK_ZERO_RETURN);
+  if (get_interlock_permission(INTERLOCK_ZERO_RETURN)) {
     run_zero_return(key == KZAUTO ? 0 : 1, 1);
     if (handle_axis_override) queue_internal_z_block();
   } else {
@@ -294,8 +294,8 @@ void zero_return_key(int16_t key) {
 void g28_home_key() {
   update_manual_jog_limits();
   if (!controller_ready_bits_set()) return;
-  update_interlock_permission(3, 0);
-  if (get_interlock_permission(3))
+  update_interlock_permission(INTERLOCK_HOME);
+  if (get_interlock_permission(INTERLOCK_HOME))
     run_g28_home_action();
   else if (current_display != DISPLAY_GRAPHICS && read_input(INPUT_DOOR_SAFETY_SWITCH))
     refuse_if_door_open();
@@ -307,14 +307,14 @@ void cancel_key() {
 }
 
 void servo_on_key() {
-  update_interlock_permission(5, 0);
+  update_interlock_permission(INTERLOCK_ZERO_RETURN);
   if (machine_busy_for_keys() || dnc_program_state == 1 || jog_away_state) {
     wait_or_reset();
   } else if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && machine_ready.load() == 0) {
     say(MESSAGE_RESET_FIRST);
   } else if (pallet_recovery_needed()) {
     show_message(get_prompt_text(PROMPT_PRESS_RECOVER), -1);
-  } else if (get_interlock_permission(5)) {
+  } else if (get_interlock_permission(INTERLOCK_ZERO_RETURN)) {
     reset_conversational_pages();
     if (common_switch_4() & CS4_CONVERSATIONAL) {
       servo_on_start_words[0] = 1;
@@ -423,8 +423,8 @@ void global_key_action(int16_t key) {
       else toggle_spindle_by_handle();
       break;
     case KHMESW:
-      update_interlock_permission(1, 0);
-      if (!get_interlock_permission(1)) {
+      update_interlock_permission(INTERLOCK_JOG);
+      if (!get_interlock_permission(INTERLOCK_JOG)) {
         refuse_if_door_open();
       } else {
         run_home_switch_action();

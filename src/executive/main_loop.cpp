@@ -1,6 +1,7 @@
 // The control main loop (CNC thread). The pass has no timer and no sleep of
 // its own; the periodic service paces it. Steps owned by other areas are
 // called in their fixed order.
+#include "executive/devices/door_interlock.h"
 #include "executive/main_loop.h"
 
 #include "diagnostics/online_monitor.h"
@@ -100,7 +101,7 @@ void run_main_loop_pass() {
 
   // 1. fresh key; door-interlock permission of class 6
   current_key = 0;
-  update_interlock_permission(6, 0);
+  update_interlock_permission(INTERLOCK_CYCLE);
 
   // 2-3. key sources
   current_key = take_pass_key();

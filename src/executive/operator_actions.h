@@ -36,8 +36,6 @@ void adjust_override_by_handle();             // the handle's movement to the ch
 int16_t queue_internal_z_block();  // queues an internal 'Z' block; the commit's result
 int16_t abort_program_on_fault();  // stops the program after a machine fault; 0
 int16_t queue_dwell_block(int32_t ms);  // queues a dwell of ms milliseconds; 0, or 324 when out of range
-// -1 when a manual machine action may start; else shows its reason and returns 0.
-int16_t check_manual_action_allowed();
 void clear_single_block_key_flags();   // the two flags of the single-block key handling cleared
 
 // Puts this area's RAM words back to their values at program start.

@@ -302,7 +302,8 @@ void power_up_initialisation() {
   if (current_program < 0 || current_program > program_count - 1) current_program = 1;
   recompute_program_pointers();
   // 8. Door, E-STOP input, spindle-stopped input.
-  recompute_door_interlocks();
+  update_door_state(0);
+  update_interlock_permission(INTERLOCK_ALL);
   estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
   if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
   run_periodic_service();
@@ -484,8 +485,8 @@ int16_t post_gearbox_start() {
 }
 
 void power_up_restart() {
-  update_interlock_permission(5, 0);
-  if (!get_interlock_permission(5)) {
+  update_interlock_permission(INTERLOCK_ZERO_RETURN);
+  if (!get_interlock_permission(INTERLOCK_ZERO_RETURN)) {
     refuse_if_door_open();
     return;
   }

@@ -4,6 +4,7 @@
 // fixed order: the deferrals come before anything is changed, the alarm
 // step comes before the servo-on, and nothing after "PRESS EMG. STOP" is
 // done until the E-STOP cycle has posted its alarm.
+#include "executive/devices/door_interlock.h"
 #include "executive/reset.h"
 
 #include <cmath>
@@ -255,7 +256,7 @@ int16_t reset_control() {
   }
 
   // 16-19: outputs, feed mode, error word.
-  update_interlock_permission(0, 0);
+  update_interlock_permission(INTERLOCK_ALL);
   if (common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR) set_chip_conveyor(3);
   stop_machine_outputs(1);
   feed_mode_word = 94;

@@ -19,6 +19,8 @@ void clear_executing_spindle_bits();
 // -1 when a manual machine function may act now (the machine is at rest, or a
 // running cycle stands at a single-block stop), else 0.
 int16_t manual_function_allowed();
+// Switches the spindle to its commanded direction (the end of a door hold, the resume from a feed hold).
+void apply_manual_spindle_command();
 // Supervision step of the tool release button.
 void run_tool_release();
 // The timed tool-release step of COMMON SWITCH 2 bit 0x100000.

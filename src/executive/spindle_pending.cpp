@@ -21,6 +21,8 @@ uint16_t commanded_spindle_speed;
 void clear_spindle_sequence_words() { spindle_check_pending = 0; spindle_direction = 0; }
 // PENDING: clear the spindle bits of the executing block.
 void clear_executing_spindle_bits() {}
+// PENDING: switch the spindle to the commanded direction, waiting for it to stop or to come up to speed.
+void apply_manual_spindle_command() {}
 // PENDING: the tool release button of the operator station.
 void run_tool_release() {}
 // PENDING: the timed tool release while idle.

@@ -1,6 +1,7 @@
 // Start-up stages, power-down countdown, sleep screen and warm-up prompt (CNC
 // thread). The hardware-emulation thread already advances tick_count while
 // this runs; the one-second wait and the help screen's time-out depend on it.
+#include "executive/devices/door_interlock.h"
 #include "executive/startup.h"
 
 #include <cstdio>
@@ -203,7 +204,7 @@ void startup_first_stage() {
   max_parameter_number = 0;
   for (int16_t n : parameter_numbers)
     if (n > max_parameter_number) max_parameter_number = n;
-  reset_beacon();  // 16
+  init_beacon();  // 16
   reset_quick_code_state();
   set_request_layer_state(2);
   board_version_refresh = 1;  // the main loop renews the "FV" text once the network is ready
@@ -238,7 +239,7 @@ void startup_second_stage() {
   clear_network_settings_text();  // 11
   starting_up = 0;
   clear_viewport();
-  update_interlock_permission(7, 0);
+  update_interlock_permission(INTERLOCK_DOOR_CYCLE);
   if (get_setting(SETTING_HELP_SPLASH_SCREEN) == 1) show_help_intro();  // 12
 }
 

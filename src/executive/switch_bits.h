@@ -25,6 +25,7 @@ inline constexpr int32_t CS1_INVERT_SKIP = 0x800000;             // INVERT SKIP
 inline constexpr int32_t CS1_HANDLE_CURSOR = 0x1000000;          // HANDLE CURSOR
 inline constexpr int32_t CS1_NEGATIVE_WORK_OFFSET = 0x2000000;  // NEGATIVE WRK OFFSET
 inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR FAULT
+inline constexpr int32_t CS1_DOOR_STOP_SPINDLE = int32_t(0x80000000u);  // DOOR STOP SPINDLE (bit 31)
 
 // --- COMMON SWITCH 2 (parameter 209) ---
 inline constexpr int32_t CS2_RESET_STOPS_TL_CHGR = 0x2;          // RESET STOPS TL CHGR
@@ -65,6 +66,7 @@ inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DO
 inline constexpr int32_t CS4_VIBRATION_SENSOR = 0x20000;         // VIBRATION SENSOR
 inline constexpr int32_t CS4_G28_TOOL_CHANGE_HEIGHT = 0x40000;  // a return to zero lifts Z to its tool-change position first
 inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
+inline constexpr int32_t CS4_INV_PAL_DOOR_SWITCH = 0x200000;     // INV PAL DOOR SWITCH (input 24 read as it is)
 inline constexpr int32_t CS4_HIGH_SPEED_RAPIDS = 0x800000;       // rapid moves become high-speed feed moves; the rapid keys also set the controller's step divider
 inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains
 inline constexpr int32_t CS4_STATUS_RELAYS = 0x4000000;          // STATUS RELAYS

@@ -14,6 +14,7 @@ extern int16_t executor_pending_slot;  // queue slot of a block the executor hol
 // -1 while the block executor stands at its idle mark, else 0.
 int16_t block_executor_marked();
 
+extern std::atomic<int16_t> executing_block_flags;  // flag word of the block the executor runs (BLOCK_TAP while tapping)
 extern std::atomic<int16_t> executing_block_state;  // 2 while the executor stands at a single-block stop
 extern std::atomic<int16_t> executing_block_begins; // the executor's block-begin word
 extern std::atomic<int16_t> word_done_marker;       // the run-time word the executor finished last

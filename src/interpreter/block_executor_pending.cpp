@@ -10,6 +10,7 @@ std::atomic<int16_t> executor_stop_request;
 int16_t executor_cflg;
 int16_t executor_pending_slot;
 // PENDING: the executor's state of the block it runs.
+std::atomic<int16_t> executing_block_flags;
 std::atomic<int16_t> executing_block_state;
 std::atomic<int16_t> executing_block_begins;
 std::atomic<int16_t> word_done_marker;
@@ -34,6 +35,7 @@ void reset_block_executor_words() {
   // Kept: executor_busy and executor_stop_request belong to the hardware-emulation
   // thread's steps; executing_block_state, executing_block_begins and
   // word_done_marker to the block executor there (the motion queue reset clears them);
+  // executing_block_flags to the executor, which stamps it with every block it takes;
   // executor_wait_count and executor_step_count to the executor as well
   // (clear_execution_wait_flags clears the first).
   executor_cflg = 0;

@@ -61,6 +61,7 @@ int32_t graphics_position(int16_t axis);  // simulated position of the graphics,
 void reset_interpreter_program_slots(); // the five program slots -3, counters 0, lengths 80
 extern int16_t executing_program_flags; // bit 0: a 9000-series program runs
 extern int16_t run_request_word;        // negative while a run is requested
+extern int16_t program_flag_word;       // bit 0: single-block release without a busy wait; bit 1: a door hold may not end
 extern int16_t single_block_stop;       // -1 while the executor stands at a single-block stop
 extern int16_t feed_motion_active;      // non-zero while the executor moves in feed
 extern int16_t rapid_motion_active;     // non-zero while that move is a rapid

@@ -78,6 +78,8 @@ int32_t graphics_position(int16_t) { return 0; }
 void reset_interpreter_program_slots() {}
 int16_t executing_program_flags;
 int16_t run_request_word;
+// PENDING: the read-ahead sets its bits while the program asks for them.
+int16_t program_flag_word;
 int16_t single_block_stop;
 int16_t feed_motion_active;
 // PENDING: set and cleared by the block executor with its moves.
@@ -106,6 +108,7 @@ void reset_run_state_words() {
   input_key_variable_pending = 0;
   executing_program_flags = 0;
   run_request_word = 0;
+  program_flag_word = 0;
   single_block_stop = 0;
   feed_motion_active = 0;
   rapid_motion_active = 0;

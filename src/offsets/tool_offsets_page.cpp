@@ -9,6 +9,7 @@
 #include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/controller_registers.h"
+#include "executive/devices/door_hold.h"
 #include "executive/execution_reset.h"
 #include "executive/input_line.h"
 #include "executive/jog_selection.h"

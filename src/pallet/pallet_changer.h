@@ -37,5 +37,8 @@ inline int16_t is_lift_frame_pallet_changer() {
 // The PC INPUTS / PC OUTPUTS / PC STATES panel at its own fixed positions.
 void draw_pallet_changer_io_panel();
 
+// The pallet door switch (input 24): 1 while the pallet is in place and its door closed.
+int16_t read_pallet_switch_input();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();

@@ -15,7 +15,7 @@ int16_t get_side_mount_rapid_limit() { return 0; }
 void set_side_mount_rapid(int16_t) {}
 // PENDING: -1 while machine_inhibit_mask is set or, with type 7, input 2 is on.
 int16_t is_machine_inhibited() { return 0; }
-// PENDING: update_interlock_permission(2, request) and the spindle speed it allows.
+// PENDING: update_interlock_permission(2) and the spindle speed it allows.
 int16_t update_spindle_interlock(int16_t) { return -1; }
 // PENDING: clear the spindle command words and switch outputs 65 and 66 off.
 void clear_spindle_orient_state() {}

@@ -1,6 +1,6 @@
 // A clean control for the executive-core tests: fresh RAM, an all-zero
 // battery-backed image, an empty alarm list, MEM mode on the program display, a ready
-// machine and no key waiting.
+// machine with its door closed and no key waiting.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ struct exec_core_test : ::testing::Test {
     current_display = DISPLAY_PROGRAM;
     display_update_mask = 1;
     machine_ready.store(1);
+    door_state.store(-1);  // as the emulated board keeps it: no door cycle pending
     // Every screen window starts drawn so that pages act on their keys.
     current_page = 20;
     previous_page = 20;

@@ -27,6 +27,7 @@ class StatusBar : public ::testing::Test {
     tick_count.store(100);  // the blink time-outs start at 0
     alarm_count = 0;
     machine_ready.store(1);
+    door_state.store(-1);  // as the emulated board keeps it: no door cycle pending
     single_block_switch = dryrun_override = optional_stop_word = block_delete_word = 0;
   }
   void TearDown() override {
