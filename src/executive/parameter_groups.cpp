@@ -116,7 +116,12 @@ constexpr parameter_line_rec compensation_lines[compensation_axis_tab_count] = {
 // The DGNOS group shows the diagnostics page: a marker, no lines.
 constexpr parameter_line_rec diagnostics_marker[1] = {};
 
+// Title texts whose numbers differ between the configurations.
 constexpr int32_t dgnos_title_id = is_mill ? 384 : 407;
+constexpr int16_t software_label = is_mill ? 326 : 321;
+constexpr int16_t input_invert_label = is_mill ? 325 : 320;
+constexpr int16_t system_screen_text = is_mill ? 7 : 5;
+constexpr int16_t compensation_label = is_mill ? 651 : 694;
 
 // Groups and axis tabs as the program starts, their cursors at the first line.
 constexpr parameter_group_rec axis_tab(int t) { return {int32_t(7 + t), axis_lines[t].lines, 7, nullptr, nullptr, 0, {}}; }
@@ -152,12 +157,12 @@ parameter_group_rec parameter_groups[parameter_group_count] = {
 
 const char* get_parameter_group_title(int32_t id) {
   switch (id) {
-    case 1: return get_label_text(12);                    // COMMON
-    case 2: return get_label_text(is_mill ? 326 : 321);   // SOFTWARE
-    case 3: return get_label_text(is_mill ? 325 : 320);   // INPUT INVERT
-    case 4: return get_screen_text(is_mill ? 7 : 5);      // SYSTEM
-    case 5: return get_label_text(13);                    // AXIS
-    case 6: return get_label_text(is_mill ? 651 : 694);   // COMPENSATION
+    case 1: return get_label_text(12);  // COMMON
+    case 2: return get_label_text(software_label);
+    case 3: return get_label_text(input_invert_label);
+    case 4: return get_screen_text(system_screen_text);
+    case 5: return get_label_text(13);  // AXIS
+    case 6: return get_label_text(compensation_label);
     case 7: return " X ";
     case 8: return " Y ";
     case 9: return " Z ";

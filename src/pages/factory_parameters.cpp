@@ -207,7 +207,7 @@ void write_model(const factory_model_rec& m) {
 }
 
 // --- step 3: the fixed resets ---
-void reset_tool_and_pallet_words() {
+void clear_tool_and_pallet_words() {
   for (int16_t& tool : pocket_tool_table) tool = 0;
   for (int16_t job = 0; job < 30; ++job) maintenance_due[job] = -1;  // no job monitored
   tool_unknown = -1;  // the tool in the spindle has still to be established
@@ -261,7 +261,7 @@ void set_factory_parameters(int16_t model) {
     write_model(factory_models[model - 1]);
   else
     rotary_presets[10][K_ACCELERATION] = 500000;           // the default branches
-  reset_tool_and_pallet_words();                           // 3.
+  clear_tool_and_pallet_words();                           // 3.
   write_five_axis_rotaries(model);                         // 4.
   if constexpr (is_lathe) {
     // The LATHE's own models come with its tables; its two further axes stay off.

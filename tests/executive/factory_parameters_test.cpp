@@ -19,6 +19,10 @@ namespace {
 constexpr int16_t X = 0, Y = 1, Z = 2, A = 3, B = 4, C = 5, T = 9;
 
 struct factory_parameters : machine_test {
+  void SetUp() override {
+    machine_test::SetUp();
+    if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's models come with its own tables";
+  }
   static int32_t kind(int16_t k, int16_t axis) { return get_axis_parameter(k, axis); }
   static double travel(int16_t axis) {
     return double(kind(KIND_MAX_TRAVEL, axis)) / double(kind(KIND_RATIO, axis));
@@ -49,7 +53,7 @@ struct factory_parameters : machine_test {
 TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t& tool : pocket_tool_table) tool = 7;
   tool_unknown = 0;
-  pallet_pool_count = 0;
+  if constexpr (is_mill) pallet_pool_count = 0;
   set_factory_parameters(1);
   EXPECT_EQ(par<710>(), 6);     // servo-arm side-mount changer
   EXPECT_EQ(par<65>(), 24);
@@ -72,7 +76,7 @@ TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t job = 0; job < 30; ++job) EXPECT_EQ(maintenance_due[job], -1) << job;
   for (int16_t tool : pocket_tool_table) EXPECT_EQ(tool, 0);
   EXPECT_EQ(tool_unknown, -1);
-  EXPECT_EQ(pallet_pool_count, 2);
+  if constexpr (is_mill) EXPECT_EQ(pallet_pool_count, 2);
 }
 
 TEST_F(factory_parameters, WritesOnlyWhatItNamesAndReadsNothingOfIt) {

@@ -14,6 +14,7 @@ namespace {
 struct parameter_names : exec_core_test {
   void SetUp() override {
     exec_core_test::SetUp();
+    if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's twelve-axis tables come with its own names";
     install_english();
   }
   static std::string name_of_slot(int16_t slot) {
@@ -176,6 +177,9 @@ TEST_F(parameter_names, LinesHoldSlotPlusOneOfTheirParameters) {
   EXPECT_EQ(number_at(z.lines[6], 11), 764);  // Z AIR BRAKE ON DELAY, kind 43
   EXPECT_EQ(number_at(z.lines[6], 12), 0);
   EXPECT_EQ(parameter_groups[4].axis_tabs[9].lines[0].title, 470);
+  EXPECT_STREQ(get_label_text(z.lines[0].title), "Z  BIT SW A ");
+  EXPECT_STREQ(get_label_text(455), "U BIT SWTCHA");
+  EXPECT_STREQ(get_label_text(474), "TT PARAMETRC");
   // COMPENSATION: one lead-screw line per axis X Y Z A B V.
   const int16_t axes[] = {0, 1, 2, 3, 4, 7};
   for (int t = 0; t < 6; ++t) {
