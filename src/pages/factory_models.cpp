@@ -173,7 +173,16 @@ const pallet_set_rec pallet_sets[] = {
 // The switch words. Every set keeps the polarities under which the machine
 // reads healthy: OVER TEMP IS N/C and NONINV SPINDLE STOP clear, the spindle
 // motor's overheat switch normally closed (COMMON SWITCH 3 bit 0x4000), and
-// input inversions only on inputs the supervision does not watch.
+// input inversions only on inputs the supervision does not watch. Bits used:
+//   COMMON SWITCH 1: 0x10 RIGID TAPPING, 0x20000 ENABLE ROT & SCALNG, 0x200000 M19 SPINDLE ORIENT.,
+//     0x400000 ENABLE MACRO, 0x1000000 HANDLE CURSOR, 0x8000000 QUICK CODE (DISABLE GEAR BOX follows
+//     from a spindle without low gear)
+//   COMMON SWITCH 2: 0x2 RESET STOPS TL CHGR, 0x8 ENABLE CHIP CONVEYR, 0x2000 PRE-ORIENT TAP, 0x8000 GREEN BEACON
+//   COMMON SWITCH 3: 0x10 DISPLAY ACTUAL RPM, 0x4000 SPIN MOTOR OTEMP NC
+//   COMMON SWITCH 4: 0x1 ALIS M GRPHC, 0x2 GANTRY, 0x80 RESET STOPS PAL CHG (FOURTH AXIS and FIFTH  AXIS
+//     follow from the rotary axes)
+//   COMMON SWITCH 5: 0x4 EXTENDED MEMORY
+//   INPUT INVERT: 0x10000 spare input 17, 0x600000 APC PIN CLEAR #1 and #2, 0x2000000 spare input 26
 const switch_set_rec switch_sets[] = {
     // COMMON SWITCH 1, 2, 3, 4, 5, INPUT INVERT
     /* SW_PALLET */       {0x01400000, 0x00000008, 0x4000, 0x00000000, 0x4, 0},
