@@ -87,7 +87,7 @@ bool store_setting_from_script(int n, int32_t value, std::string* error) {
 }
 
 bool store_parameter_from_script(int n, int32_t value, std::string* error) {
-  if (n < 1 || n > highest_parameter_number || parameter_slot(int16_t(n)) < 0) {
+  if (n < 1 || n > parameter_number_limit || parameter_slot(int16_t(n)) < 0) {
     *error = "unknown parameter " + std::to_string(n);
     return false;
   }

@@ -51,6 +51,7 @@
 #include "executive/mirror_image.h"
 #include "executive/operating_modes.h"
 #include "executive/operator_actions.h"
+#include "executive/parameter_groups.h"
 #include "executive/parameters.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
@@ -208,6 +209,7 @@ void reset_control_ram() {
   reset_operating_mode_words();
   reset_operator_action_words();
   reset_parameter_words();
+  reset_parameter_group_words();
   reset_periodic_service_words();
   reset_power_up_words();
   reset_reset_words();

@@ -2,9 +2,9 @@
 // setting tables themselves live in battery-backed memory (parameters.h).
 #include "executive/parameters.h"
 
-int16_t max_parameter_number;
+int16_t highest_parameter_number;
 
 void reset_parameter_words() {
   // Parameters and settings themselves are battery-backed.
-  max_parameter_number = 0;
+  highest_parameter_number = 0;
 }

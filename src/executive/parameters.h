@@ -17,7 +17,7 @@
 // Table sizes and the access by index: settings_access.h.
 
 // --- state ---
-extern int16_t max_parameter_number;  // highest operator number in use; set by the start-up
+extern int16_t highest_parameter_number;  // highest operator number in use; set by the start-up
 
 // Named per-axis kinds, common parameters and switch words: machine_parameters.h.
 

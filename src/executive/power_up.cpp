@@ -450,7 +450,9 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
     return -1;
   }
   if constexpr (is_mill) {
-    if (pallet_pool_count > 0 && read_input(INPUT_TOOL_UNCLAMP_REMOTE)) {
+    // A pool is fitted when PAL POOL PALLETS is above 0; the pool's own
+    // pallet count is 2 on every machine after the factory values.
+    if (pallet_pool_present() > 0 && read_input(INPUT_TOOL_UNCLAMP_REMOTE)) {
       pallet_pool_zero_return();
       return -1;
     }

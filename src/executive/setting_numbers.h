@@ -100,3 +100,4 @@ inline constexpr int16_t SETTING_G143_GLOBAL_OFFSET = 117;      // added to ever
 inline constexpr int16_t SETTING_G51_X_AXIS_SCALE = 188;        // 189 Y, 190 Z follow
 inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // 60 X-, 61 Y+, 62 Y- follow
 inline constexpr int16_t SETTING_TOOL_PROBE_WIDTH = 63;
+inline constexpr int16_t SETTING_OFFSET_FORMAT_TYPE = 157;

@@ -17,7 +17,7 @@ inline constexpr int16_t parameter_kind_count = 46;                  // per-axis
 inline constexpr int16_t first_common_parameter_slot = parameter_axis_count * parameter_kind_count;  // 460 / 552
 inline constexpr int16_t common_parameter_count = 277;
 inline constexpr int16_t parameter_slot_count = first_common_parameter_slot + common_parameter_count;  // 737 / 829
-inline constexpr int16_t highest_parameter_number = 829;
+inline constexpr int16_t parameter_number_limit = 829;  // no parameter number lies above it
 static_assert(parameter_slot_count == int16_t(bbu::parameter_count));
 
 // --- settings and parameters by index ---

@@ -201,9 +201,9 @@ void startup_first_stage() {
   set_runtime_constants();
   compare_parameter_check_word();
   for (int16_t& w : axis_run_words) w = 1;  // 15
-  max_parameter_number = 0;
+  highest_parameter_number = 0;
   for (int16_t n : parameter_numbers)
-    if (n > max_parameter_number) max_parameter_number = n;
+    if (n > highest_parameter_number) highest_parameter_number = n;
   init_beacon();  // 16
   reset_quick_code_state();
   set_request_layer_state(2);

@@ -4,6 +4,7 @@
 #include "executive/execution_reset.h"
 #include "executive/startup.h"
 #include "interpreter/motion_queue.h"
+#include "pallet/pallet_changer.h"
 #include "machine_fixture.h"
 
 #include <vector>
@@ -38,4 +39,26 @@ TEST_F(machine_homing, UnknownToolOfAChangerThatCannotFindItRaises256) {
   EXPECT_TRUE(alarm_listed(256));
   EXPECT_EQ(controller_mailbox.pending.load(), 0);
   EXPECT_EQ(servo_on_pending, 0);
+}
+
+TEST_F(machine_homing, PalletPoolTakesTheZeroReturnOnlyWhenOneIsFitted) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE has no pallet changer";
+  struct row {
+    int32_t pool_pallets;  // PAL POOL PALLETS
+    bool handed_to_pool;
+  };
+  const row rows[] = {{0, false}, {4, true}};
+  for (const row& r : rows) {
+    for (int16_t axis = 5; axis < parameter_axis_count; ++axis) axis_par(KIND_SWITCHES, axis, SW_DISABLED);
+    for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(0);
+    reset_motion_queue();
+    if constexpr (is_mill) pallet_pool_count = 2;  // the factory value, with or without a pool
+    parameter(PAR_PAL_POOL_PALLETS, r.pool_pallets);
+    input_on(INPUT_TOOL_UNCLAMP_REMOTE);
+    drive_power_ok = -1;
+    tool_unknown = 0;
+    controller_servo_busy.store(0);
+    run_servo_on();
+    EXPECT_EQ(motion_queue_write_index.load() == 0, r.handed_to_pool) << r.pool_pallets;
+  }
 }
