@@ -92,6 +92,27 @@ int16_t write_address_byte(uint32_t address, uint8_t value) { return write_check
 int16_t write_address_word(uint32_t address, uint16_t value) { return write_checked(address, value); }
 int16_t write_address_long(uint32_t address, uint32_t value) { return write_checked(address, value); }
 
+uint32_t search_address_area(uint32_t address, uint32_t value, uint32_t width) {
+  const address_area_rec r = find_address_area(address);
+  if (r.area == address_area::none) return 0;
+  const uint32_t end = r.first + r.size;
+  const uint8_t* bytes = area_bytes(r.area);
+  for (uint32_t a = address; uint64_t(a) + width <= end; ++a) {
+    const uint8_t* p = bytes + (a - r.first);
+    uint32_t v = 0;
+    if (width == 1) v = *p;
+    else if (width == 2) {
+      uint16_t w;
+      std::memcpy(&w, p, 2);
+      v = w;
+    } else {
+      std::memcpy(&v, p, 4);
+    }
+    if (v == value) return a;
+  }
+  return end;
+}
+
 void reset_address_map_words() {
   debug_variables = debug_variables_rec{};
 }

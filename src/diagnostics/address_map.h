@@ -65,5 +65,10 @@ int16_t write_address_byte(uint32_t address, uint8_t value);
 int16_t write_address_word(uint32_t address, uint16_t value);
 int16_t write_address_long(uint32_t address, uint32_t value);
 
+// Searches upwards from address, one byte at a time, for value as a width-byte
+// (1, 2 or 4) host-order word lying wholly inside the area holding address.
+// The address found, or the end of that area (0 when no area holds address).
+uint32_t search_address_area(uint32_t address, uint32_t value, uint32_t width);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_address_map_words();

@@ -269,28 +269,9 @@ void command_search(uint32_t address, int32_t value) {
     send_invalid_number();
     return;
   }
-  const uint32_t v = uint32_t(value);
   const uint32_t width = (value >= 0 && value < 256) ? 1 : (value >= 0 && value <= 0xFFFF) ? 2 : 4;
-  uint32_t a = address;
-  for (; a < limit && uint64_t(a) + width <= limit; ++a) {
-    if (width == 1) {
-      uint8_t b = 0;
-      read_address_byte(a, &b);
-      if (b == v) break;
-    } else if (width == 2) {
-      uint16_t w = 0;
-      read_address_word(a, &w);
-      if (w == v) break;
-    } else {
-      uint32_t l = 0;
-      read_address_long(a, &l);
-      if (l == v) break;
-    }
-  }
-  if (a >= limit || uint64_t(a) + width > limit) {
-    a = limit;
-    send_line("NOT FOUND");
-  }
+  const uint32_t a = search_address_area(address, uint32_t(value), width);
+  if (a == limit) send_line("NOT FOUND");
   char text[32];
   format_string(text, "ADDRESS=%8lx", a);
   send_line(text);
