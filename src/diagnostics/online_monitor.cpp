@@ -15,7 +15,6 @@
 #include "executive/controller_registers.h"
 #include "executive/devices/door_hold.h"
 #include "executive/discrete_io.h"
-#include "executive/io_numbers.h"
 #include "executive/jog_away.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
@@ -83,7 +82,9 @@ void send_framed(const char* text) {
 // A waiting CTRL-C on the port ends a dump or a listing (the byte is taken).
 bool ctrl_c_waiting() { return serial_bytes_waiting() && read_serial_byte() == CTRL_C; }
 
-bool ready_for_motion() { return read_input(INPUT_EMERGENCY_STOP) == 0; }
+// Ready: servos on, which needs the emergency stop released; the alarm
+// pages show 102 (SERVOS OFF) while it is not.
+bool ready_for_motion() { return machine_ready.load() != 0; }
 
 // A variable number typed as decimal digits, read as hexadecimal: 0x100 is #100.
 uint32_t decimal_digits_number(uint32_t v) {

@@ -5,15 +5,13 @@
 
 #include <cstring>
 
-#include "../executive/machine_fixture.h"
 #include "config.h"
 #include "diagnostics/address_map.h"
 #include "executive/alarms.h"
 #include "executive/devices/door_hold.h"
 #include "executive/jog_away.h"
-#include "executive/discrete_io.h"
-#include "executive/io_numbers.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "executive/periodic_service.h"
@@ -35,12 +33,6 @@ const std::string banner =
     "     USE CTRL-X TO DISABLE IT, THANK YOU.\r\n";
 const std::string stx = "\x02", etb = "\x17";
 const std::string end_prompt = "\r\n>";
-
-void press_estop(bool on) {
-  const uint32_t bit = 1u << (31 - input_bit_map[INPUT_EMERGENCY_STOP]);
-  if (on) input_word.fetch_or(bit);
-  else input_word.fetch_and(~bit);
-}
 
 }  // namespace
 
@@ -227,11 +219,12 @@ TEST_F(OnlineMonitor, KeyCommandReturnsTheTypedCode) {
 TEST_F(OnlineMonitor, AlarmLine) {
   unlock();
   EXPECT_EQ(reply("A"), "(0) CT=0.00\r\n" + end_prompt);
-  press_estop(true);
+  // Servos off (an emergency stop): 102 heads the list.
+  machine_ready.store(0);
   EXPECT_EQ(reply("A"), "(1 102 )" " CT=0.00\r\n" + end_prompt);
   post_alarm(ALARM_LOW_AIR_PRESSURE);
   EXPECT_EQ(reply("A"), "(2 102 120 ) CT=0.00\r\n" + end_prompt);
-  press_estop(false);
+  machine_ready.store(1);
   post_alarm(ALARM_SERVOS_OFF);
   last_cycle_times[0] = 125;
   EXPECT_EQ(reply("A"), "(2  120 102 ) CT=2.50\r\n" + end_prompt);
