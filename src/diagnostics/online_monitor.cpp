@@ -153,7 +153,7 @@ void command_dump(uint32_t address, int32_t count, bool hex) {
   if (count < 2) count = 2;
   const uint64_t wanted = uint64_t(address) + uint32_t(count);
   const uint32_t end = wanted < area_end ? uint32_t(wanted) : area_end;
-  char line[160];
+  char line[160] = "";
   int32_t n = 0;
   for (uint32_t a = address; a < end && uint64_t(a) + 2 <= area_end; a += 2) {
     if ((a - address) % 16 == 0) {
@@ -173,7 +173,7 @@ void command_dump(uint32_t address, int32_t count, bool hex) {
              : format_string_n(line + n, sizeof line - size_t(n), "%6d ", int32_t(int16_t(w)));
     if (ctrl_c_waiting()) break;
   }
-  send_line(line);
+  if (n > 0) send_line(line);
 }
 
 void command_macro_write(uint32_t first, bool has_value, const char* value_text) {
@@ -431,9 +431,12 @@ int16_t run_monitor_command() {
 int16_t poll_online_monitor() {
   // 1-2. one waiting byte
   if (!serial_bytes_waiting()) return 0;
-  uint8_t b = read_serial_byte();
+  const uint8_t b = read_serial_byte();
   main_loop_key_marker = 0;
+  return take_monitor_byte(b);
+}
 
+int16_t take_monitor_byte(uint8_t b) {
   // 3. the unlock sequence, compared as received
   if (monitor_unlock_count < MONITOR_UNLOCKED) {
     if (b == uint8_t(monitor_unlock_sequence[monitor_unlock_count])) ++monitor_unlock_count;

@@ -33,6 +33,9 @@ extern int32_t block_trace_tick;       // tick_count at the last write_block_tra
 // key code of a K command, else 0. Clears the main loop's key marker
 // whenever a byte was waiting.
 int16_t poll_online_monitor();
+// What the poll does with one byte read from the line: unlock count, echo,
+// line editing and commands; the key code of a K command, else 0.
+int16_t take_monitor_byte(uint8_t b);
 // Interprets monitor_line; the key code of a K command, else 0.
 int16_t run_monitor_command();
 // Value of the hexadecimal digits monitor_line[start..end-1] (0-9, A-F):

@@ -317,3 +317,21 @@ TEST_F(MonitorListings, QueueListingOverTheLine) {
   EXPECT_STREQ(message_line_text, "RS-232 ERROR");
   take();
 }
+
+TEST_F(MonitorListings, BlockTraceOfTheBlockAtTheReadPosition) {
+  fill_queue();
+  motion_queue_read_index.store(5);
+  write_block_trace();  // locked: nothing
+  EXPECT_EQ(take(), "");
+  unlock();
+  debug_display_mode = DEBUG_DISPLAY_MODE_ON;
+  tick_count.store(10);
+  write_block_trace();
+  tick_count.store(13);
+  write_block_trace();
+  debug_display_mode = 0;
+  motion_queue_read_index.store(0);  // the block executor's word: no reset puts it back
+  const std::string block = "\r\nN\r\nPM1 MF77 MT30 FT1500\r\nIT-1 JT2 RT3 TT7\r\neob1\r\nQx3,Tx-123456\r\n"
+                            "Qy2,Tx42\r\nQa4,Tx90000\r\n";
+  EXPECT_EQ(take(), "/* time=200*/\r\n" + block + "/* time=60*/\r\n" + block);
+}

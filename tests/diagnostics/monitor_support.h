@@ -21,15 +21,15 @@ struct monitor_test : serial_test {
 
   void SetUp() override {
     serial_test::SetUp();
+    // Reads under the lock, so that take's own reads keep the order of the bytes.
     reader = std::thread([this] {
       for (;;) {
         {
           std::lock_guard<std::mutex> g(got_lock);
           if (stopping) return;
+          got += read_peer(peer, 2);
         }
-        std::string part = read_peer(peer, 5);
-        std::lock_guard<std::mutex> g(got_lock);
-        got += part;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
   }
@@ -41,12 +41,14 @@ struct monitor_test : serial_test {
     reader.join();
     serial_test::TearDown();
   }
-  // Everything received since the last call, once the line has been quiet a while.
+  // Everything received since the last call, once the line has been quiet a
+  // while (read here too, so a busy machine cannot starve the reader).
   std::string take(int quiet_ms = 60) {
     size_t last = size_t(-1);
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
       std::lock_guard<std::mutex> g(got_lock);
+      got += read_peer(peer, 0);
       if (got.size() == last) {
         std::string out;
         out.swap(got);

@@ -315,6 +315,8 @@ TEST_F(OnlineMonitor, DumpFormats) {
   // A count below 2 dumps one word; a dump stops at the end of its area.
   EXPECT_EQ(reply("H3000"), "[    3000] AB 4241 \r\n" + end_prompt);
   EXPECT_EQ(reply("H2FFFFE 100"), "[  2ffffe] @@    0 \r\n" + end_prompt);
+  // The last byte of an area holds no whole word: nothing to show.
+  EXPECT_EQ(reply("H2FFFFF 100"), end_prompt);
 }
 
 TEST_F(OnlineMonitor, ListStoredBlocks) {
