@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// "<" colours, font name, height, y and x in hexadecimal, the text, ">".
+// Five lines: "<" and the colours, the font name, height, y and x in
+// hexadecimal, the text as hexadecimal bytes (a 16-bit text as its
+// characters' bytes, high byte first), ">". An empty text sends nothing.
 void send_text_trace(uint8_t set_colour, uint8_t clear_colour, const char* font_name, int16_t height, int16_t y,
                      int16_t x, const char* text);
 // The same for one character, its code as four hexadecimal digits.

@@ -7,6 +7,7 @@
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/diagnostics_page.h"
 #include "diagnostics/tool_load.h"
+#include "diagnostics/address_map.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
@@ -165,6 +166,7 @@ void reset_control_ram() {
   reset_diagnostics_page_words();
   reset_tool_load_words();
   reset_online_monitor_words();
+  reset_address_map_words();
   // emulator
   reset_clock_chip_words();
   reset_date_time_words();

@@ -66,6 +66,7 @@ inline constexpr int16_t SETTING_MACRO_VAR_LOCK = 120;
 inline constexpr int16_t SETTING_AUTO_DOOR = 131;
 inline constexpr int16_t SETTING_NETWORK_TYPE = 135;            // 0..4; 4 once a version-10 board sent its block
 inline constexpr int16_t SETTING_OFFSET_CHNG_TOLERANCE = 142;  // internal units; 0 no question
+inline constexpr int16_t SETTING_MACHINE_DATA_COLLECT = 143;   // non-zero: the monitor answers Q and E
 inline constexpr int16_t SETTING_FEED_TO_SPINDLE = 144;
 inline constexpr int16_t SETTING_LOAD_POCKET_TABLES = 155;
 inline constexpr int16_t SETTING_DEFAULT_TO_FLOAT = 162;
@@ -87,6 +88,7 @@ inline constexpr int16_t SETTING_PIVOT_LENGTH = 116;
 inline constexpr int16_t SETTING_TAP_RETRACT_SPEED = 130;
 inline constexpr int16_t SETTING_FIRST_MAINTENANCE_INTERVAL = 167;
 inline constexpr int16_t SETTING_LAST_MAINTENANCE_INTERVAL = 186;
+inline constexpr int16_t SETTING_MACHINE_DATA_ECHO = 187;      // with 143: the monitor echoes while locked
 
 // Kinds of a setting in the settings table (pages/settings_table.h); 0..20 name a word list instead.
 inline constexpr int16_t SETTING_INTEGER = -1;         // whole number

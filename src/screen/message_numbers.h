@@ -16,6 +16,7 @@ inline constexpr int16_t MESSAGE_SENDING = 8;
 inline constexpr int16_t MESSAGE_WAITING = 9;
 inline constexpr int16_t MESSAGE_LOADING = 10;
 inline constexpr int16_t MESSAGE_RS232_ABORT = 11;
+inline constexpr int16_t MESSAGE_RS232_ERROR = 12;
 inline constexpr int16_t MESSAGE_FUNCTION_ABORT = 14;
 inline constexpr int16_t MESSAGE_BAD_NAME = 15;
 inline constexpr int16_t MESSAGE_ALARM_ON = 16;

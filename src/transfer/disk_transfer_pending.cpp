@@ -10,7 +10,7 @@ int16_t write_disk_char(int16_t) { return -1; }
 // partial block when disk_flush_state is 1; -1 on a failure.
 int16_t write_disk_text(const char*) { return -1; }
 // PENDING: open the device file named on the input line, write the table's
-// text through its writer (kind 9: send_key_history (0)) and report the result.
+// text through its writer (kind 4: write_block_queue (0); kind 9: send_key_history (0)) and report the result.
 void save_table_to_disk(int16_t) {}
 // PENDING: open the device file named on the input line and read the table through its reader.
 void load_table_from_disk(int16_t) {}

@@ -145,7 +145,7 @@ int16_t send_byte_retrying(uint8_t byte) {
   bool waiting_shown = false;
   int16_t r;
   while ((r = send_byte_rs232(byte)) != 0 && !key_waiting()) {
-    if (++busy > busy_count_before_waiting && online_monitor_state != online_monitor_active) {
+    if (++busy > busy_count_before_waiting && monitor_unlock_count != MONITOR_UNLOCKED) {
       show_message(get_message_text(MESSAGE_WAITING), 1);
       waiting_shown = true;
       busy = 0;

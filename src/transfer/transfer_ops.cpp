@@ -4,11 +4,16 @@
 #include "transfer/transfer_ops.h"
 
 #include "diagnostics/debug_windows.h"
+#include "diagnostics/online_monitor.h"
 #include "executive/alarm_pages.h"
 #include "executive/display_keys.h"
 
 namespace {
 int16_t debug_samples_rs232() { return write_debug_samples(1); }
+int16_t block_queue_rs232() {
+  send_block_queue_rs232();
+  return 0;
+}
 }  // namespace
 
 int16_t (*const serial_transfer_ops[transfer_op_count])() = {
@@ -23,7 +28,7 @@ int16_t (*const serial_transfer_ops[transfer_op_count])() = {
     receive_tool_management,       // 9
     send_tool_management_rs232,    // 10
     send_alarm_history_rs232,      // 11
-    send_motion_queue_dump_rs232,  // 12
+    block_queue_rs232,             // 12
     send_programs_rs232,           // 13
     receive_programs_in_list,      // 14
     send_task_data,                // 15

@@ -26,7 +26,7 @@ int16_t read_parameter_file();          // 8
 int16_t receive_tool_management();      // 9
 int16_t send_tool_management_rs232();   // 10
 // 11: send_alarm_history_rs232 (executive/alarm_pages.h)
-int16_t send_motion_queue_dump_rs232(); // 12
+// 12: send_block_queue_rs232 (diagnostics/online_monitor.h)
 int16_t send_programs_rs232();          // 13
 int16_t receive_programs_in_list();     // 14
 int16_t send_task_data();               // 15: nothing to send, 0

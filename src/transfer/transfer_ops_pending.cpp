@@ -23,8 +23,6 @@ int16_t receive_tool_management() { return 0; }
 // PENDING: frame, write_tool_management_text (1), end; "SERIAL SND DONE" or
 // "RS-232 ABORT"; then clear the input line.
 int16_t send_tool_management_rs232() { return 0; }
-// PENDING: send the dump of the motion queue.
-int16_t send_motion_queue_dump_rs232() { return 0; }
 // PENDING: send the chosen programs.
 int16_t send_programs_rs232() { return 0; }
 // PENDING: receive programs into memory (LIST PROG).

@@ -10,13 +10,22 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           tty: this runner makes one and hands the program its
                           slave as a terminal device (--serial PATH)
   #peer clock real        run on the real clock (a peer that keeps its own time)
-  #peer run cat|rx|xoff   cat: read everything raw; rx: receive with XMODEM
+  #peer run cat|rx|xoff|talk
+                          cat: read everything raw; rx: receive with XMODEM
                           (lrzsz's rx) into a file; xoff: send XOFF and stop
-                          reading (an XON/XOFF terminal that cannot take more)
+                          reading (an XON/XOFF terminal that cannot take more);
+                          talk: a terminal that types and answers, following
+                          the send / wait-regex / wait-file steps in order
   #peer start-after FILE  start the peer once FILE exists (the script makes it
                           with dump-text when the control is ready)
   #peer resume-after FILE the xoff peer sends XON once FILE exists and reads
                           from then on
+  #peer send TEXT         (talk) types TEXT, with Python escapes (\r, \x18)
+  #peer wait-regex RE     (talk) waits until what came back since the last
+                          match holds RE (Python's re.search, DOTALL); a step
+                          that is not met within 10 s fails the run
+  #peer wait-file FILE    (talk) waits until FILE exists (the script makes it
+                          with dump-text when the control reached a point)
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
                           in full (Python's re, where \\r and \\n are CR and LF)
 Exits 0 when the program ended with status 0 and every expectation held.
@@ -36,7 +45,8 @@ RUN_LIMIT = 60  # seconds a run may take at most
 
 
 def parse(script_text):
-    opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": []}
+    opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": [],
+            "steps": []}
     for line in script_text.splitlines():
         if not line.startswith("#peer "):
             continue
@@ -44,6 +54,8 @@ def parse(script_text):
         rest = rest.strip()
         if word == "expect-regex":
             opts["expect"].append(rest)
+        elif word in ("send", "wait-regex", "wait-file"):
+            opts["steps"].append((word, rest))
         elif word in opts:
             opts[word] = rest
         else:
@@ -71,6 +83,36 @@ def read_all(fd, sink, stop):
         if not data:
             return
         sink.extend(data)
+
+
+STEP_LIMIT = 10  # seconds a talk step may wait
+
+
+def talk(fd, steps, got, stop, failures):
+    """Types and waits through the steps while read_all fills got."""
+    mark = 0
+    for word, rest in steps:
+        if word == "send":
+            data = rest.encode("latin-1").decode("unicode_escape").encode("latin-1")
+            for b in data:  # one byte at a time, as a person types
+                os.write(fd, bytes([b]))
+                time.sleep(0.002)
+            continue
+        limit = time.time() + STEP_LIMIT
+        while not stop.is_set():
+            if word == "wait-file":
+                if os.path.exists(rest):
+                    break
+            else:
+                m = re.search(rest, bytes(got[mark:]).decode("latin-1"), re.DOTALL)
+                if m:
+                    mark += m.end()
+                    break
+            if time.time() > limit:
+                failures.append(f"{word} {rest} not met; since the last step the peer got "
+                                f"{bytes(got[mark:]).decode('latin-1')!r}")
+                return
+            time.sleep(0.01)
 
 
 def main():
@@ -137,6 +179,12 @@ def main():
                     read_all(peer_fd, got, stop)
             reader = threading.Thread(target=resume)
             reader.start()
+    elif opts["run"] == "talk":
+        reader = threading.Thread(target=read_all, args=(peer_fd, got, stop))
+        reader.start()
+        failures = []
+        talker = threading.Thread(target=talk, args=(peer_fd, opts["steps"], got, stop, failures))
+        talker.start()
     elif opts["run"] == "rx":
         received = os.path.join(data, "peer.bin")
         # A one-second time-out: rx asks again (NAK) every second until the send starts.
@@ -152,8 +200,10 @@ def main():
         proc.kill()
         status = "timed out"
     stop.set()
-    if opts["run"] == "cat" or opts["resume-after"]:
+    if opts["run"] in ("cat", "talk") or opts["resume-after"]:
         reader.join()
+    if opts["run"] == "talk":
+        talker.join()
     if peer is not None:
         try:
             peer.wait(timeout=5)
@@ -166,6 +216,10 @@ def main():
     ok = status == 0
     if not ok:
         print(f"program ended with {status}")
+    if opts["run"] == "talk":
+        for f in failures:
+            print(f)
+            ok = False
     body = bytes(got).rstrip(b"\x1a").decode("latin-1")
     for pattern in opts["expect"]:
         if not re.fullmatch(pattern, body, re.DOTALL):
