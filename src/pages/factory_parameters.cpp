@@ -208,11 +208,11 @@ void write_model(const factory_model_rec& m) {
 
 // --- step 3: the fixed resets ---
 void clear_tool_and_pallet_words() {
-  for (int16_t& tool : pocket_tool_table) tool = 0;
+  for (int16_t p = 0; p < pocket_table_size; ++p) pocket_tool_table[p] = 0;
   for (int16_t job = 0; job < 30; ++job) maintenance_due[job] = -1;  // no job monitored
   tool_unknown = -1;  // the tool in the spindle has still to be established
   if constexpr (is_mill) {
-    for (int16_t p = 0; p < 201; ++p) pocket_flags[p] = ' ';  // normal pockets
+    for (int16_t p = 0; p < pocket_table_size; ++p) pocket_flags[p] = ' ';  // normal pockets
     chain_tc_flags = 0;
     set_chain_tc_arm_tool(0);
     pallet_pool_count = 2;

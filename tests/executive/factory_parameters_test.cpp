@@ -51,7 +51,7 @@ struct factory_parameters : machine_test {
 };
 
 TEST_F(factory_parameters, FirstStartGivesModelOne) {
-  for (int16_t& tool : pocket_tool_table) tool = 7;
+  for (int16_t p = 0; p < pocket_table_size; ++p) pocket_tool_table[p] = 7;
   tool_unknown = 0;
   if constexpr (is_mill) pallet_pool_count = 0;
   set_factory_parameters(1);
@@ -74,7 +74,7 @@ TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t axis : {X, Y, Z, A, B}) EXPECT_FALSE(axis_disabled(axis)) << axis;
   // The fixed resets.
   for (int16_t job = 0; job < 30; ++job) EXPECT_EQ(maintenance_due[job], -1) << job;
-  for (int16_t tool : pocket_tool_table) EXPECT_EQ(tool, 0);
+  for (int16_t p = 0; p < pocket_table_size; ++p) EXPECT_EQ(pocket_tool_table[p], 0) << p;
   EXPECT_EQ(tool_unknown, -1);
   if constexpr (is_mill) EXPECT_EQ(pallet_pool_count, 2);
 }
