@@ -18,6 +18,7 @@
 #include "executive/machine_services.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/block_preprocess.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/execution.h"
@@ -182,6 +183,7 @@ void reset_motion_queue() {
   call_stack_depth = 0;
   clear_loop_positions(0);
   repeat_counts[0] = 0;
+  reset_feed_plan();
   executing_block_state.store(0);
   executing_block_begins.store(0);
   clear_execution_wait_flags();

@@ -22,14 +22,7 @@ int16_t graphics_option_word;
 
 // PENDING: compute the graphics window sizes and the full view from the travel limits.
 void init_graphics_view(int16_t) {}
-// PENDING: set the tracked sequence and memory position of the executing block.
-void set_run_position(int32_t, int32_t) {}
-int16_t feed_hold_request;
 int16_t hold_display_word;
-// PENDING: the word value of the motion block at the read index.
-int32_t read_index_block_word_value() { return 0; }
-// PENDING: the axis target of the motion block at the read index.
-int32_t read_index_block_target(int16_t) { return 0; }
 // PENDING: add the position to the tool-path graphics.
 void plot_path_segment(int16_t) {}
 int16_t graphics_segment_type;
@@ -40,8 +33,6 @@ void clear_executor_run_words() {}
 void mark_executor_records_free() {}
 // PENDING: clear the M-code sequence words of a program reset.
 void clear_mcode_sequence_words() {}
-// PENDING: send the handle-derived rates.
-void set_handle_controlled_rates() {}
 // PENDING: restore the executor's modal word.
 void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;
@@ -54,8 +45,6 @@ int16_t spindle_restart_codes;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
-// PENDING: enter feed hold.
-void enter_feed_hold() {}
 // PENDING: set up the graphics simulation.
 void enter_graphics_mode(int16_t) {}
 // PENDING: the millisecond timer of #3001.
@@ -78,12 +67,6 @@ int32_t graphics_position(int16_t) { return 0; }
 void reset_interpreter_program_slots() {}
 int16_t executing_program_flags;
 int16_t run_request_word;
-int16_t single_block_stop;
-int16_t feed_motion_active;
-// PENDING: set and cleared by the block executor with its moves.
-int16_t rapid_motion_active;
-// PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
-int16_t check_axis_faults() { return 0; }
 
 void reset_run_state_words() {
   executor_message_flag = 0;
@@ -96,7 +79,6 @@ void reset_run_state_words() {
   graphics_restart_flag = 0;
   graphics_program_view = 0;
   graphics_option_word = 0;
-  feed_hold_request = 0;
   hold_display_word = 0;
   graphics_segment_type = 0;
   remote_flags_word = 0;
@@ -106,9 +88,6 @@ void reset_run_state_words() {
   input_key_variable_pending = 0;
   executing_program_flags = 0;
   run_request_word = 0;
-  single_block_stop = 0;
-  feed_motion_active = 0;
-  rapid_motion_active = 0;
 }
 
 // PENDING: build the mirror word from settings 45-48 (0x40..0x200) and 80 (0x400), derive the active bits, send them.

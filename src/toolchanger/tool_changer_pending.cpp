@@ -111,3 +111,6 @@ void reset_tool_changer_words() {
   tc_request_word = 0;
   std::memset(pocket_flags, 0, sizeof pocket_flags);
 }
+
+// PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
+void execute_device_block(int32_t) {}
