@@ -32,6 +32,9 @@ int32_t plan_last_targets[5];
 int32_t plan_saved_targets[5];
 int16_t merge_state;
 int32_t controller_corner_word;
+// Where the newest planned line began (per X..B): a merge measures the
+// merged line's direction from there, over its whole new length.
+static int32_t line_start_targets[5];
 
 namespace {
 
@@ -269,7 +272,8 @@ void plan_look_ahead_feed(motion_block_rec* rp) {
     const int16_t slot = find_previous_line();
     if (slot >= 0) {
       motion_block_rec& p = motion_queue[slot];
-      if (++merge_state > 1) merge_state = 0;
+      // A second merge in a row returns the state to 0: a third short line stays a move of its own.
+      if (++merge_state > 2) merge_state = 0;
       p.length_2 += r.length_2;
       p.value = p.length_2;
       feed_plan_rec& e = feed_plan[previous_plan_entry(feed_plan_index)];
@@ -286,7 +290,7 @@ void plan_look_ahead_feed(motion_block_rec* rp) {
         if (r.kind[a] != KIND_STRAIGHT) continue;
         p.target[a] = r.target[a];
         p.kind[a] = KIND_STRAIGHT;
-        plan_directions[a] = int32_t(int64_t(r.target[a] - plan_saved_targets[a]) * 65536 / p.length_2);
+        plan_directions[a] = int32_t(int64_t(r.target[a] - line_start_targets[a]) * 65536 / p.length_2);
       }
       if (r.ready > 0) decrement_prepared_moves();
       make_empty_record(r);
@@ -317,8 +321,10 @@ void plan_look_ahead_feed(motion_block_rec* rp) {
   start.feed_v2 = int64_t(r.feed) * r.feed;
   start.corner_v2 = v_j * v_j;
   feed_plan_index = index;
-  for (int16_t a = 0; a < 5; ++a)
+  for (int16_t a = 0; a < 5; ++a) {
+    line_start_targets[a] = plan_saved_targets[a];
     if (has_end[a]) plan_directions[a] = end_directions[a];
+  }
   // 9. Backward pass.
   const int64_t s256 = scale / 256;
   int16_t e = index;
@@ -430,13 +436,14 @@ void reset_feed_plan() {
     plan_directions[a] = 0;
     plan_last_targets[a] = 0;
     plan_saved_targets[a] = 0;
+    line_start_targets[a] = 0;
   }
   merge_state = 0;
 }
 
 void reset_block_preprocess_words() {
   // reset_feed_plan empties feed_plan, feed_plan_index, plan_directions,
-  // plan_last_targets, plan_saved_targets and merge_state.
+  // plan_last_targets, plan_saved_targets, line_start_targets and merge_state.
   reset_feed_plan();
   controller_corner_word = 0;
 }
