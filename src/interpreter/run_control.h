@@ -15,5 +15,11 @@ int32_t block_word_in_common_units(int16_t letter_index);  // the letter's value
 // past CR or LF): -1 with the position in *out when found, else 0 with the stop position.
 int16_t find_char_in_entry_line(int16_t start, char ch, int16_t* out);
 
+// The GRID command ("GRID X" .. "GRID W", "GRID TT", "GRID" for X Y Z) typed
+// in line: an axis freshly measured by the zero return gets its GRID OFFSET
+// parameter from the measurement ("GRID OFSET DONE", alarm 900 in the
+// history); none measured: "NO ZERO"; another word: "NOT AVAILABLE".
+void apply_grid_offset_command(const char* line);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_run_control_words();
