@@ -10,6 +10,7 @@
 #include "executive/machine_services.h"
 #include "executive/mode_words.h"
 #include "interpreter/block_parser.h"
+#include "interpreter/block_preprocess.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
@@ -91,6 +92,27 @@ int32_t read_index_block_word_value() {
 int32_t read_index_block_target(int16_t axis) {
   if (axis < 0 || axis >= 10) return 0;
   return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)].target[axis];
+}
+
+void clear_executor_run_words() {
+  // A program reset: the executor holds nothing, waits for nothing and has no word to start.
+  word_block_pending.store(0);
+  single_block_e_stop.store(0);
+  in_position_stop.store(0);
+  executor_active.store(0);
+  rapid_as_feed_active.store(0);
+  feed_motion_active.store(0);
+  rapid_motion_active.store(0);
+  hold_request.store(0);
+}
+
+void clear_execution_areas() {
+  reset_motion_queue();
+  reset_feed_plan();
+}
+
+void raise_wait_marker_count() {
+  if (executor_wait_count.load() < 100) executor_wait_count.fetch_add(1);
 }
 
 void reset_execution_words() {

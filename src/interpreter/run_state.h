@@ -9,12 +9,6 @@
 #include "interpreter/block_executor.h"  // hold_request, single_block_stop, check_axis_faults
 #include "interpreter/run_control.h"     // set_handle_controlled_rates
 
-// One address letter shown by the active-codes section, with its current value.
-struct address_value_rec {
-  int16_t code;   // stored item code of the letter
-  int32_t value;  // current value in the letter's stored units
-};
-inline constexpr int address_table_size = 25;  // three columns of 10, 7 and 8
 
 // --- state ---
 extern int16_t executor_message_flag;   // non-zero while the executor shows a message
@@ -22,7 +16,6 @@ extern int16_t device_state_word;       // the executor's device state; negative
 extern int16_t override_lock_word;      // bit 0x20: the program locks the feed and spindle overrides
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
-extern address_value_rec address_table[address_table_size];
 extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
 extern int16_t graphics_restart_flag;   // 1: the graphics simulation starts again
 extern int16_t graphics_program_view;   // the graphics page's program view word

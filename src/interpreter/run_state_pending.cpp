@@ -14,7 +14,6 @@ int16_t device_state_word;
 int16_t override_lock_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
-address_value_rec address_table[address_table_size];
 int32_t last_cycle_times[2];
 int16_t graphics_restart_flag;
 int16_t graphics_program_view;
@@ -27,8 +26,6 @@ int16_t hold_display_word;
 void plot_path_segment(int16_t) {}
 int16_t graphics_segment_type;
 int16_t remote_flags_word;
-// PENDING: clear the executor's run words, feed word and block-start companion.
-void clear_executor_run_words() {}
 // PENDING: mark the executor's block records free.
 void mark_executor_records_free() {}
 // PENDING: clear the M-code sequence words of a program reset.
@@ -55,10 +52,6 @@ int32_t access_hour_timer(int16_t, int32_t) { return 0; }
 void init_macro_function_table() {}
 // PENDING: zero the macro variables.
 void clear_macro_variables() {}
-// PENDING: zero the run areas of the interpreter and executor.
-void clear_execution_areas() {}
-// PENDING: count the wait markers.
-void raise_wait_marker_count() {}
 // PENDING: drive the keypad busy lamp.
 void update_keypad_busy_lamp() {}
 // PENDING: the simulated position of the tool-path graphics.
@@ -74,7 +67,6 @@ void reset_run_state_words() {
   override_lock_word = 0;
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
-  for (auto& a : address_table) a = {};
   for (auto& t : last_cycle_times) t = 0;
   graphics_restart_flag = 0;
   graphics_program_view = 0;
