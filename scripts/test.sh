@@ -13,12 +13,17 @@ ninja -C "$top/build"
 # Cost at rest, short mode: judges no time, only that the CNC thread draws
 # no more than one full screen a second on a screen that stands still.
 python3 "$top/bench/rest_bench.py" --short "$top/build"
+# A whole program run once, short: judges no time.
+python3 "$top/bench/program_bench.py" --blocks 1000 "$top/build"
 # Threads: the host tests again under ThreadSanitizer.
 cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=MILL >/dev/null
 ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 (cd "$top/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest -j"$jobs" --output-on-failure -R '^mill\.(Host|HwEmulation|KeyQueue|VirtualClock|MemoryImages|SerialKeypad|KeyTranslation)')
+# A program run (executor on the emulation thread, main loop on the CNC thread) under ThreadSanitizer.
+TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
+   "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

@@ -268,11 +268,11 @@ void take_group_vibration_action(int16_t action) {
   switch (action) {
     case 0:  // alarm and hold
       post_alarm(ALARM_TOOL_LOAD_EXCEEDED);
-      feed_hold_request = -2;
+      hold_request = -2;
       if constexpr (is_mill) clear_spindle_orient_state();
       break;
     case 1:  // feed hold
-      feed_hold_request = -2;
+      hold_request = -2;
       door_hold_active = 0;
       clear_display_update_bit(2);
       break;

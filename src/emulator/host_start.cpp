@@ -3,6 +3,7 @@
 // their order, the event loop, and the orderly exit (CNC thread stopped at a
 // pass boundary, file server between requests, images saved, then the
 // hardware emulation ended).
+#include "interpreter/motion_trace.h"
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -321,7 +322,7 @@ static void stop_signal_thread() {
 static const char usage_text[] =
     "usage: zelk4win [--headless] [--script FILE] [--virtual-clock|--real-clock]\n"
     "                [--data-dir DIR] [--serial PATH|pty] [--aux-serial PATH|pty]\n"
-    "                [--serial-keypad PATH|pty] [--stats FILE] [--help]\n"
+    "                [--serial-keypad PATH|pty] [--stats FILE] [--motion-trace FILE] [--help]\n"
     "\n"
     "  --headless            run without a window; keys come from the key script\n"
     "  --script FILE         key script of a headless run (a relative FILE is taken\n"
@@ -335,10 +336,13 @@ static const char usage_text[] =
     "  --aux-serial PATH|pty attach the auxiliary RS-232 port\n"
     "  --serial-keypad PATH|pty  attach the serial keypad\n"
     "  --stats FILE          append the run's counters to FILE\n"
+    "  --motion-trace FILE   write one line per move as it completes to FILE\n"
     "  --help                show this text and exit\n"
     "\n"
     "Exit status: 0 normal end, 1 a key script step failed, 2 bad command line or\n"
     "unreadable script, 3 data folder held by another control or not usable.\n";
+
+static std::string motion_trace_file;  // --motion-trace FILE, empty without
 
 // Reads the command line; returns what was wrong with it in one line, or an
 // empty text when it is fine.
@@ -373,6 +377,8 @@ static std::string parse_options(int argc, char** argv, platform::run_options* o
       if (!value(&o->serial_keypad)) return missing;
     } else if (a == "--stats") {
       if (!value(stats_file)) return missing;
+    } else if (a == "--motion-trace") {
+      if (!value(&motion_trace_file)) return missing;
     } else if (!a.empty() && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -478,6 +484,10 @@ int host_main(int argc, char** argv) {
   // anything is created.
   options.script = absolute_path(options.script);
   set_run_stats_file(absolute_path(stats_file));
+  if (!motion_trace_file.empty() && !open_motion_trace(absolute_path(motion_trace_file).c_str())) {
+    std::fprintf(stderr, "zelk4win: cannot write motion trace %s: %s\n", motion_trace_file.c_str(), std::strerror(errno));
+    return 2;
+  }
   if (!options.script.empty()) {
     FILE* f = std::fopen(options.script.c_str(), "r");
     if (!f) {

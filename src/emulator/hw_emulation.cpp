@@ -8,6 +8,7 @@
 #include "emulator/host.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
+#include "executive/controller_registers.h"
 #include "executive/machine_conditions.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
@@ -92,6 +93,26 @@ void hold_emulated_inputs() {
   door_state.compare_exchange_strong(closed, -1);
 }
 
+// Commands that move axes: jog and home (0), the moves of the block executor.
+static bool is_move_command(int16_t code) {
+  return code == 0 || code == 1 || code == 2 || code == 85 || code == 86 || code == 218;
+}
+
+// A healthy machine follows its command: each axis of the command stands at
+// its end point (a homed axis at 0) when the command completes, measured and
+// commanded alike.
+static void follow_move(const controller_mailbox_rec& mb) {
+  for (int axis = 0; axis < 10; ++axis) {
+    const int16_t kind = mb.axis_kind[axis];
+    if (kind == 0 || (axis == 5 && kind != 6)) continue;
+    const int32_t at = kind == 6 ? 0 : mb.axis_value[axis];
+    axis_position_regs[axis][0].store(at, std::memory_order_relaxed);
+    axis_position_regs[axis][1].store(at, std::memory_order_relaxed);
+    axis_position_regs[axis][2].store(at, std::memory_order_relaxed);
+    axis_command_position[axis].store(at, std::memory_order_relaxed);
+  }
+}
+
 // Carries out the command the control posted, with its emulated timing. A
 // command is taken, started and (when it has no deadline) finished in the
 // pass that sees it; the mailbox is freed in the next pass.
@@ -106,7 +127,7 @@ static void step_mailbox(uint64_t now) {
   if (emulated_command_state == 0) {  // idle: take a posted command, else step the motion queue
     if (mb.pending.load(std::memory_order_acquire) == 0) {
       retire_word_block();
-      taken_block_run_word.store(-2);
+      word_done_marker.store(-2);
       step_block_executor();
       return;
     }
@@ -135,6 +156,7 @@ static void step_mailbox(uint64_t now) {
         emulated_command_state = 2;
         break;
       default:
+        if (is_move_command(mb.command)) follow_move(mb);
         emulated_command_state = 3;
         break;
     }

@@ -135,6 +135,7 @@ inline constexpr int16_t ALARM_MACRO_VARIABLE_UNDEFINED = 533;  // MACRO VARIABL
 inline constexpr int16_t ALARM_DO_OR_END_IN_USE = 534;          // DO OR END ALREADY IN USE
 inline constexpr int16_t ALARM_ILLEGAL_DPRNT = 535;             // ILLEGAL DPRNT STATEMENT
 inline constexpr int16_t ALARM_RS232_ABORT_ON_DPRNT = 537;      // RS-232 ABORT ON DPRNT
+inline constexpr int16_t ALARM_MATCHING_END_NOT_FOUND = 538;   // MATCHING END NOT FOUND
 inline constexpr int16_t ALARM_ILLEGAL_GOTO = 539;              // ILLEGAL GOTO
 inline constexpr int16_t ALARM_MACRO = 541;                     // MACRO ALARM (its description completes a macro alarm's text)
 inline constexpr int16_t ALARM_U_OVER_TRAVEL_RANGE = 600;       // U OVER TRAVEL RANGE

@@ -70,6 +70,10 @@
 #include "interpreter/corner_rounding.h"
 #include "interpreter/move_feed.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/block_preprocess.h"
+#include "interpreter/motion_trace.h"
+#include "interpreter/run_control.h"
+#include "interpreter/run_tracking.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/block_words.h"
 #include "interpreter/canned_cycles.h"
@@ -231,6 +235,7 @@ void reset_control_ram() {
   reset_block_dispatch_words();
   reset_corner_rounding_words();
   reset_block_executor_words();
+  reset_block_preprocess_words();
   reset_block_parser_words();
   reset_block_word_check_words();
   reset_canned_cycle_words();
@@ -247,6 +252,9 @@ void reset_control_ram() {
   reset_graphics_view_words();
   reset_modal_state_words();
   reset_run_state_words();
+  reset_run_tracking_words();
+  reset_run_control_words();
+  reset_motion_trace_words();
   // offsets
   reset_offset_entry_words();
   reset_offset_page_words();

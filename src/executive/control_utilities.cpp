@@ -24,6 +24,7 @@
 #include "executive/text_formats.h"
 #include "executive/units.h"
 #include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
 #include "pages/operator_pages.h"
 #include "program/program_memory.h"
 #include "program/program_view.h"
@@ -129,15 +130,18 @@ void draw_active_codes() {
     format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
     print_text_field(text, 4, 20, row++, 0, 0);
   }
-  // Three columns of address values: 10, 7 and 8 entries in table order.
+  // Three columns of address values, 10, 7 and 8 entries: the address words
+  // in force at the executing block.
   constexpr int16_t columns[3] = {29, 42, 54};
   constexpr int16_t entries[3] = {10, 7, 8};
+  constexpr char letters[26] = "ABCDEFHIJKLMNPQRSTUVWXYZ";  // 24 letters; the last column's eighth entry stays empty
   int16_t index = 0;
   for (int16_t c = 0; c < 3; ++c) {
     for (int16_t r = 0; r < entries[c]; ++r, ++index) {
-      const address_value_rec& a = address_table[index];
-      format_address_value(text, a.value, a.code, -1);
-      char letter = char(token_letter(a.code));
+      if (letters[index] == 0) continue;
+      const int16_t code = int16_t(letters[index] + 64);
+      format_address_value(text, shown_word_values[letters[index] - 'A'], code, -1);
+      char letter = char(token_letter(code));
       bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
       print_text_field(text, wide ? 12 : 10, columns[c], int16_t(4 + r), 0, 0);
     }

@@ -23,6 +23,12 @@ struct controller_mailbox_rec {
   int32_t block_link;            // overtravel permission word of the block
   int32_t serial;                // serial number of the executing block
   int16_t source_flags;          // source flags of the executing block
+  // Move words of a motion command from the block executor (counts and controller feed words).
+  int32_t centre_i, centre_j, radius;  // an arc's centre offsets and radius
+  int32_t arc_cos, arc_sin;            // an arc's lengths on its two axes
+  int32_t path_length;                 // length_2 of the record
+  int32_t feed[2];                     // feed and feed limit (or the handle feed pair)
+  int32_t max_feed[2];
 };
 
 // Command codes.

@@ -146,7 +146,7 @@ void reset_program_execution() {
   }
   // 2-5.
   alarm_already_listed = 0;
-  block_start_pending = 0;
+  word_block_pending.store(0);
   manual_motion_active = 0;
   clear_executor_run_words();
   sync_motion_board_hw();
@@ -185,7 +185,7 @@ void reset_program_execution() {
     set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   }
   // 16-18.
-  taken_block_run_word.store(-2);
+  word_done_marker.store(-2);
   controller_mailbox.program_index = -1;
   controller_mailbox.memory_position = -1;
   if (current_display != 17) track_run_position(1);

@@ -2,14 +2,20 @@
 // are built.
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
+#include "executive/cycle_start.h"
+#include "executive/key_codes.h"
 #include "executive/executive_services.h"
 #include "executive/devices/smoothness.h"
 #include "executive/machine_conditions.h"
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
 
-// PENDING: spindle, coolant, jog and the other machine keys.
-void handle_machine_keys(int16_t) {}
+// PENDING: spindle, coolant, jog and the other machine keys; until they are
+// built, CYCLE START reaches cycle start and SINGLE BLOCK toggles its switch.
+void handle_machine_keys(int16_t key) {
+  if (key == KSTART) start_cycle();
+  if (key == KSINGBK) single_block_switch = single_block_switch == -1 ? int16_t(1) : int16_t(-1);
+}
 // PENDING: restart the chip-conveyor run timer.
 void restart_conveyor_timer() {}
 // PENDING: the pendant's ring of four keys.

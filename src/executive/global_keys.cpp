@@ -346,7 +346,7 @@ void hold_key() {
   }
   bool index_jog_stopping = pause_index_jog() != 0;
   if (is_machine_in_motion() || dnc_program_state == 1 || (cycle_running && !index_jog_stopping)) {
-    feed_hold_request = -1;
+    hold_request = -1;
     hold_display_word = 0;
     clear_display_update_bit(2);
   }

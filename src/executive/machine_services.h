@@ -25,6 +25,14 @@ extern int16_t controller_reported_program;   // its program index
 extern int16_t controller_reported_source;    // its source flags
 extern int16_t controller_override_state;     // 3 a rapid override above 0 %, 1 at 0 %
 
+extern std::atomic<int16_t> axis_fault_words[10];  // per axis: non-zero on an axis fault; 14 is not a fault
+extern std::atomic<int16_t> aux_axis_wait;
+extern std::atomic<uint8_t> hold_to_run_input;  // controller status byte; bit 0 the hold-to-run key asks for a hold  // non-zero while an auxiliary-axis or coolant-spigot move runs
+
+// Run-time words of the executor that act on the machine functions.
+void execute_aux_axis_word();                // 'B': moves an auxiliary axis
+void set_spindle_tool_number(int16_t tool);  // 't': the tool in the spindle without a change
+
 // The override reset and the check of the block's axes: machine_conditions.h.
 // The X, Y and Z components of the tool-axis direction of the gimbal spindle at angles a and b (0.001 degree).
 void compute_tilt_vector(int32_t a, int32_t b, double* components);

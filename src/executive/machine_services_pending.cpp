@@ -30,6 +30,17 @@ void compute_tilt_vector(int32_t, int32_t, double* components) {
 }
 // PENDING: also the corner-rounding and hold flags, the execution state, the macro stop words,
 // the macro locals and the scaling and rotation.
+// PENDING: the drive-fault supervision sets an axis's word on a fault.
+std::atomic<int16_t> axis_fault_words[10];
+// PENDING: set while an auxiliary-axis or coolant-spigot move runs.
+std::atomic<int16_t> aux_axis_wait;
+// PENDING: the controller reports the hold-to-run key in bit 0.
+std::atomic<uint8_t> hold_to_run_input;
+// PENDING: move the auxiliary axis of the record at the read index (alarms 357, 352, 353).
+void execute_aux_axis_word() {}
+// PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
+void set_spindle_tool_number(int16_t) {}
+
 void reset_interpreter_state() {
   comp_held_slot = -1;
   comp_entry_slot = -1;
@@ -43,6 +54,9 @@ void reset_machine_service_words() {
   tool_changer_step = 0;
   manual_motion_flags = 0;
   for (auto& w : axis_state_words) w.store(0);
+  for (auto& w : axis_fault_words) w.store(0);
+  aux_axis_wait.store(0);
+  hold_to_run_input.store(0);
   controller_mailbox_pending_2.store(0);
   controller_flags = 0;
   controller_reported_position = -1;

@@ -17,6 +17,7 @@ int32_t tool_change_count;
 int32_t pallet_change_count;
 int16_t memory_lock_armed;
 int32_t zero_return_grid_distance[10];
+int16_t zero_return_grid_fresh[10];
 int16_t machine_function_busy;
 
 void reset_machine_state_words() {
@@ -30,5 +31,6 @@ void reset_machine_state_words() {
   pallet_change_count = 0;
   memory_lock_armed = 0;
   for (int32_t& d : zero_return_grid_distance) d = 0;
+  for (int16_t& f : zero_return_grid_fresh) f = 0;
   machine_function_busy = 0;
 }

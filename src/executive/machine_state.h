@@ -12,7 +12,8 @@ extern std::atomic<int16_t> axis_zeroed[10];     // -1 when the axis has been ho
 extern std::atomic<int16_t> door_state;          // door state; -1 closed as the emulation reports
 extern std::atomic<int16_t> tool_in_spindle;     // number of the tool in the spindle, 0 none
 extern std::atomic<int16_t> warm_up_warning_flag;  // 1: the cold-machine warning is not given
-extern int32_t zero_return_grid_distance[10];  // per axis, motor counts: the grid distance the zero return measured
+extern int32_t zero_return_grid_distance[10];
+extern int16_t zero_return_grid_fresh[10];      // per axis: -1 once the zero return measured the grid distance, until GRID uses it  // per axis, motor counts: the grid distance the zero return measured
 extern int16_t machine_function_busy;  // non-zero while a machine-function sequence (tool changer, device steps) runs
 extern int16_t current_key;                      // key of the current main-loop pass
 extern int32_t tool_change_count;                // tool changes since start, +1 per change

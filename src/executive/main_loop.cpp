@@ -35,7 +35,6 @@ int16_t previous_operating_mode;
 int16_t main_loop_read_index;
 int16_t screen_redraw_request;
 uint8_t offset_confirm_answer;
-int16_t block_start_pending;
 int16_t program_end_pending;
 int16_t busy_lamp_state;
 int32_t main_loop_pass_count;
@@ -122,7 +121,7 @@ void run_main_loop_pass() {
   current_key = handle_global_keys(current_key);
 
   // 10-11. block start and run position
-  if (block_start_pending == 1) start_block_execution();
+  if (word_block_pending.load(std::memory_order_acquire) == 1) start_block_execution();
   if ((motion_queue_sent_count || execution_state || cycle_running || program_end_pending) &&
       current_display != DISPLAY_REMOTE_PROGRAM)
     track_run_position(0);
@@ -155,6 +154,8 @@ void run_main_loop_pass() {
   if (machine_ready.load() == 1) {
     run_read_ahead();
     service_block_interpreter();
+  } else {
+    publish_executor_inputs();
   }
   if (current_display == DISPLAY_GRAPHICS) feed_motion_controller();
 
@@ -186,7 +187,6 @@ void reset_main_loop_words() {
   main_loop_read_index = 0;
   screen_redraw_request = 0;
   offset_confirm_answer = 0;
-  block_start_pending = 0;
   program_end_pending = 0;
   busy_lamp_state = 0;
   main_loop_pass_count = 0;

@@ -10,7 +10,6 @@ extern int16_t previous_operating_mode;   // operating mode at the end of the la
 extern int16_t main_loop_read_index;      // main loop's copy of the motion queue read index
 extern int16_t screen_redraw_request;     // 0, -1 redraw the frame, -2 a full-screen page keeps it
 extern uint8_t offset_confirm_answer;  // offset entry question: 0 none, 0xFF waiting, else the answer key
-extern int16_t block_start_pending;       // 1: the executor left a block start to the main loop
 extern int16_t program_end_pending;       // set by program end, cleared by track_run_position
 extern int16_t busy_lamp_state;           // negative while a device sequence runs
 extern int32_t main_loop_pass_count;      // passes run since the CNC thread started

@@ -266,7 +266,7 @@ void power_up_initialisation() {
   run_state = 0;
   jog_lock = 0;
   index_jog_lock = 0;
-  feed_hold_request = 0;
+  hold_request = 0;
   hold_display_word = 0;
   current_key = 0;
   reset_interpreter_program_slots();

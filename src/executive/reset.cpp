@@ -233,7 +233,7 @@ int16_t reset_control() {
   if (get_setting(SETTING_RESET_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();  // 12
 
   // 13-15: the block start and the mailbox.
-  block_start_pending = 0;
+  word_block_pending.store(0);
   lookahead_count = 0;
   rdyq = 0;
   if (!(common_switch_4() & CS4_HIGH_SPEED_RAPIDS)) {

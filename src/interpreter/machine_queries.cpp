@@ -101,7 +101,7 @@ int16_t find_program_by_number(int32_t number, int16_t all) {
 int16_t find_flash_program(int32_t) { return -1; }
 
 void set_rapid_override(int16_t percent) {
-  if (percent != 0 && feed_hold_request) return;
+  if (percent != 0 && hold_request) return;
   const bool handle_mode = operating_mode == MODE_MEM || operating_mode == MODE_MDI || operating_mode == MODE_JOG ||
                            operating_mode == MODE_CONV_JOG;
   if (feed_by_handle && handle_mode) return;

@@ -30,9 +30,6 @@ void reset_overrides_and_smoothness();     // overrides 100 %, the handle rate o
 void service_beep_request();               // the keypad beeps while a program stop asks for it
 void clear_cycle_running();                // the program cycle marked stopped
 void clear_axes_zeroed();                  // every axis in use not zeroed
-// The GRID command of the zero-return debug view ("GRID" and an axis letter,
-// or all axes): computes and stores the grid offsets, reporting its own errors.
-void apply_grid_offset_command(const char* line);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_machine_query_words();

@@ -18,6 +18,7 @@
 #include "executive/machine_services.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/block_preprocess.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/execution.h"
@@ -182,6 +183,7 @@ void reset_motion_queue() {
   call_stack_depth = 0;
   clear_loop_positions(0);
   repeat_counts[0] = 0;
+  reset_feed_plan();
   executing_block_state.store(0);
   executing_block_begins.store(0);
   clear_execution_wait_flags();
@@ -272,10 +274,15 @@ void queue_coolant_spigot_block(int32_t position, int16_t step) {
 }
 
 void reset_motion_queue_words() {
+  // The executor takes nothing while rdyq is 0 and no word is pending, so
+  // those two go first; then the read index can follow the others to 0 (a
+  // read index left behind would make the empty queue look busy for ever).
+  rdyq.store(0);
+  word_block_pending.store(0);
   for (auto& r : motion_queue) r = motion_block_rec{};
   motion_queue_write_index.store(0);
   motion_queue_prep_index.store(0);
-  // Kept: motion_queue_read_index belongs to the block executor on the hardware-emulation thread.
+  motion_queue_read_index.store(0);
   motion_queue_prev_read_index.store(0);
   motion_queue_done_index.store(0);
   motion_queue_count.store(0);

@@ -18,3 +18,16 @@ struct motion_block_rec;
 // axis (work = machine + offset). The length, or -1 when r is not a motion record.
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
                             const int32_t* start, const int32_t* offsets, int16_t tool);
+
+// --- the trace of a run (--motion-trace FILE) ---
+// Each motion record is copied when preprocessing takes it (compensation may
+// still change a committed record) and its line is written when it completes,
+// in queue order, with the work offsets in effect then. CNC thread.
+bool open_motion_trace(const char* path);  // false when the file cannot be written
+void close_motion_trace();
+void take_motion_trace_copy(int16_t slot);
+void write_motion_trace_line(int16_t slot);
+int32_t motion_trace_line_count();         // lines written since the trace was opened
+
+// Puts this area's RAM words back to their values at program start.
+void reset_motion_trace_words();

@@ -6,12 +6,9 @@
 #pragma once
 #include <cstdint>
 
-// One address letter shown by the active-codes section, with its current value.
-struct address_value_rec {
-  int16_t code;   // stored item code of the letter
-  int32_t value;  // current value in the letter's stored units
-};
-inline constexpr int address_table_size = 25;  // three columns of 10, 7 and 8
+#include "interpreter/block_executor.h"  // hold_request, single_block_stop, check_axis_faults
+#include "interpreter/run_control.h"     // set_handle_controlled_rates
+
 
 // --- state ---
 extern int16_t executor_message_flag;   // non-zero while the executor shows a message
@@ -19,7 +16,6 @@ extern int16_t device_state_word;       // the executor's device state; negative
 extern int16_t override_lock_word;      // bit 0x20: the program locks the feed and spindle overrides
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
-extern address_value_rec address_table[address_table_size];
 extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
 extern int16_t graphics_restart_flag;   // 1: the graphics simulation starts again
 extern int16_t graphics_program_view;   // the graphics page's program view word
@@ -27,9 +23,8 @@ extern int16_t graphics_option_word;    // bit 0x10: the graphics page's zoom op
 
 // --- services ---
 void init_graphics_view(int16_t mode);
+void set_run_position(int32_t program_index, int32_t position);  // a negative argument leaves that value
 void apply_mirror_image_settings();     // the mirror-image word from settings 45-48 and 80 to the controller  // the graphics window sizes and the full view
-void set_run_position(int32_t sequence, int32_t position);  // a negative argument leaves that value
-extern int16_t feed_hold_request;       // -1 asks the executor for a feed hold
 extern int16_t hold_display_word;       // the hold display word the HOLD key clears
 int32_t read_index_block_word_value();  // word value of the block at the queue's read index
 int32_t read_index_block_target(int16_t axis);  // axis target of the block at the read index, axis units
@@ -39,7 +34,6 @@ extern int16_t remote_flags_word;       // bit 0x40: the run continues in a devi
 void clear_executor_run_words();        // the executor's run words of a program reset
 void mark_executor_records_free();      // executor block records 1..119 marked free (-1)
 void clear_mcode_sequence_words();      // M-code dispatcher, wait, coolant, conveyor, macro-wait and canned-cycle words
-void set_handle_controlled_rates();     // the handle-derived rate limits to the controller
 void restore_executor_modal_word();     // the executor's modal word := its default copy
 extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run state back
 void reset_interpreter_run_state();     // cutter compensation, cycle, block marker and status words of a reset
@@ -48,7 +42,6 @@ extern int16_t controller_question_pending;  // a controller question waits for 
 extern int16_t spindle_restart_codes;   // spindle codes to restore at a restart
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
-void enter_feed_hold();                 // rapid 0, execution_state 98, the DNC link flagged
 void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
 int32_t access_ms_timer(int16_t op, int32_t value);    // #3001; op 0 value 0 restarts the base
 int32_t access_hour_timer(int16_t op, int32_t value);  // #3002; op 0 value 0 restarts the base
@@ -62,10 +55,6 @@ void reset_interpreter_program_slots(); // the five program slots -3, counters 0
 extern int16_t executing_program_flags; // bit 0: a 9000-series program runs
 extern int16_t run_request_word;        // negative while a run is requested
 extern int16_t program_flag_word;       // bit 0: single-block release without a busy wait; bit 1: a door hold may not end
-extern int16_t single_block_stop;       // -1 while the executor stands at a single-block stop
-extern int16_t feed_motion_active;      // non-zero while the executor moves in feed
-extern int16_t rapid_motion_active;     // non-zero while that move is a rapid
-int16_t check_axis_faults();            // -1 when the status word of an axis (0-4, 6-9) is non-zero and not 14
 
 // Puts this area's RAM words back to their values at program start.
 void reset_run_state_words();

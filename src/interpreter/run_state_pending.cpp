@@ -14,7 +14,6 @@ int16_t device_state_word;
 int16_t override_lock_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
-address_value_rec address_table[address_table_size];
 int32_t last_cycle_times[2];
 int16_t graphics_restart_flag;
 int16_t graphics_program_view;
@@ -22,26 +21,15 @@ int16_t graphics_option_word;
 
 // PENDING: compute the graphics window sizes and the full view from the travel limits.
 void init_graphics_view(int16_t) {}
-// PENDING: set the tracked sequence and memory position of the executing block.
-void set_run_position(int32_t, int32_t) {}
-int16_t feed_hold_request;
 int16_t hold_display_word;
-// PENDING: the word value of the motion block at the read index.
-int32_t read_index_block_word_value() { return 0; }
-// PENDING: the axis target of the motion block at the read index.
-int32_t read_index_block_target(int16_t) { return 0; }
 // PENDING: add the position to the tool-path graphics.
 void plot_path_segment(int16_t) {}
 int16_t graphics_segment_type;
 int16_t remote_flags_word;
-// PENDING: clear the executor's run words, feed word and block-start companion.
-void clear_executor_run_words() {}
 // PENDING: mark the executor's block records free.
 void mark_executor_records_free() {}
 // PENDING: clear the M-code sequence words of a program reset.
 void clear_mcode_sequence_words() {}
-// PENDING: send the handle-derived rates.
-void set_handle_controlled_rates() {}
 // PENDING: restore the executor's modal word.
 void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;
@@ -54,8 +42,6 @@ int16_t spindle_restart_codes;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
-// PENDING: enter feed hold.
-void enter_feed_hold() {}
 // PENDING: set up the graphics simulation.
 void enter_graphics_mode(int16_t) {}
 // PENDING: the millisecond timer of #3001.
@@ -66,10 +52,6 @@ int32_t access_hour_timer(int16_t, int32_t) { return 0; }
 void init_macro_function_table() {}
 // PENDING: zero the macro variables.
 void clear_macro_variables() {}
-// PENDING: zero the run areas of the interpreter and executor.
-void clear_execution_areas() {}
-// PENDING: count the wait markers.
-void raise_wait_marker_count() {}
 // PENDING: drive the keypad busy lamp.
 void update_keypad_busy_lamp() {}
 // PENDING: the simulated position of the tool-path graphics.
@@ -80,12 +62,6 @@ int16_t executing_program_flags;
 int16_t run_request_word;
 // PENDING: the read-ahead sets its bits while the program asks for them.
 int16_t program_flag_word;
-int16_t single_block_stop;
-int16_t feed_motion_active;
-// PENDING: set and cleared by the block executor with its moves.
-int16_t rapid_motion_active;
-// PENDING: -1 when an axis status word (axes 0-4 and 6-9) is non-zero and not 14.
-int16_t check_axis_faults() { return 0; }
 
 void reset_run_state_words() {
   executor_message_flag = 0;
@@ -93,12 +69,10 @@ void reset_run_state_words() {
   override_lock_word = 0;
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
-  for (auto& a : address_table) a = {};
   for (auto& t : last_cycle_times) t = 0;
   graphics_restart_flag = 0;
   graphics_program_view = 0;
   graphics_option_word = 0;
-  feed_hold_request = 0;
   hold_display_word = 0;
   graphics_segment_type = 0;
   remote_flags_word = 0;
@@ -109,9 +83,6 @@ void reset_run_state_words() {
   executing_program_flags = 0;
   run_request_word = 0;
   program_flag_word = 0;
-  single_block_stop = 0;
-  feed_motion_active = 0;
-  rapid_motion_active = 0;
 }
 
 // PENDING: build the mirror word from settings 45-48 (0x40..0x200) and 80 (0x400), derive the active bits, send them.

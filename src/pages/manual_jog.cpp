@@ -508,7 +508,7 @@ int16_t pause_index_jog() {
     axis_target_counts[a] = a < 10 ? position_counts(a) : 0;
   stop_manual_motion();
   index_jog_lock = INDEX_JOG_PAUSED;
-  feed_hold_request = -1;
+  hold_request = -1;
   hold_display_word = 0;
   return 1;
 }

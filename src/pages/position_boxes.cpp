@@ -9,6 +9,7 @@
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/run_control.h"
 #include "pages/operator_pages.h"
 #include "pages/position_display.h"
 #include "pages/position_services.h"

@@ -12,6 +12,7 @@
 #include "executive/mode_words.h"
 #include "executive/spindle.h"
 #include "executive/units.h"
+#include "executive/machine_services.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/graphics_view.h"
@@ -105,16 +106,16 @@ void update_position_overlay(int16_t off) {
   // 3. Only while a program or MDI may run, and a manual function could act.
   if (operating_mode != MODE_MEM && operating_mode != MODE_MDI) return;
   if (manual_function_allowed() == 0) return;
-  if (machine_function_busy != 0 && (executor_cflg & EXECUTOR_NO_OVERLAY) == 0) {
+  if (machine_function_busy != 0 && (controller_flags & EXECUTOR_NO_OVERLAY) == 0) {
     // 3.1 A machine-function sequence runs.
     if (block_executor_marked() == -1) s.active = 1;
     scan_motion();
-  } else if (cycle_running != 0 && executor_pending_slot == -1 && check_axis_faults() == 0 &&
+  } else if (cycle_running != 0 && word_block_pending.load() == 0 && check_axis_faults() == 0 &&
              controller_device_command.load() == 0) {
     // 3.2 A program cycle moves through its blocks.
     s.active = 1;
     scan_motion();
-  } else if (is_machine_busy() == 0 && feed_hold_request == 0) {
+  } else if (is_machine_busy() == 0 && hold_request == 0) {
     // 3.3 The machine stands idle: dashes.
     s.active = 1;
     s.grade = OVERLAY_GRADE_IDLE;

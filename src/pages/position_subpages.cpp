@@ -21,6 +21,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/run_control.h"
 #include "pages/axis_positions.h"
 #include "pages/manual_jog.h"
 #include "pages/operator_pages.h"

@@ -90,3 +90,4 @@ inline constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
 inline constexpr int16_t MESSAGE_OPTION_DISABLED = 141;
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH = 162;         // "SAFETY SWTCH"
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH_OVERIDE = 163;
+inline constexpr int16_t MESSAGE_GRID_OFFSET_DONE = 167;

@@ -37,6 +37,8 @@ int16_t is_machine_inhibited();
 int16_t update_spindle_interlock(int16_t request);
 // Clears the two spindle command words and switches outputs 65 and 66 off.
 void clear_spindle_orient_state();
+// Run-time 'T' word: the tool-changer device block of code value at the queue's read index.
+void execute_device_block(int32_t value);
 int16_t get_tc_command_code();  // the tool-changer device command being executed (debug status line)
 int16_t get_tc_status_word();   // the changer status (debug status line)
 extern int16_t tc_current_pocket;     // current carousel pocket

@@ -112,3 +112,6 @@ void reset_tool_changer_words() {
   staging_tool = 0;
   shuttle_tool = 0;
 }
+
+// PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
+void execute_device_block(int32_t) {}

@@ -191,28 +191,28 @@ TEST_F(ToolLoad, EachGroupActionHasItsEffect) {
   bool posted = false;
   for (int i = 0; i < alarm_count; ++i) posted |= alarm_list[i] == ALARM_TOOL_LOAD_EXCEEDED;
   EXPECT_TRUE(posted);
-  EXPECT_EQ(feed_hold_request, -2);
+  EXPECT_EQ(hold_request, -2);
 
   diag_test::plain_machine();
   door_hold_active = 1;
   take_group_vibration_action(1);
-  EXPECT_EQ(feed_hold_request, -2);
+  EXPECT_EQ(hold_request, -2);
   EXPECT_EQ(door_hold_active, 0);
   EXPECT_EQ(alarm_count, 0);
 
   diag_test::plain_machine();
   take_group_vibration_action(2);
   EXPECT_EQ(main_loop_key_marker, -2);
-  EXPECT_EQ(feed_hold_request, 0);
+  EXPECT_EQ(hold_request, 0);
 
   diag_test::plain_machine();
   take_group_vibration_action(3);
   EXPECT_NE(std::string(message_line_text).find("VIBRATION LIMIT"), std::string::npos);
-  EXPECT_EQ(feed_hold_request, 0);
+  EXPECT_EQ(hold_request, 0);
 
   diag_test::plain_machine();
   take_group_vibration_action(-1);
-  EXPECT_EQ(feed_hold_request, 0);
+  EXPECT_EQ(hold_request, 0);
   EXPECT_EQ(main_loop_key_marker, 0);
   EXPECT_EQ(alarm_count, 0);
 }

@@ -4,7 +4,8 @@
 # The settings store goes to DATADIR/config so runs never touch the user's.
 # The script runs from a copy in DATADIR: the files it names (snapshots,
 # text dumps) are taken from its folder and so land there; the test fixtures
-# are reached from it as fixtures/.
+# are reached from it as fixtures/. When NAME.trace lies beside NAME.zks the
+# run writes its motion trace and must match that file exactly.
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
@@ -12,4 +13,12 @@ mkdir -p "$data/config"
 cp "$script" "$data/"
 ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
-exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
+reference="${script%.zks}.trace"
+if [ ! -f "$reference" ]; then
+  exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
+fi
+"$program" --headless --data-dir "$data" --script "$data/$(basename "$script")" --motion-trace "$data/motion.trace"
+if ! diff -u "$reference" "$data/motion.trace"; then
+  echo "motion trace differs from $reference" >&2
+  exit 1
+fi

@@ -140,7 +140,7 @@ TEST_F(power_up, ClearMachineDataWordsZeroesTheFirstTableWordsAndSetsItsWord) {
 TEST_F(power_up, PowerUpClearsRunFlagsAndSetsTheSpeedPercentage) {
   jog_lock = -1;
   index_jog_lock = 1;
-  feed_hold_request = -1;
+  hold_request = -1;
   current_key = 65;
   channel_words[25] = 9;
   remembered_display_fields[19] = 9;
@@ -153,7 +153,7 @@ TEST_F(power_up, PowerUpClearsRunFlagsAndSetsTheSpeedPercentage) {
   }
   EXPECT_EQ(jog_lock, 0);
   EXPECT_EQ(index_jog_lock, 0);
-  EXPECT_EQ(feed_hold_request, 0);
+  EXPECT_EQ(hold_request, 0);
   EXPECT_EQ(current_key, 0);
   EXPECT_EQ(channel_words[25], 0);
   EXPECT_EQ(remembered_display_fields[19], 0);

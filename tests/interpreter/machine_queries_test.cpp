@@ -94,12 +94,12 @@ TEST_F(MachineQueries, MacroProgramsAreFoundOnlyWhenUnlockedOrAskedForAll) {
 
 TEST_F(MachineQueries, TheRapidOverrideWaitsDuringFeedHoldExceptForZero) {
   controller_override_state = 0;
-  feed_hold_request = -1;
+  hold_request = -1;
   set_rapid_override(50);
   EXPECT_EQ(controller_override_state, 0);
   set_rapid_override(0);
   EXPECT_EQ(controller_override_state, 1);
-  feed_hold_request = 0;
+  hold_request = 0;
   set_rapid_override(25);
   EXPECT_EQ(controller_override_state, 3);
 }

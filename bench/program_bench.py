@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Whole-program run: what a long program costs from load to PROGRAM END.
+
+Generates a MILL program of N blocks (lines and G17 arcs with feeds, some S
+and M words, no macros; fixed seed) as a plain program text that another
+control can run unchanged, runs it headless on the virtual clock (servos
+on, load-program, MEM, CYCLE START, --motion-trace, until PROGRAM END) and
+prints one line:
+
+  program blocks=N user_us/block=U sys_us/block=S rss=R MB wall=W s trace=L
+
+user_us/block and sys_us/block are the child's CPU time (resource usage)
+less that of the same run of a one-block program, per block; rss is the
+peak resident memory of the N-block run; wall its elapsed time; trace the
+lines of its motion trace (one per move completed).
+
+usage: program_bench.py [--blocks N] [--keep DIR] BUILD_DIR
+"""
+import argparse
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+SEED = 22
+
+
+def fmt(v):
+    return "%.4f" % v
+
+
+def generate(blocks):
+    """The program text: moves stay inside X -9..-1, Y -9..-1 (inch)."""
+    rnd = random.Random(SEED)
+    lines = ["%", "O01234 (PROGRAM BENCHMARK)", "G00 G17 G20 G40 G49 G80 G90 G94",
+             "G00 X-5. Y-5.", "G01 Z-0.1 F20."]
+    x, y = -5.0, -5.0
+    n = 0
+    while n < blocks:
+        kind = rnd.random()
+        if n % 97 == 0:
+            lines.append("S%d" % rnd.choice([1000, 2000, 3000]))
+        elif n % 89 == 0:
+            lines.append(rnd.choice(["M08", "M09"]))
+        elif kind < 0.6:
+            nx = round(rnd.uniform(-9.0, -1.0), 4)
+            ny = round(rnd.uniform(-9.0, -1.0), 4)
+            lines.append("G01 X%s Y%s F%d." % (fmt(nx), fmt(ny), rnd.choice([10, 20, 40, 80])))
+            x, y = nx, ny
+        else:
+            # An arc about a centre that keeps the whole circle in the box.
+            r = round(rnd.uniform(0.1, 1.0), 4)
+            room = [(-9 + r, -1 - r)]
+            a = rnd.uniform(0, 2 * math.pi)
+            cx, cy = x - r * math.cos(a), y - r * math.sin(a)
+            if not (room[0][0] <= cx <= room[0][1] and room[0][0] <= cy <= room[0][1]):
+                lines.append("G01 X-5. Y-5. F40.")
+                x, y = -5.0, -5.0
+                n += 1
+                continue
+            b = a + rnd.uniform(0.3, 2.5) * rnd.choice([-1, 1])
+            nx, ny = round(cx + r * math.cos(b), 4), round(cy + r * math.sin(b), 4)
+            code = "G03" if b > a else "G02"
+            lines.append("%s X%s Y%s I%s J%s F%d." % (code, fmt(nx), fmt(ny), fmt(cx - x), fmt(cy - y),
+                                                      rnd.choice([10, 20, 40])))
+            x, y = nx, ny
+        n += 1
+    lines.append("%")
+    return "\n".join(lines) + "\n"
+
+
+SCRIPT = """wait-text "102" 300
+key KSERVON
+wait 100
+load-program program.nc
+key KMEM
+wait 20
+key KSTART
+%s
+exit
+"""
+
+
+def run(program_path, blocks, folder):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "program.nc"), "w") as f:
+        f.write(generate(blocks))
+    script = SCRIPT % 'wait-text "PROGRAM END" 30000'
+    with open(os.path.join(folder, "run.zks"), "w") as f:
+        f.write(script)
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))
+    trace = os.path.join(folder, "motion.trace")
+    start = time.monotonic()
+    child = subprocess.Popen([program_path, "--headless", "--data-dir", os.path.join(folder, "data"),
+                              "--script", os.path.join(folder, "run.zks"), "--motion-trace", trace],
+                             cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - start
+    err = child.stderr.read().decode(errors="replace")
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("program_bench: the %d-block run failed:\n%s" % (blocks, err))
+    with open(trace) as f:
+        trace_lines = sum(1 for _ in f)
+    return usage, wall, trace_lines
+
+
+def main():
+    p = argparse.ArgumentParser(description="whole-program run benchmark")
+    p.add_argument("--blocks", type=int, default=100000)
+    p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
+    p.add_argument("build")
+    a = p.parse_args()
+    program = os.path.abspath(os.path.join(a.build, "mill", "zelk4win"))
+    top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")
+    base, _, _ = run(program, 1, os.path.join(top, "one"))
+    usage, wall, lines = run(program, a.blocks, os.path.join(top, "many"))
+    n = max(1, a.blocks - 1)
+    user = (usage.ru_utime - base.ru_utime) * 1e6 / n
+    system = (usage.ru_stime - base.ru_stime) * 1e6 / n
+    print("program blocks=%d user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s trace=%d" %
+          (a.blocks, user, system, usage.ru_maxrss / 1024.0, wall, lines))
+
+
+if __name__ == "__main__":
+    main()

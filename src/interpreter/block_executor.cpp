@@ -1,0 +1,568 @@
+// The block executor's machine path: the emulation thread's step that hands
+// records to the controller mailbox, the main loop's start of run-time words,
+// feed hold, single-block stops, the stop in position and the alarm records,
+// and the run-time G words (work offset rows, G92 and G10 at run time).
+#include "interpreter/block_executor.h"
+
+#include "config.h"
+#include "emulator/hw_hooks.h"
+#include "executive/cycle_start.h"
+#include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
+#include "executive/devices/beacon.h"
+#include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
+#include "executive/machine_state.h"
+#include "executive/mode_words.h"
+#include "executive/operator_actions.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "executive/stored_tables.h"
+#include "interpreter/block_preprocess.h"
+#include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/run_tracking.h"
+#include "interpreter/run_words.h"
+#include "offsets/offset_tables.h"
+#include "executive/position_output.h"
+#include "toolchanger/tool_changer.h"
+#include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
+
+std::atomic<int16_t> execution_state;
+std::atomic<int16_t> hold_request;
+std::atomic<int16_t> single_block_requests[2];
+std::atomic<int16_t> single_block_stop;
+std::atomic<int16_t> single_block_e_stop;
+std::atomic<int16_t> word_block_pending;
+std::atomic<int16_t> word_done_marker;
+std::atomic<int16_t> executor_active;
+std::atomic<int16_t> executor_busy;
+std::atomic<int16_t> deferred_executor_event;
+std::atomic<int16_t> executor_stop_request;
+std::atomic<int16_t> executing_block_state;
+std::atomic<int16_t> executing_block_begins;
+std::atomic<int16_t> executing_exact_stop;
+std::atomic<int16_t> executing_sequence_flags;
+std::atomic<int16_t> rapid_as_feed_active;
+std::atomic<int16_t> in_position_stop;
+std::atomic<int16_t> feed_motion_active;
+std::atomic<int16_t> rapid_motion_active;
+std::atomic<int16_t> executor_wait_count;
+std::atomic<int16_t> executor_step_count;
+executing_identity_rec executing_identity;
+executor_inputs_rec executor_inputs;
+
+namespace {
+
+constexpr int16_t KIND_IN_POSITION_LIMIT = 14;
+constexpr int16_t wait_count_limit = 100;   // the wait and step counters stop counting here
+constexpr int16_t SOURCE_9XXX = 0x1;        // source_flags: the record comes from an O9000-O9999 program
+constexpr int16_t SEQUENCE_FLAGS = BLOCK_CANNED | BLOCK_ATC | BLOCK_TAP;
+constexpr int16_t READY_EXACT_STOP = 4;
+constexpr int16_t READY_SKIP = 8;
+constexpr int16_t READY_WORD = -2;
+constexpr int16_t CODE_RAPID_AS_FEED = 218;
+
+motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)]; }
+
+bool single_block_on() {
+  return executor_inputs.single_block.load() || single_block_requests[0].load() || single_block_requests[1].load();
+}
+
+// An O9xxx record runs through single block unless setting 75 is on.
+bool exempt_9xxx(const motion_block_rec& r) {
+  return (r.source_flags & SOURCE_9XXX) && executor_inputs.single_9xxx.load() == 0;
+}
+
+bool exempt_from_single_block(const motion_block_rec& r) {
+  return (r.marks & MARK_NO_SINGLE_STOP) || exempt_9xxx(r);
+}
+
+bool restart_scan() { return executor_inputs.restart_mode.load() != 0; }
+
+bool is_motion_code(int16_t code) { return code < 10 || code == 85 || code == 86 || code == CODE_RAPID_AS_FEED; }
+
+// The stop tests shared by the emulation step and the main loop's word start.
+bool must_stop_before(const motion_block_rec& r) {
+  if (single_block_stop.load() == -1 && (r.flags & BLOCK_BEGIN) && !(r.marks & MARK_NO_SINGLE_STOP)) return true;
+  if (aux_axis_wait.load()) return true;
+  return false;
+}
+
+// The single-block toggle after a command or a word has been handed on.
+void toggle_single_block_stop(const motion_block_rec& r) {
+  if (restart_scan() || !single_block_on()) return;
+  if (!(r.flags & BLOCK_BEGIN) || exempt_from_single_block(r)) return;
+  single_block_stop.store(single_block_stop.load() == 0 ? int16_t(-1) : int16_t(0));
+}
+
+// A measuring move following its sync marker carries the skip request.
+void apply_skip_rule(motion_block_rec& r) {
+  const int16_t wait = sync_marker_wait.load();
+  if (wait > 0 && (r.flags & BLOCK_SKIP)) {
+    r.ready = int16_t(r.ready | READY_SKIP);
+    sync_marker_wait.store(int16_t(-wait));
+  }
+}
+
+void fill_mailbox(motion_block_rec& r) {
+  controller_mailbox_rec& mb = controller_mailbox;
+  mb.command = r.code;
+  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
+  for (int16_t a = 0; a < 10; ++a) {
+    mb.axis_kind[a] = 0;
+    mb.axis_value[a] = 0;
+    if (a == 5) continue;  // the C slot is not the queue's
+    if (a >= 6 && (!board2 || axis_disabled(a))) continue;
+    if (axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
+    mb.axis_kind[a] = r.kind[a];
+    if (r.kind[a] != 0) mb.axis_value[a] = r.target[a];
+  }
+  const int16_t c = r.code;
+  if (c == 1 || c == 2 || c == 85 || c == 86 || c == CODE_RAPID_AS_FEED) {
+    rapid_as_feed_active.store(c == CODE_RAPID_AS_FEED ? int16_t(-1) : int16_t(0));
+    if (c == 2 || c == 86) {
+      mb.centre_i = r.centre_i;
+      mb.centre_j = r.centre_j;
+      mb.radius = r.radius;
+      mb.arc_cos = r.cos;
+      mb.arc_sin = r.sin;
+    }
+    mb.path_length = r.length_2;
+    mb.max_feed[0] = r.max_feed[0];
+    mb.max_feed[1] = r.max_feed[1];
+    if (executor_inputs.handle_feed.load()) {
+      mb.feed[0] = r.handle_feed[0];
+      mb.feed[1] = r.handle_feed[1];
+    } else {
+      mb.feed[0] = r.feed;
+      mb.feed[1] = r.feed_limit;
+    }
+  } else if (c == 17 || c == 18) {
+    mb.path_length = r.length_2;
+    mb.aux_word = int16_t(r.centre_j);
+  }
+  feed_motion_active.store(c != 0 && is_motion_code(c) ? int16_t(1) : int16_t(0));
+  rapid_motion_active.store(c == 0 ? int16_t(1) : int16_t(0));
+}
+
+// Step 2 of the emulation step: the stop in position at a single-block point.
+// True while the step must return (stopped, or axes still moving).
+bool stop_in_position() {
+  const int16_t marks = executing_identity.marks.load();
+  if (!(marks & MARK_STOP_IN_POSITION) || (marks & MARK_NO_FEED_HOLD) || executor_inputs.graphics.load()) return false;
+  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
+  for (int16_t a = 0; a < 10; ++a) {
+    if (a == 5 || (a >= 6 && !board2)) continue;
+    if (axis_disabled(a) || axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
+    int32_t d = axis_command_position[a].load(std::memory_order_relaxed) - axis_position_regs[a][0].load(std::memory_order_relaxed);
+    if (d < 0) d = -d;
+    if (d > get_axis_parameter(KIND_IN_POSITION_LIMIT, a)) return true;  // still moving
+  }
+  hold_request.store(HOLD_AT_SINGLE_BLOCK_POINT);
+  enter_feed_hold();
+  in_position_stop.store(-1);
+  executing_identity.marks.fetch_and(int16_t(~MARK_STOP_IN_POSITION));
+  executor_active.store(0);
+  return true;
+}
+
+void count_up(std::atomic<int16_t>& counter) {
+  if (counter.load() < wait_count_limit) counter.fetch_add(1);
+}
+
+// G10 L values and the tool offset columns they write.
+struct g10_tool_row {
+  int16_t l;
+  int16_t column;
+};
+constexpr g10_tool_row g10_tool_columns[] = {
+    {10, TOOL_LENGTH_GEOMETRY},
+    {1, TOOL_LENGTH_WEAR},
+    {11, TOOL_LENGTH_WEAR},
+    {12, TOOL_DIAMETER_GEOMETRY},
+    {13, TOOL_DIAMETER_WEAR},
+};
+
+}  // namespace
+
+// --- counters ---
+
+void decrement_counter(std::atomic<int32_t>* counter) { counter->fetch_sub(1); }
+void increment_counter(std::atomic<int32_t>* counter) { counter->fetch_add(1); }
+void clear_counter(std::atomic<int32_t>* counter) { counter->store(0); }
+void decrement_prepared_moves() { decrement_counter(&prepared_move_count); }
+void increment_prepared_moves() { increment_counter(&prepared_move_count); }
+void decrement_rdyq() { decrement_counter(&rdyq); }
+void increment_rdyq() { increment_counter(&rdyq); }
+
+void advance_queue_read_index() {
+  const int16_t read = motion_queue_read_index.load();
+  motion_queue_prev_read_index.store(read);
+  decrement_rdyq();
+  increment_counter(&motion_queue_sent_count);
+  motion_queue_read_index.store(next_queue_slot(read), std::memory_order_release);
+}
+
+// --- shared services ---
+
+void load_block_identity() {
+  const int16_t slot = motion_queue_read_index.load(std::memory_order_acquire);
+  motion_block_rec& r = motion_queue[slot];
+  int16_t state = (r.flags & BLOCK_END) ? EXECUTING_BLOCK_END : int16_t(0);
+  executing_block_begins.store((r.flags & BLOCK_BEGIN) ? int16_t(1) : int16_t(0));
+  if (!restart_scan() && single_block_on()) {
+    if (state == EXECUTING_BLOCK_END) state = EXECUTING_SINGLE_BLOCK_END;
+    if ((r.flags & BLOCK_SINGLE_BLOCK) && !(r.marks & MARK_NO_SINGLE_STOP) && !(r.flags & BLOCK_BEGIN))
+      r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
+  }
+  executing_block_state.store(state);
+  executing_exact_stop.store((r.flags & BLOCK_EXACT_STOP) ? int16_t(1) : int16_t(0));
+  executing_sequence_flags.store(int16_t(r.flags & SEQUENCE_FLAGS));
+  executing_identity.program_index.store(r.program_index);
+  executing_identity.memory_position.store(r.memory_position);
+  executing_identity.source_flags.store(r.source_flags);
+  executing_identity.flags_3.store(r.flags_3);
+  executing_identity.serial.store(r.serial);
+  executing_identity.slot.store(slot);
+  executing_identity.marks.store(r.marks, std::memory_order_release);
+}
+
+void check_restart_block_reached() {
+  // The restart scan is the read-ahead's: the main loop ends it when the
+  // published position is reached (see service_block_interpreter).
+  const motion_block_rec& r = read_record();
+  if (r.memory_position == restart_block_position) restart_mode = 0;
+}
+
+int16_t mark_completed_blocks() {
+  int16_t slot = motion_queue_done_index.load();
+  const int16_t read = motion_queue_read_index.load(std::memory_order_acquire);
+  const int16_t executing = executing_identity.slot.load(std::memory_order_acquire);
+  const bool command_pending = controller_mailbox.pending.load(std::memory_order_acquire) != 0;
+  const bool word_running = word_done_marker.load() >= 0;
+  for (int16_t n = 0; n < motion_queue_size && slot != read; ++n) {
+    motion_block_rec& r = motion_queue[slot];
+    if (slot == executing && r.letter != 'E' && (word_running || command_pending)) break;
+    r.ready = 0;
+    slot = next_queue_slot(slot);
+  }
+  return slot;
+}
+
+int16_t check_axis_faults() {
+  for (int16_t a = 0; a < 10; ++a) {
+    if (a == 5) continue;
+    const int16_t w = axis_fault_words[a].load();
+    if (w != 0 && w != AXIS_OUT_OF_PROGRAM) return -1;
+  }
+  return 0;
+}
+
+int16_t is_stopped_in_position() { return in_position_stop.load() == -1 ? int16_t(-1) : int16_t(0); }
+int16_t block_executor_marked() { return executor_active.load() == -1 ? int16_t(-1) : int16_t(0); }
+
+void clear_execution_wait_flags() {
+  sync_marker_wait.store(0);
+  executor_wait_count.store(0);
+  executor_step_count.store(0);
+}
+
+void raise_alarm_block(int16_t code) {
+  if (code < -99 || code > 0)
+    post_alarm(int16_t(-code));
+  else
+    post_alarm(int16_t(300 - code));
+  execution_state.store(EXEC_ALARM_STOP);
+  if (executor_busy.load())
+    deferred_executor_event.store(code);
+  else
+    track_run_position(3);
+}
+
+void enter_feed_hold() {
+  if (execution_state.load() == EXEC_FEED_HOLD) return;
+  const bool busy_elsewhere = executor_inputs.tool_changer_busy.load() || check_axis_faults() ||
+                              axis_state_words[6].load() == AXIS_AUX_BUSY ||
+                              axis_state_words[7].load() == AXIS_AUX_BUSY ||
+                              axis_state_words[8].load() == AXIS_AUX_BUSY;
+  if (busy_elsewhere && (controller_flags & 0x2)) return;
+  const motion_block_rec& next = read_record();
+  if (!busy_elsewhere && controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
+    if (rdyq.load() == 0 || (next.marks & MARK_NO_FEED_HOLD)) return;
+  }
+  if (executor_inputs.graphics.load() && (next.marks & MARK_NO_FEED_HOLD)) return;
+  controller_feed_scale.store(0, std::memory_order_relaxed);
+  execution_state.store(EXEC_FEED_HOLD);
+  if (executor_busy.load()) {
+    // The override words, the beacon and the message line are the CNC thread's.
+    deferred_executor_event.store(DEFERRED_HOLD);
+    return;
+  }
+  applied_feed_override = 0;
+  set_rapid_override(0);
+  set_display_update_bit(3);
+  set_beacon_state(2);
+  if (hold_request.load() == HOLD_TOOL_OVERLOAD) show_message(get_message_text(MESSAGE_TOOL_OVERLOAD), 0);
+}
+
+void handle_deferred_executor_event() {
+  const int16_t event = deferred_executor_event.exchange(0);
+  if (event == 0) return;
+  if (event == DEFERRED_HOLD) {
+    applied_feed_override = 0;
+    set_rapid_override(0);
+    set_display_update_bit(3);
+    set_beacon_state(2);
+    if (hold_request.load() == HOLD_TOOL_OVERLOAD) show_message(get_message_text(MESSAGE_TOOL_OVERLOAD), 0);
+    return;
+  }
+  track_run_position(3);
+}
+
+// --- hardware-emulation thread ---
+
+void retire_word_block() {
+  if (word_block_pending.load(std::memory_order_acquire) != -1 || word_done_marker.load() >= 0) return;
+  advance_queue_read_index();
+  word_block_pending.store(0, std::memory_order_release);
+}
+
+int16_t execute_next_block() {
+  motion_block_rec& r = read_record();
+  const bool scan = restart_scan();
+  // 1. Hold: a sequence runs on to the end of its program block, everything else holds.
+  if (!scan && hold_request.load() != 0 && !(r.marks & MARK_NO_FEED_HOLD)) {
+    const bool sequence_runs = executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN);
+    if (!sequence_runs) {
+      if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
+      return 0;
+    }
+  }
+  // 2. A controller command.
+  if (r.ready > 0) {
+    if (!scan) {
+      apply_skip_rule(r);
+      if (single_block_on() && !(r.marks & MARK_NO_SINGLE_STOP) && (r.flags & BLOCK_SINGLE_BLOCK)) {
+        if (r.flags & SEQUENCE_FLAGS) r.ready = int16_t(r.ready | READY_EXACT_STOP);
+        r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
+      }
+      fill_mailbox(r);
+    }
+    load_block_identity();
+    if (r.code < 0) {
+      raise_alarm_block(r.code);
+      return 0;
+    }
+    if (!scan) set_controller_mailbox_pending(r.ready);
+    advance_queue_read_index();
+    decrement_prepared_moves();
+    toggle_single_block_stop(r);
+    return 0;
+  }
+  // 3. Nothing for the controller.
+  controller_mailbox.pending.store(0, std::memory_order_release);
+  if (r.letter == 'E' && r.ready != READY_WORD) {
+    if (single_block_on() && !exempt_from_single_block(r) && single_block_e_stop.load() == 0 &&
+        single_block_stop.load() == 0 && !scan && (r.flags & BLOCK_BEGIN)) {
+      single_block_stop.store(-1);
+      single_block_e_stop.store(1);
+      return 0;
+    }
+    load_block_identity();
+    if (r.code < 0) raise_alarm_block(r.code);
+    advance_queue_read_index();
+    single_block_e_stop.store(0);
+    single_block_stop.store(0);
+    if (!scan) apply_skip_rule(r);
+    return -1;
+  }
+  word_block_pending.store(1, std::memory_order_release);
+  // 4. The single-block toggle of a run-time word.
+  toggle_single_block_stop(r);
+  return 0;
+}
+
+void step_block_executor() {
+  // 1.
+  if (word_block_pending.load(std::memory_order_acquire) != 0) return;
+  executor_busy.store(-1);
+  // 2. The stop in position at a single-block point.
+  if (stop_in_position()) {
+    executor_busy.store(0);
+    return;
+  }
+  // 3. At most two records while the last one lets the step go on.
+  bool took = false;
+  int16_t result = -1;
+  for (int n = 0; n < 2 && result != 0; ++n) {
+    if (executor_stop_request.load() != 0) break;
+    if (rdyq.load(std::memory_order_acquire) <= 0) {
+      count_up(executor_wait_count);
+      break;
+    }
+    motion_block_rec& r = read_record();
+    if ((r.source_flags & SOURCE_9XXX) && executor_inputs.single_9xxx.load() == 0)
+      r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
+    if (executor_inputs.graphics.load() || must_stop_before(r) || executor_inputs.alarms_active.load() ||
+        execution_state.load() > 0)
+      break;
+    if (restart_scan() && r.letter != 'd') check_restart_block_reached();
+    result = execute_next_block();
+    executor_active.store(-1);
+    took = true;
+  }
+  if (took)
+    executor_step_count.store(0);
+  else
+    count_up(executor_step_count);
+  // 4.
+  executor_active.store(0);
+  executor_busy.store(0);
+}
+
+// --- CNC thread ---
+
+void publish_executor_inputs() {
+  executor_inputs.graphics.store(current_display == DISPLAY_GRAPHICS ? int16_t(1) : int16_t(0));
+  executor_inputs.alarms_active.store(alarm_count != 0 ? int16_t(1) : int16_t(0));
+  executor_inputs.single_block.store(single_block_switch == -1 ? int16_t(1) : int16_t(0));
+  executor_inputs.single_9xxx.store(get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) != 0 ? int16_t(1) : int16_t(0));
+  executor_inputs.restart_mode.store(restart_mode);
+  executor_inputs.handle_feed.store(feed_by_handle != 0 ? int16_t(1) : int16_t(0));
+  executor_inputs.tool_changer_busy.store(tool_changer_step != 0 ? int16_t(1) : int16_t(0));
+}
+
+void start_block_execution() {
+  publish_executor_inputs();
+  motion_block_rec& r = read_record();
+  if (tool_changer_step || check_axis_faults() || must_stop_before(r) || alarm_count != 0 ||
+      execution_state.load() > 0)
+    return;
+  load_block_identity();
+  if (r.code < 0 && r.ready == -1) {
+    raise_alarm_block(r.code);
+  } else if (r.ready == READY_WORD) {
+    if (current_display == DISPLAY_GRAPHICS) {
+      simulate_word_block();
+    } else {
+      execute_queued_word();
+      executor_active.store(-1);
+    }
+  }
+  word_done_marker.store(motion_queue_read_index.load(std::memory_order_acquire));
+  word_block_pending.store(-1, std::memory_order_release);
+  wake_hardware_emulation();
+}
+
+void service_block_interpreter() {
+  publish_executor_inputs();
+  handle_deferred_executor_event();
+  if (executor_stop_request.exchange(0) != 0) show_message(get_message_text(MESSAGE_SYSTEM_ERROR), 0);
+  if (alarm_count != 0) execution_state.store(EXEC_ALARM_STOP);
+  if (motion_queue_prep_index.load() != motion_queue_write_index.load(std::memory_order_acquire) &&
+      execution_state.load() == EXEC_RUNNING) {
+    preprocess_next_block();
+    wake_hardware_emulation();
+  }
+  if (controller_mailbox.pending.load(std::memory_order_acquire) == 0 && tool_changer_step == 0) serve_pending_stop();
+}
+
+// --- run-time words ---
+
+void execute_queued_word() {
+  motion_block_rec& r = read_record();
+  switch (r.letter) {
+    case 'B': execute_aux_axis_word(); break;
+    case 'G': execute_queued_gcode(r.code); break;
+    case 'H': execute_home_block(); break;
+    case 'J': execute_jog_block(); break;
+    case 'M': execute_m_block(r.code); break;
+    case 'P': post_controller_dwell(r.value); break;
+    case 'S': execute_spindle_speed_block(); break;
+    case 'T':
+      if constexpr (is_mill) execute_device_block(r.value);
+      break;
+    case 't': set_spindle_tool_number(int16_t(r.value)); break;
+    case 'd': sync_marker_wait.store(0); break;
+    default: break;
+  }
+}
+
+void execute_queued_gcode(int16_t code) {
+  const motion_block_rec& r = read_record();
+  int16_t row = -1;
+  switch (code) {
+    case 10: execute_queued_g10(); return;
+    case 52: row = 0; break;
+    case 92: store_common_offset_row(); row = 0; break;
+    case 152: store_common_offset_row(); row = int16_t(r.feed); break;
+    case 192: move_common_offset_row(); row = int16_t(r.feed); break;
+    case 154: row = int16_t(r.feed); break;
+    case 102: send_axis_positions(); return;
+    case 107: copy_cylindrical_map_block(MAP_EXECUTION, &r); return;
+    default:
+      if (code >= 54 && code <= 59) row = int16_t(code - 53);
+      else if (code >= 110 && code <= 129) row = int16_t(code - 103);
+      break;
+  }
+  if (row < 0 || row >= work_offset_row_count) return;
+  const bool common = get_setting(SETTING_COORDINATE_SYSTEM) != 1;
+  for (int16_t a = 0; a < work_offset_axis_count; ++a) {
+    int32_t v = work_offset_table[row][a];
+    if (common) v += g92_offset[a] + work_offset_table[0][a];
+    work_offsets_in_effect[a] = v;
+  }
+  work_offsets_in_effect[2] += r.value;
+}
+
+void execute_queued_g10() {
+  const motion_block_rec& r = read_record();
+  const int16_t l = int16_t(r.centre_i);
+  const int16_t number = int16_t(r.centre_j);
+  const bool tool = int16_t(r.radius) == -1;
+  const int16_t mode = int16_t(r.length_2);
+  const int16_t sign_option = int16_t(r.feed);
+  if (tool) {
+    for (const g10_tool_row& t : g10_tool_columns) {
+      if (t.l != l || number < 1 || number > offset_tool_count) continue;
+      int32_t& cell = tool_offset_table[t.column][number - 1];
+      cell = mode == 91 ? cell + r.target[0] : r.target[0];
+    }
+  } else if (number >= 0 && number < work_offset_row_count) {
+    const bool negate = (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) != 0;
+    for (int16_t a = 0; a < work_offset_axis_count; ++a) {
+      if (r.kind[a] != -1) continue;
+      int32_t value = r.target[a];
+      if (negate && value != 0 && sign_option == 0) value = -value;
+      int32_t& cell = work_offset_table[number][a];
+      cell = mode == 91 ? cell + value : value;
+    }
+  }
+  renew_offset_check_word();
+  clear_execution_wait_flags();
+}
+
+void reset_block_executor_words() {
+  // Kept: single_block_requests, single_block_e_stop, word_block_pending,
+  // word_done_marker, executor_active, executor_busy, deferred_executor_event,
+  // executor_stop_request, executing_block_state, executing_block_begins,
+  // executing_exact_stop, executing_sequence_flags, rapid_as_feed_active,
+  // in_position_stop, feed_motion_active, rapid_motion_active,
+  // executor_wait_count, executor_step_count, executing_identity and
+  // executor_inputs are the words the hardware-emulation thread steps with;
+  // the motion queue reset and the program reset clear them where the
+  // executor is idle.
+  execution_state.store(0);
+  hold_request.store(0);
+  single_block_stop.store(0);
+  publish_executor_inputs();
+}

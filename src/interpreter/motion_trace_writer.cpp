@@ -1,0 +1,69 @@
+// The motion trace of a run: copies of the motion records taken at
+// preprocessing, written out one line each as the records complete.
+#include <cstdio>
+
+#include "emulator/tick_count.h"
+#include "executive/machine_state.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/motion_trace.h"
+
+namespace {
+
+std::FILE* trace_file;
+motion_block_rec trace_copies[motion_queue_size];
+bool trace_copy_valid[motion_queue_size];
+int32_t trace_number;
+int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
+
+// Moves carry the motion letters (0 a straight move, 2 and 3 arcs).
+bool is_traced_letter(int16_t letter) { return letter == 0 || letter == 2 || letter == 3; }
+
+}  // namespace
+
+bool open_motion_trace(const char* path) {
+  close_motion_trace();
+  trace_file = std::fopen(path, "w");
+  trace_number = 0;
+  for (auto& p : trace_position) p = 0;
+  for (auto& v : trace_copy_valid) v = false;
+  return trace_file != nullptr;
+}
+
+void close_motion_trace() {
+  if (trace_file) std::fclose(trace_file);
+  trace_file = nullptr;
+}
+
+void take_motion_trace_copy(int16_t slot) {
+  if (!trace_file || slot < 0 || slot >= motion_queue_size) return;
+  const motion_block_rec& r = motion_queue[slot];
+  trace_copy_valid[slot] = is_traced_letter(r.letter);
+  if (trace_copy_valid[slot]) trace_copies[slot] = r;
+}
+
+void write_motion_trace_line(int16_t slot) {
+  if (!trace_file || slot < 0 || slot >= motion_queue_size || !trace_copy_valid[slot]) return;
+  trace_copy_valid[slot] = false;
+  const motion_block_rec& r = trace_copies[slot];
+  int32_t offsets[10] = {};
+  for (int16_t a = 0; a < 5; ++a) offsets[a] = -work_offsets_in_effect[a];
+  char line[512];
+  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets,
+                          tool_in_spindle.load()) < 0)
+    return;
+  ++trace_number;
+  std::fputs(line, trace_file);
+  std::fputc('\n', trace_file);
+  std::fflush(trace_file);
+  for (int16_t a = 0; a < 10; ++a)
+    if (r.kind[a] > 0) trace_position[a] = r.target[a];
+}
+
+int32_t motion_trace_line_count() { return trace_number; }
+
+void reset_motion_trace_words() {
+  // Kept: trace_file, trace_copies, trace_copy_valid, trace_number and
+  // trace_position belong to the run's trace, which the host opens once for
+  // the whole run; a restart of the CNC thread continues it.
+}

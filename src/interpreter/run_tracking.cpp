@@ -1,0 +1,424 @@
+// Run position tracking (CNC thread): retirement of finished records, display
+// record replay, the executing position and program end.
+#include "interpreter/run_tracking.h"
+
+#include <cstring>
+
+#include "emulator/keys.h"
+#include "executive/alarms.h"
+#include "executive/alarm_numbers.h"
+#include "executive/controller_mailbox.h"
+#include "executive/cycle_state.h"
+#include "executive/key_codes.h"
+#include "executive/machine_services.h"
+#include "executive/main_loop.h"
+#include "executive/mode_words.h"
+#include "executive/power_up.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "interpreter/block_executor.h"
+#include "interpreter/block_parser.h"
+#include "interpreter/canned_cycles.h"
+#include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/motion_trace.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
+#include "program/block_store.h"
+#include "program/program_memory.h"
+
+int32_t tracked_position;
+int16_t tracked_program_index;
+int16_t tracked_source_flags;
+int16_t tracked_depth;
+int32_t top_level_position;
+int16_t top_level_program_index;
+int16_t top_level_source_flags;
+int32_t shown_position = -1;
+int16_t shown_program_index = -1;
+int16_t shown_source_flags;
+int16_t hidden_macro_active;
+int16_t pending_codes_slot = -1;
+int32_t pending_position = -1;
+int16_t pending_program_index = -1;
+int16_t pending_source_flags = -1;
+int16_t pending_modal_codes[20];
+int32_t pending_word_values[shown_word_count];
+uint32_t pending_word_mask;
+int32_t shown_word_values[shown_word_count];
+int32_t display_record_changed;
+int32_t last_serial;
+int16_t program_end_seen, program_stop_seen;
+int16_t return_to_top_request;
+int16_t alarm_stop_mark;
+int16_t hold_to_run_armed;
+int32_t handle_run_count;
+
+namespace {
+
+constexpr int16_t SOURCE_9XXX = 0x1;
+constexpr int16_t N_SLOT = 'N' - 'A';
+constexpr int16_t word_entry_base = 21;  // a word entry's byte is letter index + 21; 1..20 are groups + 1
+constexpr int16_t DISPLAY_EDITOR = 17;
+
+bool hidden_source(int16_t source_flags) {
+  return (source_flags & SOURCE_9XXX) && get_setting(SETTING_9XXX_PROGS_TRACE) == 0 &&
+         get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) == 0;
+}
+
+// Rule 1: a position is taken from a source unless it lies in a hidden O9xxx program.
+void take_position(int32_t position, int16_t program_index, int16_t source_flags) {
+  if (hidden_source(source_flags)) {
+    if (tracked_depth == 1) hidden_macro_active = 1;
+    return;
+  }
+  tracked_position = position;
+  tracked_program_index = program_index;
+  tracked_source_flags = source_flags;
+  executing_source_flags = source_flags;
+  if (hidden_macro_active && tracked_depth == 0) hidden_macro_active = 0;
+}
+
+// Step 1 of op 0: the pending codes and position become the shown ones.
+void apply_pending_codes() {
+  for (int16_t g = 0; g < 20; ++g) {
+    if (pending_modal_codes[g] == -1) continue;
+    modal_codes_kept[g] = pending_modal_codes[g];
+    pending_modal_codes[g] = -1;
+  }
+  for (int16_t n = 0; n < shown_word_count; ++n)
+    if (pending_word_mask & (1u << n)) shown_word_values[n] = pending_word_values[n];
+  pending_word_mask = 0;
+  if (pending_position != -1) {
+    tracked_position = pending_position;
+    tracked_program_index = pending_program_index;
+    tracked_source_flags = pending_source_flags;
+    executing_source_flags = pending_source_flags;
+    pending_position = -1;
+    pending_program_index = -1;
+    pending_source_flags = -1;
+  }
+  pending_codes_slot = -1;
+}
+
+// Step 2 of op 0: one finished record at the done index leaves the queue.
+void retire_done_record() {
+  const int16_t slot = motion_queue_done_index.load();
+  const motion_block_rec& r = motion_queue[slot];
+  const int16_t executing = current_display == DISPLAY_GRAPHICS ? motion_queue_prev_read_index.load()
+                                                               : word_done_marker.load();
+  if (!hidden_source(r.source_flags)) {
+    const int16_t previous_depth = tracked_depth;
+    take_position(r.memory_position, r.program_index, r.source_flags);
+    tracked_depth = r.nesting_depth;
+    if (previous_depth == 0) {
+      top_level_position = r.memory_position;
+      top_level_program_index = r.program_index;
+      top_level_source_flags = r.source_flags;
+    }
+  }
+  if (executing >= 0 && executing == previous_queue_slot(slot) && motion_queue_count.load() > 1 &&
+      pending_codes_slot == -1)
+    pending_codes_slot = executing;
+  replay_display_record(1, slot, pending_codes_slot);
+  write_motion_trace_line(slot);
+  if (r.serial != last_serial) {
+    last_serial = r.serial;
+    complete_block_hook(slot);
+    if (lookahead_count > 0) --lookahead_count;
+  }
+  motion_queue_done_index.store(next_queue_slot(slot));
+  motion_queue_count.fetch_sub(1);
+  motion_queue_sent_count.fetch_sub(1);
+}
+
+// Step 4 of op 0: where the position comes from.
+void choose_position() {
+  if (!cycle_running) {
+    if (alarm_stop_mark) {
+      const int16_t special = -1;  // the special block is taken by the read-ahead when it raises it
+      (void)special;
+      take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
+                    executing_identity.source_flags.load());
+    } else if (execution_state.load() == EXEC_ALARM_STOP) {
+      take_position(last_block_position, run_program_index, block_source_flags);
+    } else {
+      take_position(run_position, run_program_index, run_source_flags);
+    }
+    return;
+  }
+  const int16_t read = motion_queue_read_index.load(std::memory_order_acquire);
+  const int16_t prep = motion_queue_prep_index.load();
+  if (tool_changer_step || check_axis_faults()) {
+    take_position(controller_reported_position, controller_reported_program, controller_reported_source);
+  } else if (controller_mailbox.pending.load(std::memory_order_acquire) && executor_active.load()) {
+    take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
+                  executing_identity.source_flags.load());
+  } else if (rdyq.load() > 0) {
+    const motion_block_rec& r = motion_queue[read];
+    take_position(r.memory_position, r.program_index, r.source_flags);
+  } else if (prep != motion_queue_write_index.load()) {
+    const motion_block_rec& r = motion_queue[prep];
+    take_position(r.memory_position, r.program_index, r.source_flags);
+  } else if (execution_state.load() != 0) {
+    take_position(run_position, run_program_index, run_source_flags);
+  }
+}
+
+void show_tracked_position() {
+  if (tracked_position == shown_position && tracked_program_index == shown_program_index) return;
+  shown_position = tracked_position;
+  shown_program_index = tracked_program_index;
+  shown_source_flags = tracked_source_flags;
+  if ((tracked_source_flags & 0xC0) == 0x40) return;  // a device program keeps its file view
+  position_program_view(tracked_position, tracked_program_index);
+}
+
+void track_op0() {
+  // 1.
+  const int16_t executing = current_display == DISPLAY_GRAPHICS ? motion_queue_prev_read_index.load()
+                                                               : word_done_marker.load();
+  if (pending_codes_slot != -1 && (executing < 0 || executing != pending_codes_slot)) apply_pending_codes();
+  // 2.
+  mark_completed_blocks();
+  for (int16_t n = 0; n < motion_queue_size && motion_queue_sent_count.load() != 0; ++n) {
+    if (motion_queue[motion_queue_done_index.load()].ready != 0) break;
+    retire_done_record();
+  }
+  // 4.
+  choose_position();
+  // 5.
+  if (return_to_top_request) {
+    tracked_position = top_level_position;
+    tracked_program_index = top_level_program_index;
+    shown_position = top_level_position;
+    shown_program_index = top_level_program_index;
+    if ((top_level_source_flags & 0xC0) != 0x40 && top_level_program_index >= 0 &&
+        top_level_program_index < program_count) {
+      current_program = top_level_program_index;
+      if (operating_mode != MODE_DNC) set_edit_position(top_level_position);
+    }
+    clear_cycle_running();
+    run_state = 1;
+    return_to_top_request = 0;
+  }
+  // 6.
+  show_tracked_position();
+  // 7.
+  if (executing >= 0) replay_display_record(1, executing, -1);
+  // 8.
+  if (controller_mailbox.pending.load(std::memory_order_acquire) == 0 && tool_changer_step == 0 &&
+      motion_queue_sent_count.load() == 0)
+    finish_program_end();
+}
+
+// Op 1: cycle start.
+void track_op1() {
+  alarm_stop_mark = 0;
+  motion_queue_sent_count.store(0);
+  shown_position = -1;
+  shown_program_index = -1;
+  pending_position = -1;
+  pending_program_index = -1;
+  pending_source_flags = -1;
+  last_serial = 0;
+  top_level_position = run_position;
+  top_level_program_index = run_program_index;
+  top_level_source_flags = run_source_flags;
+  return_to_top_request = 0;
+  tracked_depth = call_stack_depth;
+  take_position(run_position, run_program_index, run_source_flags);
+  replay_display_record(2, motion_queue_prep_index.load(), 0);
+}
+
+}  // namespace
+
+void track_run_position(int16_t op) {
+  switch (op) {
+    case 0: track_op0(); break;
+    case 1: track_op1(); break;
+    case 2: show_tracked_position(); break;
+    case 3:
+      alarm_stop_mark = -1;
+      take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
+                    executing_identity.source_flags.load());
+      show_tracked_position();
+      break;
+    default: break;
+  }
+}
+
+void replay_display_record(int16_t type, int16_t slot, int16_t target) {
+  if (type == 2) {
+    std::memset(display_record_valid, 0, sizeof display_record_valid);
+    for (int16_t g = 0; g < 20; ++g) {
+      modal_codes_kept[g] = modal_codes[g];
+      pending_modal_codes[g] = -1;
+    }
+    for (int16_t n = 0; n < shown_word_count; ++n) shown_word_values[n] = block_word_values[n];
+    pending_word_mask = 0;
+    display_record_changed = 1;
+    return;
+  }
+  if (type != 1 || slot < 0 || slot >= motion_queue_size || !display_record_valid[slot]) return;
+  const motion_block_rec& r = motion_queue[slot];
+  if (target >= 0 && !hidden_source(r.source_flags)) {
+    pending_position = r.memory_position;
+    pending_program_index = r.program_index;
+    pending_source_flags = r.source_flags;
+  }
+  display_record_valid[slot] = 0;
+  display_record_changed = 1;
+  const uint8_t* d = display_records[slot];
+  const bool skip_n = (r.source_flags & SOURCE_9XXX) && get_setting(SETTING_9XXX_PROGS_TRACE) == 0;
+  int16_t at = 0;
+  while (at < display_record_size && d[at] != 0) {
+    const uint8_t entry = d[at];
+    if (entry <= 20) {
+      if (at + 1 >= display_record_size) break;
+      const int16_t code = d[at + 1] == 255 ? int16_t(-1) : int16_t(d[at + 1]);
+      if (target >= 0)
+        pending_modal_codes[entry - 1] = code;
+      else
+        modal_codes_kept[entry - 1] = code;
+      at = int16_t(at + 2);
+      continue;
+    }
+    if (at + 5 > display_record_size) break;
+    const int16_t letter = int16_t(entry - word_entry_base);
+    int32_t value;
+    std::memcpy(&value, d + at + 1, 4);
+    at = int16_t(at + 5);
+    if (letter < 0 || letter >= shown_word_count || (letter == N_SLOT && skip_n)) continue;
+    if (target >= 0) {
+      pending_word_values[letter] = value;
+      pending_word_mask |= 1u << letter;
+    } else {
+      shown_word_values[letter] = value;
+    }
+  }
+}
+
+void complete_block_hook(int16_t) {
+  // A device-file subprogram's closing record (code 99, file marker 999)
+  // closes its file; device programs are read by the transfer area, which
+  // closes the file itself when the read reaches its end.
+}
+
+void finish_program_end() {
+  const int16_t state = execution_state.load();
+  if (state == EXEC_PROGRAM_END_M30) {
+    program_end_pending = 1;
+    program_end_seen = 1;
+  } else if (state == EXEC_PROGRAM_END_M02) {
+    program_stop_seen = 1;
+  } else {
+    program_end_pending = 0;
+  }
+  if (state != EXEC_PROGRAM_END_M30 && state != EXEC_PROGRAM_END_M02) return;
+  if (count_unsettled_axes() != 0) return;
+  if (state == EXEC_PROGRAM_END_M30) {
+    if (current_program >= 0 && current_program < program_count) {
+      const int32_t start = program_offsets[current_program];
+      set_edit_position(start);
+      tracked_position = start;
+    }
+    if (operating_mode != MODE_DNC) run_state = 1;
+    if (get_setting(SETTING_M30_RESTORE_DEFAULT_G)) reset_modal_codes();
+  }
+  stop_machine_outputs(1);
+  cancel_canned_cycle();
+  run_state = 1;
+  execution_state.store(0);
+  clear_cycle_running();
+}
+
+int16_t is_program_cycle_active() {
+  if (run_state == 0) return 0;
+  if (is_machine_busy()) return -1;
+  if (run_state == 1) return 0;
+  return -1;
+}
+
+int16_t set_cycle_start_position() {
+  if (current_program < 0 || current_program >= program_count) return 0;
+  const int32_t start = program_offsets[current_program];
+  if (!get_setting(SETTING_PROGRAM_RESTART) || edit_position == start) {
+    run_position = edit_position;
+    run_program_index = current_program;
+    return 0;
+  }
+  run_position = start;
+  run_program_index = current_program;
+  return -1;
+}
+
+void position_program_view(int32_t position, int16_t program_index) {
+  if (position < -1 || position >= program_memory_size) {
+    post_alarm(ALARM_PROG_DATA_LOST);
+    return;
+  }
+  if (program_index < 0 || program_index >= program_count) return;
+  const int32_t number = program_numbers[program_index];
+  if (number >= 9000 && number <= 9999 && get_setting(SETTING_9XXX_PROGS_TRACE) == 0 &&
+      get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) == 0)
+    return;
+  if (position < 0) return;
+  if (operating_mode != MODE_DNC && program_memory[position] == '@') set_edit_position(position);
+  screen_redraw_request = -1;
+}
+
+void get_tracked_position(int16_t* program_index, int32_t* position) {
+  *program_index = tracked_program_index;
+  *position = tracked_position;
+}
+int32_t get_top_level_position() { return top_level_position; }
+int16_t get_tracked_depth() { return tracked_depth; }
+int16_t is_hidden_macro_active() { return hidden_macro_active; }
+int32_t get_display_record_changed() { return display_record_changed; }
+int16_t was_program_end_seen() { return program_end_seen; }
+int16_t was_program_stop_seen() { return program_stop_seen; }
+
+void clear_program_end_flags() {
+  program_end_seen = 0;
+  program_stop_seen = 0;
+  program_end_pending = 0;
+}
+
+int32_t device_offset_of(int16_t, int32_t position) { return position; }
+
+void set_run_position(int32_t program_index, int32_t position) {
+  if (program_index >= 0) tracked_program_index = int16_t(program_index);
+  if (position >= 0) tracked_position = position;
+}
+
+void reset_run_tracking_words() {
+  tracked_position = 0;
+  tracked_program_index = 0;
+  tracked_source_flags = 0;
+  tracked_depth = 0;
+  top_level_position = 0;
+  top_level_program_index = 0;
+  top_level_source_flags = 0;
+  shown_position = -1;
+  shown_program_index = -1;
+  shown_source_flags = 0;
+  hidden_macro_active = 0;
+  pending_codes_slot = -1;
+  pending_position = -1;
+  pending_program_index = -1;
+  pending_source_flags = -1;
+  for (auto& c : pending_modal_codes) c = -1;
+  for (auto& v : pending_word_values) v = 0;
+  pending_word_mask = 0;
+  for (auto& v : shown_word_values) v = 0;
+  display_record_changed = 0;
+  last_serial = 0;
+  program_end_seen = 0;
+  program_stop_seen = 0;
+  return_to_top_request = 0;
+  alarm_stop_mark = 0;
+  hold_to_run_armed = 0;
+  handle_run_count = 0;
+}
