@@ -4,12 +4,19 @@
 # The settings store goes to DATADIR/config so runs never touch the user's.
 # The script runs from a copy in DATADIR: the files it names (snapshots,
 # text dumps) are taken from its folder and so land there; the test fixtures
-# are reached from it as fixtures/.
+# are reached from it as fixtures/. A folder NAME.data beside NAME.zks (or
+# NAME.mill.zks, NAME.lathe.zks) holds prepared drive folders and files: its
+# contents are copied into DATADIR before the run.
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
 mkdir -p "$data/config"
 cp "$script" "$data/"
+name=$(basename "$script" .zks)
+name=${name%.mill}
+name=${name%.lathe}
+prepared="$(dirname "$script")/$name.data"
+if [ -d "$prepared" ]; then cp -R "$prepared/." "$data/"; fi
 ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"

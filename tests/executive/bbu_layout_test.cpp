@@ -91,6 +91,7 @@ const row tables[] = {
       {"travel_limit_max",          bbu::travel_limit_max,          80116,  71044,  12},
       {"travel_limit_min",          bbu::travel_limit_min,          80128,  71056,  12},
       {"jog_index_distance",        bbu::jog_index_distance,        80140,  71068,  12},
+      {"file_transfer_state",       bbu::file_transfer_state,       80152,  71080,  2070},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
