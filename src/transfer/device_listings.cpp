@@ -296,6 +296,9 @@ int32_t check_device_directory() {
   const int16_t device = destination ? file_transfer_state.destination_device : file_transfer_state.source_device;
   const char* directory =
       destination ? file_transfer_state.destination_directory : file_transfer_state.source_directory;
+  // Program memory is no device of the board: nothing is asked, so the
+  // server's current path stays where the last device search left it.
+  if (device == DEVICE_MEMORY) return 0;
   char pattern[800];
   if (build_pattern(pattern, sizeof pattern, device, directory, "") < 0) return -1;
   const int32_t result = find_first_file(pattern, 0);
@@ -551,8 +554,8 @@ int16_t read_device_listing(int16_t device, device_list_rec* list, int16_t rows,
   progress(80);
   // The rest of the directory is counted.
   while (answer == 0) {
+    if (listable()) ++count;
     answer = find_next_file("");
-    if (answer == 0 && listable()) ++count;
   }
   if (board_type_4() && count == 0) set_dotdot_row(list->rows[0]);
   progress(100);

@@ -453,7 +453,8 @@ bool wait_for(const int16_t& done) {
     if (done) return true;
     if (file_request_error || passed(deadline)) return false;
     if (board_type_4() && !usb_mounted()) return false;
-    wait_pause();
+    // Only an answer is waited for: a request to send goes out at the next step.
+    if (in_flight) wait_pause();
   }
 }
 
@@ -470,7 +471,7 @@ int16_t fill_read_cache(int16_t slot, int32_t length) {
     step_file_requests();
     // Sound form: a failed read ends the wait instead of asking again for ever.
     if (file_request_error) return -1;
-    if (unread_bytes(*s) < length && s->server_end == 0) wait_pause();
+    if (in_flight) wait_pause();
   }
   return 0;
 }

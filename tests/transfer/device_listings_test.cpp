@@ -42,7 +42,7 @@ struct HostDeviceListings : fs_test::FileServerTest {
     file_board_version_major = 12;
     file_board_version_minor = 1;
     init_file_request_slots();
-    set_file_request_state(1);
+    flush_file_requests();  // the layer at rest, as after power-up
   }
   void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "harddrive" / name, content); }
   // Two folders and 30 files: 33 entries with "..".
@@ -98,11 +98,11 @@ TEST_F(HostDeviceListings, PagesOfTwentyThreeRowsWithCountsAndDetails) {
 }
 
 TEST_F(HostDeviceListings, EntryTextIsTheLongRecordInColumns) {
-  put("ONE.NC", "12345");
+  put("ONE.NC", "12345");  // 5 bytes
   ASSERT_EQ(find_first_file("C:\\FILESTOR\\ONE.NC", 0), 0);
   char text[200];
   EXPECT_EQ(read_directory_entry_text(text, sizeof text), 38 + 1 + 10 + 1 + 10 + 1 + 5);
-  EXPECT_TRUE(std::regex_match(text, std::regex("ONE\\.NC {32} {6}12345 \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d"))) << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex("ONE\\.NC {42}5 \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d"))) << text;
 }
 
 TEST_F(HostDeviceListings, NamesThatMayNotJoinAPathAreLeftOut) {
@@ -239,10 +239,22 @@ TEST_F(HostDeviceListings, MissingDeviceFolderCannotBeAccessed) {
 // --- the memory listing ---
 
 struct MemoryListing : exec_core_test {
+  slow_ticker clock;  // for the store's waits; stops with the test
   void SetUp() override {
     exec_core_test::SetUp();
     install_english();
-    fresh_program_store();
+    // The empty store of fresh_program_store, without its ticker that would
+    // outlive the test.
+    set_metric(false);
+    set_macro_option(true);
+    program_memory_size = default_program_memory_size();
+    std::memset(program_flags, 0, sizeof program_flags);
+    screen_line_count = 0;
+    cursor_line = 0;
+    clear_input_line();
+    clear_program_memory();
+    directory_checked = 0;
+    clear_alarms();
   }
   static std::vector<std::string> rows(int16_t n) {
     std::vector<std::string> out;
@@ -349,9 +361,9 @@ TEST(DeviceNames, RootsLabelsAndNameRoutines) {
   char line[80];
   format_long_file_name(line, sizeof line, "SHORT.NC");
   EXPECT_EQ(std::string(line), std::string("SHORT.NC") + std::string(29, ' ') + " " + std::string(22, ' ') + " ");
-  const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh.NC";  // 46 characters
+  const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh.NC";  // 47 characters
   format_long_file_name(line, sizeof line, long_name.c_str());
-  EXPECT_EQ(std::string(line), long_name.substr(0, 27) + "....." + long_name.substr(41) + " " + long_name.substr(21));
+  EXPECT_EQ(std::string(line), long_name.substr(0, 27) + "....." + long_name.substr(42) + " " + long_name.substr(22));
 }
 
 TEST(DeviceNames, JoinNameExtensionOnlyOnTheUsbBoard) {

@@ -24,7 +24,7 @@ struct FileRequestBoard : file_client_test {
     file_client_test::SetUp();
     board(2, 12, 1);
     init_file_request_slots();
-    set_file_request_state(1);
+    flush_file_requests();  // the layer at rest, as after power-up
     alarm_count = 0;
   }
   static std::string name_sent(fake_file_server& fake, size_t n) {
@@ -128,7 +128,7 @@ TEST_F(FileRequestBoard, UsbBoardPowerUpWaitsForTheAliveAnswer) {
     if (row.reply) fake.answer('[', row.reply);
     set_file_request_state(2);
     step_file_requests();  // 2 -> 3
-    if (row.reply) ASSERT_TRUE(fake.wait_taken(1));
+    if (row.type == 4) ASSERT_TRUE(fake.wait_taken(1));
     for (int i = 0; i < 200 && file_request_state != 1; ++i) {
       step_file_requests();
       if (!row.reply) break;  // without an answer one more step shows where it waits

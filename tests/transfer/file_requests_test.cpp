@@ -61,7 +61,7 @@ struct HostFileRequests : fs_test::FileServerTest {
     file_board_version_major = 12;
     file_board_version_minor = 1;
     init_file_request_slots();
-    set_file_request_state(1);
+    flush_file_requests();  // the layer at rest, as after power-up
     alarm_count = 0;
   }
   void TearDown() override {
@@ -119,7 +119,7 @@ TEST_F(HostFileRequests, SeekTellAndSizeAgreeWithTheFile) {
   char line[80];
   for (int i = 0; i < 5; ++i) ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
   const int32_t tell = tell_file_slot(slot);
-  EXPECT_EQ(tell, int32_t(5 * 25));  // five lines of 25 bytes
+  EXPECT_EQ(tell, int32_t(5 * 26));  // five lines of 26 bytes
   settle();
   const int32_t before = commands();
   EXPECT_EQ(seek_file_slot(slot, tell, 0), 0);  // the current position: nothing sent
@@ -127,12 +127,12 @@ TEST_F(HostFileRequests, SeekTellAndSizeAgreeWithTheFile) {
   EXPECT_EQ(get_file_slot_size(slot), 3000);
   EXPECT_EQ(tell_file_slot(slot), tell);
   ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
-  EXPECT_EQ(std::string(line), content.substr(size_t(tell), 25));
+  EXPECT_EQ(std::string(line), content.substr(size_t(tell), 26));
   struct {
     int32_t position;
     int16_t whence;
     int32_t tell;
-  } seeks[] = {{1500, 0, 1500}, {0, 2, 3000}, {25, 0, 25}, {2990, 0, 2990}};
+  } seeks[] = {{1560, 0, 1560}, {0, 2, 3000}, {26, 0, 26}, {2990, 0, 2990}};  // line starts, the end
   for (const auto& row : seeks) {
     EXPECT_EQ(seek_file_slot(slot, row.position, row.whence), 0) << row.position;
     EXPECT_EQ(tell_file_slot(slot), row.tell) << row.position;
@@ -213,14 +213,22 @@ TEST_F(HostFileRequests, TwentyFirstQueuedRequestRaisesAlarm971) {
 
 TEST_F(HostFileRequests, SystemCommandAnswerIsCollectedByThePoll) {
   EXPECT_EQ(poll_system_command(), system_command_busy);  // nothing started
-  start_system_command("mkdir /mnt/C/FILESTOR/NEWDIR", 0);
-  EXPECT_EQ(system_command_pending, 1);
-  EXPECT_EQ(std::string(message_line_text), "PROCESSING");
-  int32_t result = system_command_busy;
-  ASSERT_TRUE(wait_for([&] { return (result = poll_system_command()) != system_command_busy; }));
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(system_command_pending, 0);
-  EXPECT_EQ(std::string(message_line_text), "DISK DONE");
+  ASSERT_EQ(find_first_file("C:\\FILESTOR\\*.*", 0), 0);  // names of the commands are relative to it
+  struct {
+    int32_t result;
+    const char* message;
+  } table[] = {{0, "DISK DONE"}, {1, "REQUEST FAILED"}};  // the second finds the folder there
+  for (const auto& row : table) {
+    start_system_command("mkdir NEWDIR", 0);
+    EXPECT_EQ(system_command_pending, 1);
+    EXPECT_EQ(std::string(message_line_text), "PROCESSING");
+    int32_t result = system_command_busy;
+    ASSERT_TRUE(wait_for([&] { return (result = poll_system_command()) != system_command_busy; }));
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(system_command_pending, 0);
+    EXPECT_EQ(std::string(message_line_text), row.message);
+    EXPECT_EQ(file_request_state, 1);
+  }
   EXPECT_TRUE(fs_test::fsys::is_directory(root / "harddrive" / "NEWDIR"));
 }
 
