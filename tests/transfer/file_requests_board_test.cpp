@@ -196,11 +196,17 @@ TEST_F(FileRequestBoard, DirectRequestsWithoutAnAnswer) {
   fake_file_server fake;  // silent
   directory_entry_rec entry;
   char text[600];
+  // Each silent command is seen taken before the next fills the mailbox.
   EXPECT_EQ(find_first_file("C:\\FILESTOR\\*.*", 0), -999);
+  ASSERT_TRUE(fake.wait_taken(1));
   EXPECT_EQ(find_next_file(""), -4);
+  ASSERT_TRUE(fake.wait_taken(2));
   EXPECT_EQ(read_directory_entry(&entry), -1);
+  ASSERT_TRUE(fake.wait_taken(3));
   EXPECT_EQ(request_file_position(3), -1);
+  ASSERT_TRUE(fake.wait_taken(4));
   EXPECT_EQ(request_file_line(text, 100, 3), nullptr);
+  ASSERT_TRUE(fake.wait_taken(5));
   EXPECT_EQ(request_two_names("A", "B"), 0);
   EXPECT_EQ(request_file_line(text, 513, 3), nullptr);  // refused at once
   EXPECT_EQ(fake.commands(), "KKKKKK");
