@@ -114,6 +114,8 @@ inline constexpr int16_t ALARM_ARC_WITH_UNEQUAL_SCALES = 467;   // G02 or G03 wi
 inline constexpr int16_t ALARM_ARC_NOT_ALLOWED_WITH_G143 = 474;  // G02 OR G03 NOT ALLOWED WITH G143
 inline constexpr int16_t ALARM_RTC_NOT_FOUND = 475;             // RTC NOT FOUND
 inline constexpr int16_t ALARM_EXTERNAL_MEMORY_BUS_ERROR = 476; // EXTERNAL MEMORY BUS ERROR
+inline constexpr int16_t ALARM_USB_TIMEOUT = 486;               // USB TIMEOUT OCCURRED
+inline constexpr int16_t ALARM_USB_UNMOUNTED = 487;             // USB DEVICE INAPPROPRIATELY UNMOUNTED
 inline constexpr int16_t ALARM_INTERNAL_CPU_BUS_ERROR = 488;    // INTERNAL CPU BUS ERROR
 
 // --- 500 .. 999 ---
@@ -161,11 +163,13 @@ inline constexpr int16_t ALARM_NON_INDEXER_POSITION = 959;      // NON-INDEXER P
 inline constexpr int16_t ALARM_DOOR_HOLD_OVERRIDE_ON = 968;           // DOOR HOLD OVERRIDE TURNED ON
 inline constexpr int16_t ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS = 969;  // NO ROTARY INDEXERS WITH LINEAR RAPIDS
 inline constexpr int16_t ALARM_NO_AXIS_IN_FEED_CODE = 970;      // NO AXIS COMMANDED IN FEED CODE
-inline constexpr int16_t ALARM_FAILED_TO_LOAD = 971;            // FAILED TO LOAD (no network settings block)
+inline constexpr int16_t ALARM_FAILED_TO_LOAD = 971;            // FAILED TO LOAD (no network settings block; a file request refused)
 inline constexpr int16_t ALARM_FIXTURE_CLAMP_FAILURE = 973;     // FIXTURE CLAMP FAILURE
 inline constexpr int16_t ALARM_ZERO_ANGLE_MOVE = 982;           // ZERO ANGLE MOVE
 inline constexpr int16_t ALARM_SCREEN_SAVE_FAULT = 987;         // SCREEN SAVE AREA FAULT
 inline constexpr int16_t ALARM_SCREEN_RESTORE_FAULT = 988;      // SCREEN RESTORE AREA FAULT
+inline constexpr int16_t ALARM_TOO_MANY_FILES = 997;            // TOO MANY FILES HAVE BEEN OPENED ON THE CURRENT DEVICE
+inline constexpr int16_t ALARM_FILE_NOT_OPENED = 998;           // A FILE COULD NOT BE OPENED
 
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED

@@ -199,6 +199,13 @@ inline constexpr uint32_t pocket_tool_table = manual_jog_tables_end;  // int16[2
 inline constexpr uint32_t pocket_flags = pocket_tool_table + 200 * 2;  // char[200]
 inline constexpr uint32_t pocket_tables_end = pocket_flags + 200;
 static_assert(pocket_tool_table % 4 == 0 && pocket_tables_end % 4 == 0);
+// Device manager: the transfer record (file_transfer_state_rec, 2070 bytes):
+// two words, the offered devices, the work, source and destination
+// directories and file names, the source and destination devices.
+inline constexpr uint32_t file_transfer_state = pocket_tables_end;
+inline constexpr uint32_t file_transfer_state_size = 2070;
+inline constexpr uint32_t device_manager_tables_end = file_transfer_state + 2072;  // padded to 4 bytes
+static_assert(file_transfer_state % 4 == 0 && device_manager_tables_end % 4 == 0);
 
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
@@ -213,7 +220,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= pocket_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= device_manager_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -323,6 +323,7 @@ void reset_control_ram() {
   // transfer
   reset_boot_info_words();
   reset_device_question_words();
+  reset_device_listing_words();
   reset_dnc_words();
   reset_file_board_words();
   reset_file_mailbox_words();

@@ -122,7 +122,7 @@ void reset_execution_state() {
 
 // Run position: from the editor, or from the remote device file.
 static void reset_run_position() {
-  if (remote_program_active != 1) {
+  if (fnc_active != 1) {
     run_position = edit_position;
     run_program_index = int16_t(tail_program);
     set_run_position(run_program_index, run_position);

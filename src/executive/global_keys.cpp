@@ -324,7 +324,7 @@ void servo_on_key() {
   } else if (read_input(INPUT_DOOR_SAFETY_SWITCH)) {
     refuse_if_door_open();
   }
-  if (remote_program_active == 1) invalidate_file_view(0);
+  if (fnc_active == 1) invalidate_file_view(0);
   update_manual_jog_limits();
 }
 

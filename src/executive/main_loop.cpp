@@ -77,7 +77,7 @@ static int16_t substitute_coolant_key(int16_t key) {
 static void service_file_server() {
   if (!network_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();
   if (file_server_ready) {
-    if (remote_program_active == 1 && cycle_running && file_board_type == 4) check_file_requests();
+    if (fnc_active == 1 && cycle_running && file_board_type == 4) check_file_requests();
     step_file_requests();
     if (network_ready && board_version_refresh) {
       format_board_version(file_server_id_text);

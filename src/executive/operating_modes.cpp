@@ -73,9 +73,9 @@ void clear_program_source_device_bits() {
 
 // MDI sets a running device-file program aside; the next MEM brings it back.
 void park_remote_program() {
-  if (remote_program_active != 1) return;
+  if (fnc_active != 1) return;
   remote_program_parked = 1;
-  remote_program_active = 0;
+  fnc_active = 0;
   clear_program_source_device_bits();
   close_file_view(0);
 }
@@ -84,11 +84,11 @@ void set_mode_mem(int16_t reason) {
   operating_mode = MODE_MEM;
   if (remote_program_parked) {
     remote_program_parked = 0;
-    remote_program_active = 1;
+    fnc_active = 1;
     program_source_word = int16_t(program_source_word | PROGRAM_SOURCE_DEVICE);
   }
   if (reason == MODE_REASON_KEY) {
-    if (remote_program_active == 1) invalidate_file_view(current_file_view);
+    if (fnc_active == 1) invalidate_file_view(current_file_view);
     show_main_display();
     if (shown_display == DISPLAY_EDIT ||
         (previous_operating_mode != MODE_MEM && previous_operating_mode != MODE_EDIT && previous_operating_mode != MODE_JOG))
@@ -258,7 +258,7 @@ void return_to_memory_program() {
   reset_file_programs();
 
   remote_program_parked = 1;
-  remote_program_active = 0;
+  fnc_active = 0;
   clear_program_source_device_bits();
   close_file_view(0);
 

@@ -65,6 +65,7 @@
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "transfer/device_manager.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_board.h"
 #include "transfer/serial_transfer.h"
@@ -612,7 +613,7 @@ void clear_all_memory(int16_t model) {
   std::memset(bbu_image + bbu::lead_screw_tables, 0, bbu::lead_screw_tables_end - bbu::lead_screw_tables);
   std::memset(bbu_image + bbu::message_area, ' ', bbu::message_area_size);
   // 7.
-  reset_device_manager_state();
+  init_device_manager();
   table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
   choose_language();
   set_default_overrides();

@@ -205,7 +205,7 @@ static void reset_program_pointer() {
     int32_t start = program_offsets[tail_program];
     screen_line_offsets[0] = start;
     edit_position = start;
-    if (remote_program_active == 1) {
+    if (fnc_active == 1) {
       int16_t view = current_file_view;
       seek_file_program(get_file_program_offset(current_file_program));
       if (get_setting(SETTING_RESET_PROGRAM_POINTER)) set_file_view_search(view, 0);
@@ -214,7 +214,7 @@ static void reset_program_pointer() {
     clear_edit_cursor_words();
     if (operating_mode == MODE_MDI) clear_block_selection();
     screen_redraw_request = -1;
-  } else if (remote_program_active == 1) {
+  } else if (fnc_active == 1) {
     int16_t view = current_file_view;
     int32_t end = get_file_view_top(view) >= 0 ? get_file_view_end(view) : get_file_read_line_end(view);
     seek_file_program(end);
@@ -277,7 +277,7 @@ int16_t reset_control() {
 
   reset_program_execution();                        // 24
   if (file_server_ready) clear_file_transfer_word();
-  if (remote_program_active == 1) {
+  if (fnc_active == 1) {
     mark_file_view_changed(current_file_view);
     invalidate_file_view(current_file_view);
   }
@@ -291,7 +291,7 @@ int16_t reset_control() {
 
   bool aux_axis = get_setting(SETTING_AUX_AXIS_NUMBER) != 0 || (tool_changer_type() == 2 && !second_board_present.load());
   if (aux_axis) busy_wait_until(t0, 15);            // 28: keep the auxiliary link quiet
-  if (remote_program_active != 1) {                 // 29
+  if (fnc_active != 1) {                 // 29
     configure_serial_ports();
     flush_serial_input();
   }

@@ -53,6 +53,7 @@
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "transfer/device_manager.h"
 #include "transfer/file_requests.h"
 #include "transfer/network_settings.h"
 #include "transfer/serial_transfer.h"
@@ -183,7 +184,7 @@ void startup_first_stage() {
   choose_language();  // 9
   draw_version_lines();
   mark_help_page_for_rebuild();
-  reset_device_manager_state();  // 10
+  reset_transfer_globals();  // 10
   clear_program_block_pointer();
   rebuild_input_inversion_mask();
   clear_execution_areas();  // 11
@@ -206,7 +207,7 @@ void startup_first_stage() {
     if (n > highest_parameter_number) highest_parameter_number = n;
   init_beacon();  // 16
   reset_quick_code_state();
-  set_request_layer_state(2);
+  set_file_request_state(2);
   board_version_refresh = 1;  // the main loop renews the "FV" text once the network is ready
   reset_position_overlay();
   start_hardware_side();

@@ -480,7 +480,7 @@ int16_t save_mdi_as_program(int32_t number) {
 int16_t select_program_command(int16_t create) {
   show_text(MESSAGE_PLEASE_WAIT);
   screen_restart_flag = -1;
-  if (remote_program_active == 0) {
+  if (fnc_active == 0) {
     save_pane_context(edit_focus);
     run_directory_check();
   }

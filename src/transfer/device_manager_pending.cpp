@@ -5,5 +5,3 @@
 void reset_device_lists() {}
 // PENDING: the device selected in the device manager.
 int16_t get_device_manager_device() { return 0; }
-// PENDING: a find-first request for the current device and directory; 0 when they answer.
-int16_t check_device_directory() { return 0; }

@@ -15,7 +15,7 @@ void close_file_view(int16_t) {}
 void set_file_view_path(int16_t, const char*) {}
 // PENDING: copy the program-file path.
 void set_file_program_path(const char*) {}
-// PENDING: remote_program_active := 0, the view's device bits cleared, the memory program reopened.
+// PENDING: fnc_active := 0, the view's device bits cleared, the memory program reopened.
 void leave_device_program() {}
 
 void reset_file_view_words() {

@@ -13,7 +13,6 @@ extern int16_t disk_dnc_flag;  // non-zero while DNC reads a disk file
 extern int16_t updater_step;   // step of the software update procedure
 
 void start_disk_dnc();                // the file named on the input line becomes the DNC source
-void close_all_file_slots();          // closes the file request slots 1..11
 void request_software_update();       // prepares the SOFTWARE UPDATE procedure
 void run_updater_step(int16_t key);   // one step of the update screen with the page's key
 void clear_file_transfer_word();       // the file server's transfer word := 0
@@ -21,9 +20,6 @@ int16_t updater_running();             // non-zero while the software updater ru
 void end_updater_mode();
 void reset_updater_state();
 void poll_device_status();             // the last step of the periodic service
-void reset_device_manager_state();     // device manager and remote-program state
-void set_request_layer_state(int16_t state);
-void init_file_request_slots();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_serial_transfer_words();

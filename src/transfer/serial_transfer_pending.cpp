@@ -7,8 +7,6 @@ int16_t updater_step;
 
 // PENDING: open the named file and set the disk-DNC flag.
 void start_disk_dnc() { disk_dnc_flag = 1; }
-// PENDING: close the file request slots 1..11.
-void close_all_file_slots() {}
 // PENDING: prepare the software update.
 void request_software_update() {}
 // PENDING: the update screen's step.
@@ -23,12 +21,6 @@ void end_updater_mode() {}
 void reset_updater_state() {}
 // PENDING: poll the device status.
 void poll_device_status() {}
-// PENDING: reset the device manager.
-void reset_device_manager_state() {}
-// PENDING: the file devices' request layer state.
-void set_request_layer_state(int16_t) {}
-// PENDING: initialise the file request slots.
-void init_file_request_slots() {}
 
 void reset_serial_transfer_words() {
   disk_dnc_flag = 0;

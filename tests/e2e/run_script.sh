@@ -5,12 +5,19 @@
 # The script runs from a copy in DATADIR: the files it names (snapshots,
 # text dumps) are taken from its folder and so land there; the test fixtures
 # are reached from it as fixtures/. When NAME.trace lies beside NAME.zks the
-# run writes its motion trace and must match that file exactly.
+# run writes its motion trace and must match that file exactly. A folder
+# NAME.data beside NAME.zks (or NAME.mill.zks, NAME.lathe.zks) holds prepared
+# drive folders and files: its contents are copied into DATADIR before the run.
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
 mkdir -p "$data/config"
 cp "$script" "$data/"
+name=$(basename "$script" .zks)
+name=${name%.mill}
+name=${name%.lathe}
+prepared="$(dirname "$script")/$name.data"
+if [ -d "$prepared" ]; then cp -R "$prepared/." "$data/"; fi
 ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 reference="${script%.zks}.trace"

@@ -93,6 +93,7 @@ const row tables[] = {
       {"jog_index_distance",        bbu::jog_index_distance,        80140,  71068,  12},
       {"pocket_tool_table",         bbu::pocket_tool_table,         80152,  71080,  400},
       {"pocket_flags",              bbu::pocket_flags,              80552,  71480,  200},
+      {"file_transfer_state",       bbu::file_transfer_state,       80752,  71680,  2070},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

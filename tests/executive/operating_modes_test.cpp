@@ -54,17 +54,17 @@ TEST_F(operating_modes, ModeQueriesAnswerOnlyTheirMode) {
 }
 
 TEST_F(operating_modes, MdiParksARemoteProgramAndMemBringsItBack) {
-  remote_program_active = 1;
+  fnc_active = 1;
   set_operating_mode(MODE_MDI, MODE_REASON_KEY);
   EXPECT_EQ(remote_program_parked, 1);
-  EXPECT_EQ(remote_program_active, 0);
+  EXPECT_EQ(fnc_active, 0);
   EXPECT_EQ(program_source_word & 0xC0, 0);
   set_operating_mode(MODE_MEM, MODE_REASON_KEY);
   EXPECT_EQ(remote_program_parked, 0);
-  EXPECT_EQ(remote_program_active, 1);
+  EXPECT_EQ(fnc_active, 1);
   EXPECT_NE(program_source_word & 0x40, 0);
   EXPECT_EQ(program_view_kind, 1);
-  remote_program_active = 0;
+  fnc_active = 0;
 }
 
 TEST_F(operating_modes, FreshMdiStartsFromAnEmptyBlock) {

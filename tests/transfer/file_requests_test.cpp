@@ -1,0 +1,281 @@
+// The file request layer against the host's own file-server thread: the read
+// cache of an open file, the slot limit, seeks, tell and size, line ends, the
+// queue limit, system commands, and names that would leave the drive folder.
+// The server counts every command it takes (file_server_state.command_count);
+// the test reads it only after the control has seen a reply, which orders it
+// after the server's writes. Runs under ThreadSanitizer with the other host
+// tests (suite names starting with "Host").
+#include "../emulator/file_server_client.h"
+#include "../executive/exec_core_fixture.h"
+#include "executive/alarms.h"
+#include "executive/reset.h"
+#include "screen/status_bar.h"
+#include "transfer/device_manager.h"
+#include "transfer/file_board.h"
+#include "transfer/file_requests.h"
+
+namespace {
+
+// Ticks at 2 ms, so that the 150-tick waits leave the server thread time to
+// answer even on a loaded machine.
+struct slow_ticker {
+  std::atomic<bool> run{true};
+  std::thread thread{[this] {
+    while (run.load()) {
+      tick_count.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }};
+  ~slow_ticker() {
+    run.store(false);
+    thread.join();
+  }
+};
+
+bool alarm_posted(int16_t n) {
+  for (int i = 0; i < alarm_count; ++i)
+    if (alarm_list[i] == n) return true;
+  return false;
+}
+
+// Lines of text of exactly n bytes, each "Lnnnn ...\r\n".
+std::string text_of_size(size_t n) {
+  std::string s;
+  for (int line = 0; s.size() < n; ++line) {
+    char text[32];
+    std::snprintf(text, sizeof text, "L%04d ABCDEFGHIJKLMNOPQR\r\n", line);
+    s += text;
+  }
+  s.resize(n);
+  return s;
+}
+
+struct HostFileRequests : fs_test::FileServerTest {
+  slow_ticker clock;
+  void SetUp() override {
+    fs_test::FileServerTest::SetUp();
+    reset_control_ram();
+    exec_core_test::install_english();
+    reset_abort_word.store(0);
+    file_board_type = 2;
+    file_board_version_major = 12;
+    file_board_version_minor = 1;
+    init_file_request_slots();
+    flush_file_requests();  // the layer at rest, as after power-up
+    alarm_count = 0;
+  }
+  void TearDown() override {
+    close_all_file_slots();
+    fs_test::FileServerTest::TearDown();
+  }
+  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "harddrive" / name, content); }
+  static std::string path(const std::string& name) { return "/mnt/C/FILESTOR/" + name; }
+  // Commands the server took; read after a reply the control has seen.
+  static int32_t commands() { return file_server_state.command_count; }
+  // Serves the queue until nothing is queued or in flight.
+  static void settle() { flush_file_requests(); }
+};
+
+TEST_F(HostFileRequests, ThousandByteFileCachesOneBlockAtTheOpenAndTheRestOnce) {
+  put("T1000.NC", text_of_size(1000));
+  const int32_t before = commands();
+  const int16_t slot = open_file_slot(path("T1000.NC").c_str(), "rb");
+  ASSERT_EQ(slot, 1);
+  const file_request_slot_rec& s = file_request_slots[0];
+  EXPECT_EQ(s.received, 512);
+  EXPECT_EQ(s.server_end, 0);
+  EXPECT_EQ(commands() - before, 2);  // 'O', one 'R'
+  settle();                            // the read queued behind the first block
+  EXPECT_EQ(s.received, 1000);
+  EXPECT_EQ(s.last_block, 488);
+  EXPECT_EQ(s.server_end, -1);
+  EXPECT_EQ(commands() - before, 3);
+  char line[64];
+  std::string all;
+  while (read_slot_line(line, sizeof line, slot)) all += line;
+  settle();
+  EXPECT_EQ(all, text_of_size(1000));
+  EXPECT_EQ(commands() - before, 3);  // the server's end stops the reads
+  EXPECT_EQ(s.reader_end, -1);
+}
+
+TEST_F(HostFileRequests, TwelfthOpenIsRefusedWithoutARequest) {
+  put("A.NC", "X\r\n");
+  for (int16_t n = 1; n <= file_slot_limit; ++n) ASSERT_EQ(open_file_slot(path("A.NC").c_str(), "rb"), n);
+  settle();
+  const int32_t before = commands();
+  EXPECT_EQ(open_file_slot(path("A.NC").c_str(), "rb"), 0);
+  EXPECT_TRUE(alarm_posted(ALARM_TOO_MANY_FILES));
+  EXPECT_EQ(commands(), before);
+  EXPECT_EQ(close_all_file_slots(), file_slot_limit);
+  EXPECT_EQ(file_slot_count, 0);
+}
+
+TEST_F(HostFileRequests, SeekTellAndSizeAgreeWithTheFile) {
+  const std::string content = text_of_size(3000);
+  put("S.NC", content);
+  const int16_t slot = open_file_slot(path("S.NC").c_str(), "rb");
+  ASSERT_GT(slot, 0);
+  char line[80];
+  for (int i = 0; i < 5; ++i) ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
+  const int32_t tell = tell_file_slot(slot);
+  EXPECT_EQ(tell, int32_t(5 * 26));  // five lines of 26 bytes
+  settle();
+  const int32_t before = commands();
+  EXPECT_EQ(seek_file_slot(slot, tell, 0), 0);  // the current position: nothing sent
+  EXPECT_EQ(commands(), before);
+  EXPECT_EQ(get_file_slot_size(slot), 3000);
+  EXPECT_EQ(tell_file_slot(slot), tell);
+  ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
+  EXPECT_EQ(std::string(line), content.substr(size_t(tell), 26));
+  struct {
+    int32_t position;
+    int16_t whence;
+    int32_t tell;
+  } seeks[] = {{1560, 0, 1560}, {0, 2, 3000}, {26, 0, 26}, {2990, 0, 2990}};  // line starts, the end
+  for (const auto& row : seeks) {
+    EXPECT_EQ(seek_file_slot(slot, row.position, row.whence), 0) << row.position;
+    EXPECT_EQ(tell_file_slot(slot), row.tell) << row.position;
+    if (row.tell < 3000) {
+      ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
+      EXPECT_EQ(content.compare(size_t(row.tell), std::strlen(line), line), 0) << row.position;
+    }
+  }
+  EXPECT_EQ(get_file_slot_size(slot), 3000);
+}
+
+TEST_F(HostFileRequests, LineEndsSemicolonsAndTabs) {
+  struct {
+    const char* file;
+    std::vector<std::string> lines;
+    int32_t tell;  // after the first line
+  } table[] = {
+      {"AB\n\r\rCD\n", {"AB\r\n", "CD\r\n"}, 5},  // LF CR CR: one line end, both CRs taken
+      {"AB\r\nCD", {"AB\r\n", "CD"}, 4},
+      {"AB\rCD\r", {"AB\r\n", "CD\r\n"}, 3},
+      {"AB\n\n", {"AB\r\n", "\r\n"}, 3},
+      {"X;Y\tZ\n", {"X Y Z\r\n"}, 6},
+  };
+  for (const auto& row : table) {
+    put("L.NC", row.file);
+    const int16_t slot = open_file_slot(path("L.NC").c_str(), "rb");
+    ASSERT_GT(slot, 0);
+    char line[64];
+    std::vector<std::string> got;
+    while (read_slot_line(line, sizeof line, slot)) {
+      got.push_back(line);
+      if (got.size() == 1) EXPECT_EQ(tell_file_slot(slot), row.tell) << row.file;
+    }
+    EXPECT_EQ(got, row.lines) << row.file;
+    EXPECT_EQ(close_file_slot(slot), 0);
+  }
+}
+
+TEST_F(HostFileRequests, LineAlwaysEndsInsideTheCallersLength) {
+  put("W.NC", "ABCDEFGHIJ\r\nK\r\n");
+  const int16_t slot = open_file_slot(path("W.NC").c_str(), "rb");
+  ASSERT_GT(slot, 0);
+  char line[8];
+  std::memset(line, '#', sizeof line);
+  std::vector<std::string> got;
+  while (read_slot_line(line, 6, slot)) {
+    EXPECT_EQ(line[6], '#');  // nothing written beyond the length
+    got.push_back(line);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"ABCDE", "FGHIJ", "\r\n", "K\r\n"}));
+}
+
+TEST_F(HostFileRequests, BlockReadWrapsAtTheEndOfTheCache) {
+  const std::string content = text_of_size(5000);
+  put("B.NC", content);
+  const int16_t slot = open_file_slot(path("B.NC").c_str(), "rb");
+  ASSERT_GT(slot, 0);
+  char line[64];
+  // Read up to 100 bytes before the cache's end: the next block read crosses it.
+  while (tell_file_slot(slot) < 4000) ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
+  const int32_t at = tell_file_slot(slot);
+  char block[600];
+  const int32_t n = read_slot_block(block, 512, slot);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(block, size_t(n)), content.substr(size_t(at), size_t(n)));
+  EXPECT_EQ(tell_file_slot(slot), at);  // the read position stays
+}
+
+TEST_F(HostFileRequests, TwentyFirstQueuedRequestRaisesAlarm971) {
+  fs_cmd read{};
+  read.op = FS_READ;
+  for (int i = 0; i < file_queue_limit; ++i) queue_file_request(read);
+  EXPECT_FALSE(alarm_posted(ALARM_FAILED_TO_LOAD));
+  queue_file_request(read);
+  EXPECT_TRUE(alarm_posted(ALARM_FAILED_TO_LOAD));
+  settle();  // reads of a free slot are dropped unsent
+}
+
+TEST_F(HostFileRequests, SystemCommandAnswerIsCollectedByThePoll) {
+  EXPECT_EQ(poll_system_command(), system_command_busy);  // nothing started
+  ASSERT_EQ(find_first_file("C:\\FILESTOR\\*.*", 0), 0);  // names of the commands are relative to it
+  struct {
+    int32_t result;
+    const char* message;
+  } table[] = {{0, "DISK DONE"}, {1, "REQUEST FAILED"}};  // the second finds the folder there
+  for (const auto& row : table) {
+    start_system_command("mkdir NEWDIR", 0);
+    EXPECT_EQ(system_command_pending, 1);
+    EXPECT_EQ(std::string(message_line_text), "PROCESSING");
+    int32_t result = system_command_busy;
+    ASSERT_TRUE(wait_for([&] { return (result = poll_system_command()) != system_command_busy; }));
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(system_command_pending, 0);
+    EXPECT_EQ(std::string(message_line_text), row.message);
+    EXPECT_EQ(file_request_state, 1);
+  }
+  EXPECT_TRUE(fs_test::fsys::is_directory(root / "harddrive" / "NEWDIR"));
+}
+
+TEST_F(HostFileRequests, ThisServerFindsAnyCaseAtTheFirstTry) {
+  put("prog.nc", "O1\r\n");
+  const int32_t before = commands();
+  const int16_t slot = open_file_any_case(path("PROG.NC").c_str());
+  EXPECT_GT(slot, 0);
+  EXPECT_EQ(commands() - before, 2);  // one 'O', one 'R'
+  EXPECT_EQ(alarm_count, 0);
+}
+
+TEST_F(HostFileRequests, PathsLeavingTheDriveFolderAreRefused) {
+  fs_test::write_file(root / "sentinel.txt", "KEEP");
+  put("INSIDE.NC", "IN\r\n");
+  std::error_code ignored;
+  fs_test::fsys::create_symlink(root / "sentinel.txt", root / "harddrive" / "LINK.NC", ignored);
+  const char* refused[] = {
+      "/mnt/C/FILESTOR/..\\..\\sentinel.txt", "/mnt/C/FILESTOR/a\\..\\..\\sentinel.txt",
+      "/mnt/C/FILESTOR/../sentinel.txt",      "/etc/passwd",
+      "C:\\FILESTOR\\..\\sentinel.txt",       "/mnt/C/FILESTOR/LINK.NC",
+      "/mnt/C/FILESTOR/x\x01y.NC",
+  };
+  for (const char* p : refused) {
+    alarm_count = 0;
+    EXPECT_EQ(open_file_slot(p, "rb"), 0) << p;
+    EXPECT_TRUE(alarm_posted(ALARM_FILE_NOT_OPENED)) << p;
+  }
+  EXPECT_EQ(file_slot_count, 0);
+  EXPECT_GT(open_file_slot(path("INSIDE.NC").c_str(), "rb"), 0);
+  EXPECT_EQ(fs_test::read_file(root / "sentinel.txt"), "KEEP");
+}
+
+TEST_F(HostFileRequests, ResetAndChangeOfDisplayCloseEverySlot) {
+  put("R.NC", "R\r\n");
+  for (int i = 0; i < 3; ++i) ASSERT_GT(open_file_slot(path("R.NC").c_str(), "rb"), 0);
+  current_display = DISPLAY_PROGRAM;
+  change_display(DISPLAY_LIST);
+  EXPECT_EQ(file_slot_count, 0);
+  for (const file_request_slot_rec& s : file_request_slots) EXPECT_EQ(s.handle, 0);
+  for (int i = 0; i < 2; ++i) ASSERT_GT(open_file_slot(path("R.NC").c_str(), "rb"), 0);
+  reset_abort_word.store(0);
+  reset_control();
+  EXPECT_EQ(file_slot_count, 0);
+  // The handles went back to the server: eleven files open again.
+  reset_abort_word.store(0);
+  for (int16_t n = 1; n <= file_slot_limit; ++n) EXPECT_EQ(open_file_slot(path("R.NC").c_str(), "rb"), n);
+}
+
+}  // namespace
