@@ -49,6 +49,7 @@ std::atomic<int16_t> deferred_executor_event;
 std::atomic<int16_t> executor_stop_request;
 std::atomic<int16_t> executing_block_state;
 std::atomic<int16_t> executing_block_begins;
+std::atomic<int16_t> executing_block_flags;
 std::atomic<int16_t> executing_exact_stop;
 std::atomic<int16_t> executing_sequence_flags;
 std::atomic<int16_t> rapid_as_feed_active;
@@ -219,6 +220,7 @@ void load_block_identity() {
   motion_block_rec& r = motion_queue[slot];
   int16_t state = (r.flags & BLOCK_END) ? EXECUTING_BLOCK_END : int16_t(0);
   executing_block_begins.store((r.flags & BLOCK_BEGIN) ? int16_t(1) : int16_t(0));
+  executing_block_flags.store(r.flags);
   if (!restart_scan() && single_block_on()) {
     if (state == EXECUTING_BLOCK_END) state = EXECUTING_SINGLE_BLOCK_END;
     if ((r.flags & BLOCK_SINGLE_BLOCK) && !(r.marks & MARK_NO_SINGLE_STOP) && !(r.flags & BLOCK_BEGIN))
@@ -554,7 +556,7 @@ void execute_queued_g10() {
 void reset_block_executor_words() {
   // Kept: single_block_requests, single_block_e_stop, word_block_pending,
   // word_done_marker, executor_active, executor_busy, deferred_executor_event,
-  // executor_stop_request, executing_block_state, executing_block_begins,
+  // executor_stop_request, executing_block_state, executing_block_begins, executing_block_flags,
   // executing_exact_stop, executing_sequence_flags, rapid_as_feed_active,
   // in_position_stop, feed_motion_active, rapid_motion_active,
   // executor_wait_count, executor_step_count, executing_identity and
