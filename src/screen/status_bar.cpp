@@ -4,6 +4,8 @@
 // Runs on the CNC thread.
 #include "screen/status_bar.h"
 
+#include "screen/message_numbers.h"
+
 #include <cstring>
 
 #include "config.h"
@@ -48,13 +50,6 @@ status_snapshot_rec status_snapshot;
 
 namespace {
 
-// Status text numbers.
-constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, ST_FEED_HOLD = 27, ST_LOW_AIR = 28,
-                  ST_TOOL_UNCLAMPED = 29, ST_RAPID = 33, ST_SINGLE_BLOCK_STOP = 34, ST_RUNNING = 35, ST_MIRROR = 36,
-                  ST_B_FIN = 38, ST_FEED = 39, ST_TOOL = 40, ST_GEAR = 41, ST_DWELL = 42, ST_M_FIN_STAR = 43,
-                  ST_M_FIN = 44, ST_CYCLE_DOOR = 51, ST_RESTART = 59, ST_BLANKS = 61, ST_MANUAL_JOG = 69,
-                  ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87, ST_LOW_BRAKE_OIL = 88,
-                  ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
 constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_DNC_RS232 = 311;
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};

@@ -37,7 +37,6 @@ int32_t door_unlock_deadline;
 namespace {
 
 // Status texts shown on the message line while the door must be cycled.
-inline constexpr int16_t ST_CYCLE_DOOR = 51, ST_CYCLE_SAFETY = 82;
 inline constexpr int16_t PALLET_CHANGER_WITH_SWITCH = 3;  // the pallet changer type whose switch gates the door
 inline constexpr int16_t PROGRAM_FLAG_HOLD_STAYS = 0x2;   // program_flag_word: a door hold may not end
 inline constexpr int16_t EXECUTION_FEED_HOLD = 98;        // execution_state while held
