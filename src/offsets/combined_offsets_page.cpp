@@ -271,17 +271,6 @@ void draw_tool_rows() {
   draw_prompt(tool_prompt_y, v.question_shown, &v.refusal_key);
 }
 
-// The number typed on the input line, -1 when it is not one.
-int32_t typed_row_number() {
-  if (input_line_length == 0 || input_line_length > 5) return -1;
-  int32_t n = 0;
-  for (int16_t i = 0; i < input_line_length; ++i) {
-    if (input_line[i] < '0' || input_line[i] > '9') return -1;
-    n = n * 10 + (input_line[i] - '0');
-  }
-  return n;
-}
-
 void move_tool_row(int16_t step) {
   combined_tool_view& v = combined_tools;
   const int16_t count = tool_page_row_count();
@@ -474,29 +463,13 @@ void draw_combined_offsets_page(screen_window_rec* rec) {
   }
   if ((drawn_view_tools != 0) != tools_view() || drawn_view_tools == 1) combined_full_redraw = -1;
   // 4.
-  if (combined_deferred_key) {
-    combined_pending_key = combined_deferred_key;
-    combined_deferred_key = 0;
-  }
+  if (!route_help_list_key(combined_pending_key, combined_deferred_key, combined_full_redraw, help_key)) return;
   if (combined_pending_key) {
-    if (get_popup_depth() > 0) {
-      help_key = 0;
-      handle_popup_key(combined_pending_key);
-      combined_pending_key = 0;
-      if (get_popup_depth() > 0) return;
-      combined_full_redraw = -1;
-      if (help_key == KZORIG)
-        combined_deferred_key = KZORIG;
-      else
-        combined_pending_key = help_key;
-    }
-    if (combined_pending_key) {
-      if (tools_view())
-        handle_combined_tool_key(combined_pending_key);
-      else
-        handle_active_work_key(combined_pending_key);
-      if (get_popup_depth() == 0) rows_changed = -1;
-    }
+    if (tools_view())
+      handle_combined_tool_key(combined_pending_key);
+    else
+      handle_active_work_key(combined_pending_key);
+    if (get_popup_depth() == 0) rows_changed = -1;
   }
   // 5.
   set_window_highlight(w, page_frame_colour(), page_background(PAGE_OFFSETS_MEM));

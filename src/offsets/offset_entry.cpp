@@ -28,6 +28,7 @@
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
+#include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
@@ -352,6 +353,34 @@ void reset_offset_selection() {
   offset_entry_column = ENTRY_LENGTH_GEOMETRY;
   work_offset_row = 0;
   work_offset_axis = 0;
+}
+
+int32_t typed_row_number() {
+  if (input_line_length == 0 || input_line_length > 5) return -1;
+  int32_t n = 0;
+  for (int16_t i = 0; i < input_line_length; ++i) {
+    if (input_line[i] < '0' || input_line[i] > '9') return -1;
+    n = n * 10 + (input_line[i] - '0');
+  }
+  return n;
+}
+
+bool route_help_list_key(int16_t& pending, int16_t& deferred, int16_t& full_redraw, int16_t& help_key) {
+  if (deferred) {
+    pending = deferred;
+    deferred = 0;
+  }
+  if (!pending || get_popup_depth() <= 0) return true;
+  help_key = 0;
+  handle_popup_key(pending);
+  pending = 0;
+  if (get_popup_depth() > 0) return false;
+  full_redraw = -1;
+  if (help_key == KZORIG)
+    deferred = KZORIG;
+  else
+    pending = help_key;
+  return true;
 }
 
 void reset_offset_entry_words() {

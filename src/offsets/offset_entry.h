@@ -62,6 +62,18 @@ void show_zero_all_prompt(window_rec* win, int16_t x, int16_t y, int16_t mode);
 // The running refusal of ORIGIN (174) or of a change above setting 142 (WRITE, 191).
 void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t key);
 
+// The row number typed on the input line (up to five digits), -1 when it is not one.
+int32_t typed_row_number();
+
+// --- help lists ---
+// A page's pending key while its help list is open: a key put off to this
+// pass (deferred) becomes pending first; a pending key then goes to the open
+// list. When the list closes, the page is redrawn in full and the key the list
+// handed back (help_key, set by the page's post function) becomes pending,
+// except ORIGIN, which waits for the next pass. False while the list stays
+// open: the page draws nothing more in this pass.
+bool route_help_list_key(int16_t& pending, int16_t& deferred, int16_t& full_redraw, int16_t& help_key);
+
 // --- hand-overs ---
 // The value of offset_entry_column (1 length geometry, 2 length wear, 3 diameter
 // geometry, 4 diameter wear, 5 actual diameter, other 0) into the calculator; shows HELP/CALC.

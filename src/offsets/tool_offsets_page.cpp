@@ -371,17 +371,6 @@ bool offset_locked() {
   return true;
 }
 
-// The number typed on the input line, -1 when it is not one.
-int32_t typed_row_number() {
-  if (input_line_length == 0 || input_line_length > 5) return -1;
-  int32_t n = 0;
-  for (int16_t i = 0; i < input_line_length; ++i) {
-    if (input_line[i] < '0' || input_line[i] > '9') return -1;
-    n = n * 10 + (input_line[i] - '0');
-  }
-  return n;
-}
-
 void move_row(int16_t step) {
   const int16_t row_count = tool_page_row_count();
   if (input_line_length > 0) {
@@ -734,21 +723,7 @@ void draw_tool_offsets_page(screen_window_rec* rec) {
   // 3.
   if (rec->redraw) tool_page_full_redraw = -1;
   // 4. The help list takes the keys while it is open.
-  if (tool_page_deferred_key) {
-    tool_page_pending_key = tool_page_deferred_key;
-    tool_page_deferred_key = 0;
-  }
-  if (tool_page_pending_key && get_popup_depth() > 0) {
-    help_key = 0;
-    handle_popup_key(tool_page_pending_key);
-    tool_page_pending_key = 0;
-    if (get_popup_depth() > 0) return;
-    tool_page_full_redraw = -1;
-    if (help_key == KZORIG)
-      tool_page_deferred_key = KZORIG;
-    else
-      tool_page_pending_key = help_key;
-  }
+  if (!route_help_list_key(tool_page_pending_key, tool_page_deferred_key, tool_page_full_redraw, help_key)) return;
   // 5.
   if (bytes_differ(&snapshot_now, &snapshot_drawn, sizeof snapshot_now) ||
       bytes_differ(tool_records, records_drawn, sizeof tool_records))

@@ -391,27 +391,11 @@ void draw_work_zero_offset_page(screen_window_rec* rec) {
   if (get_current_page() == PAGE_JOG_OFFSETS && tool_pocket_columns_active == -1) return;
   // 3.
   take_snapshot();
-  if (work_page_deferred_key) {
-    work_page_pending_key = work_page_deferred_key;
-    work_page_deferred_key = 0;
-  }
   // 4. The help list takes the keys while it is open.
+  if (!route_help_list_key(work_page_pending_key, work_page_deferred_key, work_page_full_redraw, help_key)) return;
   if (work_page_pending_key) {
-    if (get_popup_depth() > 0) {
-      help_key = 0;
-      handle_popup_key(work_page_pending_key);
-      work_page_pending_key = 0;
-      if (get_popup_depth() > 0) return;
-      work_page_full_redraw = -1;
-      if (help_key == KZORIG)
-        work_page_deferred_key = KZORIG;
-      else
-        work_page_pending_key = help_key;
-    }
-    if (work_page_pending_key) {
-      handle_work_offset_key(work_page_pending_key);
-      if (get_popup_depth() == 0) rows_changed = -1;
-    }
+    handle_work_offset_key(work_page_pending_key);
+    if (get_popup_depth() == 0) rows_changed = -1;
   }
   // 5.
   set_window_highlight(w, page_frame_colour(), page_background(PAGE_WORK_OFFSETS));
