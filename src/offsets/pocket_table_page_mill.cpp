@@ -102,16 +102,6 @@ void take_snapshot() {
 
 // --- the typed line ---
 
-// The input line as a whole number (digits only), -1 when it is not one.
-int32_t typed_number() {
-  if (input_line_length == 0 || input_line_length > 5) return -1;
-  int32_t n = 0;
-  for (int16_t i = 0; i < input_line_length; ++i) {
-    if (input_line[i] < '0' || input_line[i] > '9') return -1;
-    n = n * 10 + (input_line[i] - '0');
-  }
-  return n;
-}
 bool typed_single(char c) { return input_line_length == 1 && input_line[0] == c; }
 
 // The highest tool number the changer's table may hold.
@@ -243,7 +233,7 @@ void origin_pockets() {
 
 // Tool v into pocket m of the page (key WRITE or, in the debug display mode, F1).
 void write_pocket_number(int16_t key, int16_t m) {
-  const int32_t typed = typed_number();
+  const int32_t typed = typed_row_number();
   if (typed < 0 || typed > highest_tool()) {
     invalid_number();
     return;
@@ -501,7 +491,7 @@ void edit_tool_pocket_entry(int16_t key) {
     return;
   }
   if (key != KWRITE) return;
-  const int32_t v = typed_number();
+  const int32_t v = typed_row_number();
   if (v < 0 || v > n || pocket_tool_table[v] != 0 || pocket_flags[v] == '-') {
     invalid_number();
     return;
