@@ -301,7 +301,8 @@ void search_settings() {
         if (n >= 1) {
           match = index + 1 == n;
         } else if (n == -1) {
-          const char* name = p->special ? get_network_row_label(p->slots[size_t(s)]) : get_setting_display_name(index);
+          const char* name =
+              p->special ? get_network_row_caption(int16_t(s)) : get_setting_display_name(index);
           match = name && find_substring(name, input_line) != nullptr;
         } else {
           match = false;
@@ -334,8 +335,8 @@ void draw_settings_page_heading(const settings_cursor_rec* c, int16_t kind) {
   const char* hint;
   if (p && p->special) {
     int16_t x = int16_t(get_text_cells(title) * 8 + 15);
-    draw_window_field_text(w, x, 10, get_network_hint(), 300, 0);
-    hint = get_network_value_hint();
+    draw_window_field_text(w, x, 10, get_network_row_group_text(), 300, 0);
+    hint = get_network_row_prompt();
   } else if (kind == SETTING_FIXED_POSITIVE) {
     hint = get_label_text(LABEL_KEY_IN_POSITIVE);
   } else if (kind < 0) {
@@ -373,9 +374,12 @@ void handle_settings_content(int16_t redraw) {
   if (p->special) {
     if (settings_content_redraw) set_network_tab_refresh(-1);
     draw_network_settings_tab(content_window(), get_label_text(p->title), p->slots.data(), c.slot);
-    key = handle_network_settings_key(key);
+    // The tab redraws itself; the page goes on with the key it leaves.
+    key = int16_t(handle_network_settings_key(key) & 0xFFFF);
     if (settings_content_redraw) draw_settings_page_heading(&c, 0);
     settings_content_redraw = 0;
+    // The rows are no settings: only the page's moves and F4 apply to them.
+    if (key == KLEFT || key == KRIGHT || key == KWRITE || key == KFUN1) key = 0;
   } else {
     if (settings_content_redraw) {
       draw_settings_page_heading(&c, get_setting_type(c.index));
@@ -452,7 +456,10 @@ void draw_settings_page(screen_window_rec* rec) {
     set_background_for_page();
     draw_tab_list(&settings_tabs);
   }
-  handle_tab_list_key(&settings_tabs, settings_pending_key);
+  // An open network browser takes CANCEL; the tab list would leave the tab.
+  int16_t list_key = settings_pending_key;
+  if (list_key == KCANCEL && network_browser_open()) list_key = 0;
+  handle_tab_list_key(&settings_tabs, list_key);
   settings_pending_key = 0;
 }
 

@@ -23,3 +23,6 @@ void load_table_from_disk(int16_t kind);
 void write_programs_to_disk(int16_t from_selection);
 // Loads the programs of the file named on the input line.
 void read_programs_from_disk();
+// Forgets the CONNECTION TYPE whose device name went into the input line
+// last, so the next directory listing puts the device name in again.
+void forget_applied_connection_type();

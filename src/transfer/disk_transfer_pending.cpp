@@ -18,3 +18,7 @@ void load_table_from_disk(int16_t) {}
 void write_programs_to_disk(int16_t) {}
 // PENDING: load the programs of the file named on the input line.
 void read_programs_from_disk() {}
+// PENDING: set the CONNECTION TYPE value that put_device_name_in_input_line
+// applied last to "none", so the next DISK DIR puts the device name into the
+// input line again.
+void forget_applied_connection_type() {}
