@@ -592,7 +592,7 @@ TEST_F(network_tab, GoldenTabWithABlinkingChoice) {
   EXPECT_FALSE(path.empty());
   const uint64_t hash = pages_test::region_hash(x, y, width, height);
   if constexpr (is_mill) {
-    EXPECT_EQ(hash, 0ull) << hash << " " << path;
+    EXPECT_EQ(hash, 9149337173976307226ull) << hash << " " << path;
   }
 }
 
