@@ -161,6 +161,7 @@ constexpr int16_t selected_name_colour = 71;
 constexpr int16_t debug_col = 2, debug_row = 30;
 
 uint8_t* const mailbox = file_device_mailbox;
+char network_group_text[96];  // the text get_network_row_group_text returns
 
 // Copies a text, cut to the buffer and always NUL-ended.
 void copy_text(char* out, size_t size, const char* text) {
@@ -451,11 +452,10 @@ const char* get_network_row_caption(int16_t row) {
 }
 
 const char* get_network_row_group_text() {
-  static char text[96];
   const network_row_rec* r = selected_row();
   if (!r || r->group == 0) return "";
-  std::snprintf(text, sizeof text, " - %s", get_label_text(r->group));
-  return text;
+  std::snprintf(network_group_text, sizeof network_group_text, " - %s", get_label_text(r->group));
+  return network_group_text;
 }
 
 const char* get_network_row_prompt() {
@@ -889,4 +889,5 @@ void reset_network_tab_words() {
   network_share_count = 0;
   std::memset(network_server_names, 0, sizeof network_server_names);
   std::memset(network_share_names, 0, sizeof network_share_names);
+  network_group_text[0] = 0;
 }
