@@ -234,18 +234,17 @@ TEST_F(network_tab, AnswersAreStoredByTheirRules) {
     uint8_t kind;
     int8_t result;
     const char* text;
-    int16_t expected_result;
     int16_t setting;   // where the text lands
     const char* stored;
     const char* message;
   } rows[] = {
-      {"IP address", 12, 2, 0, "192 168 1 10", 0, 2, "192.168.1.10", ""},
-      {"only the first three blanks", 12, 3, 0, "255 255 255 0 x", 0, 3, "255.255.255.0 x", ""},
-      {"DNS on board 10", 10, 18, 0, "10 0 0 1", 0, 18, "10.0.0.1", ""},
-      {"DNS on board 9 keeps its blanks", 9, 18, 0, "10 0 0 1", 0, 18, "10 0 0 1", ""},
-      {"REMARK is the first access choice", 12, 12, 0, "REMARK", 0, 12, "OFF ", ""},
-      {"other access texts stay", 12, 12, 0, "FULL", 0, 12, "FULL", ""},
-      {"a failed read", 12, 9, 3, "", 3, 9, "", "FILE NOT FOUND"},
+      {"IP address", 12, 2, 0, "192 168 1 10", 2, "192.168.1.10", ""},
+      {"only the first three blanks", 12, 3, 0, "255 255 255 0 x", 3, "255.255.255.0 x", ""},
+      {"DNS on board 10", 10, 18, 0, "10 0 0 1", 18, "10.0.0.1", ""},
+      {"DNS on board 9 keeps its blanks", 9, 18, 0, "10 0 0 1", 18, "10 0 0 1", ""},
+      {"REMARK is the first access choice", 12, 12, 0, "REMARK", 12, "OFF ", ""},
+      {"other access texts stay", 12, 12, 0, "FULL", 12, "FULL", ""},
+      {"a failed read", 12, 9, 3, "", 9, "", "FILE NOT FOUND"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -263,7 +262,6 @@ TEST_F(network_tab, AnswersAreStoredByTheirRules) {
     EXPECT_EQ(file_server_reply_code.load(), 0);
     EXPECT_STREQ(network_setting_text[r.setting], r.stored);
     EXPECT_EQ(message(), r.message);
-    (void)r.expected_result;
   }
 }
 
