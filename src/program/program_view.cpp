@@ -332,9 +332,17 @@ void format_device_file_title(int16_t with_path, char* text) {
   } else {
     std::strncat(name, get_file_program_path(), sizeof name - 1);
   }
+  cut_device_file_title(name, text);
+}
+
+void cut_device_file_title(const char* name, char* text) {
+  const size_t length = std::strlen(name);
   const char* start = name;
-  if (const char* at = std::strstr(name, "FILESTOR")) start = at + std::strlen("FILESTOR");
-  else if (const char* mnt = std::strstr(name, "mnt/")) start = mnt + 6 <= name + std::strlen(name) ? mnt + 6 : name + std::strlen(name);
+  if (const char* at = std::strstr(name, "FILESTOR")) {
+    start = at + std::strlen("FILESTOR");
+  } else if (const char* mnt = std::strstr(name, "mnt/")) {
+    start = size_t(mnt - name) + 6 <= length ? mnt + 6 : name + length;
+  }
   const size_t left = std::strlen(start);
   if (left > size_t(device_title_cells)) start += left - size_t(device_title_cells);
   int16_t i = 0;

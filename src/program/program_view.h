@@ -77,6 +77,10 @@ void reset_program_view_state();
 int16_t format_program_view_title(char* text, int16_t which, int16_t full);  // -1 after formatting
 void format_view_program_number(int16_t index, char* text);
 void format_device_file_title(int16_t with_path, char* text);
+// The 20 title cells of a device path: after "FILESTOR", else from 6
+// characters after the start of "mnt/", else from its start; the last 20
+// characters of a longer rest; blanks to 20.
+void cut_device_file_title(const char* name, char* text);
 void update_program_view_lines(int16_t key);
 void update_memory_program_view();
 void draw_calling_program_lines();
