@@ -252,11 +252,13 @@ void commit_second_edit_copies() {
     if (commit_copy(copies[k])) ++committed;
   if (committed > 0) {
     directory_check_word = int16_t(~program_directory_crc());
-    for (int16_t i = 1; i < program_count; ++i) {
-      if (program_numbers[i] == left_number) take_index(left_pane, i);
-      if (program_numbers[i] == right_number) take_index(right_pane, i);
-    }
     if (was_set) {
+      // Without the flag no pane worked on a copy: the panes stay where they
+      // are (a noted number of 0 would otherwise move both to O00000).
+      for (int16_t i = 1; i < program_count; ++i) {
+        if (program_numbers[i] == left_number) take_index(left_pane, i);
+        if (program_numbers[i] == right_number) take_index(right_pane, i);
+      }
       left_pane.marks_begin = 1;
       left_pane.marks_end = 0;
       right_pane.marks_begin = 1;

@@ -211,7 +211,9 @@ TEST_F(program_view, MemCursorKeysMoveTheHighlightedBlock) {
   for (const auto& [key, line] : keys) {
     EXPECT_EQ(program_view_key(key), key);  // the key goes on to the executive
     run_screen_pass();
-    if (line >= 0) EXPECT_EQ(cursor_line, line) << key;
+    if (line >= 0) {
+      EXPECT_EQ(cursor_line, line) << key;
+    }
   }
   EXPECT_EQ(edit_position, program_offsets[main_index]);
   program_view_key(KFUN1);

@@ -134,6 +134,26 @@ TEST_F(background_editor, TwoCopiesWithoutSourcesBothTakeTheirNumbersInOneCommit
   expect_sound();
 }
 
+TEST_F(background_editor, CopiesLeftOverARestartAreCommittedWithoutMovingThePanes) {
+  ASSERT_EQ(add_program(77, {"G00 Z9."}), 0);
+  run_cycle_with_right_pane();
+  type_input("O500");
+  ASSERT_EQ(open_second_edit_copy(-1), 2);
+  cycle_running = 0;
+  second_edit_flag = 0;  // RAM word: a restart clears it, the copy stays in memory
+  operating_mode = MODE_MEM;
+  current_program = find_program(77);
+  left_pane.index = current_program;
+  left_pane.number = 77;
+
+  refresh_program_memory_state();
+  EXPECT_GE(find_program(500), 0);
+  EXPECT_LT(find_program(200500), 0);
+  EXPECT_EQ(left_pane.number, 77);
+  EXPECT_EQ(program_numbers[left_pane.index], 77);
+  expect_sound();
+}
+
 TEST_F(background_editor, LeavingTheDisplayAfterTheRunReplacesTheSourceByTheCopy) {
   ASSERT_EQ(add_program(1234, {"G00 X1.", "M30"}), 0);
   ASSERT_EQ(add_program(77, {"G00 Z9."}), 0);  // a program behind the source
@@ -178,8 +198,9 @@ TEST_F(background_editor, ACopyThatCannotBeStoredChangesNothing) {
     fresh_program_store();
     reset_second_edit_words();
     ASSERT_EQ(add_program(1234, {"G00 X1.", "M30"}), 0);
-    if (c.fill_directory)
+    if (c.fill_directory) {
       for (int32_t n = 2000; program_count < max_directory_count; ++n) ASSERT_EQ(add_program(n, {}), 0);
+    }
     if (c.free_bytes == -2) program_memory_size = memory_used_end + get_program_length(find_program_offset(1234)) - 1;
     else if (c.free_bytes >= 0) program_memory_size = memory_used_end + c.free_bytes;
     directory_check_word = int16_t(~program_directory_crc());
