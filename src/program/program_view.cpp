@@ -53,6 +53,7 @@ int32_t view_memory_mode;
 
 namespace {
 
+constexpr int program_view_desc = 13;  // row of window_desc_table
 constexpr char active_window_title[] = "ACTIVE PROGRAM";
 constexpr char sub_window_title[] = "SUB PROGRAM";
 constexpr int16_t view_style = WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT;
@@ -105,6 +106,9 @@ void set_title(window_rec* w, int16_t which) {
 
 // The split: the calling program's lines above, the sub window below.
 void lay_out_split() {
+  // The whole window first: a text row that straddles the shorter main
+  // window's bottom edge would keep a line of the single view.
+  if (program_view_window) draw_window(&program_view_window->window, -1);
   size_program_view_windows(0);
   draw_window(&program_view_main_window, -1);
   set_program_view_rows(0, 0);
@@ -125,7 +129,7 @@ void lay_out_single() {
 
 void invalidate_program_view() {
   for (int16_t i = 0; i < screen_window_table_count; ++i)
-    if (screen_window_table[i].desc == &window_desc_table[13]) screen_window_table[i].drawn = 0;
+    if (screen_window_table[i].desc == &window_desc_table[program_view_desc]) screen_window_table[i].drawn = 0;
 }
 
 void reset_program_view_state() {
@@ -261,7 +265,6 @@ void draw_program_view(screen_window_rec* rec) {
   set_narrow_program_layout();
   // 6. Split, sizes and title.
   if (redraw) {
-    const int16_t old = program_view_split;
     const int16_t rebuild = update_program_view_split();
     if (rebuild || full) {
       switch (program_view_split) {
@@ -270,7 +273,7 @@ void draw_program_view(screen_window_rec* rec) {
           program_view_split = VIEW_SPLIT;
           break;
         case VIEW_SPLIT:  // still split: laid out again when rebuilt or first drawn
-          if (old != VIEW_SPLIT || full || rebuild) lay_out_split();
+          lay_out_split();
           break;
         case VIEW_SPLIT_CLOSES:  // back in the calling program: one window again
           lay_out_single();
@@ -440,7 +443,6 @@ void update_memory_program_view() {
 }
 
 void draw_calling_program_lines() {
-  const program_view_state_rec keep = now_state();
   set_window_colour(&program_view_main_window, 0);
   set_program_view_colours();
   if (device_program()) {
@@ -455,10 +457,8 @@ void draw_calling_program_lines() {
     draw_program_lines(get_top_level_position(), 0, 2, 2, lines);
     set_title(&program_view_main_window, 0);
   }
-  program_line_width = narrow_line_width;
-  text_column = narrow_text_column;
-  first_text_row = 2;
-  last_text_row = keep.last_text_row;
+  // The lines' own width and column give way to the window's again.
+  set_narrow_program_layout();
   set_program_view_rows(0, 0);
 }
 

@@ -98,6 +98,7 @@ TEST_F(program_view, ASubprogramSplitsTheWindowAndTheReturnClosesIt) {
   EXPECT_TRUE(screen_shows("G00 Z-2. ;"));
   // The layout of the window does not leak to other pages.
   EXPECT_EQ(program_line_width, 56);
+  EXPECT_FALSE(pages_test::save_region("program_view_split", 4, 34, 382, 468).empty());
 
   // M99: depth 0 closes the split on the next draw.
   tracked_depth = 0;
