@@ -297,6 +297,7 @@ void reset_control_ram() {
   reset_program_list_words();
   reset_program_memory_words();
   reset_program_view_words();
+  reset_program_window_words();
   reset_quick_code_words();
   reset_second_edit_words();
   reset_tokenizer_words();

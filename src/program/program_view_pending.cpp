@@ -6,8 +6,6 @@ int16_t program_view_follow;
 int16_t program_view_first_row;
 int16_t program_view_last_rows[2];
 
-// PENDING: clear the drawn flag of the program view window.
-void invalidate_program_view() {}
 // PENDING: remove the cursor and show the line of the current block.
 void redraw_view_at_current_block() {}
 // PENDING: remove the cursor mark and blank the cursor line area.

@@ -45,6 +45,7 @@ inline constexpr int16_t MESSAGE_SENDING_SETTING = 70;
 inline constexpr int16_t MESSAGE_UNDO = 72;
 inline constexpr int16_t MESSAGE_O_CODE_ONLY = 73;
 inline constexpr int16_t MESSAGE_NEW_PROGRAM = 75;
+inline constexpr int16_t MESSAGE_SECOND_EDIT = 76;
 inline constexpr int16_t MESSAGE_CAN_NOT_COPY = 77;
 inline constexpr int16_t MESSAGE_END_OF_PROG = 78;
 inline constexpr int16_t MESSAGE_EMPTY_PROG = 79;

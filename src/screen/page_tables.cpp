@@ -15,6 +15,8 @@
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
 #include "program/edit_pages.h"
+#include "program/program_view.h"
+#include "program/second_edit.h"
 #include "pages/settings_page.h"
 #include "pages/position_boxes.h"
 #include "screen/popups.h"
@@ -31,11 +33,11 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
     {pack_window_size(278, 188), draw_pending_page, nullptr},  // 7 tool-management pane of JOG mode
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 8 advanced tool management page
-    {pack_window_size(630, 188), draw_pending_page, nullptr},  // 9 CLIPBOARD pane
+    {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 10 REAL-TIME CLOCK page
     {pack_window_size(630, 298), draw_pending_page, nullptr},  // 11 current commands pane
     {pack_window_size(74, 166), draw_pending_page, nullptr},  // 12 COOLANT pane
-    {pack_window_size(382, 468), draw_pending_page, pending_page_key},  // 13 program view
+    {pack_window_size(382, 468), draw_program_view, program_view_key},  // 13 program view
     {pack_window_size(382, 136), draw_pending_page, nullptr},  // 14 help pane of the debug display mode
     {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 15 debug window 1
     {pack_window_size(382, 232), draw_pending_page, pending_page_key},  // 16 raw-data pane of the debug display mode

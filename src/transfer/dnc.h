@@ -14,5 +14,16 @@ extern int16_t dnc_state;           // 2 receiving, 3 the end of the program see
 extern int16_t dnc_block_wait;      // -1 while the DNC run waits for more text
 extern int32_t dnc_write_position;  // where the next received block is stored
 
+// The DNC program display: handles key (0 none) and draws the received blocks.
+void handle_dnc_display_key(int16_t key);
+// -1 while the DNC display has new blocks to show, else 0.
+int16_t dnc_display_wants_redraw();
+
+// Draws count lines of the program from the block before offset (3 before it
+// on display 3), one block a line at text column and row, the block at offset
+// highlighted; in MEM, MDI and DNC the running colours of machine parameters
+// 744 to 746. Returns the count of blocks drawn.
+int16_t draw_program_lines(int32_t offset, int32_t spare, int16_t column, int16_t row, int16_t count);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_dnc_words();

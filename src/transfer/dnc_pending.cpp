@@ -11,6 +11,11 @@ int32_t dnc_write_position;
 // before it, and within program memory before the ring.
 int32_t previous_dnc_block(int32_t pos) { return pos; }
 
+// PENDING: draw the received blocks from the block in execution, hand F3 to the disk DNC start.
+void handle_dnc_display_key(int16_t) {}
+// PENDING: -1 while blocks arrived that the DNC display has not shown.
+int16_t dnc_display_wants_redraw() { return 0; }
+
 void reset_dnc_words() {
   dnc_ring_start = 0;
   dnc_state = 0;

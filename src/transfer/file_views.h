@@ -13,5 +13,19 @@ void set_file_view_path(int16_t view, const char* path);    // sets (and reopens
 void set_file_program_path(const char* path);               // the program-file path
 void leave_device_program();                                // closes the device-file program
 
+// --- the file views as the program view uses them ---
+// Draws what the view still has to show; -1 once its lines are loaded, 0 while loading.
+int16_t update_file_view(int16_t view);
+int16_t file_view_loaded(int16_t view);                     // -1 loaded, 0 not yet
+void handle_file_view_key(int16_t view, int16_t key);       // cursor keys of a file view
+// The view's text area: column and row of its first line, columns and rows.
+void place_file_view(int16_t view, int16_t column, int16_t row, int16_t columns, int16_t rows);
+const char* get_file_view_name(int16_t view);               // the view's file name
+const char* get_file_view_path(int16_t view);               // the view's folder path
+void set_file_view_name(int16_t view, const char* name);
+const char* get_file_program_path();                        // path of the device program that runs
+const char* get_file_slot_name(int16_t slot);               // file name of a device file slot
+const char* get_file_slot_path(int16_t slot);               // its path
+
 // Puts this area's RAM words back to their values at program start.
 void reset_file_view_words();
