@@ -167,7 +167,9 @@ void draw_lead_screw_view(int16_t line_axis) {
     put_text("       ");
   }
   set_background(255);
-  if (text_row <= last_text_row) print_text_field("", 41, 3, text_row, 0, 0);
+  // The rows below the last one are blanked down to the bottom, so a shorter
+  // view after KEND leaves no rows of the longer one behind.
+  for (; text_row <= last_text_row; ++text_row) print_text_field("", 41, 3, text_row, 0, 0);
 }
 
 int16_t write_lead_screw_correction(int16_t line_axis) {
