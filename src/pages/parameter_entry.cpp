@@ -40,8 +40,6 @@
 #include "screen/window_widget.h"
 #include "transfer/file_board.h"
 
-int32_t degrees_per_pocket;
-
 namespace {
 
 parameters_page_rec& pg = parameters_page;
@@ -262,9 +260,8 @@ void reset_parameters_page() {
 void draw_colour_test_screen() {
   constexpr int16_t screen_w = 1024, screen_h = 768, cell_w = 64, cell_h = 48;
   set_viewport(0, 0, screen_w, screen_h);
-  static window_rec test_window;
-  create_window(&test_window, "", 0, 0, 0, 0, screen_w, screen_h);
-  draw_window(&test_window, -1);
+  create_window(&pg.colour_test_window, "", 0, 0, 0, 0, screen_w, screen_h);
+  draw_window(&pg.colour_test_window, -1);
   for (int16_t c = 0; c < 256; ++c) {
     const int16_t x = int16_t((c % 16) * cell_w), y = int16_t((c / 16) * cell_h);
     set_foreground(uint8_t(c));
@@ -273,7 +270,8 @@ void draw_colour_test_screen() {
     format_string_n(label, sizeof label, "0x%X", c);
     set_foreground(uint8_t(c < 127 ? 255 : 0));
     set_background(uint8_t(c));
-    goto_text_cell(int16_t((x + 5) / 8), int16_t((y + 5) / 14));
+    // Text goes by 8 x 14 cells: the first cell at least 5 pixels in from the corner.
+    goto_text_cell(int16_t((x + 5 + 7) / 8), int16_t((y + 5 + 13) / 14));
     put_text(label);
   }
   set_foreground(0);

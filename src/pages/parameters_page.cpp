@@ -30,6 +30,7 @@
 #include "screen/status_bar.h"
 
 parameters_page_rec parameters_page;
+int32_t degrees_per_pocket;
 
 namespace {
 

@@ -40,6 +40,7 @@ struct parameters_page_rec {
   int16_t lead_screw_row;           // lead-screw view: cursor row
   int16_t lead_screw_rows;          // number of rows
   int16_t lead_screw_top;           // first row shown
+  window_rec colour_test_window;    // the whole screen while the colour test shows
 };
 
 // --- state ---

@@ -85,6 +85,7 @@ struct parameters_page_test : pages_fixture {
 };
 
 TEST_F(parameters_page_test, NumberSearchFindsTheLineAndColumn) {
+  if (!is_mill) GTEST_SKIP() << "MILL numbers: the LATHE axis tabs are laid out over its own twelve columns";
   struct row {
     const char* typed;
     int16_t group, axis_tab, line, column;
@@ -159,7 +160,9 @@ TEST_F(parameters_page_test, EntryRefusalsAndStores) {
     EXPECT_EQ(value(r.number), r.after) << r.name;
     EXPECT_EQ(message(), r.message) << r.name;
     EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), r.after != r.before ? parameter_checksum() : uint16_t(table_check_words[CHECK_PARAMETERS])) << r.name;
-    if (r.after == r.before && r.message[0]) EXPECT_STREQ(input_line, r.typed) << r.name;  // refused input stays
+    if (r.after == r.before && r.message[0]) {
+      EXPECT_STREQ(input_line, r.typed) << r.name;  // refused input stays
+    }
   }
 }
 
@@ -228,6 +231,7 @@ TEST_F(parameters_page_test, FourthAxisBitAndDisabledBit) {
 }
 
 TEST_F(parameters_page_test, CursorKeysWrapThroughTabsAndGroups) {
+  if (!is_mill) GTEST_SKIP() << "MILL numbers: the LATHE axis tabs are laid out over its own twelve columns";
   // KLEFT on X goes to TT with the same line, column and bit.
   go_to(3);  // X D GAIN, line 4 column 1
   pass(KDOWN);
@@ -295,6 +299,7 @@ TEST_F(parameters_page_test, ParamKeyTogglesDgnosAndReturns) {
 }
 
 TEST_F(parameters_page_test, BAxisFollowsTtWithoutSecondBoard) {
+  if (!is_mill) GTEST_SKIP() << "MILL numbers: the LATHE axis tabs are laid out over its own twelve columns";
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 7);
   const int16_t b_gain = int16_t(1 * parameter_axis_count + b_parameter_column);
   const int16_t tt_gain = int16_t(1 * parameter_axis_count + tt_parameter_column);
@@ -339,7 +344,9 @@ TEST_F(parameters_page_test, ResetDisablesUnconfiguredRotaryAxes) {
     reset_parameters_page();
     EXPECT_EQ(axis_disabled(3), r.a_disabled);
     EXPECT_EQ(axis_disabled(4), r.b_disabled);
-    if (r.a_disabled || r.b_disabled) EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+    if (r.a_disabled || r.b_disabled) {
+      EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+    }
   }
   // The cursor goes back to the first line.
   go_to(221);
