@@ -150,7 +150,8 @@ int16_t write_bit(int16_t slot, int16_t number, int16_t axis, int16_t bit) {
   apply_machine_parameters();
   renew_parameter_check_word();
   store_rotary_column_of(axis);
-  if (slot < parameter_axis_count && bit == bit_disabled) axis_zeroed[slot].store(0);
+  const int16_t zeroed_flags = int16_t(sizeof axis_zeroed / sizeof axis_zeroed[0]);
+  if (slot < parameter_axis_count && slot < zeroed_flags && bit == bit_disabled) axis_zeroed[slot].store(0);
   if (number == PAR_COMMON_SWITCH_1 && bit == bit_safety_circuit && set) update_door_state(0);
   if (number == PAR_COMMON_SWITCH_2 && bit == bit_aux_axis_tl_changer) {
     // The highest auxiliary axis number the changer leaves free.
