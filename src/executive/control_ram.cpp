@@ -103,6 +103,7 @@
 #include "pages/factory_parameters.h"
 #include "pages/maintenance_page.h"
 #include "pages/operator_pages.h"
+#include "pages/parameters_page.h"
 #include "pages/settings_changes.h"
 #include "pages/settings_page.h"
 #include "pages/axis_positions.h"
@@ -270,6 +271,7 @@ void reset_control_ram() {
   reset_operator_page_words();
   reset_settings_change_words();
   reset_settings_page_words();
+  reset_parameters_page_words();
   reset_maintenance_page_words();
   reset_axis_position_words();
   reset_calculator_words();

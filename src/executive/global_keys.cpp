@@ -47,6 +47,7 @@
 #include "pages/calculators.h"
 #include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
+#include "pages/parameters_page.h"
 #include "pages/position_boxes.h"
 #include "pallet/pallet_changer.h"
 #include "program/editor_commands.h"
@@ -202,7 +203,7 @@ void home_all_screens() {
   timers_selection = 0;
   diagnostics_subpage = 1;
   select_first_maintenance_item();
-  disable_unconfigured_rotary_axes();
+  reset_parameters_page();
   load_rotary_diameters();
   reset_settings_cursor();
   init_graphics_view(1);

@@ -53,6 +53,7 @@
 #include "pages/manual_jog.h"
 #include "pages/position_services.h"
 #include "pages/operator_pages.h"
+#include "pages/parameters_page.h"
 #include "pallet/pallet_changer.h"
 #include "program/program_memory.h"
 #include "program/directory.h"
@@ -294,7 +295,7 @@ void power_up_initialisation() {
   clear_axes_zeroed();
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   check_axis_boards();
-  disable_unconfigured_rotary_axes();
+  reset_parameters_page();
   if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
   enter_graphics_mode(0);
   reset_program_execution();

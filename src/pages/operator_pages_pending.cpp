@@ -15,11 +15,8 @@ int16_t spindle_load_pct;
 
 // PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
 void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
-// PENDING: disable an enabled A or B axis that the configuration does not allow.
-void disable_unconfigured_rotary_axes() {}
 // PENDING: mark the help page for rebuilding.
 void mark_help_page_for_rebuild() {}
-int32_t degrees_per_pocket;
 // PENDING: the timers page's two macro labels become "MACRO LABEL 1" and "MACRO LABEL 2".
 void set_default_macro_labels() {}
 // PENDING: the axis letter, "LOAD" and the axis's load percent.
@@ -28,6 +25,5 @@ void draw_axis_load_line(int16_t, int16_t, int16_t) {}
 void reset_operator_page_words() {
   m30_counter_1 = 0;
   m30_counter_2 = 0;
-  degrees_per_pocket = 0;
   spindle_load_pct = 0;
 }

@@ -55,6 +55,8 @@ inline constexpr int16_t MESSAGE_STRING_TOO_LONG = 85;
 inline constexpr int16_t MESSAGE_SEARCHING = 86;
 inline constexpr int16_t MESSAGE_DISPLAYS_OFF = 91;
 inline constexpr int16_t MESSAGE_DELETE = 92;
+inline constexpr int16_t MESSAGE_ONE_BIT_ONLY = 93;
+inline constexpr int16_t MESSAGE_RANGE_ERROR = 94;
 inline constexpr int16_t MESSAGE_POWER_DOWN = 97;
 inline constexpr int16_t MESSAGE_DIVIDE_BY_ZERO = 98;
 inline constexpr int16_t MESSAGE_RESET_FIRST = 102;
@@ -79,6 +81,8 @@ inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;
 inline constexpr int16_t MESSAGE_ZERO_ALL = 152;  // "ZERO ALL (Y/N)?"
 inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
+// PARAMETERS page: the B axis follows the TT column on this tool changer.
+inline constexpr int16_t MESSAGE_USE_TT_PARAMS = 180;
 inline constexpr int16_t MESSAGE_TOOL_OVERLOAD = 140;
 inline constexpr int16_t MESSAGE_BAD_XL_TOOL_PKT = 154;  // "BAD XL TOOL PKT"
 inline constexpr int16_t MESSAGE_LOAD_OFFSETS = 157;

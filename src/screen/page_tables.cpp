@@ -14,6 +14,7 @@
 #include "offsets/work_offsets_page.h"
 #include "pages/input_line_pane.h"
 #include "pages/operator_pages.h"
+#include "pages/parameters_page.h"
 #include "program/edit_pages.h"
 #include "program/program_view.h"
 #include "program/second_edit.h"
@@ -58,7 +59,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 31 minimum-oil machining set-up page
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 33 pallet schedule page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 34 PARAMETERS page
+    {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
     {pack_window_size(410, 188), draw_positions_box, filter_positions_box_key},  // 37 one-system positions box
