@@ -14,6 +14,7 @@
 #include "diagnostics/online_monitor.h"
 #include "diagnostics_support.h"
 #include "executive/key_codes.h"
+#include "interpreter/motion_queue.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 
@@ -145,6 +146,23 @@ TEST(DebugDumps, QueueViewOffsetWrapsAtSixty) {
     EXPECT_EQ(current_key, 0);
   }
   queue_view_offset = 0;
+}
+
+TEST(DebugDumps, CommandBlockPagesOfTheCycling) {
+  diag_test::plain_machine();
+  saved_command_block = motion_block_rec{};
+  saved_command_block.kind[0] = 0xF0F;
+  saved_command_block.target[0] = 1234;
+  draw_debug_command_page(13);
+  EXPECT_NE(pages_test::text_row(2).find("SAVED COMMAND BLOCK"), std::string::npos) << pages_test::text_row(2);
+  EXPECT_NE(pages_test::text_row(6).find("X:           1234"), std::string::npos) << pages_test::text_row(6);
+  // The test grid: its lines at y 58 and x 71, nothing between.
+  pages_test::fresh_pages();
+  draw_debug_command_page(14);
+  EXPECT_NE(pages_test::px(30, 58), 255);
+  EXPECT_NE(pages_test::px(71, 30), 255);
+  EXPECT_EQ(pages_test::px(30, 30), 255);
+  saved_command_block = motion_block_rec{};
 }
 
 }  // namespace
