@@ -1,17 +1,14 @@
-// Stand-ins for the debug windows until the diagnostics area is built.
+// Stand-ins for the debug subpages that the later debug work builds: the
+// discrete I/O subpages (1, 2), the second board's and the serial keypad's
+// (3, 9), the axis input bits (4, 7), the controller data (5, 6), IRQ-INFO
+// (15) and the command block queue (18).
 #include "diagnostics/debug_windows.h"
 
-// PENDING: the debug tab pages keep the key for their tab lists here.
-int16_t debug_tab_pending_keys[2];
+#include "executive/key_codes.h"
 
-// PENDING: the sub-page of the debug window.
-int16_t debug_window_sub_page(int16_t) { return 0; }
-// PENDING: clear the debug state.
-void clear_debug_state() {}
-// PENDING: write the collected debug samples ("%ld" or "%ld,%ld" lines) in
-// the transfer frame through the destination's writers.
-int16_t write_debug_samples(int16_t) { return 0; }
-
-void reset_debug_windows_words() {
-  for (auto& k : debug_tab_pending_keys) k = 0;
-}
+// PENDING: the subpage's snapshot of its machine data into the live record.
+void take_later_debug_subpage(int16_t, void*) {}
+// PENDING: the subpage's labels and values (all with first, else the marked ones).
+void draw_later_debug_subpage(screen_window_rec*, void*, int16_t) {}
+// PENDING: the subpage's key handler (IRQ-INFO, the queue's key filter); CANCEL is consumed.
+int16_t later_debug_subpage_key(int16_t, int16_t key) { return key == KCANCEL ? 0 : key; }

@@ -4,6 +4,9 @@
 
 #include "config.h"
 #include "conversational/shape_creator.h"
+#include "diagnostics/data_collection.h"
+#include "diagnostics/debug_command.h"
+#include "diagnostics/debug_pages.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/diagnostics_page.h"
 #include "diagnostics/tool_load.h"
@@ -168,6 +171,9 @@ void reset_control_ram() {
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();
+  reset_debug_command_words();
+  reset_debug_pages_words();
+  reset_data_collection_words();
   reset_diagnostics_page_words();
   reset_tool_load_words();
   reset_online_monitor_words();

@@ -239,7 +239,7 @@ void send_key() {
     case 51: choose(TEXT_SENDING_WQF_VARS, 10); break;
     case 53: case 54: case 55: case 56: choose(get_message_text(MESSAGE_SENDING_OFFSET), 5); break;
     case PAGE_DEBUG_1: case PAGE_DEBUG_2: {
-      auto either = [](int16_t n) { return debug_window_sub_page(0) == n || debug_window_sub_page(1) == n; };
+      auto either = [](int16_t n) { return get_debug_window_subpage() == n || get_second_debug_window_subpage() == n; };
       if (either(13)) {
         choose(get_message_text(MESSAGE_SENDING_ADDRESS_DUMP), 16);
       } else if (either(16)) {

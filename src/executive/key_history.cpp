@@ -10,11 +10,14 @@
 
 #include "emulator/host.h"
 #include "executive/bbu_layout.h"
+#include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/settings_access.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/status_bar.h"
+#include "screen/window_widget.h"
 #include "transfer/disk_transfer.h"
 #include "transfer/transfer_frame.h"
 
@@ -166,6 +169,56 @@ int16_t send_key_history(int16_t dest) {
   int16_t (*const functs[2])(const char*) = {write_disk_line, write_line_rs232};
   show_message("SENDING KEY HIST", 0);
   return write_key_history_text(functs[dest == 0 ? 0 : 1]);
+}
+
+void draw_key_history_page(window_rec* window, const key_history_snapshot_rec* snapshot, int16_t with_title) {
+  set_window_opaque_text(window, 1);
+  set_window_colour(window, 0);
+  char line[key_name_text_size + 32];
+  if (with_title) {
+    format_string(line, "KEY HISTORY PAGE %d:  (Command CLR to clear history)", key_history_page + 1);
+    draw_window_text(window, 10, 30, line, int16_t(std::strlen(line)));
+  }
+  if (!key_history_changed) return;
+  // 64 entries a page in four columns of 16 rows.
+  const int first = key_history_page * 64 + 1;
+  for (int i = 0; i < 64; ++i) {
+    const int n = first + i;
+    const int16_t x = int16_t(10 + (i / 16) * 162);
+    const int16_t y = int16_t(45 + (i % 16) * 16);
+    line[0] = 0;
+    if (n <= key_history_entry_count(snapshot->codes, snapshot->index))
+      format_key_history_line(key_history_entry(snapshot->codes, snapshot->index, n), line, sizeof line, n);
+    draw_window_field_text(window, x, y, line, 120, 0);
+  }
+}
+
+int16_t handle_key_history_key(int16_t key) {
+  switch (key) {
+    case KUP:
+    case KDOWN:
+    case KPUP:
+    case KPDOWN:
+      // Two pages only: the 128 newest entries can be shown.
+      key_history_page = int16_t(key_history_page ? 0 : 1);
+      key_history_changed = 1;
+      break;
+    case KWRITE:
+      if (std::strncmp(input_line, "CLR", 3) == 0) {
+        clear_key_history();
+        clear_input_line();
+        key_history_changed = 1;
+      }
+      break;
+    case KCANCEL: clear_input_line(); break;
+    default: break;
+  }
+  current_key = 0;
+  return 0;
+}
+
+void write_key_history_to_disk() {
+  if (input_line_length > 0) save_table_to_disk(9);
 }
 
 void reset_key_history_words() {

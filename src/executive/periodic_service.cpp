@@ -3,7 +3,7 @@
 // "at or after", so a deadline that a slow pass jumps over still fires once.
 #include "executive/periodic_service.h"
 
-#include "diagnostics/debug_windows.h"
+#include "diagnostics/data_collection.h"
 #include "diagnostics/tool_load.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/clock_chip.h"
@@ -245,6 +245,7 @@ int16_t run_periodic_service() {
   run_conveyor_cycle(now);  // 14
   service_aux_axis(elapsed, now);  // 15-16
   count_ticks(elapsed);  // 17
+  run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19
   poll_device_status();  // 20

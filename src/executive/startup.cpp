@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "conversational/conversational.h"
-#include "diagnostics/debug_windows.h"
+#include "diagnostics/debug_command.h"
 #include "emulator/clock_chip.h"
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"

@@ -8,6 +8,8 @@ extern int16_t loader_screen_state;  // 0 no loader screen; 1 requested; 2 waiti
 
 int16_t get_loader_screen_state();
 void set_loader_screen_state(int16_t state);
+// The boot device code byte (codes 7-9 first ask the file-device mailbox).
+int16_t get_boot_device_code();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_language_boot_words();

@@ -75,6 +75,7 @@ inline constexpr int16_t MESSAGE_FILE_NOT_FOUND = 127;
 inline constexpr int16_t MESSAGE_OVERWRITE = 130;
 inline constexpr int16_t MESSAGE_SENDING_VARS = 132;
 inline constexpr int16_t MESSAGE_SENDING_ADDRESS_DUMP = 138;
+inline constexpr int16_t MESSAGE_ADDRESS_DUMP_FINISHED = 139;  // debug data collection dump written
 inline constexpr int16_t MESSAGE_EOF_FOUND = 142;
 inline constexpr int16_t MESSAGE_BAD_FILE_NAME = 145;
 inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;

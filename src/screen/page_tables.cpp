@@ -6,6 +6,7 @@
 // Runs on the CNC thread; owns no battery-backed data.
 #include <initializer_list>
 
+#include "diagnostics/debug_windows.h"
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
 #include "offsets/combined_offsets_page.h"
@@ -40,10 +41,10 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(74, 166), draw_pending_page, nullptr},  // 12 COOLANT pane
     {pack_window_size(382, 468), draw_program_view, program_view_key},  // 13 program view
     {pack_window_size(382, 136), draw_pending_page, nullptr},  // 14 help pane of the debug display mode
-    {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 15 debug window 1
+    {pack_window_size(630, 328), draw_debug_window, filter_debug_window_key},  // 15 debug window 1
     {pack_window_size(382, 232), draw_pending_page, pending_page_key},  // 16 raw-data pane of the debug display mode
     {pack_window_size(1016, 328), draw_servo_plot_page, servo_plot_page_key},  // 17 servo history plot page
-    {pack_window_size(630, 328), draw_pending_page, pending_page_key},  // 18 debug window 2
+    {pack_window_size(630, 328), draw_second_debug_window, filter_second_debug_window_key},  // 18 debug window 2
     {pack_window_size(622, 26), draw_pending_page, nullptr},  // 19 STATUS pane
     {pack_window_size(506, 468), draw_active_pane, active_pane_key},  // 20 editor page, active program
     {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor

@@ -341,7 +341,7 @@ void draw_servo_plot_page(screen_window_rec* rec) {
   if (rec->drawn == 0)
     create_window(win, "", 0, 243, win->x0, win->y0, desc_width(rec->desc), desc_height(rec->desc));
   servo_snapshot_rec snapshot = {cycle_running, {0, 0}, tick_count.load(std::memory_order_relaxed)};
-  debug_tab_pending_keys[0] = debug_tab_pending_keys[1] = 0;
+  debug_window_key = second_debug_window_key = 0;
   if (servo_plot_pending_key || rec->redraw) servo_plot_redraw_request = -1;
   if (bytes_differ(&snapshot, &servo_snapshot_saved, sizeof snapshot)) {
     draw_servo_plot();

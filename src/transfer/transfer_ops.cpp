@@ -3,6 +3,7 @@
 // transfers do; any key ends it.
 #include "transfer/transfer_ops.h"
 
+#include "diagnostics/data_collection.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/online_monitor.h"
 #include "executive/alarm_pages.h"

@@ -30,4 +30,4 @@ int16_t send_tool_management_rs232();   // 10
 int16_t send_programs_rs232();          // 13
 int16_t receive_programs_in_list();     // 14
 int16_t send_task_data();               // 15: nothing to send, 0
-// 16: write_debug_samples (1) (diagnostics/debug_windows.h)
+// 16: write_debug_samples (1) (diagnostics/data_collection.h)
