@@ -118,7 +118,7 @@ static int16_t judge_pendant_buttons(int16_t device, int16_t* out) {
     pendant_hold_latch = 1;
     *out = KHOLD;
     if (operating_mode == MODE_JOG) {
-      clear_spindle_orient_state();
+      if constexpr (is_mill) clear_spindle_orient_state();
       if (cycle_running == 0) commanded_spindle_direction = 0;
     }
     return 1;
