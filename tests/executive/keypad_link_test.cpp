@@ -3,6 +3,7 @@
 // the poll, the keypad signal and the status lamps.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "../support/ticker.h"
@@ -159,15 +160,30 @@ TEST_F(keypad_link, RefusedBoardStopsTheStartUp) {
     show_message("", 0);
     keypad_board_presence_hw = c.presence;
     keypad_board_version_hw = c.version;
-    restart_requested.store(0xFF);
+    tick_count.store(0);
     {
+      // The probe is over long before tick 2000; the restart then ends the wait.
       ticker running;
+      std::thread restart([] {
+        while (tick_count.load() < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        restart_requested.store(0xFF);
+      });
       EXPECT_THROW(start_keypad_link(), cnc_thread_restart) << c.version;
+      restart.join();
     }
     EXPECT_STREQ(message_line_text, c.message) << c.version;
     EXPECT_EQ(alarm_listed(ALARM_KEYBOARD_FAILURE), c.alarm) << c.version;
     EXPECT_EQ(keypad_switches_valid, 0);
   }
+}
+
+TEST_F(keypad_link, ProbeEndsForARestart) {
+  restart_requested.store(0xFF);
+  {
+    ticker running;
+    EXPECT_THROW(start_keypad_link(), cnc_thread_restart);
+  }
+  EXPECT_EQ(restart_requested.load(), 0);
 }
 
 TEST_F(keypad_link, FrameDuringTheFirstTicksMeansFramedBoard) {

@@ -107,6 +107,7 @@ int16_t wait_link_frame(int16_t ticks) {
   int16_t count = -1;  // bytes since the opening 0xFD; -1 before it
   const int32_t t0 = now_tick();
   while (now_tick() - t0 < ticks) {
+    poll_key_queue();  // a restart asked for meanwhile ends the thread here
     const int16_t key = pop_key_queue();
     if (!key) {
       wait_pause_hw();
@@ -132,6 +133,7 @@ uint16_t query_keypad(uint8_t byte) {
     send_link_byte(0, byte);
     const int32_t t0 = now_tick();
     while (now_tick() - t0 < 25) {
+      poll_key_queue();  // a restart asked for meanwhile ends the thread here
       const int16_t key = pop_key_queue();
       if (key) return uint16_t(key);
       wait_pause_hw();
