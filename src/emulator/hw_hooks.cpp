@@ -41,13 +41,46 @@ void conveyor_timeout_hw() {}
 void end_keypad_link_exchange_hw() {}
 
 int16_t get_battery_status_hw() { return 100; }
-int16_t keypad_link_byte_waiting_hw() { return 0; }
-int16_t read_keypad_link_byte_hw() { return 0; }
+// The keypad port: the emulated board's two answers, a receive queue that
+// only tests fill and a log of the sent bytes that only tests read.
+int16_t keypad_board_presence_hw = 254;
+int16_t keypad_board_version_hw = 90;
+static uint8_t keypad_rx_bytes[256];
+static int16_t keypad_rx_count;
+static int16_t keypad_rx_read;
+static uint8_t keypad_tx_log[512];
+static int16_t keypad_tx_count;
+
+int16_t keypad_link_byte_waiting_hw() { return keypad_rx_read < keypad_rx_count ? 1 : 0; }
+int16_t read_keypad_link_byte_hw() {
+  if (keypad_rx_read >= keypad_rx_count) return 0;
+  int16_t b = keypad_rx_bytes[keypad_rx_read++];
+  if (keypad_rx_read == keypad_rx_count) keypad_rx_read = keypad_rx_count = 0;
+  return b;
+}
 
 int16_t write_keypad_link_byte_hw(uint8_t byte) {
-  if (byte == 0xF5) post_key(90, 0);
-  if (byte == 0xF6) post_key(254, 0);
+  if (keypad_tx_count == int16_t(sizeof keypad_tx_log)) {  // keep the newest
+    std::memmove(keypad_tx_log, keypad_tx_log + 1, sizeof keypad_tx_log - 1);
+    --keypad_tx_count;
+  }
+  keypad_tx_log[keypad_tx_count++] = byte;
+  if (byte == 0xF5 && keypad_board_version_hw >= 0) post_key(keypad_board_version_hw, 0);
+  if (byte == 0xF6 && keypad_board_presence_hw >= 0) post_key(keypad_board_presence_hw, 0);
   return 0;
+}
+
+void inject_keypad_link_bytes_hw(const uint8_t* bytes, int16_t count) {
+  for (int16_t i = 0; i < count && keypad_rx_count < int16_t(sizeof keypad_rx_bytes); ++i)
+    keypad_rx_bytes[keypad_rx_count++] = bytes[i];
+}
+
+int16_t take_keypad_link_sent_hw(uint8_t* out, int16_t capacity) {
+  int16_t n = keypad_tx_count < capacity ? keypad_tx_count : capacity;
+  std::memcpy(out, keypad_tx_log, size_t(n));
+  std::memmove(keypad_tx_log, keypad_tx_log + n, size_t(keypad_tx_count - n));
+  keypad_tx_count = int16_t(keypad_tx_count - n);
+  return n;
 }
 
 int16_t gear_sensors_fail_hw;
@@ -132,8 +165,14 @@ void throttle_cnc_loop() {
 
 void reset_hw_hook_words() {
   // Kept: gear_sensors_fail_hw is an injected hardware fault and
-  // throttle_counter paces the host's pauses.
+  // throttle_counter paces the host's pauses; keypad_board_presence_hw and
+  // keypad_board_version_hw are the emulated board's answers a test chose.
   no_tick_pass_count = 0;
+  keypad_rx_count = 0;
+  keypad_rx_read = 0;
+  keypad_tx_count = 0;
+  std::memset(keypad_rx_bytes, 0, sizeof keypad_rx_bytes);
+  std::memset(keypad_tx_log, 0, sizeof keypad_tx_log);
 }
 
 // --- serial hooks ---

@@ -53,10 +53,23 @@ int16_t write_aux_serial_byte_hw(uint8_t byte);    // non-zero: failed; 0
 
 // --- hooks with a fixed result ---
 int16_t get_battery_status_hw();               // 100: battery good
-int16_t keypad_link_byte_waiting_hw();         // 0
-int16_t read_keypad_link_byte_hw();            // 0
-// 0: sent. 0xF5 posts key 90 and 0xF6 key 254 untranslated.
+int16_t keypad_link_byte_waiting_hw();         // 0 (bytes a test injected: 1)
+int16_t read_keypad_link_byte_hw();            // 0 (the next injected byte)
+// 0: sent. The emulated keyboard-interface board answers its presence query
+// 0xF6 with key 254 and its version query 0xF5 with key 90, posted
+// untranslated into the key queue.
 int16_t write_keypad_link_byte_hw(uint8_t byte);
+
+// --- the emulated keyboard-interface board, as tests drive it ---
+// Nothing on the host fills the receive side or reads the sent bytes; tests
+// play a board or a pendant through them.
+extern int16_t keypad_board_presence_hw;  // key posted for 0xF6: 254; -1 a silent board
+extern int16_t keypad_board_version_hw;   // key posted for 0xF5: 90; -1 no answer
+// Queues bytes for the keypad port's receive hooks; bytes past 256 waiting are dropped.
+void inject_keypad_link_bytes_hw(const uint8_t* bytes, int16_t count);
+// Moves the bytes sent over the keypad port since the last call to out (at
+// most capacity, oldest first; the log keeps the last 512) and returns their count.
+int16_t take_keypad_link_sent_hw(uint8_t* out, int16_t capacity);
 // Gear sensors follow the commanded gear (high unless low was commanded), so
 // a turning spindle never reads as a gearbox fault on the emulated machine.
 // Tests set gear_sensors_fail_hw to read both sensors as 0 (a gearbox fault).

@@ -31,6 +31,7 @@ int32_t controller_dead_zone[10];
 int32_t axis_reference_words[10];
 int32_t controller_max_feed;
 int32_t controller_reference_word;
+std::atomic<int32_t> controller_jog_test_word;
 int32_t controller_spindle_parameter;
 std::atomic<int32_t> controller_feed_scale;
 std::atomic<int32_t> a_scale_register;
@@ -193,6 +194,7 @@ void reset_controller_register_words() {
   for (auto& w : axis_reference_words) w = 0;
   controller_max_feed = 0;
   controller_reference_word = 0;
+  controller_jog_test_word.store(0);
   controller_spindle_parameter = 0;
   std::memset(controller_version_text, 0, sizeof controller_version_text);
   std::memset(board2_version_code, 0, sizeof board2_version_code);

@@ -63,6 +63,7 @@ extern std::atomic<int32_t> a_scale_register;              // the A axis's scale
 extern std::atomic<int16_t> controller_servo_state;        // 0 when the servos are on and settled
 extern std::atomic<int16_t> controller_servo_busy;         // non-zero while the servo-on runs
 extern std::atomic<uint32_t> controller_temperature;       // raw cabinet temperature reading
+extern std::atomic<int32_t> controller_jog_test_word;      // bit 0x8: the controller skips its jog test (keypad link start-up)
 extern char controller_version_text[9];                    // controller's version text (8 characters)
 extern char board2_version_code[5];                        // second board's four-character version code, empty when none
 extern char board2_version_text[9];                        // second board's version text (8 characters)

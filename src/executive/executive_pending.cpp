@@ -18,14 +18,6 @@ void handle_machine_keys(int16_t key) {
 }
 // PENDING: restart the chip-conveyor run timer.
 void restart_conveyor_timer() {}
-// PENDING: the pendant's ring of four keys.
-int16_t pop_pendant_key() { return 0; }
-// PENDING: the serial keypad link step.
-void run_keypad_link_step() {}
-// PENDING: the remote jog handle protocol service.
-void run_jog_handle_service() {}
-// PENDING: the remote jog handle display pages.
-void run_jog_handle_pages() {}
 
 // PENDING: the zero return's reset of the smoothness state.
 void reset_smoothness_state() {}

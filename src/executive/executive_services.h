@@ -1,6 +1,6 @@
 // Executive services the main loop calls each pass that no area has built
-// yet: the machine keys, the door-interlock recompute, the conveyor timer,
-// the pendant key ring and the keypad and jog-handle link steps. Each area
+// yet: the machine keys, the door-interlock recompute and the conveyor
+// timer. Each area
 // gets its own header as it is built; until then the declarations live here
 // with placeholder bodies.
 #pragma once
@@ -11,10 +11,6 @@ void handle_machine_keys(int16_t key);
 
 // --- supervision and devices ---
 void restart_conveyor_timer();
-int16_t pop_pendant_key();    // pendant key ring, 0 when empty
-void run_keypad_link_step();  // serial keypad link
-void run_jog_handle_service();
-void run_jog_handle_pages();
 // Run-time screw compensation of X, Y, Z from their coefficients and settings 158-160.
 void apply_screw_thermal_settings();
 void clear_handle_run_keys();  // both states of the jog handle's run keys

@@ -9,6 +9,7 @@
 #include "emulator/keys.h"
 #include "executive/alarms.h"
 #include "executive/devices/coolant.h"
+#include "executive/devices/keypad_link.h"
 #include "executive/display_keys.h"
 #include "executive/display_update.h"
 #include "executive/executive_services.h"
@@ -19,6 +20,7 @@
 #include "executive/mode_words.h"
 #include "executive/parameters.h"
 #include "executive/periodic_service.h"
+#include "executive/remote_jog.h"
 #include "executive/startup.h"
 #include "interpreter/execution.h"
 #include "interpreter/read_ahead.h"
@@ -137,10 +139,10 @@ void run_main_loop_pass() {
     run_sleep_screen(pass_key);
   }
 
-  // 14. keypad link and remote jog handle
-  run_keypad_link_step();
-  run_jog_handle_service();
-  run_jog_handle_pages();
+  // 14. keypad link lamps and the two remote jog handles
+  update_keypad_lamps();
+  service_remote_jog_handle();
+  service_second_remote_jog_handle();
 
   // 15. machine keys
   if (current_key) handle_machine_keys(current_key);

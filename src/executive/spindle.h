@@ -11,6 +11,7 @@ extern int16_t gear_shift_running;    // non-zero while a gear shift runs
 extern int16_t tool_release_active;   // non-zero while the tool-release sequence runs
 extern int16_t spindle_check_pending;
 extern uint16_t commanded_spindle_speed;  // the programmed spindle speed, rpm
+extern int16_t commanded_spindle_direction;  // what the keys or the executor ask of the spindle: 2 forward, 4 reverse, 0 stop
 
 // Clears the spindle sequence words of a program run (spindle check, directions, sequence word).
 void clear_spindle_sequence_words();

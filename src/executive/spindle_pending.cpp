@@ -16,6 +16,7 @@ int16_t gear_shift_running;
 int16_t tool_release_active;
 int16_t spindle_check_pending;
 uint16_t commanded_spindle_speed;
+int16_t commanded_spindle_direction;
 
 // PENDING: clear spindle_check_pending, the directions and the spindle sequence word.
 void clear_spindle_sequence_words() { spindle_check_pending = 0; spindle_direction = 0; }
@@ -53,4 +54,5 @@ void reset_spindle_words() {
   tool_release_active = 0;
   spindle_check_pending = 0;
   commanded_spindle_speed = 0;
+  commanded_spindle_direction = 0;
 }

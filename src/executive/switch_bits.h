@@ -37,6 +37,7 @@ inline constexpr int32_t CS2_RED_BEACON = 0x10000;               // RED BEACON
 inline constexpr int32_t CS2_REMOTE_TOOL_RELEASE = 0x100000;     // REMOTE TOOL RELEASE
 inline constexpr int32_t CS2_MCODE_RELAY_BOARD = 0x800000;       // MCODE RELAY BOARD
 inline constexpr int32_t CS2_TSC_ENABLE = 0x1000000;           // TSC ENABLE
+inline constexpr int32_t CS2_DISABLE_JOG_TEST = 0x8000000;       // DISABLE JOG TEST (the controller skips its jog test)
 inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BUTTON
 
 // --- COMMON SWITCH 3 (parameter 278) ---

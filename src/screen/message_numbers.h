@@ -99,6 +99,11 @@ inline constexpr int16_t MESSAGE_OPTION_DISABLED = 141;
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH = 162;         // "SAFETY SWTCH"
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH_OVERIDE = 163;
 inline constexpr int16_t MESSAGE_GRID_OFFSET_DONE = 167;
+// keyboard-interface link start-up
+inline constexpr int16_t MESSAGE_KEYPAD_NOT_FOUND = 185;    // "KEYPAD NOT FOUND!"
+inline constexpr int16_t MESSAGE_BAD_GWELP_VERSION = 186;   // "BAD GWELP VERSION"
+inline constexpr int16_t MESSAGE_IN_GWELP2_MODE = 187;      // "IN GWELP-2 MODE"
+inline constexpr int16_t MESSAGE_GWELP2_MODE_FOUND = 188;   // "GWELP2 MODE FOUND"
 
 // Status-line texts by number: status text n is get_status_text (n).
 inline constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, ST_FEED_HOLD = 27, ST_LOW_AIR = 28,
