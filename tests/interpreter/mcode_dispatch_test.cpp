@@ -11,6 +11,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/subprogram_calls.h"
+#include "offsets/offset_tables.h"
 #include "toolchanger/tool_changer.h"
 
 namespace {
@@ -112,8 +113,8 @@ TEST_F(MCodes, PalletJumpCodeQueuesAndPostsNothing) {
   dispatch_m_code(46);
   EXPECT_EQ(motion_queue_write_index.load(), before);
   EXPECT_EQ(alarm_count, 0);
-  store_program({"M46 P10 Q1"});
-  step(3);
+  store_program({"M46 P10 Q1", "G00 X1."});
+  step(1);
   EXPECT_EQ(find('M', 0, true), nullptr);
   EXPECT_EQ(alarm_count, 0);
   EXPECT_EQ(pending_stop_code, 0);
@@ -160,7 +161,7 @@ TEST_F(MCodes, OutputCodesQueueTheirOutputRecords) {
       {"M12", {22 * 256 + 0}},
       {"M21", {108 * 256 + 1}},
       {"M51", {24 * 256 + 1}},
-      {"M68", {31 * 256 + 0}},
+      {"M61", {24 * 256 + 0}},
       {"M03", {66 * 256 + 0, 65 * 256 + 1}},
       {"M04", {65 * 256 + 0, 66 * 256 + 1}},
       {"M05", {65 * 256 + 0, 66 * 256 + 0}},
@@ -168,6 +169,7 @@ TEST_F(MCodes, OutputCodesQueueTheirOutputRecords) {
   for (const output_case& c : cases) {
     SCOPED_TRACE(c.block);
     reset_motion_queue();
+    pending_stop_code = 0;
     ASSERT_EQ(run(c.block), 0);
     std::vector<int32_t> outputs;
     for (const motion_block_rec& r : records())

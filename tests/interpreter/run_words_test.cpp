@@ -7,6 +7,7 @@
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
+#include "executive/spindle.h"
 #include "executive/machine_keys.h"
 #include "executive/operator_actions.h"
 #include "executive/periodic_service.h"
@@ -151,6 +152,7 @@ TEST_F(RunWords, ProgramEndCountsShiftsTheCycleTimesAndResetsOverrides) {
     SCOPED_TRACE(resets);
     set_setting(SETTING_M30_RESETS_OVERRIDE, resets);
     reset_motion_queue();
+    pending_stop_code = 0;
     run_and_execute("M30", 'M', 30);
     EXPECT_EQ(execution_state.load(), EXEC_PROGRAM_END_M30);
     EXPECT_EQ(feed_override, resets ? 100 : 50);
