@@ -53,9 +53,6 @@ int16_t capture_input = -1;
 
 namespace {
 
-constexpr int16_t INPUT_DOOR = 9;               // the door switch
-constexpr int16_t INPUT_BANK2_DOOR = 5;         // the door's second-bank input (input 37)
-constexpr int16_t OUTPUT_AIR_BLAST = 38;
 constexpr int16_t FIRST_RELAY = 100;            // outputs from here are pulsed relays (command 14)
 constexpr int16_t RELAY_BASE = 84;              // relay n - 84 of command 14
 constexpr int16_t BEACON_PROGRAM_STOP = 2;
@@ -80,6 +77,9 @@ void post_value(int16_t command, int32_t value) {
   post_controller_command();
 }
 
+// The number of an input of the second bank within that bank.
+int16_t second_bank_input(int16_t input) { return int16_t(input - 32); }
+
 void beep_at_stop() {
   if (get_setting(SETTING_BEEP_AT_PROGRAM_STOPS) == 1) beep_request = -1;
 }
@@ -89,8 +89,8 @@ void request_door_open() {
   if ((common_switch_4() & CS4_NO_AUTO_DOOR_AT_M30) || par<PAR_A_DOOR_OPEN_ERRTIME>() == 0 ||
       get_setting(SETTING_AUTO_DOOR) != 1 || (common_switch_1() & CS1_SAFETY_CIRCUIT))
     return;
-  if (read_input(INPUT_DOOR) == 0 ||
-      ((common_switch_4() & CS4_DOOR_INPUT_ON_BANK_2) && read_input_bank2(INPUT_BANK2_DOOR) != 0))
+  if (read_input(INPUT_DOOR_SAFETY_SWITCH) == 0 ||
+      ((common_switch_4() & CS4_DOOR_INPUT_ON_BANK_2) && read_input_bank2(second_bank_input(INPUT_AUTO_DOOR_SWITCH_2)) != 0))
     auto_door_open_request = 1;
 }
 

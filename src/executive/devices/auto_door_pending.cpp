@@ -23,4 +23,6 @@ void queue_auto_door_block(int16_t direction, int32_t value) {
 // PENDING: open or close the door as the block's direction asks and wait for its switch.
 void run_auto_door_step() {}
 
-void reset_auto_door_words() { auto_door_open_request = 0; }
+void reset_auto_door_words() {
+  auto_door_open_request = 0;
+}
