@@ -171,6 +171,42 @@ inline constexpr int16_t ALARM_SCREEN_RESTORE_FAULT = 988;      // SCREEN RESTOR
 inline constexpr int16_t ALARM_TOO_MANY_FILES = 997;            // TOO MANY FILES HAVE BEEN OPENED ON THE CURRENT DEVICE
 inline constexpr int16_t ALARM_FILE_NOT_OPENED = 998;           // A FILE COULD NOT BE OPENED
 
+// --- M codes and run-time words of a program ---
+inline constexpr int16_t ALARM_TOOL_UNCLAMPED = 130;            // TOOL UNCLAMPED
+inline constexpr int16_t ALARM_NO_END_MOVE_FOR_CORNER = 294;    // NO END MOVE FOR G01 CHAMFER CORNER ROUNDING
+inline constexpr int16_t ALARM_NO_P_CODE = 313;                 // NO P CODE IN M98, M97, M96, G47 OR G65
+inline constexpr int16_t ALARM_INVALID_P_CODE_IN_CALL = 315;    // INVALID P CODE IN M97,M98,G47,M99
+inline constexpr int16_t ALARM_NO_LOOP_FOR_M_CODE = 327;        // NO LOOP FOR M CODE EXCEPT M97,98
+inline constexpr int16_t ALARM_INVALID_TOOL_NUMBER = 328;       // INVALID TOOL NUMBER
+inline constexpr int16_t ALARM_UNDEFINED_M_CODE = 329;          // UNDEFINED M CODE
+inline constexpr int16_t ALARM_M_CODE_DISABLED = 346;           // M CODE DISABLED
+inline constexpr int16_t ALARM_STOP_IN_CUTTER_COMP = 349;       // PROG STOP WITHOUT CANCELING CUTTER COMPENSATION
+inline constexpr int16_t ALARM_COMP_LOOK_AHEAD = 350;           // CUTTER COMPENSATION LOOK AHEAD ERROR
+inline constexpr int16_t ALARM_INVALID_P_CODE = 351;            // INVALID P CODE
+inline constexpr int16_t ALARM_AUX_AXIS_DISABLED = 357;         // AUX AXIS DISABLED
+inline constexpr int16_t ALARM_COOLANT_LOCKED_OFF = 363;        // COOLANT LOCKED OFF
+inline constexpr int16_t ALARM_NO_CIRC_INTERP_AUX_AXIS = 364;   // NO CIRC INTERP AUX AXIS
+inline constexpr int16_t ALARM_P_DEFINITION_ERROR = 365;        // P DEFINITION ERROR
+inline constexpr int16_t ALARM_INVALID_IJK_OR_Q = 371;          // INVALID I,J,K OR Q
+inline constexpr int16_t ALARM_INVALID_CODE_IN_DNC = 373;       // INVALID CODE IN DNC
+inline constexpr int16_t ALARM_SKIP_SIGNAL_FOUND = 378;         // SKIP SIGNAL FOUND
+inline constexpr int16_t ALARM_SKIP_SIGNAL_NOT_FOUND = 379;     // SKIP SIGNAL NOT FOUND
+inline constexpr int16_t ALARM_COMP_WITH_G103 = 387;            // CUTTER COMPENSATION NOT ALLOWED WITH G103
+inline constexpr int16_t ALARM_FEATURE_DISABLED = 391;          // FEATURE DISABLED
+inline constexpr int16_t ALARM_OUT_OF_TOOLS = 471;              // OUT OF TOOLS
+inline constexpr int16_t ALARM_INVALID_Q_CODE = 608;            // INVALID Q CODE
+inline constexpr int16_t ALARM_APC_PALLET_NOT_CLAMPED = 631;    // PALLET NOT CLAMPED
+inline constexpr int16_t ALARM_APC_PAL_NUM_CONFLICT = 635;      // APC-PAL NUM CONFLICT REC & CH
+inline constexpr int16_t ALARM_APC_NO_P_CODE = 905;             // NO P CODE IN M14, M15, M36
+inline constexpr int16_t ALARM_APC_INVALID_P_CODE = 906;        // INVALID P CODE IN M14, M15, M36 OR M50
+inline constexpr int16_t ALARM_APC_PROGRAM_NOT_LISTED = 909;    // APC-PROGRAM NOT LISTED
+inline constexpr int16_t ALARM_APC_PROGRAM_CONFLICT = 910;      // APC-PROGRAM CONFLICT
+inline constexpr int16_t ALARM_APC_NO_P_OR_Q_FOR_M49 = 913;     // APC-NO P CODE OR Q CODE FOR M49
+inline constexpr int16_t ALARM_APC_INVALID_P = 914;             // APC-INVALID P CODE
+inline constexpr int16_t ALARM_APC_ILLEGAL_NESTING = 915;       // APC-ILLEGAL NESTING G188 or M48
+inline constexpr int16_t ALARM_INDEXER_OUT_OF_POSITION = 944;   // INDEXER OUT OF POSITION
+inline constexpr int16_t ALARM_APC_INCOMPLETE_CHANGE = 954;     // APC-INCOMPLETE PALLET CHANGE
+
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
 inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP

@@ -26,6 +26,7 @@
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/derived_values.h"
+#include "executive/devices/auto_door.h"
 #include "executive/devices/beacon.h"
 #include "executive/devices/chip_conveyor.h"
 #include "executive/devices/coolant.h"
@@ -77,6 +78,7 @@
 #include "interpreter/motion_trace.h"
 #include "interpreter/run_control.h"
 #include "interpreter/run_tracking.h"
+#include "interpreter/run_words.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/block_words.h"
 #include "interpreter/canned_cycles.h"
@@ -84,6 +86,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/macro_variables.h"
+#include "interpreter/mcode_dispatch.h"
 #include "interpreter/motion_builders.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
@@ -186,6 +189,7 @@ void reset_control_ram() {
   reset_alarm_pages_words();
   reset_alarm_words();
   reset_axis_load_words();
+  reset_auto_door_words();
   reset_beacon_words();
   reset_block_builder_words();
   reset_chip_conveyor_words();
@@ -250,6 +254,7 @@ void reset_control_ram() {
   reset_execution_words();
   reset_machine_query_words();
   reset_macro_variable_words();
+  reset_mcode_dispatch_words();
   reset_motion_builder_words();
   reset_motion_queue_words();
   reset_move_feed_words();
@@ -260,6 +265,7 @@ void reset_control_ram() {
   reset_modal_state_words();
   reset_run_state_words();
   reset_run_tracking_words();
+  reset_run_words();
   reset_run_control_words();
   reset_motion_trace_words();
   // offsets

@@ -38,6 +38,16 @@ inline constexpr int16_t controller_tool_change = 4;
 inline constexpr int16_t controller_output_on = 9;
 inline constexpr int16_t controller_dwell = 11;
 inline constexpr int16_t controller_output_off = 14;
+// Commands of the run-time words of a program.
+inline constexpr int16_t controller_spindle_speed = 10;  // argument: the speed in the upper 16 bits
+inline constexpr int16_t controller_spigot_position = 53;
+inline constexpr int16_t controller_pallet_step = 54;
+inline constexpr int16_t controller_pallet_orient = 55;
+inline constexpr int16_t controller_air_blast_time = 202;
+inline constexpr int16_t controller_user_input = 210;     // LATHE: controller_user_input_lathe
+inline constexpr int16_t controller_user_input_lathe = 114;
+inline constexpr int16_t controller_pallet_select = 214;
+inline constexpr int16_t controller_pallet_change = 215;
 
 extern controller_mailbox_rec controller_mailbox;
 extern std::atomic<int16_t> controller_status_words[8];  // bit 15 set by the controller side

@@ -70,6 +70,10 @@ inline constexpr int16_t OUTPUT_TSC_PUMP = 27;             // through-spindle co
 inline constexpr int16_t OUTPUT_GREEN_BEACON = 28;         // Green Beacon On
 inline constexpr int16_t OUTPUT_RED_BEACON = 29;           // Red Beacon On
 
+// --- outputs of the second word (32..63) and second-bank inputs (32 + n) ---
+inline constexpr int16_t OUTPUT_AIR_BLAST = 38;            // air blast of M83 / M84
+inline constexpr int16_t INPUT_AUTO_DOOR_SWITCH_2 = 37;    // second-bank input 5: the automatic door's second switch
+
 // --- outputs of the spindle drive (64 + n) ---
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_REVERSE = 66;   // Spindle Reverse of the spindle drive

@@ -93,6 +93,11 @@ inline constexpr int16_t PAR_PWR_FAULT_THRESHOLD = 730;
 inline constexpr int16_t PAR_PWR_FAULT_MAX_TIME = 731;
 inline constexpr int16_t PAR_HV_ENABLE_OUTPUT = 735;
 inline constexpr int16_t PAR_TC_CAROUSEL_AXIS = 804;
+inline constexpr int16_t PAR_A_BRAKE_DELAY = 69;          // ms dwell after the A brake is released (M11)
+inline constexpr int16_t PAR_SPINDLE_STEPS_PER_REV = 79;  // spindle encoder counts per turn
+inline constexpr int16_t PAR_B_BRAKE_DELAY = 175;         // ms dwell after the B brake is released (M13)
+inline constexpr int16_t PAR_SPINDLE_ORIENT_OFFSET = 257; // the spindle's orientation angle
+inline constexpr int16_t PAR_SHOWER_COOLANT_RELAY = 799;  // output of the shower coolant, 0 none
 
 // With the digital spindle drive (COMMON SWITCH 3 bit 0x800, "ZELK VECTOR DRIVE").
 inline bool digital_spindle_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }

@@ -33,6 +33,16 @@ extern std::atomic<uint8_t> hold_to_run_input;  // controller status byte; bit 0
 void execute_aux_axis_word();                // 'B': moves an auxiliary axis
 void set_spindle_tool_number(int16_t tool);  // 't': the tool in the spindle without a change
 
+void set_spindle_tool_number_direct(int16_t tool);  // 't' for tool changer type 9
+// The tool carousel to a pocket: absolutely (mode 0) or by the shortest signed difference (mode 2).
+void step_carousel(int16_t pocket, int16_t mode);
+// Queues the carousel move to a pocket's angle the shorter way round.
+void move_carousel_to_pocket(int16_t pocket, int16_t mode);
+
+// value plus (G43) or minus (G44) the length geometry and wear of the tool the H word names;
+// unchanged under G49, without H or for an offset number above 200. With 0: the active offset.
+int32_t apply_tool_length_offset(int32_t value);
+
 // The override reset and the check of the block's axes: machine_conditions.h.
 // The X, Y and Z components of the tool-axis direction of the gimbal spindle at angles a and b (0.001 degree).
 void compute_tilt_vector(int32_t a, int32_t b, double* components);

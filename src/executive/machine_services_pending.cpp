@@ -4,10 +4,12 @@
 #include "executive/global_keys.h"
 #include "executive/operator_actions.h"
 #include "executive/block_builders.h"
+#include "interpreter/block_parser.h"
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
+#include "offsets/offset_tables.h"
 
 // PENDING: the tool-changer steps set it while they run.
 int16_t tool_changer_step;
@@ -63,4 +65,21 @@ void reset_machine_service_words() {
   controller_reported_program = -1;
   controller_reported_source = 0;
   controller_override_state = 0;
+}
+
+// PENDING: the tool in the spindle of tool changer type 9 without a change.
+void set_spindle_tool_number_direct(int16_t) {}
+// PENDING: queue the carousel axis move to the pocket.
+void step_carousel(int16_t, int16_t) {}
+// PENDING: queue the carousel move to the pocket's angle the shorter way round.
+void move_carousel_to_pocket(int16_t, int16_t) {}
+
+// PENDING: with tool groups an H of 1000..2999 stands for the length offset number of the group's
+// entry chosen last; until the tool groups are built H names the offset itself.
+int32_t apply_tool_length_offset(int32_t value) {
+  const int16_t g = modal_codes[GROUP_LENGTH_COMP];
+  const int32_t h = block_word_values[letter_slot('H')];
+  if ((g != 43 && g != 44) || h < 1 || h > 200) return value;
+  const int32_t length = tool_offset_table[TOOL_LENGTH_GEOMETRY][h - 1] + tool_offset_table[TOOL_LENGTH_WEAR][h - 1];
+  return g == 43 ? value + length : value - length;
 }

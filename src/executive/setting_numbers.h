@@ -103,3 +103,13 @@ inline constexpr int16_t SETTING_G51_X_AXIS_SCALE = 188;        // 189 Y, 190 Z 
 inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // 60 X-, 61 Y+, 62 Y- follow
 inline constexpr int16_t SETTING_TOOL_PROBE_WIDTH = 63;
 inline constexpr int16_t SETTING_OFFSET_FORMAT_TYPE = 157;
+
+// --- settings the M codes and run-time words read ---
+inline constexpr int16_t SETTING_POWER_OFF_AT_M30 = 2;
+inline constexpr int16_t SETTING_COOLANT_OVERRIDE = 32;       // 0 OFF (locked off), 1 NORMAL, 2 IGNORE
+inline constexpr int16_t SETTING_M00_AFTER_M06 = 42;
+inline constexpr int16_t SETTING_SKIP_SAME_TOOL_CHANGE = 49;
+inline constexpr int16_t SETTING_M30_RESETS_OVERRIDE = 83;
+inline constexpr int16_t SETTING_M39_LOCKOUT = 86;
+inline constexpr int16_t SETTING_ORIENT_A1_ON_M50 = 192;
+inline constexpr int16_t SETTING_ORIENT_A2_ON_M50 = 194;

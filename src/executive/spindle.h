@@ -35,5 +35,15 @@ int32_t limit_spindle_speed(int32_t speed);
 // Queues the spindle-running check when one is pending; 0.
 int16_t flush_pending_sync_block();
 
+// --- the spindle words of a program (interpretation time, queued as blocks) ---
+// -1 when the tool is clamped (the draw-bar inputs and the tool-unclamp output agree), else 0.
+int16_t is_tool_clamped();
+// M03 (3), M04 (4), M05 (5): the direction outputs as output blocks, spindle_direction 1, -1 or 0.
+void run_spindle_command(int16_t code);
+// Both direction outputs off and the synchronisation block; the spindle-orient state cleared.
+void queue_spindle_stop();
+// The gear change the speed asks for (unless DISABLE GEAR BOX), then the speed block; 0.
+int16_t queue_spindle_speed_word(int32_t speed);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_spindle_words();

@@ -1,7 +1,9 @@
 // Stand-ins for the spindle, gear and tool functions until they are built.
 #include "executive/spindle.h"
 
+#include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
 #include "executive/devices/door_hold.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
@@ -55,4 +57,37 @@ void reset_spindle_words() {
   spindle_check_pending = 0;
   commanded_spindle_speed = 0;
   commanded_spindle_direction = 0;
+}
+
+// PENDING: the draw-bar inputs (tool clamped / unclamped) read against the tool-unclamp output;
+// until then the tool counts as clamped while the unclamp output is off.
+int16_t is_tool_clamped() { return read_output(OUTPUT_UNCLAMP_TOOL) ? int16_t(0) : int16_t(-1); }
+
+// PENDING: the synchronisation block between a reversal and the new direction, and the
+// spindle check after a start (queue_spindle_check of the tool changer).
+void run_spindle_command(int16_t code) {
+  if (code == 3 || code == 4) {
+    const int16_t on = code == 3 ? OUTPUT_DRIVE_SPINDLE_FORWARD : OUTPUT_DRIVE_SPINDLE_REVERSE;
+    const int16_t off = code == 3 ? OUTPUT_DRIVE_SPINDLE_REVERSE : OUTPUT_DRIVE_SPINDLE_FORWARD;
+    queue_mcode_block(off, 0);
+    queue_mcode_block(on, 1);
+    spindle_direction = code == 3 ? int16_t(1) : int16_t(-1);
+  } else if (code == 5) {
+    flush_pending_sync_block();
+    queue_spindle_stop();
+  }
+}
+
+// PENDING: the synchronisation block after the two outputs and the orient state of the tool changer.
+void queue_spindle_stop() {
+  queue_mcode_block(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+  queue_mcode_block(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+  spindle_direction = 0;
+}
+
+// PENDING: the gear change (queue_gear_change) by the gear-change speed parameter, unless the
+// block gives M41 or M42 against it; until then only the speed block.
+int16_t queue_spindle_speed_word(int32_t speed) {
+  queue_spindle_speed_block(speed);
+  return 0;
 }

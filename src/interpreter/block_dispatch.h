@@ -9,14 +9,19 @@
 // --- state ---
 extern int16_t tool_group_length_offset;    // length offset number of the tool-group entry chosen last, -1 none
 extern int16_t tool_group_diameter_offset;  // its diameter offset number, -1 none
+extern int16_t pocket_preselect_deferred;   // 1: the restart scan passed a T word; the next M06 selects the pocket
 
 // --- steps of a block (each sets multistep_code_state 0 when the block is done) ---
 void dispatch_nonmodal_gcode(int16_t code);  // one step of the block's non-modal G code
 void apply_work_offset_selection();          // the block's G52 G54-G59 G110-G129 G154 selection
-void queue_block_words(int16_t state);       // the block's M, S, T, H and other words
+// The block's auxiliary axes, T, M, S, H and macro G words from state s; the
+// state becomes 0 when they are all queued (it stays while the queue lacks
+// room). 0, or the non-zero pending_stop_code an M or S word left.
+int16_t queue_block_words(int16_t state);
 void run_canned_cycle();                     // one step of the active canned cycle
-// Interprets one address word of the block at once ('S', 'M'); 0 or an alarm number.
-int16_t interpret_address_word(int16_t letter);
+// Queues one address word of the block (C U V W G H M P S) at the write
+// index; 0 or the alarm number left in pending_stop_code.
+int16_t interpret_address_word(int16_t letter, int32_t value);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_dispatch_words();

@@ -21,3 +21,12 @@ int16_t tokenize_dprnt_text(int16_t end, int16_t* out_pos, int16_t* in_pos, int1
 // Prints the DPRNT statement whose '!' item lies at data[position] and the
 // rest of its block over RS-232; 0, or a negative stop code.
 int16_t output_dprnt(const uint8_t* data, int32_t position);
+
+// --- block comments and the sleep block ---
+inline constexpr int16_t block_comment_limit = 39;  // characters a comment gives at most
+// Copies the text between '(' and ')' of the block at position (program
+// memory; a negative position: the current device-file line) into buffer
+// (block_comment_limit + 1 bytes), 0-ended; the length, 0 without a comment.
+int16_t read_block_comment(int32_t position, char* buffer);
+void queue_sleep_block();   // M95 (hh:mm) at interpretation time
+void start_sleep_mode();    // M95 when the executor reaches it

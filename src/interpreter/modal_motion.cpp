@@ -77,11 +77,11 @@ void interpret_modal_motion_block() {
 void add_spindle_restart_codes() {
   if (!(common_switch_3() & CS3_CONCURRENT_SPINDLE)) return;
   if (has('S')) {
-    interpret_address_word('S');
+    interpret_address_word('S', word('S'));
     block_word_counts[letter_slot('S')] = 0;
   }
   if (has('M') && (word('M') == 3 || word('M') == 4)) {
-    interpret_address_word('M');
+    interpret_address_word('M', word('M'));
     block_word_counts[letter_slot('M')] = 0;
   }
 }

@@ -28,8 +28,6 @@ int16_t graphics_segment_type;
 int16_t remote_flags_word;
 // PENDING: mark the executor's block records free.
 void mark_executor_records_free() {}
-// PENDING: clear the M-code sequence words of a program reset.
-void clear_mcode_sequence_words() {}
 // PENDING: restore the executor's modal word.
 void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;

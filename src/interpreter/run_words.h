@@ -1,7 +1,26 @@
-// Run-time word blocks as the block executor starts them: the M blocks by
-// their run-time code and the spindle speed word. CNC thread.
+// Run-time word blocks as the block executor starts them (the main loop's
+// block start, CNC thread): the M blocks by their run-time code, the spindle
+// speed word, the check before every spindle start, and the run-time side of
+// the stops, ends, jumps, outputs and the input block. Owns the capture words
+// of M93; nothing in battery-backed memory.
 #pragma once
 #include <cstdint>
 
-void execute_m_block(int16_t code);  // the run-time M code of the record at the read index
-void execute_spindle_speed_block();  // 'S': the speed of the record at the read index to the controller
+// --- state ---
+extern int16_t capture_axis;   // the axis of M93, -1 none
+extern int16_t capture_input;  // its input, -1 none
+
+// --- run-time words (the record at the queue's read index) ---
+void execute_m_block(int16_t code);  // the run-time code table
+void execute_spindle_speed_block();  // 'S': the speed to the controller after the clamp check
+// Before any spindle start: 0, or the alarm (130, 954, 631) that was posted,
+// after which the program execution has been reset.
+int16_t check_tool_clamped();
+void optional_stop(int32_t argument);  // code 32: 1 M01, 6 the stop after a tool change
+void count_program_end();              // code 30: the end of M30
+void jump_if_input_off();              // code 96
+void start_user_input();               // code 109
+void execute_output_block();           // code 100: value n x 256 + s
+
+// Puts this area's RAM words back to their values at program start.
+void reset_run_words();

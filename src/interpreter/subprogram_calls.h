@@ -15,5 +15,13 @@ extern int16_t macro_local_level;  // 0..9, the level of the macro locals
 extern int16_t run_source_flags;   // where the running program comes from
 extern int16_t call_file_marker;   // block marker of a device-file call level, stamped into the next record
 
+// --- calls and jumps ---
+// Position of block N label from the start of the running program, -1 when there is none.
+int32_t find_sequence_from_start(int32_t label);
+void call_subprogram(int32_t number);  // M98 P: result in pending_stop_code
+void m99_return_or_jump();             // M99
+int16_t call_gcode_macro(int16_t g);   // a G code of parameters 91-100; 0 or 330
+int16_t call_mcode_macro(int16_t m);   // an M code of parameters 81-90; 0 or 330
+
 // Puts this area's RAM words back to their values at program start.
 void reset_subprogram_call_words();

@@ -17,5 +17,11 @@ int16_t tool_in_called_group(int16_t tool);
 int16_t check_group_tool_vibration();
 extern int16_t active_tool_group_code;  // tool group code (1000..2999) of the tool group in use, 0 none
 
+// --- tool groups as the M codes of a program ask for them ---
+int16_t find_tool_group(int16_t code);     // the index (1..) of the group with that code, -1 none
+int16_t select_group_tool(int16_t index);  // the group's next usable tool, below 1 when none is left
+// A plain tool number 1..tool count as it is; a group code 1000..2999 the group's usable tool; below 1 none.
+int16_t find_group_tool(int16_t tool_or_code);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_management_words();

@@ -40,5 +40,17 @@ void draw_pallet_changer_io_panel();
 // The pallet door switch (input 24): 1 while the pallet is in place and its door closed.
 int16_t read_pallet_switch_input();
 
+// --- the pallet M codes of a program ---
+extern int16_t pallet_not_clamped;  // non-zero: a pallet change did not complete (blocks a spindle start)
+// The 'M' block with code 50 that carries a pallet step (300 type 3; 800 types 4, 5) and a value.
+void queue_pallet_step_block(int16_t step, int32_t value);
+void pallet_m14_m15_operation(int16_t state);  // M14 (0), M15 (1)
+void pallet_m17_step();
+void pallet_m18_step();
+void pallet_change_operation(int16_t code);    // the changer's part of M50 and M90
+void step_pallet_sequence(int16_t value);      // run-time pallet step of changer type 2
+// G188 and the pallet jump (code 301): the program the schedule lists for the pallet at the machine; 0.
+int16_t run_program_for_pallet(int16_t code);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();

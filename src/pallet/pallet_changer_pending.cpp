@@ -1,6 +1,10 @@
 // Stand-ins for the pallet changers until the pallet-changer area is built.
 #include "pallet/pallet_changer.h"
 
+#include "executive/alarm_numbers.h"
+#include "executive/block_builders.h"
+#include "interpreter/motion_queue.h"
+
 // PENDING: type 3: -1 when the pallet axis is not zeroed or between stations and input 27 is on.
 int16_t pallet_changer_needs_recovery() { return 0; }
 // PENDING: types 4 and 5: alarm 952 and -1 while input 27 or 28 is on.
@@ -33,9 +37,35 @@ void reset_pallet_state() {}
 int16_t get_pallet_at_machine() { return 0; }
 
 void reset_pallet_changer_words() {
+  pallet_not_clamped = 0;
   pallet_pool_count = 0;
   pallet_fault_code = 0;
 }
 
 // PENDING: the pallet changer's inputs, outputs and states panel.
 void draw_pallet_changer_io_panel() {}
+
+int16_t pallet_not_clamped;
+
+// PENDING: the pallet changer's step builder; the record is built already.
+void queue_pallet_step_block(int16_t step, int32_t value) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_queue[slot].letter = 'M';
+  motion_queue[slot].code = 50;
+  motion_queue[slot].radius = step;
+  motion_queue[slot].value = value;
+  commit_motion_block();
+}
+// PENDING: type 2 runs its operation for pallet P (alarm blocks 905, 906); other types alarm block 329.
+void pallet_m14_m15_operation(int16_t) { queue_special_block(ALARM_UNDEFINED_M_CODE); }
+// PENDING: type 2 its own sequence; type 3 step 200, types 4, 5 step 2400; others alarm block 329.
+void pallet_m17_step() { queue_special_block(ALARM_UNDEFINED_M_CODE); }
+// PENDING: type 2 its own sequence; type 3 step 100, types 4, 5 step 2300; others alarm block 329.
+void pallet_m18_step() { queue_special_block(ALARM_UNDEFINED_M_CODE); }
+// PENDING: alarm block 613 in cutter compensation; the change sequence of the changer type.
+void pallet_change_operation(int16_t) {}
+// PENDING: the type-2 changer's run-time step.
+void step_pallet_sequence(int16_t) {}
+// PENDING: start the program that the pallet schedule lists for the pallet at the machine.
+int16_t run_program_for_pallet(int16_t) { return 0; }

@@ -85,5 +85,32 @@ int16_t side_mount_action_allowed(int16_t action);
 void show_tc_please_wait(int16_t on);  // "PLEASE WAIT..." on the message line, or cleared
 int16_t get_carousel_pocket();         // the pocket at the tool-change position
 
+// --- the changer's blocks that the M codes of a program queue ---
+extern int16_t tc_direct_change;  // 1: the changer takes a commanded tool at once (M06 without pocket steps, M39 full rotation)
+// Internal command 180 and its device codes (the value and first parameter of a 'T' record).
+inline constexpr int32_t DEVICE_COMMAND_180 = 180;
+inline constexpr int32_t DEVICE_SPINDLE_ORIENT_DRIVE = 10077;  // orientation by the digital spindle drive
+inline constexpr int32_t DEVICE_SHUTTLE_OUT = 10150;
+inline constexpr int32_t DEVICE_SHUTTLE_CYCLE = 10151;          // shuttle out and in
+inline constexpr int32_t DEVICE_SPINDLE_ORIENT = 10152;
+inline constexpr int32_t DEVICE_TOOL_CLAMP = 10155;
+inline constexpr int32_t DEVICE_TOOL_UNCLAMP = 10156;
+inline constexpr int32_t DEVICE_SPINDLE_CHECK = 10158;
+inline constexpr int32_t DEVICE_TURRET_END = 10164;
+// Queues the orientation to angle (0.001 degree): flag 0 device 10152, flag -1 device 10077
+// (nothing without the digital spindle drive); 0.
+int16_t queue_spindle_orient(int32_t angle, int16_t flag);
+// The spindle-running check after a speed or direction change (device 10158).
+void queue_spindle_check();
+int16_t find_tool_pocket(int16_t tool);   // the pocket that holds the tool, 0 none
+void queue_tool_number_block(int16_t tool);  // 't': the tool in the spindle without a change
+void queue_shuttle_out();                 // device 10150
+void queue_shuttle_cycle();               // device 10151
+void finish_turret_rotation();            // device 10164, the end step of M39
+void queue_tool_unclamp_step();           // M82: two Z blocks at the present target, device 10156
+void queue_tool_clamp_step();             // M86: the same with device 10155
+void queue_z_target_block(int32_t z);     // a Z positioning block to z; z becomes the Z target
+void finish_tool_changer_program();       // type 10: the end-of-program step
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

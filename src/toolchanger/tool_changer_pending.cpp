@@ -1,6 +1,9 @@
 // Stand-ins for the tool changers until the tool-changer area is built.
 #include "toolchanger/tool_changer.h"
 
+#include "executive/block_builders.h"
+#include "interpreter/motion_queue.h"
+
 int16_t tool_changer_drive_kind;
 
 // PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
@@ -111,7 +114,58 @@ void reset_tool_changer_words() {
   tc_request_word = 0;
   staging_tool = 0;
   shuttle_tool = 0;
+  tc_direct_change = 0;
 }
 
 // PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
 void execute_device_block(int32_t) {}
+
+// PENDING: the changer types that change directly set it at start-up.
+int16_t tc_direct_change;
+
+namespace {
+// A recognisable 'T' record of internal command 180 with its device code and argument.
+void queue_device_180(int32_t device, int32_t argument) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_block_rec& r = motion_queue[slot];
+  r.letter = 'T';
+  r.code = INTERNAL_WORD_CODE;
+  r.value = DEVICE_COMMAND_180;
+  block_parameter_a(r) = device;
+  block_parameter_b(r) = argument;
+  commit_motion_block();
+}
+}  // namespace
+
+// PENDING: the changer's orientation sequence (spindle lock, orient state); the record is the changer's.
+int16_t queue_spindle_orient(int32_t angle, int16_t flag) {
+  if (flag == -1 && !digital_spindle_drive()) return 0;
+  queue_device_180(flag == -1 ? DEVICE_SPINDLE_ORIENT_DRIVE : DEVICE_SPINDLE_ORIENT, angle);
+  return 0;
+}
+// PENDING: with COMMON SWITCH 2 bit 0x80000000 only mark the synchronisation block pending.
+void queue_spindle_check() { queue_device_180(DEVICE_SPINDLE_CHECK, 0); }
+// PENDING: look the tool up in the pocket tool table.
+int16_t find_tool_pocket(int16_t) { return 0; }
+// PENDING: the changer's tool number block; the record is built already.
+void queue_tool_number_block(int16_t tool) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_queue[slot].letter = 't';
+  motion_queue[slot].code = INTERNAL_WORD_CODE;
+  motion_queue[slot].value = tool;
+  commit_motion_block();
+}
+// PENDING: the shuttle steps of the changer.
+void queue_shuttle_out() { queue_device_180(DEVICE_SHUTTLE_OUT, 0); }
+void queue_shuttle_cycle() { queue_device_180(DEVICE_SHUTTLE_CYCLE, 0); }
+// PENDING: the changer's end step of M39.
+void finish_turret_rotation() { queue_device_180(DEVICE_TURRET_END, 0); }
+// PENDING: the two Z blocks at the present Z target before the device step.
+void queue_tool_unclamp_step() { queue_device_180(DEVICE_TOOL_UNCLAMP, 0); }
+void queue_tool_clamp_step() { queue_device_180(DEVICE_TOOL_CLAMP, 0); }
+// PENDING: the Z positioning block (word kind 2) and the new Z target.
+void queue_z_target_block(int32_t) {}
+// PENDING: the side-mount changer's end-of-program step.
+void finish_tool_changer_program() {}

@@ -11,5 +11,11 @@ extern int32_t tsc_spindle_speed_limit;   // spindle speed limit while the coola
 // The pressure monitor of the running through-spindle coolant.
 void monitor_tsc();
 
+// Queues the output steps of the through-spindle coolant: type 4 the switch-on of M88, 0 the
+// switch-off of M89 and M30, 3 the switch-off at a program stop; a type above 4 queues nothing.
+void queue_through_spindle_coolant(int16_t type, int16_t state);
+// Run-time code 88: the through-spindle coolant step of the block at the read index.
+void execute_tsc_step();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_coolant_words();

@@ -9,3 +9,20 @@ void clear_nuv_restart_record() {}
 void start_nuv_powerup_purge() {}
 // PENDING: second-bank input 6 (types 1, 2) or 19 (type 3), else 0.
 int16_t read_nuv_input() { return 0; }
+
+// PENDING: the unit type from its parameter.
+int16_t nuv_unit_type() { return 0; }
+// PENDING: the unit's pending-action word.
+int16_t nuv_action_pending() { return 0; }
+// PENDING: the unit's stop step (pump off while the program stands).
+void nuv_program_stop_step() {}
+// PENDING: the unit's step before a tool change.
+void nuv_before_tool_change() {}
+// PENDING: the unit's step after a tool change.
+void nuv_after_tool_change() {}
+// PENDING: queue the unit's M91 record.
+void nuv_m91_step() {}
+// PENDING: queue the unit's record for M101-M103 with the block's words.
+void nuv_mcode_step(int16_t) {}
+// PENDING: send the unit the command of the record at the read index.
+void nuv_run_step() {}
