@@ -170,6 +170,15 @@ void change_axis_tab(int16_t direction) {
   request_full_redraw();
 }
 
+// After a cursor move that stayed on the page: the column remembered for
+// PAGE UP/DOWN, the cursor placed and the page redrawn.
+void end_cursor_move() {
+  if (pg.current_group == parameter_dgnos_group) return;
+  pg.column_memory = pg.cursor->column;
+  update_parameter_cursor();
+  pg.redraw = -1;
+}
+
 void cursor_down(const parameter_line_rec& line) {
   parameter_cursor_rec& c = *pg.cursor;
   if (is_bit_kind(parameter_line_kind(line))) {
@@ -188,10 +197,7 @@ void cursor_down(const parameter_line_rec& line) {
       c.column = col;
     }
   }
-  if (pg.current_group == parameter_dgnos_group) return;
-  pg.column_memory = pg.cursor->column;
-  update_parameter_cursor();
-  pg.redraw = -1;
+  end_cursor_move();
 }
 
 void land_on_line_end() {
@@ -219,10 +225,7 @@ void cursor_up(const parameter_line_rec& line) {
       c.column = col;
     }
   }
-  if (pg.current_group == parameter_dgnos_group) return;
-  pg.column_memory = pg.cursor->column;
-  update_parameter_cursor();
-  pg.redraw = -1;
+  end_cursor_move();
 }
 
 // PAGE UP / PAGE DOWN: the column kept in column_memory, else the nearest shown one below it.

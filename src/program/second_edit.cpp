@@ -97,18 +97,25 @@ int16_t open_copy_in_pane() {
   return 2;
 }
 
-// A new empty copy at the end of memory.
-int16_t write_new_copy(int32_t copy) {
-  if (free_bytes() < new_copy_bytes) {
+// The directory entry of a copy of `bytes` bytes about to be written at
+// memory_used_end; -1 (with its message) when memory or the directory is full,
+// checked before anything is written so no text lies in memory unlisted.
+int16_t enter_copy(int32_t copy, int32_t bytes) {
+  if (free_bytes() < bytes) {
     show_text(MESSAGE_MEMORY_FULL);
-    return 0;
+    return -1;
   }
   if (program_count >= max_directory_count) {
     show_text(MESSAGE_DIR_FULL);
-    return 0;
+    return -1;
   }
+  return insert_directory_entry(copy, memory_used_end, false);
+}
+
+// A new empty copy at the end of memory.
+int16_t write_new_copy(int32_t copy) {
   const int32_t at = memory_used_end;
-  const int16_t j = insert_directory_entry(copy, at, false);
+  const int16_t j = enter_copy(copy, new_copy_bytes);
   if (j < 0) return 0;
   std::memcpy(program_memory + at, empty_header, sizeof empty_header);
   write_header_number(at, copy);
@@ -134,16 +141,8 @@ int16_t copy_source(int16_t source, int32_t copy) {
     show_text(MESSAGE_SYSTEM_ERROR);
     return 0;
   }
-  if (free_bytes() < length) {
-    show_text(MESSAGE_MEMORY_FULL);
-    return 0;
-  }
-  if (program_count >= max_directory_count) {
-    show_text(MESSAGE_DIR_FULL);
-    return 0;
-  }
   const int32_t at = memory_used_end;
-  const int16_t j = insert_directory_entry(copy, at, false);
+  const int16_t j = enter_copy(copy, length);
   if (j < 0) return 0;
   std::memmove(program_memory + at, program_memory + from, size_t(length - 2));
   program_memory[at + length - 2] = 0;

@@ -13,6 +13,7 @@
 #include "executive/controller_registers.h"
 #include "executive/devices/beacon.h"
 #include "executive/devices/keypad_link.h"
+#include "keypad_link_support.h"
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
 #include "executive/remote_jog.h"
@@ -21,13 +22,10 @@
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
-
-bytes sent_bytes() {
-  uint8_t out[512];
-  int16_t n = take_keypad_link_sent_hw(out, 512);
-  return bytes(out, out + n);
-}
+using keypad_test::bytes;
+using keypad_test::decode;
+using keypad_test::framed_link;
+using keypad_test::sent_bytes;
 
 struct keypad_link : exec_core_test {
   void SetUp() override {
@@ -47,27 +45,6 @@ struct keypad_link : exec_core_test {
     for (int16_t i = 0; i < alarm_count; ++i)
       if (alarm_list[i] == n) return true;
     return false;
-  }
-  // A framed link as the start-up leaves it for a version-90 board.
-  static void framed_link() {
-    init_pendant_devices();
-    keypad_link_mode = 2;
-    keypad_link_devices[1] = 2;
-    link_channels[2].device = 1;
-    sent_bytes();
-  }
-  // Feeds bytes to the keypad port and returns every key the decoder gives.
-  static std::vector<int16_t> decode(const bytes& in) {
-    inject_keypad_link_bytes_hw(in.data(), int16_t(in.size()));
-    std::vector<int16_t> keys;
-    for (int i = 0; i < 200; ++i) {
-      int16_t key = 0;
-      if (read_link_key(&key))
-        keys.push_back(key);
-      else if (!keypad_link_byte_waiting_hw())
-        break;
-    }
-    return keys;
   }
 };
 

@@ -10,6 +10,7 @@
 #include "emulator/hw_hooks.h"
 #include "exec_core_fixture.h"
 #include "executive/devices/keypad_link.h"
+#include "keypad_link_support.h"
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
 #include "executive/remote_jog.h"
@@ -17,36 +18,18 @@
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
-
-bytes sent_bytes() {
-  uint8_t out[512];
-  int16_t n = take_keypad_link_sent_hw(out, 512);
-  return bytes(out, out + n);
-}
+using keypad_test::bytes;
+using keypad_test::decode;
+using keypad_test::framed_link;
+using keypad_test::sent_bytes;
 
 struct remote_jog : exec_core_test {
   void SetUp() override {
     exec_core_test::SetUp();
-    init_pendant_devices();
-    keypad_link_mode = 2;
-    keypad_link_devices[1] = 2;
-    link_channels[2].device = 1;
-    sent_bytes();
+    framed_link();
   }
   // The pendant's bytes through the keypad port; returns the keys decoded.
-  static std::vector<int16_t> receive(const bytes& in) {
-    inject_keypad_link_bytes_hw(in.data(), int16_t(in.size()));
-    std::vector<int16_t> keys;
-    for (int i = 0; i < 200; ++i) {
-      int16_t key = 0;
-      if (read_link_key(&key))
-        keys.push_back(key);
-      else if (!keypad_link_byte_waiting_hw())
-        break;
-    }
-    return keys;
-  }
+  static std::vector<int16_t> receive(const bytes& in) { return decode(in); }
   // A status frame as the pendant escapes it.
   static std::vector<int16_t> status(int8_t delta, uint8_t selector, uint8_t shuttle, uint16_t buttons,
                                      uint8_t flag = 0) {

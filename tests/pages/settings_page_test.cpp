@@ -26,42 +26,21 @@
 #include "screen/status_bar.h"
 #include "transfer/file_requests.h"
 #include "pages_fixture.h"
+#include "settings_page_driver.h"
 
 namespace {
 
-struct settings_page : pages_fixture {
-  screen_window_rec* rec = nullptr;
+struct settings_page : pages_fixture, settings_page_driver {
   void SetUp() override {
     pages_fixture::SetUp();
     keypad_switch_word.store(0x400);
     memory_lock_armed = 0;
     file_board_version_major = 11;
-    current_page = PAGE_SETTINGS;
-    rec = find_screen_window(PAGE_SETTINGS);
-    set_viewport(rec->x, rec->y, desc_width(rec->desc), desc_height(rec->desc));
-    rec->drawn = 0;
-    pass(0);
-    rec->drawn = 255;
-    pass(0);        // onto the tab strip
-    pass(KWRITE);   // into GENERAL
-    pass(0);
+    open_settings_page();  // into GENERAL
   }
   void TearDown() override {
     keypad_switch_word.store(0);
     debug_display_mode = 0;
-  }
-  // One screen pass of the page with key (0: none).
-  void pass(int16_t key) {
-    if (key) filter_settings_key(key);
-    draw_settings_page(rec);
-    rec->redraw = 0;
-  }
-  void type(const char* text) {
-    for (const char* p = text; *p; ++p) {
-      input_line[input_line_length++] = *p;
-      input_line[input_line_length] = 0;
-      pass(*p);
-    }
   }
   static int16_t at() { return int16_t(settings_cursors[settings_group].index + 1); }
   static int16_t page() { return settings_cursors[settings_group].page; }

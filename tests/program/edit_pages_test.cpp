@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string screen_text() {
-  std::string out;
-  for (const auto& row : screen_text_map) {
-    out.append(row, sizeof row);
-    out += '\n';
-  }
-  return out;
-}
-
-bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
-
 int not_found_calls;
 int16_t count_not_found() {
   ++not_found_calls;

@@ -19,6 +19,31 @@
 #include "screen/status_bar.h"
 #include "transfer/memory_walk.h"
 
+// Every block from the one at `at` to the program's end, one text a line.
+inline std::string blocks_text(int32_t at) {
+  std::string out;
+  while (program_memory[at] == '@') {
+    block_to_text(at, scratch_line_2, 0);
+    out += reinterpret_cast<const char*>(block_line_buffer);
+    out += '\n';
+    int32_t next = step_block(at, 1);
+    if (next == at) break;
+    at = next;
+  }
+  return out;
+}
+
+// The whole text screen, one row a line, and whether it shows `text`.
+inline std::string screen_text() {
+  std::string out;
+  for (const auto& row : screen_text_map) {
+    out.append(row, sizeof row);
+    out += '\n';
+  }
+  return out;
+}
+inline bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
+
 inline constexpr int16_t pane_x = 4, pane_y = 34, pane_w = 506, pane_h = 468;
 
 struct editor_test : ::testing::Test {
@@ -81,19 +106,7 @@ struct editor_test : ::testing::Test {
     return reinterpret_cast<const char*>(block_line_buffer);
   }
   // Every block of the edited program, one text a line.
-  static std::string program_text() {
-    std::string out;
-    int32_t at = program_offsets[tail_program];
-    while (program_memory[at] == '@') {
-      block_to_text(at, scratch_line_2, 0);
-      out += reinterpret_cast<const char*>(block_line_buffer);
-      out += '\n';
-      int32_t next = step_block(at, 1);
-      if (next == at) break;
-      at = next;
-    }
-    return out;
-  }
+  static std::string program_text() { return blocks_text(program_offsets[tail_program]); }
   // The text a line would show for typed program text.
   static std::string shown(const char* line) { return detokenize(tokenize(line)); }
   // The highlighted characters of the cursor block, shifted back.

@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string screen_text() {
-  std::string out;
-  for (const auto& row : screen_text_map) {
-    out.append(row, sizeof row);
-    out += '\n';
-  }
-  return out;
-}
-bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
-
 int16_t height(const window_rec& w) { return int16_t(w.y1 - w.y0 + 1); }
 
 struct program_view : editor_test {

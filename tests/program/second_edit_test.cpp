@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string screen_text() {
-  std::string out;
-  for (const auto& row : screen_text_map) {
-    out.append(row, sizeof row);
-    out += '\n';
-  }
-  return out;
-}
-bool screen_shows(const std::string& text) { return screen_text().find(text) != std::string::npos; }
-
 // Everything a refused copy must leave as it was.
 struct store_image {
   std::vector<uint8_t> memory;
@@ -64,17 +54,7 @@ struct background_editor : editor_test {
   static int32_t header_number(int32_t number) { return read_program_header_number(find_program_offset(number)); }
   // The program's blocks after its header, decoded.
   static std::string body(int32_t number) {
-    std::string out;
-    int32_t at = step_block(find_program_offset(number), 1);
-    while (program_memory[at] == '@') {
-      block_to_text(at, scratch_line_2, 0);
-      out += reinterpret_cast<const char*>(block_line_buffer);
-      out += '\n';
-      int32_t next = step_block(at, 1);
-      if (next == at) break;
-      at = next;
-    }
-    return out;
+    return blocks_text(step_block(find_program_offset(number), 1));
   }
 };
 

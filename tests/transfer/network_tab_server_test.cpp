@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../emulator/file_server_client.h"
+#include "../pages/settings_page_driver.h"
 #include "../screen/pages_support.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/memory_images.h"
@@ -28,8 +29,7 @@
 
 namespace {
 
-struct HostNetworkTab : fs_test::FileServerTest {
-  screen_window_rec* rec = nullptr;
+struct HostNetworkTab : fs_test::FileServerTest, settings_page_driver {
   std::atomic<bool> ticking{true};
   std::thread ticker;
 
@@ -56,15 +56,7 @@ struct HostNetworkTab : fs_test::FileServerTest {
     read_network_settings_reply();  // the server's block is there
     ASSERT_EQ(network_ready, 1);
     message_line_text[0] = 0;
-    current_page = PAGE_SETTINGS;
-    rec = find_screen_window(PAGE_SETTINGS);
-    set_viewport(rec->x, rec->y, desc_width(rec->desc), desc_height(rec->desc));
-    rec->drawn = 0;
-    pass(0);
-    rec->drawn = 255;
-    pass(0);
-    pass(KWRITE);
-    pass(0);
+    open_settings_page();
     type("900");
     pass(KDOWN);
     pass(0);
@@ -76,18 +68,6 @@ struct HostNetworkTab : fs_test::FileServerTest {
     fs_test::FileServerTest::TearDown();
   }
 
-  void pass(int16_t key) {
-    if (key) filter_settings_key(key);
-    draw_settings_page(rec);
-    rec->redraw = 0;
-  }
-  void type(const char* text) {
-    for (const char* p = text; *p; ++p) {
-      input_line[input_line_length++] = *p;
-      input_line[input_line_length] = 0;
-      pass(*p);
-    }
-  }
   // Passes as the main loop runs them, until done() or 3 s.
   template <typename F>
   bool run_until(F done) {

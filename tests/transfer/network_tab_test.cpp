@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../pages/pages_fixture.h"
+#include "../pages/settings_page_driver.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/file_server.h"
 #include "emulator/tick_count.h"
@@ -37,8 +38,7 @@ struct request {
   std::string old_text, value;
 };
 
-struct network_tab : pages_fixture {
-  screen_window_rec* rec = nullptr;
+struct network_tab : pages_fixture, settings_page_driver {
   // The scripted board: values it keeps per setting, results per setting,
   // the names of a list answer.
   std::map<int, std::string> values;
@@ -64,15 +64,7 @@ struct network_tab : pages_fixture {
     set_file_server_ready(1);
     network_ready = 1;
     message_line_text[0] = 0;
-    current_page = PAGE_SETTINGS;
-    rec = find_screen_window(PAGE_SETTINGS);
-    set_viewport(rec->x, rec->y, desc_width(rec->desc), desc_height(rec->desc));
-    rec->drawn = 0;
-    pass(0);
-    rec->drawn = 255;
-    pass(0);
-    pass(KWRITE);  // into the first group
-    pass(0);
+    open_settings_page();
     type("900");   // the network page's first row
     pass(KDOWN);
     pass(0);
@@ -84,18 +76,6 @@ struct network_tab : pages_fixture {
     set_file_server_ready(0);
   }
 
-  void pass(int16_t key) {
-    if (key) filter_settings_key(key);
-    draw_settings_page(rec);
-    rec->redraw = 0;
-  }
-  void type(const char* text) {
-    for (const char* p = text; *p; ++p) {
-      input_line[input_line_length++] = *p;
-      input_line[input_line_length] = 0;
-      pass(*p);
-    }
-  }
   void type_quietly(const char* text) {
     clear_input_line();
     std::strcpy(input_line, text);
