@@ -198,7 +198,7 @@ void draw_current_tool_details(window_rec* w, const tool_pane_rec* r) {
       const uint8_t* image = bitmap_pictures[tool_type_pictures[r->type]];
       int16_t x = int16_t((width - 4 - bmp_width(image)) / 2);
       if (x < 0) x = 0;
-      draw_window_field_text(w, 0, 68 - 14, get_heading_text(int16_t(HEADING_TOOL_TYPE_FIRST + r->type)) + 2,
+      draw_window_field_text(w, 0, 68, get_heading_text(int16_t(HEADING_TOOL_TYPE_FIRST + r->type)) + 2,
                              int16_t(width - 4), FIELD_CENTRE);
       if (image) draw_window_image(w, image, bmp_size(image), x, 78, 254);
     } else if (r->type == 0) {

@@ -126,6 +126,7 @@ int16_t access_group_member(int16_t group, int16_t member, int16_t value, int16_
 }
 
 int16_t find_tool_group(int16_t id) {
+  if (!group_code(id)) return -1;  // a free place (id 0) is no group
   for (int16_t g = 1; g <= tool_group_limit; ++g) {
     if (tool_group_ids[g - 1] != id) continue;
     return g <= tool_group_count ? g : int16_t(-1);

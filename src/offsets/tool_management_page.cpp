@@ -64,7 +64,7 @@ constexpr int16_t column_hints[12] = {285, 286, 287, 293, 294, 295, 0, 292, 288,
 // --- colours and layout (client pixels) ---
 constexpr int16_t COLOUR_TEXT = 0, COLOUR_PAGE = 255, COLOUR_EXPIRED = 7, COLOUR_LOW_LIFE = 207;
 constexpr int16_t blink_ticks = 25;
-constexpr int16_t hint_x = 5, hint_y = 295, hint_w = 615, hint_h = 60, hint_limit = 359;
+constexpr int16_t hint_x = 5, hint_y = 280, hint_w = 615, hint_h = 60, hint_limit = 359;
 constexpr int16_t member_y = 163, member_step = 15;
 constexpr int16_t detail_x[5] = {169, 265, 361, 457, 553};
 constexpr int16_t detail_upper_y = 153, detail_lower_y = 183, detail_label_lower_y = 168;
@@ -449,11 +449,14 @@ void draw_tool_management_window_titles() {
 
 void draw_tool_management_windows() {
   static constexpr int16_t boxes[3][4] = {{1, 45, 288, 132}, {293, 45, 625, 132}, {1, 138, 625, 285}};
+  // The boxes are placed in window pixels, above the client area's origin.
+  const int16_t up = int16_t(page_window->client_y0 - page_window->y0);
   for (int16_t i = 0; i < 3; ++i) {
     const int16_t* b = boxes[i];
-    draw_window_box(page_window, b[0], int16_t(b[1] - 22), b[2], b[3], 0);
-    if (i == page.active_window) draw_window_box(page_window, int16_t(b[0] + 1), int16_t(b[1] - 21),
-                                                 int16_t(b[2] - 1), int16_t(b[3] - 1), 0);
+    const int16_t y0 = int16_t(b[1] - up), y1 = int16_t(b[3] - up);
+    draw_window_box(page_window, b[0], y0, b[2], y1, 0);
+    if (i == page.active_window)
+      draw_window_box(page_window, int16_t(b[0] + 1), int16_t(y0 + 1), int16_t(b[2] - 1), int16_t(y1 - 1), 0);
   }
   draw_tool_management_window_titles();
 }
@@ -476,8 +479,9 @@ void draw_tool_management_labels() {
 }
 
 void draw_tool_management_frame_lines() {
-  draw_window_line(page_window, 160, 138, 160, 285);
-  draw_window_line(page_window, 160, 166, 625, 166);
+  const int16_t up = int16_t(page_window->client_y0 - page_window->y0);
+  draw_window_line(page_window, 160, int16_t(138 - up), 160, int16_t(285 - up));
+  draw_window_line(page_window, 161, 200, 624, 200);
 }
 
 void draw_tool_group_window() {
@@ -687,7 +691,9 @@ void draw_group_summary(window_rec* w, bool full) {
     draw_window_field_text(w, 0, 4, get_label_text(LABEL_SUMMARY_TITLE), int16_t(w->client_x1 - w->client_x0), FIELD_CENTRE);
     for (int16_t i = 1; i <= 4; ++i)
       draw_window_text(w, 5, int16_t(6 + 16 * i), get_label_text(int16_t(LABEL_SUMMARY_TITLE + i)), 34);
+    set_window_opaque_text(w, 0);  // the underline joins the headings above it
     draw_window_text(w, 5, 72, "_____   ___     ____", 34);
+    set_window_opaque_text(w, 1);
   }
   char s[32];
   format_string(s, "%d", int32_t(summary_now.id));
