@@ -280,6 +280,8 @@ void reset_control_ram() {
   reset_position_shift_words();
   reset_tool_management_words();
   reset_tool_life_words();
+  reset_tool_management_page_words();
+  reset_nuv_setup_page_words();
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();

@@ -371,5 +371,4 @@ void reset_tool_life_words() {
   tool_life_popup_open = 0;
   tool_load_popup_open = 0;
   std::memset(tool_panes, 0, sizeof tool_panes);
-  reset_nuv_setup_page_words();
 }

@@ -381,5 +381,4 @@ void reset_tool_management_words() {
   for (auto& w : pending_tool_holes) w.store(0);
   tool_management_page_redraw = 0;
   group_macro = {};
-  reset_tool_management_page_words();
 }

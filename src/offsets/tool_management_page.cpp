@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/tick_count.h"
 #include "diagnostics/tool_load.h"
@@ -28,6 +29,7 @@
 #include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "screen/text_bases.h"
 #include "screen/window_widget.h"
 
 namespace {
@@ -431,7 +433,8 @@ void show_tool_management_hint() {
     char question[64];
     format_string(question, "%s %s", get_label_text(LABEL_DEL), get_label_text(LABEL_YES_NO));
     draw_tool_management_hint_text(question);
-  } else if (n > 0) {
+  } else if (n > 0 && n < text_category_size(TC_PROMPT, is_mill)) {
+    // The LATHE's prompt texts end before the hint numbers: no hint there.
     draw_tool_management_hint_text(get_prompt_text(n));
   }
 }

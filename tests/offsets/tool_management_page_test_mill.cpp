@@ -116,7 +116,6 @@ TEST_F(ToolPage, TypedNumbersAreCheckedAgainstTheirField) {
                               {5, "11", true},  {5, "0", true},   {7, "32768", true}, {7, "32767", false},
                               {10, "40000", true}, {11, "300", false}};
   for (const field_case& c : cases) {
-    while (text_at(7, 282, 60).find(c.column == 0 ? "Holds the tool number" : "") == std::string::npos) press(KRIGHT);
     // Walk to the column by its hint.
     static const char* hints[12] = {"Holds the tool number", "Marks the tool", "", "Displays the H code",
                                     "Displays the D code", "Displays the number of flutes", "", "Displays the number of holes",
