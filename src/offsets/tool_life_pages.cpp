@@ -43,6 +43,9 @@ constexpr int16_t PAGE_TOOL_LOAD = 67, PAGE_TOOL_LIFE = 68, PAGE_TOOL_MANAGEMENT
 constexpr int16_t LABEL_TOOL_LIFE = is_mill ? 186 : 180;  // then FEED TIME, TOTAL TIME, USAGE, ALARM
 constexpr int16_t LABEL_SIMULATED_TOOL = 520, LABEL_ACTIVE_TOOL = 521, LABEL_TYPE_NOT_SET = 523;
 constexpr int16_t HEADING_TOOL_TYPE_FIRST = 1;  // heading 1 + type: "1-DRILL" .. "5-SPOT DRILL" name the types 1..5
+constexpr int16_t HEADING_TOOL_LIFE_HELP = 50;
+constexpr int16_t KEY_HELP_ZERO_SELECTION = 25, KEY_HELP_ALARM_VALUE = 26;
+constexpr int16_t HELP_LINE_ZERO_SELECTION = 16, HELP_LINE_ALARM_VALUE = 17;
 constexpr int16_t COLOUR_TEXT = 0;
 
 bool tool_life_key_taken(int16_t key) {
@@ -270,12 +273,9 @@ int16_t filter_tool_life_key(int16_t key) {
 void set_tool_life_pending_key(int16_t key) { tool_life_key = key; }
 
 void fill_tool_life_help(popup_items_rec* popup) {
-  popup->title = "TOOL LIFE HELP";
-  popup->items[0] = {"Zero Current Selection       (Origin)", "Will clear the current selection to zero.", KZORIG};
-  popup->items[1] = {"Add to Alarm value           (# then Write)",
-                     "Select the Alarm value and set to a max usage value, when Usage reaches that value an alarm "
-                     "will occur.",
-                     KWRITE};
+  popup->title = get_heading_text(HEADING_TOOL_LIFE_HELP);
+  popup->items[0] = {get_key_help_text(KEY_HELP_ZERO_SELECTION), get_help_line_text(HELP_LINE_ZERO_SELECTION), KZORIG};
+  popup->items[1] = {get_key_help_text(KEY_HELP_ALARM_VALUE), get_help_line_text(HELP_LINE_ALARM_VALUE), KWRITE};
   popup->count = 2;
   popup->x = 200;
   popup->y = 50;
