@@ -134,6 +134,11 @@ int16_t find_tool_group(int16_t id) {
   return -1;
 }
 
+int16_t find_group_tool(int16_t tool_or_code) {
+  if (group_code(tool_or_code)) return select_group_tool(find_tool_group(tool_or_code));
+  return tool_or_code >= 1 && tool_or_code <= number_of_tools() ? tool_or_code : int16_t(-1);
+}
+
 void update_group_life(int16_t group) {
   if (!valid_group(group)) {
     raise_tool_management_fault();

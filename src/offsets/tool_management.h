@@ -108,8 +108,6 @@ void copy_group_expired_flags();
 void clear_tool_management_run_words();
 
 // --- tool groups as the M codes of a program ask for them ---
-int16_t find_tool_group(int16_t code);     // the index (1..) of the group with that code, -1 none
-int16_t select_group_tool(int16_t index);  // the group's next usable tool, below 1 when none is left
 // A plain tool number 1..tool count as it is; a group code 1000..2999 the group's usable tool; below 1 none.
 int16_t find_group_tool(int16_t tool_or_code);
 
