@@ -111,6 +111,7 @@ inline constexpr int16_t ALARM_AUX_AXIS_ENABLED = 457;          // AUX AXIS IS E
 inline constexpr int16_t ALARM_LINEAR_SCALES_WITHOUT_BOARD = 458;  // LINEAR SCALES ENABLED WITHOUT FOLVA
 inline constexpr int16_t ALARM_WIDE_TEXT_PROGRAM_NAME = 465;   // 16-BIT TEXT NAME (a program name given as 16-bit text)
 inline constexpr int16_t ALARM_ARC_WITH_UNEQUAL_SCALES = 467;   // G02 or G03 with unequal scales
+inline constexpr int16_t ALARM_WQF_FAULT = 472;                 // WQF FAULT (a tool group that does not exist)
 inline constexpr int16_t ALARM_ARC_NOT_ALLOWED_WITH_G143 = 474;  // G02 OR G03 NOT ALLOWED WITH G143
 inline constexpr int16_t ALARM_RTC_NOT_FOUND = 475;             // RTC NOT FOUND
 inline constexpr int16_t ALARM_EXTERNAL_MEMORY_BUS_ERROR = 476; // EXTERNAL MEMORY BUS ERROR

@@ -207,6 +207,45 @@ inline constexpr uint32_t file_transfer_state_size = 2070;
 inline constexpr uint32_t device_manager_tables_end = file_transfer_state + 2072;  // padded to 4 bytes
 static_assert(file_transfer_state % 4 == 0 && device_manager_tables_end % 4 == 0);
 
+// --- Tool management (tool groups, per-tool counters, minimum-oil values) ---
+// Per-group tables, group index g at g-1 (120 groups); the eleven int16
+// tables first, in the order the tool-management check word does not use
+// (the checksum walks them in its own order).
+inline constexpr uint32_t tool_group_ids = device_manager_tables_end;            // int16[120], 1000..2999, 0 free
+inline constexpr uint32_t tool_group_rules = tool_group_ids + 240;               // int16[120], 0 in order, 1 newest, 2 oldest
+inline constexpr uint32_t group_allowed_usage = tool_group_rules + 240;          // uint16[120], uses, 0 no limit
+inline constexpr uint32_t group_allowed_feed_time = group_allowed_usage + 240;   // uint16[120], minutes
+inline constexpr uint32_t group_allowed_total_time = group_allowed_feed_time + 240;  // uint16[120], minutes
+inline constexpr uint32_t group_allowed_holes = group_allowed_total_time + 240;  // uint16[120], holes
+inline constexpr uint32_t group_allowed_tool_wear = group_allowed_holes + 240;   // uint16[120], kept only
+inline constexpr uint32_t group_allowed_load = group_allowed_tool_wear + 240;    // uint16[120], percent
+inline constexpr uint32_t group_load_action = group_allowed_load + 240;          // int16[120], 0..3
+inline constexpr uint32_t group_vib_action = group_load_action + 240;            // int16[120], 0..3
+inline constexpr uint32_t group_allowed_vibration = group_vib_action + 240;      // uint16[120], 1/13107 g, 0 none
+inline constexpr uint32_t group_descriptions = group_allowed_vibration + 240;    // char[120][20]
+inline constexpr uint32_t tool_group_members = group_descriptions + 2400;        // int16[120][6], tools
+// Per-tool tables of the groups, tool t at t-1.
+inline constexpr uint32_t group_tool_h_codes = tool_group_members + 1440;        // uint16[200]
+inline constexpr uint32_t group_tool_d_codes = group_tool_h_codes + 400;         // uint16[200]
+inline constexpr uint32_t tool_group_map = group_tool_d_codes + 400;             // uint16[200], group index, 0 none
+inline constexpr uint32_t group_tool_life = tool_group_map + 400;                // int16[200], kept only
+inline constexpr uint32_t group_tool_use_counts = group_tool_life + 400;         // int16[200], holes
+inline constexpr uint32_t tool_expired_flags = group_tool_use_counts + 400;      // int16[200], 1 expired
+inline constexpr uint32_t tool_group_count = tool_expired_flags + 400;           // int16, 0..120 (padded to 4)
+// Per-tool consumption counters of the executive, tool t at t-1.
+inline constexpr uint32_t tool_usage_counts = tool_group_count + 4;              // int16[200], 15-bit uses
+inline constexpr uint32_t tool_usage_limits = tool_usage_counts + 400;           // int16[200], 15 bits, 0 none
+inline constexpr uint32_t tool_feed_times = tool_usage_limits + 400;             // int32[200], 20 ms ticks
+inline constexpr uint32_t tool_total_times = tool_feed_times + 800;              // int32[200], 20 ms ticks
+// The minimum-oil unit's stored values.
+inline constexpr uint32_t nuv_override = tool_total_times + 800;                 // int16, 0..3 (padded to 4)
+inline constexpr uint32_t nuv_canned_squirt_ms = nuv_override + 4;               // int32, 50..500
+inline constexpr uint32_t nuv_squirt_ms = nuv_canned_squirt_ms + 4;              // int32, 50..500
+inline constexpr uint32_t nuv_squirt_period_ms = nuv_squirt_ms + 4;              // int32, 0..100000
+inline constexpr uint32_t tool_management_tables_end = nuv_squirt_period_ms + 4;
+static_assert(tool_group_ids % 4 == 0 && tool_feed_times % 4 == 0 && nuv_canned_squirt_ms % 4 == 0);
+static_assert(tool_management_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -220,7 +259,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= device_manager_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= tool_management_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

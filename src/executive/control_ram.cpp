@@ -105,6 +105,7 @@
 #include "offsets/offset_tables.h"
 #include "offsets/position_shifts.h"
 #include "offsets/tool_management.h"
+#include "offsets/tool_life.h"
 #include "executive/pulse_timing.h"
 #include "pages/factory_parameters.h"
 #include "pages/maintenance_page.h"
@@ -278,6 +279,9 @@ void reset_control_ram() {
   reset_combined_offsets_page_words();
   reset_position_shift_words();
   reset_tool_management_words();
+  reset_tool_life_words();
+  reset_tool_management_page_words();
+  reset_nuv_setup_page_words();
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();

@@ -217,7 +217,7 @@ void home_all_screens() {
 
   clear_program_list_marks();
   reset_conversational_pages();
-  if (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) reset_tool_management_page();
+  if (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) select_first_tool_group_view();
   if constexpr (is_mill) {
     if (pallet_changer_type() > 0) reset_pallet_schedule_page();
   }

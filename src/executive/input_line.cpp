@@ -26,6 +26,27 @@ int32_t parse_input_line_digits(int16_t start) {
   return value;
 }
 
+int32_t parse_input_line_thousandths() {
+  if (input_line_length < 1 || input_line_length > 8) return -1;
+  int32_t value = 0;
+  int16_t decimals = -1;  // -1 before the point
+  for (int16_t i = 0; i < input_line_length && input_line[i] != 0; ++i) {
+    const char c = input_line[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (decimals >= 3) continue;
+      value = value * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else {
+      return -1;
+    }
+  }
+  if (decimals < 0) return value;
+  for (; decimals < 3; ++decimals) value *= 10;
+  return value;
+}
+
 int16_t parse_input_line_number(float* out, int16_t m, int16_t n) {
   if (input_line_length <= 0 || input_line[0] == 0) return 0;
   int16_t i = 0;

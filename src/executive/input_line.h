@@ -16,6 +16,10 @@ void clear_input_line();
 // The input line from position start as an unsigned decimal of at most 5
 // digits; -1 for a non-digit or more than 5 characters.
 int32_t parse_input_line_digits(int16_t start);
+// The input line (1 to 8 characters) in thousandths: "1.5" 1500, "12" 12 (no
+// point: the digits are thousandths); digits past the third decimal are
+// ignored; -1 for an empty or longer line or any other character.
+int32_t parse_input_line_thousandths();
 // The input line as a number of at most m integer and n fraction digits:
 // -1 with *out set, or 0 (empty line, bad character, too many digits).
 int16_t parse_input_line_number(float* out, int16_t m, int16_t n);

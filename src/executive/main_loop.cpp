@@ -24,6 +24,7 @@
 #include "executive/startup.h"
 #include "interpreter/execution.h"
 #include "interpreter/read_ahead.h"
+#include "offsets/tool_management.h"
 #include "pages/position_overlay.h"
 #include "screen/display_task.h"
 #include "screen/graphics_driver.h"
@@ -163,6 +164,7 @@ void run_main_loop_pass() {
 
   // 20. periodic service and position overlay
   run_periodic_service();
+  apply_pending_tool_holes();  // holes the block executor recorded since the last pass
   update_position_overlay(0);
 
   // 21. a key in the hidden debug display mode shortens a running sleep

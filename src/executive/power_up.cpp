@@ -630,7 +630,7 @@ void clear_all_memory(int16_t model) {
   enter_graphics_mode(1);
   reset_program_execution();
   apply_machine_parameters();
-  clear_tool_management_area();
+  clear_tool_management_data();
   if constexpr (is_mill) reset_pallet_state();
   clear_tool_group_counters();
   // 8-9. Fresh check words; the parameter word is also the one accepted at start-up.

@@ -16,6 +16,7 @@ struct tool_path_view_rec {
 extern tool_path_view_rec tool_path_view_state;
 extern int32_t graphics_positions[10];  // simulated tool position of the GRAPHICS display, axis units
 extern int32_t graphics_targets[10];    // end point of the simulated move, axis units
+extern int16_t simulated_tool;          // tool of the simulated tool path, 0 none
 
 // Draws the graphics status lines (view height and tool) at text cell (col, row).
 void draw_graphics_status(int16_t col, int16_t row);

@@ -98,6 +98,10 @@ inline constexpr int16_t MESSAGE_ORIGIN_ALL = 169;  // "ORIGIN ALL (Y/N)?"
 inline constexpr int16_t MESSAGE_REQUEST_FAILED = 171;
 inline constexpr int16_t MESSAGE_PROCESSING = 172;
 inline constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
+// tool management page
+inline constexpr int16_t MESSAGE_ENTER_GROUP_ID = 178;         // "Enter Group ID     "
+inline constexpr int16_t MESSAGE_GROUP_EXISTS = 179;           // "Group Exists       "
+inline constexpr int16_t MESSAGE_TABLE_FULL = 190;             // TABLE FULL
 inline constexpr int16_t MESSAGE_OPTION_DISABLED = 141;
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH = 162;         // "SAFETY SWTCH"
 inline constexpr int16_t MESSAGE_SAFETY_SWITCH_OVERIDE = 163;

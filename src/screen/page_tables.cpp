@@ -11,6 +11,8 @@
 #include "executive/operating_modes.h"
 #include "offsets/combined_offsets_page.h"
 #include "offsets/pocket_table.h"
+#include "offsets/tool_life.h"
+#include "offsets/tool_management.h"
 #include "offsets/tool_offsets_page.h"
 #include "offsets/work_offsets_page.h"
 #include "pages/input_line_pane.h"
@@ -27,14 +29,14 @@
 
 window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(394, 166), draw_pending_page, nullptr},  // 0 alarm and active-codes pane
-    {pack_window_size(154, 166), draw_pending_page, nullptr},  // 1 current-tool pane, small
-    {pack_window_size(216, 188), draw_pending_page, nullptr},  // 2 current-tool pane, large
+    {pack_window_size(154, 166), draw_current_tool_pane, nullptr},  // 1 current-tool pane, small
+    {pack_window_size(216, 188), draw_current_tool_pane, nullptr},  // 2 current-tool pane, large
     {pack_window_size(630, 468), messages_page_draw, messages_page_key},  // 3 MESSAGES page
     {pack_window_size(394, 166), draw_pending_page, nullptr},  // 4 alarm pane
     {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
     {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
-    {pack_window_size(278, 188), draw_pending_page, nullptr},  // 7 tool-management pane of JOG mode
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 8 advanced tool management page
+    {pack_window_size(278, 188), draw_group_summary_pane, nullptr},  // 7 tool-management pane of JOG mode
+    {pack_window_size(630, 468), draw_tool_management_page, filter_tool_management_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 10 REAL-TIME CLOCK page
     {pack_window_size(630, 298), draw_pending_page, nullptr},  // 11 current commands pane
@@ -57,7 +59,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 28 MACRO SYSTEM VARIABLES page
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
-    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 31 minimum-oil machining set-up page
+    {pack_window_size(630, 298), draw_nuv_setup_page, filter_nuv_setup_key},  // 31 minimum-oil machining set-up page
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 33 pallet schedule page
     {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
@@ -73,8 +75,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(216, 188), draw_pending_page, nullptr},  // 44 TIMERS & COUNTERS pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 45 TOOL CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 47 TOOL LIFE page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 48 TOOL LOAD page
+    {pack_window_size(630, 468), draw_tool_life_page, filter_tool_life_key},  // 47 TOOL LIFE page
+    {pack_window_size(630, 468), draw_tool_load_page, filter_tool_load_key},  // 48 TOOL LOAD page
     {pack_window_size(630, 298), draw_combined_offsets_page, filter_combined_offsets_key},  // 49 combined tool and work offsets page
     {pack_window_size(630, 232), draw_tool_offsets_page, filter_tool_offsets_key},  // 50 PROGRAM TOOL OFFSETS page
     {pack_window_size(630, 232), draw_work_zero_offset_page, filter_work_offset_key},  // 51 WORK ZERO OFFSET page

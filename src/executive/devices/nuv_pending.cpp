@@ -26,3 +26,14 @@ void nuv_m91_step() {}
 void nuv_mcode_step(int16_t) {}
 // PENDING: send the unit the command of the record at the read index.
 void nuv_run_step() {}
+// PENDING: the unit's pump, relay, pulse and sequencer words and the stored values.
+void get_nuv_status(nuv_status_rec* status) {
+  *status = {};
+  status->pump_state = 1;
+  status->override_mode = nuv_override;
+  status->canned_squirt_ms = nuv_canned_squirt_ms;
+  status->squirt_ms = nuv_squirt_ms;
+  status->squirt_period_ms = nuv_squirt_period_ms;
+}
+// PENDING: F1 one squirt (command 8), F2 periodic squirting (9), F3 purge (10), or stop; refusals "NOT AVAILABLE".
+void handle_nuv_page_key(int16_t) {}
