@@ -4,26 +4,12 @@
 #include <atomic>
 #include <thread>
 
+#include "../support/ticker.h"
 #include "exec_core_fixture.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
 
 namespace {
-
-// The battery test waits for ticks; a helper thread keeps them coming.
-struct ticking {
-  std::atomic<bool> stop{false};
-  std::thread t{[this] {
-    while (!stop) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }};
-  ~ticking() {
-    stop = true;
-    t.join();
-  }
-};
 
 bool listed(int16_t n) { return std::find(alarm_list, alarm_list + alarm_count, n) != alarm_list + alarm_count; }
 
@@ -42,7 +28,7 @@ void start_control() {
 }  // namespace
 
 struct stored_tables : exec_core_test {
-  ticking clock;
+  ticker clock;  // the waits for a tick end
   void SetUp() override {
     exec_core_test::SetUp();
     input_word.fetch_or(input_bit_mcode_finish);  // M-FIN reads 1

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "../support/ticker.h"
 #include "../executive/exec_core_fixture.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -289,20 +290,6 @@ TEST_F(ToolGroups, HolesFromTheExecutorThreadAreAllCounted) {
 
 // --- the stored word at power-up ---
 
-struct ticking {
-  std::atomic<bool> stop{false};
-  std::thread t{[this] {
-    while (!stop) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }};
-  ~ticking() {
-    stop = true;
-    t.join();
-  }
-};
-
 bool listed(int16_t n) {
   for (int16_t i = 0; i < alarm_count; ++i)
     if (alarm_list[i] == n) return true;
@@ -310,7 +297,7 @@ bool listed(int16_t n) {
 }
 
 TEST_F(ToolGroups, ChangedByteRaises323AtTheNextStartOnlyWithTheSwitchBit) {
-  ticking clock;
+  ticker clock;  // the waits for a tick end
   input_word.fetch_or(input_bit_mcode_finish);
   for (int16_t a = 0; a < config_axis_count; ++a) set_axis_parameter(KIND_RATIO, a, 1000);
   make_group(1, 1000, {5});
