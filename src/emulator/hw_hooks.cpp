@@ -65,8 +65,8 @@ int16_t write_keypad_link_byte_hw(uint8_t byte) {
     --keypad_tx_count;
   }
   keypad_tx_log[keypad_tx_count++] = byte;
-  if (byte == 0xF5 && keypad_board_version_hw >= 0) post_key(keypad_board_version_hw, 0);
-  if (byte == 0xF6 && keypad_board_presence_hw >= 0) post_key(keypad_board_presence_hw, 0);
+  if (byte == 0xF5 && keypad_board_version_hw >= 0) post_board_answer(keypad_board_version_hw);
+  if (byte == 0xF6 && keypad_board_presence_hw >= 0) post_board_answer(keypad_board_presence_hw);
   return 0;
 }
 

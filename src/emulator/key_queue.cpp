@@ -22,14 +22,20 @@ std::atomic<int32_t> last_wheel_delta;
 static std::deque<int16_t> key_queue;  // guarded by key_queue_mutex
 static const bool trace_keys = std::getenv("ZELK_TRACE_KEYS") != nullptr;
 
-void post_key(int16_t code, uint8_t translate) {
-  if (translate) code = translate_host_key(code);
-  if (code == 151) reset_abort_word.store(-1);
-  if (trace_keys) std::fprintf(stderr, "zelk4win: key %d\n", code);
+static void push_key(int16_t code) {
   std::lock_guard<std::mutex> lock(key_queue_mutex);
   key_queue.push_back(code);
   key_queue_size.store(int32_t(key_queue.size()), std::memory_order_release);
 }
+
+void post_key(int16_t code, uint8_t translate) {
+  if (translate) code = translate_host_key(code);
+  if (code == 151) reset_abort_word.store(-1);
+  if (trace_keys) std::fprintf(stderr, "zelk4win: key %d\n", code);
+  push_key(code);
+}
+
+void post_board_answer(int16_t code) { push_key(code); }
 
 int16_t pop_key_queue() {
   std::lock_guard<std::mutex> lock(key_queue_mutex);

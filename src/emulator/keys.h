@@ -41,6 +41,11 @@ inline constexpr int vk_print_screen = 44;
 // Queues a key; with translate non-zero the code is first mapped by
 // translate_host_key. A resulting KRESET (151) sets reset_abort_word.
 void post_key(int16_t code, uint8_t translate);
+// Queues a byte the emulated keyboard-interface board answers with (its
+// presence and version during the start-up probe): it travels in the key
+// queue as the board's answers do, but is not an operator key, so the key
+// trace does not list it.
+void post_board_answer(int16_t code);
 // Takes the oldest key, 0 when none.
 int16_t pop_key_queue();
 // 1 when a key is queued, 0 when not. On a pending restart request it ends
