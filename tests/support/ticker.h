@@ -9,16 +9,22 @@
 
 #include "emulator/tick_count.h"
 
-struct ticker {
+template <int tick_microseconds>
+struct basic_ticker {
   std::atomic<bool> run{true};
   std::thread thread{[this] {
     while (run.load()) {
       tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(tick_microseconds));
     }
   }};
-  ~ticker() {
+  ~basic_ticker() {
     run.store(false);
     thread.join();
   }
 };
+
+using ticker = basic_ticker<200>;
+// Ticks at 2 ms, so that waits counted in ticks leave the file server thread
+// (which idles 5 ms between looks) time to answer even on a loaded machine.
+using slow_ticker = basic_ticker<2000>;

@@ -5,6 +5,7 @@
 // path and name routines.
 #include <regex>
 
+#include "../support/ticker.h"
 #include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "../program/program_store_support.h"
@@ -15,20 +16,6 @@
 #include "transfer/file_requests.h"
 
 namespace {
-
-struct slow_ticker {
-  std::atomic<bool> run{true};
-  std::thread thread{[this] {
-    while (run.load()) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }};
-  ~slow_ticker() {
-    run.store(false);
-    thread.join();
-  }
-};
 
 struct HostDeviceListings : fs_test::FileServerTest {
   slow_ticker clock;

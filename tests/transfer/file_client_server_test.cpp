@@ -2,28 +2,13 @@
 // detection, the identification text, the probe, the network settings block
 // and a file written block by block. Runs under ThreadSanitizer with the
 // other host tests (suite names starting with "Host").
+#include "../support/ticker.h"
 #include "../emulator/file_server_client.h"
 #include "file_client_support.h"
 #include "screen/graphics_driver.h"
 #include "transfer/boot_info.h"
 
 namespace {
-
-// Ticks at 2 ms, so the client's tick-counted waits leave the server thread
-// (which idles 5 ms between looks) time to answer even on a loaded machine.
-struct slow_ticker {
-  std::atomic<bool> run{true};
-  std::thread thread{[this] {
-    while (run.load()) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }};
-  ~slow_ticker() {
-    run.store(false);
-    thread.join();
-  }
-};
 
 struct HostFileClient : fs_test::FileServerTest {
   slow_ticker clock;

@@ -5,6 +5,7 @@
 // the test reads it only after the control has seen a reply, which orders it
 // after the server's writes. Runs under ThreadSanitizer with the other host
 // tests (suite names starting with "Host").
+#include "../support/ticker.h"
 #include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "executive/alarms.h"
@@ -15,22 +16,6 @@
 #include "transfer/file_requests.h"
 
 namespace {
-
-// Ticks at 2 ms, so that the 150-tick waits leave the server thread time to
-// answer even on a loaded machine.
-struct slow_ticker {
-  std::atomic<bool> run{true};
-  std::thread thread{[this] {
-    while (run.load()) {
-      tick_count.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }};
-  ~slow_ticker() {
-    run.store(false);
-    thread.join();
-  }
-};
 
 bool alarm_posted(int16_t n) {
   for (int i = 0; i < alarm_count; ++i)
