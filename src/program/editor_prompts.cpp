@@ -57,6 +57,7 @@ void end_edit_prompt(int16_t kind) {
 }
 
 void show_edit_prompt(int16_t kind, const char* text) {
+  new_program_status = 0;
   if (kind > 3) {
     prompt_row_kind = kind;
     return;

@@ -23,6 +23,7 @@
 
 char replace_text[replace_text_size];
 search_not_found_fn search_not_found_handler = select_program_for_edit_pane_command;
+int16_t search_backward;
 
 namespace {
 
@@ -238,4 +239,5 @@ void reset_editor_search_words() {
   std::memset(pattern, 0, sizeof pattern);
   pattern_kind = 0;
   pattern_letter = 0;
+  search_backward = 0;
 }

@@ -31,6 +31,18 @@ int16_t match_items_at(const uint8_t* data, const uint8_t* pattern, int16_t n);
 // other way round.
 int16_t compare_item_codes(int16_t pattern_code, int16_t stored_code);
 
+extern int16_t search_backward;  // -1 while the find prompts search towards the program start
+
+// --- the SEARCH and MODIFY menus' commands ---
+void find_text_command();
+void find_again_command();
+void find_and_replace_command();
+void remove_line_numbers_command();
+void renumber_all_lines_command();
+void renumber_by_tool_command();
+void reverse_signs_command();
+void reverse_x_y_command();  // MILL only
+
 // Forgets the hook that runs after a renumber pass.
 void clear_after_pass_hook();
 

@@ -100,7 +100,7 @@ void invalidate_program_view();      // the program view's window is built again
 void redraw_view_at_current_block(); // program view type 6: cursor off, the current block's line shown
 void remove_edit_cursor();           // the editor's cursor mark removed
 void refresh_editor_after_select();  // a block-selection display: cursor off, view at the current block
-void clear_program_list_marks();     // the five program-list marks cleared
+void clear_program_list_marks();     // the five editor menus open on their first item again
 void clear_edit_cursor_words();        // the three edit-cursor words: cursor line, word and character
 void clear_edit_cancel_handler();
 void call_edit_cancel_handler();       // calls the editor's cancel handler when one is set

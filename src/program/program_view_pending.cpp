@@ -12,8 +12,6 @@ void redraw_view_at_current_block() {}
 void remove_edit_cursor() {}
 // PENDING: with a block-selection display, remove the cursor and redraw at the current block.
 void refresh_editor_after_select() {}
-// PENDING: clear the five marks of the program list.
-void clear_program_list_marks() {}
 // PENDING: clear the editor's cancel handler.
 void clear_edit_cancel_handler() {}
 // PENDING: call the editor's cancel handler.

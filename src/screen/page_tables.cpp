@@ -19,6 +19,7 @@
 #include "pages/operator_pages.h"
 #include "pages/parameters_page.h"
 #include "program/edit_pages.h"
+#include "program/editor_menus.h"
 #include "program/program_view.h"
 #include "program/second_edit.h"
 #include "pages/settings_page.h"
@@ -50,7 +51,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(622, 26), draw_pending_page, nullptr},  // 19 STATUS pane
     {pack_window_size(506, 468), draw_active_pane, active_pane_key},  // 20 editor page, active program
     {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor
-    {pack_window_size(382, 188), draw_pending_page, nullptr},  // 22 EDITOR HELP pane
+    {pack_window_size(382, 188), draw_editor_help_window, nullptr},  // 22 EDITOR HELP pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 23 GRAPHICS page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
