@@ -107,7 +107,8 @@ void redraw_lines() {
 }
 
 // Step 5 of a pane's draw while it has the focus: the prompt handler, the
-// common keys, then the editor or the open menus.
+// common keys, then the editor or the open menus. A key the menus consumed
+// is cleared, so the help window does not scroll with it.
 void run_focused_pane_keys(int16_t key, bool redraw, int16_t draw_flags) {
   if (undo_ring_pane != edit_focus) {
     clear_undo_ring();
@@ -121,7 +122,7 @@ void run_focused_pane_keys(int16_t key, bool redraw, int16_t draw_flags) {
   if (!is_menu_open() && key != 0) key = handle_edit_page_key(key);
   if (edit_prompt_handler) return;
   if (!is_menu_open()) handle_edit_key(key, redraw ? -1 : 0, draw_flags);
-  else handle_menu_key(key);
+  else if (handle_menu_key(key)) (edit_focus == RIGHT_PANE ? right_pending_key : left_pending_key) = 0;
 }
 
 // The context of a pane whose program moved in the directory is found again by number.
