@@ -115,14 +115,29 @@ void run_focused_pane_keys(int16_t key, bool redraw, int16_t draw_flags) {
     undo_ring_pane = edit_focus;
   }
   if (edit_prompt_handler) {
+    const bool withheld = prompt_withholds_key(key);
     int16_t result = run_edit_prompt(key);
-    key = 0;
+    // F1 and UNDO over the help window go on to the common keys, which
+    // toggle or close the help window; any other key is used up.
+    if (!withheld) key = 0;
     if (result == PROMPT_RESULT_MOVED) handle_edit_key(0, -1, draw_flags);
   }
   if (!is_menu_open() && key != 0) key = handle_edit_page_key(key);
   if (edit_prompt_handler) return;
-  if (!is_menu_open()) handle_edit_key(key, redraw ? -1 : 0, draw_flags);
-  else if (handle_menu_key(key)) (edit_focus == RIGHT_PANE ? right_pending_key : left_pending_key) = 0;
+  if (!is_menu_open()) {
+    handle_edit_key(key, redraw ? -1 : 0, draw_flags);
+    return;
+  }
+  int16_t& pending = edit_focus == RIGHT_PANE ? right_pending_key : left_pending_key;
+  // F1 closes the open menus as it opened them.
+  if (key == KFUN1) {
+    handle_edit_page_key(key);
+    pending = 0;
+    return;
+  }
+  if (handle_menu_key(key)) pending = 0;
+  // RESET closed the menus without consuming the key: the pane resets as without menus.
+  else if (key == KRESET) handle_edit_page_key(key);
 }
 
 // The context of a pane whose program moved in the directory is found again by number.
@@ -311,8 +326,9 @@ void draw_inactive_pane(screen_window_rec* rec) {
 
   set_inactive_pane_drawing();
   if (focused && edit_prompt_handler) {
+    const bool withheld = prompt_withholds_key(right_pending_key);
     int16_t result = run_edit_prompt(right_pending_key);
-    right_pending_key = 0;
+    if (!withheld) right_pending_key = 0;
     if (result == PROMPT_RESULT_MOVED) handle_edit_key(0, -1, 1);
   }
   if (right_pane.index >= 0) {

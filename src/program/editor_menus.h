@@ -133,6 +133,8 @@ extern int16_t help_saved_topic;   // help_topic while the window is shown
 edit_prompt_fn set_edit_prompt_handler(edit_prompt_fn fn);  // installs fn; returns it
 // No handler, no idle calls; the help window closes when it was shown.
 void end_edit_prompt_handler();
+// True for the keys a handler never receives: F1, and UNDO while the help window is shown.
+bool prompt_withholds_key(int16_t key);
 // Hands the pane's key to the handler (never F1, nor UNDO while the help
 // window is shown); the handler's result, 0 when it was not called.
 int16_t run_edit_prompt(int16_t key);

@@ -40,11 +40,15 @@ void end_edit_prompt_handler() {
   if (editor_flags & EDITOR_HELP_SHOWN) close_editor_help();
 }
 
+bool prompt_withholds_key(int16_t key) {
+  // F1 belongs to the menus; UNDO closes a shown help window first.
+  return key == KFUN1 || (key == KUNDO && (editor_flags & EDITOR_HELP_SHOWN));
+}
+
 int16_t run_edit_prompt(int16_t key) {
   if (!edit_prompt_handler) return 0;
   if (edit_prompt_idle_calls == 0 && key == 0) return 0;
-  // F1 belongs to the menus; UNDO closes a shown help window first.
-  if (key == KFUN1 || (key == KUNDO && (editor_flags & EDITOR_HELP_SHOWN))) return 0;
+  if (prompt_withholds_key(key)) return 0;
   int16_t result = edit_prompt_handler();
   if (result != 0) request_edit_redraw(1);
   return result;
