@@ -369,6 +369,24 @@ TEST_F(editor_menus_test, CreateNewProgramIsRefusedWhileTheMemoryIsLocked) {
   EXPECT_EQ(prompt_row_kind, 0);
 }
 
+TEST_F(editor_menus_test, DuplicateActiveProgramCopiesUnderTheTypedNumber) {
+  edit_page();
+  const std::string text = program_text();
+  make_menu_item_current(MENU_PROGRAM, 2);
+  key(KFUN1);
+  key(KWRITE);
+  EXPECT_TRUE(screen_shows("ENTER NEW PROGRAM NUMBER:"));
+  EXPECT_EQ(std::string(input_line, size_t(input_line_length)), "O");
+  type_input("O555");
+  key(KWRITE);
+  EXPECT_EQ(edit_prompt_handler, nullptr);
+  ASSERT_GE(find_program(555), 0);
+  EXPECT_EQ(program_numbers[tail_program], 555);  // the copy opens in the editor
+  const std::string copy = blocks_text(program_offsets[find_program(555)]);
+  EXPECT_EQ(copy.substr(copy.find('\n')), text.substr(text.find('\n')));
+  expect_sound();
+}
+
 // --- the help window ---
 
 TEST_F(editor_menus_test, CreateNewProgramHelpShowsItsSixLinesTheEndLineAndBlankRows) {
