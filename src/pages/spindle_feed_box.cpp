@@ -361,9 +361,14 @@ void compute_surface_speed_and_chip_load(int32_t* surface_speed, float* chip_loa
 void update_load_bar(window_rec* win, int16_t load_pct) {
   int32_t load = load_pct < 0 ? 0 : load_pct > 200 ? 200 : load_pct;
   const int16_t target = int16_t(load * bar_width / 200);
-  while (spindle_box_bar_length > target) {
-    spindle_box_bar_length = int16_t(spindle_box_bar_length - bar_step);
-    draw_picture(win, PICTURE_LOAD_BAR_EMPTY, int16_t(bar_x + spindle_box_bar_length), bar_y, -1);
+  // A falling bar is erased a whole segment at a time and may end below the
+  // target (50 %: 40 pixels); a rising one ends on or above it (44 pixels).
+  if (spindle_box_bar_length > target) {
+    while (spindle_box_bar_length > target) {
+      spindle_box_bar_length = int16_t(spindle_box_bar_length - bar_step);
+      draw_picture(win, PICTURE_LOAD_BAR_EMPTY, int16_t(bar_x + spindle_box_bar_length), bar_y, -1);
+    }
+    return;
   }
   while (spindle_box_bar_length < target) {
     const int picture = spindle_box_bar_length <= 84    ? PICTURE_LOAD_BAR_NORMAL
