@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "config.h"
-#include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/devices/spigot.h"
 #include "executive/discrete_io.h"
@@ -102,7 +101,6 @@ void filter_codes(int16_t* out, const int16_t* filter) {
   for (int g = 0; g < modal_group_count; ++g) out[g] = filter[g] == -1 ? int16_t(-1) : modal_codes_kept[g];
 }
 
-bool due(int32_t deadline) { return tick_count.load() - deadline >= 0; }
 
 void draw_program_word(window_rec* win, int16_t x, int16_t y, char letter, int32_t value) {
   char text[32];
@@ -158,7 +156,7 @@ void draw_alarm_branch(screen_window_rec* rec) {
     set_window_colour(win, COLOUR_EXPLANATION);
     draw_window_wrapped_text(win, 10, 30, int16_t(w - 30), int16_t(h - 40), next_text_piece(text), 0);
   } else {
-    alarm_blink_time = tick_count.load() + blink_ticks;
+    alarm_blink_time = ticks_from_now(blink_ticks);
     alarm_blink_phase = int16_t(alarm_blink_phase ^ 1);
   }
   set_window_colour(win, COLOUR_TEXT);
@@ -317,15 +315,15 @@ void draw_alarm_codes_window(screen_window_rec* rec) {
   if (rec->redraw) {
     alarm_window_redraw = -1;
   } else {
-    if (!due(alarm_window_refresh)) return;
+    if (!tick_reached(alarm_window_refresh)) return;
   }
-  alarm_window_refresh = tick_count.load() + pane_refresh_ticks;
+  alarm_window_refresh = ticks_from_now(pane_refresh_ticks);
   set_window_highlight(win, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));
   snapshot_alarm_codes_window();
   if (bytes_differ(&alarm_snapshot, &alarm_snapshot_drawn, sizeof alarm_snapshot)) alarm_window_redraw = -1;
   if (alarm_window_redraw) draw_window(win, -1);
   if (!machine_ready.load() || alarm_count != 0) {
-    if (due(alarm_blink_time) || alarm_window_redraw) draw_alarm_branch(rec);
+    if (tick_reached(alarm_blink_time) || alarm_window_redraw) draw_alarm_branch(rec);
   } else if (alarm_window_redraw) {
     draw_active_code_list(rec);
   }
@@ -346,12 +344,12 @@ void draw_current_commands_page(screen_window_rec* rec) {
   if (rec->redraw) {
     commands_redraw = -1;
   } else {
-    if (!due(commands_refresh)) return;
+    if (!tick_reached(commands_refresh)) return;
   }
-  commands_refresh = tick_count.load() + pane_refresh_ticks;
-  if (commands_redraw || due(commands_snapshot_time)) {
+  commands_refresh = ticks_from_now(pane_refresh_ticks);
+  if (commands_redraw || tick_reached(commands_snapshot_time)) {
     snapshot_current_commands();
-    commands_snapshot_time = tick_count.load() + snapshot_refresh_ticks;
+    commands_snapshot_time = ticks_from_now(snapshot_refresh_ticks);
   }
   if (bytes_differ(&commands_snapshot, &commands_snapshot_drawn, sizeof commands_snapshot)) commands_redraw = -1;
   if (!commands_redraw) return;

@@ -12,6 +12,12 @@
 struct screen_window_rec;
 struct window_rec;
 
+// --- refresh times ---
+// A refresh time is tick_count + n; it is due once the signed difference to
+// the tick is not negative, so it holds across the 32-bit tick's wrap.
+int32_t ticks_from_now(int32_t n);
+bool tick_reached(int32_t when);
+
 // --- readouts (spindle_readouts.cpp) ---
 // Commanded speed after the spindle override, within the gear's limit; rpm.
 int32_t get_commanded_spindle_rpm();

@@ -10,7 +10,6 @@
 #include "config.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/resources.h"
-#include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
 #include "executive/global_keys.h"
@@ -390,8 +389,8 @@ void draw_spindle_feed_box(screen_window_rec* rec) {
   if (rec->redraw) {
     box_redraw = -1;
   } else {
-    if (tick_count.load() - box_refresh < 0) return;
-    box_refresh = tick_count.load() + box_refresh_ticks;
+    if (!tick_reached(box_refresh)) return;
+    box_refresh = ticks_from_now(box_refresh_ticks);
   }
   bool changed = bytes_differ(&box_snapshot, &box_drawn, sizeof box_snapshot) != 0;
   if (box_redraw) {

@@ -9,6 +9,7 @@
 
 #include "config.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "executive/axis_loads.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
@@ -84,6 +85,11 @@ uint16_t axis_loads_used_before = 0xFFFF;  // axes X..B in use at the AXIS LOADS
 uint8_t bar_colour(int16_t pixel) { return pixel <= 64 ? 23 : pixel <= 95 ? 103 : 71; }
 
 }  // namespace
+
+// --- refresh times ---
+
+int32_t ticks_from_now(int32_t n) { return int32_t(uint32_t(tick_count.load()) + uint32_t(n)); }
+bool tick_reached(int32_t when) { return int32_t(uint32_t(tick_count.load()) - uint32_t(when)) >= 0; }
 
 // --- speeds and feeds ---
 

@@ -8,7 +8,6 @@
 #include "config.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/resources.h"
-#include "emulator/tick_count.h"
 #include "executive/devices/spigot.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
@@ -154,10 +153,10 @@ void draw_status_box(screen_window_rec* rec) {
   if (rec->redraw) {
     set_window_highlight(win, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));
     draw_window(win, -1);
-  } else if (tick_count.load() - status_box_refresh < 0) {
+  } else if (!tick_reached(status_box_refresh)) {
     return;
   }
-  status_box_refresh = tick_count.load() + status_refresh_ticks;
+  status_box_refresh = ticks_from_now(status_refresh_ticks);
   snapshot_status_box();
   draw_status_box_lines(rec, rec->redraw != 0);
 }

@@ -24,6 +24,7 @@
 #include "interpreter/run_tracking.h"
 #include "offsets/offset_tables.h"
 #include "pages/machine_state_panes.h"
+#include "pages/operator_pages.h"
 #include "pages/position_display.h"
 #include "pages_fixture.h"
 #include "screen/window_widget.h"
@@ -368,6 +369,19 @@ TEST_F(MachineStatePanes, StatusBoxLinesOneToFourOfFifteenCharacters) {
   EXPECT_NE(text_at(&rec, 150, 5, 15).find("TC MANUAL"), std::string::npos);
 }
 
+TEST_F(MachineStatePanes, StatusBoxRefreshHoldsAcrossTheTickWrap) {
+  tick_count.store(0x7FFFFFFE);
+  place(70, 398, 738, 19);
+  draw(draw_status_box, true);
+  set_status_box_line("WRAPPED", 1);
+  tick_count.fetch_add(3);
+  draw(draw_status_box, false);  // 3 ticks on: not yet
+  EXPECT_EQ(text_at(&rec, 25, 5, 7).find("WRAPPED"), std::string::npos);
+  tick_count.fetch_add(2);
+  draw(draw_status_box, false);
+  EXPECT_NE(text_at(&rec, 25, 5, 15).find("WRAPPED"), std::string::npos);
+}
+
 TEST_F(MachineStatePanes, CoolantGaugeLevels) {
   struct row {
     int32_t reading, min, max;
@@ -406,6 +420,67 @@ TEST_F(MachineStatePanes, AnswerOnTheRecoveryWindowClearsItBeforeTheNextQuestion
   draw(draw_tc_recovery_window, false);
   EXPECT_EQ(text_at(&rec, 10, 40, 6), "      ");
   EXPECT_EQ(tc_recovery_answer_flag, 0);
+}
+
+// --- windows no page row places ---
+
+TEST_F(MachineStatePanes, LoadBarsAre128PixelsFor200PercentAndShrinkBack) {
+  set_viewport(0, 0, 1024, 768);
+  auto at = [](int p) { return pages_test::px(100 + p, 103); };
+  draw_load_bar(100, 100, 0, 100);
+  EXPECT_EQ(get_load_bar_length(0), 64);
+  EXPECT_EQ(at(63), 23);
+  EXPECT_EQ(at(64), 255);
+  draw_load_bar(100, 100, 0, 250);
+  EXPECT_EQ(get_load_bar_length(0), 128);
+  struct row {
+    int pixel;
+    uint8_t colour;
+  } rows[] = {{0, 23}, {63, 23}, {64, 103}, {94, 103}, {95, 71}, {127, 71}};
+  for (const row& r : rows) EXPECT_EQ(at(r.pixel), r.colour) << r.pixel;
+  draw_load_bar(100, 100, 0, 50);
+  EXPECT_EQ(get_load_bar_length(0), 32);
+  for (int p : {32, 64, 127}) EXPECT_NE(at(p), 23) << p;
+  EXPECT_EQ(get_load_bar_length(-1), 0);  // the average bar of the same axis is its own
+  draw_load_bar(100, 120, -1, 1);
+  EXPECT_EQ(get_load_bar_length(-1), 1);  // 1 % rounds to one pixel
+}
+
+TEST_F(MachineStatePanes, CountPaneShowsTheTwoM30Counters) {
+  m30_counter_1 = 12;
+  m30_counter_2 = 34;
+  place(11, 804, 506, 44);
+  draw(draw_count_pane, true);
+  struct row {
+    int y;
+    const char* label;
+    const char* value;
+  } rows[] = {{27, "#1", "      12"}, {49, "#2", "      34"}, {71, "#3", "       0"}, {159, "#7", "       0"}};
+  for (const row& r : rows) {
+    EXPECT_EQ(text_at(&rec, 4, r.y, 2), r.label);
+    EXPECT_EQ(text_at(&rec, 30, r.y, 8), r.value);
+  }
+  m30_counter_1 = 13;
+  draw(draw_count_pane, false);
+  EXPECT_EQ(text_at(&rec, 30, 27, 8), "      13");
+  m30_counter_1 = m30_counter_2 = 0;
+}
+
+TEST_F(MachineStatePanes, CurrentCommandsKeyRoutineTakesItsKeysAsPending) {
+  struct row {
+    int16_t key, left;
+  } rows[] = {{KUP, 0}, {KPUP, 0}, {KPDOWN, 0}, {KZORIG, 0}, {KWRITE, 0}, {KHELP, KHELP}, {'A', 'A'}};
+  for (const row& r : rows) {
+    current_commands_pending_key = 0;
+    EXPECT_EQ(current_commands_page_key(r.key), r.left) << r.key;
+    EXPECT_EQ(current_commands_pending_key, r.left ? 0 : r.key) << r.key;
+  }
+  place(35, 390, 204, 11);
+  current_page = previous_page = 35;
+  current_commands_pending_key = KPDOWN;
+  draw(draw_current_commands_page, true);
+  EXPECT_EQ(current_page, 13);  // PAGE DOWN went on to the macro variables page
+  EXPECT_EQ(current_commands_pending_key, 0);
 }
 
 // --- command status page ---
