@@ -446,6 +446,29 @@ TEST_F(MachineStatePanes, LoadBarsAre128PixelsFor200PercentAndShrinkBack) {
   EXPECT_EQ(get_load_bar_length(-1), 1);  // 1 % rounds to one pixel
 }
 
+TEST_F(MachineStatePanes, AxisLoadsWindowListsTheAxesInUse) {
+  for (int16_t a = 0; a < 5; ++a) set_axis_parameter(KIND_SWITCHES, a, 0);
+  place(0, 390, 204, 11);
+  draw(draw_axis_loads_window, true);
+  EXPECT_EQ(text_at(&rec, 4, 4, 1), "X");
+  EXPECT_EQ(text_at(&rec, 4, 20, 1), "Y");
+  EXPECT_EQ(text_at(&rec, 4, 68, 1), "B");
+  set_axis_parameter(KIND_SWITCHES, 1, SW_DISABLED);
+  draw(draw_axis_loads_window, false);  // Y left: drawn again in full
+  EXPECT_EQ(text_at(&rec, 4, 20, 1), "Z");
+  EXPECT_EQ(text_at(&rec, 4, 68, 1), " ");
+}
+
+TEST_F(MachineStatePanes, CommandStatusPageDrawsItsFourPhases) {
+  set_viewport(0, 0, 1024, 768);
+  clear_screen_text_map();
+  for (int k = 0; k < 4; ++k) draw_command_status_page();
+  EXPECT_EQ(command_status_phase, 0);
+  const std::string pgm = std::string(&screen_text_map[5][67], 4), cmd = std::string(&screen_text_map[8][67], 4);
+  EXPECT_EQ(pgm, "PGM ");
+  EXPECT_EQ(cmd, "CMD ");
+}
+
 TEST_F(MachineStatePanes, CountPaneShowsTheTwoM30Counters) {
   m30_counter_1 = 12;
   m30_counter_2 = 34;
