@@ -109,6 +109,7 @@
 #include "executive/pulse_timing.h"
 #include "pages/factory_parameters.h"
 #include "pages/maintenance_page.h"
+#include "pages/machine_state_panes.h"
 #include "pages/operator_pages.h"
 #include "pages/parameters_page.h"
 #include "pages/settings_changes.h"
@@ -285,6 +286,11 @@ void reset_control_ram() {
   // pages
   reset_factory_parameter_words();
   reset_operator_page_words();
+  reset_spindle_readout_words();
+  reset_command_status_words();
+  reset_active_codes_words();
+  reset_spindle_box_words();
+  reset_status_pane_words();
   reset_settings_change_words();
   reset_settings_page_words();
   reset_parameters_page_words();

@@ -88,6 +88,8 @@ void set_controller_start_flags();
 // Load reading of each axis as the controller boards report it (axes 0-5 the
 // first board's table, the others the second board's).
 extern std::atomic<int32_t> axis_load_readings[12];
+// The controller's load word (signed 16-bit) that the LATHE load readouts scale by parameter 106.
+int16_t read_controller_load_word();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_controller_register_words();

@@ -2,6 +2,7 @@
 // are built.
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
 #include "executive/cycle_start.h"
 #include "executive/key_codes.h"
 #include "executive/executive_services.h"
@@ -16,6 +17,8 @@ void handle_machine_keys(int16_t key) {
   if (key == KSTART) start_cycle();
   if (key == KSINGBK) single_block_switch = single_block_switch == -1 ? int16_t(1) : int16_t(-1);
 }
+// PENDING: the controller layer's load word; the emulated controller reports none yet.
+int16_t read_controller_load_word() { return 0; }
 // PENDING: restart the chip-conveyor run timer.
 void restart_conveyor_timer() {}
 

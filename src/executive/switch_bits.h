@@ -45,6 +45,7 @@ inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARB
 inline constexpr int32_t CS3_CHK_HIDDN_MACRO_VAR = 0x8;          // CHK HIDDN MACRO VAR
 inline constexpr int32_t CS3_TSC_PURGE_ENABLE = 0x20;            // TSC PURGE ENABLE
 inline constexpr int32_t CS3_SINGLE_CLAMP_SWITCH = 0x40;         // SINGLE CLAMP SWITCH
+inline constexpr int32_t CS3_DISPLAY_ACTUAL_RPM = 0x10;          // DISPLAY ACTUAL RPM
 inline constexpr int32_t CS3_DIGITAL_SPINDLE_DRIVE = 0x800;      // ZELK VECTOR DRIVE
 inline constexpr int32_t CS3_CONCURRENT_SPINDLE = 0x200;        // CONCURRENT SPINDLE: S, M03 and M04 act with the block's move
 inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet temperature is read and shown

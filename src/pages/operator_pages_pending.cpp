@@ -19,8 +19,6 @@ void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
 void mark_help_page_for_rebuild() {}
 // PENDING: the timers page's two macro labels become "MACRO LABEL 1" and "MACRO LABEL 2".
 void set_default_macro_labels() {}
-// PENDING: the axis letter, "LOAD" and the axis's load percent.
-void draw_axis_load_line(int16_t, int16_t, int16_t) {}
 
 void reset_operator_page_words() {
   m30_counter_1 = 0;

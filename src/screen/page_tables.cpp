@@ -16,6 +16,7 @@
 #include "offsets/tool_offsets_page.h"
 #include "offsets/work_offsets_page.h"
 #include "pages/input_line_pane.h"
+#include "pages/machine_state_panes.h"
 #include "pages/operator_pages.h"
 #include "pages/parameters_page.h"
 #include "program/edit_pages.h"
@@ -29,7 +30,7 @@
 #include "screen/status_bar.h"
 
 window_desc_rec window_desc_table[window_desc_count] = {
-    {pack_window_size(394, 166), draw_pending_page, nullptr},  // 0 alarm and active-codes pane
+    {pack_window_size(394, 166), draw_alarm_codes_window, nullptr},  // 0 alarm and active-codes pane
     {pack_window_size(154, 166), draw_current_tool_pane, nullptr},  // 1 current-tool pane, small
     {pack_window_size(216, 188), draw_current_tool_pane, nullptr},  // 2 current-tool pane, large
     {pack_window_size(630, 468), messages_page_draw, messages_page_key},  // 3 MESSAGES page
@@ -40,15 +41,15 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_tool_management_page, filter_tool_management_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 10 REAL-TIME CLOCK page
-    {pack_window_size(630, 298), draw_pending_page, nullptr},  // 11 current commands pane
-    {pack_window_size(74, 166), draw_pending_page, nullptr},  // 12 COOLANT pane
+    {pack_window_size(630, 298), draw_current_commands_page, nullptr},  // 11 current commands pane
+    {pack_window_size(74, 166), draw_coolant_pane, nullptr},  // 12 COOLANT pane
     {pack_window_size(382, 468), draw_program_view, program_view_key},  // 13 program view
     {pack_window_size(382, 136), draw_pending_page, nullptr},  // 14 help pane of the debug display mode
     {pack_window_size(630, 328), draw_debug_window, filter_debug_window_key},  // 15 debug window 1
     {pack_window_size(382, 232), draw_pending_page, pending_page_key},  // 16 raw-data pane of the debug display mode
     {pack_window_size(1016, 328), draw_servo_plot_page, servo_plot_page_key},  // 17 servo history plot page
     {pack_window_size(630, 328), draw_second_debug_window, filter_second_debug_window_key},  // 18 debug window 2
-    {pack_window_size(622, 26), draw_pending_page, nullptr},  // 19 STATUS pane
+    {pack_window_size(622, 26), draw_status_box, nullptr},  // 19 STATUS pane
     {pack_window_size(506, 468), draw_active_pane, active_pane_key},  // 20 editor page, active program
     {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor
     {pack_window_size(382, 188), draw_editor_help_window, nullptr},  // 22 EDITOR HELP pane
@@ -70,11 +71,11 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_positions_pane, filter_positions_pane_key},  // 38 positions pane of the COMMANDS display
     {pack_window_size(382, 136), draw_servo_tool_help, nullptr},  // 39 SERVO TOOL HELP pane
     {pack_window_size(630, 468), draw_settings_page, filter_settings_key},  // 40 SETTINGS page
-    {pack_window_size(248, 188), draw_pending_page, nullptr},  // 41 MAIN SPINDLE pane
-    {pack_window_size(382, 188), draw_pending_page, nullptr},  // 42 spindle and feed status box
+    {pack_window_size(248, 188), draw_main_spindle_pane, nullptr},  // 41 MAIN SPINDLE pane
+    {pack_window_size(382, 188), draw_spindle_feed_box, nullptr},  // 42 spindle and feed status box
     {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 43 OPERATION TIMERS & SETUP page
     {pack_window_size(216, 188), draw_pending_page, nullptr},  // 44 TIMERS & COUNTERS pane
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 45 TOOL CHANGER RECOVERY page
+    {pack_window_size(630, 468), draw_tc_recovery_window, filter_tc_recovery_key},  // 45 TOOL CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_tool_life_page, filter_tool_life_key},  // 47 TOOL LIFE page
     {pack_window_size(630, 468), draw_tool_load_page, filter_tool_load_key},  // 48 TOOL LOAD page

@@ -63,6 +63,9 @@ void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
 void set_carousel_drive_kind();        // tool_changer_drive_kind from TOOL CHANGER TYPE
 void run_tc_service_step();            // the periodic service's tool-changer step
+// One step of the tool changer recovery dialog on the TC RECOVERY window:
+// draws its question and reads the key of the pass.
+void run_tool_changer_recovery();
 void supervise_side_mount();
 int16_t supervise_spindle_door_interlock();
 int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home

@@ -169,3 +169,6 @@ void queue_tool_clamp_step() { queue_device_180(DEVICE_TOOL_CLAMP, 0); }
 void queue_z_target_block(int32_t) {}
 // PENDING: the side-mount changer's end-of-program step.
 void finish_tool_changer_program() {}
+// PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
+// answers and the moves that bring the changer back home.
+void run_tool_changer_recovery() {}
