@@ -11,6 +11,7 @@
 #include "executive/key_codes.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
+#include "screen/graphics_driver.h"
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
 #include "transfer/rs232.h"
@@ -164,7 +165,10 @@ void draw_irq_info_subpage(screen_window_rec* pane, irq_info_rec* rec, int16_t f
   }
   if (full || rec->page_changed == -1) {
     // The other page's texts go: the area between the tab strips is cleared.
-    if (rec->page_changed == -1) clear_area(2, 23, 627, 303);
+    if (rec->page_changed == -1) {
+      set_background(uint8_t(win->background));
+      clear_area(2, 23, 627, 303);
+    }
     draw_page(pane, rec, true);
     rec->page_changed = 0;
     return;

@@ -265,6 +265,7 @@ TEST_F(DebugIoPages, WithoutVectorDriveTheDriveCharactersShowStars) {
   enter(0, 1);
   ASSERT_EQ(get_debug_window_subpage(), SUBPAGE_INPUTS_ONE);
   for (int16_t y = 59; y <= 171; y += 14) EXPECT_EQ(at(605, y), "*") << y;
+  EXPECT_EQ(at(450, 143), "0");
   // With the vector drive the fault lines show the spindle word's bits.
   set_parameter_by_number(278, CS3_DIGITAL_SPINDLE_DRIVE);
   controller_status_words[7].store(int16_t(0x10));
@@ -365,8 +366,10 @@ TEST_F(DebugIoPages, IrqPageDownThroughTheWindow) {
   key(KPUP);  // on page 1: nothing changes
   pass();
   EXPECT_TRUE(shows("Discard Cnt"));
+  const uint8_t paper = pages_test::px(390 + 300, 34 + 250);  // empty on both pages
   key(KPDOWN);
   pass();
+  EXPECT_EQ(pages_test::px(390 + 300, 34 + 250), paper);  // the other page's area cleared in the window's colour
   EXPECT_TRUE(shows("K-BITS"));
   EXPECT_TRUE(shows("PRESS PAGE UP TO GO TO THE FIRST PAGE OF IRQ INFORMATION"));
   EXPECT_FALSE(shows("Discard Cnt"));
