@@ -9,6 +9,7 @@
 
 #include "config.h"
 #include "diagnostics/debug_command.h"
+#include "diagnostics/debug_io_pages.h"
 #include "diagnostics/debug_pages.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/hw_hooks.h"
@@ -272,7 +273,11 @@ record_pair subpage_record(int16_t window, int16_t n) {
     case SUBPAGE_ADDRESSES: return {&r.addresses[0], &r.addresses[1], sizeof(addresses_rec)};
     case SUBPAGE_KEY_HISTORY: return {&r.key_history[0], &r.key_history[1], sizeof(key_history_snapshot_rec)};
     case SUBPAGE_MAINTENANCE: return {&r.maintenance[0], &r.maintenance[1], sizeof(maintenance_page_rec)};
-    default: return {nullptr, nullptr, 0};
+    default: {
+      record_pair io{nullptr, nullptr, 0};
+      debug_io_subpage_record(window, n, &io.live, &io.shown, &io.size);
+      return io;
+    }
   }
 }
 
@@ -364,21 +369,22 @@ bool general_rule_consumes(int16_t key) { return (key >= KLEFT && key <= KPDOWN)
 
 const debug_subpage_ops_rec debug_subpage_ops[debug_subpage_count + 1] = {
     {},                                                                    // 0
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 1 DISCRETE I/O
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 2 DISCRETE I/O 2
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 3 M2 DISCRETE I/O
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 4 INPUTS ONE
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 5 TELDO ONE
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 6 TELDO TWO
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, nullptr},  // 7 M2 INPUTS
+    {discrete_io_subpage_snapshot, discrete_io_subpage_compare, discrete_io_subpage_draw, nullptr},  // 1 DISCRETE I/O
+    {discrete_io_2_subpage_snapshot, discrete_io_2_subpage_compare, discrete_io_2_subpage_draw, nullptr},  // 2 DISCRETE I/O 2
+    {board2_io_subpage_snapshot, board2_io_subpage_compare, board2_io_subpage_draw, nullptr},  // 3 M2 DISCRETE I/O
+    {inputs_one_subpage_snapshot, inputs_one_subpage_compare, inputs_one_subpage_draw, nullptr},  // 4 INPUTS ONE
+    {teldo_one_subpage_snapshot, teldo_one_subpage_compare, teldo_one_subpage_draw, nullptr},  // 5 TELDO ONE
+    {teldo_two_subpage_snapshot, teldo_two_subpage_compare, teldo_two_subpage_draw, nullptr},  // 6 TELDO TWO
+    {m2_inputs_subpage_snapshot, m2_inputs_subpage_compare, m2_inputs_subpage_draw, nullptr},  // 7 M2 INPUTS
     {},                                                                    // 8
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, flags_and_addresses_key},  // 9 SERIAL KEYPAD
+    {serial_keypad_subpage_snapshot, serial_keypad_subpage_compare, serial_keypad_subpage_draw,
+     flags_and_addresses_key},  // 9 SERIAL KEYPAD
     {system_data_snapshot, system_data_compare, system_data_draw, system_data_key},          // 10 RAW DATA
     {},                                                                                      // 11
     {flags_snapshot, flags_compare, flags_draw, flags_and_addresses_key},                    // 12 FLAGS
     {addresses_snapshot, addresses_compare, addresses_draw, addresses_key},                  // 13 ADDRESSES
     {nullptr, never_changes, draw_nothing, bdm_key},                                         // 14 BDM
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, later_debug_subpage_key},  // 15 IRQ-INFO
+    {irq_info_subpage_snapshot, irq_info_subpage_compare, irq_info_subpage_draw, irq_info_subpage_key},  // 15 IRQ-INFO
     {nullptr, always_changes, draw_nothing, empty_key},                                      // 16 TASK-INFO
     {},                                                                                      // 17
     {take_later_debug_subpage, nullptr, draw_later_debug_subpage, later_debug_subpage_key},  // 18 Q/LOOKAHEAD

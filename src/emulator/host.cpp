@@ -20,6 +20,7 @@ std::atomic<uint8_t> cnc_thread_ended;
 std::atomic<bool> host_stopping;
 std::atomic<bool> hw_emulation_stopping;
 char software_id_text[8];
+uint8_t k_bits[32];
 char build_stamp[5][16];
 int32_t desktop_width;
 int32_t desktop_height;

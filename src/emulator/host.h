@@ -16,6 +16,8 @@ extern std::atomic<bool> hw_emulation_stopping;  // set last, once the images ar
 extern char software_id_text[8];                 // "*Z4W"
 extern char build_stamp[5][16];                  // date, time, creator, client, change list; the
                                                  // controller's identification block shows them
+extern uint8_t k_bits[32];                       // 256 input flags of the controller interface, all 1 from
+                                                 // host start; nothing writes them afterwards
 extern int32_t desktop_width;
 extern int32_t desktop_height;
 

@@ -153,6 +153,7 @@ void start_host_control() {
   load_fonts();
 #endif
   std::snprintf(software_id_text, sizeof software_id_text, "*Z4W");
+  std::memset(k_bits, 0xFF, sizeof k_bits);
 #ifdef ZELK_HAVE_FB_DRIVER
   set_screen_option(0xFF);  // the frame-buffer driver is the host's (its video type 'W' comes with its install)
 #endif

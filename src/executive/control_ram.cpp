@@ -6,6 +6,7 @@
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
+#include "diagnostics/debug_io_pages.h"
 #include "diagnostics/debug_pages.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/diagnostics_page.h"
@@ -176,6 +177,7 @@ void reset_control_ram() {
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();
+  reset_debug_io_pages_words();
   reset_debug_command_words();
   reset_debug_pages_words();
   reset_data_collection_words();
