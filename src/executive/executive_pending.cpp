@@ -16,9 +16,6 @@ void handle_machine_keys(int16_t key) {
   if (key == KSTART) start_cycle();
   if (key == KSINGBK) single_block_switch = single_block_switch == -1 ? int16_t(1) : int16_t(-1);
 }
-// PENDING: restart the chip-conveyor run timer.
-void restart_conveyor_timer() {}
-
 // PENDING: the zero return's reset of the smoothness state.
 void reset_smoothness_state() {}
 // PENDING: rebuild the input-inversion mask.

@@ -42,7 +42,9 @@ inline constexpr int16_t INPUT_CONVEYOR_OVERCURRENT = 32;  // Conveyr Overcrnt
 
 // --- inputs of the spindle drive (64 + n) ---
 inline constexpr int16_t INPUT_DRIVE_SPINDLE_FAULT = 82;   // Spindle Fault of the spindle drive
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_LOCK = 81;    // Spindle Lock of the spindle drive (orientation pin engaged)
 inline constexpr int16_t INPUT_DRIVE_SPINDLE_STOPPED = 83; // Spindle Stopped* of the spindle drive
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_AT_SPEED = 84; // Spindle At Spd.* of the spindle drive (0 at speed)
 
 // --- outputs of the first word (0..31) ---
 inline constexpr int16_t OUTPUT_POWER_SERVOS = 0;          // Power Servos

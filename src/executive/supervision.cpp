@@ -381,7 +381,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   }
   supervise_keypad_home_switch();  // 21
   if ((common_switch_2() & CS2_REMOTE_TOOL_RELEASE) && idle_time > ticks_per_second / 8 && !read_input(INPUT_TOOL_UNCLAMP_REMOTE))  // 22
-    run_tool_release_step();
+    request_tool_release();
   supervise_tc2_servo();  // 23
   if (tsc_step != 0 && manual_tsc_state == 0) monitor_tsc();  // 24
   if (output_word.load() & 0x4000) supervise_tool_clamp(elapsed);
