@@ -33,6 +33,7 @@ inline constexpr int16_t INPUT_APC_DOOR = 22;              // APC Door
 inline constexpr int16_t INPUT_APC_PIN_CLEAR_1 = 23;       // APC Pin Clr #1
 inline constexpr int16_t INPUT_APC_PIN_CLEAR_2 = 24;       // APC Pin Clr #2
 inline constexpr int16_t INPUT_TOOL_UNCLAMP_REMOTE = 25;   // Tool Unclmp Rmt*
+inline constexpr int16_t INPUT_LOW_BRAKE_OIL = 26;         // A-axis brake oil low (bit 0x400000 of the input word)
 inline constexpr int16_t INPUT_APC_PALLET_2_HOME = 27;     // APC Pal #2 Home
 inline constexpr int16_t INPUT_APC_PALLET_1_HOME = 28;     // APC Pal #1 Home
 inline constexpr int16_t INPUT_GROUND_FAULT = 29;          // Ground Fault

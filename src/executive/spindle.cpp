@@ -160,7 +160,8 @@ int16_t queue_spindle_speed_word(int32_t speed) {
     // The block's own M41 or M42 wins over the speed's gear.
     if (!(has_m && m == (high ? 41 : 42))) {
       if constexpr (is_mill) queue_gear_change(high ? 1 : 0);
-      else gear_state = high ? GEAR_HIGH : GEAR_LOW;
+      // The gear the queued blocks will run in, which limit_spindle_speed reads next.
+      gear_state = high ? GEAR_HIGH : GEAR_LOW;
     }
   }
   queue_spindle_speed_block(speed);
@@ -208,14 +209,16 @@ int16_t check_spindle_free() {
     show_message(get_message_text(MESSAGE_GEAR_IN_USE), -1);
     return -1;
   }
-  // The orientation pin must come out within SPINDLE ORI DELAY.
+  // The orientation pin must come out within SPINDLE ORI DELAY. Sound form:
+  // the pin is looked at least once, so a delay of 0 does not refuse a free spindle.
   const int32_t deadline = now() + ticks_per_second * par<PAR_SPINDLE_ORI_DELAY>() / 1000;
-  while (!reached(deadline)) {
+  for (;;) {
     write_output_relay_hw(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
     if (read_input(INPUT_DRIVE_SPINDLE_LOCK) == 0) {
       show_message("", 0);
       return 0;
     }
+    if (reached(deadline)) break;
     show_message(get_message_text(MESSAGE_PLEASE_WAIT), -1);
     wait_pause_hw();
   }

@@ -358,7 +358,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
     set_beacon_state(5);
   }
   if constexpr (is_mill) supervise_spindle_door_interlock();  // 5
-  run_cabinet_temp_log_step();
+  log_cabinet_temperature();
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_jog_modes(busy);  // 6
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 7: the control's own error word, never errno
   if (dnc_link_event) report_dnc_link_event();  // 8
