@@ -84,4 +84,6 @@ int16_t send_cabinet_temperature_history(int16_t destination) {
   return result;
 }
 
-void reset_cabinet_temperature_words() { cabinet_log_deadline = 0; }
+void reset_cabinet_temperature_words() {
+  cabinet_log_deadline = 0;
+}

@@ -353,4 +353,5 @@ void reset_lube_monitor_words() {
   sampling_armed = 0;
   travel_axis = 0;
   for (auto& p : last_axis_position) p = 0;
+  // axis_meters: the view of the battery-backed metres, fixed at start-up.
 }
