@@ -208,6 +208,22 @@ inline constexpr int16_t ALARM_APC_ILLEGAL_NESTING = 915;       // APC-ILLEGAL N
 inline constexpr int16_t ALARM_INDEXER_OUT_OF_POSITION = 944;   // INDEXER OUT OF POSITION
 inline constexpr int16_t ALARM_APC_INCOMPLETE_CHANGE = 954;     // APC-INCOMPLETE PALLET CHANGE
 
+// --- spindle, coolant and supervision monitors ---
+inline constexpr int16_t ALARM_LOW_LUBE = 121;                  // LOW LUBE OR LOW PRESSURE
+inline constexpr int16_t ALARM_SPINDLE_INOPERATIVE = 133;       // SPINDLE INOPERATIVE
+inline constexpr int16_t ALARM_TOOL_CLAMP_FAULT = 134;          // TOOL CLAMP FAULT
+inline constexpr int16_t ALARM_LOW_TSC_PRESSURE = 151;          // LOW THRU SPINDLE COOLANT
+inline constexpr int16_t ALARM_LOW_TRANS_OIL = 179;             // LOW PRESSURE TRANS OIL
+inline constexpr int16_t ALARM_PRECHARGE_FAILURE = 198;         // PRECHARGE FAILURE
+inline constexpr int16_t ALARM_NEGATIVE_RPM = 199;              // NEGATIVE RPM
+inline constexpr int16_t ALARM_DOOR_LOCK_FAILURE = 223;         // DOOR LOCK FAILURE
+inline constexpr int16_t ALARM_LOW_AIR_DURING_ATC = 291;        // LOW AIR VOLUME/PRESSURE DURING ATC
+inline constexpr int16_t ALARM_LOW_BRAKE_OIL = 643;             // LOW BRAKE OIL  A-AXIS
+inline constexpr int16_t ALARM_LOW_WAY_LUBE = 803;              // LOW WAY LUBE
+inline constexpr int16_t ALARM_GREASE_CANISTER_EMPTY = 804;     // GREASE CANISTER IS EMPTY
+inline constexpr int16_t ALARM_LOW_SPINDLE_LUBE = 805;          // LOW SPINDLE LUBRICATION
+inline constexpr int16_t ALARM_LOW_SPINDLE_LUBE_ACTION = 806;   // LOW SPINDLE LUBRICATION- ACTION NEEDED
+
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
 inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP

@@ -782,7 +782,7 @@ int16_t send_alarm_history(int16_t destination) {
     } while (s != newest);
   }
   if (!write("End Alarm History")) return -1;
-  send_cabinet_temperature_history(0);
+  send_cabinet_temperature_history(destination);
   return 0;
 }
 

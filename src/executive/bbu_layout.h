@@ -246,6 +246,40 @@ inline constexpr uint32_t tool_management_tables_end = nuv_squirt_period_ms + 4;
 static_assert(tool_group_ids % 4 == 0 && tool_feed_times % 4 == 0 && nuv_canned_squirt_ms % 4 == 0);
 static_assert(tool_management_tables_end % 4 == 0);
 
+// --- Spindle, coolant and supervision monitors ---------------------------------
+// Way lube: the metres each axis has travelled (twelve slots, the LATHE's axis count).
+inline constexpr uint32_t axis_travel_meters = tool_management_tables_end;     // int32[12]
+// The programmable coolant spigot's record: commanded and known position, the
+// running count, the move, error and alarm counters, the copies of SPIGOT
+// POSITIONS and SPIGOT TYPE, the calibration state, and 25 int16 statistics
+// (eight width/period/duty groups of average, minimum, maximum; the scan time).
+inline constexpr uint32_t spigot_record = axis_travel_meters + 12 * 4;
+inline constexpr uint32_t spigot_new_position = spigot_record;                // int16, "NEW POS"
+inline constexpr uint32_t spigot_position = spigot_record + 2;                // int16, 0 unknown
+inline constexpr uint32_t spigot_count = spigot_record + 4;                   // int16
+inline constexpr uint32_t spigot_move_count = spigot_record + 8;              // int32
+inline constexpr uint32_t spigot_error_count = spigot_record + 12;            // int32
+inline constexpr uint32_t spigot_alarm_count = spigot_record + 16;            // int32
+inline constexpr uint32_t spigot_positions_copy = spigot_record + 20;         // int32, parameter 206
+inline constexpr uint32_t spigot_type_copy = spigot_record + 24;              // int32, parameter 612
+inline constexpr uint32_t spigot_calibration_state = spigot_record + 28;      // int16
+inline constexpr uint32_t spigot_statistics = spigot_record + 30;             // int16[25]
+inline constexpr uint32_t spigot_record_end = spigot_statistics + 25 * 2;     // 80 bytes
+// Cabinet temperature log: a ring of 128 readings, members in this order.
+inline constexpr uint32_t cabinet_temperature_log = spigot_record_end;
+inline constexpr uint32_t cabinet_last_slot = cabinet_temperature_log;        // int32, 0..127, written last
+inline constexpr uint32_t cabinet_bus_voltage = cabinet_last_slot + 4;        // int32[128], volts
+inline constexpr uint32_t cabinet_z_fuse = cabinet_bus_voltage + 128 * 4;     // int32[128], channel 2 raw
+inline constexpr uint32_t cabinet_y_fuse = cabinet_z_fuse + 128 * 4;          // int32[128], channel 1 raw
+inline constexpr uint32_t cabinet_x_fuse = cabinet_y_fuse + 128 * 4;          // int32[128], channel 0 raw
+inline constexpr uint32_t cabinet_sp_fuse = cabinet_x_fuse + 128 * 4;         // int32[128], channel 7 raw
+inline constexpr uint32_t cabinet_temperature = cabinet_sp_fuse + 128 * 4;    // int32[128], degrees F
+inline constexpr uint32_t cabinet_time = cabinet_temperature + 128 * 4;       // char[128][12], "HH:MM:SS"
+inline constexpr uint32_t cabinet_date = cabinet_time + 128 * 12;             // char[128][12], "MM-DD-YYYY"
+inline constexpr uint32_t monitors_tables_end = cabinet_date + 128 * 12;
+static_assert(axis_travel_meters % 4 == 0 && spigot_record % 4 == 0 && spigot_move_count % 4 == 0);
+static_assert(spigot_record_end % 4 == 0 && cabinet_temperature_log % 4 == 0 && monitors_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -259,7 +293,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= tool_management_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= monitors_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

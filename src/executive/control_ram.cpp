@@ -68,6 +68,7 @@
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
 #include "executive/timed_monitors.h"
+#include "executive/cabinet_temperature.h"
 #include "executive/units.h"
 #include "interpreter/arcs.h"
 #include "interpreter/axis_targets.h"
@@ -243,6 +244,7 @@ void reset_control_ram() {
   reset_stored_table_words();
   reset_supervision_words();
   reset_timed_monitor_words();
+  reset_cabinet_temperature_words();
   reset_unit_words();
   // interpreter
   reset_arc_words();

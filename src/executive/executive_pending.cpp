@@ -19,8 +19,6 @@ void handle_machine_keys(int16_t key) {
 }
 // PENDING: the controller layer's load word; the emulated controller reports none yet.
 int16_t read_controller_load_word() { return 0; }
-// PENDING: restart the chip-conveyor run timer.
-void restart_conveyor_timer() {}
 
 // PENDING: the zero return's reset of the smoothness state.
 void reset_smoothness_state() {}

@@ -1,6 +1,6 @@
 // Executive services the main loop calls each pass that no area has built
-// yet: the machine keys, the door-interlock recompute and the conveyor
-// timer. Each area
+// yet: the machine keys and the door-interlock recompute (the conveyor
+// timer is the conveyor area's). Each area
 // gets its own header as it is built; until then the declarations live here
 // with placeholder bodies.
 #pragma once
@@ -10,7 +10,7 @@
 void handle_machine_keys(int16_t key);
 
 // --- supervision and devices ---
-void restart_conveyor_timer();
+#include "executive/devices/chip_conveyor.h"  // restart_conveyor_timer
 // Run-time screw compensation of X, Y, Z from their coefficients and settings 158-160.
 void apply_screw_thermal_settings();
 void clear_handle_run_keys();  // both states of the jog handle's run keys

@@ -33,6 +33,7 @@ inline constexpr int16_t INPUT_APC_DOOR = 22;              // APC Door
 inline constexpr int16_t INPUT_APC_PIN_CLEAR_1 = 23;       // APC Pin Clr #1
 inline constexpr int16_t INPUT_APC_PIN_CLEAR_2 = 24;       // APC Pin Clr #2
 inline constexpr int16_t INPUT_TOOL_UNCLAMP_REMOTE = 25;   // Tool Unclmp Rmt*
+inline constexpr int16_t INPUT_LOW_BRAKE_OIL = 26;         // A-axis brake oil low (bit 0x400000 of the input word)
 inline constexpr int16_t INPUT_APC_PALLET_2_HOME = 27;     // APC Pal #2 Home
 inline constexpr int16_t INPUT_APC_PALLET_1_HOME = 28;     // APC Pal #1 Home
 inline constexpr int16_t INPUT_GROUND_FAULT = 29;          // Ground Fault
@@ -42,7 +43,9 @@ inline constexpr int16_t INPUT_CONVEYOR_OVERCURRENT = 32;  // Conveyr Overcrnt
 
 // --- inputs of the spindle drive (64 + n) ---
 inline constexpr int16_t INPUT_DRIVE_SPINDLE_FAULT = 82;   // Spindle Fault of the spindle drive
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_LOCK = 81;    // Spindle Lock of the spindle drive (orientation pin engaged)
 inline constexpr int16_t INPUT_DRIVE_SPINDLE_STOPPED = 83; // Spindle Stopped* of the spindle drive
+inline constexpr int16_t INPUT_DRIVE_SPINDLE_AT_SPEED = 84; // Spindle At Spd.* of the spindle drive (0 at speed)
 
 // --- outputs of the first word (0..31) ---
 inline constexpr int16_t OUTPUT_POWER_SERVOS = 0;          // Power Servos

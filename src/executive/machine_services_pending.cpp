@@ -26,10 +26,6 @@ int16_t controller_reported_program = -1;
 int16_t controller_reported_source;
 int16_t controller_override_state;
 
-// PENDING: the direction of the gimbal spindle (COMMON SWITCH 3 GIMBAL SPINDLE) from A and B; a zero vector without it.
-void compute_tilt_vector(int32_t, int32_t, double* components) {
-  components[0] = components[1] = components[2] = 0.0;
-}
 // PENDING: also the corner-rounding and hold flags, the execution state, the macro stop words,
 // the macro locals and the scaling and rotation.
 // PENDING: the drive-fault supervision sets an axis's word on a fault.
@@ -73,13 +69,3 @@ void set_spindle_tool_number_direct(int16_t) {}
 void step_carousel(int16_t, int16_t) {}
 // PENDING: queue the carousel move to the pocket's angle the shorter way round.
 void move_carousel_to_pocket(int16_t, int16_t) {}
-
-// PENDING: with tool groups an H of 1000..2999 stands for the length offset number of the group's
-// entry chosen last; until the tool groups are built H names the offset itself.
-int32_t apply_tool_length_offset(int32_t value) {
-  const int16_t g = modal_codes[GROUP_LENGTH_COMP];
-  const int32_t h = block_word_values[letter_slot('H')];
-  if ((g != 43 && g != 44) || h < 1 || h > 200) return value;
-  const int32_t length = tool_offset_table[TOOL_LENGTH_GEOMETRY][h - 1] + tool_offset_table[TOOL_LENGTH_WEAR][h - 1];
-  return g == 43 ? value + length : value - length;
-}

@@ -113,3 +113,5 @@ inline constexpr int16_t SETTING_M30_RESETS_OVERRIDE = 83;
 inline constexpr int16_t SETTING_M39_LOCKOUT = 86;
 inline constexpr int16_t SETTING_ORIENT_A1_ON_M50 = 192;
 inline constexpr int16_t SETTING_ORIENT_A2_ON_M50 = 194;
+inline constexpr int16_t SETTING_TOOL_OVERLOAD_ACTION = 84;    // 0 alarm, 1 feed hold, 2 beep, 3 automatic feed
+inline constexpr int16_t SETTING_M06_RESETS_OVERRIDE = 87;

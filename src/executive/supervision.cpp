@@ -358,7 +358,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
     set_beacon_state(5);
   }
   if constexpr (is_mill) supervise_spindle_door_interlock();  // 5
-  run_cabinet_temp_log_step();
+  log_cabinet_temperature();
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_jog_modes(busy);  // 6
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 7: the control's own error word, never errno
   if (dnc_link_event) report_dnc_link_event();  // 8
@@ -381,7 +381,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   }
   supervise_keypad_home_switch();  // 21
   if ((common_switch_2() & CS2_REMOTE_TOOL_RELEASE) && idle_time > ticks_per_second / 8 && !read_input(INPUT_TOOL_UNCLAMP_REMOTE))  // 22
-    run_tool_release_step();
+    request_tool_release();
   supervise_tc2_servo();  // 23
   if (tsc_step != 0 && manual_tsc_state == 0) monitor_tsc();  // 24
   if (output_word.load() & 0x4000) supervise_tool_clamp(elapsed);

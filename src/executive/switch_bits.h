@@ -89,3 +89,14 @@ inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_1 = 0x1000000;     // the M39 turr
 inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_2 = 0x2000000;
 inline constexpr int32_t CS4_NO_AUTO_DOOR_AT_M30 = 0x80000;      // the automatic door does not open at M30
 inline constexpr int32_t CS4_DOOR_INPUT_ON_BANK_2 = 0x200;       // the door also reads second-bank input 5
+
+// --- spindle, coolant and supervision monitors ---
+inline constexpr int32_t CS1_TRANS_OIL_LOW_PRESS = 0x4000000;    // TRANS OIL LOW PRESS
+inline constexpr int32_t CS1_OILER_ON_OFF = 0x10000000;          // OILER ON/OFF
+inline constexpr int32_t CS2_CNVR_DOOR_HOLD_OVRD = 0x20000;      // CNVR DOOR HOLD OVRD
+inline constexpr int32_t CS2_DISABLE_COOLANT_IN = 0x40000;       // DISABLE COOLANT IN
+inline constexpr int32_t CS3_SPINDLE_DRIVE_LOCK = 0x80;          // SPINDLE DRIVE LOCK
+inline constexpr int32_t CS3_5_AXIS_TOFS_X = 0x100000;           // 5 AXIS TOFS -X
+inline constexpr int32_t CS3_5_AXIS_TOFS_Y = 0x200000;           // 5 AXIS TOFS -Y
+inline constexpr int32_t CS3_B_C_5_AXES = 0x400000;              // B+C 5 AXES
+inline constexpr int32_t CS4_FAEMAT_SPINDLE = 0x20;              // FAEMAT SPINDLE

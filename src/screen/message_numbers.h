@@ -113,6 +113,11 @@ inline constexpr int16_t MESSAGE_IN_GWELP2_MODE = 187;      // "IN GWELP-2 MODE"
 inline constexpr int16_t MESSAGE_GWELP2_MODE_FOUND = 188;   // "GWELP2 MODE FOUND"
 // Machine-state panes.
 inline constexpr int16_t MESSAGE_RAPID = 56;                 // "RAPID" (the rapid override label)
+// spindle, coolant and conveyor keys
+inline constexpr int16_t MESSAGE_SPINDLE_IN_USE = 23;
+inline constexpr int16_t MESSAGE_SPINDLE_LOCKED = 48;
+inline constexpr int16_t MESSAGE_GEAR_IN_USE = 104;
+inline constexpr int16_t MESSAGE_LOW_COOLANT = 105;
 
 // Status-line texts by number: status text n is get_status_text (n).
 inline constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, ST_FEED_HOLD = 27, ST_LOW_AIR = 28,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "executive/block_builders.h"
+#include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/motion_queue.h"
@@ -25,6 +26,7 @@ struct BlockBuilders : machine_test {
 };
 
 TEST_F(BlockBuilders, WordBlocksCarryTheirLetterCodeAndValue) {
+  parameter(PAR_MAX_SPINDLE_RPM, 8000);  // the speed block carries the speed within the gear's maximum
   struct {
     void (*build)();
     int16_t letter, code;

@@ -129,6 +129,7 @@ TEST_F(DoorHold, DoorHoldEndsOrStaysOnceTheDoorIsClosed) {
     display_update_mask = 0x1 | 0x4 | 0x8;
     execution_state = 98;
     beacon_state = 0;
+    update_interlock_permission(INTERLOCK_CYCLE);  // as the periodic service keeps it: the door is closed
     check_door_hold();
     const bool ended = r.want == ENDS, kept = r.want == STAYS;
     EXPECT_EQ(door_hold_active, ended ? 0 : -1) << r.name;

@@ -121,6 +121,7 @@ TEST_F(MCodes, PalletJumpCodeQueuesAndPostsNothing) {
 }
 
 TEST_F(MCodes, BlockWithOnlySQueuesTheSpeedWord) {
+  set_parameter_by_number(PAR_MAX_SPINDLE_RPM, 8000);  // the speed block is limited to the gear's maximum
   ASSERT_EQ(run("S1000"), 0);
   const motion_block_rec* s = find('S', INTERNAL_WORD_CODE);
   ASSERT_NE(s, nullptr);

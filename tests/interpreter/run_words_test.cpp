@@ -98,6 +98,8 @@ TEST_F(RunWords, SpindleStartWithTheToolUnclampedRaises130AndResetsTheRun) {
 }
 
 TEST_F(RunWords, SpeedWordCommandsTheSpeedAndRemembersIt) {
+  set_parameter_by_number(PAR_MAX_SPINDLE_RPM, 8000);  // the speed block is limited to the gear's maximum
+  input_word.fetch_or(input_bit_draw_bar_closed);      // the draw bar holds the tool, as the board reports
   run_and_execute("S1200", 'S', INTERNAL_WORD_CODE);
   EXPECT_EQ(controller_mailbox.command, controller_spindle_speed);
   EXPECT_EQ(controller_mailbox.param[2], 1200 << 16);
