@@ -54,9 +54,6 @@ bool spindle_output_on() {
 
 bool measured_speed_shown() { return (common_switch_1() & CS1_RIGID_TAPPING) || digital_spindle_drive(); }
 
-// The speed a spindle word may show: 0 for none, else within the gear's limit.
-int32_t clamp_spindle_speed(int32_t speed) { return speed <= 0 ? 0 : limit_spindle_speed(speed); }
-
 int32_t block_word(char letter) { return shown_word_values[letter - 'A']; }
 
 char axis_letter_for_load(int16_t axis) {
