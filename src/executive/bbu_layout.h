@@ -246,6 +246,15 @@ inline constexpr uint32_t tool_management_tables_end = nuv_squirt_period_ms + 4;
 static_assert(tool_group_ids % 4 == 0 && tool_feed_times % 4 == 0 && nuv_canned_squirt_ms % 4 == 0);
 static_assert(tool_management_tables_end % 4 == 0);
 
+// --- Text transfers: the stored common macro variables --------------------
+// #100-#199, #500-#699, #800-#999 as 32-bit floats in this order, then 28
+// further words of the same store; the macro-variable text's check value is
+// the CRC-16 over all 528 words.
+inline constexpr uint32_t macro_common_vars = tool_management_tables_end;  // float[528]
+inline constexpr uint32_t macro_common_var_words = 528;
+inline constexpr uint32_t text_transfer_tables_end = macro_common_vars + macro_common_var_words * 4;
+static_assert(macro_common_vars % 4 == 0 && text_transfer_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -259,7 +268,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= tool_management_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= text_transfer_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -113,3 +113,6 @@ inline constexpr int16_t SETTING_M30_RESETS_OVERRIDE = 83;
 inline constexpr int16_t SETTING_M39_LOCKOUT = 86;
 inline constexpr int16_t SETTING_ORIENT_A1_ON_M50 = 192;
 inline constexpr int16_t SETTING_ORIENT_A2_ON_M50 = 194;
+// Text transfers of programs.
+inline constexpr int16_t SETTING_ADD_SPACES_RS232_OUT = 41;   // non-zero: single blanks between words stay in sent programs
+inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the offsets follow sent programs as "O999999"

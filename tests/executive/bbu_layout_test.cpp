@@ -123,6 +123,8 @@ const row tables[] = {
       {"nuv_canned_squirt_ms",      bbu::nuv_canned_squirt_ms,         94112,  85040,  4},
       {"nuv_squirt_ms",             bbu::nuv_squirt_ms,                94116,  85044,  4},
       {"nuv_squirt_period_ms",      bbu::nuv_squirt_period_ms,         94120,  85048,  4},
+      // text transfers: the stored common macro variables
+      {"macro_common_vars",         bbu::macro_common_vars,            94124,  85052,  2112},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
