@@ -426,7 +426,9 @@ void scan_settings_line(const char* line, bool* check_seen, int16_t* check_word)
         return;
       }
       const int16_t s = int16_t(number);
-      if (!value_seen || value >= setting_limits[size_t(s - 1)]) {
+      // The magnitude stays below the setting's limit; settings without one (0) take any value.
+      const int32_t limit = setting_limits[size_t(s - 1)];
+      if (!value_seen || (limit > 0 && value >= limit)) {
         post_alarm(ALARM_FILE_INVALID_V_CODE);
         return;
       }
