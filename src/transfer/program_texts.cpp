@@ -191,9 +191,9 @@ int16_t receive_programs_rs232(int32_t number) {
   char answer = 0;
   serial_receive_line(0, 0);
   while (state != 3 && !error) {
-    const int16_t length = serial_receive_line(1, state);
-    last_read_ok = length >= 0;
-    if (length < 0) break;
+    const int16_t line_end = serial_receive_line(1, state);
+    last_read_ok = line_end >= 0;
+    if (line_end < 0) break;
     const int16_t key = pop_key();
     if (key == KRESET) {
       reset_control();
@@ -207,6 +207,9 @@ int16_t receive_programs_rs232(int32_t number) {
       continue;
     }
     if (state == 0) continue;
+    // The line's LF is not part of the block: tokenised with it, every line
+    // would end in an empty block of its own.
+    const int16_t length = line_end > 0 && token_text_buffer[line_end - 1] == '\n' ? int16_t(line_end - 1) : line_end;
     int16_t tokenised = tokenize_block_text(length);
     if (state == 1) {
       if (all && !is_name_line(line)) {
