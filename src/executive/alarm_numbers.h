@@ -223,8 +223,7 @@ inline constexpr int16_t ALARM_FILE_INVALID_N_CODE = 409;       // FILE INVALID 
 inline constexpr int16_t ALARM_FILE_INVALID_V_CODE = 410;       // FILE INVALID V CODE
 inline constexpr int16_t ALARM_RS232_EMPTY_PROG = 411;          // RS-232 EMPTY PROG
 inline constexpr int16_t ALARM_RS232_LOAD_NO_MEMORY = 413;      // RS-232 LOAD INSUFFICIENT MEMORY
-// A table text's word error (-5..-1) follows alarm 407 as this number plus the code (415..419).
-inline constexpr int16_t ALARM_TEXT_WORD_ERROR_BASE = 420;
+inline constexpr int16_t ALARM_RS232_WORD_SCAN = 419;           // RS-232 WORD SCAN ERROR
 
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED

@@ -28,4 +28,6 @@ void format_load_error_line(const char* name, int32_t line_number) {
   load_error_line[n] = 0;
 }
 
-void reset_load_error_line_words() { std::memset(load_error_line, 0, sizeof load_error_line); }
+void reset_load_error_line_words() {
+  std::memset(load_error_line, 0, sizeof load_error_line);
+}

@@ -367,7 +367,7 @@ void read_offsets_line(int16_t length) {
   const int16_t code = parse_offsets_line(length, &w);
   if (code < 0) {
     post_alarm(ALARM_RS232_INVALID_CODE);
-    post_alarm(int16_t(ALARM_TEXT_WORD_ERROR_BASE + code));
+    post_alarm(text_word_error_alarm(code));
     return;
   }
   static constexpr char known[] = "NGHTVXYZABCLWRDEFP";
@@ -455,4 +455,6 @@ int16_t receive_offsets(int16_t dest) {
   return 0;
 }
 
-void reset_offsets_text_words() { reading = offsets_read_rec{}; }
+void reset_offsets_text_words() {
+  reading = offsets_read_rec{};
+}

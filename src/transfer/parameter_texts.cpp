@@ -138,6 +138,17 @@ int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state) {
   return serial_receive_line(mode, state);
 }
 
+int16_t text_word_error_alarm(int16_t code) {
+  switch (code) {
+    case -10: return ALARM_FILE_INVALID_V_CODE;
+    case -5: return ALARM_RS232_OVERRUN;
+    case -4: return ALARM_RS232_PARITY_ERROR;
+    case -3: return ALARM_RS232_FRAMING_ERROR;
+    case -2: return ALARM_RS232_BREAK;
+    default: return ALARM_RS232_WORD_SCAN;
+  }
+}
+
 // --- parameter file ---
 
 int16_t write_parameter_file(int16_t dest) {

@@ -312,4 +312,6 @@ int16_t receive_all_programs_rs232() {
   return result;
 }
 
-void reset_program_text_words() { std::memset(received_program_head, 0, sizeof received_program_head); }
+void reset_program_text_words() {
+  std::memset(received_program_head, 0, sizeof received_program_head);
+}

@@ -18,6 +18,11 @@ text_line_writer line_writer_of(int16_t dest);
 // receive's message, 3 ends without one.
 int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state);
 
+// The alarm that follows 407 for a word error of a table text's line: 420
+// plus the code, so -10 (a letter the text has no use for) gives 410 and
+// -5..-1 (bad character, open comment, value, length, scan) give 415..419.
+int16_t text_word_error_alarm(int16_t code);
+
 // --- parameter file ---
 int16_t write_parameter_file(int16_t dest);  // 0, or -1 at the first failing line
 int16_t read_parameter_file(int16_t dest);   // 0, or -1 after 409/410 or without the closing '%'

@@ -36,46 +36,46 @@ struct tool_section_rec {
   const char* header;
   int16_t entries;
   entry_kind kind;
-  void* table;
+  uint32_t table;       // battery-backed offset of the table
   int16_t index_limit;  // entries index a table: values above it (or below 0) become 0, 0 none
 };
 
-const tool_section_rec tool_sections[] = {
-    {"(ALLOWED TOOL USAGE)", 120, entry_kind::u16, group_allowed_usage, 0},
-    {"(ALLOWED FEED TIME)", 120, entry_kind::u16, group_allowed_feed_time, 0},
-    {"(ALLOWED TOTAL TIME)", 120, entry_kind::u16, group_allowed_total_time, 0},
-    {"(ALLOWED HOLES)", 120, entry_kind::u16, group_allowed_holes, 0},
-    {"(ALLOWED TOOL WEAR)", 120, entry_kind::u16, group_allowed_tool_wear, 0},
-    {"(ALLOWED TL LOAD)", 120, entry_kind::u16, group_allowed_load, 0},
-    {"(GROUP ID)", 120, entry_kind::i16, tool_group_ids, 0},
-    {"(TOOL ORDER)", 120, entry_kind::i16, tool_group_rules, 0},
-    {"(TOOL LOAD ACTION)", 120, entry_kind::i16, group_load_action, 0},
-    {"(TOOL VIB ACTION)", 120, entry_kind::i16, group_vib_action, 0},
-    {"(ADV TOOL HCODE)", 200, entry_kind::u16, group_tool_h_codes, group_tool_limit},
-    {"(ADV TOOL DCODE)", 200, entry_kind::u16, group_tool_d_codes, group_tool_limit},
-    {"(GROUP MAP)", 200, entry_kind::u16, tool_group_map, tool_group_limit},
-    {"(TOOL LIFE)", 200, entry_kind::i16, group_tool_life, 0},
-    {"(HOLE COUNT)", 200, entry_kind::i16, group_tool_use_counts, 0},
-    {"(TOOL EXPIRED)", 200, entry_kind::i16, tool_expired_flags, 0},
-    {"(ADV TOOL DATA)", 720, entry_kind::i16, &tool_group_members[0][0], group_tool_limit},
-    {"(VALID GROUP)", 1, entry_kind::i16, &tool_group_count, tool_group_limit},
-    {"(ADV TOOL DESCRIPTION)", 2400, entry_kind::chars, &group_descriptions[0][0], 0},
+constexpr tool_section_rec tool_sections[] = {
+    {"(ALLOWED TOOL USAGE)", 120, entry_kind::u16, bbu::group_allowed_usage, 0},
+    {"(ALLOWED FEED TIME)", 120, entry_kind::u16, bbu::group_allowed_feed_time, 0},
+    {"(ALLOWED TOTAL TIME)", 120, entry_kind::u16, bbu::group_allowed_total_time, 0},
+    {"(ALLOWED HOLES)", 120, entry_kind::u16, bbu::group_allowed_holes, 0},
+    {"(ALLOWED TOOL WEAR)", 120, entry_kind::u16, bbu::group_allowed_tool_wear, 0},
+    {"(ALLOWED TL LOAD)", 120, entry_kind::u16, bbu::group_allowed_load, 0},
+    {"(GROUP ID)", 120, entry_kind::i16, bbu::tool_group_ids, 0},
+    {"(TOOL ORDER)", 120, entry_kind::i16, bbu::tool_group_rules, 0},
+    {"(TOOL LOAD ACTION)", 120, entry_kind::i16, bbu::group_load_action, 0},
+    {"(TOOL VIB ACTION)", 120, entry_kind::i16, bbu::group_vib_action, 0},
+    {"(ADV TOOL HCODE)", 200, entry_kind::u16, bbu::group_tool_h_codes, group_tool_limit},
+    {"(ADV TOOL DCODE)", 200, entry_kind::u16, bbu::group_tool_d_codes, group_tool_limit},
+    {"(GROUP MAP)", 200, entry_kind::u16, bbu::tool_group_map, tool_group_limit},
+    {"(TOOL LIFE)", 200, entry_kind::i16, bbu::group_tool_life, 0},
+    {"(HOLE COUNT)", 200, entry_kind::i16, bbu::group_tool_use_counts, 0},
+    {"(TOOL EXPIRED)", 200, entry_kind::i16, bbu::tool_expired_flags, 0},
+    {"(ADV TOOL DATA)", 720, entry_kind::i16, bbu::tool_group_members, group_tool_limit},
+    {"(VALID GROUP)", 1, entry_kind::i16, bbu::tool_group_count, tool_group_limit},
+    {"(ADV TOOL DESCRIPTION)", 2400, entry_kind::chars, bbu::group_descriptions, 0},
 };
 constexpr int16_t tool_section_count = int16_t(sizeof tool_sections / sizeof tool_sections[0]);
 constexpr int16_t valid_group_section = 17;
 
 int32_t section_value(const tool_section_rec& s, int16_t i) {
   switch (s.kind) {
-    case entry_kind::u16: return static_cast<const uint16_t*>(s.table)[i];
-    case entry_kind::i16: return static_cast<const int16_t*>(s.table)[i];
-    default: return static_cast<const signed char*>(s.table)[i];
+    case entry_kind::u16: return bbu_array<uint16_t>(s.table)[i];
+    case entry_kind::i16: return bbu_array<int16_t>(s.table)[i];
+    default: return bbu_array<signed char>(s.table)[i];
   }
 }
 void set_section_value(const tool_section_rec& s, int16_t i, int32_t v) {
   switch (s.kind) {
-    case entry_kind::u16: static_cast<uint16_t*>(s.table)[i] = uint16_t(v); break;
-    case entry_kind::i16: static_cast<int16_t*>(s.table)[i] = int16_t(v); break;
-    default: static_cast<signed char*>(s.table)[i] = static_cast<signed char>(v); break;
+    case entry_kind::u16: bbu_array<uint16_t>(s.table)[i] = uint16_t(v); break;
+    case entry_kind::i16: bbu_array<int16_t>(s.table)[i] = int16_t(v); break;
+    default: bbu_array<signed char>(s.table)[i] = static_cast<signed char>(v); break;
   }
 }
 
@@ -213,7 +213,7 @@ void read_pallet_line(int16_t length, pallet_read_rec* read) {
   const int16_t code = parse_pallet_line(length, &w);
   if (code < 0) {
     post_alarm(ALARM_RS232_INVALID_CODE);
-    post_alarm(int16_t(ALARM_TEXT_WORD_ERROR_BASE + code));
+    post_alarm(text_word_error_alarm(code));
     return;
   }
   auto has = [&](char c) { return w.has[c - 'A']; };

@@ -243,3 +243,27 @@ TEST_F(program_texts, XmodemBothWays) {
   EXPECT_EQ(received71, program_bytes(71));
   EXPECT_EQ(received72, program_bytes(72));
 }
+
+TEST(load_error_line_text, NameLineNumberAndTheLine) {
+  const struct {
+    const char* name;
+    int32_t line;
+    const char* text;
+    const char* shown;
+  } rows[] = {
+      {"O00012\r", 12, "G01 X1.;M30\n", "O00012(12)G01 X1.\r"},
+      {"PROGRAM1", 7, "M30\n", "PROGRAM(7)M30\r"},
+      {"O1", -1, "G01 X1.;M30\n", "O1(?)G01 X1.;M30\n"},
+      {"O1", 2147483647, "X", "O1(2147483647)X"},
+  };
+  for (const auto& r : rows) {
+    std::memset(token_text_buffer, 0, 100);
+    std::strcpy(token_text_buffer, r.text);
+    format_load_error_line(r.name, r.line);
+    EXPECT_STREQ(load_error_line, r.shown) << r.name;
+  }
+  // 80 characters of the line at most.
+  std::memset(token_text_buffer, 'A', 200);
+  format_load_error_line("O1", 1);
+  EXPECT_EQ(std::string(load_error_line), "O1(1)" + std::string(80, 'A'));
+}
