@@ -223,8 +223,26 @@ inline constexpr int16_t ALARM_LOW_WAY_LUBE = 803;              // LOW WAY LUBE
 inline constexpr int16_t ALARM_GREASE_CANISTER_EMPTY = 804;     // GREASE CANISTER IS EMPTY
 inline constexpr int16_t ALARM_LOW_SPINDLE_LUBE = 805;          // LOW SPINDLE LUBRICATION
 inline constexpr int16_t ALARM_LOW_SPINDLE_LUBE_ACTION = 806;   // LOW SPINDLE LUBRICATION- ACTION NEEDED
+// --- text transfers of tables and programs ---
+inline constexpr int16_t ALARM_PARAMETER_CRC_MISSING = 262;     // PARAMETER CRC MISSING
+inline constexpr int16_t ALARM_LEAD_SCREW_CRC_MISSING = 263;    // LEAD SCREW CRC MISSING
+inline constexpr int16_t ALARM_ROTARY_CRC_MISSING = 264;        // ROTARY CRC MISSING
+inline constexpr int16_t ALARM_MACRO_VARIABLE_FILE_CRC = 265;   // MACRO VARIABLE FILE CRC ERROR
+inline constexpr int16_t ALARM_POSSIBLY_CORRUPTED_FILE = 402;   // POSSIBLE CORRUPTED FILE
+inline constexpr int16_t ALARM_RS232_NO_PROG_NAME = 404;        // RS-232 NO PROG NAME
+inline constexpr int16_t ALARM_RS232_ILLEGAL_PROG_NAME = 405;   // RS-232 ILLEGAL PROG NAME
+inline constexpr int16_t ALARM_RS232_MISSING_CODE = 406;        // RS-232 MISSING CODE
+inline constexpr int16_t ALARM_RS232_INVALID_CODE = 407;        // RS-232 INVALID CODE
+inline constexpr int16_t ALARM_RS232_NUMBER_RANGE = 408;        // RS-232 NUMBER RANGE ERROR
+inline constexpr int16_t ALARM_FILE_INVALID_N_CODE = 409;       // FILE INVALID N CODE
+inline constexpr int16_t ALARM_FILE_INVALID_V_CODE = 410;       // FILE INVALID V CODE
+inline constexpr int16_t ALARM_RS232_EMPTY_PROG = 411;          // RS-232 EMPTY PROG
+inline constexpr int16_t ALARM_RS232_LOAD_NO_MEMORY = 413;      // RS-232 LOAD INSUFFICIENT MEMORY
+inline constexpr int16_t ALARM_RS232_WORD_SCAN = 419;           // RS-232 WORD SCAN ERROR
 
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
+inline constexpr int16_t HISTORY_PARAMETERS_LOADED_BY_DISK = 901;   // PARAMETERS HAVE BEEN LOADED BY DISK
+inline constexpr int16_t HISTORY_PARAMETERS_LOADED_BY_RS232 = 902;  // PARAMETERS HAVE BEEN LOADED BY RS232
 inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP
 inline constexpr int16_t HISTORY_WEAR_OFFSET_CHANGED = 958;     // TOOL OFS WEAR HAS BEEN CHANGED

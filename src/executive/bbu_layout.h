@@ -279,6 +279,14 @@ inline constexpr uint32_t cabinet_date = cabinet_time + 128 * 12;             //
 inline constexpr uint32_t monitors_tables_end = cabinet_date + 128 * 12;
 static_assert(axis_travel_meters % 4 == 0 && spigot_record % 4 == 0 && spigot_move_count % 4 == 0);
 static_assert(spigot_record_end % 4 == 0 && cabinet_temperature_log % 4 == 0 && monitors_tables_end % 4 == 0);
+// --- Text transfers: the stored common macro variables --------------------
+// #100-#199, #500-#699, #800-#999 as 32-bit floats in this order, then 28
+// further words of the same store; the macro-variable text's check value is
+// the CRC-16 over all 528 words.
+inline constexpr uint32_t macro_common_vars = monitors_tables_end;  // float[528]
+inline constexpr uint32_t macro_common_var_words = 528;
+inline constexpr uint32_t text_transfer_tables_end = macro_common_vars + macro_common_var_words * 4;
+static_assert(macro_common_vars % 4 == 0 && text_transfer_tables_end % 4 == 0);
 
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
@@ -293,7 +301,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= monitors_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= text_transfer_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -166,6 +166,8 @@
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
 #include "transfer/network_settings.h"
+#include "transfer/offsets_text.h"
+#include "transfer/program_texts.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
 #include "transfer/xmodem.h"
@@ -359,6 +361,7 @@ void reset_control_ram() {
   reset_file_request_words();
   reset_file_view_words();
   reset_disk_read_words();
+  reset_load_error_line_words();
   reset_remote_program_words();
   reset_network_settings_words();
   reset_network_tab_words();
@@ -366,6 +369,8 @@ void reset_control_ram() {
   reset_rs232_words();
   reset_xmodem_words();
   reset_transfer_frame_words();
+  reset_offsets_text_words();
+  reset_program_text_words();
   reset_aux_channel_words();
   reset_software_update_words();
 }

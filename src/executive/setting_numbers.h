@@ -115,3 +115,6 @@ inline constexpr int16_t SETTING_ORIENT_A1_ON_M50 = 192;
 inline constexpr int16_t SETTING_ORIENT_A2_ON_M50 = 194;
 inline constexpr int16_t SETTING_TOOL_OVERLOAD_ACTION = 84;    // 0 alarm, 1 feed hold, 2 beep, 3 automatic feed
 inline constexpr int16_t SETTING_M06_RESETS_OVERRIDE = 87;
+// Text transfers of programs.
+inline constexpr int16_t SETTING_ADD_SPACES_RS232_OUT = 41;   // non-zero: single blanks between words stay in sent programs
+inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the offsets follow sent programs as "O999999"

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
+
 inline constexpr float MACRO_VACANT = -16777215.0f;  // the value of #0: no value
 inline constexpr int16_t macro_local_levels = 10;
 inline constexpr int16_t macro_local_count = 34;     // index 0 holds no variable
@@ -31,3 +33,8 @@ void clear_local_level(int16_t level);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_macro_variable_words();
+
+// --- the stored common variables (battery-backed) ---
+// #100-#199 at 0..99, #500-#699 at 100..299, #800-#999 at 300..499, then 28
+// further words of the same store.
+inline float* const macro_common_vars = bbu_array<float>(bbu::macro_common_vars);

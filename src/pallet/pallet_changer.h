@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
 #include "executive/machine_parameters.h"
 
 // Changer type 3: -1 when the pallet axis is not zeroed or not at a station and input 27 is on; else 0.
@@ -51,6 +52,13 @@ void pallet_change_operation(int16_t code);    // the changer's part of M50 and 
 void step_pallet_sequence(int16_t value);      // run-time pallet step of changer type 2
 // G188 and the pallet jump (code 301): the program the schedule lists for the pallet at the machine; 0.
 int16_t run_program_for_pallet(int16_t code);
+
+// --- the pallet pool's shelves (battery-backed, under the pallet check word) ---
+inline constexpr int16_t shelf_position_count = 7;  // shelves 0..6 have a position
+inline constexpr int16_t shelf_count = 9;           // shelves 0..8 have a pallet number
+// Slide A, rotation B, lift C of shelves 0..6, in the axes' units.
+inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_schedule);
+inline int32_t* const shelf_pallet_numbers = bbu_array<int32_t>(bbu::pallet_schedule_companion);  // [9]
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();

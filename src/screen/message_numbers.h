@@ -126,3 +126,14 @@ inline constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, 
                          ST_M_FIN_STAR = 43, ST_M_FIN = 44, ST_CYCLE_DOOR = 51, ST_RESTART = 59, ST_BLANKS = 61,
                          ST_MANUAL_JOG = 69, ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87,
                          ST_LOW_BRAKE_OIL = 88, ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
+
+// Text transfers of tables and programs.
+inline constexpr int16_t MESSAGE_SELECT_ALL = 82;               // "SELECT ALL"
+inline constexpr int16_t MESSAGE_SENDING_PALLET = 174;          // "SENDING PALLET"
+inline constexpr int16_t MESSAGE_PALLET_POSITIONS_HEAD = 175;   // "(PALLET POSITIONS)"
+inline constexpr int16_t MESSAGE_PALLET_COLUMNS_HEAD = 176;     // "(SHELF-S  SLIDE-A  ROTATION-B  LIFT-C  PALLET#-P)"
+inline constexpr int16_t MESSAGE_PALLET_UNIT_CONFLICT = 177;    // "(INCH/MM CONFLICT)"
+inline constexpr int16_t MESSAGE_SENDING_ROTARYS = 181;         // "SENDING ROTARYS"
+inline constexpr int16_t MESSAGE_INCH_MM_CONFLICT = 182;        // "INCH/MM CONFLICT"
+inline constexpr int16_t MESSAGE_RAD_DIA_CONFLICT = 183;        // "RAD/DIA CONFLICT"
+inline constexpr int16_t MESSAGE_SENDING_WQF_VAR = 184;         // "SENDING WQF VAR"

@@ -7,7 +7,9 @@
 
 #include "transfer/file_mailbox.h"  // disk_command_char, finish_disk_command
 
-extern char load_error_line[96];        // the last rejected line, as format_load_error_line wrote it
+// Name, "(line)", 80 characters of the line, CR and the 0: nothing is cut.
+inline constexpr int16_t load_error_line_size = 7 + 13 + 80 + 2;
+extern char load_error_line[load_error_line_size];  // the last rejected line, as format_load_error_line wrote it
 extern int32_t disk_received_bytes;     // bytes read from the open file so far
 
 // Waits for the file server's answer to the open request; -1 when the
@@ -48,3 +50,4 @@ inline int filter_program_text_char(int c, bool* in_comment, bool* after_blank) 
 
 // Puts this area's RAM words back to their values at program start.
 void reset_disk_read_words();
+void reset_load_error_line_words();

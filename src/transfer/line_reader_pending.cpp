@@ -9,7 +9,6 @@
 #include "program/detokenizer.h"
 #include "program/tokenizer.h"
 
-char load_error_line[96];
 int32_t disk_received_bytes;
 
 namespace {
@@ -85,23 +84,6 @@ int16_t disk_receive_line(int16_t mode, int16_t filter) {
 // PENDING: draw the progress window of the transfer.
 void show_disk_progress(int16_t, int16_t, int32_t, int32_t, int16_t) {}
 
-// PENDING: the transfers' own line formatter; this body writes the same line.
-void format_load_error_line(const char* name, int32_t line_number) {
-  int n = 0;
-  for (int i = 0; i < 7 && name[i] && name[i] != '\r' && name[i] != '\n'; ++i) load_error_line[n++] = name[i];
-  if (line_number < 0) n += std::snprintf(load_error_line + n, 8, "(?)");
-  else n += std::snprintf(load_error_line + n, 16, "(%ld)", long(line_number));
-  for (int i = 0; i < 80 && n < int(sizeof load_error_line) - 1; ++i) {
-    char c = token_text_buffer[i];
-    if (line_number >= 0 && (c == '\r' || c == '\n' || c == ';' || c == 0)) {
-      load_error_line[n++] = '\r';
-      break;
-    }
-    load_error_line[n++] = c;
-  }
-  load_error_line[n] = 0;
-}
-
 // PENDING: delete the named file on the current device and refresh the listing.
 void delete_device_file() {}
 
@@ -109,6 +91,5 @@ void reset_disk_read_words() {
   // A file left open by an ended control thread is closed, not leaked.
   if (read_file) std::fclose(read_file);
   read_file = nullptr;
-  std::memset(load_error_line, 0, sizeof load_error_line);
   disk_received_bytes = 0;
 }

@@ -8,9 +8,20 @@
 #include "diagnostics/online_monitor.h"
 #include "executive/alarm_pages.h"
 #include "executive/display_keys.h"
+#include "transfer/offsets_text.h"
+#include "transfer/program_texts.h"
+#include "transfer/table_texts.h"
+#include "transfer/transfer_frame.h"
 
 namespace {
-int16_t debug_samples_rs232() { return write_debug_samples(1); }
+// The operations that take a destination run with RS-232.
+int16_t receive_macro_variables_rs232() { return receive_macro_variables(DEST_RS232); }
+int16_t send_settings_rs232() { return send_settings(DEST_RS232); }
+int16_t receive_settings_rs232() { return receive_settings(DEST_RS232); }
+int16_t receive_offsets_rs232() { return receive_offsets(DEST_RS232); }
+int16_t read_parameter_file_rs232() { return read_parameter_file(DEST_RS232); }
+int16_t receive_tool_management_rs232() { return receive_tool_management(DEST_RS232); }
+int16_t debug_samples_rs232() { return write_debug_samples(DEST_RS232); }
 int16_t block_queue_rs232() {
   send_block_queue_rs232();
   return 0;
@@ -19,14 +30,14 @@ int16_t block_queue_rs232() {
 
 int16_t (*const serial_transfer_ops[transfer_op_count])() = {
     send_macro_variables_rs232,    // 1
-    receive_macro_variables,       // 2
-    send_settings,                 // 3
-    receive_settings,              // 4
+    receive_macro_variables_rs232, // 2
+    send_settings_rs232,           // 3
+    receive_settings_rs232,        // 4
     send_offsets_rs232,            // 5
-    receive_offsets,               // 6
+    receive_offsets_rs232,         // 6
     send_parameters_rs232,         // 7
-    read_parameter_file,           // 8
-    receive_tool_management,       // 9
+    read_parameter_file_rs232,     // 8
+    receive_tool_management_rs232, // 9
     send_tool_management_rs232,    // 10
     send_alarm_history_rs232,      // 11
     block_queue_rs232,             // 12

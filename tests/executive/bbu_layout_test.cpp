@@ -146,6 +146,8 @@ const row tables[] = {
       {"cabinet_temperature",       bbu::cabinet_temperature,            96816,  87744, 512},
       {"cabinet_time",              bbu::cabinet_time,                   97328,  88256, 1536},
       {"cabinet_date",              bbu::cabinet_date,                   98864,  89792, 1536},
+      // text transfers: the stored common macro variables
+      {"macro_common_vars",         bbu::macro_common_vars,            100400,  91328,  2112},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

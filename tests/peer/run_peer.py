@@ -10,9 +10,11 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           tty: this runner makes one and hands the program its
                           slave as a terminal device (--serial PATH)
   #peer clock real        run on the real clock (a peer that keeps its own time)
-  #peer run cat|rx|xoff|talk
+  #peer run cat|rx|sx|xoff|talk
                           cat: read everything raw; rx: receive with XMODEM
-                          (lrzsz's rx) into a file; xoff: send XOFF and stop
+                          (lrzsz's rx) into a file; sx: send the text of
+                          '#peer sx-text' with XMODEM (lrzsz's sx, which
+                          waits for the control's NAK); xoff: send XOFF and stop
                           reading (an XON/XOFF terminal that cannot take more);
                           talk: a terminal that types and answers, following
                           the send / wait-regex / wait-file steps in order
@@ -20,6 +22,7 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           with dump-text when the control is ready)
   #peer resume-after FILE the xoff peer sends XON once FILE exists and reads
                           from then on
+  #peer sx-text TEXT      (sx) the file's text, with Python escapes
   #peer send TEXT         (talk) types TEXT, with Python escapes (\r, \x18)
   #peer wait-regex RE     (talk) waits until what came back since the last
                           match holds RE (Python's re.search, DOTALL); a step
@@ -46,7 +49,7 @@ RUN_LIMIT = 60  # seconds a run may take at most
 
 def parse(script_text):
     opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": [],
-            "steps": []}
+            "steps": [], "sx-text": ""}
     for line in script_text.splitlines():
         if not line.startswith("#peer "):
             continue
@@ -185,6 +188,12 @@ def main():
         failures = []
         talker = threading.Thread(target=talk, args=(peer_fd, opts["steps"], got, stop, failures))
         talker.start()
+    elif opts["run"] == "sx":
+        received = None
+        with open(os.path.join(data, "peer.txt"), "wb") as f:
+            f.write(opts["sx-text"].encode("latin-1").decode("unicode_escape").encode("latin-1"))
+        peer = subprocess.Popen(["sx", "-q", "peer.txt"], cwd=data, stdin=peer_fd, stdout=peer_fd,
+                                stderr=open(os.path.join(data, "peer.log"), "w"))
     elif opts["run"] == "rx":
         received = os.path.join(data, "peer.bin")
         # A one-second time-out: rx asks again (NAK) every second until the send starts.
@@ -209,7 +218,7 @@ def main():
             peer.wait(timeout=5)
         except subprocess.TimeoutExpired:
             peer.kill()
-        if os.path.exists(received):
+        if received and os.path.exists(received):
             got = bytearray(open(received, "rb").read())
     os.close(peer_fd)
 

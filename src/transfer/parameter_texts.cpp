@@ -1,0 +1,479 @@
+// The parameter file (parameters, lead-screw compensation tables, rotary
+// tables, each block with its check word) and the settings file: writers and
+// readers, and the line writer and reader of a destination that every table
+// text uses. CNC thread.
+#include "transfer/table_texts.h"
+
+#include <cstring>
+
+#include "config.h"
+#include "emulator/clock_chip.h"
+#include "emulator/date_time.h"
+#include "emulator/host.h"
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/controller_registers.h"
+#include "executive/derived_values.h"
+#include "executive/discrete_io.h"
+#include "executive/parameters.h"
+#include "executive/periodic_service.h"
+#include "executive/power_up.h"
+#include "executive/stored_tables.h"
+#include "executive/text_formats.h"
+#include "diagnostics/online_monitor.h"
+#include "pages/settings_table.h"
+#include "program/tokenizer.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "transfer/disk_read.h"
+#include "transfer/disk_transfer.h"
+#include "transfer/file_board.h"
+#include "transfer/rs232.h"
+#include "transfer/transfer_frame.h"
+
+namespace {
+
+constexpr int16_t label_sending_lead_screw = 36;  // "SENDING ?LSC"
+constexpr int16_t label_lead_screw_head = 37;     // "(? LEAD SCREW COMP)"
+constexpr int16_t label_settings_head = 38;       // "(SETTINGS)"
+constexpr int16_t label_first_rotary_model = 414; // rotary model 1; models 1..21 follow
+constexpr int16_t disk_text_filter = 2;           // the program-text filter of the disk reader
+
+// The header line's constants: axes, per-axis kinds, common parameters, rotary tables.
+constexpr int16_t file_axes = 10, file_kinds = 46, file_commons = 277, file_rotaries = 23;
+constexpr int16_t rotary_value_count = rotary_table_models * rotary_table_values;  // 1058
+constexpr int16_t lead_screw_entries = 256;
+
+// A line formatted and written; -1 when the writer refused it.
+template <typename... A>
+int16_t put_line(text_line_writer put, const char* format, const A&... args) {
+  char line[160];
+  format_string(line, format, args...);
+  return put(line);
+}
+// A line whose number is formatted with one digit too many, that first digit then replaced by 'N'.
+template <typename... A>
+int16_t put_numbered_line(text_line_writer put, const char* format, const A&... args) {
+  char line[160];
+  format_string(line, format, args...);
+  line[0] = 'N';
+  return put(line);
+}
+
+// The text with its '?' replaced by letter.
+void with_axis_letter(const char* text, char letter, char* out, size_t size) {
+  size_t i = 0;
+  for (; text[i] && i + 1 < size; ++i) out[i] = text[i] == '?' ? letter : text[i];
+  out[i] = 0;
+}
+
+const char* skip_blanks(const char* text) {
+  while (*text == ' ') ++text;
+  return text;
+}
+
+int8_t* lead_screw_bytes(int16_t k) { return bbu_array<int8_t>(bbu::lead_screw_x + uint32_t(k) * 256); }
+int16_t* lead_screw_words(int16_t k) { return bbu_array<int16_t>(bbu::lead_screw_a + uint32_t(k) * 512); }
+
+int16_t write_lead_screw_table(text_line_writer put, const int8_t* table, char letter, int32_t base) {
+  char text[48];
+  with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
+  show_message(text, 1);
+  with_axis_letter(get_label_text(label_lead_screw_head), letter, text, sizeof text);
+  if (put(text) != 0) return -1;
+  for (int32_t i = 0; i < lead_screw_entries; ++i)
+    if (put_numbered_line(put, "%4ld V%d", 10001 + base + i, int16_t(table[i])) != 0) return -1;
+  return 0;
+}
+
+int16_t write_lead_screw_table16(text_line_writer put, const int16_t* table, char letter, int32_t base) {
+  char text[48];
+  with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
+  show_message(text, 1);
+  with_axis_letter(get_label_text(label_lead_screw_head), letter, text, sizeof text);
+  if (put(text) != 0) return -1;
+  for (int32_t i = 0; i < lead_screw_entries; ++i)
+    if (put_numbered_line(put, "%4ld V%d", 10001 + base + i, table[i]) != 0) return -1;
+  return 0;
+}
+
+// The name of rotary table t (0..22) without its leading blanks.
+void rotary_table_name(int16_t t, char* out, size_t size) {
+  char name[12] = {};
+  if (t <= 20) {
+    format_string(name, "%.11s", get_label_text(int16_t(label_first_rotary_model + t)));
+  } else {
+    std::memcpy(name, bbu_array<char>(bbu::rotary_user_names + uint32_t(t - 21) * 10), 8);
+    name[8] = 0;
+  }
+  format_string_n(out, size, "%s", skip_blanks(name));
+}
+
+// The first motion-controller board's version field, else its version text.
+void board_version(int16_t board, char* out, size_t size) {
+  if (board == 1) {
+    if (software_id_text[0]) format_string_n(out, size, "%.4s", software_id_text);
+    else format_string_n(out, size, "%.8s", controller_version_text);
+  } else {
+    if (board2_version_code[0]) format_string_n(out, size, "%.4s", board2_version_code);
+    else format_string_n(out, size, "%.8s", board2_version_text);
+  }
+}
+
+}  // namespace
+
+// --- destinations ---
+
+text_line_writer line_writer_of(int16_t dest) {
+  static int16_t (*const functs[2])(const char*) = {write_disk_line, write_line_rs232};
+  return functs[dest == DEST_DISK ? 0 : 1];
+}
+
+int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state) {
+  if (dest == DEST_DISK) return mode == 1 ? disk_receive_line(1, disk_text_filter) : disk_receive_line(mode, 0);
+  return serial_receive_line(mode, state);
+}
+
+int16_t text_word_error_alarm(int16_t code) {
+  switch (code) {
+    case -10: return ALARM_FILE_INVALID_V_CODE;
+    case -5: return ALARM_RS232_OVERRUN;
+    case -4: return ALARM_RS232_PARITY_ERROR;
+    case -3: return ALARM_RS232_FRAMING_ERROR;
+    case -2: return ALARM_RS232_BREAK;
+    default: return ALARM_RS232_WORD_SCAN;
+  }
+}
+
+// --- parameter file ---
+
+int16_t write_parameter_file(int16_t dest) {
+  const text_line_writer put = line_writer_of(dest);
+  show_message(get_message_text(MESSAGE_SENDING_PARS), 1);
+  char text[48];
+  if (put("(PARAMETERS)") != 0) return -1;
+  if (put_line(put, "(%s p %s %s)", get_version_text(), build_stamp[0], build_stamp[1]) != 0) return -1;
+  if (put_line(put, "(S/N %ld)", get_setting(SETTING_SERIAL_NUMBER)) != 0) return -1;
+  if (put_line(put, "(%d %d %d %d)", file_axes, file_kinds, file_commons, file_rotaries) != 0) return -1;
+  if (put_line(put, "(MODEL %s)", model_name) != 0) return -1;
+  if (clock_present) {
+    format_current_date(text);
+    if (put_line(put, "(DATE: %s)", text) != 0) return -1;
+    format_current_time(text);
+    if (put_line(put, "(TIME: %s)", text) != 0) return -1;
+  }
+  format_ticks_hms(text, uint32_t(power_on_time));
+  if (put_line(put, "(RUN TIME %s)", text) != 0) return -1;
+  board_version(1, text, sizeof text);
+  if (put_line(put, "(TELDO#1 %s)", text) != 0) return -1;
+  if (second_board_present.load()) {
+    board_version(2, text, sizeof text);
+    if (put_line(put, "(TELDO#2 %s)", text) != 0) return -1;
+  } else if (put("(TELDO#2 N/A)") != 0) {
+    return -1;
+  }
+  // The board's version text already has the bare "1.06" form.
+  if (put_line(put, "(FLOPPY VERSION %s)", file_board_version_text) != 0) return -1;
+  if (put_line(put, "(VIDEO VERSION %3d)", get_screen_metric(5)) != 0) return -1;
+  if (put_line(put, "N000 V%d", table_check_words[CHECK_PARAMETERS]) != 0) return -1;
+  if (put("(AXES)") != 0) return -1;
+  for (int16_t s = 0; s < first_common_parameter_slot; ++s)
+    if (put_line(put, "N%03d V%ld", parameter_numbers[size_t(s)], get_parameter(s)) != 0) return -1;
+  if (put("(COMMON)") != 0) return -1;
+  for (int16_t s = first_common_parameter_slot; s < parameter_slot_count; ++s)
+    if (put_line(put, "N%03d V%ld", parameter_numbers[size_t(s)], get_parameter(s)) != 0) return -1;
+  if (put_line(put, "N%04ld V%d", int32_t(1000), table_check_words[CHECK_LEAD_SCREW]) != 0) return -1;
+  static constexpr char letters[5] = {'X', 'Y', 'Z', 'A', 'B'};
+  for (int16_t k = 0; k < 3; ++k)
+    if (write_lead_screw_table(put, lead_screw_bytes(k), letters[k], 1000 * (k + 1)) != 0) return -1;
+  for (int16_t k = 0; k < 2; ++k)
+    if (write_lead_screw_table16(put, lead_screw_words(k), letters[3 + k], 1000 * (k + 4)) != 0) return -1;
+  show_message(get_message_text(MESSAGE_SENDING_ROTARYS), 1);
+  if (put_line(put, "N%04ld V%d", int32_t(7000), table_check_words[CHECK_ROTARY]) != 0) return -1;
+  for (int16_t t = 0; t < rotary_table_models; ++t) {
+    rotary_table_name(t, text, sizeof text);
+    if (put_line(put, "(ROTARY %s)", text) != 0) return -1;
+    for (int16_t j = 0; j < rotary_table_values; ++j)
+      if (put_line(put, "N%04d V%ld", 7001 + 100 * t + j, rotary_tables[t * rotary_table_values + j]) != 0)
+        return -1;
+  }
+  return 0;
+}
+
+int16_t parse_number_word(const char* line) {
+  if (line[0] != 'N') {
+    for (const char* p = line; *p; ++p)
+      if (*p == 'V') return -409;
+    return -1;
+  }
+  int16_t count = 0;
+  int32_t value = 0;
+  for (const char* p = line + 1; count < 7 && *p && *p != '\r' && *p != '\n' && *p != ' '; ++p, ++count) {
+    // Sound form: a line number is never negative, so '-' is malformed too.
+    if (*p < '0' || *p > '9') return -409;
+    value = value * 10 + (*p - '0');
+  }
+  if (count < 1 || count > 5) return -409;
+  // Sound form: a number that does not fit 16 bits is refused, not wrapped.
+  if (value > 32767) return -409;
+  return int16_t(value);
+}
+
+int32_t parse_value_word(const char* line, int16_t* error) {
+  const char* p = line;
+  while (*p && *p != 'V') {
+    if (*p == '\r' || *p == '\n') break;
+    ++p;
+  }
+  if (*p != 'V') {
+    *error = -410;
+    return 0;
+  }
+  ++p;
+  bool negative = false;
+  int16_t count = 0;
+  int64_t value = 0;
+  for (; *p && *p != '\r' && *p != '\n'; ++p, ++count) {
+    if (*p == '-' && count == 0) {
+      negative = true;
+      continue;
+    }
+    if (*p < '0' || *p > '9' || count >= 11) {
+      *error = -410;
+      return 0;
+    }
+    value = value * 10 + (*p - '0');
+  }
+  if (count < 1 || (negative && count < 2)) {
+    *error = -410;
+    return 0;
+  }
+  if (negative) value = -value;
+  // Sound form: a value outside 32 bits is refused, not wrapped.
+  if (value > INT32_MAX || value < INT32_MIN) {
+    *error = -410;
+    return 0;
+  }
+  return int32_t(value);
+}
+
+int16_t find_parameter_slot(int16_t number, int16_t* kind) {
+  for (int16_t s = 0; s < parameter_slot_count; ++s) {
+    if (parameter_numbers[size_t(s)] != number) continue;
+    *kind = s < first_common_parameter_slot ? 1 : 2;
+    return s;
+  }
+  *kind = 0;
+  return -1;
+}
+
+int16_t rotary_table_of_number(int16_t number) {
+  if (number < 7001 || number > 9246) return -1;
+  const int16_t digits = int16_t(number % 100);
+  // Sound form: digits 00 name no value of the table (N7100 would alias N7046).
+  if (digits < 1 || digits > rotary_table_values) return -1;
+  return int16_t((number - 7000) / 100 + 1);
+}
+
+int16_t read_parameter_file(int16_t dest) {
+  int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, rotary_lines = 0;
+  bool data_seen = false, bad_number = false, start = false, end = false;
+  int16_t error = 0;
+  int16_t check_parameters = 0, check_lead_screw = 0, check_rotary = 0;
+  int32_t* const rotary_values = rotary_tables;
+  receive_text_line(dest, 0, 0);
+  for (;;) {
+    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
+    // The line after the closing '%' (or after a bad line) is read and dropped.
+    if (end || error) break;
+    const char* line = token_text_buffer;
+    if (line[0] == '%') {
+      if (start) end = true;
+      start = true;
+      continue;
+    }
+    if (!start || line[0] == '(') continue;
+    const int16_t number = parse_number_word(line);
+    if (number == -1) continue;
+    if (number < 0) {
+      error = ALARM_FILE_INVALID_N_CODE;
+      continue;
+    }
+    int16_t value_error = 0;
+    const int32_t value = parse_value_word(line, &value_error);
+    if (value_error) {
+      error = ALARM_FILE_INVALID_V_CODE;
+      continue;
+    }
+    if (number == 0) {
+      check_parameters = int16_t(value);
+      continue;
+    }
+    if (number == 1000) {
+      check_lead_screw = int16_t(value);
+      continue;
+    }
+    if (number == 7000) {
+      check_rotary = int16_t(value);
+      continue;
+    }
+    data_seen = true;
+    if (number <= highest_parameter_number) {
+      int16_t kind;
+      const int16_t slot = find_parameter_slot(number, &kind);
+      if (slot < 0) {
+        bad_number = true;
+        continue;
+      }
+      set_parameter(slot, value);
+      (kind == 1 ? axis_lines : common_lines) += 1;
+    } else if (number >= 1001 && number <= 5256) {
+      const int16_t table = int16_t(number / 1000), entry = int16_t(number % 1000 - 1);
+      if (entry < 0 || entry >= lead_screw_entries) continue;
+      if (table <= 3) lead_screw_bytes(int16_t(table - 1))[entry] = int8_t(value);
+      else lead_screw_words(int16_t(table - 4))[entry] = int16_t(value);
+      ++lead_screw_lines;
+    } else if (number >= 7001 && number <= 9246) {
+      const int16_t table = rotary_table_of_number(number);
+      if (table < 0) {
+        bad_number = true;
+        continue;
+      }
+      rotary_values[(number - 7001) - 54 * (table - 1)] = value;
+      ++rotary_lines;
+    }
+  }
+  receive_text_line(dest, 2, 0);
+  if (data_seen)
+    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
+  if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
+      lead_screw_lines != 5 * lead_screw_entries || rotary_lines != rotary_value_count || bad_number)
+    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
+  if (error || !end) {
+    if (error) post_alarm(error);
+    return -1;
+  }
+  apply_machine_parameters();
+  const int16_t parameters_word = int16_t(parameter_checksum());
+  if (check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
+  else if (check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
+  if (check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
+  else if (check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
+  if (check_rotary == 0) post_alarm(ALARM_ROTARY_CRC_MISSING);
+  else if (check_rotary != int16_t(rotary_table_checksum())) post_alarm(ALARM_ROTARY_CRC);
+  table_check_words[CHECK_PARAMETERS] = parameters_word;
+  table_check_words[CHECK_LEAD_SCREW] = check_lead_screw;
+  table_check_words[CHECK_ROTARY] = check_rotary;
+  mark_page_for_redraw(-1);
+  return 0;
+}
+
+// --- settings file ---
+
+int16_t write_settings_file(int16_t dest) {
+  const text_line_writer put = line_writer_of(dest);
+  show_message(get_message_text(MESSAGE_SENDING_SETTING), 1);
+  if (put(get_label_text(label_settings_head)) != 0) return -1;
+  if (put_line(put, "N000 V%d", table_check_words[CHECK_SETTINGS]) != 0) return -1;
+  for (int16_t s = 1; s <= setting_count; ++s)
+    if (put_numbered_line(put, "%4d V%ld", 1000 + s, get_setting(s)) != 0) return -1;
+  return 0;
+}
+
+namespace {
+
+// One settings line after the first '%'.
+void scan_settings_line(const char* line, bool* check_seen, int16_t* check_word) {
+  enum { none, number_word, value_word } word = none;
+  int32_t number = 0, value = 0;
+  bool number_seen = false, value_seen = false, value_negative = false;
+  for (const char* p = line;; ++p) {
+    const char c = *p;
+    if (c == 0) return;
+    if (c == 'N') {
+      word = number_word, number = 0, number_seen = true;
+    } else if (c == 'V') {
+      word = value_word, value = 0, value_seen = true, value_negative = false;
+    } else if (c >= '0' && c <= '9') {
+      if (word == none) {
+        post_alarm(ALARM_RS232_MISSING_CODE);
+        return;
+      }
+      if (word == number_word) number = number * 10 + (c - '0');
+      else value = value * 10 + (c - '0');
+      if (number > setting_count || value > 999999) {
+        post_alarm(ALARM_RS232_NUMBER_RANGE);
+        return;
+      }
+    } else if (c == '-') {
+      if (word == number_word) {
+        post_alarm(ALARM_FILE_INVALID_N_CODE);
+        return;
+      }
+      if (word == none) {
+        post_alarm(ALARM_RS232_MISSING_CODE);
+        return;
+      }
+      if (value_negative) {
+        post_alarm(ALARM_FILE_INVALID_V_CODE);
+        return;
+      }
+      value_negative = true;
+    } else if (c == ' ') {
+      word = none;
+    } else if (c == '\r') {
+    } else if (c == '(') {
+      return;
+    } else if (c == '\n') {
+      if (!number_seen) return;  // an empty line stores nothing
+      const int32_t signed_value = value_negative ? -value : value;
+      if (number == 0) {
+        *check_seen = true;
+        *check_word = int16_t(signed_value);
+        return;
+      }
+      const int16_t s = int16_t(number);
+      // The magnitude stays below the setting's limit; settings without one (0) take any value.
+      const int32_t limit = setting_limits[size_t(s - 1)];
+      if (!value_seen || (limit > 0 && value >= limit)) {
+        post_alarm(ALARM_FILE_INVALID_V_CODE);
+        return;
+      }
+      if (s == SETTING_PARAMETER_LOCK || s == SETTING_SERIAL_NUMBER) return;
+      if (s == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
+      set_setting(s, signed_value);
+      return;
+    } else {
+      post_alarm(ALARM_RS232_INVALID_CODE);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int16_t receive_settings(int16_t dest) {
+  bool start = false, end = false, check_seen = false;
+  int16_t check_word = 0;
+  receive_text_line(dest, 0, 0);
+  for (;;) {
+    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
+    if (end) break;  // the end of block behind the closing '%', read and dropped
+    if (token_text_buffer[0] == '%') {
+      if (start) end = true;
+      start = true;
+      continue;
+    }
+    if (start) scan_settings_line(token_text_buffer, &check_seen, &check_word);
+  }
+  receive_text_line(dest, 2, 0);
+  const int16_t computed = int16_t(settings_checksum());
+  if (check_seen && check_word != computed) post_alarm(ALARM_SETTING_CRC);
+  table_check_words[CHECK_SETTINGS] = computed;
+  mark_page_for_redraw(-1);
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The stored tables as text: the parameter file (parameters, lead-screw and
+// rotary tables), the settings file, the macro-variable text, the
+// tool-management text and the pallet-positions text, each with its writer
+// (through the destination's line writer) and its reader (through the
+// destination's line reader), and the RS-232 send operations of SEND. The
+// offsets text is offsets_text.h, programs program_texts.h. Every reader
+// reads the one further line that follows the closing '%' (the end of block
+// the line readers leave unread) and does not process it. Runs on the CNC
+// thread.
+#pragma once
+#include <cstdint>
+
+// --- the line writer and line reader of a destination (0 disk, 1 RS-232) ---
+using text_line_writer = int16_t (*)(const char* text);
+text_line_writer line_writer_of(int16_t dest);
+// Mode 0 starts, 1 reads one line into token_text_buffer (state 0 before
+// the first '%', 1 after it) and returns its length or -1, 2 ends with the
+// receive's message, 3 ends without one.
+int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state);
+
+// The alarm that follows 407 for a word error of a table text's line: 420
+// plus the code, so -10 (a letter the text has no use for) gives 410 and
+// -5..-1 (bad character, open comment, value, length, scan) give 415..419.
+int16_t text_word_error_alarm(int16_t code);
+
+// --- parameter file ---
+int16_t write_parameter_file(int16_t dest);  // 0, or -1 at the first failing line
+int16_t read_parameter_file(int16_t dest);   // 0, or -1 after 409/410 or without the closing '%'
+// The number after a leading 'N'; -1 when the line does not begin with 'N'
+// and holds no 'V'; -409 when malformed (also above 32767 or with a '-').
+int16_t parse_number_word(const char* line);
+// The value after the first 'V'; *error := -410 when malformed or outside int32 (result 0).
+int32_t parse_value_word(const char* line, int16_t* error);
+// The slot holding parameter number, *kind 1 (per-axis) or 2 (common); -1 and kind 0 when none.
+int16_t find_parameter_slot(int16_t number, int16_t* kind);
+// Table 1..23 of a rotary line number 7001..9246 whose last two digits are 01..46, else -1.
+int16_t rotary_table_of_number(int16_t number);
+
+// --- settings file ---
+int16_t write_settings_file(int16_t dest);  // 0 or -1
+int16_t receive_settings(int16_t dest);     // 0
+
+// --- macro variables ---
+int16_t write_macro_variables_text(int16_t dest);  // 0 or -1
+int16_t receive_macro_variables(int16_t dest);     // 0
+uint16_t macro_variables_check_value();            // CRC-16 of the stored common variables
+
+// --- tool management ---
+int16_t write_tool_management_text(int16_t dest);              // 0 or -1
+int16_t read_tool_management_text(int16_t dest, int16_t state);  // 0
+int16_t receive_tool_management(int16_t dest);                 // operation 9: start, read, 0
+
+// --- pallet positions ---
+int16_t write_pallet_positions_text(int16_t dest);  // 0 or -1
+int16_t receive_pallet_positions(int16_t dest);     // 0, or -1 after a unit conflict
+// Loads (1) or saves (0) the pallet positions as the device file named on
+// the input line, ".PAL" added to a name without '.'; the input line is kept.
+void transfer_pallet_file(int16_t direction);
+
+// --- RS-232 send operations: frame, writer, end; "SERIAL SND DONE" or "RS-232 ERROR" ---
+int16_t send_macro_variables_rs232();  // 1
+int16_t send_settings(int16_t dest);   // 3
+int16_t send_offsets_rs232();          // 5
+int16_t send_parameters_rs232();       // 7
+// 10: frame, tool-management text, end; "SERIAL SND DONE" or "RS-232 ABORT";
+// then the input line is emptied. 0.
+int16_t send_tool_management_rs232();
