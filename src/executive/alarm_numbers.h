@@ -208,6 +208,15 @@ inline constexpr int16_t ALARM_APC_ILLEGAL_NESTING = 915;       // APC-ILLEGAL N
 inline constexpr int16_t ALARM_INDEXER_OUT_OF_POSITION = 944;   // INDEXER OUT OF POSITION
 inline constexpr int16_t ALARM_APC_INCOMPLETE_CHANGE = 954;     // APC-INCOMPLETE PALLET CHANGE
 
+// --- non-modal G codes, subprogram and macro calls ---
+inline constexpr int16_t ALARM_SUBROUTINE_NESTING = 307;        // SUBROUTINE NESTING TOO DEEP
+inline constexpr int16_t ALARM_SUBPROGRAM_NOT_IN_MEMORY = 314;  // SUBPROGRAM NOT IN MEMORY
+inline constexpr int16_t ALARM_G04_WITHOUT_P = 326;             // G04 WITHOUT P CODE
+inline constexpr int16_t ALARM_UNDEFINED_MACRO_CALL = 330;      // UNDEFINED MACRO CALL
+inline constexpr int16_t ALARM_GOTO_LINE_NOT_FOUND = 337;       // GOTO OR P LINE NOT FOUND
+inline constexpr int16_t ALARM_INVALID_IKQ_IN_G12 = 359;        // INVALID I,K OR Q IN G12 OR G13
+inline constexpr int16_t ALARM_INVALID_G10_CODE = 385;          // INVALID L, P, OR R CODE IN G10
+
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
 inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP

@@ -113,3 +113,8 @@ inline constexpr int16_t SETTING_M30_RESETS_OVERRIDE = 83;
 inline constexpr int16_t SETTING_M39_LOCKOUT = 86;
 inline constexpr int16_t SETTING_ORIENT_A1_ON_M50 = 192;
 inline constexpr int16_t SETTING_ORIENT_A2_ON_M50 = 194;
+
+// --- settings the non-modal codes, the calls and the program restart read ---
+inline constexpr int16_t SETTING_EXACT_STOP_CANNED_XY = 57;     // EXACT STOP CANNED X-Y
+inline constexpr int16_t SETTING_M99_BUMPS_M30_COUNTERS = 118;  // M99 BUMPS M30 CNTRS
+inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID TAP (orient the spindle before a rigid tap)

@@ -88,3 +88,8 @@ inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_1 = 0x1000000;     // the M39 turr
 inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_2 = 0x2000000;
 inline constexpr int32_t CS4_NO_AUTO_DOOR_AT_M30 = 0x80000;      // the automatic door does not open at M30
 inline constexpr int32_t CS4_DOOR_INPUT_ON_BANK_2 = 0x200;       // the door also reads second-bank input 5
+
+// --- bits the subprogram and macro calls and the program restart read ---
+inline constexpr int32_t CS2_PRE_ORIENT_TAP = 0x2000;            // PRE-ORIENT TAP (G174/G184 orient the spindle first)
+inline constexpr int32_t CS2_ALIAS_M_PROGRAM_RESTART = 0x4000000;  // ALIAS M PROGRSTART (M-code macros run in a restart scan)
+inline constexpr int32_t CS4_ALIAS_M_GRAPHICS = 0x1;             // ALIS M GRPHC (M-code macros run on the GRAPHICS display)

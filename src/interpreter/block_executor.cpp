@@ -242,7 +242,10 @@ void check_restart_block_reached() {
   // The restart scan is the read-ahead's: the main loop ends it when the
   // published position is reached (see service_block_interpreter).
   const motion_block_rec& r = read_record();
-  if (r.memory_position == restart_block_position) restart_mode = 0;
+  if (r.memory_position != restart_block_position) return;
+  restart_mode = 0;
+  // The words of the scan are behind; from here on commands are posted again.
+  restart_scan_flag = 0;
 }
 
 int16_t mark_completed_blocks() {
