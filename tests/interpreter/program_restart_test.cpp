@@ -18,7 +18,9 @@
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/program_restart.h"
 #include "interpreter/run_tracking.h"
+#ifdef ZELK_MILL
 #include "toolchanger/tool_changer.h"
+#endif
 
 namespace {
 
@@ -89,7 +91,9 @@ struct Restart : moves_test {
 
 TEST_F(Restart, ScanRunsNothingAndTheRepositioningFollowsInOrder) {
   tool_in_spindle.store(1);
-  commanded_tool = 2;
+#ifdef ZELK_MILL
+  commanded_tool = 2;  // the program's tool differs from the spindle's
+#endif
   store_program(program);
   arm_program_restart(block_position(3));
   // The read-ahead scans up to the restart block while the executor stands still.
@@ -127,7 +131,9 @@ TEST_F(Restart, ScanRunsNothingAndTheRepositioningFollowsInOrder) {
     ASSERT_LT(at, r.size());
     ++at;
   }
+#ifdef ZELK_MILL
   EXPECT_EQ(commanded_tool, 2);  // the tool change went to the changer
+#endif
   // Nothing of it was sent yet; the executor now works through the scan and on.
   EXPECT_TRUE(sent.empty());
   for (int n = 0; n < 200; ++n) pass();
