@@ -268,7 +268,7 @@ void reset_control_ram() {
   reset_modal_state_words();
   reset_nonmodal_dispatch_words();
   reset_program_restart_words();
-  reset_interpreter_program_slots();
+  reset_program_slot_words();
   reset_run_state_words();
   reset_run_tracking_words();
   reset_run_words();

@@ -70,7 +70,7 @@ void write_motion_trace_line(int16_t slot) {
 int32_t motion_trace_line_count() { return trace_number; }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_copies, trace_copy_valid, trace_number and
+  // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_number and
   // trace_position belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

@@ -14,6 +14,7 @@
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
 #include "executive/mirror_image.h"
@@ -62,7 +63,6 @@ constexpr int16_t lookahead_limit_max = 15;  // G103 P
 constexpr int32_t smoothing_limit_inch = 2500;  // G187 E, 0.0001 in
 constexpr int32_t smoothing_limit_metric = 6350;  // the same in 0.001 mm
 constexpr int16_t exact_stop_flag = BLOCK_EXACT_STOP;
-constexpr int16_t OUTPUT_TAP_ORIENT = 79;
 constexpr int32_t aux_axis_on_board2 = 0x8;  // first switch parameter of U V W: the axis moves on the second board   // the output block G174/G184 switch off after orienting
 
 constexpr char axis_letters[5] = {'X', 'Y', 'Z', 'A', 'B'};
@@ -473,7 +473,7 @@ int16_t queue_angled_tap_sequence(int16_t gcode) {
   if (get_setting(SETTING_REPEAT_RIGID_TAP) && (common_switch_2() & CS2_PRE_ORIENT_TAP)) {
     queue_spindle_orient(0, 0);
     queue_spindle_orient(0, -1);
-    queue_mcode_block(OUTPUT_TAP_ORIENT, 0);
+    queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
   }
 #endif
   // 4. The tap and the way back.

@@ -200,4 +200,6 @@ void restore_shower_coolant() {
   else if (remembered == remembered_off) queue_mcode_block(relay, 0);
 }
 
-void reset_program_restart_words() { spindle_restart_codes = 0; }
+void reset_program_restart_words() {
+  spindle_restart_codes = 0;
+}

@@ -58,6 +58,7 @@ extern int32_t interpreter_program_slots[interpreter_program_slot_count];  // pr
 extern int16_t program_slot_counters[interpreter_program_slot_count];
 extern int16_t program_slot_lengths[interpreter_program_slot_count];
 void reset_interpreter_program_slots(); // the five program slots -3, counters 0, lengths 80
+void reset_program_slot_words();        // the same, as the area's RAM reset
 extern int16_t executing_program_flags; // bit 0: a 9000-series program runs
 extern int16_t run_request_word;        // negative while a run is requested
 extern int16_t program_flag_word;       // bit 0: single-block release without a busy wait; bit 1: a door hold may not end
