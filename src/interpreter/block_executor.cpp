@@ -242,10 +242,7 @@ void check_restart_block_reached() {
   // The restart scan is the read-ahead's: the main loop ends it when the
   // published position is reached (see service_block_interpreter).
   const motion_block_rec& r = read_record();
-  if (r.memory_position != restart_block_position) return;
-  restart_mode = 0;
-  // The words of the scan are behind; from here on commands are posted again.
-  restart_scan_flag = 0;
+  if (r.memory_position == restart_block_position) restart_mode = 0;
 }
 
 int16_t mark_completed_blocks() {
@@ -453,6 +450,10 @@ void start_block_execution() {
       execution_state.load() > 0)
     return;
   load_block_identity();
+  // The scan's words are behind once a word of the restart block comes: from
+  // here on the run-time words post their commands again.
+  if (restart_scan_flag != 0 && restart_mode != -2 && r.memory_position == restart_block_position)
+    restart_scan_flag = 0;
   if (r.code < 0 && r.ready == -1) {
     raise_alarm_block(r.code);
   } else if (r.ready == READY_WORD) {

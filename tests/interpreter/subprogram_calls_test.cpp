@@ -56,6 +56,20 @@ TEST_F(Calls, GotoInASubprogramStaysInIt) {
   EXPECT_EQ(ends(trace, AXIS_X), (std::vector<int32_t>{90000}));
 }
 
+TEST_F(Calls, M97CallsALabelledBlockOfTheSameProgram) {
+  load("%\nO00001\nM97 P500\nG00 X1.\nM30\nN500 G00 Y2.\nM99\n%\n");
+  start(1);
+  std::vector<motion_block_rec> trace;
+  step(20, &trace);
+  EXPECT_EQ(pending_stop_code, STOP_NORMAL);
+  const std::vector<motion_block_rec> m = moves(trace);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].target[AXIS_Y], 20000);
+  EXPECT_EQ(m[0].nesting_depth, 1);
+  EXPECT_EQ(m[1].target[AXIS_X], 10000);
+  EXPECT_EQ(m[1].nesting_depth, 0);
+}
+
 TEST_F(Calls, M99InAMainProgramStartsItAgainAndCountsWithSetting118) {
   load("%\nO00001\nG00 X1.\nG00 X2.\nM99\n%\n");
   for (int32_t bump : {0, 1}) {
