@@ -172,15 +172,17 @@ void push_subprogram_return() {
   ++call_stack_depth;
   clear_loop_positions(call_stack_depth);
   repeat_counts[call_stack_depth] = 0;
-  if (call_stack_depth < max_call_depth) call_stack[call_stack_depth].device_file = -1;
+  call_stack_rec* callee = call_stack_depth < max_call_depth ? &call_stack[call_stack_depth] : nullptr;
+  if (callee != nullptr) callee->device_file = -1;
   switch (call_target.kind) {
     case CALL_DEVICE: {
       const int16_t r = open_file_program(call_target.name);
       if (r != 0) {
+        --call_stack_depth;  // the call did not happen
         pending_stop_code = r;
         return;
       }
-      e.device_file = current_file_program;
+      if (callee != nullptr) callee->device_file = current_file_program;
       break;
     }
     case CALL_MEMORY:
@@ -268,8 +270,6 @@ int16_t call_macro_program(int32_t number, int16_t kind) {
   bool device = false;
   if (index >= 0) {
     if (program_flags[index] == program_damaged) pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
-    // 2. The depth is checked for a program of the directory.
-    else if (depth_refused()) index = -1;
   } else if (enter_dynamic_program(number)) {
     index = dynamic_program_entry;
   } else if (fnc_active == 1) {
@@ -278,6 +278,12 @@ int16_t call_macro_program(int32_t number, int16_t kind) {
     pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
   }
   if (pending_stop_code != before) return pending_stop_code;
+  // 2. The depth. Sound form: every callee is checked, not only one of the
+  // directory, so that no call goes past the stack.
+  if (depth_refused()) {
+    if (index == dynamic_program_entry) dynamic_program_in_use = 0;
+    return pending_stop_code;
+  }
   // 3. The push, the marker, the source flags and the new level of locals.
   if (device) call_target.kind = CALL_DEVICE;
   else set_call_target(CALL_MEMORY, index, nullptr);
