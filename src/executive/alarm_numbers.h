@@ -239,6 +239,14 @@ inline constexpr int16_t ALARM_FILE_INVALID_V_CODE = 410;       // FILE INVALID 
 inline constexpr int16_t ALARM_RS232_EMPTY_PROG = 411;          // RS-232 EMPTY PROG
 inline constexpr int16_t ALARM_RS232_LOAD_NO_MEMORY = 413;      // RS-232 LOAD INSUFFICIENT MEMORY
 inline constexpr int16_t ALARM_RS232_WORD_SCAN = 419;           // RS-232 WORD SCAN ERROR
+// --- non-modal G codes, subprogram and macro calls ---
+inline constexpr int16_t ALARM_SUBROUTINE_NESTING = 307;        // SUBROUTINE NESTING TOO DEEP
+inline constexpr int16_t ALARM_SUBPROGRAM_NOT_IN_MEMORY = 314;  // SUBPROGRAM NOT IN MEMORY
+inline constexpr int16_t ALARM_G04_WITHOUT_P = 326;             // G04 WITHOUT P CODE
+inline constexpr int16_t ALARM_UNDEFINED_MACRO_CALL = 330;      // UNDEFINED MACRO CALL
+inline constexpr int16_t ALARM_GOTO_LINE_NOT_FOUND = 337;       // GOTO OR P LINE NOT FOUND
+inline constexpr int16_t ALARM_INVALID_IKQ_IN_G12 = 359;        // INVALID I,K OR Q IN G12 OR G13
+inline constexpr int16_t ALARM_INVALID_G10_CODE = 385;          // INVALID L, P, OR R CODE IN G10
 
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED

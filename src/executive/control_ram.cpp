@@ -70,6 +70,8 @@
 #include "executive/timed_monitors.h"
 #include "executive/cabinet_temperature.h"
 #include "executive/units.h"
+#include "interpreter/nonmodal_dispatch.h"
+#include "interpreter/program_restart.h"
 #include "interpreter/arcs.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_dispatch.h"
@@ -271,6 +273,9 @@ void reset_control_ram() {
   reset_subprogram_call_words();
   reset_graphics_view_words();
   reset_modal_state_words();
+  reset_nonmodal_dispatch_words();
+  reset_program_restart_words();
+  reset_program_slot_words();
   reset_run_state_words();
   reset_run_tracking_words();
   reset_run_words();

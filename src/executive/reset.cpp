@@ -43,6 +43,7 @@
 #include "executive/startup.h"
 #include "executive/supervision.h"
 #include "executive/timed_monitors.h"
+#include "interpreter/program_restart.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "pages/manual_jog.h"

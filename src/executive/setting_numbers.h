@@ -118,3 +118,8 @@ inline constexpr int16_t SETTING_M06_RESETS_OVERRIDE = 87;
 // Text transfers of programs.
 inline constexpr int16_t SETTING_ADD_SPACES_RS232_OUT = 41;   // non-zero: single blanks between words stay in sent programs
 inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the offsets follow sent programs as "O999999"
+
+// --- settings the non-modal codes, the calls and the program restart read ---
+inline constexpr int16_t SETTING_EXACT_STOP_CANNED_XY = 57;     // EXACT STOP CANNED X-Y
+inline constexpr int16_t SETTING_M99_BUMPS_M30_COUNTERS = 118;  // M99 BUMPS M30 CNTRS
+inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID TAP (orient the spindle before a rigid tap)

@@ -100,3 +100,7 @@ inline constexpr int32_t CS3_5_AXIS_TOFS_X = 0x100000;           // 5 AXIS TOFS 
 inline constexpr int32_t CS3_5_AXIS_TOFS_Y = 0x200000;           // 5 AXIS TOFS -Y
 inline constexpr int32_t CS3_B_C_5_AXES = 0x400000;              // B+C 5 AXES
 inline constexpr int32_t CS4_FAEMAT_SPINDLE = 0x20;              // FAEMAT SPINDLE
+// --- bits the subprogram and macro calls and the program restart read ---
+inline constexpr int32_t CS2_PRE_ORIENT_TAP = 0x2000;            // PRE-ORIENT TAP (G174/G184 orient the spindle first)
+inline constexpr int32_t CS2_ALIAS_M_PROGRAM_RESTART = 0x4000000;  // ALIAS M PROGRSTART (M-code macros run in a restart scan)
+inline constexpr int32_t CS4_ALIAS_M_GRAPHICS = 0x1;             // ALIS M GRPHC (M-code macros run on the GRAPHICS display)

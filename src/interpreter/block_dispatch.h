@@ -12,7 +12,6 @@ extern int16_t tool_group_diameter_offset;  // its diameter offset number, -1 no
 extern int16_t pocket_preselect_deferred;   // 1: the restart scan passed a T word; the next M06 selects the pocket
 
 // --- steps of a block (each sets multistep_code_state 0 when the block is done) ---
-void dispatch_nonmodal_gcode(int16_t code);  // one step of the block's non-modal G code
 void apply_work_offset_selection();          // the block's G52 G54-G59 G110-G129 G154 selection
 // The block's auxiliary axes, T, M, S, H and macro G words from state s; the
 // state becomes 0 when they are all queued (it stays while the queue lacks

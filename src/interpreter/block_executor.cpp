@@ -450,6 +450,10 @@ void start_block_execution() {
       execution_state.load() > 0)
     return;
   load_block_identity();
+  // The scan's words are behind once a word of the restart block comes: from
+  // here on the run-time words post their commands again.
+  if (restart_scan_flag != 0 && restart_mode != -2 && r.memory_position == restart_block_position)
+    restart_scan_flag = 0;
   if (r.code < 0 && r.ready == -1) {
     raise_alarm_block(r.code);
   } else if (r.ready == READY_WORD) {

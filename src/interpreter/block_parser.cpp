@@ -470,7 +470,7 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
     block_program_index = current_program;
   }
   block_source_flags = run_source_flags;
-  if (block_start_position == restart_block_position) restart_scan_flag = 0;
+  // The restart scan's flag stays set past the restart block until the executor reaches it.
   // 2-3. The per-block reset and the statement state.
   begin_block_parse();
   parse_state s{};

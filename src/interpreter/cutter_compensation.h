@@ -5,6 +5,7 @@
 
 extern int16_t comp_held_slot;   // compensation is active while this is 0 or more
 extern int16_t comp_entry_slot;  // slot of the entry move, -1 none
+extern int32_t comp_radius;      // the tool radius in use, internal units (also the G12/G13 tool radius)
 
 // Starts or continues the compensation of the record at the write index.
 void start_cutter_compensation();

@@ -22,6 +22,11 @@ int16_t tokenize_dprnt_text(int16_t end, int16_t* out_pos, int16_t* in_pos, int1
 // rest of its block over RS-232; 0, or a negative stop code.
 int16_t output_dprnt(const uint8_t* data, int32_t position);
 
+// G47: the text to engrave (P a character, 0 the block's comment, 1 a serial
+// number) into engrave_text, then the engraving program called as a macro;
+// 0, or an alarm number.
+int16_t run_engraving();
+
 // --- block comments and the sleep block ---
 inline constexpr int16_t block_comment_limit = 39;  // characters a comment gives at most
 // Copies the text between '(' and ')' of the block at position (program

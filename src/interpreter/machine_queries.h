@@ -23,6 +23,8 @@ int16_t require_axes_zeroed();   // 0 when all are zeroed; else "NO ZERO" with t
 // setting 23 is on unless all is non-zero; -1 when not found.
 int16_t find_program_by_number(int32_t number, int16_t all);
 int16_t find_flash_program(int32_t number);  // index in the flash program table, or -1
+// Program-memory offset at which entry index of the flash program table can be read, -1 when it cannot.
+int32_t flash_program_offset(int16_t index);
 
 // --- commands ---
 void set_rapid_override(int16_t percent);  // the per-axis rapid rates x percent to the controller

@@ -35,9 +35,6 @@ int32_t work_offsets_in_effect[10];
 
 namespace {
 
-constexpr int16_t first_macro_mcode_parameter = 81;  // M codes of O9000-O9009: parameters 81-90
-constexpr int16_t first_macro_gcode_parameter = 91;  // G codes of O9010-O9019: parameters 91-100
-
 bool reset_flag(int16_t group) { return modal_defaults[modal_group_count + group] == 1; }
 
 void build_gcode_group_table() {

@@ -66,6 +66,11 @@ inline constexpr mcode_kind_row mcode_kind_defaults[] = {
     {48, 69}, {75, 84}, {86, 86}, {88, 91}, {93, 99},   {101, 103}, {109, 109},
 };
 
+// The parameters that name the macro codes: the M codes of O9000-O9009 and the G codes of O9010-O9019.
+inline constexpr int16_t first_macro_mcode_parameter = 81;  // parameters 81-90
+inline constexpr int16_t first_macro_gcode_parameter = 91;  // parameters 91-100
+inline constexpr int16_t macro_code_count = 10;
+
 // Mirror-image bits: bit 6 + axis index (X 0x40, Y 0x80, Z 0x100, A 0x200, B 0x400).
 constexpr int16_t mirror_bit(int16_t axis) { return int16_t(0x40 << axis); }
 

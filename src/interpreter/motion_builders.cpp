@@ -32,7 +32,6 @@ int32_t tool_vector_offsets[3];
 
 namespace {
 
-constexpr int16_t CODE_LINE = 1;
 constexpr int16_t CODE_SECOND_BOARD_FEED = 85;
 constexpr int16_t CODE_HIGH_SPEED_RAPID = 218;  // a rapid carried out as a high-speed feed move
 constexpr int32_t HIGH_SPEED_RAPID_FEED = 30000000;
@@ -40,7 +39,6 @@ constexpr int32_t SW2_KEEP_AT_ZERO_RETURN = 0x40;  // second switch word: the ax
 constexpr int32_t principal_axes = MOVE_X | MOVE_Y | MOVE_Z | MOVE_A | MOVE_B;
 constexpr int32_t all_machine_axes = 0x3F80003;   // X Y Z A B U V W T
 constexpr int16_t PAR_SHORT_MOVE = 134;             // moves up to this count length take every axis along
-constexpr int16_t PAR_Z_TOOL_CHANGE_OFFSET = 64;
 constexpr int16_t KIND_INDEXER_INCREMENT = 39;
 constexpr int16_t KIND_TOOL_COLUMNS = 200;          // tools per column of the tool offset table
 

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr int16_t CODE_LINE = 1;  // the code of a straight feed move
+
 // --- state ---
 extern int16_t last_move_was_feed;       // 1 after a drilling feed move, 0 after a rapid
 extern int32_t tool_vector_offsets[3];   // X Y Z offsets of a feed positioning under G143 / G141

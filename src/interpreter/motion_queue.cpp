@@ -3,6 +3,7 @@
 // is filled at the write index and published by advancing the index with
 // release ordering, so the executor, loading it with acquire, sees the whole
 // record.
+#include "interpreter/motion_trace.h"
 #include "interpreter/motion_queue.h"
 
 #include "emulator/hw_hooks.h"
@@ -124,6 +125,7 @@ int16_t commit_motion_block() {
   r.memory_position = block_start_position;
   r.source_flags = block_source_flags;
   r.nesting_depth = call_stack_depth;
+  note_motion_trace_offsets(remembered);
   // 3-4. Its run-time flags; an alarm stops the reading, a move may start compensation.
   const int16_t m = commit_flags(r);
   r.flags = int16_t(r.flags | m);

@@ -22,9 +22,12 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
 // --- the trace of a run (--motion-trace FILE) ---
 // Each motion record is copied when preprocessing takes it (compensation may
 // still change a committed record) and its line is written when it completes,
-// in queue order, with the work offsets in effect then. CNC thread.
+// in queue order, with the work offsets the program block was interpreted
+// under (taken when the record was committed: a run-time offset change such
+// as G92 acts while earlier moves may still be completing). CNC thread.
 bool open_motion_trace(const char* path);  // false when the file cannot be written
 void close_motion_trace();
+void note_motion_trace_offsets(int16_t slot);  // the interpreter's offsets at the commit of slot
 void take_motion_trace_copy(int16_t slot);
 void write_motion_trace_line(int16_t slot);
 int32_t motion_trace_line_count();         // lines written since the trace was opened

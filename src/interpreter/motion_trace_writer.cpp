@@ -4,6 +4,7 @@
 
 #include "emulator/tick_count.h"
 #include "executive/machine_state.h"
+#include "interpreter/axis_targets.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/motion_trace.h"
@@ -13,6 +14,7 @@ namespace {
 std::FILE* trace_file;
 motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
+int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each slot was committed
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 
@@ -35,6 +37,11 @@ void close_motion_trace() {
   trace_file = nullptr;
 }
 
+void note_motion_trace_offsets(int16_t slot) {
+  if (!trace_file || slot < 0 || slot >= motion_queue_size) return;
+  for (int16_t a = 0; a < 5; ++a) trace_offsets[slot][a] = axis_offsets[a];
+}
+
 void take_motion_trace_copy(int16_t slot) {
   if (!trace_file || slot < 0 || slot >= motion_queue_size) return;
   const motion_block_rec& r = motion_queue[slot];
@@ -47,7 +54,7 @@ void write_motion_trace_line(int16_t slot) {
   trace_copy_valid[slot] = false;
   const motion_block_rec& r = trace_copies[slot];
   int32_t offsets[10] = {};
-  for (int16_t a = 0; a < 5; ++a) offsets[a] = -work_offsets_in_effect[a];
+  for (int16_t a = 0; a < 5; ++a) offsets[a] = trace_offsets[slot][a];  // work = machine + offset
   char line[512];
   if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets,
                           tool_in_spindle.load()) < 0)
@@ -63,7 +70,7 @@ void write_motion_trace_line(int16_t slot) {
 int32_t motion_trace_line_count() { return trace_number; }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_copies, trace_copy_valid, trace_number and
+  // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_number and
   // trace_position belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

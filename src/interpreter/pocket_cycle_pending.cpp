@@ -3,3 +3,5 @@
 
 // PENDING: remember the Z of the block as the pocket's initial plane.
 void set_pocket_initial_z() {}
+// PENDING: read the pocket outline from subprogram P and mill it in passes of Q and Z.
+int16_t run_pocket_cycle() { return 0; }

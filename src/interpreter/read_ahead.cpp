@@ -32,6 +32,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/modal_motion.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/skip_moves.h"
 #include "interpreter/subprogram_calls.h"

@@ -39,7 +39,6 @@ extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run stat
 void reset_interpreter_run_state();     // cutter compensation, cycle, block marker and status words of a reset
 void take_graphics_position_as_target(int16_t axis);  // graphics copy of the position becomes the target
 extern int16_t controller_question_pending;  // a controller question waits for its answer key
-extern int16_t spindle_restart_codes;   // spindle codes to restore at a restart
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
 void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
@@ -51,7 +50,15 @@ void clear_execution_areas();           // start-up: motion queue, block line bu
 void raise_wait_marker_count();         // the wait-marker count + 1, at most 100
 void update_keypad_busy_lamp();         // the keypad busy lamp from busy_lamp_state
 int32_t graphics_position(int16_t axis);  // simulated position of the graphics, axis units
+// The five program slots of the interpreter: their program numbers, use counters and line lengths.
+inline constexpr int16_t interpreter_program_slot_count = 5;
+inline constexpr int32_t program_slot_free = -3;
+inline constexpr int16_t program_slot_line_length = 80;
+extern int32_t interpreter_program_slots[interpreter_program_slot_count];  // program number, -3 free
+extern int16_t program_slot_counters[interpreter_program_slot_count];
+extern int16_t program_slot_lengths[interpreter_program_slot_count];
 void reset_interpreter_program_slots(); // the five program slots -3, counters 0, lengths 80
+void reset_program_slot_words();        // the same, as the area's RAM reset
 extern int16_t executing_program_flags; // bit 0: a 9000-series program runs
 extern int16_t run_request_word;        // negative while a run is requested
 extern int16_t program_flag_word;       // bit 0: single-block release without a busy wait; bit 1: a door hold may not end

@@ -36,7 +36,6 @@ void reset_interpreter_run_state() {}
 // PENDING: the graphics position becomes the commanded target and its copies.
 void take_graphics_position_as_target(int16_t) {}
 int16_t controller_question_pending;
-int16_t spindle_restart_codes;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
@@ -54,8 +53,6 @@ void clear_macro_variables() {}
 void update_keypad_busy_lamp() {}
 // PENDING: the simulated position of the tool-path graphics.
 int32_t graphics_position(int16_t) { return 0; }
-// PENDING: reset the interpreter's program slots.
-void reset_interpreter_program_slots() {}
 int16_t executing_program_flags;
 int16_t run_request_word;
 // PENDING: the read-ahead sets its bits while the program asks for them.
@@ -76,7 +73,6 @@ void reset_run_state_words() {
   remote_flags_word = 0;
   run_state_reset_flag = 0;
   controller_question_pending = 0;
-  spindle_restart_codes = 0;
   input_key_variable_pending = 0;
   executing_program_flags = 0;
   run_request_word = 0;

@@ -3,6 +3,7 @@
 // Controller commands go through the mailbox and stay unposted during a
 // restart scan; outputs the control switches itself go through the output
 // hook, which the output image read by read_output follows.
+#include "interpreter/program_restart.h"
 #include "interpreter/run_words.h"
 
 #include <cstring>

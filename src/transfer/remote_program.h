@@ -19,6 +19,17 @@ void start_dnc();                      // MODE_DNC after an execution reset
 // Reads and tokenises the next line of the current program file into
 // device_block_buffer: 0 or more, -1 a read error, -2 no file open, -3 end of file.
 int16_t read_next_file_block();
+// --- device-file programs that a running program calls ---
+// Opens the program file at path (inside the drive folder) in a free record
+// and makes it current; 0, or an alarm number (972 open failed, 997 table full).
+int16_t open_file_program(const char* path);
+void select_file_program(int16_t record);     // the record becomes the current program file
+void close_file_program(int16_t record);      // closes the record's file and frees it
+int32_t tell_file_program();                  // read position of the current program file
+// The file name of a called program number into out (room for size bytes); its length, 0 when none can be formed.
+int16_t format_file_code(int32_t number, char* out, int16_t size);
+// Offset of the word letter+value in the current program file from from, else from wrap up to from; -1 none.
+int32_t find_code_in_file(int16_t letter, int32_t value, int32_t from, int32_t wrap);
 extern uint8_t device_block_buffer[256];  // the block read from the device file, '@' at 0
 extern int32_t device_block_position;     // file position of that block
 

@@ -29,6 +29,21 @@ void start_dnc() {}
 
 // PENDING: read and tokenise the next line of the current program file; no file is open until then.
 int16_t read_next_file_block() { return -2; }
+// PENDING: open the named program file through the file-device requests and make it current.
+int16_t open_file_program(const char*) { return 972; }
+// PENDING: make the record the current program file.
+void select_file_program(int16_t) {}
+// PENDING: close the record's program file.
+void close_file_program(int16_t) {}
+// PENDING: the read position of the current program file.
+int32_t tell_file_program() { return 0; }
+// PENDING: "O" and five digits of the number, with the device's program-file extension.
+int16_t format_file_code(int32_t, char* out, int16_t size) {
+  if (size > 0) out[0] = 0;
+  return 0;
+}
+// PENDING: search the current program file for the word, wrapping once.
+int32_t find_code_in_file(int16_t, int32_t, int32_t, int32_t) { return -1; }
 uint8_t device_block_buffer[256];
 int32_t device_block_position;
 
