@@ -9,6 +9,7 @@
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_state.h"
 #include "executive/spindle.h"
@@ -50,6 +51,8 @@ struct Restart : moves_test {
       shifted_minus_limit[a] = -8000000;
     }
     set_parameter_by_number(PAR_Z_TOOL_CHANGE_OFFSET, 0);
+    set_parameter_by_number(PAR_MAX_SPINDLE_RPM, 8000);  // the speed block is limited to the gear's maximum
+    input_word.fetch_or(input_bit_draw_bar_closed);      // the draw bar holds the tool, as the board reports
     execution_state.store(0);
     hold_request.store(0);
     single_block_stop.store(0);
