@@ -12,6 +12,9 @@
 #include "diagnostics/tool_load.h"
 #include "diagnostics/address_map.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/servo_pages.h"
+#include "diagnostics/servo_plots.h"
+#include "diagnostics/servo_words.h"
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
 #include "emulator/hw_hooks.h"
@@ -182,6 +185,9 @@ void reset_control_ram() {
   reset_tool_load_words();
   reset_online_monitor_words();
   reset_address_map_words();
+  reset_servo_plot_words();
+  reset_servo_words();
+  reset_servo_pages_words();
   // emulator
   reset_clock_chip_words();
   reset_date_time_words();
