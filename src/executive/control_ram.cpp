@@ -12,6 +12,7 @@
 #include "diagnostics/tool_load.h"
 #include "diagnostics/address_map.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/raw_data_pages.h"
 #include "diagnostics/servo_pages.h"
 #include "diagnostics/servo_plots.h"
 #include "diagnostics/servo_words.h"
@@ -188,6 +189,7 @@ void reset_control_ram() {
   reset_servo_plot_words();
   reset_servo_words();
   reset_servo_pages_words();
+  reset_raw_data_words();
   // emulator
   reset_clock_chip_words();
   reset_date_time_words();
