@@ -12,6 +12,7 @@
 #include "diagnostics/tool_load.h"
 #include "diagnostics/address_map.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/queue_subpage.h"
 #include "diagnostics/raw_data_pages.h"
 #include "diagnostics/servo_pages.h"
 #include "diagnostics/servo_plots.h"
@@ -190,6 +191,7 @@ void reset_control_ram() {
   reset_servo_words();
   reset_servo_pages_words();
   reset_raw_data_words();
+  reset_queue_subpage_words();
   // emulator
   reset_clock_chip_words();
   reset_date_time_words();
