@@ -34,7 +34,10 @@ int16_t debug_help_pending = -1;
 
 namespace {
 
-constexpr int16_t table_y = 35;       // client y of the table's top line
+// The grid and the scroll bar are drawn in the page's viewport pixels (the
+// grid's top line at y 35); the texts in the window's client area.
+constexpr int16_t table_y = 35;
+constexpr int16_t text_y = 18;  // client y of the first row's texts
 constexpr int16_t row_pitch = 19;
 constexpr uint8_t COLOUR_TABLE = 192;
 constexpr int16_t COLOUR_TEXT = 7;
@@ -46,11 +49,6 @@ constexpr const char* row_labels[9] = {"(END_PT )", "(COMMAND)", "(ACTUAL )", "(
 void wait_for_tick() {
   const int32_t start = tick_count.load(std::memory_order_relaxed);
   while (tick_count.load(std::memory_order_relaxed) == start) wait_pause_hw();
-}
-
-void client_line(window_rec* win, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-  draw_line(int16_t(x0 + win->client_x0), int16_t(y0 + win->client_y0), int16_t(x1 + win->client_x0),
-            int16_t(y1 + win->client_y0));
 }
 
 void text_at(window_rec* win, int16_t x, int16_t y, const char* text, int16_t cells) {
@@ -67,25 +65,23 @@ void column_axes(int16_t board, int16_t group, int16_t axes[3]) {
 void draw_raw_table(window_rec* win) {
   wait_for_tick();  // 1: a drawing starts on a tick
   const uint8_t keep = set_foreground(COLOUR_TABLE);  // 2
-  for (int16_t i = 0; i < 10; ++i) client_line(win, 0, int16_t(table_y + row_pitch * i), 379, int16_t(table_y + row_pitch * i));
-  for (int16_t x : {80, 180, 280}) client_line(win, x, table_y, x, 206);
-  // 3: the scroll bar under the table, in viewport pixels.
-  const scroll_bar_area bar = {int16_t(win->client_x0 + 80), int16_t(win->client_y0 + 206), int16_t(win->client_x0 + 380),
-                               int16_t(win->client_y0 + 216), 11};
+  for (int16_t i = 0; i < 10; ++i) draw_line(0, int16_t(table_y + row_pitch * i), 379, int16_t(table_y + row_pitch * i));
+  for (int16_t x : {80, 180, 280}) draw_line(x, table_y, x, 206);
+  const scroll_bar_area bar = {80, 206, 380, 216, 11};  // 3
   draw_horizontal_scroll_bar(&bar, COLOUR_TABLE, 0, -1, 700, 299, 500 * int32_t(raw_data_group));
   set_foreground(COLOUR_TABLE);
-  client_line(win, 80, 206, 380, 206);
-  client_line(win, 80, 206, 80, 216);
+  draw_line(80, 206, 380, 206);
+  draw_line(80, 206, 80, 216);
   set_foreground(keep);
   const int16_t board = raw_data_board == 1 && second_board_present.load() ? 1 : 0;  // 4
-  for (int16_t r = 0; r < 9; ++r) text_at(win, 2, int16_t(table_y + 18 + row_pitch * r), row_labels[r], 9);
+  for (int16_t r = 0; r < 9; ++r) text_at(win, 2, int16_t(text_y + row_pitch * r), row_labels[r], 9);
   int16_t axes[3];
   column_axes(board, raw_data_group, axes);
   const raw_data_rec& d = raw_data_live;
   for (int16_t col = 0; col < 3; ++col) {  // 5
     const int16_t a = axes[col];
     const char letter[2] = {a < 10 ? axis_letters[a] : ' ', 0};
-    text_at(win, int16_t(130 + 100 * col), table_y, letter, 1);
+    text_at(win, int16_t(130 + 100 * col), 0, letter, 1);
     char text[48];
     for (int16_t r = 0; r < 9; ++r) {
       const int32_t fixed[5] = {d.end_point[a], d.command[a], d.actual[a], d.error[a], d.target[a]};
@@ -101,7 +97,7 @@ void draw_raw_table(window_rec* win) {
       } else {
         format_string(text, "%6ld", d.lag[a]);
       }
-      text_at(win, int16_t(82 + 100 * col), int16_t(table_y + 18 + row_pitch * r), text, 11);
+      text_at(win, int16_t(82 + 100 * col), int16_t(text_y + row_pitch * r), text, 11);
     }
   }
   raw_data_drawn_board = raw_data_board;  // 6
