@@ -35,6 +35,7 @@
 
 int16_t memory_dump_request_shown;
 int32_t servo_page_next_refresh;
+int16_t memory_dump_ended;
 
 namespace {
 
@@ -69,6 +70,15 @@ bool dump_requested(uint32_t* address) {
   return parse_debug_address(input_line + 3, int32_t(std::strlen(input_line + 3)), 1, false, address);
 }
 
+// Leaving the dump clears the screen at the next drawing, which then draws
+// the whole page; true when it did.
+bool leave_dump_screen() {
+  if (!memory_dump_ended) return false;
+  memory_dump_ended = 0;
+  clear_text_viewport();
+  return true;
+}
+
 // The dump mode's key loop: Page Up and Page Down page the dump, any other
 // key ends the dump mode. prompt_on_message_line puts the prompt there.
 void run_dump_keys(bool prompt_on_message_line) {
@@ -84,7 +94,7 @@ void run_dump_keys(bool prompt_on_message_line) {
     } else {
       memory_dump_request = 0;
       memory_dump_request_shown = 0;
-      clear_text_viewport();
+      memory_dump_ended = -1;
     }
   }
 }
@@ -158,10 +168,11 @@ void draw_servo_data_page() {
     if (memory_dump_request_shown == 0) memory_dump_request = 1;
   }
   current_key = 0;
+  const bool left_dump = leave_dump_screen();
   if (memory_dump_request == 1) {  // 3
     fill_rect(15, 50, 600, 330);
     draw_memory_dump(memory_dump_address);
-  } else if (start > servo_page_next_refresh) {  // 4
+  } else if (left_dump || start > servo_page_next_refresh) {  // 4
     servo_page_next_refresh = start + 10;
     constexpr int16_t axes[5] = {0, 1, 2, 3, 4};
     constexpr char letters[5] = {'X', 'Y', 'Z', 'A', 'B'};
@@ -210,6 +221,7 @@ void draw_servo_data_page() {
 
 void draw_board2_servo_data_page() {
   const int32_t start = wait_tick_change(now_tick());
+  leave_dump_screen();
   if (memory_dump_request == 1) {
     fill_rect(15, 50, 600, 330);
     draw_memory_dump(memory_dump_address);
@@ -314,5 +326,6 @@ void draw_encoder_page() {
 
 void reset_servo_pages_words() {
   memory_dump_request_shown = 0;
+  memory_dump_ended = 0;
   servo_page_next_refresh = 0;
 }

@@ -9,6 +9,7 @@
 // --- state ---
 extern int16_t memory_dump_request_shown;  // memory_dump_request as the last drawing left it
 extern int32_t servo_page_next_refresh;    // tick_count before which the first board's page is not redrawn
+extern int16_t memory_dump_ended;          // -1: the dump was left; the next drawing clears the screen
 
 void draw_servo_data_page();         // the first board's axes
 void draw_board2_servo_data_page();  // the second board's axes
