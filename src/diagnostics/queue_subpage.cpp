@@ -273,4 +273,6 @@ void run_queue_subpage_key() {
   queue_subpage_key = 0;
 }
 
-void reset_queue_subpage_words() { queue_subpage_key = 0; }
+void reset_queue_subpage_words() {
+  queue_subpage_key = 0;
+}

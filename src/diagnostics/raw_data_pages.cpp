@@ -46,9 +46,11 @@ constexpr char axis_letters[] = "XYZABCUVWT";
 constexpr const char* row_labels[9] = {"(END_PT )", "(COMMAND)", "(ACTUAL )", "(ERROR  )", "(TARGET )",
                                        "(INTEG  )", "(CURR   )", "(FUSE   )", "(LAG    )"};
 
+// Waits for the next tick, at most one tick's time (20 pauses of 1 ms), so a
+// stopped tick cannot hold the screen pass.
 void wait_for_tick() {
   const int32_t start = tick_count.load(std::memory_order_relaxed);
-  while (tick_count.load(std::memory_order_relaxed) == start) wait_pause_hw();
+  for (int i = 0; i < 20 && tick_count.load(std::memory_order_relaxed) == start; ++i) wait_pause_hw();
 }
 
 void text_at(window_rec* win, int16_t x, int16_t y, const char* text, int16_t cells) {

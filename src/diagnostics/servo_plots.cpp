@@ -241,7 +241,8 @@ void move_plot_cursor() {
 }
 
 void reset_servo_plot_words() {
-  clear_sample_capture();
+  std::memset(sample_capture_ring, 0, sizeof sample_capture_ring);
+  sample_capture_index = 0;
   std::memset(capture_channel_values, 0, sizeof capture_channel_values);
   std::memset(capture_channel_extras, 0, sizeof capture_channel_extras);
   std::memset(sample_plot_previous, 0, sizeof sample_plot_previous);
