@@ -12,6 +12,7 @@
 #include "diagnostics/debug_io_pages.h"
 #include "diagnostics/debug_pages.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/queue_subpage.h"
 #include "emulator/hw_hooks.h"
 #include "executive/devices/spigot.h"
 #include "executive/discrete_io.h"
@@ -70,6 +71,7 @@ struct subpage_records {
   addresses_rec addresses[2];
   key_history_snapshot_rec key_history[2];
   maintenance_page_rec maintenance[2];
+  queue_view_rec queue[2];
 };
 subpage_records records[2];
 
@@ -273,6 +275,7 @@ record_pair subpage_record(int16_t window, int16_t n) {
     case SUBPAGE_ADDRESSES: return {&r.addresses[0], &r.addresses[1], sizeof(addresses_rec)};
     case SUBPAGE_KEY_HISTORY: return {&r.key_history[0], &r.key_history[1], sizeof(key_history_snapshot_rec)};
     case SUBPAGE_MAINTENANCE: return {&r.maintenance[0], &r.maintenance[1], sizeof(maintenance_page_rec)};
+    case SUBPAGE_QUEUE: return {&r.queue[0], &r.queue[1], sizeof(queue_view_rec)};
     default: {
       record_pair io{nullptr, nullptr, 0};
       debug_io_subpage_record(window, n, &io.live, &io.shown, &io.size);
@@ -352,6 +355,18 @@ int16_t maintenance_key(int16_t window, int16_t key) {
   return store_maintenance_key(key, &records[window].maintenance[0]);
 }
 
+void queue_snapshot(int16_t, void* live) { take_queue_view_snapshot(static_cast<queue_view_rec*>(live)); }
+int16_t queue_compare(void* live, const void* shown) {
+  return compare_queue_view(static_cast<queue_view_rec*>(live), static_cast<const queue_view_rec*>(shown));
+}
+// A key the filter caught makes the drawing full, so that it is acted on.
+void queue_draw(screen_window_rec* pane, void* live, int16_t first) {
+  pane->window.shown = -1;
+  draw_queue_subpage(pane, static_cast<queue_view_rec*>(live), int16_t(first || queue_subpage_key ? 1 : 0));
+}
+// The keys the filter does not take go on (SEND to the display keys); CANCEL to the tabs.
+int16_t queue_key(int16_t, int16_t key) { return filter_queue_subpage_key(key) == 0 ? 0 : key; }
+
 void key_history_snapshot(int16_t, void* live) { snapshot_key_history(static_cast<key_history_snapshot_rec*>(live)); }
 int16_t key_history_compare(void* live, const void* shown) {
   return mark_key_history_changes(static_cast<key_history_snapshot_rec*>(live),
@@ -387,7 +402,7 @@ const debug_subpage_ops_rec debug_subpage_ops[debug_subpage_count + 1] = {
     {irq_info_subpage_snapshot, irq_info_subpage_compare, irq_info_subpage_draw, irq_info_subpage_key},  // 15 IRQ-INFO
     {nullptr, always_changes, draw_nothing, empty_key},                                      // 16 TASK-INFO
     {},                                                                                      // 17
-    {take_later_debug_subpage, nullptr, draw_later_debug_subpage, later_debug_subpage_key},  // 18 Q/LOOKAHEAD
+    {queue_snapshot, queue_compare, queue_draw, queue_key},                                  // 18 Q/LOOKAHEAD
     {maintenance_snapshot, maintenance_compare, maintenance_draw, maintenance_key},          // 19 MAINT
     {},                                                                                      // 20
     {},                                                                                      // 21

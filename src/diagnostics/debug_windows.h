@@ -54,11 +54,6 @@ struct debug_subpage_ops_rec {
 // The subpage index, by number 1..27 (entry 0 unused).
 extern const debug_subpage_ops_rec debug_subpage_ops[debug_subpage_count + 1];
 
-// Handlers of the subpages that later work fills in (debug_windows_pending.cpp).
-void take_later_debug_subpage(int16_t window, void* live);
-void draw_later_debug_subpage(screen_window_rec* pane, void* live, int16_t first);
-int16_t later_debug_subpage_key(int16_t window, int16_t key);
-
 // --- queries ---
 int16_t get_debug_window_subpage();
 int16_t get_second_debug_window_subpage();

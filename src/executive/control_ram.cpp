@@ -13,6 +13,11 @@
 #include "diagnostics/tool_load.h"
 #include "diagnostics/address_map.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/queue_subpage.h"
+#include "diagnostics/raw_data_pages.h"
+#include "diagnostics/servo_pages.h"
+#include "diagnostics/servo_plots.h"
+#include "diagnostics/servo_words.h"
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
 #include "emulator/hw_hooks.h"
@@ -190,6 +195,11 @@ void reset_control_ram() {
   reset_tool_load_words();
   reset_online_monitor_words();
   reset_address_map_words();
+  reset_servo_plot_words();
+  reset_servo_words();
+  reset_servo_pages_words();
+  reset_raw_data_words();
+  reset_queue_subpage_words();
   // emulator
   reset_clock_chip_words();
   reset_date_time_words();

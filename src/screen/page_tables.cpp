@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "diagnostics/debug_windows.h"
+#include "diagnostics/raw_data_pages.h"
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
 #include "offsets/combined_offsets_page.h"
@@ -44,9 +45,9 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_current_commands_page, nullptr},  // 11 current commands pane
     {pack_window_size(74, 166), draw_coolant_pane, nullptr},  // 12 COOLANT pane
     {pack_window_size(382, 468), draw_program_view, program_view_key},  // 13 program view
-    {pack_window_size(382, 136), draw_pending_page, nullptr},  // 14 help pane of the debug display mode
+    {pack_window_size(382, 136), draw_debug_help_page, nullptr},  // 14 help pane of the debug display mode
     {pack_window_size(630, 328), draw_debug_window, filter_debug_window_key},  // 15 debug window 1
-    {pack_window_size(382, 232), draw_pending_page, pending_page_key},  // 16 raw-data pane of the debug display mode
+    {pack_window_size(382, 232), draw_raw_data_page, filter_raw_data_key},  // 16 raw-data pane of the debug display mode
     {pack_window_size(1016, 328), draw_servo_plot_page, servo_plot_page_key},  // 17 servo history plot page
     {pack_window_size(630, 328), draw_second_debug_window, filter_second_debug_window_key},  // 18 debug window 2
     {pack_window_size(622, 26), draw_status_box, nullptr},  // 19 STATUS pane

@@ -313,7 +313,7 @@ void draw_servo_plot() {
     draw_sample_plot_frame();
     if (cycle_running && is_machine_busy()) {
       set_plot_state(-1);
-      step_live_servo_plot();
+      draw_live_servo_plot();
     }
   } else if (servo_plot_state == 2) {
     draw_sample_plot();
