@@ -304,41 +304,23 @@ void store_offsets_row(int32_t k, const offsets_line_rec& w) {
 // The words of the line in token_text_buffer; 0, or a word error -5..-1.
 int16_t parse_offsets_line(int16_t length, offsets_line_rec* w) {
   std::memset(w, 0, sizeof *w);
-  const char* text = token_text_buffer;
-  int32_t last_n = -1;
-  for (int16_t i = 0; i < length;) {
-    const char c = text[i];
-    if (c == '\n' || c == ';') break;
-    if (c == '\r' || c == ' ' || c == '\t' || c == ',') {
-      ++i;
-      continue;
-    }
-    if (c == '(') {
-      const char* close = static_cast<const char*>(std::memchr(text + i, ')', size_t(length - i)));
-      if (!close) return -4;
-      i = int16_t(close - text + 1);
-      continue;
-    }
-    if (c < 'A' || c > 'Z') return -5;
-    int16_t end = 0, decimals = 0;
-    if (scan_number_text(int16_t(i + 1), 21, &end, &decimals) != -1) return -1;
-    const int16_t count = int16_t(end - (i + 1));
-    if (count > 20) return -2;
+  auto take = [](char c, int16_t start, int16_t count, void* context) -> int16_t {
+    offsets_line_rec* w = static_cast<offsets_line_rec*>(context);
+    const int32_t last_n = w->has['N' - 'A'] ? w->value['N' - 'A'] : -1;
     int32_t value = 0;
     int16_t code = 0;
     bool ok;
     if (c == 'V' && last_n >= 351 && last_n <= 986)
-      ok = parse_offset_value(text, int16_t(i + 1), count, &value, metric() ? 'A' : 'V');
+      ok = parse_offset_value(token_text_buffer, start, count, &value, metric() ? 'A' : 'V');
     else
-      ok = parse_address_value(text, int16_t(i + 1), count, &value, metric() ? 'A' : c, &code, 0) == 0;
+      ok = parse_address_value(token_text_buffer, start, count, &value, metric() ? 'A' : c, &code, 0) == 0;
     if (!ok) return -3;
-    if (c == 'N') last_n = value;
     w->has[c - 'A'] = true;
     w->value[c - 'A'] = value;
     if (c == 'N' || c == 'G' || c == 'H' || c == 'T') w->number_letter = c;
-    i = end;
-  }
-  return 0;
+    return 0;
+  };
+  return scan_line_words(length, nullptr, 0, take, w);
 }
 
 // A comment line: section headers and the unit check.

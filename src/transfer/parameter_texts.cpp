@@ -138,6 +138,34 @@ int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state) {
   return serial_receive_line(mode, state);
 }
 
+int16_t scan_line_words(int16_t length, const char* letters, int16_t unknown, text_word_taker take, void* context) {
+  const char* text = token_text_buffer;
+  for (int16_t i = 0; i < length;) {
+    const char c = text[i];
+    if (c == '\n' || c == ';') break;
+    if (c == '\r' || c == ' ' || c == '\t' || c == ',') {
+      ++i;
+      continue;
+    }
+    if (c == '(') {
+      const char* close = static_cast<const char*>(std::memchr(text + i, ')', size_t(length - i)));
+      if (!close) return -4;
+      i = int16_t(close - text + 1);
+      continue;
+    }
+    if (c < 'A' || c > 'Z') return -5;
+    if (letters && !std::strchr(letters, c)) return unknown;
+    int16_t end = 0, decimals = 0;
+    if (scan_number_text(int16_t(i + 1), 21, &end, &decimals) != -1) return -1;
+    const int16_t count = int16_t(end - (i + 1));
+    if (count > 20) return -2;
+    const int16_t code = take(c, int16_t(i + 1), count, context);
+    if (code != 0) return code;
+    i = end;
+  }
+  return 0;
+}
+
 int16_t text_word_error_alarm(int16_t code) {
   switch (code) {
     case -10: return ALARM_FILE_INVALID_V_CODE;

@@ -18,6 +18,17 @@ text_line_writer line_writer_of(int16_t dest);
 // receive's message, 3 ends without one.
 int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state);
 
+// The words of the line in token_text_buffer, up to `length`, a line feed or
+// ';': blanks, tabs, commas and (comments) are skipped, every other word is an
+// upper-case letter and its number. `take` gets each word's letter and the
+// start and length of its number text and returns 0 to go on, else the code
+// the scan ends with. A letter outside `letters` (nullptr: every letter) ends
+// the scan with `unknown`. Returns 0 at the line's end, or a word error: -5 a
+// bad character, -4 an open comment, -3 a bad value (from `take`), -2 a number
+// over 20 characters, -1 a number that does not scan.
+using text_word_taker = int16_t (*)(char letter, int16_t start, int16_t count, void* context);
+int16_t scan_line_words(int16_t length, const char* letters, int16_t unknown, text_word_taker take, void* context);
+
 // The alarm that follows 407 for a word error of a table text's line: 420
 // plus the code, so -10 (a letter the text has no use for) gives 410 and
 // -5..-1 (bad character, open comment, value, length, scan) give 415..419.

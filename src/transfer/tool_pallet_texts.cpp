@@ -86,33 +86,16 @@ struct nv_line_rec {
 };
 int16_t parse_tool_management_line(int16_t length, nv_line_rec* w) {
   std::memset(w, 0, sizeof *w);
-  const char* text = token_text_buffer;
-  for (int16_t i = 0; i < length;) {
-    const char c = text[i];
-    if (c == '\n' || c == ';') break;
-    if (c == '\r' || c == ' ' || c == '\t' || c == ',') {
-      ++i;
-      continue;
-    }
-    if (c == '(') {
-      const char* close = static_cast<const char*>(std::memchr(text + i, ')', size_t(length - i)));
-      if (!close) return -4;
-      i = int16_t(close - text + 1);
-      continue;
-    }
-    if (c < 'A' || c > 'Z') return -5;
-    int16_t end = 0, decimals = 0;
-    if (scan_number_text(int16_t(i + 1), 21, &end, &decimals) != -1) return -1;
-    const int16_t count = int16_t(end - (i + 1));
-    if (count > 20) return -2;
+  auto take = [](char c, int16_t start, int16_t count, void* context) -> int16_t {
+    nv_line_rec* w = static_cast<nv_line_rec*>(context);
     int32_t value = 0;
     int16_t code = 0;
-    if (parse_address_value(text, int16_t(i + 1), count, &value, metric() ? 'A' : c, &code, 0) != 0) return -3;
+    if (parse_address_value(token_text_buffer, start, count, &value, metric() ? 'A' : c, &code, 0) != 0) return -3;
     if (c == 'N') w->has_n = true, w->n = value;
     if (c == 'V') w->has_v = true, w->v = value;
-    i = end;
-  }
-  return 0;
+    return 0;
+  };
+  return scan_line_words(length, nullptr, 0, take, w);
 }
 
 struct tool_read_rec {
@@ -164,34 +147,16 @@ struct pallet_line_rec {
 };
 int16_t parse_pallet_line(int16_t length, pallet_line_rec* w) {
   std::memset(w, 0, sizeof *w);
-  const char* text = token_text_buffer;
-  for (int16_t i = 0; i < length;) {
-    const char c = text[i];
-    if (c == '\n' || c == ';') break;
-    if (c == '\r' || c == ' ' || c == '\t' || c == ',') {
-      ++i;
-      continue;
-    }
-    if (c == '(') {
-      const char* close = static_cast<const char*>(std::memchr(text + i, ')', size_t(length - i)));
-      if (!close) return -4;
-      i = int16_t(close - text + 1);
-      continue;
-    }
-    if (c < 'A' || c > 'Z') return -5;
-    if (!std::strchr("ABCPNSV", c)) return unknown_letter_code;
-    int16_t end = 0, decimals = 0;
-    if (scan_number_text(int16_t(i + 1), 21, &end, &decimals) != -1) return -1;
-    const int16_t count = int16_t(end - (i + 1));
-    if (count > 20) return -2;
+  auto take = [](char c, int16_t start, int16_t count, void* context) -> int16_t {
+    pallet_line_rec* w = static_cast<pallet_line_rec*>(context);
     int32_t value = 0;
     int16_t code = 0;
-    if (parse_address_value(text, int16_t(i + 1), count, &value, metric() ? 'A' : c, &code, 0) != 0) return -3;
+    if (parse_address_value(token_text_buffer, start, count, &value, metric() ? 'A' : c, &code, 0) != 0) return -3;
     w->has[c - 'A'] = true;
     w->value[c - 'A'] = value;
-    i = end;
-  }
-  return 0;
+    return 0;
+  };
+  return scan_line_words(length, "ABCPNSV", unknown_letter_code, take, w);
 }
 
 struct pallet_read_rec {

@@ -209,7 +209,9 @@ TEST_F(settings_file, ReaderAnswersAwkwardLines) {
     for (int16_t s = 1; s <= setting_count; ++s) set_setting(s, 0);
     alarm_count = 0;
     EXPECT_EQ(feed(framed({r.line}), [] { return receive_settings(DEST_RS232); }), 0);
-    if (r.setting) EXPECT_EQ(get_setting(r.setting), r.value) << r.line;
+    if (r.setting) {
+      EXPECT_EQ(get_setting(r.setting), r.value) << r.line;
+    }
     EXPECT_EQ(transfer_alarms(), r.alarms) << r.line;
     EXPECT_EQ(table_check_words[CHECK_SETTINGS], int16_t(settings_checksum())) << r.line;
   }
@@ -352,12 +354,17 @@ TEST_F(offsets_text, RoundTripsInBothForms) {
     EXPECT_EQ(feed(text, [] { return receive_offsets(DEST_RS232); }), 0);
     const snapshot after = take(r.tools);
     EXPECT_EQ(after.offsets, before.offsets) << r.tools << " tools, form " << r.form;
-    if (r.changer) EXPECT_EQ(after.pockets, before.pockets) << r.tools << " tools, form " << r.form;
+    if (r.changer) {
+      EXPECT_EQ(after.pockets, before.pockets) << r.tools << " tools, form " << r.form;
+    }
     EXPECT_EQ(after.g92, before.g92) << r.tools << " tools, form " << r.form;
     EXPECT_EQ(after.word, before.word) << r.tools << " tools, form " << r.form;
-    if (r.form == 1 || r.spigot)
+    if (r.form == 1 || r.spigot) {
       for (int16_t t = 0; t < 200; ++t) EXPECT_EQ(coolant_positions[t], t % 34) << t;
-    if (r.changer) EXPECT_EQ(tool_in_spindle.load(), pocket_tool_table[0]);
+    }
+    if (r.changer) {
+      EXPECT_EQ(tool_in_spindle.load(), pocket_tool_table[0]);
+    }
     EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{}) << r.tools;
   }
 }
