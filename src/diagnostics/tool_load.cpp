@@ -10,6 +10,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/door_supervision.h"
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
 #include "executive/input_line.h"

@@ -10,6 +10,7 @@
 
 #include "diagnostics/tool_load.h"
 #include "emulator/keys.h"
+#include "executive/devices/door_supervision.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"

@@ -11,7 +11,6 @@ struct window_rec;
 extern int32_t m30_counter_1;      // M30 counter #1 (#3901)
 extern int32_t m30_counter_2;      // M30 counter #2 (#3902)
 extern int16_t position_text_flag; // -1 while the position sub-page display draws in the text viewport (position_subpages.cpp)
-extern int16_t spindle_load_pct;   // spindle load, percent, as the spindle readouts last took it
 
 // One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
 void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);

@@ -10,8 +10,6 @@
 
 int32_t m30_counter_1;
 int32_t m30_counter_2;
-// PENDING: the spindle readouts take it from the spindle load analog word.
-int16_t spindle_load_pct;
 
 // PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
 void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
@@ -23,5 +21,4 @@ void set_default_macro_labels() {}
 void reset_operator_page_words() {
   m30_counter_1 = 0;
   m30_counter_2 = 0;
-  spindle_load_pct = 0;
 }

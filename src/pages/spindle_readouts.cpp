@@ -12,6 +12,7 @@
 #include "emulator/tick_count.h"
 #include "executive/axis_loads.h"
 #include "executive/controller_registers.h"
+#include "executive/devices/door_supervision.h"
 #include "executive/discrete_io.h"
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"

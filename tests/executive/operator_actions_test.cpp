@@ -7,6 +7,7 @@
 #include "diagnostics/tool_load.h"
 #include "exec_core_fixture.h"
 #include "executive/controller_mailbox.h"
+#include "executive/devices/door_supervision.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/jog_away.h"
 #include "executive/key_codes.h"

@@ -41,6 +41,7 @@
 #include "toolchanger/tool_changer.h"
 
 int16_t door_hold_word;
+int16_t spindle_load_pct;
 int16_t spindle_settle_timer;
 int32_t autofeed_deadline;
 int16_t autofeed_step_up;
@@ -277,6 +278,7 @@ int16_t rotary_off_index() {
 
 void reset_door_supervision_words() {
   door_hold_word = 0;
+  spindle_load_pct = 0;
   spindle_settle_timer = 0;
   autofeed_deadline = 0;
   autofeed_step_up = 0;

@@ -10,7 +10,8 @@
 
 // --- state ---
 extern int16_t door_hold_word;         // -1: the door asks the read-ahead to hold; bit 0x2: a door hold may not end
-// spindle_load_pct (pages/operator_pages.h) and load_limit_active (operator_actions.h) are set here.
+extern int16_t spindle_load_pct;       // spindle load, percent, as the load monitor last took it
+// load_limit_active (operator_actions.h) is set here.
 extern int16_t spindle_settle_timer;   // ticks; the load is judged only at 0
 extern int32_t autofeed_deadline;      // tick of the next automatic feed step
 extern int16_t autofeed_step_up;       // percent per step
