@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/peer_process.h"
 #include "../support/temp_dir.h"
 #include "executive/alarm_numbers.h"
 #include "executive/mode_words.h"
@@ -29,34 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-pid_t spawn_on(const std::string& terminal, const std::string& folder, std::vector<std::string> argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int wait_exit(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 1000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(10ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -2;
-}
 
 std::vector<uint8_t> program_bytes(int32_t number) {
   const int16_t i = find_program(number);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/peer_process.h"
 #include "../support/temp_dir.h"
 #include "program/tokenizer.h"
 #include "serial_fixture.h"
@@ -31,36 +32,6 @@ std::string packet(uint8_t block, std::string data) {
   uint8_t sum = 0;
   for (char c : data) sum = uint8_t(sum + uint8_t(c));
   return "\x01"s + char(block) + char(~block) + data + char(sum);
-}
-
-// Runs a program with its standard input and output on the terminal; its pid.
-pid_t spawn_on(const std::string& terminal, const std::string& folder, std::vector<std::string> argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int wait_exit(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 1000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(10ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -2;
 }
 
 }  // namespace
