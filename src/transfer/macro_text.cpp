@@ -179,18 +179,11 @@ int16_t write_macro_variables_text(int16_t dest) {
 
 int16_t receive_macro_variables(int16_t dest) {
   macro_read_rec read{};
-  bool start = false, end = false;
   receive_text_line(dest, 0, 0);
-  for (;;) {
-    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
-    if (end) break;  // the end of block behind the closing '%', read and dropped
-    if (token_text_buffer[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (start) scan_macro_line(token_text_buffer, &read);
-  }
+  read_framed_text(dest, false, [](int16_t, void* r) {
+    scan_macro_line(token_text_buffer, static_cast<macro_read_rec*>(r));
+    return true;
+  }, &read);
   receive_text_line(dest, 2, 0);
   if (read.last_stored) set_table_size_class(read.last_stored);
   mark_page_for_redraw(-1);

@@ -402,20 +402,10 @@ int16_t save_offsets_as_program(int16_t dest) {
 
 int16_t read_offsets_text(int16_t dest, int16_t state) {
   reading = offsets_read_rec{};
-  bool start = state != 0, end = false;
-  for (;;) {
-    const int16_t length = receive_text_line(dest, 1, start ? 1 : 0);
-    if (length < 0) break;
-    if (end) break;  // the end of block behind the closing '%', read and dropped
-    if (token_text_buffer[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (!start) continue;
+  read_framed_text(dest, state != 0, [](int16_t length, void*) {
     read_offsets_line(length);
-    if (reading.stop) break;
-  }
+    return !reading.stop;
+  }, nullptr);
   receive_text_line(dest, reading.stop ? 3 : 2, 0);
   if (reading.stop) return -1;
   const int16_t computed = int16_t(~offset_tables_crc());

@@ -138,6 +138,21 @@ int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state) {
   return serial_receive_line(mode, state);
 }
 
+void read_framed_text(int16_t dest, bool framed, text_line_taker line, void* context) {
+  bool start = framed, end = false;
+  for (;;) {
+    const int16_t length = receive_text_line(dest, 1, start ? 1 : 0);
+    if (length < 0) break;
+    if (end) break;  // the end of block behind the closing '%', read and dropped
+    if (token_text_buffer[0] == '%') {
+      if (start) end = true;
+      start = true;
+      continue;
+    }
+    if (start && !line(length, context)) break;
+  }
+}
+
 int16_t scan_line_words(int16_t length, const char* letters, int16_t unknown, text_word_taker take, void* context) {
   const char* text = token_text_buffer;
   for (int16_t i = 0; i < length;) {
@@ -485,22 +500,19 @@ void scan_settings_line(const char* line, bool* check_seen, int16_t* check_word)
 }  // namespace
 
 int16_t receive_settings(int16_t dest) {
-  bool start = false, end = false, check_seen = false;
-  int16_t check_word = 0;
+  struct check_rec {
+    bool seen;
+    int16_t word;
+  } check{false, 0};
   receive_text_line(dest, 0, 0);
-  for (;;) {
-    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
-    if (end) break;  // the end of block behind the closing '%', read and dropped
-    if (token_text_buffer[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (start) scan_settings_line(token_text_buffer, &check_seen, &check_word);
-  }
+  read_framed_text(dest, false, [](int16_t, void* c) {
+    check_rec* check = static_cast<check_rec*>(c);
+    scan_settings_line(token_text_buffer, &check->seen, &check->word);
+    return true;
+  }, &check);
   receive_text_line(dest, 2, 0);
   const int16_t computed = int16_t(settings_checksum());
-  if (check_seen && check_word != computed) post_alarm(ALARM_SETTING_CRC);
+  if (check.seen && check.word != computed) post_alarm(ALARM_SETTING_CRC);
   table_check_words[CHECK_SETTINGS] = computed;
   mark_page_for_redraw(-1);
   return 0;

@@ -29,6 +29,14 @@ int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state);
 using text_word_taker = int16_t (*)(char letter, int16_t start, int16_t count, void* context);
 int16_t scan_line_words(int16_t length, const char* letters, int16_t unknown, text_word_taker take, void* context);
 
+// Reads the lines of one '%'-framed text from the destination's line reader
+// (already started): lines before the first '%' are skipped (unless `framed`
+// says the opening '%' was already read), each line after it goes to `line`
+// with its length, until the closing '%' and the one line that follows it
+// (read and dropped), the end of the input, or `line` returning false.
+using text_line_taker = bool (*)(int16_t length, void* context);
+void read_framed_text(int16_t dest, bool framed, text_line_taker line, void* context);
+
 // The alarm that follows 407 for a word error of a table text's line: 420
 // plus the code, so -10 (a letter the text has no use for) gives 410 and
 // -5..-1 (bad character, open comment, value, length, scan) give 415..419.

@@ -241,18 +241,10 @@ int16_t write_tool_management_text(int16_t dest) {
 
 int16_t read_tool_management_text(int16_t dest, int16_t state) {
   tool_read_rec read{-1, false, 0};
-  bool start = state != 0, end = false;
-  for (;;) {
-    const int16_t length = receive_text_line(dest, 1, start ? 1 : 0);
-    if (length < 0) break;
-    if (end) break;  // the end of block behind the closing '%', read and dropped
-    if (token_text_buffer[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (start) read_tool_management_line(length, &read);
-  }
+  read_framed_text(dest, state != 0, [](int16_t length, void* r) {
+    read_tool_management_line(length, static_cast<tool_read_rec*>(r));
+    return true;
+  }, &read);
   receive_text_line(dest, 2, 0);
   const int16_t computed = int16_t(~tool_management_checksum());
   if (read.check_seen && read.check_word != computed) post_alarm(ALARM_WQF_CRC);
@@ -290,21 +282,12 @@ int16_t write_pallet_positions_text(int16_t dest) {
 
 int16_t receive_pallet_positions(int16_t dest) {
   pallet_read_rec read{};
-  bool start = false, end = false;
   receive_text_line(dest, 0, 0);
-  for (;;) {
-    const int16_t length = receive_text_line(dest, 1, start ? 1 : 0);
-    if (length < 0) break;
-    if (end) break;  // the end of block behind the closing '%', read and dropped
-    if (token_text_buffer[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (!start) continue;
-    read_pallet_line(length, &read);
-    if (read.stop) break;
-  }
+  read_framed_text(dest, false, [](int16_t length, void* r) {
+    pallet_read_rec* read = static_cast<pallet_read_rec*>(r);
+    read_pallet_line(length, read);
+    return !read->stop;
+  }, &read);
   receive_text_line(dest, read.stop ? 3 : 2, 0);
   if (read.stop) return -1;
   const int16_t computed = int16_t(pallet_table_crc());
