@@ -39,6 +39,9 @@ struct keypad_link : exec_core_test {
     keypad_board_presence_hw = 254;
     keypad_board_version_hw = 90;
     restart_requested.store(0);
+    // A start-up that ended for a restart marks the CNC thread as ended; the
+    // next test's emulation pass would otherwise start a real CNC thread.
+    cnc_thread_ended.store(0);
     clear_key_queue();
   }
   static bool alarm_listed(int16_t n) {
