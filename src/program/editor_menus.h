@@ -48,6 +48,8 @@ inline constexpr int16_t EDIT_ITEM_SELECT_TEXT = 1;
 inline constexpr int16_t INPUT_PROMPT_NEW_NUMBER = 0;    // "ENTER NEW PROGRAM NUMBER:"
 inline constexpr int16_t INPUT_PROMPT_O_CODE = 7;        // "ENTER PROGRAM O CODE:"
 inline constexpr int16_t INPUT_PROMPT_SCROLL_LIST = 8;  // "SCROLL UP/DOWN, PRESS WRITE OR F2"
+inline constexpr int16_t INPUT_PROMPT_DELETE_ALL = 12;  // "DELETE ALL FILES (Y/N): "
+inline constexpr int16_t INPUT_PROMPT_DELETE_ONE = 13;  // "DELETE O00000 (Y/N): "
 
 // Menu texts (get_menu_item_text): the item texts are their ids, then these.
 inline constexpr int16_t MENU_TEXT_PROGRAM = 30;

@@ -2,10 +2,15 @@
 // first text row, one program a row with its comment, paged by the
 // selection; below it the selected program's size and blocks, the program
 // count and the free memory. While setting 23 locks the O9000-O9999
-// programs they are not listed and the selection never stops on them.
+// programs they are not listed and the selection never stops on them. In
+// delete mode an ALL row follows the programs, and WRITE asks before one
+// program (or all) is deleted; the list stays open after the answer.
 #include "program/program_list.h"
 
+#include <cstring>
+
 #include "emulator/keys.h"
+#include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"
 #include "executive/setting_numbers.h"
@@ -14,12 +19,20 @@
 #include "program/detokenizer.h"
 #include "program/directory.h"
 #include "program/edit_cursor.h"
+#include "interpreter/machine_queries.h"
 #include "program/edit_pages.h"
+#include "program/editor_commands.h"
 #include "program/editor_menus.h"
 #include "program/program_memory.h"
+#include "transfer/disk_transfer.h"
+#include "transfer/file_mailbox.h"
+#include "transfer/offsets_text.h"
+#include "transfer/transfer_frame.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
 
 int16_t program_list_mode;
 int16_t list_column = -1;
@@ -29,6 +42,9 @@ int16_t list_confirmed;
 int16_t list_redraw;
 int16_t locked_first_row;
 int16_t locked_last_row;
+int32_t delete_target_number;
+int16_t delete_mode;
+uint8_t program_list_marks[program_list_mark_count];
 
 namespace {
 
@@ -45,6 +61,26 @@ constexpr int16_t blank_cells = 39;          // cells blanked under the list
 constexpr int32_t first_locked_number = 9000;
 constexpr int32_t last_locked_number = 9999;
 constexpr int32_t second_edit_numbers = 199999;  // numbers above are SECOND EDIT copies
+
+void say(int16_t message) { show_message(get_message_text(message), 0); }
+
+void copy_text(char (&out)[prompt_row_cells + 1], const char* text) {
+  std::strncpy(out, text ? text : "", prompt_row_cells);
+  out[prompt_row_cells] = 0;
+}
+
+// "DELETE O00000 (Y/N): " with the number written over the zeros, its last
+// digit on the last zero.
+void delete_question(char (&out)[prompt_row_cells + 1], int32_t number) {
+  copy_text(out, get_input_prompt_text(INPUT_PROMPT_DELETE_ONE));
+  const char* last_zero = std::strrchr(out, '0');
+  if (!last_zero) return;
+  char digits[16];
+  const int32_t n = format_string(digits, "%ld", number);
+  int32_t at = int32_t(last_zero - out) - n + 1;
+  for (int32_t i = 0; i < n; ++i, ++at)
+    if (at >= 0) out[at] = digits[i];
+}
 
 bool locked_number(int32_t number) {
   return get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) != 0 && number >= first_locked_number && number <= last_locked_number;
@@ -154,6 +190,13 @@ void select_from_list_command() {
   help_topic = HELP_TOPIC_LIST;
   open_program_list();
   set_edit_prompt_handler(on_select_list_key);
+}
+
+void delete_from_list_command() {
+  program_list_mode = LIST_MODE_DELETE;
+  help_topic = HELP_TOPIC_LIST;
+  open_program_list();
+  set_edit_prompt_handler(on_delete_list_key);
 }
 
 // --- the list window ---
@@ -274,6 +317,97 @@ int16_t on_select_list_key() {
   return taken;
 }
 
+// --- deleting from the list ---
+
+int16_t on_delete_list_key() {
+  const int16_t taken = handle_program_list_key();
+  if (list_confirmed) start_delete_from_list();
+  if (list_redraw) draw_program_list();
+  return taken;
+}
+
+void start_delete_from_list() {
+  list_confirmed = 0;
+  ask_delete_program();
+}
+
+void ask_delete_program() {
+  if (memory_locked()) {
+    say(MESSAGE_MEMORY_LOCKED);
+    return;
+  }
+  // The program typed on the input line, else the selected row.
+  const bool typed = input_line_length > 0;
+  int16_t target = selected_program;
+  if (typed) {
+    const int32_t number = parse_program_number_input();
+    if (number < 0) {
+      say(MESSAGE_BAD_NAME);
+      return;
+    }
+    if (macro_programs_locked(number)) {
+      say(MESSAGE_MACRO_LOCKED);
+      return;
+    }
+    target = find_program_by_number(number, 0);
+    if (target < 0) {
+      say(MESSAGE_PROG_NOT_FOUND);
+      return;
+    }
+  }
+  // Sound form: a typed program is deleted alone even while the ALL row is
+  // selected; only the ALL row itself asks to delete every program.
+  const bool all_row = !typed && selected_program == program_list_rows;
+  if (!all_row && (target < 1 || target >= program_count)) {
+    say(MESSAGE_PROG_NOT_FOUND);
+    return;
+  }
+  delete_target_number = all_row ? no_program_number : program_numbers[target];
+  char question[prompt_row_cells + 1];
+  if (!all_row && (target != current_program || program_list_rows != 2)) {
+    delete_question(question, delete_target_number);
+    delete_mode = DELETE_ONE;
+  } else {
+    // The ALL row, or the current program as the only one: deleting it erases all.
+    if (all_row) copy_text(question, get_input_prompt_text(INPUT_PROMPT_DELETE_ALL));
+    else delete_question(question, delete_target_number);
+    delete_mode = DELETE_ALL;
+  }
+  show_edit_prompt(1, question);
+  set_edit_prompt_handler(on_delete_confirm_key);
+}
+
+int16_t on_delete_confirm_key() {
+  const int16_t key = get_pending_edit_key();
+  if (key != 'Y' && key != 'N') return (key >= 32 && key < 128) ? -1 : 0;
+  clear_input_line();
+  bool refused = false;
+  if (key == 'Y' && delete_mode == DELETE_ONE) {
+    const int16_t target = find_program(delete_target_number);
+    if (target == tail_program) clear_left_cursor_memory(-1);
+    if (pane_cursor_memory[1].number == delete_target_number) clear_right_cursor_memory(0);
+    show_edit_prompt(0, nullptr);
+    // The deletion acts on the program the question names, whatever row is selected.
+    const int16_t kept = selected_program;
+    const bool all_row_kept = kept == program_list_rows;
+    selected_program = target;
+    refused = target < 0 || delete_program_command() != 0;
+    if (refused) selected_program = kept;
+    else if (all_row_kept) selected_program = program_count;
+    else selected_program = kept > target ? int16_t(kept - 1) : kept;
+  } else if (key == 'Y') {
+    clear_left_cursor_memory(-1);
+    clear_right_cursor_memory(0);
+    erase_all_programs();
+  }
+  if (selected_program > program_count) selected_program = program_count;
+  if (selected_program < 1) selected_program = 1;
+  list_redraw = -1;
+  if (!refused) show_edit_prompt(0, nullptr);
+  set_edit_prompt_handler(on_delete_list_key);
+  return -1;
+}
+
 void draw_program_list() {
   if (list_column < 0) return;
   // 1-2. The rows and the locked range as the directory holds them now.
@@ -326,6 +460,29 @@ void draw_program_list() {
   list_redraw = 0;
 }
 
+// --- the disk write of marked programs ---
+
+void write_marked_programs() {
+  write_marked_programs_through({begin_disk_program_file, write_program_to_disk_file, save_offsets_as_program,
+                                 end_disk_program_file});
+}
+
+void write_marked_programs_through(const program_file_steps& steps) {
+  disk_block_pos = 0;
+  bool failed = steps.begin() != 0;
+  for (int16_t row = 1; row < program_list_rows && !failed; ++row)
+    if (program_list_marks[row - 1]) failed = steps.write(row) != 0;
+  // The offsets program follows only in a file that is still being written.
+  if (!failed) failed = steps.save_offsets(DEST_DISK) != 0;
+  if (!failed) failed = steps.end() != 0;
+  if (!failed) {
+    clear_input_line();
+    say(MESSAGE_DISK_DONE);
+  } else if (program_list_rows == 1) {
+    say(MESSAGE_PROG_NOT_FOUND);
+  }
+}
+
 // --- measures ---
 
 int32_t get_program_size(int16_t index) {
@@ -359,4 +516,7 @@ void reset_program_list_words() {
   list_redraw = 0;
   locked_first_row = 0;
   locked_last_row = 0;
+  delete_target_number = 0;
+  delete_mode = 0;
+  for (auto& m : program_list_marks) m = 0;
 }

@@ -10,8 +10,6 @@ int16_t program_view_last_rows[2];
 void redraw_view_at_current_block() {}
 // PENDING: remove the cursor mark and blank the cursor line area.
 void remove_edit_cursor() {}
-// PENDING: with a block-selection display, remove the cursor and redraw at the current block.
-void refresh_editor_after_select() {}
 // PENDING: clear the editor's cancel handler.
 void clear_edit_cancel_handler() {}
 // PENDING: call the editor's cancel handler.

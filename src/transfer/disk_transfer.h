@@ -26,3 +26,12 @@ void read_programs_from_disk();
 // Forgets the CONNECTION TYPE whose device name went into the input line
 // last, so the next directory listing puts the device name in again.
 void forget_applied_connection_type();
+
+// --- program files of the disk write (write_marked_programs) ---
+// Starts a program file on the disk device; 0 done, non-zero failed (reported there).
+int16_t begin_disk_program_file();
+// Directory entry index as text ("O%05ld:" line and its decoded blocks) into
+// the open disk file; 0 done, -1 failed.
+int16_t write_program_to_disk_file(int16_t index);
+// Ends and closes the program file; 0 done.
+int16_t end_disk_program_file();

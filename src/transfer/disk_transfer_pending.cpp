@@ -22,3 +22,11 @@ void read_programs_from_disk() {}
 // applied last to "none", so the next DISK DIR puts the device name into the
 // input line again.
 void forget_applied_connection_type() {}
+
+// --- program files of the disk write ---
+// PENDING: open the device file named on the input line for writing and send the opening '%'.
+int16_t begin_disk_program_file() { return -1; }
+// PENDING: write "O%05ld:" of the entry's number and each decoded block as a line.
+int16_t write_program_to_disk_file(int16_t) { return -1; }
+// PENDING: send the closing '%', the last partial block, and close the file.
+int16_t end_disk_program_file() { return -1; }
