@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor_support.h"
+#include "executive/display_keys.h"
 #include "executive/machine_parameters.h"
 #include "program/block_select.h"
 #include "program/edit_pages.h"
@@ -102,6 +103,29 @@ TEST_F(block_select, SelectTextMarksWholeBlocksFromTheFirstCursorBlockToTheLast)
     EXPECT_FALSE(screen_shows("SCROLL UP/DOWN")) << r.name;
     EXPECT_EQ(editor_menus[MENU_MODIFY].remembered, 3) << r.name;
   }
+}
+
+TEST_F(block_select, TheJogHandleStepsTheCursorBlockWhileSelecting) {
+  open(1000, {"G00 X1.", "Y2.", "Z3.", "M30"});
+  set_par<57>(par<57>() | CS1_HANDLE_CURSOR);
+  put_cursor(1, 0);
+  select_text_command();
+  edit_focus = LEFT_PANE;
+  left_pending_key = 0;
+  handle_scroll_reference = jog_handle_count.load();
+  EXPECT_EQ(on_select_text_key(), 0);  // no key, no step
+  jog_handle_count.store(handle_scroll_reference + 3);
+  EXPECT_EQ(on_select_text_key(), PROMPT_RESULT_MOVED);
+  EXPECT_EQ(cursor_line, 2);
+  jog_handle_count.store(handle_scroll_reference - 1);
+  EXPECT_EQ(on_select_text_key(), PROMPT_RESULT_MOVED);
+  EXPECT_EQ(cursor_line, 1);
+  jog_handle_count.store(handle_scroll_reference + 1);
+  on_select_text_key();
+  pane_key(KWRITE);
+  EXPECT_EQ(block_selection.begin, block_at(1));
+  EXPECT_EQ(block_selection.end, block_at(3));
+  handle_cursor_count = jog_handle_count.load();
 }
 
 TEST_F(block_select, AnyOtherKeyClearsTheMarksAndEndsThePrompt) {
