@@ -10,6 +10,7 @@
 #include "program/block_select.h"
 
 #include <cstring>
+#include <utility>
 
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
