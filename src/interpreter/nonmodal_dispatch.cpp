@@ -128,7 +128,8 @@ int16_t handle_data_setting() {
     counts[i] = block_word_counts[letter_slot(letters[i])];
     values[i] = word(letters[i]);
   }
-  return queue_offset_setting(word('L'), word('P'), modal_codes[GROUP_DISTANCE], counts, values, 0);
+  // A block without L has no L: the value kept from an earlier block does not count.
+  return queue_offset_setting(given('L'), word('P'), modal_codes[GROUP_DISTANCE], counts, values, 0);
 }
 
 int16_t handle_macro_call() {
@@ -180,11 +181,11 @@ int16_t run_handler(int16_t g) {
     case 13: return mill_circular_pocket(1);
     case 28: return_to_machine_zero(); return 0;
     case 29: return_from_machine_zero(); return 0;
-    case 31: queue_skip_move(); return 0;
-    case 35: queue_diameter_probe(); return 0;
+    case 31: return queue_skip_move();
+    case 35: return queue_diameter_probe();
     case 36:
-    case 136: queue_probe_move(g); return 0;
-    case 37: queue_tool_length_probe(); return 0;
+    case 136: return queue_probe_move(g);
+    case 37: return queue_tool_length_probe();
     case 47: return run_engraving();
     case 60:
       if (has('X') || has('Y') || has('Z') || has('A') || has('B')) queue_unidirectional_move();
