@@ -128,8 +128,7 @@ int16_t handle_data_setting() {
     counts[i] = block_word_counts[letter_slot(letters[i])];
     values[i] = word(letters[i]);
   }
-  // A block without L has no L: the value kept from an earlier block does not count.
-  return queue_offset_setting(given('L'), word('P'), modal_codes[GROUP_DISTANCE], counts, values, 0);
+  return queue_offset_setting(word('L'), word('P'), modal_codes[GROUP_DISTANCE], counts, values, 0);
 }
 
 int16_t handle_macro_call() {
