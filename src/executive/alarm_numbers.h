@@ -248,6 +248,17 @@ inline constexpr int16_t ALARM_GOTO_LINE_NOT_FOUND = 337;       // GOTO OR P LIN
 inline constexpr int16_t ALARM_INVALID_IKQ_IN_G12 = 359;        // INVALID I,K OR Q IN G12 OR G13
 inline constexpr int16_t ALARM_INVALID_G10_CODE = 385;          // INVALID L, P, OR R CODE IN G10
 
+// --- G10 data setting, skip and probe moves ---
+inline constexpr int16_t ALARM_MISSING_AXIS_IN_SKIP = 374;      // MISSING XYZA IN G31 OR G36
+inline constexpr int16_t ALARM_MISSING_Z_OR_H_IN_G37 = 375;     // MISSING Z OR H IN G37
+inline constexpr int16_t ALARM_COMP_IN_SKIP = 376;              // NO CUTTER COMPENSATION IN SKIP
+inline constexpr int16_t ALARM_SKIP_IN_GRAPHICS = 377;          // NO SKIP IN GRAPH/SIM
+inline constexpr int16_t ALARM_AXIS_OR_G49_IN_G37 = 380;        // X,Y,A OR G49 NOT ALLOWED IN G37
+inline constexpr int16_t ALARM_LENGTH_COMP_IN_G36 = 381;        // G43,G44 NOT ALLOWED IN G36 OR G136
+inline constexpr int16_t ALARM_D_REQUIRED_IN_G35 = 382;         // D CODE REQUIRED IN G35
+inline constexpr int16_t ALARM_COMP_WITH_G10 = 388;             // CUTTER COMPENSATION NOT ALLOWED WITH G10
+inline constexpr int16_t ALARM_SKIP_DURING_RESTART = 400;       // SKIP SIGNAL DURING RESTART
+
 // --- history record kinds, written by other areas ---
 inline constexpr int16_t HISTORY_PARAMETER_CHANGED = 900;       // A PARAMETER HAS BEEN CHANGED
 inline constexpr int16_t HISTORY_PARAMETERS_LOADED_BY_DISK = 901;   // PARAMETERS HAVE BEEN LOADED BY DISK

@@ -102,7 +102,10 @@ inline constexpr int16_t SETTING_MIN_F_IN_RADIUS_CC = 44;
 inline constexpr int16_t SETTING_G60_OFFSET = 35;               // G60 approach overshoot, internal units
 inline constexpr int16_t SETTING_G143_GLOBAL_OFFSET = 117;      // added to every G143 tool length
 inline constexpr int16_t SETTING_G51_X_AXIS_SCALE = 188;        // 189 Y, 190 Z follow
-inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // 60 X-, 61 Y+, 62 Y- follow
+inline constexpr int16_t SETTING_PROBE_OFFSET_X_PLUS = 59;      // added to X measured moving +
+inline constexpr int16_t SETTING_PROBE_OFFSET_X_MINUS = 60;     // taken off X measured moving -
+inline constexpr int16_t SETTING_PROBE_OFFSET_Y_PLUS = 61;
+inline constexpr int16_t SETTING_PROBE_OFFSET_Y_MINUS = 62;
 inline constexpr int16_t SETTING_TOOL_PROBE_WIDTH = 63;
 inline constexpr int16_t SETTING_OFFSET_FORMAT_TYPE = 157;
 

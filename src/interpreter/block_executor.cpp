@@ -542,8 +542,9 @@ void execute_queued_g10() {
   const int16_t sign_option = int16_t(r.feed);
   if (tool) {
     for (const g10_tool_row& t : g10_tool_columns) {
-      if (t.l != l || number < 1 || number > offset_tool_count) continue;
-      int32_t& cell = tool_offset_table[t.column][number - 1];
+      // The number is the tool's index (P - 1).
+      if (t.l != l || number < 0 || number >= offset_tool_count) continue;
+      int32_t& cell = tool_offset_table[t.column][number];
       cell = mode == 91 ? cell + r.target[0] : r.target[0];
     }
   } else if (number >= 0 && number < work_offset_row_count) {

@@ -180,11 +180,11 @@ int16_t run_handler(int16_t g) {
     case 13: return mill_circular_pocket(1);
     case 28: return_to_machine_zero(); return 0;
     case 29: return_from_machine_zero(); return 0;
-    case 31: queue_skip_move(); return 0;
-    case 35: queue_diameter_probe(); return 0;
+    case 31: return queue_skip_move();
+    case 35: return queue_diameter_probe();
     case 36:
-    case 136: queue_probe_move(g); return 0;
-    case 37: queue_tool_length_probe(); return 0;
+    case 136: return queue_probe_move(g);
+    case 37: return queue_tool_length_probe();
     case 47: return run_engraving();
     case 60:
       if (has('X') || has('Y') || has('Z') || has('A') || has('B')) queue_unidirectional_move();

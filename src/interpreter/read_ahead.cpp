@@ -36,6 +36,7 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/skip_moves.h"
 #include "interpreter/subprogram_calls.h"
+#include "offsets/offset_tables.h"
 #include "offsets/work_offsets.h"
 #include "program/program_memory.h"
 #include "screen/lang_texts.h"
@@ -58,14 +59,15 @@ uint16_t lookahead_limit;
 int32_t run_position;
 int16_t run_program_index;
 int32_t last_block_position;
+int32_t measured_positions[5];
 int32_t probe_reference_positions[5];
+int32_t probe_skip_reference[5];
 
 namespace {
 
 constexpr int16_t KIND_IN_POSITION_LIMIT = 14;
 constexpr int16_t executor_settled_count = 5;  // executor passes at a marker before it counts as reached
 constexpr int16_t max_steps_per_pass = 16;     // a block's steps run within one pass while they progress
-constexpr int16_t tool_columns = 200;
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
@@ -147,46 +149,55 @@ int16_t active_work_offset_row() {
 void write_work_offset(int16_t row, int16_t axis, int32_t value) {
   work_offset_table[row][axis] = value;
   work_offset_copy[row][axis] = value;
-  table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
+  renew_offset_check_word();
 }
 
-int32_t* tool_column(int16_t column) { return bbu_array<int32_t>(bbu::tool_offsets) + column * tool_columns; }
+// The tool offset number of H or D: a tool-group code stands for the group's tool; 0 when out of range.
+int32_t measured_tool(char letter, int16_t group_tool) {
+  int32_t n = word(letter);
+  if (n >= 1000 && n <= 2999) n = group_tool;
+  return n >= 1 && n <= offset_tool_count ? n : 0;
+}
 
-// The measuring results of G35, G36, G37 and G136 from the measured positions (units).
-void apply_measuring_result(int16_t which, const int32_t* measured, const int32_t* start) {
+// G36 and G136: the active work offset of each axis the block names.
+void apply_work_offset_probe(int16_t which) {
   constexpr char letters[5] = {'X', 'Y', 'Z', 'A', 'B'};
   constexpr char centre[3] = {'I', 'J', 'K'};
-  if (which == -36 || which == -136) {
-    const int16_t row = active_work_offset_row();
-    for (int16_t a = AXIS_X; a <= AXIS_B; ++a) {
-      if (!has(letters[a])) continue;
-      int32_t v = -measured[a];
-      if (which == -136) v = (v + probe_reference_positions[a]) >> 1;
-      if (a <= AXIS_Z && has(centre[a])) v += word(centre[a]);
-      if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) v -= work_offset_table[0][a];
-      write_work_offset(row, a, v);
-    }
-  } else if (which == -37) {
-    int32_t h = word('H');
-    if (h >= 1000 && h <= 2999) h = tool_group_length_offset;
-    if (h < 1 || h > 200) return;
-    int32_t length = work_offset_table[active_work_offset_row()][AXIS_Z] + measured[AXIS_Z] - word('Z');
-    if (modal_codes[GROUP_LENGTH_COMP] == 44) length = -length;
-    tool_column(0)[h - 1] = length;
-    tool_column(1)[h - 1] = 0;
-    table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
-  } else if (which == -35) {
-    int32_t d = word('D');
-    if (d >= 1000 && d <= 2999) d = tool_group_diameter_offset;
-    if (d < 1 || d > 200) return;
-    const double dx = double(measured[AXIS_X] - start[AXIS_X]) + (has('I') ? word('I') : 0);
-    const double dy = double(measured[AXIS_Y] - start[AXIS_Y]) + (has('J') ? word('J') : 0);
-    double size = std::sqrt(dx * dx + dy * dy) - get_setting(SETTING_TOOL_PROBE_WIDTH);
-    if (!get_setting(SETTING_TOOL_OFFSET_MEASURE)) size /= 2;
-    tool_column(2)[d - 1] = int32_t(std::lround(size));
-    tool_column(3)[d - 1] = 0;
-    table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
+  const int16_t row = active_work_offset_row();
+  for (int16_t a = AXIS_X; a <= AXIS_B; ++a) {
+    if (!has(letters[a])) continue;
+    int32_t v = -measured_positions[a];
+    // G136: half way between this side and the side M75 remembered.
+    if (which == -136) v = (v - probe_reference_positions[a]) >> 1;
+    if (a <= AXIS_Z && has(centre[a])) v += word(centre[a]);
+    if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) v -= work_offset_table[0][a];
+    write_work_offset(row, a, v);
   }
+}
+
+// G37: the length geometry of tool H from the tool setter's Z; its wear cleared.
+void apply_tool_length_probe() {
+  const int32_t h = measured_tool('H', tool_group_length_offset);
+  if (h == 0) return;
+  int32_t length = work_offset_table[active_work_offset_row()][AXIS_Z] + measured_positions[AXIS_Z] - word('Z');
+  if (modal_codes[GROUP_LENGTH_COMP] == 44) length = -length;
+  tool_offset_table[TOOL_LENGTH_GEOMETRY][h - 1] = length;
+  tool_offset_table[TOOL_LENGTH_WEAR][h - 1] = 0;
+  renew_offset_check_word();
+}
+
+// G35: the diameter geometry of tool D from the distance to the skip point M75
+// remembered, less the probe's width; a radius unless the offsets hold diameters.
+void apply_diameter_probe() {
+  const int32_t d = measured_tool('D', tool_group_diameter_offset);
+  if (d == 0) return;
+  const double dx = double(measured_positions[AXIS_X]) - probe_skip_reference[AXIS_X] + (has('I') ? word('I') : 0);
+  const double dy = double(measured_positions[AXIS_Y]) - probe_skip_reference[AXIS_Y] + (has('J') ? word('J') : 0);
+  double size = std::sqrt(dx * dx + dy * dy) - get_setting(SETTING_TOOL_PROBE_WIDTH);
+  if (get_setting(SETTING_TOOL_OFFSET_MEASURE) == 0) size /= 2;
+  tool_offset_table[TOOL_DIAMETER_GEOMETRY][d - 1] = int32_t(std::lround(size));
+  tool_offset_table[TOOL_DIAMETER_WEAR][d - 1] = 0;
+  renew_offset_check_word();
 }
 
 }  // namespace
@@ -355,20 +366,23 @@ int16_t count_unsettled_axes() {
 void finish_sync_point() {
   const int16_t which = sync_marker_wait.load();
   if (which > 0 || controller_mailbox.pending.load(std::memory_order_acquire)) return;
-  // The machine's positions become the interpreter's: a skip move's remaining distance is dropped.
-  int32_t measured[5], start[5];
+  // The machine's positions become the interpreter's: a skip move's remaining
+  // distance is dropped. Where the skip input switched, the latched position
+  // is the measurement, else where the machine stands.
+  const bool tripped = skip_input_active();
   for (int16_t a = AXIS_X; a <= AXIS_B; ++a) {
-    start[a] = axis_targets[a];
+    const bool moved_plus = axis_targets[a] > axis_targets_previous[a];
     const int32_t here = counts_to_units(axis_position_regs[a][0].load(), a);
     set_axis_position_copies(a, here);
-    measured[a] = skip_positions[a] != 0 ? skip_positions[a] : here;
+    int32_t m = tripped ? skip_positions[a] : here;
+    // The probe tip's radius by the direction the axis moved in.
+    if (a == AXIS_X) m += moved_plus ? get_setting(SETTING_PROBE_OFFSET_X_PLUS) : -get_setting(SETTING_PROBE_OFFSET_X_MINUS);
+    if (a == AXIS_Y) m += moved_plus ? get_setting(SETTING_PROBE_OFFSET_Y_PLUS) : -get_setting(SETTING_PROBE_OFFSET_Y_MINUS);
+    measured_positions[a] = m;
   }
-  // Probe offsets by the direction the axis moved in.
-  measured[AXIS_X] += measured[AXIS_X] > start[AXIS_X] ? get_setting(SETTING_PROBE_OFFSET_X_PLUS)
-                                                       : -get_setting(SETTING_PROBE_OFFSET_X_PLUS + 1);
-  measured[AXIS_Y] += measured[AXIS_Y] > start[AXIS_Y] ? get_setting(SETTING_PROBE_OFFSET_X_PLUS + 2)
-                                                       : -get_setting(SETTING_PROBE_OFFSET_X_PLUS + 3);
-  apply_measuring_result(which, measured, start);
+  if (which == -36 || which == -136) apply_work_offset_probe(which);
+  else if (which == -37) apply_tool_length_probe();
+  else if (which == -35) apply_diameter_probe();
   clear_execution_wait_flags();
 }
 
@@ -402,5 +416,7 @@ void reset_read_ahead_words() {
   run_position = 0;
   run_program_index = 0;
   last_block_position = 0;
+  for (auto& p : measured_positions) p = 0;
   for (auto& p : probe_reference_positions) p = 0;
+  for (auto& p : probe_skip_reference) p = 0;
 }

@@ -35,7 +35,9 @@ extern uint16_t lookahead_limit;     // most program blocks queued ahead (G103 P
 extern int32_t run_position;         // program-memory position of the next block to read
 extern int16_t run_program_index;    // directory index of the program the run continues in
 extern int32_t last_block_position;  // position of the block the read-ahead left last
-extern int32_t probe_reference_positions[5];  // X..B reference positions of G136 (the run-time M75 stores them)
+extern int32_t measured_positions[5];         // X..B as the last sync point measured them (units, probe offsets in)
+extern int32_t probe_reference_positions[5];  // X..B measured positions that a later G136 subtracts (M75 stores them)
+extern int32_t probe_skip_reference[5];       // X..B skip positions that a later G35 measures from (M75 stores them)
 
 // --- the read-ahead's steps ---
 void run_read_ahead();            // one step

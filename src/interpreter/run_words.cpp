@@ -38,6 +38,7 @@
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/skip_moves.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_state.h"
 #include "interpreter/subprogram_calls.h"
@@ -235,6 +236,13 @@ void execute_m_block(int16_t code) {
       return;
     case 59: write_output_relay_hw(int16_t(r.value), 1); return;
     case 69: write_output_relay_hw(int16_t(r.value), 0); return;
+    case 75:
+      // The probing references: the last measured positions for G136, the skip positions for G35.
+      for (int16_t a = 0; a < 5; ++a) {
+        probe_reference_positions[a] = measured_positions[a];
+        probe_skip_reference[a] = skip_positions[a];
+      }
+      return;
     case 76: clear_display_update_bit(int16_t(r.value)); return;
     case 77: set_display_update_bit(int16_t(r.value)); return;
     case 78:

@@ -171,7 +171,7 @@ TEST_F(ReadAhead, SyncPointTakesTheMachinePositionAndTheG36Result) {
   EXPECT_EQ(sync_marker_wait.load(), 0);
   EXPECT_EQ(axis_targets[AXIS_X], 5000);
   EXPECT_EQ(axis_targets_previous[AXIS_X], 5000);
-  // X moved in minus: the probe offset X- (setting 60) is taken off; I is added.
+  // No probe offsets are set; I is added.
   EXPECT_EQ(work_offset_table[2][AXIS_X], -5000 + 5000);
   EXPECT_EQ(work_offset_table[2][AXIS_Y], -20000);
   EXPECT_EQ(work_offset_table[2][AXIS_Z], 0);  // no Z word
