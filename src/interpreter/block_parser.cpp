@@ -122,6 +122,7 @@ int16_t read_item_variable(const uint8_t* data, int32_t* pos, float* value, bool
   int32_t n = variable_number(data, *pos);
   if (validate_macro_variable(n) < 0) return ALARM_ILLEGAL_MACRO_VARIABLE;
   *expression = n == 0;
+  *value = MACRO_VACANT;  // #751 without a waiting byte leaves the value as it was: no value
   if (n == 0) {
     int32_t at = *pos + 4;
     // ROUND inside the expression rounds to this letter's resolution.

@@ -558,4 +558,7 @@ void reset_macro_expression_words() {
   std::memset(macro_operator_stack, 0, sizeof macro_operator_stack);
   expr_address_flag = 0;
   expr_address_letter = 0;
+  operators_applied = 0;
+  // operator_routines and operator_routines_filled: the fixed table of the
+  // start-up stays filled (the first evaluation fills it when it is not).
 }

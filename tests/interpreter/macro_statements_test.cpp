@@ -115,6 +115,12 @@ TEST_F(MacroStatements, AComputedGCodeOutsideTheTableIsInvalid) {
   EXPECT_EQ(modal_codes[GROUP_MOTION], 1);
 }
 
+TEST_F(MacroStatements, AWordFromAnEmptySerialQueueIsLeftOut) {
+  ASSERT_EQ(parse("G00 X#751 Y1."), 0);  // no byte waits: #751 gives no value
+  EXPECT_EQ(count('X'), 0);
+  EXPECT_EQ(count('Y'), 1);
+}
+
 TEST_F(MacroStatements, MacroAlarmAndStopBecomeAnM00) {
   ASSERT_EQ(parse("#3000=15"), 0);
   EXPECT_EQ(pending_macro_alarm, 1015);
