@@ -553,7 +553,8 @@ int16_t match_statement_keyword(int16_t start, int16_t length, int16_t* out) {
 }
 
 void reset_macro_expression_words() {
-  empty_macro_stacks();
+  macro_value_top = -1;
+  macro_operator_top = -1;
   std::memset(macro_value_stack, 0, sizeof macro_value_stack);
   std::memset(macro_operator_stack, 0, sizeof macro_operator_stack);
   expr_address_flag = 0;

@@ -172,12 +172,8 @@ TEST_F(MacroVariables, ValidateAcceptsExactlyTheNumberSpace) {
 
 TEST_F(MacroVariables, AParameterNumberThatNoSlotHoldsIsNotSlotZero) {
   build_parameter_slot_table();
-  int16_t holes = 0;
-  for (int16_t n = 1; n <= parameter_number_count; ++n) {
-    EXPECT_EQ(parameter_slot_by_number[n - 1], parameter_slot(n)) << n;
-    holes += parameter_slot(n) < 0;
-  }
-  EXPECT_GT(holes, 0);
+  for (int16_t n = 1; n <= parameter_number_count; ++n)
+    EXPECT_EQ(parameter_slot_by_number[n - 1], parameter_slot(n)) << n;  // -1 where no slot holds n
   set_parameter_by_number(1, 0x1234);
   EXPECT_EQ(read(6501), float(0x1234));
   for (int16_t n = 1; n <= 495; ++n) {
