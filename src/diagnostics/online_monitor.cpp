@@ -329,7 +329,7 @@ void command_query(uint32_t query, bool has_second, int32_t second) {
     case 0x500: program_status_reply(text, sizeof text); break;
     case 0x600: {
       const uint32_t n = decimal_digits_number(has_second ? uint32_t(second) : 0);
-      float value = 0.0f;
+      float value = MACRO_VACANT;  // #751 without a waiting byte leaves it so
       if (n <= 0x7FFFFFFF && read_macro_variable(int32_t(n), &value) == 0)
         format_string(text, "MACRO, %lu, %14.6f", n, double(value));
       else

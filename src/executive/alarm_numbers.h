@@ -140,6 +140,18 @@ inline constexpr int16_t ALARM_ILLEGAL_DPRNT = 535;             // ILLEGAL DPRNT
 inline constexpr int16_t ALARM_RS232_ABORT_ON_DPRNT = 537;      // RS-232 ABORT ON DPRNT
 inline constexpr int16_t ALARM_MATCHING_END_NOT_FOUND = 538;   // MATCHING END NOT FOUND
 inline constexpr int16_t ALARM_ILLEGAL_GOTO = 539;              // ILLEGAL GOTO
+// Macro expressions and macro variables.
+inline constexpr int16_t ALARM_PROG_INTEGRITY_ERROR = 212;      // PROG INTEGRITY ERROR
+inline constexpr int16_t ALARM_TOO_MANY_ASSIGNMENTS = 501;      // TOO MANY ASSIGNMENTS IN ONE BLOCK
+inline constexpr int16_t ALARM_NOT_FIRST_TERM = 502;            // [ OR = NOT FIRST TERM IN EXPRESSN
+inline constexpr int16_t ALARM_UNBALANCED_BRACKETS = 504;       // UNBALANCED BRACKETS IN EXPRESSION
+inline constexpr int16_t ALARM_VALUE_STACK_ERROR = 505;         // VALUE STACK ERROR
+inline constexpr int16_t ALARM_OPERAND_STACK_ERROR = 506;       // OPERAND STACK ERROR
+inline constexpr int16_t ALARM_DIVISION_BY_ZERO = 508;          // DIVISION BY ZERO
+inline constexpr int16_t ALARM_TERM_EXPECTED = 519;             // TERM EXPECTED
+inline constexpr int16_t ALARM_OPERATOR_EXPECTED = 520;         // OPERATOR EXPECTED
+inline constexpr int16_t ALARM_ILLEGAL_FUNCTIONAL_PARAMETER = 521;  // ILLEGAL FUNCTIONAL PARAMETER
+inline constexpr int16_t ALARM_ILLEGAL_ASSIGNMENT = 522;        // ILLEGAL ASSIGNMENT VAR OR VALUE
 inline constexpr int16_t ALARM_MACRO = 541;                     // MACRO ALARM (its description completes a macro alarm's text)
 inline constexpr int16_t ALARM_U_OVER_TRAVEL_RANGE = 600;       // U OVER TRAVEL RANGE
 inline constexpr int16_t ALARM_V_OVER_TRAVEL_RANGE = 601;       // V OVER TRAVEL RANGE

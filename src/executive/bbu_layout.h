@@ -288,6 +288,12 @@ inline constexpr uint32_t macro_common_var_words = 528;
 inline constexpr uint32_t text_transfer_tables_end = macro_common_vars + macro_common_var_words * 4;
 static_assert(macro_common_vars % 4 == 0 && text_transfer_tables_end % 4 == 0);
 
+// --- Macro variables: the #700-#749 run and the two timer bases ------------
+inline constexpr uint32_t macro_common_vars_700 = text_transfer_tables_end;  // float[50], #700-#749
+inline constexpr uint32_t macro_timer_bases = macro_common_vars_700 + 50 * 4;  // int32[2], ticks: #3001, #3002
+inline constexpr uint32_t macro_variables_tables_end = macro_timer_bases + 2 * 4;
+static_assert(macro_common_vars_700 % 4 == 0 && macro_variables_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -301,7 +307,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= text_transfer_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= macro_variables_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -94,6 +94,7 @@
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/macro_expressions.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/motion_builders.h"
@@ -274,6 +275,7 @@ void reset_control_ram() {
   reset_execution_words();
   reset_machine_query_words();
   reset_macro_variable_words();
+  reset_macro_expression_words();
   reset_mcode_dispatch_words();
   reset_motion_builder_words();
   reset_motion_queue_words();

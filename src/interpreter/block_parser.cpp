@@ -122,9 +122,14 @@ int16_t read_item_variable(const uint8_t* data, int32_t* pos, float* value, bool
   int32_t n = variable_number(data, *pos);
   if (validate_macro_variable(n) < 0) return ALARM_ILLEGAL_MACRO_VARIABLE;
   *expression = n == 0;
+  *value = MACRO_VACANT;  // #751 without a waiting byte leaves the value as it was: no value
   if (n == 0) {
     int32_t at = *pos + 4;
+    // ROUND inside the expression rounds to this letter's resolution.
+    expr_address_flag = -1;
+    expr_address_letter = data[*pos];
     int16_t r = evaluate_macro_expression(data, &at, value, block_condition_value, 3);
+    expr_address_flag = 0;
     if (r) return r;
     *pos = at;
     return 0;
@@ -150,6 +155,8 @@ int16_t read_gcode(const uint8_t* data, int32_t* pos, uint8_t c, bool variable, 
     if (int16_t r = read_item_variable(data, pos, &v, &expression)) return r;
     if (v == MACRO_VACANT) return 0;
     if (expression) {
+      // Sound form: a code outside the group table is no G code (310), never an index past it.
+      if (!(v > -1.0f && v < 256.0f)) return ALARM_INVALID_G_CODE;
       code = int32_t(v);
     } else if (scale_address_value_to_int(v, 'G', &code) < 0) {
       return ALARM_ILLEGAL_MACRO_ADDRESS;

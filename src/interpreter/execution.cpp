@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "emulator/keys.h"
+#include "executive/block_builders.h"
 #include "executive/alarm_numbers.h"
 #include "executive/cycle_start.h"
 #include "executive/key_codes.h"
@@ -70,15 +71,25 @@ int16_t poll_handle_run_keys() {
 void perform_loop_jump() {
   const int16_t n = loop_jump_label;
   if (n < 1 || n > 3) return;
-  const int16_t index = int16_t(3 * call_stack_depth + n - 1);
+  // The parser records label n of depth d at 3d + n.
+  const int16_t index = int16_t(3 * call_stack_depth + n);
   if (index >= loop_record_count) return;
+  const bool device = (run_source_flags & source_from_device_mask) == source_from_device;
   if (loop_jump_mode < 1) {
     // Back to the recorded DO block.
     run_position = do_positions[index];
-  } else if (end_positions[index] != 0 && run_position < end_positions[index]) {
+  } else if (!device && end_positions[index] != 0 && run_position < end_positions[index]) {
     run_position = end_positions[index];
+  } else if (!device) {
+    // A WHILE that is false before its END was ever read: find END n ahead and skip it.
+    const int32_t end = find_block_target(',', n, run_position, run_position);
+    if (end < 0) {
+      pending_stop_code = ALARM_MATCHING_END_NOT_FOUND;
+      return;
+    }
+    run_position = end + program_memory[end + 1];
   } else if (end_positions[index] == 0) {
-    // No END n recorded ahead of the program position.
+    // A device program skips only to an END n it has already read.
     pending_stop_code = ALARM_MATCHING_END_NOT_FOUND;
     return;
   }

@@ -1,7 +1,12 @@
 // Macro variables: the numbered values #n that programs read and assign, kept
-// as 32-bit floats. This area owns the local variables of the macro call
-// levels (#1..#33 per level, in ordinary memory) and the words a variable
-// write leaves for the block parser. Runs on the CNC thread.
+// as 32-bit floats. This area owns the number space (which numbers exist, what
+// each stands for, how it converts to and from a float, which may be written),
+// the local variables of the macro call levels (#1..#33 per level, in ordinary
+// memory), the words a variable write leaves for the block parser and the
+// #6996-#6999 parameter selection. Most numbers are windows onto tables that
+// other areas own; those are reached through their owners. Runs on the CNC
+// thread. Battery-backed: the common variables (#100-#199, #500-#699,
+// #800-#999 in bbu::macro_common_vars, #700-#749 in bbu::macro_common_vars_700).
 #pragma once
 #include <cstdint>
 
@@ -11,18 +16,47 @@ inline constexpr float MACRO_VACANT = -16777215.0f;  // the value of #0: no valu
 inline constexpr int16_t macro_local_levels = 10;
 inline constexpr int16_t macro_local_count = 34;     // index 0 holds no variable
 
+// The parameter numbers whose value is a bit-switch word (#6996 captures it
+// for #6999): COMMON SWITCH 1-4, 737, 734, then the first and the second
+// switch word of the axes X Y Z A B C U V W T.
+inline constexpr int16_t BIT_PARAMETER_NUMBERS[26] = {
+    57,  209, 278, 315, 737, 734,                          // common switch words
+    1,   15,  29,  43,  151, 176, 354, 390, 426, 462,      // first switch word of each axis
+    266, 267, 268, 269, 270, 271, 382, 418, 454, 490,      // second switch word of each axis
+};
+inline constexpr int16_t parameter_number_count = 829;  // parameter numbers 1..829
+
 // --- state ---
 extern float macro_local_vars[macro_local_levels][macro_local_count];  // locals of each call level
 extern int16_t pending_macro_alarm;  // 0 or 1000 + the value written to #3000
 extern int16_t pending_macro_stop;   // 0 or 1000 + the value written to #3006
 
+extern int16_t parameter_slot_by_number[parameter_number_count];  // parameters slot of number i + 1, -1 none
+extern int16_t selected_parameter_slot;  // the slot #6996 chose
+extern int32_t selected_bit_word;        // the bit-switch word #6996 captured
+extern int16_t selected_bit_number;      // the bit #6997 chose, 0..31
+extern int16_t parameter_selected;       // -1 once #6996 was written
+extern int16_t bit_selected;             // -1 once #6997 was written
+
 // --- access ---
-// 0 when n names a variable, else negative.
+// n when n is a macro variable number, else -1 (acceptance does not promise
+// that the number can be read or written).
 int16_t validate_macro_variable(int32_t n);
-// Reads #n into *value; 0, or a negative alarm number.
+// Reads #n into *value; 0, or -503 for a number that is not served, -212 for
+// a #4101-#4126 word that its letter cannot convert.
 int16_t read_macro_variable(int32_t n, float* value);
-// Writes value to #n; 0, or negative when the variable refuses it.
+// Writes value to #n; 0, or -1 when refused (read-only, out of range, a value
+// that does not fit the stored word, or a conversion that failed).
 int16_t write_macro_variable(int32_t n, float value);
+// row[axis] as a float, in the scaling of X (axes 0-2) or A (axes 3, 4).
+void read_work_offset_axis(const int32_t* row, int16_t axis, float* out);
+// One axis of a work offset set through the G10 data-setting path; 0 or -1.
+int16_t write_work_offset_axis(int16_t l_code, int16_t p_code, int16_t axis, float value);
+// The #6996 and #6997 selection steps.
+void select_parameter_by_number(int32_t number);
+void select_parameter_bit(int32_t bit);
+// Builds parameter_slot_by_number (once per start; the first read does it too).
+void build_parameter_slot_table();
 // The stored common variables #100-#199, #500-#699, #800-#999 and the word
 // before #100 (elements 0 to 500 of the stored array) := 0.0.
 void zero_common_macro_variables();
@@ -38,3 +72,4 @@ void reset_macro_variable_words();
 // #100-#199 at 0..99, #500-#699 at 100..299, #800-#999 at 300..499, then 28
 // further words of the same store.
 inline float* const macro_common_vars = bbu_array<float>(bbu::macro_common_vars);
+inline float* const macro_common_vars_700 = bbu_array<float>(bbu::macro_common_vars_700);  // #700-#749

@@ -42,10 +42,13 @@ extern int16_t controller_question_pending;  // a controller question waits for 
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
 void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
-int32_t access_ms_timer(int16_t op, int32_t value);    // #3001; op 0 value 0 restarts the base
-int32_t access_hour_timer(int16_t op, int32_t value);  // #3002; op 0 value 0 restarts the base
-void init_macro_function_table();       // system-variable functions of the macro interpreter
-void clear_macro_variables();           // the 529 macro variables := 0 (clear memory)
+// The timers of #3001 (ms) and #3002 (hours): op 1 reads; any other op sets
+// the timer to value (op 0 with 0 restarts it) and returns value, or -1 for a
+// negative value. Bodies in macro_expressions.cpp.
+int32_t access_ms_timer(int16_t op, int32_t value);
+float access_hour_timer(int16_t op, float value);
+void init_macro_function_table();       // start-up: the operator routines and the parameter slots of the macro variables
+void clear_macro_variables();           // every stored common macro variable := 0 (clear memory)
 void clear_execution_areas();           // start-up: motion queue, block line buffer and interpreter areas zeroed
 void raise_wait_marker_count();         // the wait-marker count + 1, at most 100
 void update_keypad_busy_lamp();         // the keypad busy lamp from busy_lamp_state

@@ -11,7 +11,6 @@
 
 int16_t executor_message_flag;
 int16_t device_state_word;
-int16_t override_lock_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
 int32_t last_cycle_times[2];
@@ -41,14 +40,6 @@ int16_t input_key_variable_pending;
 void store_input_key_variable() {}
 // PENDING: set up the graphics simulation.
 void enter_graphics_mode(int16_t) {}
-// PENDING: the millisecond timer of #3001.
-int32_t access_ms_timer(int16_t, int32_t) { return 0; }
-// PENDING: the hour timer of #3002.
-int32_t access_hour_timer(int16_t, int32_t) { return 0; }
-// PENDING: fill the macro function table.
-void init_macro_function_table() {}
-// PENDING: zero the macro variables.
-void clear_macro_variables() {}
 // PENDING: drive the keypad busy lamp.
 void update_keypad_busy_lamp() {}
 // PENDING: the simulated position of the tool-path graphics.
@@ -61,7 +52,6 @@ int16_t program_flag_word;
 void reset_run_state_words() {
   executor_message_flag = 0;
   device_state_word = 0;
-  override_lock_word = 0;
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
   for (auto& t : last_cycle_times) t = 0;

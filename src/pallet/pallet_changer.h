@@ -30,6 +30,11 @@ void pallet_pool_zero_return();        // the pallet pool takes over the zero re
 void reset_pallet_state();             // clear memory
 // The pallet at the machine: the current pallet (type 2), the pool's current entry, or the station of the pallet axis.
 int16_t get_pallet_at_machine();
+// Macro variables #7501-#7806 of the pallet schedule (load order, status,
+// program number and usage count of pallets 1-6): 0 with *value, or -1.
+int16_t read_pallet_variable(int32_t n, float* value);
+// A write of one of them (#7501-#7506 through the scheduler's load order); 0 or -1.
+int16_t write_pallet_variable(int32_t n, int32_t value);
 // 1 for the lift-frame changers (types 4 and 5), else 0.
 inline int16_t is_lift_frame_pallet_changer() {
   int16_t t = pallet_changer_type();

@@ -69,3 +69,10 @@ void pallet_change_operation(int16_t) {}
 void step_pallet_sequence(int16_t) {}
 // PENDING: start the program that the pallet schedule lists for the pallet at the machine.
 int16_t run_program_for_pallet(int16_t) { return 0; }
+// PENDING: the pallet schedule's load order, status, program number and usage count of pallets 1-6.
+int16_t read_pallet_variable(int32_t, float* value) {
+  *value = 0.0f;
+  return 0;
+}
+// PENDING: set_pallet_load_order for #7501-#7506; store the status, program number or usage count.
+int16_t write_pallet_variable(int32_t, int32_t) { return 0; }

@@ -11,6 +11,7 @@
 #include "executive/switch_bits.h"
 #include "executive/units.h"
 #include "interpreter/dprnt.h"
+#include "interpreter/macro_expressions.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
@@ -93,68 +94,12 @@ const uint8_t* current_class_table() {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char text_at(int16_t pos, int16_t length) { return pos < length ? token_text_buffer[pos] : 0; }
 
 int16_t skip_blanks(const uint8_t* table, int16_t pos, int16_t length) {
   while (pos < length && table[uint8_t(token_text_buffer[pos]) ^ 0x80] == 1) ++pos;
   return pos;
-}
-
-// Operator and function names (tokens 9..20 and 23..33). Returns the token and
-// the characters taken (a function's '[' included), or 0.
-int16_t match_macro_name(int16_t pos, int16_t length, int16_t* taken) {
-  for (int16_t t = 9; t <= dprnt_token; ++t) {
-    if (t == 21 || t == 22) continue;
-    const char* name = macro_token_table[t];
-    int16_t n = int16_t(std::strlen(name));
-    int16_t i = 0;
-    while (i < n && upper(text_at(int16_t(pos + i), length)) == name[i]) ++i;
-    if (i < n) continue;
-    int16_t end = int16_t(pos + n);
-    if (t >= 22) {
-      // A function word needs its bracket, which belongs to it.
-      while (text_at(end, length) == ' ') ++end;
-      if (text_at(end, length) != '[') return 0;
-      ++end;
-    }
-    *taken = int16_t(end - pos);
-    return t;
-  }
-  return 0;
-}
-
-// Statement keywords: the run of letters from pos compared as a whole word.
-int16_t match_statement_keyword(int16_t pos, int16_t length, int16_t* taken) {
-  int16_t end = pos;
-  while (end < length && is_alpha(token_text_buffer[end])) ++end;
-  int16_t n = int16_t(end - pos);
-  if (n < 2) return 0;
-  char word[8] = {};
-  if (n > 5) return 0;
-  for (int16_t i = 0; i < n; ++i) word[i] = upper(token_text_buffer[pos + i]);
-  int16_t kw = 0;
-  if (!std::strcmp(word, "IF")) kw = KW_IF;
-  else if (!std::strcmp(word, "THEN")) kw = KW_THEN;
-  else if (!std::strcmp(word, "WH")) kw = KW_WH;
-  else if (!std::strcmp(word, "WHILE")) kw = KW_WHILE;
-  else if (!std::strcmp(word, "GOTO")) kw = KW_GOTO;
-  else if (!std::strcmp(word, "DO")) kw = KW_DO;
-  else if (!std::strcmp(word, "END")) kw = KW_END;
-  if (kw == 0) return 0;
-  *taken = n;
-  if (kw == KW_GOTO || kw == KW_DO || kw == KW_END) {
-    int16_t q = end;
-    while (text_at(q, length) == ' ') ++q;
-    char c = text_at(q, length);
-    if (!is_digit(c) && c != '#' && c != '[') return 0;
-    if (kw == KW_GOTO) {
-      if (c == '[' || (c == '#' && text_at(int16_t(q + 1), length) == '[')) return KW_GOTO_EXPRESSION;
-      if (c == '#') return is_digit(text_at(int16_t(q + 1), length)) ? KW_GOTO_VARIABLE : 0;
-    }
-  }
-  return kw;
 }
 
 // A letter word: decides by the next significant character what follows it.
@@ -181,7 +126,7 @@ void read_letter_word(const uint8_t* table, int16_t letter, int16_t letter_pos, 
   }
   if (names) {
     int16_t taken;
-    if (int16_t t = match_macro_name(letter_pos, length, &taken)) {
+    if (int16_t t = match_macro_keyword_in_line(letter_pos, length, &taken)) {
       w->kind = t == dprnt_token ? WORD_DPRNT : WORD_NAME;
       w->token = t;
       w->next = int16_t(letter_pos + taken);

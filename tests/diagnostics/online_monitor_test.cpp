@@ -113,7 +113,7 @@ TEST_F(OnlineMonitor, QueryTable) {
       {"Q304", "PREV CYCLE, 000:00:00"},
       {"Q402", "M30 #1, 5"},
       {"Q403", "M30 #2, 7"},
-      {"Q600 2000", "MACRO, 2000, INVALID"},
+      {"Q600 3005", "MACRO, 3005, INVALID"},  // a number no variable has
   };
   unlock();
   for (const auto& r : rows) EXPECT_EQ(reply(r.line), stx + r.want + etb + end_prompt) << r.line;

@@ -148,6 +148,9 @@ const row tables[] = {
       {"cabinet_date",              bbu::cabinet_date,                   98864,  89792, 1536},
       // text transfers: the stored common macro variables
       {"macro_common_vars",         bbu::macro_common_vars,            100400,  91328,  2112},
+      // macro variables: the #700-#749 run and the timer bases
+      {"macro_common_vars_700",     bbu::macro_common_vars_700,        102512,  93440,  200},
+      {"macro_timer_bases",         bbu::macro_timer_bases,            102712,  93640,  8},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
