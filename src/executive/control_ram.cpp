@@ -355,6 +355,7 @@ void reset_control_ram() {
   reset_frame_buffer_words();
   reset_graphics_driver_words();
   reset_language_boot_words();
+  reset_language_loader_words();
   reset_language_words();
   reset_message_text_editor_words();
   reset_page_table_words();
