@@ -54,7 +54,7 @@ int32_t file_loader_position;
 int16_t file_loader_memory_mode;
 int16_t file_loader_failures;
 static window_rec file_loader_window;
-static char file_loader_failure_text[64];
+char file_loader_failure_text[64];
 
 // The loader's messages by number (shown in state 0).
 static const char* const file_loader_messages[] = {

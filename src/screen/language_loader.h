@@ -47,6 +47,7 @@ extern int32_t file_loader_available;    // flash end minus the load position
 extern int32_t file_loader_position;     // load position (offset in the language area)
 extern int16_t file_loader_memory_mode;  // -1: plain copies (resume after an update on image 2)
 extern int16_t file_loader_failures;     // files not loaded by the last run
+extern char file_loader_failure_text[64];  // the text of message 4: how many files failed
 
 // --- services shared with the file-device client ---
 // 1 when the upper-case forms of c1 and c2 are a code of the table (searched
