@@ -217,11 +217,15 @@ int16_t find_language_files(char* list) {
   if (file_board_version_major > 9 || file_board_type == 4) {
     static char names[language_entry_limit][language_entry_size];
     static int32_t sizes[language_entry_limit];
-    const int16_t found = list_directory_files(int16_t(file_transfer_state.destination_device), names, sizes, 1);
+    const int16_t found = list_directory_files(int16_t(file_transfer_state.destination_device), names, sizes, 0);
     int16_t count = 0;
-    // The list holds 19 names; the files after them are left out.
+    // The list holds 19 names; the files after them are left out. Each
+    // language name goes in its row of the box, as on the old boards.
     for (int16_t i = 0; i < found && count < boot_list_limit; ++i) {
       if (!find_language_code(names[i][5], names[i][6], 0) || !check_file_version(names[i], 0)) continue;
+      goto_text_cell(60, int16_t(13 + count));
+      find_language_code(names[i][5], names[i][6], 1);
+      check_file_version(names[i], 1);
       std::memcpy(list + 12 * count, names[i], 12);
       if (count < 28) boot_file_sizes[count] = sizes[i];
       boot_file_total += sizes[i];

@@ -95,6 +95,7 @@ TEST_F(HostLanguageLoader, LoadsTheTestLanguagesAndTheSavedImageRegistersThemAtT
   put(v + "XX.BIN", "not a language");     // unknown code: not listed
   put("M0000DE.BIN", "another version");   // not listed
   const std::vector<uint8_t> builtin(flash_image, flash_image + language_builtin_end);
+  const int entries_before = history_count(ALARM_LANGUAGES_LOADED);
   start_language_file_loader(DEVICE_USB, &device_lists[DEVICE_USB]);
   EXPECT_EQ(file_loader_position, int32_t(language_builtin_end));
   // Window, list (both selected), F1, F3: loaded and registered at once.
@@ -117,7 +118,7 @@ TEST_F(HostLanguageLoader, LoadsTheTestLanguagesAndTheSavedImageRegistersThemAtT
   EXPECT_NE(pages_test::screen_text().find("Reloading language tables.."), std::string::npos);
   post_key('A', 0);
   EXPECT_EQ(run_language_file_loader(0), 0);  // the message, a key, the window goes
-  EXPECT_EQ(history_count(ALARM_LANGUAGES_LOADED), 1);
+  EXPECT_EQ(history_count(ALARM_LANGUAGES_LOADED), entries_before + 1);
   // English stays intact and installed; setting 82 = 1 installs the first loaded block.
   EXPECT_EQ(get_setting(82), 0);
   EXPECT_STREQ(get_message_text(20), "INVALID NUMBER");
@@ -188,6 +189,25 @@ TEST_F(HostLanguageLoader, InvalidFilesAreCountedAndReported) {
   EXPECT_STREQ(file_loader_failure_text, "2 language files could not be loaded");
   post_key('A', 0);
   EXPECT_EQ(run_language_file_loader(0), 0);
+}
+
+// A file of exactly 1024 bytes is written as two blocks: the next selected
+// file starts 1024 bytes on.
+TEST_F(HostLanguageLoader, AKilobyteFileTakesTwoBlocks) {
+  const std::string v = version_prefix();
+  std::string kilobyte = test_block("test8.bin", "DE").substr(0, 1024);  // a header, but no whole block
+  put(v + "DE.BIN", kilobyte);
+  put(v + "FR.BIN", test_block("test8.bin", "FR"));
+  start_language_file_loader(DEVICE_USB, &device_lists[DEVICE_USB]);
+  const int32_t start = file_loader_position;
+  for (int16_t k : {int16_t(0), int16_t(0), KFUN1, int16_t(0), KFUN3, int16_t(0), int16_t(0)})
+    run_language_file_loader(k);
+  EXPECT_EQ(file_loader_failures, 1);  // the cut block is cleared, not registered
+  for (int32_t i = start; i < start + 1024; ++i) ASSERT_EQ(flash_image[i], 0) << i;
+  ASSERT_EQ(language_count, 2);
+  uint32_t offset = 0;
+  std::memcpy(&offset, language_slot_table[1] + lang_text_at_offset, 4);
+  EXPECT_EQ(offset, uint32_t(start + 1024));
 }
 
 }  // namespace
