@@ -123,10 +123,13 @@ struct LanguageBootRoom : LanguageBootOldBoard {
     const int32_t claimed = this->claimed;
     std::memcpy(size.data(), &claimed, 4);
     fake.answer('1', 1, {{0, first}, {527, size}});
-    for (int i = 0; i < 8; ++i) fake.answer('2', 2, {{0, std::vector<uint8_t>(512, 'z')}});
+    // The file's blocks: as many more as claimed says, or more when it lies.
+    for (int i = 0; i < more_blocks; ++i) fake.answer('2', 2, {{0, std::vector<uint8_t>(512, 'z')}});
+    fake.answer('2', -1);
     post_key(KCANCEL, 0);
   }
   int32_t claimed = 1024;
+  int more_blocks = 1;
   void load(int32_t end) {
     const std::string list = name_of("DE");
     load_language_files_to_flash(1, list.c_str(), start / int32_t(sector), end);
@@ -146,7 +149,10 @@ TEST_F(LanguageBootRoom, RoomCountsEveryBlockAndTheRepeatedLast) {
 // going on at the start of flash: the built-in blocks stay whole and the
 // pieces written are cleared.
 struct LanguageBootAreaEnd : LanguageBootRoom {
-  LanguageBootAreaEnd() { claimed = 100; }
+  LanguageBootAreaEnd() {
+    claimed = 100;
+    more_blocks = 8;
+  }
 };
 TEST_F(LanguageBootAreaEnd, LoadPositionNeverWrapsToTheStart) {
   load(start + 2047);
