@@ -10,6 +10,9 @@
 
 #include "../executive/exec_core_fixture.h"
 #include "emulator/file_server.h"
+#include "emulator/host.h"
+#include "executive/display_keys.h"
+#include "executive/key_codes.h"
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
 #include "program/tokenizer.h"
@@ -153,6 +156,20 @@ TEST(LanguageServices, BootDeviceCodeTellsNewBoardsOfTheRestart) {
     EXPECT_EQ(get_boot_device_code(), r.major);
     EXPECT_EQ(mailbox_command(), r.command) << int(r.major);
   }
+  set_mailbox_command(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The RESTART display key tells the file-server board of the restart before
+// the control's thread ends.
+TEST(LanguageServices, RestartKeyAsksTheBootDeviceCode) {
+  set_mailbox_command(0);
+  file_board_version_major = 12;
+  EXPECT_THROW(handle_display_key(KRESTART), cnc_thread_restart);
+  EXPECT_EQ(mailbox_command(), 'x');
   set_mailbox_command(0);
 }
 
