@@ -52,6 +52,9 @@ int32_t boot_file_total;
 int32_t boot_file_sizes[28];
 
 static window_rec auto_init_window;
+// The device listing of the new boards, before the 19 names are taken.
+static char boot_listing_names[language_entry_limit][language_entry_size];
+static int32_t boot_listing_sizes[language_entry_limit];
 
 int16_t get_loader_screen_state() { return loader_screen_state; }
 void set_loader_screen_state(int16_t state) { loader_screen_state = state; }
@@ -213,10 +216,10 @@ static int16_t list_old_board(char* list) {
 }
 
 int16_t find_language_files(char* list) {
+  auto& names = boot_listing_names;
+  auto& sizes = boot_listing_sizes;
   boot_file_total = 0;
   if (file_board_version_major > 9 || file_board_type == 4) {
-    static char names[language_entry_limit][language_entry_size];
-    static int32_t sizes[language_entry_limit];
     const int16_t found = list_directory_files(int16_t(file_transfer_state.destination_device), names, sizes, 0);
     int16_t count = 0;
     // The list holds 19 names; the files after them are left out. Each
@@ -551,4 +554,6 @@ void reset_language_boot_words() {
   boot_file_total = 0;
   std::memset(boot_file_sizes, 0, sizeof boot_file_sizes);
   std::memset(&auto_init_window, 0, sizeof auto_init_window);
+  std::memset(boot_listing_names, 0, sizeof boot_listing_names);
+  std::memset(boot_listing_sizes, 0, sizeof boot_listing_sizes);
 }

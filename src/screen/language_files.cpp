@@ -179,3 +179,10 @@ int16_t finish_loaded_block(int32_t start, int32_t end) {
   std::memset(block, 0, size_t(end - start));
   return -1;
 }
+
+void reset_language_files_words() {
+  flash_load_position = 0;
+  flash_bank_base = 0;
+  language_area_flag = 0;
+  language_area_flag2 = 0;
+}

@@ -55,6 +55,9 @@ int16_t file_loader_memory_mode;
 int16_t file_loader_failures;
 static window_rec file_loader_window;
 char file_loader_failure_text[64];
+// The device listing, before the 25 names are taken.
+static char loader_listing_names[language_entry_limit][language_entry_size];
+static int32_t loader_listing_sizes[language_entry_limit];
 
 // The loader's messages by number (shown in state 0).
 static const char* const file_loader_messages[] = {
@@ -103,8 +106,8 @@ static void draw_check_mark(window_rec* w, int16_t y) {
 // State 6: the verified language files of the device, selected in list order
 // while their running total stays below the room.
 static void list_loader_files() {
-  static char names[language_entry_limit][language_entry_size];
-  static int32_t sizes[language_entry_limit];
+  auto& names = loader_listing_names;
+  auto& sizes = loader_listing_sizes;
   if (file_loader_record)
     std::snprintf(file_transfer_state.work_directory, sizeof file_transfer_state.work_directory, "%s",
                   file_loader_record->directory);
@@ -391,10 +394,6 @@ int16_t run_language_file_loader(int16_t key) {
 }
 
 void reset_language_loader_words() {
-  flash_load_position = 0;
-  flash_bank_base = 0;
-  language_area_flag = 0;
-  language_area_flag2 = 0;
   file_loader_state = 0;
   file_loader_message = -1;
   file_loader_device = 0;
@@ -412,4 +411,6 @@ void reset_language_loader_words() {
   file_loader_failures = 0;
   std::memset(&file_loader_window, 0, sizeof file_loader_window);
   std::memset(file_loader_failure_text, 0, sizeof file_loader_failure_text);
+  std::memset(loader_listing_names, 0, sizeof loader_listing_names);
+  std::memset(loader_listing_sizes, 0, sizeof loader_listing_sizes);
 }

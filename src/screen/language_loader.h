@@ -98,5 +98,6 @@ int32_t start_language_file_loader(int16_t device, device_list_rec* record);
 // One pass with this pass's key (0 none): -1 while the loader runs, 0 once finished.
 int16_t run_language_file_loader(int16_t key);
 
-// Puts this area's RAM words back to their values at program start.
-void reset_language_loader_words();
+// Put this area's RAM words back to their values at program start.
+void reset_language_files_words();   // the shared services' words
+void reset_language_loader_words();  // the file loader's words
