@@ -171,6 +171,7 @@ inline constexpr int16_t ALARM_TT_AXIS_DISABLED = 683;          // TT or B AXIS 
 inline constexpr int16_t ALARM_NO_LANGUAGE_FONT = 807;          // No supporting font found for language selected
 inline constexpr int16_t ALARM_ILLEGAL_G1_FOR_INDEXER = 927;    // ILLEGAL G1 CODE FOR ROTARY INDEXER
 inline constexpr int16_t ALARM_INPUT_LINE_POWER_FAULT = 937;    // INPUT LINE POWER FAULT
+inline constexpr int16_t ALARM_LANGUAGES_LOADED = 938;          // LANGUAGES LOADED (history entry of a language load)
 inline constexpr int16_t ALARM_POCKET_TOOL_TABLE_ERROR = 941;   // POCKET-TOOL TABLE ERROR
 inline constexpr int16_t ALARM_NON_INDEXER_POSITION = 959;      // NON-INDEXER POSITION
 inline constexpr int16_t ALARM_DOOR_HOLD_OVERRIDE_ON = 968;           // DOOR HOLD OVERRIDE TURNED ON

@@ -157,6 +157,7 @@
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/language_boot.h"
+#include "screen/language_loader.h"
 #include "screen/languages.h"
 #include "screen/message_text_editor.h"
 #include "screen/popups.h"
@@ -357,6 +358,8 @@ void reset_control_ram() {
   reset_frame_buffer_words();
   reset_graphics_driver_words();
   reset_language_boot_words();
+  reset_language_files_words();
+  reset_language_loader_words();
   reset_language_words();
   reset_message_text_editor_words();
   reset_page_table_words();

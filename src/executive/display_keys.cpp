@@ -418,6 +418,7 @@ int16_t handle_display_key(int16_t key) {
   int16_t left = key;
   switch (key) {
     case KRESTART:
+      get_boot_device_code();  // the file-server board learns of the restart
       end_cnc_thread_for_restart();
     case KPUP:
     case KPDOWN:

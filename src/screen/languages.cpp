@@ -19,7 +19,7 @@
 #include "screen/fonts.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
-#include "screen/language_loader.h"
+#include "screen/language_boot.h"
 #include "transfer/file_board.h"
 
 uint8_t language_slot_table[language_slot_count][lang_header_size];

@@ -679,7 +679,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
       directory_entry_rec entry{};
       if (read_directory_entry(&entry) != 1) break;
       copy_text(name, sizeof name, entry.name);
-      size = parse_size_field(entry.size);
+      size = parse_right_aligned_number(entry.size);
     } else {
       if (read_directory_entry_text(text, sizeof text) <= 0) break;
       std::snprintf(name, sizeof name, "%.12s", text);
@@ -687,7 +687,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
       if (board_type_4() && std::strlen(text) > 13) {
         char words[1][40] = {};
         split_words(text + 13, words, 1);
-        size = parse_size_field(words[0]);
+        size = parse_right_aligned_number(words[0]);
       }
     }
     answer = find_next_file("");
@@ -697,7 +697,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
     if (length == 0 || length > 12 || check_outside_name(name, length) < 0) continue;
     char line[language_entry_size];
     std::snprintf(line, sizeof line, "%-12s", name);
-    if (!find_language_code(line[5], line[6], filter) || !check_language_version(line, filter)) continue;
+    if (!find_language_code(line[5], line[6], filter) || !check_file_version(line, filter)) continue;
     copy_text(out[kept], language_entry_size, line);
     sizes[kept] = size;
     ++kept;

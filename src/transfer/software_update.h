@@ -12,5 +12,11 @@ void count_update_read_error();   // one more failed read of the update in progr
 // the board detection).
 void resume_after_update();
 
+// Waits for the key that names the source device: on boards of version 10
+// and above (or type 4) F, H, U or Z, N choose the destination device of the
+// transfer record, RESET runs reset_control; the key, KRESET, or 0 for a
+// refused key. service non-zero runs the periodic service between tries.
+int16_t wait_source_device_key(int16_t service);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_software_update_words();

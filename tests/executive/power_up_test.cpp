@@ -10,6 +10,7 @@
 #include "executive/operating_modes.h"
 #include "executive/devices/coolant.h"
 #include "executive/global_keys.h"
+#include "emulator/resources.h"
 #include "executive/power_up.h"
 #include "executive/startup.h"
 #include "program/program_view.h"
@@ -211,6 +212,9 @@ TEST_F(power_up, SecondStageSetsItsRunWords) {
 TEST_F(power_up, FirstStageZeroesTheRunAreas) {
   std::memset(&startup_run_areas, 1, sizeof startup_run_areas);
   std::memset(display_work_area, 1, sizeof display_work_area);
+  // A language area as the host start leaves it: without one the boot-up
+  // language screen would wait for a device key.
+  load_languages_from("languages-none");
   {
     ticker running;
     startup_first_stage();

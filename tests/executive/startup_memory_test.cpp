@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "emulator/host.h"
+#include "emulator/resources.h"
 #include "executive/derived_values.h"
 #include "executive/power_up.h"
 #include "executive/startup.h"
@@ -75,8 +76,10 @@ TEST_F(startup_memory, WarmupOffsetAboveItsLimitIsDropped) {
 }
 
 TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
-  // Without a language the clear asks the file-server board again, which
-  // waits on the tick for its answers.
+  // A language area as the host start leaves it (without one the boot-up
+  // language screen would wait for a device key); the clear asks the
+  // file-server board again, which waits on the tick for its answers.
+  load_languages_from("languages-none");
   ticker running;
   set_setting(SETTING_SERIAL_NUMBER, 1234);
   set_setting(100, 7);
