@@ -8,6 +8,7 @@
 #include "executive/switch_bits.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/data_setting.h"
+#include "interpreter/macro_variables.h"
 #include "interpreter/mcode_dispatch.h"
 #include "offsets/offset_tables.h"
 
@@ -181,6 +182,36 @@ TEST_F(DataSetting, RefusalFromTheMacroPathReturnsTheAlarm) {
   EXPECT_NE(queue_offset_setting(2, 1, 90, counts, values, 1), 0);
   EXPECT_EQ(pending_stop_code, ALARM_COMP_WITH_G10);
   EXPECT_EQ(committed(), 0);
+}
+
+// Work offset variables change the offsets through the same G10 path: the
+// interpreter's copy at once, the stored table when the record executes.
+TEST_F(DataSetting, WorkOffsetVariablesWriteThroughG10) {
+  negative_work_offsets();
+  ASSERT_EQ(write_macro_variable(5221, 1.0f), 0);  // G54 X
+  EXPECT_EQ(work_offset_copy[1][AXIS_X], -10000);
+  execute_g10();
+  EXPECT_EQ(work_offset_table[1][AXIS_X], -10000);
+  float v = 0;
+  ASSERT_EQ(read_macro_variable(5221, &v), 0);
+  EXPECT_EQ(v, 1.0f);  // read back negated again
+
+  // #7001 and #14001 both name G154 P1, row 7.
+  set_parameter_by_number(57, CS1_ENABLE_MACRO);
+  for (int32_t n : {7001, 14001}) {
+    reset_motion_queue();
+    work_offset_table[7][AXIS_X] = 0;
+    ASSERT_EQ(write_macro_variable(n, 2.5f), 0) << n;
+    EXPECT_EQ(g10_record()->code, 10) << n;
+    execute_g10();
+    EXPECT_EQ(work_offset_table[7][AXIS_X], 25000) << n;
+  }
+
+  // A write that G10 refuses (cutter compensation active) fails the write.
+  reset_motion_queue();
+  modal_codes[GROUP_CUTTER_COMP] = 41;
+  EXPECT_EQ(write_macro_variable(5221, 3.0f), -1);
+  EXPECT_EQ(g10_record(), nullptr);
 }
 
 }  // namespace
