@@ -129,6 +129,10 @@ void format_long_file_name(char* out, size_t size, const char* name);
 // name (the cursor row's when name is null); -1 when no program has it.
 int16_t memory_row_program_index(const char* name);
 
+// The device manager's selection of memory programs written as one program
+// file through the destination's writers; -1 when nothing was written.
+int16_t write_selection_programs(int16_t dest);
+
 // --- start-up ---
 void reset_transfer_globals();  // start-up: FNC off, no system command pending
 void init_device_manager();     // power-up: the battery-backed transfer record reset

@@ -5,3 +5,6 @@
 void reset_device_lists() {}
 // PENDING: the device selected in the device manager.
 int16_t get_device_manager_device() { return 0; }
+// PENDING: write the programs of the device manager's selection buffer
+// between the program file's '%' lines (and the offsets under setting 156).
+int16_t write_selection_programs(int16_t) { return -1; }
