@@ -468,15 +468,20 @@ int16_t delete_device_file() {
     return 0;
   }
   if (input_line_length < 5) return 0;
+  // The file is looked for in the destination device and directory.
+  if (check_destination_reply() != 0) return 0;
   save_input_line();
   std::memmove(input_line, input_line + 4, size_t(input_line_size - 4));
   input_line_length = int16_t(input_line_length - 4);
-  if (set_device_file_name() == 1) {
+  const int16_t named = set_device_file_name();
+  if (named == 1) {
     restore_input_line();
     show(MESSAGE_BAD_FILE_NAME);
     return 0;
   }
-  if (post_and_await('9') <= 0) {
+  // The file check: long names had their '9' posted with the name.
+  const bool exists = long_names() ? named == 2 : post_and_await('9') > 0;
+  if (!exists) {
     restore_input_line();
     show(MESSAGE_PROG_NOT_FOUND);
     return 0;
