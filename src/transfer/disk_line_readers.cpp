@@ -178,6 +178,7 @@ int16_t disk_read_filtered_line(int16_t mode, int16_t flags) {
         filtered.first_percent = 1;
       }
       line_start = c == '\n';
+      if (c == 0) continue;  // the room after the file's end in its last block
       const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
       if (!filtered.first_percent && alphanumeric) return -1;  // the file does not start with '%'
       if ((flags & 8) && filtered.second_percent && c == '%') {
