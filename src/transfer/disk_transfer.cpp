@@ -64,7 +64,6 @@ constexpr int16_t progress_highlight = 255;
 constexpr int32_t spinner_step = 20000;         // characters counted per turn of the spinner
 constexpr int16_t spinner_cells = 6;
 constexpr int32_t discard_wait_ticks = 50;      // how long the server gets to take 'F' 'H'
-constexpr int32_t offsets_program_number = 999999;
 
 window_rec progress_window;
 int16_t spinner;                  // 0..7: cells shown as '*'

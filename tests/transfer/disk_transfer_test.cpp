@@ -284,7 +284,9 @@ TEST_F(HostDiskTransfer, DeleteChecksTheFileThenDeletesIt) {
     delete_device_file();
     EXPECT_EQ(message(), r.shown);
     EXPECT_EQ(hard_exists("OLD.NC"), r.left);
-    if (r.left && std::strlen(r.typed) > 3) EXPECT_STREQ(input_line, r.typed);  // the line is given back
+    if (r.left && std::strlen(r.typed) > 3) {
+      EXPECT_STREQ(input_line, r.typed);  // the line is given back
+    }
   }
   EXPECT_EQ(input_line_length, 0);
 }
