@@ -68,6 +68,7 @@ constexpr int32_t discard_wait_ticks = 50;      // how long the server gets to t
 window_rec progress_window;
 int16_t spinner;                  // 0..7: cells shown as '*'
 int16_t applied_connection_type;  // setting 134 when its device name went into the input line, -1 none
+bool writing_pass;                // a file's writing pass runs: the sink sends blocks
 
 // Input line kept across a transfer that changes it.
 struct saved_line_rec {
@@ -168,6 +169,7 @@ int16_t name_the_file_to_write(const char* question_name) {
 // The writing pass after the count: the size at offset 527 and the first
 // block's command armed.
 void arm_writing_pass() {
+  writing_pass = true;
   mailbox_put_i32(mbox::file_size, disk_byte_count);
   disk_first_block = 1;
   disk_flush_state = 0;
@@ -199,7 +201,9 @@ int16_t write_table_file(table_writer writer, bool updater_counts_bad_name) {
     return -1;
   }
   arm_writing_pass();
-  if (write_table_text(writer) != 0) {
+  const int16_t written = write_table_text(writer);
+  writing_pass = false;
+  if (written != 0) {
     abort_disk_write();
     show_disk_progress(0, 0, 0, 0, 1);
     return -1;
@@ -276,6 +280,8 @@ int16_t write_disk_text(const char* text) {
     }
     return 0;
   }
+  // Sound form: without a file being written there is nowhere to put text.
+  if (!writing_pass) return -1;
   for (; *text; ++text) {
     if (key_waiting()) return -1;
     if (disk_write_char(*text) != 0) return -1;
@@ -379,7 +385,9 @@ int16_t write_programs_to_disk(int16_t from_selection) {
   }
   arm_writing_pass();
   show(MESSAGE_DISK_WRITE);
-  if (writer() != 0) {
+  const int16_t written = writer();
+  writing_pass = false;
+  if (written != 0) {
     abort_disk_write();
     show_disk_progress(0, 0, 0, 0, 1);
     return 0;
@@ -715,5 +723,6 @@ void reset_disk_transfer_words() {
   progress_window = window_rec{};
   spinner = 0;
   applied_connection_type = -1;
+  writing_pass = false;
   saved_line = saved_line_rec{};
 }

@@ -18,7 +18,8 @@ extern int16_t disk_dnc_active;      // 1 while DNC characters come from a disk 
 // The text into the open disk transfer: in the counting pass only counted;
 // in the writing pass stored in the block and every full block sent. With
 // disk_flush_state 1 the file's last, partial block goes out after it. -1
-// when a key is waiting, or a block could not be sent.
+// when a key is waiting, a block could not be sent, or no file is being
+// written.
 int16_t write_disk_text(const char* text);
 int16_t write_disk_char(int16_t ch);         // write_disk_text of a one-character text
 int16_t write_disk_line(const char* text);   // the text, then CR LF
