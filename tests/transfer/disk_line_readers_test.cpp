@@ -8,6 +8,7 @@
 
 #include "../program/program_store_support.h"
 #include "../support/fake_file_server.h"
+#include "../support/ticker.h"
 #include "executive/alarm_numbers.h"
 #include "executive/key_codes.h"
 #include "executive/switch_bits.h"
@@ -16,6 +17,24 @@
 #include "transfer/disk_transfer.h"
 
 namespace {
+
+// The empty program store of fresh_program_store, without its ticker that
+// would run on for the other suites of this program.
+inline void empty_program_store() {
+  std::memset(bbu_image, 0, bbu_area_size);
+  set_metric(false);
+  set_macro_option(true);
+  operating_mode = MODE_MEM;
+  current_display = DISPLAY_PROGRAM;
+  program_memory_size = default_program_memory_size();
+  std::memset(program_flags, 0, sizeof program_flags);
+  screen_line_count = 0;
+  cursor_line = 0;
+  clear_input_line();
+  clear_program_memory();
+  directory_checked = 0;
+  clear_alarms();
+}
 
 // The stored programs and the directory block, to see that a load changed
 // nothing (the free room behind the programs may hold what it read).
@@ -131,7 +150,8 @@ TEST_F(disk_line_readers, FilteredLineWithoutLineFeedsFillsTheLine) {
 // RESET while the listing is read: the RESET key's action runs, the read
 // ends and program memory is as it was before the listing.
 TEST_F(disk_line_readers, ResetDuringTheListingLeavesMemoryAsItWas) {
-  fresh_program_store();
+  slow_ticker clock;
+  empty_program_store();
   install_english();
   board(2, 12, 1);
   set_file_server_ready(0);  // no device name goes into the input line
@@ -152,6 +172,8 @@ TEST_F(disk_line_readers, ResetDuringTheListingLeavesMemoryAsItWas) {
   EXPECT_EQ(find_program(8999), -1);
   EXPECT_EQ(whole_store_image(), before);
   EXPECT_EQ(message(), "DISK ABORT");
+  reset_abort_word.store(0);
+  clear_key_queue();
 }
 
 }  // namespace

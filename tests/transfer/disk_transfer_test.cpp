@@ -32,6 +32,24 @@
 
 namespace {
 
+// The empty program store of fresh_program_store, without its ticker that
+// would run on for the other suites of this program.
+inline void empty_program_store() {
+  std::memset(bbu_image, 0, bbu_area_size);
+  set_metric(false);
+  set_macro_option(true);
+  operating_mode = MODE_MEM;
+  current_display = DISPLAY_PROGRAM;
+  program_memory_size = default_program_memory_size();
+  std::memset(program_flags, 0, sizeof program_flags);
+  screen_line_count = 0;
+  cursor_line = 0;
+  clear_input_line();
+  clear_program_memory();
+  directory_checked = 0;
+  clear_alarms();
+}
+
 namespace fsys = std::filesystem;
 
 // Program text lines handed to the loader directly (blanks kept as typed).
@@ -51,7 +69,7 @@ struct HostDiskTransfer : fs_test::FileServerTest {
   void SetUp() override {
     fs_test::FileServerTest::SetUp();
     reset_control_ram();
-    fresh_program_store();
+    empty_program_store();
     exec_core_test::install_english();
     reset_abort_word.store(0);
     clear_key_queue();
