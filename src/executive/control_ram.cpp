@@ -381,6 +381,7 @@ void reset_control_ram() {
   reset_file_request_words();
   reset_file_view_words();
   reset_disk_read_words();
+  reset_disk_transfer_words();
   reset_load_error_line_words();
   reset_remote_program_words();
   reset_network_settings_words();

@@ -148,7 +148,7 @@ void set_mode_dnc(int16_t reason) {
     start_disk_dnc();
     clear_input_line();
   } else {
-    disk_dnc_flag = 0;
+    disk_dnc_active = 0;
     if (get_setting(SETTING_SYNCHRONIZATION) == 2) send_char_rs232(17);  // XON
   }
 }
@@ -227,7 +227,7 @@ void set_operating_mode(int16_t mode, int16_t reason) {
 int16_t change_display(int16_t n) {
   if (current_display == DISPLAY_GRAPHICS && n != DISPLAY_GRAPHICS) {
     reset_motion_queue();
-    disk_dnc_flag = 0;
+    disk_dnc_active = 0;
     if (n != DISPLAY_EDIT) get_edit_simulation_flag(1);
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();

@@ -128,3 +128,6 @@ inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the 
 inline constexpr int16_t SETTING_EXACT_STOP_CANNED_XY = 57;     // EXACT STOP CANNED X-Y
 inline constexpr int16_t SETTING_M99_BUMPS_M30_COUNTERS = 118;  // M99 BUMPS M30 CNTRS
 inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID TAP (orient the spindle before a rigid tap)
+
+// --- settings the disk transfers read ---
+inline constexpr int16_t SETTING_CONNECTION_TYPE = 134;  // 0 FLOPPY, 1 NET, 2 ZIP, 3 HARD, 4 COMFLASH: the device DISK DIR names

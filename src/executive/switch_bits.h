@@ -104,3 +104,5 @@ inline constexpr int32_t CS4_FAEMAT_SPINDLE = 0x20;              // FAEMAT SPIND
 inline constexpr int32_t CS2_PRE_ORIENT_TAP = 0x2000;            // PRE-ORIENT TAP (G174/G184 orient the spindle first)
 inline constexpr int32_t CS2_ALIAS_M_PROGRAM_RESTART = 0x4000000;  // ALIAS M PROGRSTART (M-code macros run in a restart scan)
 inline constexpr int32_t CS4_ALIAS_M_GRAPHICS = 0x1;             // ALIS M GRPHC (M-code macros run on the GRAPHICS display)
+// --- bits the disk transfers read ---
+inline constexpr int32_t CS2_FLOPPY_ENABLE = 0x200000;           // FLOPPY ENABLE (disk transfers allowed)

@@ -462,12 +462,12 @@ void draw_program_list() {
 
 // --- the disk write of marked programs ---
 
-void write_marked_programs() {
-  write_marked_programs_through({begin_disk_program_file, write_program_to_disk_file, save_offsets_as_program,
-                                 end_disk_program_file});
+int16_t write_marked_programs() {
+  return write_marked_programs_through({write_program_file_start, write_program_to_disk_file, save_offsets_as_program,
+                                        write_program_file_end});
 }
 
-void write_marked_programs_through(const program_file_steps& steps) {
+int16_t write_marked_programs_through(const program_file_steps& steps) {
   disk_block_pos = 0;
   bool failed = steps.begin() != 0;
   for (int16_t row = 1; row < program_list_rows && !failed; ++row)
@@ -478,9 +478,10 @@ void write_marked_programs_through(const program_file_steps& steps) {
   if (!failed) {
     clear_input_line();
     say(MESSAGE_DISK_DONE);
-  } else if (program_list_rows == 1) {
-    say(MESSAGE_PROG_NOT_FOUND);
+    return 0;
   }
+  if (program_list_rows == 1) say(MESSAGE_PROG_NOT_FOUND);
+  return -1;
 }
 
 // --- measures ---

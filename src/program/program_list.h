@@ -67,9 +67,10 @@ struct program_file_steps {
 };
 // Writes the marked programs to a disk file and reports the outcome on the
 // message line ("DISK DONE"; "PROG NOT FOUND" when memory holds no program).
-void write_marked_programs();
+// 0 written, -1 failed: the disk write runs it once to count and once to write.
+int16_t write_marked_programs();
 // The same through the given steps.
-void write_marked_programs_through(const program_file_steps& steps);
+int16_t write_marked_programs_through(const program_file_steps& steps);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_program_list_words();

@@ -314,6 +314,8 @@ int16_t program_view_key(int16_t key) {
       program_view_pending_key = key;
       break;
     }
+  // F3 after a file name starts DNC from the disk file (the DNC display's key).
+  if (key == KFUN3 && operating_mode == MODE_DNC) program_view_pending_key = key;
   return key;
 }
 

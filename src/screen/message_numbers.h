@@ -137,3 +137,11 @@ inline constexpr int16_t MESSAGE_SENDING_ROTARYS = 181;         // "SENDING ROTA
 inline constexpr int16_t MESSAGE_INCH_MM_CONFLICT = 182;        // "INCH/MM CONFLICT"
 inline constexpr int16_t MESSAGE_RAD_DIA_CONFLICT = 183;        // "RAD/DIA CONFLICT"
 inline constexpr int16_t MESSAGE_SENDING_WQF_VAR = 184;         // "SENDING WQF VAR"
+// --- disk program and table transfers ---
+inline constexpr int16_t MESSAGE_DISK_ABORT = 113;           // "DISK ABORT"
+inline constexpr int16_t MESSAGE_DISK_READ = 116;            // "DISK READ"
+inline constexpr int16_t MESSAGE_DISK_DIR = 117;             // "DISK DIR"
+inline constexpr int16_t MESSAGE_FLOPPY_NOT_ENABLED = 120;   // "FLPY NOT ENBLED"
+inline constexpr int16_t MESSAGE_FILE_NAME_REQUIRED = 121;   // "FILE NAME REQ"
+inline constexpr int16_t MESSAGE_FILE_DELETE = 153;          // "FILE DELETE"
+inline constexpr int16_t MESSAGE_SORTING = 170;              // "SORTING..."

@@ -177,7 +177,7 @@ int16_t finish_disk_command() {
   const int16_t reply = reply_word();
   if (reply < 0) {
     report_disk_error(reply);
-    disk_dnc_flag = 0;
+    disk_dnc_active = 0;
   }
   clear_reply_word();
   return reply;
@@ -258,6 +258,10 @@ int16_t check_outside_name(const char* name, int16_t length) {
     if (c < 32 || c == 127 || c == '/' || c == '\\') return -1;
   }
   return 0;
+}
+
+int16_t check_typed_file_name() {
+  return check_typed_name(input_line, input_line_length, file_board_version_major <= 9);
 }
 
 int16_t set_device_file_name() {

@@ -66,6 +66,9 @@ int16_t disk_write_last_block();
 // 0 done, 1 bad name, 2 the file exists (long names: '9' is posted and
 // answered). 8.3 boards: nothing is posted.
 int16_t set_device_file_name();
+// The name check of set_device_file_name alone, for names that reach the
+// server another way (a find-first path): 0 good, 1 bad.
+int16_t check_typed_file_name();
 // The typed name as an 8.3 directory name, then '5': 0, or -1 (RESET or an
 // error, reported).
 int16_t change_disk_directory();

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "transfer/aux_channel.h"     // the auxiliary channel the periodic service polls
+#include "transfer/disk_transfer.h"   // disk_dnc_active and start_disk_dnc
 #include "transfer/rs232.h"           // port set-up and line input
 #include "transfer/transfer_frame.h"  // the frame of every text sent
 #include "transfer/transfer_ops.h"    // the operations of SEND and RECV
 
-extern int16_t disk_dnc_flag;  // non-zero while DNC reads a disk file
 extern int16_t updater_step;   // step of the software update procedure
 
-void start_disk_dnc();                // the file named on the input line becomes the DNC source
 void request_software_update();       // prepares the SOFTWARE UPDATE procedure
 void run_updater_step(int16_t key);   // one step of the update screen with the page's key
 void clear_file_transfer_word();       // the file server's transfer word := 0

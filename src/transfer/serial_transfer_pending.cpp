@@ -1,12 +1,8 @@
-// Stand-ins for the RS-232 and disk transfers and the updater until the
-// transfer area is built.
+// Stand-ins for the software updater until it is built.
 #include "transfer/serial_transfer.h"
 
-int16_t disk_dnc_flag;
 int16_t updater_step;
 
-// PENDING: open the named file and set the disk-DNC flag.
-void start_disk_dnc() { disk_dnc_flag = 1; }
 // PENDING: prepare the software update.
 void request_software_update() {}
 // PENDING: the update screen's step.
@@ -23,6 +19,5 @@ void reset_updater_state() {}
 void poll_device_status() {}
 
 void reset_serial_transfer_words() {
-  disk_dnc_flag = 0;
   updater_step = 0;
 }

@@ -5,7 +5,9 @@
 #include "program/program_memory.h"
 #include "screen/status_bar.h"
 #include "transfer/file_requests.h"
+#include "transfer/file_board.h"
 #include "transfer/serial_transfer.h"
+#include "executive/switch_bits.h"
 
 using operating_modes = exec_core_test;
 
@@ -85,23 +87,27 @@ TEST_F(operating_modes, ZeroReturnAndEditChooseTheirDisplays) {
 }
 
 TEST_F(operating_modes, DncKeyStartsDiskDncOnlyWithAFileName) {
-  disk_dnc_flag = 1;
+  disk_dnc_active = 1;
   set_operating_mode(MODE_DNC, MODE_REASON_KEY);
   EXPECT_EQ(operating_mode, MODE_DNC);
-  EXPECT_EQ(disk_dnc_flag, 0);
+  EXPECT_EQ(disk_dnc_active, 0);
+  // A disk file needs FLOPPY ENABLE; on an 8.3 board the open goes out at once.
+  parameter(209, CS2_FLOPPY_ENABLE);
+  file_board_version_major = 9;
   std::strcpy(input_line, "PART.NC");
   input_line_length = 7;
   set_operating_mode(MODE_DNC, MODE_REASON_KEY);
-  EXPECT_EQ(disk_dnc_flag, 1);
+  EXPECT_EQ(disk_dnc_active, 1);
+  EXPECT_EQ(mailbox_command(), '1');
   EXPECT_EQ(input_line_length, 0);
 }
 
 TEST_F(operating_modes, LeavingGraphicsClearsTheQueueButSelectingItAgainDoesNot) {
   current_display = DISPLAY_GRAPHICS;
-  disk_dnc_flag = 1;
+  disk_dnc_active = 1;
   change_display(DISPLAY_GRAPHICS);
-  EXPECT_EQ(disk_dnc_flag, 1);
+  EXPECT_EQ(disk_dnc_active, 1);
   change_display(DISPLAY_POSITION);
-  EXPECT_EQ(disk_dnc_flag, 0);
+  EXPECT_EQ(disk_dnc_active, 0);
   EXPECT_EQ(current_display, DISPLAY_POSITION);
 }

@@ -10,7 +10,7 @@
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
-#include "transfer/disk_read.h"
+#include "emulator/script_programs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = fuzz::work_folder();
@@ -29,17 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tokenize_block_text(int16_t(length));
     start = i + 1;
   }
-  // The whole text as a program file; an "overwrite?" question is answered
-  // with A (all), so the load never waits.
+  // The whole text as a program file, through the loader with the program
+  // text filter of a device read (a program of an existing number is
+  // replaced, so the load never waits for an answer).
   std::string path = folder + "/PROGRAM.NC";
   fuzz::write_file(path, data, size);
   clear_key_queue();
-  post_key('A', 0);
-  if (open_disk_read_file(path.c_str())) {
-    save_directory_backup();
-    int32_t last = -1;
-    load_programs_from_text('2', &last);
-  }
+  std::string error;
+  load_program_file(path.c_str(), &error);
   clear_key_queue();
   return 0;
 }

@@ -10,15 +10,12 @@
 #include "moves_support.h"
 #include "program/directory.h"
 #include "program/program_loader.h"
-#include "transfer/disk_read.h"
+#include "../emulator/served_program_file.h"
 
 struct calls_test : moves_test {
   // Loads the programs of text (between '%' lines) into program memory.
   static void load(const std::string& text) {
-    temp_dir dir;
-    const std::string path = dir.file("CALLS.NC");
-    std::ofstream(path, std::ios::binary) << text;
-    ASSERT_TRUE(open_disk_read_file(path.c_str()));
+    served_program_file file(text, "CALLS.NC");
     save_directory_backup();
     int32_t number = -1;
     ASSERT_EQ(load_programs_from_text('2', &number), 0);

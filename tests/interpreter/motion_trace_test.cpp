@@ -13,6 +13,7 @@
 #include "program/directory.h"
 #include "program/program_loader.h"
 #include "transfer/disk_read.h"
+#include "../emulator/served_program_file.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ struct trace_tap {
 using MotionTrace = moves_test;
 
 TEST_F(MotionTrace, InchProgramMatchesTheHandWorkedReference) {
-  temp_dir dir;
-  const std::string path = dir.file("MOVES.NC");
-  std::ofstream(path, std::ios::binary) << fixture("moves_inch.nc");
-  ASSERT_TRUE(open_disk_read_file(path.c_str()));
+  served_program_file file(fixture("moves_inch.nc"), "MOVES.NC");
   save_directory_backup();
   int32_t number = -1;
   ASSERT_EQ(load_programs_from_text('2', &number), 0);

@@ -9,6 +9,7 @@
 #include "program/program_loader.h"
 #include "program_store_support.h"
 #include "transfer/disk_read.h"
+#include "../emulator/served_program_file.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class LoaderTest : public ::testing::Test {
   }
   // Loads text as a device file; the load's result, *last the number loaded last.
   int16_t load(const std::string& text, int32_t* last = nullptr) {
-    std::string path = dir.file("PROGRAM.NC");
-    std::ofstream(path, std::ios::binary) << text;
-    EXPECT_TRUE(open_disk_read_file(path.c_str()));
+    served_program_file file(text);
     save_directory_backup();
     int32_t number = -1;
     int16_t r = load_programs_from_text('2', &number);

@@ -10,6 +10,7 @@
 #include "program/program_loader.h"
 #include "program_store_support.h"
 #include "transfer/disk_read.h"
+#include "../emulator/served_program_file.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class StoreSoundnessTest : public ::testing::Test {
     clear_key_queue();
   }
   int16_t load(const std::string& text) {
-    std::string path = dir.file("MEND.NC");
-    std::ofstream(path, std::ios::binary) << text;
-    EXPECT_TRUE(open_disk_read_file(path.c_str()));
+    served_program_file file(text, "MEND.NC");
     save_directory_backup();
     int32_t last;
     return load_programs_from_text('2', &last);

@@ -16,6 +16,7 @@
 
 #include "../support/peer_process.h"
 #include "../support/temp_dir.h"
+#include "../emulator/served_program_file.h"
 #include "executive/alarm_numbers.h"
 #include "executive/mode_words.h"
 #include "offsets/offset_tables.h"
@@ -59,9 +60,7 @@ struct program_texts : table_text_test {
   temp_dir dir;
   // Loads text as a device file, as the program loader does.
   void load(const std::string& text) {
-    const std::string path = dir.file("PROGRAMS.NC");
-    std::ofstream(path, std::ios::binary) << text;
-    ASSERT_TRUE(open_disk_read_file(path.c_str()));
+    served_program_file file(text, "PROGRAMS.NC");
     save_directory_backup();
     int32_t last = -1;
     ASSERT_EQ(load_programs_from_text('2', &last), 0);

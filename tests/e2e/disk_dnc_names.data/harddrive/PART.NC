@@ -1,0 +1,5 @@
+%
+O01000 (DNC FROM DISK)
+G00 X0. Y0.
+M30
+%
