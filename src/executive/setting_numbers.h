@@ -125,3 +125,10 @@ inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the 
 inline constexpr int16_t SETTING_EXACT_STOP_CANNED_XY = 57;     // EXACT STOP CANNED X-Y
 inline constexpr int16_t SETTING_M99_BUMPS_M30_COUNTERS = 118;  // M99 BUMPS M30 CNTRS
 inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID TAP (orient the spindle before a rigid tap)
+
+// Manual machine operation: the lock-outs of the machine keys.
+inline constexpr int16_t SETTING_FRONT_PANEL_LOCK = 6;
+inline constexpr int16_t SETTING_DRY_RUN_LOCK_OUT = 16;
+inline constexpr int16_t SETTING_OPT_STOP_LOCK_OUT = 17;
+inline constexpr int16_t SETTING_BLOCK_DELETE_LOCK_OUT = 18;
+inline constexpr int16_t SETTING_TOOL_RELEASE_LOCK_OUT = 76;

@@ -51,6 +51,7 @@ inline constexpr int32_t CS3_CONCURRENT_SPINDLE = 0x200;        // CONCURRENT SP
 inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet temperature is read and shown
 inline constexpr int32_t CS3_SPIN_MOTOR_OTEMP_NC = 0x4000;       // SPIN MOTOR OTEMP NC (the spindle motor's overheat switch)
 inline constexpr int32_t CS3_AIR_DRIVE_SHUTTLE = 0x8000;         // AIR DRIVE SHUTTLE
+inline constexpr int32_t CS3_ZELK_REMOTE_JOG_HDL = 0x2000;      // ZELK REMOTE JOG HDL
 inline constexpr int32_t CS3_GIMBAL_SPINDLE = 0x10000;           // GIMBAL SPINDLE
 inline constexpr int32_t CS3_NO_MFIN_CHECK_AT_POWER_UP = 0x20000;  // NO MFIN CHK ON P-UP
 inline constexpr int32_t CS3_DEL_Y_SWITCH_ENABLE = 0x40000;       // DEL:Y SWITCH ENABLE

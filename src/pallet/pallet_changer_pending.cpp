@@ -69,3 +69,7 @@ void pallet_change_operation(int16_t) {}
 void step_pallet_sequence(int16_t) {}
 // PENDING: start the program that the pallet schedule lists for the pallet at the machine.
 int16_t run_program_for_pallet(int16_t) { return 0; }
+// PENDING: the pallet recovery of types 3-5 and its page.
+void enter_pallet_recovery(int16_t) {}
+// PENDING: the next pallet of the pallet schedule.
+int16_t get_next_pallet() { return 0; }
