@@ -349,9 +349,10 @@ int16_t run_aux_axis_link(int16_t elapsed) {
   line[0] = address;
   line[1] = 0;
   if (letter == 'S') {
-    int16_t code = int16_t(aux_value_letters[n] + 64);
+    // The value letter's plain code (four decimals); metric channels 1-3 three decimals.
+    int16_t code = int16_t(aux_value_letters[n]);
     if (n >= 1 && get_setting(SETTING_DIMENSIONING) == 1) code = int16_t(aux_value_letters[n] + 32);
-    if (changer_type() == 2 && !board2() && address == 'W') code = int16_t('A' + 64);
+    if (changer_type() == 2 && !board2() && address == 'W') code = 'A';
     line[1] = 'S';
     format_address_value(line + 2, aux_target[n], code, 0);
     next = 'G';
