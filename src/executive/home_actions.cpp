@@ -74,10 +74,6 @@ namespace {
 
 constexpr int32_t SPARE2_HOME_SWITCH = 0x10;  // the axis takes part in the home-switch move
 constexpr int32_t SPARE2_HOME_STAYS = 0x40;   // the axis stays for the intermediate move (Z: no lift)
-constexpr int32_t CS2_AUX_JOG_NACC = 0x2000000;
-constexpr int32_t CS2_NO_Z_HOME_IN_TL_CHG = 0x40;
-constexpr int32_t CS3_QV_SMTC = 0x1000000 | 0x2000000;
-constexpr int32_t CS3_QV3_SMTC_CAROUSEL = 0x2000000;
 constexpr int16_t PROMPT_PRESS_RECOVER = 306;     // "PRESS 'RECOVER'"
 constexpr int16_t PROMPT_PAL_DOOR_HOLD = 203;     // "PAL DOOR HOLD  "
 constexpr int16_t DEBUG_DISPLAY_AUX_TRACE = 25;   // debug display that jogs the carousel absolutely
@@ -420,10 +416,10 @@ int16_t reposition_carousel() {
     const int16_t type = changer_type();
     // 1-4. The changer's air door, the orientation and Z to machine zero.
     if ((type == 8 && par<PAR_AIR_TC_DOOR_DELAY>()) ||
-        (type != 8 && !(common_switch_3() & CS3_QV3_SMTC_CAROUSEL) && par<PAR_AIR_TC_DOOR_DELAY>()))
+        (type != 8 && !(common_switch_3() & CS3_NO_SHUTTLE_STEPS_2) && par<PAR_AIR_TC_DOOR_DELAY>()))
       queue_tc_door_step();
     queue_spindle_orient(par<PAR_SPINDLE_ORIENT_OFFSET>(), 0);
-    const bool skip_z = (common_switch_2() & CS2_NO_Z_HOME_IN_TL_CHG) && !(common_switch_3() & CS3_QV_SMTC) &&
+    const bool skip_z = (common_switch_2() & CS2_NO_Z_HOME_IN_TL_CHG) && !(common_switch_3() & (CS3_NO_SHUTTLE_STEPS_1 | CS3_NO_SHUTTLE_STEPS_2)) &&
                         type != 7 && type != 8;
     if (!skip_z) queue_machine_move(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Z);
     queue_spindle_orient(par<PAR_SPINDLE_ORIENT_OFFSET>(), -1);

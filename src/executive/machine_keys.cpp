@@ -74,10 +74,6 @@ int32_t rotary_machine_position[2];
 
 namespace {
 
-constexpr int32_t CS2_TL_CHG_RECOV_KEYPAD = 0x400000;  // TL CHG RECOV KEYPAD: KPOFF is the recovery key
-constexpr int32_t CS2_TSC_FITTED = 0x1000000 | 0x40000;  // through-spindle coolant fitted (no pressure check)
-constexpr int32_t CS4_PAL_LOAD_AUTODOOR = 0x80000;
-constexpr int32_t CS5_TOOL_CHANGER_LOCKED = 0x1;
 constexpr int16_t DEVICE_FLAG_SPINDLE_BUSY = 0x40;   // device_sequence_flags: a spindle sequence runs
 constexpr int16_t DEVICE_FLAG_CHANGER_BUSY = 0x100;  // device_sequence_flags: a tool-changer sequence runs
 constexpr int16_t DISPLAY_UPDATE_HOLD = 3;           // display update bit of the door hold
@@ -163,7 +159,7 @@ void cycle_start_key() {
   }
   // 9. An open automatic door closes first; the door sequence starts the cycle.
   const bool run_mode = operating_mode == MODE_MDI || operating_mode == MODE_MEM || operating_mode == MODE_DNC;
-  if (!(common_switch_4() & CS4_PAL_LOAD_AUTODOOR) && par<PAR_A_DOOR_OPEN_ERRTIME>() != 0 &&
+  if (!(common_switch_4() & CS4_NO_AUTO_DOOR_AT_M30) && par<PAR_A_DOOR_OPEN_ERRTIME>() != 0 &&
       get_setting(SETTING_AUTO_DOOR) == 1 && read_input(INPUT_DOOR_SAFETY_SWITCH) && run_mode &&
       current_display != DISPLAY_GRAPHICS) {
     request_auto_door_close_for_cycle();
@@ -314,7 +310,7 @@ void manual_changer_key(int16_t key) {
 
 void tool_changer_key(int16_t key) {
   // 1.
-  if (common_switch_5() & CS5_TOOL_CHANGER_LOCKED) {
+  if (common_switch_5() & CS5_LOCK_OUT_KBD_TL_CHG) {
     say(MESSAGE_TOOL_CH_LOCKED);
     return;
   }

@@ -105,3 +105,8 @@ inline constexpr int32_t CS4_FAEMAT_SPINDLE = 0x20;              // FAEMAT SPIND
 inline constexpr int32_t CS2_PRE_ORIENT_TAP = 0x2000;            // PRE-ORIENT TAP (G174/G184 orient the spindle first)
 inline constexpr int32_t CS2_ALIAS_M_PROGRAM_RESTART = 0x4000000;  // ALIAS M PROGRSTART (M-code macros run in a restart scan)
 inline constexpr int32_t CS4_ALIAS_M_GRAPHICS = 0x1;             // ALIS M GRPHC (M-code macros run on the GRAPHICS display)
+
+// Manual machine operation.
+inline constexpr int32_t CS2_NO_Z_HOME_IN_TL_CHG = 0x40;       // NO Z HOME IN TL CHG
+inline constexpr int32_t CS2_TL_CHG_RECOV_KEYPAD = 0x400000;   // TL CHG RECOV KEYPAD: KPOFF is the recovery key
+inline constexpr int32_t CS2_AUX_JOG_NACC = 0x2000000;         // AUX JOG NACC

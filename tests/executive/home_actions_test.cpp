@@ -5,6 +5,8 @@
 // round.
 #include <gtest/gtest.h>
 
+#include "config.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -112,6 +114,7 @@ TEST_F(HomeActions, G28OfOneTypedAxis) {
 }
 
 TEST_F(HomeActions, AuxBlockRefusals) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
   struct {
     const char* name;
     int16_t changer_type, board2, channels, channel, kind;
@@ -230,6 +233,7 @@ TEST_F(Carousel, TwentyThreeToOneGoesTheShortWayThroughZero) {
 }
 
 TEST_F(Carousel, StepCarouselDirectionAtHalfATurn) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
   parameter(710, 3);  // the carousel on B
   struct {
     int16_t from, to;

@@ -3,6 +3,8 @@
 // axis selector patterns and the refusal of an unzeroed axis.
 #include <gtest/gtest.h>
 
+#include "config.h"
+
 #include <cstring>
 #include <string>
 
@@ -34,6 +36,7 @@ struct JogSelection : machine_test {
 };
 
 TEST_F(JogSelection, ToolEntryGivesTheNumberOrItsRefusal) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
   struct {
     const char* typed;
     int16_t changer_type, tools;
@@ -69,6 +72,7 @@ TEST_F(JogSelection, ToolEntryGivesTheNumberOrItsRefusal) {
 }
 
 TEST_F(JogSelection, FlaggedPocketIsOutOfRange) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
   parameter(710, 5);
   parameter(65, 20);
   pocket_flags[4] = '-';
@@ -87,6 +91,7 @@ TEST_F(JogSelection, VJogOfXYZKeepsTheStepAtTen) {
 }
 
 TEST_F(JogSelection, JogStepOutsideTheJogModes) {
+  for (auto& z : axis_zeroed) z.store(-1);
   struct {
     int16_t mode, dry_run;
     int16_t want_rate;

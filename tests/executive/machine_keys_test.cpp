@@ -5,6 +5,8 @@
 // that Cycle Start asked for.
 #include <gtest/gtest.h>
 
+#include "config.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "executive/cycle_state.h"
 #include "executive/devices/auto_door.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/door_interlock.h"
 #include "executive/discrete_io.h"
 #include "executive/input_line.h"
 #include "executive/io_numbers.h"
@@ -130,6 +133,7 @@ TEST_F(MachineKeys, ToolReleaseWithTheDoorClosed) {
 }
 
 TEST_F(MachineKeys, ToolChangerKeyWithEveryPocketFlagged) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
   operating_mode = MODE_MDI;
   parameter(710, 8);
   parameter(65, 12);
@@ -148,6 +152,7 @@ struct AutoDoor : MachineKeys {
     parameter(PAR_AUTO_DOOR_PAUSE, 30);
     parameter(PAR_AUTO_DOOR_BUMP, 10);
     set_setting(SETTING_AUTO_DOOR, 1);
+    door_state.store(-1);  // as the emulated board keeps it: no door cycle pending
   }
   // Outputs 55, 49, 48 as "abc" digits.
   static std::string outputs() {

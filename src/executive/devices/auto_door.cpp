@@ -49,15 +49,13 @@ int32_t door_pause_deadline;
 
 namespace {
 
-constexpr int32_t CS4_DOOR_OPEN_SWITCH = 0x200;     // DOOR OPEN SWITCH
-constexpr int32_t CS4_PAL_LOAD_AUTODOOR = 0x80000;  // PAL LOAD AUTODOOR
 constexpr int32_t settle_ticks = 20;                // power-on and power-off settle of both sequences
 constexpr int16_t door_code = 80;                   // the 'M' record of a door block
 
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
 // tick > deadline, by difference.
 bool passed(int32_t deadline) { return int32_t(uint32_t(now()) - uint32_t(deadline)) > 0; }
-bool pallet_door() { return (common_switch_4() & CS4_PAL_LOAD_AUTODOOR) != 0; }
+bool pallet_door() { return (common_switch_4() & CS4_NO_AUTO_DOOR_AT_M30) != 0; }
 bool safety_circuit() { return (common_switch_1() & CS1_SAFETY_CIRCUIT) != 0; }
 bool door_open_input() { return read_input(INPUT_DOOR_SAFETY_SWITCH) != 0; }
 // The door reads closed: input 9 off, or input 24 on for the pallet-loading door.
@@ -95,7 +93,7 @@ void start_sequence(int16_t command, int16_t& step) {
 // Outcome of the opening's drive step: 0 go on, 1 done, 2 timed out, 3 did not start to move.
 int16_t open_outcome() {
   int16_t b = 0;
-  if (!(common_switch_4() & CS4_DOOR_OPEN_SWITCH)) {
+  if (!(common_switch_4() & CS4_DOOR_INPUT_ON_BANK_2)) {
     if (passed(door_open_timeout) || (safety_circuit() && station_release_bits())) b = 1;
   } else {
     const bool open_switch = pallet_door() ? read_input(INPUT_APC_PIN_CLEAR_1) != 0
