@@ -14,6 +14,7 @@
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
 #include "executive/input_line.h"
+#include "executive/executive_services.h"
 #include "executive/jog_away.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"

@@ -15,6 +15,7 @@
 #include "executive/controller_registers.h"
 #include "executive/devices/door_hold.h"
 #include "executive/discrete_io.h"
+#include "executive/executive_services.h"
 #include "executive/jog_away.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
@@ -295,7 +296,7 @@ void program_status_reply(char* out, size_t size) {
   if (number == mdi_program_number) format_string(program, "MDI");
   else format_string(program, "O%06ld", number);
   const uint32_t parts = uint32_t(m30_counter_1) & 0xFFFF;
-  if (feed_hold_flag || mf_hold_flag) {
+  if (feed_hold_flag || jog_away_state != 0) {
     format_string_n(out, size, "PROGRAM,%s,%s,PARTS,%u", program,
                     get_status_text(door_hold_active ? STATUS_DOOR_HOLD : STATUS_FEED_HOLD), parts);
   } else if (cycle_running && single_block_stop == -1 && check_axis_faults() == 0 &&

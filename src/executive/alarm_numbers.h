@@ -278,3 +278,15 @@ inline constexpr int16_t HISTORY_PARAMETERS_LOADED_BY_DISK = 901;   // PARAMETER
 inline constexpr int16_t HISTORY_PARAMETERS_LOADED_BY_RS232 = 902;  // PARAMETERS HAVE BEEN LOADED BY RS232
 inline constexpr int16_t HISTORY_MACHINE_POWERED_UP = 903;      // CNC MACHINE POWERED UP
 inline constexpr int16_t HISTORY_WEAR_OFFSET_CHANGED = 958;     // TOOL OFS WEAR HAS BEEN CHANGED
+
+// Manual machine operation: machine keys, automatic door, auxiliary axes.
+inline constexpr int16_t ALARM_SHUTTLE_FAULT = 125;              // SHUTTLE FAULT (LATHE: TOOL TURRET FAULT)
+inline constexpr int16_t ALARM_AUTOMATIC_DOOR_FAULT = 238;       // AUTOMATIC DOOR FAULT
+inline constexpr int16_t ALARM_TOOL_CHANGER_FAULT = 266;         // TOOL CHANGER FAULT
+inline constexpr int16_t ALARM_AUX_AXIS_FAULT_1 = 352;           // 351 + the channel's fault state (1..3)
+inline constexpr int16_t ALARM_AUX_AXIS_POSITION_MISMATCH = 355; // AUX AXIS POSITION MISMATCH
+inline constexpr int16_t ALARM_AUX_AXIS_TRAVEL_LIMIT = 356;      // AUX AXIS TRAVEL LIMIT
+inline constexpr int16_t ALARM_NO_VALID_POCKETS = 421;           // NO VALID POCKETS
+inline constexpr int16_t ALARM_TOOL_ARM_FAULT = 622;             // TOOL ARM FAULT
+inline constexpr int16_t ALARM_TOOL_POCKET_SLIDE_ERROR = 626;    // TOOL POCKET SLIDE ERROR
+inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH FAULT

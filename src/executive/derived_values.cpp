@@ -2,6 +2,7 @@
 // apply_machine_parameters; program_memory_end and the size of program memory
 // follow the EXTENDED MEMORY switch.
 #include "executive/derived_values.h"
+#include "executive/home_actions.h"
 
 #include "conversational/conversational.h"
 #include "emulator/hw_hooks.h"
@@ -31,6 +32,7 @@ void apply_machine_parameters() {
   set_program_memory_end(common_switch_5() & CS5_EXTENDED_MEMORY);
   apply_parameters_hw();
   if constexpr (is_mill) set_carousel_drive_kind();
+  set_pocket_angle();
   bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
   if (board2) apply_second_board_params_1_hw();
   compute_axis_unit_scales();

@@ -6,17 +6,20 @@
 #include "executive/cycle_start.h"
 #include "executive/key_codes.h"
 #include "executive/executive_services.h"
+#include "executive/home_actions.h"
 #include "executive/devices/smoothness.h"
 #include "executive/machine_conditions.h"
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
 
-// PENDING: spindle, coolant, jog and the other machine keys; until they are
-// built, CYCLE START reaches cycle start and SINGLE BLOCK toggles its switch.
-void handle_machine_keys(int16_t key) {
-  if (key == KSTART) start_cycle();
-  if (key == KSINGBK) single_block_switch = single_block_switch == -1 ? int16_t(1) : int16_t(-1);
-}
+// PENDING: the zero return's homing of the auxiliary axes: channel 0's letter 'H'.
+void mark_aux_axis_for_homing() {}
+// PENDING: the channels of the auxiliary axis controller that the zero return homes.
+int16_t aux_channel_count() { return 0; }
+// PENDING: the channel of a U, V or W letter marked for homing.
+int16_t mark_aux_channel_for_homing(char) { return 0; }
+// PENDING: the feed hold sets it while the program is held.
+int16_t feed_hold_flag;
 // PENDING: the controller layer's load word; the emulated controller reports none yet.
 int16_t read_controller_load_word() { return 0; }
 
@@ -40,4 +43,5 @@ void clear_handle_run_keys() {}
 void reset_executive_service_words() {
   b_function_wait = 0;
   dnc_transfer_flag = 0;
+  feed_hold_flag = 0;
 }

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-// --- key steps ---
-void handle_machine_keys(int16_t key);
+// --- state ---
+extern int16_t feed_hold_flag;  // non-zero while feed hold is on
 
 // --- supervision and devices ---
 #include "executive/devices/chip_conveyor.h"  // restart_conveyor_timer

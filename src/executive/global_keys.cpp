@@ -406,7 +406,7 @@ void global_key_action(int16_t key) {
     case KCLNTUP: step_spigot_position((common_switch_2() & CS2_SPIGOT_REVERSED) ? -1 : 1); break;
     case KCLNTDN: step_spigot_position((common_switch_2() & CS2_SPIGOT_REVERSED) ? 1 : -1); break;
     case KPTROT:
-      if (pallet_rotate_configured()) rotate_pallet_action();
+      if (pallet_rotate_configured()) rotary_index_action();
       break;
     case KPTRDY:
       if constexpr (is_mill) {

@@ -76,6 +76,9 @@ inline constexpr int16_t OUTPUT_RED_BEACON = 29;           // Red Beacon On
 // --- outputs of the second word (32..63) and second-bank inputs (32 + n) ---
 inline constexpr int16_t OUTPUT_AIR_BLAST = 38;            // air blast of M83 / M84
 inline constexpr int16_t INPUT_AUTO_DOOR_SWITCH_2 = 37;    // second-bank input 5: the automatic door's second switch
+inline constexpr int16_t OUTPUT_AUTO_DOOR_CLOSE = 48;      // automatic door closing drive (and the closing bump)
+inline constexpr int16_t OUTPUT_AUTO_DOOR_OPEN = 49;       // automatic door opening drive
+inline constexpr int16_t OUTPUT_AUTO_DOOR_POWER = 55;      // on through every door sequence
 
 // --- outputs of the spindle drive (64 + n) ---
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive

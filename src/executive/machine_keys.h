@@ -1,13 +1,28 @@
-// Manual machine-function keys as the global keys and the status bar use
-// them: the OPTION STOP and BLOCK DELETE switches and the pallet rotate key. Runs on the CNC thread.
+// Manual machine-function keys: the keypad keys that act on the machine
+// itself (Cycle Start, power up or tool-changer recovery, coolant, air blast,
+// tool release, the tool-changer keys, spindle orient, forward, reverse and
+// stop, and the four run switches), and the rotary index action of the global
+// keys. Each key refuses with a message-line text or an alarm when the machine
+// is not in a state for it. Runs on the CNC thread; owns no battery-backed data.
 #pragma once
 #include <cstdint>
 
-extern int16_t optional_stop_word;  // -1 while OPTION STOP is on
-extern int16_t block_delete_word;   // -1 while BLOCK DELETE is on
+// --- state ---
+extern int16_t optional_stop_word;    // -1 while OPTION STOP is on
+extern int16_t block_delete_word;     // -1 while BLOCK DELETE is on
+extern int16_t manual_spindle_speed;  // rpm, the S value typed for the spindle keys
+extern int16_t restart_word;          // -4 after POWER UP/RESTART from the key
+extern int16_t tc_recovery_step;      // the tool-changer recovery step the recovery key sets
+extern int32_t rotary_machine_position[2];  // A and B machine positions of the rotary index, axis units
 
-int16_t pallet_rotate_configured();  // non-zero with the pallet-rotate parameter set
-void rotate_pallet_action();         // the rotate-pallet action of KPTROT
+// --- key step ---
+// Acts on current_key once per main-loop pass and consumes it (sets it to 0),
+// except a refused spindle speed, which leaves the key; 0.
+int16_t handle_machine_keys();
+
+// --- the rotary index of the global keys ---
+int16_t pallet_rotate_configured();  // ROTARY AXIS INCRMNT (parameter 222), 0 none
+void rotary_index_action();          // one index step of A by ROTARY AXIS INCRMNT
 
 // Puts this area's RAM words back to their values at program start.
 void reset_machine_key_words();

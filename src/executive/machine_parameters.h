@@ -141,3 +141,13 @@ inline int16_t pallet_changer_type() { return int16_t(par<PAR_PALLET_CHANGER_TYP
 inline int32_t pallet_pool_present() { return par<PAR_PAL_POOL_PALLETS>(); }
 inline int32_t input_invert() { return par<PAR_INPUT_INVERT>(); }
 inline int16_t number_of_tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }
+
+// Manual machine operation: cold machine, automatic door, carousel.
+inline constexpr int16_t PAR_A_SWITCHES = 43;              // the A axis's SWITCHES; bit 0x8 DISABLED
+inline constexpr int16_t PAR_CAROUSEL_OFFSET = 215;        // 0.001 degree added to every pocket angle
+inline constexpr int16_t PAR_AIR_TC_DOOR_DELAY = 223;
+inline constexpr int16_t PAR_GEAR_MOTOR_TIMEOUT = 252;     // the door's start window is P252 / 20 ticks
+inline constexpr int16_t PAR_COLD_SPINDLE_TEMP = 258;      // Fahrenheit
+inline constexpr int16_t PAR_COLD_SPINDLE_DAYS = 259;
+inline constexpr int16_t PAR_AUTO_DOOR_PAUSE = 292;        // ticks before the closing bump
+inline constexpr int16_t PAR_AUTO_DOOR_BUMP = 293;         // ticks of the closing bump

@@ -30,14 +30,9 @@ extern std::atomic<int16_t> aux_axis_wait;
 extern std::atomic<uint8_t> hold_to_run_input;  // controller status byte; bit 0 the hold-to-run key asks for a hold  // non-zero while an auxiliary-axis or coolant-spigot move runs
 
 // Run-time words of the executor that act on the machine functions.
-void execute_aux_axis_word();                // 'B': moves an auxiliary axis
 void set_spindle_tool_number(int16_t tool);  // 't': the tool in the spindle without a change
 
 void set_spindle_tool_number_direct(int16_t tool);  // 't' for tool changer type 9
-// The tool carousel to a pocket: absolutely (mode 0) or by the shortest signed difference (mode 2).
-void step_carousel(int16_t pocket, int16_t mode);
-// Queues the carousel move to a pocket's angle the shorter way round.
-void move_carousel_to_pocket(int16_t pocket, int16_t mode);
 
 // value plus (G43) or minus (G44) the length geometry and wear of the tool the H word names;
 // unchanged under G49, without H or for an offset number above 200. With 0: the active offset.

@@ -34,8 +34,6 @@ std::atomic<int16_t> axis_fault_words[10];
 std::atomic<int16_t> aux_axis_wait;
 // PENDING: the controller reports the hold-to-run key in bit 0.
 std::atomic<uint8_t> hold_to_run_input;
-// PENDING: move the auxiliary axis of the record at the read index (alarms 357, 352, 353).
-void execute_aux_axis_word() {}
 // PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
 void set_spindle_tool_number(int16_t) {}
 
@@ -65,7 +63,3 @@ void reset_machine_service_words() {
 
 // PENDING: the tool in the spindle of tool changer type 9 without a change.
 void set_spindle_tool_number_direct(int16_t) {}
-// PENDING: queue the carousel axis move to the pocket.
-void step_carousel(int16_t, int16_t) {}
-// PENDING: queue the carousel move to the pocket's angle the shorter way round.
-void move_carousel_to_pocket(int16_t, int16_t) {}

@@ -13,6 +13,7 @@
 #include "executive/display_keys.h"
 #include "executive/display_update.h"
 #include "executive/executive_services.h"
+#include "executive/machine_keys.h"
 #include "executive/global_keys.h"
 #include "executive/jog_away.h"
 #include "executive/key_codes.h"
@@ -146,7 +147,7 @@ void run_main_loop_pass() {
   service_second_remote_jog_handle();
 
   // 15. machine keys
-  if (current_key) handle_machine_keys(current_key);
+  if (current_key) handle_machine_keys();
   current_key = 0;
 
   // 16. a pass with a key restarts the screen-saver delay

@@ -2,6 +2,7 @@
 // in which no tick passed does only the checks. Deadlines are compared with
 // "at or after", so a deadline that a slow pass jumps over still fires once.
 #include "executive/periodic_service.h"
+#include "executive/jog_away.h"
 
 #include "diagnostics/data_collection.h"
 #include "diagnostics/tool_load.h"
@@ -158,10 +159,10 @@ static void service_aux_axis(int16_t elapsed, int32_t now) {
     serial_receive_queue(0);
     return;
   }
-  run_aux_axis_step(elapsed);
+  run_aux_axis_link(elapsed);
   const int16_t status_mode = now - aux_command_tick < 16 ? 2 : 1;
   poll_serial_status_line(status_mode, status_mode);
-  if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) jog_aux_axis_by_handle();
+  if ((operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) && aux_jog_letter) jog_aux_axis_by_handle(int16_t(jog_axis == JOG_AXIS_AUX_C ? 0 : jog_axis - 5));
 
   if (aux_axis_state[0] != -3) {
     aux_link_deadline = 0;
@@ -228,6 +229,7 @@ int16_t run_periodic_service() {
     display_update_mask = int16_t(display_update_mask | 0x20);
   service_real_time_clock();  // 3
   run_supervision_scan(elapsed);  // 4
+  step_jog_return();  // the jog-away return has no other caller: it advances on every pass
   if (common_switch_1() & CS1_SAFETY_CIRCUIT)  // 5
     supervise_door();
   else

@@ -322,7 +322,7 @@ int16_t reset_control() {
   clear_startup_step_bytes();
   if (digital_spindle_drive()) controller_spindle_parameter = par<179>();  // 37
 
-  leave_mf_mode();                                  // 38
+  reset_jog_away();                                 // 38
   if constexpr (is_mill) {
     manual_tool_change_prompt(0);
     if (tool_changer_type() == 10)

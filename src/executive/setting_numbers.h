@@ -131,3 +131,9 @@ inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID 
 
 // --- settings the disk transfers read ---
 inline constexpr int16_t SETTING_CONNECTION_TYPE = 134;  // 0 FLOPPY, 1 NET, 2 ZIP, 3 HARD, 4 COMFLASH: the device DISK DIR names
+// Manual machine operation: the lock-outs of the machine keys.
+inline constexpr int16_t SETTING_FRONT_PANEL_LOCK = 6;
+inline constexpr int16_t SETTING_DRY_RUN_LOCK_OUT = 16;
+inline constexpr int16_t SETTING_OPT_STOP_LOCK_OUT = 17;
+inline constexpr int16_t SETTING_BLOCK_DELETE_LOCK_OUT = 18;
+inline constexpr int16_t SETTING_TOOL_RELEASE_LOCK_OUT = 76;

@@ -51,6 +51,7 @@ inline constexpr int32_t CS3_CONCURRENT_SPINDLE = 0x200;        // CONCURRENT SP
 inline constexpr int32_t CS3_CABINET_TEMPERATURE = 0x1000;       // the cabinet temperature is read and shown
 inline constexpr int32_t CS3_SPIN_MOTOR_OTEMP_NC = 0x4000;       // SPIN MOTOR OTEMP NC (the spindle motor's overheat switch)
 inline constexpr int32_t CS3_AIR_DRIVE_SHUTTLE = 0x8000;         // AIR DRIVE SHUTTLE
+inline constexpr int32_t CS3_ZELK_REMOTE_JOG_HDL = 0x2000;      // ZELK REMOTE JOG HDL
 inline constexpr int32_t CS3_GIMBAL_SPINDLE = 0x10000;           // GIMBAL SPINDLE
 inline constexpr int32_t CS3_NO_MFIN_CHECK_AT_POWER_UP = 0x20000;  // NO MFIN CHK ON P-UP
 inline constexpr int32_t CS3_DEL_Y_SWITCH_ENABLE = 0x40000;       // DEL:Y SWITCH ENABLE
@@ -106,3 +107,8 @@ inline constexpr int32_t CS2_ALIAS_M_PROGRAM_RESTART = 0x4000000;  // ALIAS M PR
 inline constexpr int32_t CS4_ALIAS_M_GRAPHICS = 0x1;             // ALIS M GRPHC (M-code macros run on the GRAPHICS display)
 // --- bits the disk transfers read ---
 inline constexpr int32_t CS2_FLOPPY_ENABLE = 0x200000;           // FLOPPY ENABLE (disk transfers allowed)
+
+// Manual machine operation.
+inline constexpr int32_t CS2_NO_Z_HOME_IN_TL_CHG = 0x40;       // NO Z HOME IN TL CHG
+inline constexpr int32_t CS2_TL_CHG_RECOV_KEYPAD = 0x400000;   // TL CHG RECOV KEYPAD: KPOFF is the recovery key
+inline constexpr int32_t CS2_AUX_JOG_NACC = 0x2000000;         // AUX JOG NACC

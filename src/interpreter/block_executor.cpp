@@ -14,6 +14,7 @@
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
 #include "executive/machine_parameters.h"
+#include "executive/home_actions.h"
 #include "executive/machine_services.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
@@ -487,7 +488,7 @@ void service_block_interpreter() {
 void execute_queued_word() {
   motion_block_rec& r = read_record();
   switch (r.letter) {
-    case 'B': execute_aux_axis_word(); break;
+    case 'B': execute_aux_axis_block(); break;
     case 'G': execute_queued_gcode(r.code); break;
     case 'H': execute_home_block(); break;
     case 'J': execute_jog_block(); break;

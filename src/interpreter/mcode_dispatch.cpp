@@ -17,6 +17,7 @@
 #include "executive/devices/nuv.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
+#include "executive/home_actions.h"
 #include "executive/machine_services.h"
 #include "executive/mode_words.h"
 #include "executive/operator_actions.h"

@@ -251,7 +251,7 @@ void execute_m_block(int16_t code) {
     case 79:
       if (read_skip_input(-1) != -1) post_alarm(ALARM_SKIP_SIGNAL_NOT_FOUND);
       return;
-    case 80: run_auto_door_step(); return;
+    case 80: execute_auto_door_block(); return;
     case 83:
       write_output_relay_hw(OUTPUT_AIR_BLAST, 1);
       if (r.value > 0) post_value(controller_air_blast_time, r.value);

@@ -12,6 +12,8 @@
 int16_t pallet_changer_needs_recovery();
 // Types 4 and 5 outside the debug display mode: alarm 952 and -1 when input 27 or 28 is on; else 0.
 int16_t check_lift_frame_position();
+// The recovery key of pallet changer types 3-5: -1 refused (alarm or not ready), else the recovery start; then its page.
+void enter_pallet_recovery(int16_t start);
 // The PALLET READY key of changer types 3 to 5, with its recovery hand-over.
 void pallet_ready_action(int16_t flag);
 // The PALLET READY key of changer type 2.
@@ -35,6 +37,7 @@ int16_t get_pallet_at_machine();
 int16_t read_pallet_variable(int32_t n, float* value);
 // A write of one of them (#7501-#7506 through the scheduler's load order); 0 or -1.
 int16_t write_pallet_variable(int32_t n, int32_t value);
+int16_t get_next_pallet();  // the pallet the schedule loads next
 // 1 for the lift-frame changers (types 4 and 5), else 0.
 inline int16_t is_lift_frame_pallet_changer() {
   int16_t t = pallet_changer_type();

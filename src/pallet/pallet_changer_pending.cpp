@@ -76,3 +76,7 @@ int16_t read_pallet_variable(int32_t, float* value) {
 }
 // PENDING: set_pallet_load_order for #7501-#7506; store the status, program number or usage count.
 int16_t write_pallet_variable(int32_t, int32_t) { return 0; }
+// PENDING: the pallet recovery of types 3-5 and its page.
+void enter_pallet_recovery(int16_t) {}
+// PENDING: the next pallet of the pallet schedule.
+int16_t get_next_pallet() { return 0; }

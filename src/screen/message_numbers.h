@@ -145,3 +145,14 @@ inline constexpr int16_t MESSAGE_FLOPPY_NOT_ENABLED = 120;   // "FLPY NOT ENBLED
 inline constexpr int16_t MESSAGE_FILE_NAME_REQUIRED = 121;   // "FILE NAME REQ"
 inline constexpr int16_t MESSAGE_FILE_DELETE = 153;          // "FILE DELETE"
 inline constexpr int16_t MESSAGE_SORTING = 170;              // "SORTING..."
+
+// Manual machine operation: jog selection, cycle start, machine keys, automatic door.
+inline constexpr int16_t MESSAGE_MACHINE_LOCKED = 21;      // "MACHINE LOCKED"
+inline constexpr int16_t MESSAGE_SHUTTLE_IN = 55;          // "SHUTTLE IN"
+inline constexpr int16_t MESSAGE_AUX_AXIS_BUSY = 95;       // "AUX AXIS BUSY"
+inline constexpr int16_t MESSAGE_NOT_IN_DRYRUN = 96;       // "NOT IN DRYRUN"
+inline constexpr int16_t MESSAGE_REQUIRED = 112;           // "REQUIRED" (after "TNNN ")
+inline constexpr int16_t MESSAGE_ARM_NOT_AT_ORGN = 150;    // "ARM NOT AT ORGN"
+inline constexpr int16_t MESSAGE_DOOR_NOT_CLOSED = 158;    // "DOOR NOT CLOSED"
+inline constexpr int16_t MESSAGE_DOOR_IS_CLOSED = 168;     // "DOOR IS CLOSED"
+inline constexpr int16_t SETUP_WARMUP_WARNING = 33;        // setup texts 33-37: the cold-machine warning's five lines

@@ -19,6 +19,7 @@
 #include "executive/devices/door_hold.h"
 #include "executive/devices/door_interlock.h"
 #include "executive/global_keys.h"
+#include "executive/executive_services.h"
 #include "executive/jog_away.h"
 #include "executive/devices/lube_monitor.h"
 #include "executive/machine_keys.h"
@@ -126,7 +127,7 @@ int16_t condition_word() {
 }
 
 int16_t hold_word() {
-  if (feed_hold_flag || mf_hold_flag) {
+  if (feed_hold_flag || jog_away_state != 0) {
     if (door_hold_active) return (common_switch_4() & CS4_SAFETY_SWITCH) ? ST_SAFETY_HOLD : ST_DOOR_HOLD;
     int16_t glyph = blink_status_glyph(1);
     return glyph >= 0 ? glyph : ST_FEED_HOLD;

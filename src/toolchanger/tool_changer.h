@@ -115,5 +115,15 @@ void queue_tool_clamp_step();             // M86: the same with device 10155
 void queue_z_target_block(int32_t z);     // a Z positioning block to z; z becomes the Z target
 void finish_tool_changer_program();       // type 10: the end-of-program step
 
+// Services the manual machine keys and cycle start call.
+int16_t check_tool_changer_home();         // 0 when the changer stands home; -1 refused (its message shown)
+// The manual tool-changer step of the keys: 0 orient (KSPINO), 1 forward, -1 reverse.
+void manual_tool_changer_step(int16_t direction);
+// The recovery key of a changer with its own recovery (types 5 to 8 and 10): its prompt and recovery step.
+void enter_tool_changer_recovery(int16_t type);
+// -1 when Z may not move now because of the tool changer (its message shown), else 0.
+int16_t check_z_tool_interlock();
+void queue_tc_door_step();  // device 10163: the changer's air door opens before a carousel move
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

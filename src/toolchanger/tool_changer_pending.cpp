@@ -172,3 +172,14 @@ void finish_tool_changer_program() {}
 // PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
 // answers and the moves that bring the changer back home.
 void run_tool_changer_recovery() {}
+
+// PENDING: the changer's home check: its switches and sequence words, with its message.
+int16_t check_tool_changer_home() { return 0; }
+// PENDING: the manual carousel or orient step of the fitted changer.
+void manual_tool_changer_step(int16_t) {}
+// PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
+void enter_tool_changer_recovery(int16_t) {}
+// PENDING: the changer's Z interlock: Z may not leave while the changer stands in.
+int16_t check_z_tool_interlock() { return 0; }
+// PENDING: the air door step of the changer (device 10163).
+void queue_tc_door_step() { queue_device_180(10163, 0); }

@@ -9,6 +9,7 @@
 #include "diagnostics/address_map.h"
 #include "executive/alarms.h"
 #include "executive/devices/door_hold.h"
+#include "executive/executive_services.h"
 #include "executive/jog_away.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"

@@ -8,6 +8,7 @@
 #include "executive/supervision.h"
 #include "interpreter/execution.h"
 #include "screen/status_bar.h"
+#include "../support/ticker.h"
 
 struct global_keys : exec_core_test {
   void SetUp() override {
@@ -76,6 +77,8 @@ TEST_F(global_keys, FeedCoupledToSpindle) {
 TEST_F(global_keys, FourthAxisKeysSwitchTheAxisFirst) {
   operating_mode = MODE_JOG;
   jog_lock = -1;  // a locked jog does not wait the third of a second
+  // A new axis letter ends the locked jog of the other axis; that press waits its third of a second.
+  ticker clock;
   handle_global_keys(KJOGBP);
   EXPECT_EQ(fourth_axis_select, 4);
   EXPECT_EQ(last_jog_axis, 'B');

@@ -1,0 +1,240 @@
+// Cycle start and its conditions (CNC thread). CYCLE START refuses with a
+// message while the machine may not run, then either releases a handle axis
+// selection, resumes a program standing at a single-block stop or a hold, or
+// starts a new cycle from the program pointer. The checks of a real start
+// include the cold-machine warning, shown at most once per power-on: the
+// machine is cold when the days since the last power-off (from the
+// battery-backed power-off date) reach COLD SPINDLE DAYS or the cabinet is
+// below COLD SPINDLE TEMP.
+#include "executive/cycle_start.h"
+
+#include <cstdlib>
+
+#include "config.h"
+#include "emulator/date_time.h"
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/bbu_layout.h"
+#include "executive/controller_registers.h"
+#include "executive/cycle_state.h"
+#include "executive/devices/beacon.h"
+#include "executive/devices/coolant.h"
+#include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/io_numbers.h"
+#include "executive/jog_selection.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/mode_words.h"
+#include "executive/periodic_service.h"
+#include "executive/reset.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "executive/units.h"
+#include "executive/spindle.h"
+#include "executive/execution_reset.h"
+#include "interpreter/block_executor.h"
+#include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/run_control.h"
+#include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
+#include "pallet/pallet_changer.h"
+#include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
+#include "toolchanger/tool_changer.h"
+
+int16_t single_block_switch;
+int16_t cold_by_calendar;
+int16_t cold_by_temperature;
+std::atomic<int32_t> controller_indexer_status;
+int16_t run_state;
+int16_t cycle_running;
+
+namespace {
+
+constexpr int32_t indexer_window = 1000;  // axis units (1 degree) around an index position
+
+int16_t refuse(int16_t message) {
+  show_message(get_message_text(message), 0);
+  return 0;
+}
+
+bool run_mode() {
+  return operating_mode == MODE_MEM || operating_mode == MODE_MDI || operating_mode == MODE_DNC ||
+         (operating_mode == MODE_EDIT && current_display == DISPLAY_GRAPHICS);
+}
+
+// One axis on the handle, or the V jog of X, Y and Z together.
+bool handle_selection_only() {
+  int16_t sum = 0;
+  for (int16_t s : axis_jog_states) sum = int16_t(sum + s);
+  const int16_t xyz_v = int16_t(vector_jog_active + axis_jog_states[0] + axis_jog_states[1] + axis_jog_states[2]);
+  return sum == 1 || (vector_jog_active && xyz_v == 4);
+}
+
+// The spindle turns (input 83 off its stopped level) while no direction is commanded.
+bool spindle_turns_uncommanded() {
+  const int16_t stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0;
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) == stopped_level) return false;
+  const uint32_t word = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
+  return (word & 0x6) == 0;
+}
+
+bool cold_by_days() {
+  const int32_t limit = par<PAR_COLD_SPINDLE_DAYS>();
+  const uint8_t* off = bbu_array<uint8_t>(bbu::power_off_fields);
+  // Sound form: no recorded power-off date, or no day limit, is no calendar reason.
+  if (limit <= 0 || off[2] == 0 || off[3] == 0 || off[3] > 12) return false;
+  update_clock_rec(false);
+  const int32_t days = days_since_power_off(off[2], off[3], off[4], int16_t(clock_working.day),
+                                            int16_t(clock_working.month + 1), int16_t(clock_working.year % 100));
+  return days >= limit;
+}
+
+// A new cycle from the program pointer (step 11).
+void start_new_cycle() {
+  this_cycle_time = 0;
+  if (run_state == 1) reset_program_execution();
+  clear_execution_wait_flags();
+  set_cycle_start_position();
+  track_run_position(1);
+  read_ahead_running = 1;
+  read_ahead_state = READ_BLOCK;
+  word_block_pending.store(0);
+  single_block_stop.store(1);
+  run_state = 1;
+  hold_request.store(0);
+  execution_state.store(0);
+}
+
+}  // namespace
+
+int32_t days_since_power_off(int16_t off_day, int16_t off_month, int16_t off_year, int16_t day, int16_t month,
+                             int16_t year) {
+  // Years from 2000 on; a two-digit year below the stored one has wrapped past 99.
+  if (year < off_year) year = int16_t(year + 100);
+  clock_rec from{}, to{};
+  from.day = off_day;
+  from.month = off_month - 1;
+  from.year = 100 + off_year;
+  to.day = day;
+  to.month = month - 1;
+  to.year = 100 + year;
+  const int64_t seconds = clock_to_seconds(&to, nullptr) - clock_to_seconds(&from, nullptr);
+  return int32_t(seconds / 86400);
+}
+
+int16_t start_cycle() {
+  // 1-5. The machine must be able to run.
+  if (machine_ready.load() == 0) return refuse(MESSAGE_SERVO_IS_OFF);
+  if (alarm_count != 0) return refuse(MESSAGE_ALARM_ON);
+  if (!run_mode()) return refuse(MESSAGE_WRONG_MODE);
+  if (require_axes_zeroed()) return 0;
+  if constexpr (is_mill)
+    if (check_lift_frame_position()) return 0;
+  // 6. A handle axis selection is only released; the next start runs.
+  if (!handle_selection_only()) {
+    // 7. The checks of a real start.
+    if (check_cycle_start_conditions() < 0) return 0;
+    // 8. SINGLE BLOCK just switched off.
+    if (single_block_switch == 1) {
+      single_block_switch = 0;
+      clear_display_update_bit(4);
+    }
+    bool resume = false;
+    if (single_block_stop.load() < 0) {
+      // 9. One more block from a single-block stop.
+      apply_manual_spindle_command();
+      single_block_stop.store(0);
+      if (executing_block_state.load() == EXECUTING_SINGLE_BLOCK_END) {
+        execution_state.store(0);
+        executing_block_state.store(0);
+      }
+      resume = true;
+    } else if (execution_state.load() > 0 && motion_queue_count.load() - motion_queue_sent_count.load() > 0) {
+      // 10. From a hold with blocks still queued.
+      if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
+      execution_state.store(0);
+      resume = true;
+    }
+    if (resume) {
+      hold_request.store(0);
+      in_position_stop.store(0);
+    } else if (is_program_cycle_active() == 0) {
+      // 11. A new cycle; the spindle must not turn on its own.
+      if (spindle_turns_uncommanded()) {
+        post_alarm(ALARM_SPINDLE_TURNING);
+        return 0;
+      }
+      start_new_cycle();
+    } else if (!(single_block_switch == -1 && !(program_flag_word & 1)) && is_machine_busy()) {
+      return refuse(MESSAGE_WAIT_OR_RESET);
+    }
+    // 12.
+    apply_manual_spindle_command();
+    if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
+  } else {
+    for (int16_t& s : axis_jog_states) s = 0;
+    vector_jog_active = 0;
+  }
+  // 13.
+  cycle_running = 1;
+  if constexpr (is_mill) {
+    manual_tool_change_prompt(4);
+    side_mount_sequencer_busy = 0;
+  }
+  set_beacon_state(1);
+  return 0;
+}
+
+int16_t check_cycle_start_conditions() {
+  // 1. A start into a running motion skips the checks.
+  if (is_machine_busy()) return 0;
+  // 2-3. The spindle and the tool changer.
+  if (check_spindle_free()) return -1;
+  if constexpr (is_mill)
+    if (check_tool_changer_home()) return -1;
+  int16_t result = 0;
+  // 4. Through-spindle coolant pressure.
+  if (!(common_switch_2() & (0x1000000 | 0x40000)) && read_input(INPUT_LOW_TSC_PRESSURE) &&
+      get_setting(SETTING_COOLANT_OVERRIDE) == 1) {
+    post_alarm(ALARM_LOW_TSC_PRESSURE);
+    result = -1;
+  }
+  // 5. An indexer on A must stand on an index position.
+  const int32_t spacing = par<PAR_A_INDEXER_INCREMENT>();
+  if (spacing > 1 && !(par<PAR_A_SWITCHES>() & SW_DISABLED)) {
+    const int32_t a = counts_to_units(axis_position_regs[3][0].load(), 3) % spacing;
+    const int32_t off = a < 0 ? a + spacing : a;
+    const bool on_index = off <= indexer_window || spacing - off <= indexer_window;
+    if (!on_index || !(controller_indexer_status.load() & CONTROLLER_INDEXER_IN_POSITION)) {
+      post_alarm(ALARM_INDEXER_OUT_OF_POSITION);
+      result = -1;
+    }
+  }
+  // 6. The cold machine: the warning once per power-on refuses this start.
+  if (cold_by_days()) cold_by_calendar = 1;
+  if (cabinet_temp_f < par<PAR_COLD_SPINDLE_TEMP>()) cold_by_temperature = 1;
+  if ((cold_by_calendar || cold_by_temperature) && warm_up_warning_flag.load() == 0) {
+    show_warmup_warning();
+    warm_up_warning_flag.store(1);
+    result = -1;
+  }
+  return result;
+}
+
+void reset_cycle_start_words() {
+  single_block_switch = 0;
+  cold_by_calendar = 0;
+  cold_by_temperature = 0;
+  controller_indexer_status.store(0);
+}
+
+void reset_cycle_state_words() {
+  run_state = 0;
+  cycle_running = 0;
+}
