@@ -37,6 +37,7 @@ struct machine_test : ::testing::Test {
       w->store(0);
     for (auto& w : controller_status_words) w.store(0);
     for (auto& w : axis_status_words) w.store(0);
+    for (auto& z : axis_zeroed) z.store(0);  // no axis zeroed until a test says so
     second_board_present.store(0);
     prepare_controller_command(0);
     controller_mailbox.pending.store(0);

@@ -43,7 +43,7 @@ TEST_F(machine_service, StalledPassAddsTheElapsedTicks) {
   EXPECT_EQ(operation_time, 10);
   EXPECT_EQ(ready_time, 10);
   EXPECT_EQ(no_tick_passes, -10);
-  EXPECT_EQ(alarm_count, 0);
+  EXPECT_EQ(alarm_count, 0) << "first alarm " << (alarm_count ? alarm_list[0] : 0);
 }
 
 TEST_F(machine_service, ThreeThousandAndOnePassesWithoutATickRaise112) {
