@@ -47,9 +47,9 @@ inline bool alarm_posted(int32_t n) {
 inline void keep_ticking() { static ticker running; }
 
 // The battery-backed image emptied, settings for inch with the macro option,
-// and the empty program store.
-inline void fresh_program_store(bool metric = false, bool macro = true) {
-  keep_ticking();
+// and the empty program store. Suites that share a test program with others
+// use it directly: it starts no ticker.
+inline void empty_program_store(bool metric = false, bool macro = true) {
   std::memset(bbu_image, 0, bbu_area_size);
   set_metric(metric);
   set_macro_option(macro);
@@ -63,6 +63,12 @@ inline void fresh_program_store(bool metric = false, bool macro = true) {
   clear_program_memory();
   directory_checked = 0;
   clear_alarms();
+}
+
+// The same with the tick counter kept running for the whole test program.
+inline void fresh_program_store(bool metric = false, bool macro = true) {
+  keep_ticking();
+  empty_program_store(metric, macro);
 }
 
 inline void type_input(const char* text) {

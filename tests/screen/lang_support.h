@@ -10,6 +10,8 @@
 
 #include "config.h"
 #include "emulator/memory_images.h"
+#include "executive/alarms.h"
+#include "screen/format.h"
 #include "screen/fonts.h"
 
 // Writes one 8 x 14 font of character set 0 (codes 32..1169, blank glyphs)
@@ -50,6 +52,27 @@ inline std::vector<uint8_t> read_binary(const std::string& name) {
 
 inline std::string generated(const std::string& file) {
   return std::string(ZELK_BINARY_DIR) + "/resources/" + config_name + "/" + file;
+}
+
+// The five version digits a language file carries ("16.01" of "VER M16.01X" as "1601").
+inline std::string version_prefix() {
+  const char* v = get_version_text();
+  return {v[4], v[5], v[6], v[8], v[9]};
+}
+
+// A generated test block whose language letters (bytes 10 and 11) name code.
+inline std::string test_block(const char* file, const char* code) {
+  std::vector<uint8_t> b = read_binary(generated(file));
+  b[10] = uint8_t(code[0]);
+  b[11] = uint8_t(code[1]);
+  return std::string(b.begin(), b.end());
+}
+
+// How often alarm n stands in the alarm history.
+inline int history_count(int16_t n) {
+  int count = 0;
+  for (int i = 0; i < alarm_history_size; ++i) count += alarm_history[i] == n;
+  return count;
 }
 
 inline uint32_t be32(const uint8_t* p) {

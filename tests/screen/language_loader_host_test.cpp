@@ -34,25 +34,6 @@
 
 namespace {
 
-std::string version_prefix() {
-  const char* v = get_version_text();
-  return {v[4], v[5], v[6], v[8], v[9]};
-}
-
-// A generated test block whose language letters (bytes 10 and 11) name code.
-std::string test_block(const char* file, const char* code) {
-  std::vector<uint8_t> b = read_binary(generated(file));
-  b[10] = uint8_t(code[0]);
-  b[11] = uint8_t(code[1]);
-  return std::string(b.begin(), b.end());
-}
-
-int history_count(int16_t n) {
-  int count = 0;
-  for (int i = 0; i < alarm_history_size; ++i) count += alarm_history[i] == n;
-  return count;
-}
-
 void estop(bool on) {
   const uint32_t bit = 1u << (31 - input_bit_map[INPUT_EMERGENCY_STOP]);
   if (on) input_word.fetch_or(bit);

@@ -18,24 +18,6 @@
 
 namespace {
 
-// The empty program store of fresh_program_store, without its ticker that
-// would run on for the other suites of this program.
-inline void empty_program_store() {
-  std::memset(bbu_image, 0, bbu_area_size);
-  set_metric(false);
-  set_macro_option(true);
-  operating_mode = MODE_MEM;
-  current_display = DISPLAY_PROGRAM;
-  program_memory_size = default_program_memory_size();
-  std::memset(program_flags, 0, sizeof program_flags);
-  screen_line_count = 0;
-  cursor_line = 0;
-  clear_input_line();
-  clear_program_memory();
-  directory_checked = 0;
-  clear_alarms();
-}
-
 // The stored programs and the directory block, to see that a load changed
 // nothing (the free room behind the programs may hold what it read).
 std::vector<uint8_t> whole_store_image() {

@@ -32,24 +32,6 @@
 
 namespace {
 
-// The empty program store of fresh_program_store, without its ticker that
-// would run on for the other suites of this program.
-inline void empty_program_store() {
-  std::memset(bbu_image, 0, bbu_area_size);
-  set_metric(false);
-  set_macro_option(true);
-  operating_mode = MODE_MEM;
-  current_display = DISPLAY_PROGRAM;
-  program_memory_size = default_program_memory_size();
-  std::memset(program_flags, 0, sizeof program_flags);
-  screen_line_count = 0;
-  cursor_line = 0;
-  clear_input_line();
-  clear_program_memory();
-  directory_checked = 0;
-  clear_alarms();
-}
-
 namespace fsys = std::filesystem;
 
 // Program text lines handed to the loader directly (blanks kept as typed).
@@ -66,6 +48,7 @@ int16_t line_source(int16_t mode, int16_t) {
 
 struct HostDiskTransfer : fs_test::FileServerTest {
   slow_ticker clock;
+  decltype(file_transfer_state.destination_device) saved_destination{};
   void SetUp() override {
     fs_test::FileServerTest::SetUp();
     reset_control_ram();
@@ -79,9 +62,11 @@ struct HostDiskTransfer : fs_test::FileServerTest {
     std::strcpy(file_board_version_text, "12.01");
     exec_core_test::parameter(209, CS2_FLOPPY_ENABLE);
     fsys::create_directories(root / "harddrive");
+    saved_destination = file_transfer_state.destination_device;
     file_transfer_state.destination_device = DEVICE_HARD_DRIVE;  // the device of every transfer here
   }
   void TearDown() override {
+    file_transfer_state.destination_device = saved_destination;  // the next suite's device stays its own
     clear_key_queue();
     fs_test::FileServerTest::TearDown();
   }
