@@ -57,7 +57,7 @@ bool any_saved_word_moving() {
   return false;
 }
 
-// Part 0 puts back X and Y, part 1 puts back Z.
+// With 0 puts back X and Y, with 1 puts back Z.
 void restore_targets(int16_t part) {
   jog_away_axes_moving = any_saved_word_moving() ? 1 : 0;
   const int16_t first = part == 0 ? 0 : 2, last = part == 0 ? 1 : 2;
