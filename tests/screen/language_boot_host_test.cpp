@@ -21,6 +21,7 @@
 #include "executive/settings_access.h"
 #include "executive/stored_tables.h"
 #include "lang_support.h"
+#include "language_host_support.h"
 #include "pages_support.h"
 #include "screen/format.h"
 #include "screen/language_boot.h"
@@ -32,23 +33,12 @@
 
 namespace {
 
-struct HostLanguageBoot : fs_test::FileServerTest {
-  slow_ticker clock;
+struct HostLanguageBoot : host_language_test {
   void SetUp() override {
-    fs_test::FileServerTest::SetUp();
-    pages_test::fresh_pages();
-    reset_abort_word.store(0);
-    clear_key_queue();
-    get_boot_info()->boot_loader_flag = 2;  // no update to resume
-    file_board_type = 2;
-    file_board_version_major = 12;
-    file_board_version_minor = 1;
-    init_file_request_slots();
-    flush_file_requests();
+    host_language_test::SetUp();
     // The language area emptied: no block registers.
     std::memset(flash_image, 0, get_flash_end());
   }
-  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "usb" / name, content); }
   // The next start: the built-in blocks placed again, then the start-up choice.
   static void next_start() {
     load_languages_from("languages-none");

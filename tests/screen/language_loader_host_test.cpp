@@ -22,6 +22,7 @@
 #include "executive/io_numbers.h"
 #include "executive/key_codes.h"
 #include "lang_support.h"
+#include "language_host_support.h"
 #include "pages_support.h"
 #include "screen/format.h"
 #include "screen/lang_texts.h"
@@ -40,26 +41,15 @@ void estop(bool on) {
   else input_word.fetch_and(~bit);
 }
 
-struct HostLanguageLoader : fs_test::FileServerTest {
-  slow_ticker clock;
+struct HostLanguageLoader : host_language_test {
   void SetUp() override {
-    fs_test::FileServerTest::SetUp();
-    pages_test::fresh_pages();
-    reset_abort_word.store(0);
-    clear_key_queue();
-    get_boot_info()->boot_loader_flag = 2;  // no update to resume
-    file_board_type = 2;
-    file_board_version_major = 12;
-    file_board_version_minor = 1;
-    init_file_request_slots();
-    flush_file_requests();
+    host_language_test::SetUp();
     estop(true);
   }
   void TearDown() override {
     estop(false);
-    fs_test::FileServerTest::TearDown();
+    host_language_test::TearDown();
   }
-  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "usb" / name, content); }
   // Runs passes with the keys given, then key-less passes until the loader ends.
   int16_t run(std::initializer_list<int16_t> keys) {
     int16_t result = -1;
