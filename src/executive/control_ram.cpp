@@ -180,6 +180,8 @@
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
 #include "transfer/xmodem.h"
+#include "executive/task_executive.h"
+#include "executive/real_time_clock_page.h"
 #include "transfer/software_update.h"
 #include "pallet/pallet_changer.h"
 #include "toolchanger/tool_changer.h"
@@ -258,6 +260,8 @@ void reset_control_ram() {
   reset_spindle_words();
   reset_startup_words();
   reset_stored_table_words();
+  reset_task_executive_words();
+  reset_real_time_clock_page_words();
   reset_supervision_words();
   reset_timed_monitor_words();
   reset_cabinet_temperature_words();

@@ -28,6 +28,7 @@ inline constexpr int32_t SW_DISABLED = 0x08;
 inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
 inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
 inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
+inline constexpr int32_t SW_DIAMETER_PRG = 0x80000;  // LATHE: DIAMETER PRG (the axis is programmed in diameter)
 inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
 inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;
 inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);
