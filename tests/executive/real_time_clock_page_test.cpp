@@ -65,6 +65,21 @@ TEST_F(RealTimeClockPage, GoldenWithTheDateSelected) {
   EXPECT_EQ(pages_test::region_hash(0, 0, 720, 250), 14874141052127872552ull) << "golden hash of the page";
 }
 
+TEST_F(RealTimeClockPage, LeavingAFieldErasesItsFrame) {
+  pass(KDOWN);
+  pass();
+  ASSERT_NE(pages_test::px(300, 170), 255);
+  pass(KDOWN);  // on to the time: the date's frame goes
+  pass();
+  EXPECT_EQ(pages_test::px(300, 170), 255);
+  EXPECT_NE(pages_test::px(300, 200), 255);
+  pass(KHOME);  // no field: no frame left
+  pass();
+  EXPECT_EQ(pages_test::px(300, 170), 255);
+  EXPECT_EQ(pages_test::px(300, 200), 255);
+  EXPECT_EQ(pages_test::px(256, 190), 255);
+}
+
 TEST_F(RealTimeClockPage, HelpLinesWithoutAFieldAndInJog) {
   operating_mode = MODE_JOG;
   pass();
