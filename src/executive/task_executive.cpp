@@ -59,7 +59,7 @@ void task_start_trampoline() {
   task_executive_fatal(TASK_FATAL_TASK_ENDED);
 }
 
-// -1 when the task's pending flags release its wait.
+// True when the task's pending flags release its wait.
 bool wait_satisfied(const task_block_rec* t) {
   if (t->wait_kind == TASK_WAIT_ALL) {
     const uint32_t m = t->condition_masks[1];
