@@ -262,7 +262,9 @@ static int16_t step_run_soft_keys(int16_t device) {
 
 // Step 112: the last text of a plain page.
 static int16_t step_zkb_inactive(int16_t device) {
-  send_pendant_centred(device, 64, "ZKB inactive");
+  static constexpr char text[] = "ZKB inactive";
+  const int16_t n = int16_t(sizeof text - 1);
+  send_pendant_text(device, 64, int16_t((240 - 8 * n) / 2), n, 1, 1, 0, 0, text);
   return 0;
 }
 
