@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "exec_core_fixture.h"
+#include "executive/controller_registers.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/machine_parameters.h"
 #include "executive/remote_jog.h"
+#include "executive/units.h"
 #include "keypad_link_support.h"
 
 namespace pendant_test {
@@ -77,6 +79,13 @@ struct pendant_fixture : exec_core_test {
       keypad_test::decode({0xFD, 0x81, 0x01, 0xFD});
     }
     return out;
+  }
+  // The axis stands at counts (both measured positions), 1000 counts a unit.
+  static void axis_at(int16_t axis, int32_t counts) {
+    set_axis_parameter(KIND_RATIO, axis, 1000);
+    axis_unit_scale[axis] = 1000;
+    axis_position_regs[axis][0].store(counts);
+    axis_position_regs[axis][1].store(counts);
   }
   // Only the first n axes are in use.
   static void only_axes(int n) {
