@@ -15,6 +15,7 @@
 #include "executive/remote_jog.h"
 #include "executive/remote_jog_pages.h"
 #include "executive/spindle.h"
+#include "program/detokenizer.h"
 #include "keypad_link_support.h"
 #include "pendant_support.h"
 
@@ -119,6 +120,24 @@ TEST_F(remote_jog_pages, RunPageSendsOnlyChangedSwitchLabels) {
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0], "2,52 f1: [SINGL]");
   for (size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i].find("2,"), std::string::npos) << out[i];
+}
+
+// Program-view line frames (x 0) among frames.
+static int line_frames(const frames& out) {
+  int n = 0;
+  for (const std::string& f : out)
+    if (f.find(",0 f1:") != std::string::npos) ++n;
+  return n;
+}
+
+TEST_F(remote_jog_pages, ProgramLinesAreSentAgainAfterTheDisplayIsCleared) {
+  only_axes(3);
+  current_display = DISPLAY_POSITION;
+  EXPECT_EQ(line_frames(run_passes(40)), 8);
+  reselect_pendant_page();
+  const int16_t width = program_line_width;
+  EXPECT_EQ(line_frames(run_passes(40)), 8);  // the same lines on a cleared display
+  EXPECT_EQ(program_line_width, width);       // the control's own line width is kept
 }
 
 struct view_case {
