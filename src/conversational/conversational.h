@@ -15,3 +15,9 @@ void show_hint_window();  // redraws the hint window in full: frame drawn and in
 int16_t show_hint_text(const char* text, int16_t key);
 void show_cursor_keys_hint();  // how to move between tabs and enter one, with the exit legend
 int16_t conversational_page_number();   // the conversational page shown, 0 its first
+
+// --- what the remote jog handle's pages read of the conversational display ---
+int16_t conversational_tab();      // the selected top-level tab of the conversational tab list
+int16_t conversational_sub_tab();  // the selected nested tab
+int16_t conv_setup_tool();         // the tool of the conversational tool setup
+int16_t conv_setup_work_row();     // the work offset row of the conversational work setup

@@ -19,3 +19,11 @@ int16_t show_hint_text(const char*, int16_t key) { return key; }
 void show_cursor_keys_hint() {}
 // PENDING: the conversational display's page number; until its pages exist, the first.
 int16_t conversational_page_number() { return 0; }
+// PENDING: the selected top-level tab of the conversational page's tab list.
+int16_t conversational_tab() { return 0; }
+// PENDING: the selected nested tab of the conversational page's tab list.
+int16_t conversational_sub_tab() { return 0; }
+// PENDING: the tool of the conversational tool setup.
+int16_t conv_setup_tool() { return 1; }
+// PENDING: the work offset row of the conversational work setup.
+int16_t conv_setup_work_row() { return 0; }

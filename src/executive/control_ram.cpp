@@ -67,6 +67,7 @@
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
 #include "executive/remote_jog.h"
+#include "executive/remote_jog_pages.h"
 #include "executive/reset.h"
 #include "executive/spindle.h"
 #include "executive/startup.h"
@@ -254,6 +255,7 @@ void reset_control_ram() {
   reset_power_up_words();
   reset_reset_words();
   reset_remote_jog_words();
+  reset_remote_jog_page_words();
   reset_rotary_brake_words();
   reset_smoothness_words();
   reset_travel_limit_words();

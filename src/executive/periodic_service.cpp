@@ -28,6 +28,7 @@
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "executive/operator_actions.h"
+#include "executive/remote_jog_pages.h"
 #include "executive/reset.h"
 #include "executive/startup.h"
 #include "executive/stored_tables.h"
@@ -247,6 +248,7 @@ int16_t run_periodic_service() {
   run_conveyor_cycle(now);  // 14
   service_aux_axis(elapsed, now);  // 15-16
   count_ticks(elapsed);  // 17
+  feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19

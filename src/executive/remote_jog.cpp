@@ -13,6 +13,7 @@
 #include "executive/devices/keypad_link.h"
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
+#include "executive/remote_jog_pages.h"
 #include "executive/spindle.h"
 #include "toolchanger/tool_changer.h"
 
@@ -74,6 +75,7 @@ void init_pendant_devices() {
   }
   // The host board has no handwheel counter of its own: its count reads 0.
   handwheel_reference = (0 + 2) >> 2;
+  init_pendant_pages();
   keypad_link_devices[0] = 2;
 }
 

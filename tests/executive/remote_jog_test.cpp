@@ -172,7 +172,7 @@ TEST_F(remote_jog, SilentPendantTimesOutAfterFiftyTicks) {
 TEST_F(remote_jog, JogModeWithTheShuttleOffCentreGivesReasonSix) {
   set_pendant_enable_status(0);
   status(0, 1, 20, 0);
-  service_remote_jog_handle();  // MEM seen
+  pass_with_ack();  // MEM seen; the page's first command acknowledged
   status(0, 1, 30, 0);
   operating_mode = MODE_JOG;
   service_remote_jog_handle();
