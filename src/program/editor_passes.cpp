@@ -732,7 +732,9 @@ void reverse_signs() {
         }
         end += 2;
       }
-      if (cls == 2 || cls == 8) coded = uint8_t((code & 0x1F) | 0x40);
+      // A one-byte word becomes the integer word of its letter: an integer
+      // keeps its meaning (the letters that take no decimals stay valid).
+      if (cls == 2) coded = uint8_t((code & 0x1F) | 0xA0);
       p += encode_address_word(coded, -value, m + p);
     }
     at += m[at + 1];
