@@ -580,6 +580,7 @@ void answer_replace() {
   const int16_t key = get_pending_edit_key();
   if (key == 'A') {
     end_edit_prompt(0);
+    clear_input_line();
     start_replace_all();
     return;
   }
