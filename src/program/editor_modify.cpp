@@ -34,16 +34,6 @@ pass_fn edit_cancel_handler;
 
 namespace {
 
-// Input prompt texts of these commands (get_input_prompt_text).
-constexpr int16_t PROMPT_SEARCH_FOR = 1;
-constexpr int16_t PROMPT_REPLACEMENT = 2;
-constexpr int16_t PROMPT_DIRECTION = 3;
-constexpr int16_t PROMPT_REPLACE = 4;
-constexpr int16_t PROMPT_ADDRESS_CODES = 5;
-constexpr int16_t PROMPT_START_NUMBER = 9;
-constexpr int16_t PROMPT_INCREMENT = 10;
-constexpr int16_t PROMPT_RESOLVE = 11;
-constexpr int16_t PROMPT_RENUMBER_TOOL = 14;
 constexpr int16_t DEFAULT_START = 0;      // prompt_defaults entry of the start number
 constexpr int16_t DEFAULT_INCREMENT = 1;  // ... of the increment
 constexpr int16_t SEARCH_ITEM_FIND_AGAIN = 1;
@@ -106,7 +96,7 @@ void take_find_text() {
     return;
   }
   keep_input(search_text, search_text_size, &search_text_length);
-  prompt(PROMPT_DIRECTION);
+  prompt(INPUT_PROMPT_DIRECTION);
   clear_input_line();
   set_edit_prompt_handler(on_find_direction_key);
 }
@@ -124,7 +114,7 @@ int16_t search_and_ask_replace(int16_t (*find)(int16_t direction)) {
     clear_input_line();
     return 0;
   }
-  prompt(PROMPT_REPLACE);
+  prompt(INPUT_PROMPT_REPLACE);
   set_edit_prompt_handler(on_replace_answer_key);
   return -1;
 }
@@ -137,7 +127,7 @@ int16_t on_replace_direction_key() { return filter_find_direction(start_replace)
 
 void take_replacement_text() {
   keep_input(replace_text, replace_text_size, &replace_text_length);
-  prompt(PROMPT_DIRECTION);
+  prompt(INPUT_PROMPT_DIRECTION);
   clear_input_line();
   set_edit_prompt_handler(on_replace_direction_key);
 }
@@ -156,7 +146,7 @@ void take_replace_text() {
     return;
   }
   keep_input(search_text, search_text_size, &search_text_length);
-  prompt(PROMPT_REPLACEMENT);
+  prompt(INPUT_PROMPT_REPLACEMENT);
   clear_input_line();
   set_edit_prompt_handler(on_replacement_text_key);
 }
@@ -195,7 +185,7 @@ int16_t on_renumber_increment_key() {
     prompt_defaults[DEFAULT_INCREMENT][n] = 0;
     clear_input_line();
     if (selection_in_tail()) {
-      prompt(PROMPT_RESOLVE);
+      prompt(INPUT_PROMPT_RESOLVE);
       set_edit_prompt_handler(on_resolve_references_key);
     } else {
       start_renumber(-1);
@@ -214,7 +204,7 @@ int16_t on_renumber_start_key() {
   const int16_t key = get_pending_edit_key();
   if (key == KWRITE && input_line_length > 0) {
     pass_counter = input_line_decimal();
-    prompt(PROMPT_INCREMENT);
+    prompt(INPUT_PROMPT_INCREMENT);
     load_prompt_default(DEFAULT_INCREMENT);
     set_edit_prompt_handler(on_renumber_increment_key);
     return -1;
@@ -355,16 +345,13 @@ void find_next_tool_range() {
   if (t && t[1] >= '1' && t[1] <= '9') {
     int32_t tool = 0;
     for (const char* c = t + 1; *c >= '0' && *c <= '9' && tool < 100000; ++c) tool = tool * 10 + (*c - '0');
-    char number[prompt_default_size];
-    format_string(number, "%ld", tool * 100);
-    std::strncpy(prompt_defaults[DEFAULT_START], number, prompt_default_size - 1);
-    prompt_defaults[DEFAULT_START][prompt_default_size - 1] = 0;
+    format_string_n(prompt_defaults[DEFAULT_START], prompt_default_size, "%ld", tool * 100);
   }
   clear_input_line();
   if (tool_all) {
     renumber_tool_range();
   } else {
-    prompt(PROMPT_RENUMBER_TOOL);
+    prompt(INPUT_PROMPT_RENUMBER_TOOL);
     set_edit_prompt_handler(on_renumber_tool_key);
     edit_prompt_idle_calls = -1;
   }
@@ -396,7 +383,7 @@ int16_t on_reverse_letters_key() {
 void find_text_command() {
   search_backward = 1;
   search_text_length = 0;
-  prompt(PROMPT_SEARCH_FOR);
+  prompt(INPUT_PROMPT_SEARCH_FOR);
   clear_input_line();
   set_edit_prompt_handler(on_find_text_key);
 }
@@ -416,7 +403,7 @@ void find_and_replace_command() {
   }
   search_backward = 1;
   search_text_length = 0;
-  prompt(PROMPT_SEARCH_FOR);
+  prompt(INPUT_PROMPT_SEARCH_FOR);
   clear_input_line();
   set_edit_prompt_handler(on_replace_text_key);
 }
@@ -445,7 +432,7 @@ void renumber_all_lines_command() {
     say(MESSAGE_MEMORY_LOCKED);
     return;
   }
-  prompt(PROMPT_START_NUMBER);
+  prompt(INPUT_PROMPT_START_NUMBER);
   load_prompt_default(DEFAULT_START);
   set_edit_prompt_handler(on_renumber_start_key);
 }
@@ -487,7 +474,7 @@ void reverse_signs_command() {
     say(MESSAGE_MEMORY_LOCKED);
     return;
   }
-  prompt(PROMPT_ADDRESS_CODES);
+  prompt(INPUT_PROMPT_ADDRESS_CODES);
   clear_input_line();
   set_edit_prompt_handler(on_reverse_letters_key);
 }
@@ -624,13 +611,8 @@ int16_t replace_at_cursor(int16_t line, int16_t word) {
     if (locate_cursor_item(line, word, &item, &block) < 1) return -1;
     // A word the new letter cannot take (another item class, or a value out
     // of its range) stays as it is; the dialogue goes on.
-    const uint8_t code = m[item];
-    const uint8_t coded = uint8_t((code & 0xE0) | (replace_text[0] & 0x1F));
-    if (letter_class_table[code] == 0 || letter_class_table[coded] != letter_class_table[code] ||
-        (code >= 193 && code <= 218))
-      return 0;
-    int32_t value = get_item_value(m + item, code);
-    if (clamp_address_value(&value, coded) == 0) m[item] = coded;
+    uint8_t coded;
+    if (letter_replaceable(item, int16_t(replace_text[0] & 0x1F), &coded)) m[item] = coded;
     return 0;
   }
   const int32_t top = edit_position;

@@ -51,7 +51,6 @@ constexpr uint8_t CODE_N_BYTE = 'N' + 64;
 constexpr uint8_t CODE_N_INT = 'N' + 96;
 constexpr uint8_t CODE_P_BYTE = 'P' + 64;
 constexpr uint8_t CODE_P_INT = 'P' + 96;
-constexpr int16_t STATUS_REPLACING = 19;
 
 // The pattern and replacement of REPLACE ALL as tokenised items.
 uint8_t pass_pattern[block_line_buffer_size];
@@ -363,7 +362,7 @@ void count_replace_growth() {
   pass_scan_pos = 0;
   pass_finish = close_gap_and_end_pass;
   pass_edit_position = edit_position + pass_growth;
-  pass_count_column = int16_t(std::strlen(get_status_text(STATUS_REPLACING)) + 1);
+  pass_count_column = int16_t(std::strlen(get_status_text(ST_REPLACING)) + 1);
   pass_step = replace_pass;
   replace_pass();
 }
@@ -452,7 +451,7 @@ bool replace_in_block() {
 }
 
 void replace_pass() {
-  print_bottom(get_status_text(STATUS_REPLACING), 0);
+  print_bottom(get_status_text(ST_REPLACING), 0);
   while (pass_read_pos < pass_end && mem()[pass_read_pos] != 0) {
     if (!replace_in_block()) return;
     if (out_of_time()) return;
@@ -628,18 +627,22 @@ int32_t replace_letter_at(int32_t pos) {
 // --- pass ends ---
 
 void end_edit_pass() {
+  // No second end: the prompt handler's end below does not run it again.
+  pass_step = nullptr;
+  pass_finish = nullptr;
   edit_position += pass_edit_shift;
   pass_edit_shift = 0;
   keep_edit_position_in_program();
   draw_edit_lines(0);
   edit_prompt_idle_calls = 0;
   end_edit_prompt_handler();
-  pass_step = nullptr;
-  pass_finish = nullptr;
   request_edit_redraw(1);
 }
 
 void finish_edit_pass() {
+  // No second end: the prompt handler's end below does not run it again.
+  pass_step = nullptr;
+  pass_finish = nullptr;
   edit_position += pass_edit_shift;
   pass_edit_shift = 0;
   unmark_references();
@@ -647,8 +650,6 @@ void finish_edit_pass() {
   draw_edit_lines(0);
   edit_prompt_idle_calls = 0;
   end_edit_prompt_handler();
-  pass_step = nullptr;
-  pass_finish = nullptr;
   request_edit_redraw(1);
   if (after_pass_hook) after_pass_hook();
 }

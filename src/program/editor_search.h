@@ -101,6 +101,10 @@ int32_t short_value_key(int32_t v);  // a one-byte P value as a line number
 int32_t match_pattern_at(int32_t pos);
 int32_t match_letter_at(int32_t pos);
 int32_t replace_letter_at(int32_t pos);
+// True when the word at pos may take letter (1..26), with its new code: the
+// item class stays (O has only its plain form, only some letters have the
+// long form) and the value fits the new letter.
+bool letter_replaceable(int32_t pos, int16_t letter, uint8_t* new_code);
 void end_edit_pass();
 void close_gap_and_end_pass();
 void finish_edit_pass();

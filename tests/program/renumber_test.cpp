@@ -253,3 +253,24 @@ TEST_F(renumber, ReverseXAndYTwiceRestoresTheBytes) {
   EXPECT_EQ(memory(), before);
   expect_sound();
 }
+
+TEST_F(renumber, APassDroppedFromOutsideIsEndedFirst) {
+  // Leaving the edit page ends the prompt handler: the pass closes its gap first.
+  for (int stop : {40, 400}) {
+    fresh_program_store();
+    open(1000, {"G00"});
+    for (int i = 1; i <= 200; ++i) ASSERT_EQ(add_program_line(i % 3 ? "G01 X1." : "N" + std::to_string(i) + " GOTO" + std::to_string(i)), 0);
+    edit(1000);
+    renumber_all("10", "10");
+    const bytes numbered = memory();
+    renumber_all_lines_command();
+    answer(KWRITE, "5");
+    answer(KWRITE, "5");
+    step_pass(stop);
+    ASSERT_EQ(edit_prompt_handler, run_edit_pass) << stop;
+    end_edit_prompt_handler();
+    EXPECT_EQ(edit_prompt_handler, nullptr);
+    expect_unmarked_and_sound();
+    EXPECT_EQ(memory().size(), numbered.size()) << stop;
+  }
+}

@@ -214,43 +214,54 @@ TEST_F(search_replace, ReplaceAllStopsAtABlockThatWouldPassTheLimitAndKeepsEarli
   expect_sound();
 }
 
+// A slice ends at the first block (or, while counting, the first word) once
+// tick_count has passed the slice's deadline: the calls below give every
+// slice an expired deadline and check that it read no more than one block.
 TEST_F(search_replace, ReplaceAllOverThreeMegabytesRunsInSlicesAndAKeyAbortsIt) {
   open(1000, {"G00"});
   append_blocks("G01 X1. Y2. F10.", 150000);  // 18 bytes a block: 2.7 MB
   ASSERT_GT(memory_used_end, 2700000);
+  auto run_expired_slices = [](int limit) {
+    int calls = 0;
+    while (edit_prompt_handler == run_edit_pass && calls < limit) {
+      const int32_t before = pass_read_pos;
+      pass_deadline = tick_count.load() - 1;
+      pass_step();
+      ++calls;
+      if (edit_prompt_handler == run_edit_pass) {
+        EXPECT_LE(pass_read_pos - before, block_length_limit);
+      }
+    }
+    return calls;
+  };
 
-  // Letter for letter: every main-loop pass returns within its slice.
+  // Letter for letter.
   find_and_replace("X", "Y");
   answer('A');
-  int slices = 0;
-  while (edit_prompt_handler == run_edit_pass) {
-    const int32_t start = tick_count.load();
-    run_edit_pass();
-    EXPECT_LE(tick_count.load() - start, pass_slice_ticks + 1);
-    ++slices;
-  }
-  EXPECT_GE(slices, 1);
+  EXPECT_GE(run_expired_slices(1000000), 150000);
   int16_t count = 0;
   EXPECT_EQ(walk_program_memory(&count), 0);
   EXPECT_EQ(program_lengths_mismatch(), 0);
   EXPECT_EQ(count_codes('X'), 0);
   EXPECT_EQ(count_codes('Y'), 2 * 150000);
 
-  // A growing replacement, aborted by a key after its first slices.
+  // A growing replacement: the counting pass word by word, then the copying
+  // pass block by block, aborted by a key half way.
   put_cursor(0, 0);
   search_position = -1;
   find_and_replace("F10.", "F10. M08");
   answer('A');
-  for (int i = 0; i < 2 && edit_prompt_handler == run_edit_pass; ++i) {
-    pass_deadline = tick_count.load() - 1;
-    pass_step();  // one block a call
-  }
+  run_expired_slices(150000 * 5 + 75000);  // five words a block, then half the blocks
   ASSERT_EQ(edit_prompt_handler, run_edit_pass);
+  ASSERT_EQ(pass_finish, close_gap_and_end_pass);
   answer(KUNDO);
   EXPECT_EQ(message(), "FUNCTION ABORT");
   EXPECT_EQ(edit_prompt_handler, nullptr);
   EXPECT_EQ(walk_program_memory(&count), 0);
   EXPECT_EQ(program_lengths_mismatch(), 0);
+  const int32_t replaced = count_codes(141);  // the one-byte M08 words
+  EXPECT_GT(replaced, 1000);
+  EXPECT_LT(replaced, 150000);
 }
 
 TEST_F(search_replace, AnAbortedCopyingPassClosesItsGap) {
