@@ -347,6 +347,8 @@ void reset_control_ram() {
   reset_editor_menu_words();
   reset_editor_prompt_words();
   reset_editor_search_words();
+  reset_editor_pass_words();
+  reset_editor_modify_words();
   reset_program_loader_words();
   reset_program_list_words();
   reset_program_memory_words();

@@ -50,6 +50,16 @@ inline constexpr int16_t INPUT_PROMPT_O_CODE = 7;        // "ENTER PROGRAM O COD
 inline constexpr int16_t INPUT_PROMPT_SCROLL_LIST = 8;  // "SCROLL UP/DOWN, PRESS WRITE OR F2"
 inline constexpr int16_t INPUT_PROMPT_DELETE_ALL = 12;  // "DELETE ALL FILES (Y/N): "
 inline constexpr int16_t INPUT_PROMPT_DELETE_ONE = 13;  // "DELETE O00000 (Y/N): "
+// The SEARCH and MODIFY menus' prompts.
+inline constexpr int16_t INPUT_PROMPT_SEARCH_FOR = 1;       // "ENTER TEXT/ITEM TO SEARCH FOR:"
+inline constexpr int16_t INPUT_PROMPT_REPLACEMENT = 2;      // "ENTER REPLACEMENT TEXT/ITEM:"
+inline constexpr int16_t INPUT_PROMPT_DIRECTION = 3;        // "FORWARD OR BACKWARD (F/B) ?"
+inline constexpr int16_t INPUT_PROMPT_REPLACE = 4;          // "REPLACE (YES/NO/ALL/CANCEL) ?"
+inline constexpr int16_t INPUT_PROMPT_ADDRESS_CODES = 5;    // "ENTER ADDRESS CODE(S) TO CHANGE:"
+inline constexpr int16_t INPUT_PROMPT_START_NUMBER = 9;     // "ENTER STARTING N-CODE NUMBER:"
+inline constexpr int16_t INPUT_PROMPT_INCREMENT = 10;       // "ENTER N-CODE INCREMENT:"
+inline constexpr int16_t INPUT_PROMPT_RESOLVE = 11;         // "RESOLVE OUTSIDE REFERENCES (Y/N) ?"
+inline constexpr int16_t INPUT_PROMPT_RENUMBER_TOOL = 14;   // "RENUMBER (YES/NO/ALL/CANCEL) ?"
 
 // Menu texts (get_menu_item_text): the item texts are their ids, then these.
 inline constexpr int16_t MENU_TEXT_PROGRAM = 30;

@@ -9,6 +9,7 @@
 #include "executive/key_codes.h"
 #include "program/edit_cursor.h"
 #include "program/edit_pages.h"
+#include "program/editor_search.h"
 #include "screen/graphics_driver.h"
 
 edit_prompt_fn edit_prompt_handler;
@@ -35,6 +36,13 @@ edit_prompt_fn set_edit_prompt_handler(edit_prompt_fn fn) {
 }
 
 void end_edit_prompt_handler() {
+  // A background pass dropped from outside (the edit page left, the layout
+  // reset) is ended first: its gap is closed and its marks are taken back.
+  if (edit_prompt_handler == run_edit_pass && pass_finish) {
+    const pass_fn finish = pass_finish;
+    pass_finish = nullptr;
+    finish();
+  }
   edit_prompt_handler = nullptr;
   edit_prompt_idle_calls = 0;
   if (editor_flags & EDITOR_HELP_SHOWN) close_editor_help();

@@ -33,6 +33,91 @@ int16_t compare_item_codes(int16_t pattern_code, int16_t stored_code);
 
 extern int16_t search_backward;  // -1 while the find prompts search towards the program start
 
+// --- typed texts of the SEARCH menu ---
+inline constexpr int16_t search_text_size = 256;
+extern char search_text[search_text_size];  // the text to find; length 0 = none
+extern int16_t search_text_length;
+extern int16_t replace_text_length;         // characters of replace_text (0: replace by nothing)
+extern int16_t pattern_word_count;          // stored items the replace search text tokenises to
+
+// --- background passes (REPLACE ALL, renumbering, removal of line numbers) ---
+// A pass runs as the edit prompt handler: one time slice of at most
+// pass_slice_ticks per main-loop pass; any key aborts it.
+using pass_fn = void (*)();
+using pass_match_fn = int32_t (*)(int32_t pos);
+inline constexpr int32_t pass_slice_ticks = 20;
+inline constexpr int16_t reference_table_size = 768;
+inline constexpr int32_t largest_line_number = 8388607;  // largest 24-bit value
+
+extern pass_fn pass_step;           // the current step
+extern pass_fn pass_finish;         // ends the pass (on completion or abort)
+extern pass_match_fn pass_match;    // matched bytes at a position (0 none) of a replace pass
+extern int32_t pass_deadline;       // tick_count at which the slice ends
+extern int32_t pass_read_pos, pass_end;            // read position and end of the region worked on
+extern int32_t pass_range_start, pass_range_end;   // matched range / reference lookup range
+extern int32_t pass_write_pos;      // start of the gap of a copying pass
+extern int32_t pass_growth;         // bytes still open in the gap
+extern int32_t pass_edit_shift;     // growth of the text in front of the edit position
+extern int32_t pass_edit_position;  // the edit position as it lies behind the gap
+extern int32_t pass_counter;        // replacements made / the next N number
+extern int32_t reference_table[reference_table_size];  // offsets of the marked references
+extern int16_t reference_count;
+extern int16_t reference_index;
+extern int32_t renumber_start, renumber_end;  // the blocks renumbered
+extern int32_t renumber_increment;
+extern pass_fn after_pass_hook;      // run by finish_edit_pass; null none
+extern pass_fn edit_cancel_handler;  // run when a renumber prompt is abandoned; null none
+
+// The prompt handler of every pass: a pending key aborts ("FUNCTION ABORT",
+// UNDO, WRITE and CANCEL are used up); else one slice of the current step.
+int16_t run_edit_pass();
+// Keep the kept positions (marks, the pass range, the reference table) valid
+// when memory at from moves by `by`.
+void shift_pass_positions(int32_t from, int32_t by);
+void shift_pass_positions_in(int32_t lo, int32_t hi, int32_t by, int32_t key);
+void shift_next_reference_in(int32_t lo, int32_t hi, int32_t by);
+void show_replace_count();
+// Frames the scratch block (head, replacement and the rest of the block) into
+// blocks; 0, MESSAGE_BLOCK_TOO_LONG or MESSAGE_END_OF_PROG.
+int16_t reframe_replaced_block(uint8_t* buffer, int32_t* length);
+void start_replace_all();
+// Negates the words whose letters the input line names, in the marked blocks
+// or the whole edited program.
+void reverse_signs();
+
+// Renumbering (whole: references resolved over the whole program) and removal of N words.
+void start_renumber(int16_t whole);
+void collect_references();
+void renumber_pass();
+void collect_references_for_removal();
+void remove_line_numbers_pass();
+int16_t is_referenced_number(int32_t n);  // -1 when a reference targets line number n
+void retarget_references(int32_t new_number, int32_t old_number);
+int16_t find_next_code_word(int32_t* pos);  // -1 found, 0 at the end of the lookup range
+void unmark_references();
+int32_t short_value_key(int32_t v);  // a one-byte P value as a line number
+
+// The pass callbacks and ends.
+int32_t match_pattern_at(int32_t pos);
+int32_t match_letter_at(int32_t pos);
+int32_t replace_letter_at(int32_t pos);
+// True when the word at pos may take letter (1..26), with its new code: the
+// item class stays (O has only its plain form, only some letters have the
+// long form) and the value fits the new letter.
+bool letter_replaceable(int32_t pos, int16_t letter, uint8_t* new_code);
+void end_edit_pass();
+void close_gap_and_end_pass();
+void finish_edit_pass();
+void close_gap_and_finish_pass();
+
+// --- helpers of the commands ---
+int16_t replace_at_cursor(int16_t line, int16_t word);  // 0 replaced (or not replaceable), else failed
+void advance_cursor_word(int16_t* line, int16_t* word);
+int16_t count_pattern_items(const char* text, int16_t length);  // 0 when it does not tokenise
+int32_t find_block_start_of_item(int32_t pos);
+int16_t find_replace_target(int16_t direction);
+void answer_replace();
+
 // --- the SEARCH and MODIFY menus' commands ---
 void find_text_command();
 void find_again_command();
@@ -48,3 +133,5 @@ void clear_after_pass_hook();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_editor_search_words();
+void reset_editor_pass_words();
+void reset_editor_modify_words();

@@ -10,10 +10,6 @@ int16_t program_view_last_rows[2];
 void redraw_view_at_current_block() {}
 // PENDING: remove the cursor mark and blank the cursor line area.
 void remove_edit_cursor() {}
-// PENDING: clear the editor's cancel handler.
-void clear_edit_cancel_handler() {}
-// PENDING: call the editor's cancel handler.
-void call_edit_cancel_handler() {}
 
 void reset_program_view_words() {
   program_view_follow = 0;
