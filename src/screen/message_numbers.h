@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
+
 inline constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
 inline constexpr int16_t MESSAGE_SERVO_IS_OFF = 1;
 inline constexpr int16_t MESSAGE_WRONG_MODE = 2;
@@ -156,3 +158,42 @@ inline constexpr int16_t MESSAGE_ARM_NOT_AT_ORGN = 150;    // "ARM NOT AT ORGN"
 inline constexpr int16_t MESSAGE_DOOR_NOT_CLOSED = 158;    // "DOOR NOT CLOSED"
 inline constexpr int16_t MESSAGE_DOOR_IS_CLOSED = 168;     // "DOOR IS CLOSED"
 inline constexpr int16_t SETUP_WARMUP_WARNING = 33;        // setup texts 33-37: the cold-machine warning's five lines
+
+// Tool-path graphics: what the simulation of each record does, and the GRAPHICS page.
+inline constexpr int16_t MESSAGE_COOLANT_ON = 41;       // "COOLANT ON"
+inline constexpr int16_t MESSAGE_COOLANT_OFF = 42;      // "COOLANT OFF"
+inline constexpr int16_t MESSAGE_SPINDLE_HIGH = 43;     // "SPINDLE HIGH"
+inline constexpr int16_t MESSAGE_SPINDLE_LOW = 44;      // "SPINDLE LOW"
+inline constexpr int16_t MESSAGE_SPINDLE_CCW = 45;      // "SPINDLE CCW"
+inline constexpr int16_t MESSAGE_SPINDLE_STOP = 46;     // "SPINDLE STOP"
+inline constexpr int16_t MESSAGE_SPINDLE_ORI = 47;      // "SPINDLE ORI"
+inline constexpr int16_t MESSAGE_TURRET_IN = 49;        // "TURRET IN"
+inline constexpr int16_t MESSAGE_TURRET_OUT = 50;       // "TURRET OUT"
+inline constexpr int16_t MESSAGE_TOOL_CLAMP = 51;       // "TOOL CLAMP"
+inline constexpr int16_t MESSAGE_TOOL_UNCLAMP = 52;     // "TOOL UNCLAMP"
+inline constexpr int16_t MESSAGE_SEL_HI_GEAR = 53;      // "SEL HI GEAR"
+inline constexpr int16_t MESSAGE_SEL_LOW_GEAR = 54;     // "SEL LOW GEAR"
+inline constexpr int16_t MESSAGE_LINEAR = 58;           // "LINEAR"
+inline constexpr int16_t MESSAGE_CIRCULAR = 59;         // "CIRCULAR"
+inline constexpr int16_t MESSAGE_RIGID_TAP = 60;        // "RIGID TAP"
+inline constexpr int16_t MESSAGE_M97_FOUND = 61;        // "M97 FOUND"
+inline constexpr int16_t MESSAGE_M98_FOUND = 62;        // "M98 FOUND"
+inline constexpr int16_t MESSAGE_M99_FOUND = 63;        // "M99 FOUND"
+inline constexpr int16_t MESSAGE_M30_FOUND = 64;        // "M30 FOUND"
+inline constexpr int16_t MESSAGE_M00_FOUND = 65;        // "M00 FOUND"
+inline constexpr int16_t MESSAGE_M01_FOUND = 66;        // "M01 FOUND"
+inline constexpr int16_t MESSAGE_M02_FOUND = 67;        // "M02 FOUND"
+inline constexpr int16_t MESSAGE_DWELL_FOUND = 87;      // "DWELL FOUND"
+inline constexpr int16_t MESSAGE_SPEED_COMD = 88;       // "SPEED COMD"
+inline constexpr int16_t MESSAGE_JOG_COMD = 89;         // "JOG COMD"
+inline constexpr int16_t MESSAGE_NO_ZOOM_IN_3D = 90;    // "NO ZOOM IN 3D"
+inline constexpr int16_t MESSAGE_SPINDLE_CW = 103;      // "SPINDLE CW"
+inline constexpr int16_t MESSAGE_M96_FOUND = 128;       // "M96 FOUND"
+inline constexpr int16_t SETUP_FIND_TOOL = 0;           // setup texts of the GRAPHICS page: "FIND TOOL "
+inline constexpr int16_t SETUP_Y_SIZE = 1;              // "Y-SIZE:"
+inline constexpr int16_t SETUP_GRAPHICS_KEYS = 2;       // "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER"
+inline constexpr int16_t SETUP_ZOOM_KEYS = 3;           // "F1:HELP  WRITE:ZOOM DONE      "
+inline constexpr int16_t SETUP_TOOL = 13;               // "TOOL:"
+inline constexpr int16_t SETUP_RETURN_TO_EDITOR = 17;   // "PRESS RESET TO RETURN TO EDITOR"
+inline constexpr int16_t SETUP_DNC_GRAPHICS_KEYS = 28;  // "F1:HELP F2:ZOOM F3:DISK F4:PROG"
+inline constexpr int16_t HEADING_EXECUTION_SPEED = is_mill ? 83 : 55;  // "EXECUTION SPEED:"
