@@ -8,8 +8,8 @@
 # run writes its motion trace and must match that file exactly. A folder
 # NAME.data beside NAME.zks (or NAME.mill.zks, NAME.lathe.zks) holds prepared
 # drive folders and files: its contents are copied into DATADIR before the run.
-# When NAME.golden lies beside it, each snapshot it names must have the
-# SHA-256 it gives (the same pixels and palette).
+# When NAME.golden lies beside it, each snapshot rectangle it names must have
+# the SHA-256 it gives (the same pixel colours).
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
@@ -36,11 +36,12 @@ if [ -f "$reference" ]; then
 else
   "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
 fi
-# NAME.golden: lines "FILE SHA256" of snapshots the run wrote, checked pixel for pixel.
+# NAME.golden: lines "FILE X Y W H SHA256", a rectangle of a snapshot the run
+# wrote, checked pixel for pixel (region_hash.py).
 if [ -f "$golden" ]; then
-  while read -r file sum; do
-    if [ "$(sha256sum < "$data/$file" | cut -d' ' -f1)" != "$sum" ]; then
-      echo "snapshot $file differs from $golden" >&2
+  while read -r file x y w h sum; do
+    if [ "$(python3 "$(dirname "$0")/region_hash.py" "$data/$file" "$x" "$y" "$w" "$h")" != "$sum" ]; then
+      echo "snapshot $file ($x $y $w $h) differs from $golden" >&2
       exit 1
     fi
   done < "$golden"

@@ -15,7 +15,11 @@
 #include "screen/message_numbers.h"
 #include "executive/spindle.h"
 #include "executive/units.h"
+#include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/execution.h"
+#include "interpreter/mcode_dispatch.h"
 #include "interpreter/graphics_page.h"
 #include "interpreter/graphics_ring.h"
 #include "interpreter/graphics_simulation.h"
@@ -24,6 +28,7 @@
 #include "program/editor_menus.h"
 #include "screen/draw_primitives.h"
 #include "screen/frame_buffer_driver.h"
+#include "transfer/dnc.h"
 
 namespace {
 
@@ -367,6 +372,30 @@ TEST_F(graphics_test, MessageLinesOfTheRecordsAndStops) {
   }
 }
 
+TEST_F(graphics_test, SimulatedOutputWordsOnlyNameThemselves) {
+  struct row {
+    int32_t value;  // output kind x 256 + on
+    int16_t message;
+    int16_t direction;
+  };
+  for (const row& c : {row{5 * 256 + 1, MESSAGE_COOLANT_ON, 0}, row{1 * 256 + 1, MESSAGE_SPINDLE_CW, 1},
+                       row{2 * 256 + 1, MESSAGE_SPINDLE_CCW, -1}, row{1 * 256, MESSAGE_SPINDLE_STOP, 0}}) {
+    const uint32_t outputs = output_word.load(), outputs_2 = output_word_2.load();
+    spindle_direction = 0;
+    motion_block_rec& r = record();
+    r.letter = 'M';
+    r.code = RUN_OUTPUT_BLOCK;
+    r.value = c.value;
+    r.ready = -2;
+    simulate_word_block();
+    EXPECT_STREQ(message_line_text, get_message_text(c.message)) << c.value;
+    EXPECT_EQ(spindle_direction, c.direction) << c.value;
+    EXPECT_EQ(output_word.load(), outputs) << c.value;
+    EXPECT_EQ(output_word_2.load(), outputs_2) << c.value;
+    EXPECT_EQ(controller_mailbox.pending.load(), 0) << c.value;
+  }
+}
+
 // --- the GRAPHICS page's keys ---
 
 struct graphics_page_test : graphics_test {
@@ -428,6 +457,23 @@ TEST_F(graphics_page_test, NoZoomInThreeDimensions) {
   press(KFUN2);
   EXPECT_EQ(help_topic, HELP_TOPIC_GRAPHICS);
   EXPECT_STREQ(message_line_text, get_message_text(MESSAGE_NO_ZOOM_IN_3D));
+}
+
+TEST_F(graphics_page_test, HelpAndZoomWaitWhileTheMachineMoves) {
+  for (int16_t key : {KFUN1, KFUN2}) {
+    controller_mailbox.pending.store(1);  // a move under way
+    show_message("", 0);
+    press(key);
+    EXPECT_STREQ(message_line_text, get_message_text(MESSAGE_WAIT_OR_RESET)) << key;
+    EXPECT_EQ(help_topic, HELP_TOPIC_GRAPHICS) << key;
+    EXPECT_EQ(dnc_help_window_open, 0) << key;
+  }
+  // Stopped at a single-block point, the keys act.
+  single_block_stop.store(-1);
+  press(KFUN2);
+  EXPECT_EQ(help_topic, HELP_TOPIC_ZOOM);
+  controller_mailbox.pending.store(0);
+  single_block_stop.store(0);
 }
 
 TEST_F(graphics_page_test, ResetClearsTheRing) {
