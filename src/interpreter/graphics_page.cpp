@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
@@ -188,7 +189,7 @@ void handle_graphics_key(screen_window_rec* rec, int16_t key, int16_t first) {
   if (cycle_running) edit_return_position = edit_position;
   // 2. The first pass: the ring is kept only when the page was the last one drawn.
   if (first) {
-    clear_spindle_orient_state();
+    if constexpr (is_mill) clear_spindle_orient_state();
     spindle_direction = 0;
     if (shown_display != DISPLAY_GRAPHICS) clear_graphics_ring();
     graphics_view_height = get_setting(SETTING_GRAPH_SCALE) * 10;
@@ -382,7 +383,7 @@ void draw_graphics_status(int16_t col, int16_t row) {
 
 void draw_execution_speed(window_rec* win) {
   char text[80];
-  format_string(text, "%s %d%%", get_heading_text(HEADING_EXECUTION_SPEED), execution_speed / 3 * 10);
+  format_string(text, "%s %d%%", get_heading_text(is_mill ? HEADING_EXECUTION_SPEED : HEADING_EXECUTION_SPEED_LATHE), execution_speed / 3 * 10);
   draw_window_field_text(win, 420, 430, text, 200, 0);
 }
 

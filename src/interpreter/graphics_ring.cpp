@@ -141,6 +141,6 @@ void draw_z_view_tool(int16_t depth, int16_t phase) {
 void reset_work_zero_line() { work_zero_line_row = -1; }
 
 void reset_graphics_ring_words() {
-  clear_graphics_ring();
+  clear_graphics_ring();  // graphics_segment_ring: every slot empty, both indices 0
   work_zero_line_row = -1;
 }

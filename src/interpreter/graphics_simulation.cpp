@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config.h"
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/platform/platform.h"
@@ -587,7 +588,7 @@ void simulate_tool_word(int16_t tool) {
   format_string(text, "%s%2d", get_setup_page_text(SETUP_FIND_TOOL), tool);
   show_message(text, 0);
   simulated_tool = tool;
-  chain_tc_flags = 0;
+  if constexpr (is_mill) chain_tc_flags = 0;
   // The status window is drawn by the page's next pass, inside the page.
   if (view_rect_table[RECT_STATUS].flags & VIEW_RECT_HAS_FRAME) graphics_status_pending = -1;
 }
@@ -600,10 +601,10 @@ int16_t simulate_device_code(int16_t code) {
     case SIM_TURRET_OUT:
       if ((get_setting(SETTING_M00_AFTER_M06) != 0 || tct == MANUAL_TOOL_CHANGER) && restart_mode == 0) {
         execution_state.store(EXEC_PROGRAM_STOP);
-        if (tct == MANUAL_TOOL_CHANGER)
-          manual_tool_change_prompt(1);
-        else
+        if (tct != MANUAL_TOOL_CHANGER)
           say(MESSAGE_M00_AFTER_M06);
+        else if constexpr (is_mill)
+          manual_tool_change_prompt(1);
       } else {
         say(MESSAGE_TURRET_OUT);
       }

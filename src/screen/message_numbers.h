@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "config.h"
-
 inline constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
 inline constexpr int16_t MESSAGE_SERVO_IS_OFF = 1;
 inline constexpr int16_t MESSAGE_WRONG_MODE = 2;
@@ -196,4 +194,5 @@ inline constexpr int16_t SETUP_ZOOM_KEYS = 3;           // "F1:HELP  WRITE:ZOOM 
 inline constexpr int16_t SETUP_TOOL = 13;               // "TOOL:"
 inline constexpr int16_t SETUP_RETURN_TO_EDITOR = 17;   // "PRESS RESET TO RETURN TO EDITOR"
 inline constexpr int16_t SETUP_DNC_GRAPHICS_KEYS = 28;  // "F1:HELP F2:ZOOM F3:DISK F4:PROG"
-inline constexpr int16_t HEADING_EXECUTION_SPEED = is_mill ? 83 : 55;  // "EXECUTION SPEED:"
+inline constexpr int16_t HEADING_EXECUTION_SPEED = 83;        // "EXECUTION SPEED:" (MILL headings)
+inline constexpr int16_t HEADING_EXECUTION_SPEED_LATHE = 55;  // the same text among the LATHE headings
