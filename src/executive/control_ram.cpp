@@ -103,6 +103,10 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/skip_moves.h"
 #include "interpreter/subprogram_calls.h"
+#include "interpreter/graphics_geometry.h"
+#include "interpreter/graphics_page.h"
+#include "interpreter/graphics_ring.h"
+#include "interpreter/graphics_simulation.h"
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
@@ -291,6 +295,10 @@ void reset_control_ram() {
   reset_skip_move_words();
   reset_subprogram_call_words();
   reset_graphics_view_words();
+  reset_graphics_ring_words();
+  reset_graphics_simulation_words();
+  reset_graphics_page_words();
+  reset_graphics_geometry_words();
   reset_modal_state_words();
   reset_nonmodal_dispatch_words();
   reset_program_restart_words();

@@ -72,6 +72,7 @@ inline void set_parameter_by_number(int16_t number, int32_t value) { set_paramet
 inline constexpr int16_t PAR_LEAD_COMPENS_SHIFT = 58;
 inline constexpr int16_t PAR_MAX_FEED = 59;
 inline constexpr int16_t PAR_Z_TOOL_CHANGE_OFFSET = 64;  // counts: Z's tool-change position
+inline constexpr int16_t PAR_DRAW_BAR_OFFSET = 71;        // counts: Z moves this far when the tool is clamped
 inline constexpr int16_t PAR_NUMBER_OF_TOOLS = 65;
 inline constexpr int16_t PAR_LOW_AIR_DELAY = 76;
 inline constexpr int16_t PAR_PRE_CHARGE_DELAY = 149;   // ms output 20 is on before the tool is released

@@ -137,3 +137,6 @@ inline constexpr int16_t SETTING_DRY_RUN_LOCK_OUT = 16;
 inline constexpr int16_t SETTING_OPT_STOP_LOCK_OUT = 17;
 inline constexpr int16_t SETTING_BLOCK_DELETE_LOCK_OUT = 18;
 inline constexpr int16_t SETTING_TOOL_RELEASE_LOCK_OUT = 76;
+// Tool-path graphics.
+inline constexpr int16_t SETTING_GRAPHICS_RAPID_PATH = 4;   // rapids drawn dashed
+inline constexpr int16_t SETTING_GRAPHICS_DRILL_POINT = 5;  // a cross where a Z-only feed drills

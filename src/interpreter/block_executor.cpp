@@ -21,9 +21,12 @@
 #include "executive/operator_actions.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
+#include "executive/spindle.h"
 #include "executive/stored_tables.h"
 #include "interpreter/block_preprocess.h"
 #include "interpreter/execution.h"
+#include "interpreter/graphics_simulation.h"
+#include "interpreter/graphics_view.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/modal_state.h"
@@ -61,6 +64,8 @@ std::atomic<int16_t> executor_wait_count;
 std::atomic<int16_t> executor_step_count;
 executing_identity_rec executing_identity;
 executor_inputs_rec executor_inputs;
+int16_t simulated_command_pending;
+int16_t simulated_restart_pending;
 
 namespace {
 
@@ -562,7 +567,148 @@ void execute_queued_g10() {
   clear_execution_wait_flags();
 }
 
+// --- the simulation path (GRAPHICS display, CNC thread) ---
+
+void feed_motion_controller() {
+  publish_executor_inputs();
+  motion_block_rec& r = read_record();
+  // 1. The record marked on the last pass is simulated now.
+  if (simulated_command_pending != 0 || simulated_restart_pending != 0) {
+    if (single_block_stop.load() == -1 && !(r.marks & MARK_NO_SINGLE_STOP)) return;
+    if (r.letter == 'E' || simulated_restart_pending != 0) {
+      complete_block_hook(motion_queue_read_index.load());
+    } else {
+      simulate_motion_block();
+      // Sound form: only a record counted as a prepared move leaves the count.
+      if (r.ready > 0) decrement_prepared_moves();
+    }
+    advance_queue_read_index();
+    simulated_command_pending = 0;
+    simulated_restart_pending = 0;
+    return;
+  }
+  // 2.
+  if (word_block_pending.load(std::memory_order_acquire) != 0) return;
+  // 3. A stop at a single-block point needs no in-position test here.
+  if (executing_identity.marks.load() & MARK_STOP_IN_POSITION) {
+    hold_request.store(HOLD_AT_SINGLE_BLOCK_POINT);
+    enter_feed_hold();
+    executing_identity.marks.fetch_and(int16_t(~MARK_STOP_IN_POSITION));
+    executor_active.store(0);
+    return;
+  }
+  // 4. The stop tests of the machine path, then the record.
+  if (rdyq.load(std::memory_order_acquire) <= 0) return;
+  if (exempt_9xxx(r)) r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
+  if (must_stop_before(r) || alarm_count != 0 || execution_state.load() > 0) return;
+  if (restart_scan() && r.letter != 'd') check_restart_block_reached();
+  send_block_to_controller();
+}
+
+int16_t send_block_to_controller() {
+  motion_block_rec& r = read_record();
+  const bool scan = restart_scan();
+  // The hold rule of the machine path.
+  if (!scan && hold_request.load() != 0 && !(r.marks & MARK_NO_FEED_HOLD)) {
+    const bool sequence_runs = executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN);
+    if (!sequence_runs) {
+      if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
+      return 0;
+    }
+  }
+  if (r.ready > 0) {
+    if (!scan) {
+      apply_skip_rule(r);
+      if (single_block_on() && !(r.marks & MARK_NO_SINGLE_STOP) && (r.flags & BLOCK_SINGLE_BLOCK)) {
+        if (r.flags & SEQUENCE_FLAGS) r.ready = int16_t(r.ready | READY_EXACT_STOP);
+        r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
+      }
+    }
+    load_block_identity();
+    if (r.code < 0) {
+      raise_alarm_block(r.code);
+      return 0;
+    }
+    // Instead of posting a command: the record is simulated on the next pass.
+    if (scan)
+      simulated_restart_pending = -1;
+    else
+      simulated_command_pending = r.ready;
+  } else if (r.letter == 'T') {
+    load_block_identity();
+    if (r.code < 0) raise_alarm_block(r.code);
+    simulated_command_pending = -1;
+    simulate_word_block();
+  } else if (r.letter == 'E') {
+    load_block_identity();
+    if (r.code < 0) raise_alarm_block(r.code);
+    simulated_command_pending = -1;
+  } else {
+    word_block_pending.store(1, std::memory_order_release);
+  }
+  controller_mailbox.pending.store(0, std::memory_order_release);
+  toggle_single_block_stop(r);
+  if (r.letter == 'E' && r.ready > 0) single_block_stop.store(0);
+  return 0;
+}
+
+void simulate_word_block() {
+  motion_block_rec& r = read_record();
+  if (restart_mode != 0) {
+    if constexpr (is_mill)
+      if (r.letter == 'T') chain_tc_flags = 0;
+    if (r.letter != 'G') return;
+  }
+  // A handler that sets new targets moves the simulated tool there at once.
+  for (int16_t a = 0; a < 5; ++a) graphics_targets[a] = graphics_positions[a];
+  const int16_t value = int16_t(r.value & 0xFFFF);
+  switch (r.letter) {
+    case 'G': execute_queued_gcode(r.code); break;
+    case 'J':
+      show_message(get_message_text(MESSAGE_JOG_COMD), 0);
+      execution_state.store(EXEC_JOG_HALT);
+      break;
+    case 'M': simulate_m_code(r.code); break;
+    case 'P': show_message(get_message_text(MESSAGE_DWELL_FOUND), 0); break;
+    case 'S': show_message(get_message_text(MESSAGE_SPEED_COMD), 0); break;
+    case 'b': show_message("SERVO BAR", 0); break;
+    case 'd': sync_marker_wait.store(0); break;
+    case 't':
+      simulate_tool_word(value);
+      simulate_device_code(value);
+      break;
+    case 'T': simulate_device_code(value); break;
+    default: break;
+  }
+  for (int16_t a = 0; a < 5; ++a) graphics_positions[a] = graphics_targets[a];
+}
+
+void show_simulated_output_message(int16_t kind, int16_t on) {
+  int16_t message = -1;
+  switch (kind) {
+    case 1:
+      message = on ? MESSAGE_SPINDLE_CW : MESSAGE_SPINDLE_STOP;
+      spindle_direction = on ? int16_t(1) : int16_t(0);
+      break;
+    case 2:
+      message = on ? MESSAGE_SPINDLE_CCW : MESSAGE_SPINDLE_STOP;
+      spindle_direction = on ? int16_t(-1) : int16_t(0);
+      break;
+    case 5: message = on ? MESSAGE_COOLANT_ON : MESSAGE_COOLANT_OFF; break;
+    case 12:
+      if (on) message = MESSAGE_SPINDLE_HIGH;
+      break;
+    case 13:
+      if (on) message = MESSAGE_SPINDLE_LOW;
+      break;
+    default: break;
+  }
+  if (message >= 0) show_message(get_message_text(message), 0);
+}
+
 void reset_block_executor_words() {
+  simulated_command_pending = 0;
+  simulated_restart_pending = 0;
   // Kept: single_block_requests, single_block_e_stop, word_block_pending,
   // word_done_marker, executor_active, executor_busy, deferred_executor_event,
   // executor_stop_request, executing_block_state, executing_block_begins, executing_block_flags,

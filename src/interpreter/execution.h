@@ -21,6 +21,14 @@ void track_run_position(int16_t operation);
 void perform_loop_jump();             // the DO/END jump the block asked for (loop_jump_mode)
 void feed_motion_controller();        // graphics simulation hands blocks on
 void simulate_word_block();           // graphics simulation of the run-time word at the read index
+// The simulation path's counterpart of execute_next_block: the record at the
+// read index is marked for simulation on the next pass instead of being sent; 0.
+int16_t send_block_to_controller();
+// The message of an internal output command in simulation: kind 1 spindle
+// forward, 2 reverse, 5 coolant, 12 and 13 the spindle gears; on 1 or 0.
+void show_simulated_output_message(int16_t kind, int16_t on);
+extern int16_t simulated_command_pending;  // ready value (or -1) of the record simulated on the next pass
+extern int16_t simulated_restart_pending;  // -1 when that record was passed during a restart scan
 
 // Puts this area's RAM words back to their values at program start.
 void reset_execution_words();

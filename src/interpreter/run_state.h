@@ -8,6 +8,8 @@
 
 #include "interpreter/block_executor.h"  // hold_request, single_block_stop, check_axis_faults
 #include "interpreter/run_control.h"     // set_handle_controlled_rates
+#include "interpreter/graphics_simulation.h"  // plot_path_segment
+#include "interpreter/graphics_view.h"  // the graphics view words, init_graphics_view, enter_graphics_mode
 
 
 // --- state ---
@@ -17,19 +19,13 @@ extern int16_t override_lock_word;      // bit 0x20: the program locks the feed 
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
 extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
-extern int16_t graphics_restart_flag;   // 1: the graphics simulation starts again
-extern int16_t graphics_program_view;   // the graphics page's program view word
-extern int16_t graphics_option_word;    // bit 0x10: the graphics page's zoom option
 
 // --- services ---
-void init_graphics_view(int16_t mode);
 void set_run_position(int32_t program_index, int32_t position);  // a negative argument leaves that value
 void apply_mirror_image_settings();     // the mirror-image word from settings 45-48 and 80 to the controller  // the graphics window sizes and the full view
 extern int16_t hold_display_word;       // the hold display word the HOLD key clears
 int32_t read_index_block_word_value();  // word value of the block at the queue's read index
 int32_t read_index_block_target(int16_t axis);  // axis target of the block at the read index, axis units
-void plot_path_segment(int16_t flag);    // adds the current position to the tool-path graphics
-extern int16_t graphics_segment_type;   // kind of the next tool-path segment
 extern int16_t remote_flags_word;       // bit 0x40: the run continues in a device-file program
 void clear_executor_run_words();        // the executor's run words of a program reset
 void mark_executor_records_free();      // executor block records 1..119 marked free (-1)
@@ -37,11 +33,9 @@ void clear_mcode_sequence_words();      // M-code dispatcher, wait, coolant, con
 void restore_executor_modal_word();     // the executor's modal word := its default copy
 extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run state back
 void reset_interpreter_run_state();     // cutter compensation, cycle, block marker and status words of a reset
-void take_graphics_position_as_target(int16_t axis);  // graphics copy of the position becomes the target
 extern int16_t controller_question_pending;  // a controller question waits for its answer key
 extern int16_t input_key_variable_pending;  // an input block waits for a key
 void store_input_key_variable();        // writes the typed key into the waiting macro variable
-void enter_graphics_mode(int16_t mode); // power-up 0, clear memory 1
 // The timers of #3001 (ms) and #3002 (hours): op 1 reads; any other op sets
 // the timer to value (op 0 with 0 restarts it) and returns value, or -1 for a
 // negative value. Bodies in macro_expressions.cpp.
@@ -52,7 +46,6 @@ void clear_macro_variables();           // every stored common macro variable :=
 void clear_execution_areas();           // start-up: motion queue, block line buffer and interpreter areas zeroed
 void raise_wait_marker_count();         // the wait-marker count + 1, at most 100
 void update_keypad_busy_lamp();         // the keypad busy lamp from busy_lamp_state
-int32_t graphics_position(int16_t axis);  // simulated position of the graphics, axis units
 // The five program slots of the interpreter: their program numbers, use counters and line lengths.
 inline constexpr int16_t interpreter_program_slot_count = 5;
 inline constexpr int32_t program_slot_free = -3;

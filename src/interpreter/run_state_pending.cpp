@@ -14,16 +14,8 @@ int16_t device_state_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
 int32_t last_cycle_times[2];
-int16_t graphics_restart_flag;
-int16_t graphics_program_view;
-int16_t graphics_option_word;
 
-// PENDING: compute the graphics window sizes and the full view from the travel limits.
-void init_graphics_view(int16_t) {}
 int16_t hold_display_word;
-// PENDING: add the position to the tool-path graphics.
-void plot_path_segment(int16_t) {}
-int16_t graphics_segment_type;
 int16_t remote_flags_word;
 // PENDING: mark the executor's block records free.
 void mark_executor_records_free() {}
@@ -32,18 +24,12 @@ void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;
 // PENDING: reset the interpreter's run state words.
 void reset_interpreter_run_state() {}
-// PENDING: the graphics position becomes the commanded target and its copies.
-void take_graphics_position_as_target(int16_t) {}
 int16_t controller_question_pending;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
 void store_input_key_variable() {}
-// PENDING: set up the graphics simulation.
-void enter_graphics_mode(int16_t) {}
 // PENDING: drive the keypad busy lamp.
 void update_keypad_busy_lamp() {}
-// PENDING: the simulated position of the tool-path graphics.
-int32_t graphics_position(int16_t) { return 0; }
 int16_t executing_program_flags;
 int16_t run_request_word;
 // PENDING: the read-ahead sets its bits while the program asks for them.
@@ -55,11 +41,7 @@ void reset_run_state_words() {
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
   for (auto& t : last_cycle_times) t = 0;
-  graphics_restart_flag = 0;
-  graphics_program_view = 0;
-  graphics_option_word = 0;
   hold_display_word = 0;
-  graphics_segment_type = 0;
   remote_flags_word = 0;
   run_state_reset_flag = 0;
   controller_question_pending = 0;

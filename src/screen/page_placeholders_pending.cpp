@@ -29,7 +29,7 @@ const char* const pending_page_names[window_desc_count] = {
     "EDITOR",  // 20
     "BACKGROUND EDITOR",  // 21
     "EDITOR HELP",  // 22
-    "GRAPHICS",  // 23
+    "",  // 23 built: the GRAPHICS page
     "HELP / CALCULATOR",  // 24
     "INPUT",  // 25
     "CONVERSATIONAL",  // 26

@@ -10,6 +10,7 @@
 #include "diagnostics/raw_data_pages.h"
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
+#include "interpreter/graphics_page.h"
 #include "offsets/combined_offsets_page.h"
 #include "offsets/pocket_table.h"
 #include "offsets/tool_life.h"
@@ -54,7 +55,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(506, 468), draw_active_pane, active_pane_key},  // 20 editor page, active program
     {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor
     {pack_window_size(382, 188), draw_editor_help_window, nullptr},  // 22 EDITOR HELP pane
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 23 GRAPHICS page
+    {pack_window_size(630, 468), graphics_page_draw, graphics_page_key},  // 23 GRAPHICS page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page

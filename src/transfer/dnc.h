@@ -25,5 +25,15 @@ int16_t dnc_display_wants_redraw();
 // 744 to 746. Returns the count of blocks drawn.
 int16_t draw_program_lines(int32_t offset, int32_t spare, int16_t column, int16_t row, int16_t count);
 
+// The key poll of a graphics run between simulation steps: non-zero for the
+// keys that end the run (the display keys 144-151, E-STOP, SET, 206), which
+// stay queued for the main loop; FEED HOLD sets and CYCLE START clears
+// hold_request.
+int16_t handle_dnc_key();
+// The graphics help window: 0 closes it, any other value opens it with the
+// help lines of the current help_topic.
+void show_dnc_help_window(int16_t show);
+extern int16_t dnc_help_window_open;  // -1 while the graphics help window is shown, else 0
+
 // Puts this area's RAM words back to their values at program start.
 void reset_dnc_words();

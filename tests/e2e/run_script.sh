@@ -8,6 +8,8 @@
 # run writes its motion trace and must match that file exactly. A folder
 # NAME.data beside NAME.zks (or NAME.mill.zks, NAME.lathe.zks) holds prepared
 # drive folders and files: its contents are copied into DATADIR before the run.
+# When NAME.golden lies beside it, each snapshot rectangle it names must have
+# the SHA-256 it gives (the same pixel colours).
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
@@ -21,11 +23,26 @@ if [ -d "$prepared" ]; then cp -R "$prepared/." "$data/"; fi
 ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 reference="${script%.zks}.trace"
-if [ ! -f "$reference" ]; then
+golden="${script%.zks}.golden"
+if [ ! -f "$reference" ] && [ ! -f "$golden" ]; then
   exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
 fi
-"$program" --headless --data-dir "$data" --script "$data/$(basename "$script")" --motion-trace "$data/motion.trace"
-if ! diff -u "$reference" "$data/motion.trace"; then
-  echo "motion trace differs from $reference" >&2
-  exit 1
+if [ -f "$reference" ]; then
+  "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")" --motion-trace "$data/motion.trace"
+  if ! diff -u "$reference" "$data/motion.trace"; then
+    echo "motion trace differs from $reference" >&2
+    exit 1
+  fi
+else
+  "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
+fi
+# NAME.golden: lines "FILE X Y W H SHA256", a rectangle of a snapshot the run
+# wrote, checked pixel for pixel (region_hash.py).
+if [ -f "$golden" ]; then
+  while read -r file x y w h sum; do
+    if [ "$(python3 "$(dirname "$0")/region_hash.py" "$data/$file" "$x" "$y" "$w" "$h")" != "$sum" ]; then
+      echo "snapshot $file ($x $y $w $h) differs from $golden" >&2
+      exit 1
+    fi
+  done < "$golden"
 fi

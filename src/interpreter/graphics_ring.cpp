@@ -1,0 +1,146 @@
+// The graphics segment ring and its replay, and the Z view's tool picture with
+// its flutes, tip, spindle face and work-zero line. CNC thread.
+#include "interpreter/graphics_ring.h"
+
+#include "executive/cycle_state.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/graphics_view.h"
+#include "interpreter/modal_state.h"
+#include "screen/draw_primitives.h"
+#include "screen/graphics_driver.h"
+
+graphics_segment_ring_rec graphics_segment_ring;
+int16_t work_zero_line_row = -1;
+
+namespace {
+
+constexpr int16_t RECT_TOOL_PATH = 1, RECT_Z_VIEW = 3;
+// Colours of the work-zero line: inside the Z view, clamped to its top, clamped to its bottom.
+constexpr uint8_t WORK_ZERO_COLOUR = 56, WORK_ZERO_ABOVE_COLOUR = 7, WORK_ZERO_BELOW_COLOUR = 71;
+
+int16_t next_slot(int16_t i) { return i >= graphics_ring_size - 1 ? int16_t(0) : int16_t(i + 1); }
+
+void draw_order(const graphics_segment_rec& s) {
+  switch (s.type) {
+    case GSEG_MOVE:
+      set_clip_window(RECT_TOOL_PATH, 0);
+      plot_clipped_marker(s.x1, s.y1);
+      plot_clipped_marker(s.x2, s.y2);
+      break;
+    case GSEG_LINE:
+      set_clip_window(RECT_TOOL_PATH, 0);
+      plot_clipped_marker(s.x1, s.y1);
+      draw_clipped_line(s.x1, s.y1, s.x2, s.y2, 0);
+      plot_clipped_marker(s.x2, s.y2);
+      break;
+    case GSEG_MARKER:
+      set_clip_window(RECT_TOOL_PATH, 0);
+      plot_clipped_marker(s.x1, s.y1);
+      break;
+    case GSEG_INSET_LINE:
+      draw_line(s.x1, s.y1, s.x2, s.y2);
+      break;
+    case GSEG_Z_TOOL:
+      draw_z_view_tool(s.x1, s.y1);
+      draw_z_view_tool(s.x2, s.y2);
+      break;
+    case GSEG_DRILL_POINT:
+      draw_clipped_line(s.x1 - 3, s.y1 - 3, s.x1 + 3, s.y1 + 3, 0);
+      draw_clipped_line(s.x1 - 3, s.y1 + 3, s.x1 + 3, s.y1 - 3, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void toggle(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  draw_toggle_line(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1));
+}
+
+// The work-zero line of the Z view: moved when the row changed, drawn while a cycle runs.
+void draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  const int32_t scale = graphics_scale[AXIS_Z];
+  const int32_t wz =
+      scale == 0 ? 0 : int32_t((int64_t(work_offsets_in_effect[AXIS_Z]) - graphics_origin[AXIS_Z]) * 128 / scale);
+  int16_t row = int16_t(top + wz);
+  uint8_t colour = WORK_ZERO_COLOUR;
+  if (row <= r.y0) {
+    row = int16_t(r.y0 + 1);
+    colour = WORK_ZERO_ABOVE_COLOUR;
+  } else if (row >= r.y1) {
+    row = int16_t(r.y1 - 1);
+    colour = WORK_ZERO_BELOW_COLOUR;
+  }
+  if (work_zero_line_row == -1) work_zero_line_row = row;
+  const uint8_t saved = set_foreground(colour);
+  if (work_zero_line_row != row)
+    draw_and_toggle_line(int16_t(r.x0 + 1), work_zero_line_row, int16_t(r.x1 - 1), work_zero_line_row);
+  if (cycle_running) draw_line(int16_t(cx - hw), row, int16_t(cx + hw), row);
+  work_zero_line_row = row;
+  set_foreground(saved);
+}
+
+}  // namespace
+
+// --- the ring ---
+
+void clear_graphics_ring() {
+  for (graphics_segment_rec& s : graphics_segment_ring.slots) s.type = GSEG_EMPTY;
+  graphics_segment_ring.write_index = 0;
+  graphics_segment_ring.read_index = 0;
+}
+
+void add_graphics_segment(int16_t type, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  graphics_segment_ring_rec& g = graphics_segment_ring;
+  g.slots[g.write_index] = {type, x1, y1, x2, y2};
+  g.write_index = next_slot(g.write_index);
+}
+
+int16_t take_graphics_segment(graphics_segment_rec* out) {
+  graphics_segment_ring_rec& g = graphics_segment_ring;
+  graphics_segment_rec& s = g.slots[g.read_index];
+  if (s.type == GSEG_EMPTY) return 0;
+  *out = s;
+  s.type = GSEG_EMPTY;
+  g.read_index = next_slot(g.read_index);
+  return -1;
+}
+
+void replay_graphics_segments() {
+  graphics_segment_rec s;
+  while (take_graphics_segment(&s)) draw_order(s);
+}
+
+// --- the Z view ---
+
+void draw_z_view_tool(int16_t depth, int16_t phase) {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  const int16_t hw = int16_t((r.x1 - r.x0) / 2);
+  if (hw <= 0) return;  // mended: a rectangle without width has no flutes to step through
+  const int16_t cx = int16_t(r.x0 + hw);
+  int16_t top = 0;
+  map_z_to_view_row(0, &top);
+  // Tool tip (toggled) and spindle face (solid).
+  toggle(cx - hw, top + depth, cx + hw, top + depth);
+  draw_line(int16_t(cx - hw), top, int16_t(cx + hw), top);
+  draw_work_zero_line(top, cx, hw);
+  // Flutes: 45-degree lines hw apart between the face and the tip, shifted by the phase.
+  int32_t e = -phase - hw;
+  for (; e < 0; e += hw) {
+    if (depth + e <= 0) continue;
+    if (e + 2 * hw <= depth)
+      toggle(cx + hw + e, top, cx - hw, top + e + 2 * hw);
+    else
+      toggle(cx + hw + e, top, cx + hw + e - depth, top + depth);
+  }
+  for (; depth > e + 2 * hw; e += hw) toggle(cx + hw, top + e, cx - hw, top + e + 2 * hw);
+  for (; depth > e; e += hw) toggle(cx + hw, top + e, cx + hw + e - depth, top + depth);
+}
+
+void reset_work_zero_line() { work_zero_line_row = -1; }
+
+void reset_graphics_ring_words() {
+  clear_graphics_ring();  // graphics_segment_ring: every slot empty, both indices 0
+  work_zero_line_row = -1;
+}
