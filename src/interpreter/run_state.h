@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
 #include "interpreter/block_executor.h"  // hold_request, single_block_stop, check_axis_faults
 #include "interpreter/run_control.h"     // set_handle_controlled_rates
 
@@ -16,7 +17,8 @@ extern int16_t device_state_word;       // the executor's device state; negative
 extern int16_t override_lock_word;      // bit 0x20: the program locks the feed and spindle overrides
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
-extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
+// Ticks of the last finished cycle and the one before it (LAST CYCLE of the timers pages).
+inline int32_t* const last_cycle_times = bbu_array<int32_t>(bbu::last_cycle_times);
 extern int16_t graphics_restart_flag;   // 1: the graphics simulation starts again
 extern int16_t graphics_program_view;   // the graphics page's program view word
 extern int16_t graphics_option_word;    // bit 0x10: the graphics page's zoom option
