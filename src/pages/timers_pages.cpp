@@ -344,6 +344,7 @@ void draw_operation_timers_page(screen_window_rec* rec) {
   if (current_page != PAGE_OPERATION_TIMERS) return;
   bool full = rec->redraw != 0 || timers_full_redraw != 0;
   snapshot_operation_timers();
+  if (get_popup_depth() > 0 && !timers_pending_key) return;  // nothing is drawn over the help popup
   if (timers_pending_key) {
     if (get_popup_depth() > 0) {
       const int16_t key = timers_pending_key;
