@@ -294,6 +294,15 @@ inline constexpr uint32_t macro_timer_bases = macro_common_vars_700 + 50 * 4;  /
 inline constexpr uint32_t macro_variables_tables_end = macro_timer_bases + 2 * 4;
 static_assert(macro_common_vars_700 % 4 == 0 && macro_variables_tables_end % 4 == 0);
 
+// --- Timers pages: M30 counters, cycle times, macro labels ------------------
+inline constexpr uint32_t m30_counters = macro_variables_tables_end;  // int32[2]: M30 COUNTER #1, #2 (#3901, #3902)
+inline constexpr uint32_t last_cycle_times = m30_counters + 2 * 4;    // int32[2], ticks: the last cycle, the one before
+inline constexpr uint32_t macro_label_vars = last_cycle_times + 2 * 4;  // int32[2]: variable shown after each label
+inline constexpr uint32_t macro_labels = macro_label_vars + 2 * 4;    // char[2][20], NUL-ended label texts
+inline constexpr uint32_t macro_label_size = 20;
+inline constexpr uint32_t timers_tables_end = macro_labels + 2 * macro_label_size;
+static_assert(m30_counters % 4 == 0 && macro_label_vars % 4 == 0 && timers_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -307,7 +316,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= macro_variables_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= timers_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -138,6 +138,9 @@
 #include "pages/position_boxes.h"
 #include "pages/position_subpages.h"
 #include "pages/manual_jog.h"
+#include "pages/clock_page.h"
+#include "pages/macro_variables_page.h"
+#include "pages/timers_pages.h"
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
@@ -333,6 +336,9 @@ void reset_control_ram() {
   reset_settings_page_words();
   reset_parameters_page_words();
   reset_maintenance_page_words();
+  reset_timers_page_words();
+  reset_macro_variables_page_words();
+  reset_clock_page_words();
   reset_axis_position_words();
   reset_calculator_words();
   reset_input_line_pane_words();

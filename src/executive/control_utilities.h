@@ -12,7 +12,7 @@
 struct window_rec;
 
 // --- state ---
-extern int16_t timers_selection;          // selected line of the timers section, 0..4
+extern int16_t timers_selection;          // selected entry: 0..8 on the timers page, 0..4 in the timers section
 extern int16_t spinner_phase;             // next character of the busy spinner, 0..3
 extern int32_t spinner_deadline;          // tick of the spinner's next step
 extern int16_t table_size;                // rows of the table being transferred

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
 #include "interpreter/block_executor.h"  // hold_request, single_block_stop, check_axis_faults
 #include "interpreter/run_control.h"     // set_handle_controlled_rates
 #include "interpreter/graphics_simulation.h"  // plot_path_segment
@@ -18,7 +19,8 @@ extern int16_t device_state_word;       // the executor's device state; negative
 extern int16_t override_lock_word;      // bit 0x20: the program locks the feed and spindle overrides
 extern int16_t program_source_word;     // bit 0x40 a device-file program, 0x80 its view
 extern int16_t program_source_mirrors[2];  // the two copies of program_source_word
-extern int32_t last_cycle_times[2];     // ticks of the last finished cycle and the one before it
+// Ticks of the last finished cycle and the one before it (LAST CYCLE of the timers pages).
+inline int32_t* const last_cycle_times = bbu_array<int32_t>(bbu::last_cycle_times);
 
 // --- services ---
 void set_run_position(int32_t program_index, int32_t position);  // a negative argument leaves that value

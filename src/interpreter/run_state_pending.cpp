@@ -13,7 +13,6 @@ int16_t executor_message_flag;
 int16_t device_state_word;
 int16_t program_source_word;
 int16_t program_source_mirrors[2];
-int32_t last_cycle_times[2];
 
 int16_t hold_display_word;
 int16_t remote_flags_word;
@@ -40,7 +39,6 @@ void reset_run_state_words() {
   device_state_word = 0;
   program_source_word = 0;
   for (auto& m : program_source_mirrors) m = 0;
-  for (auto& t : last_cycle_times) t = 0;
   hold_display_word = 0;
   remote_flags_word = 0;
   run_state_reset_flag = 0;

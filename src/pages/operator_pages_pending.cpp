@@ -8,17 +8,9 @@
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 
-int32_t m30_counter_1;
-int32_t m30_counter_2;
-
 // PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
 void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
 // PENDING: mark the help page for rebuilding.
 void mark_help_page_for_rebuild() {}
-// PENDING: the timers page's two macro labels become "MACRO LABEL 1" and "MACRO LABEL 2".
-void set_default_macro_labels() {}
 
-void reset_operator_page_words() {
-  m30_counter_1 = 0;
-  m30_counter_2 = 0;
-}
+void reset_operator_page_words() {}

@@ -83,6 +83,7 @@ inline constexpr int16_t MESSAGE_CONVEYOR_DISABLED = 144;
 inline constexpr int16_t MESSAGE_BAD_FILE_NAME = 145;
 inline constexpr int16_t MESSAGE_WAITING_FOR_DATA = 147;
 inline constexpr int16_t MESSAGE_ZERO_ALL = 152;  // "ZERO ALL (Y/N)?"
+inline constexpr int16_t MESSAGE_REAL_TIME_CLOCK = 173;  // REAL-TIME CLOCK page title
 inline constexpr int16_t MESSAGE_SERIAL_SEND_DONE = 148;
 inline constexpr int16_t MESSAGE_SERIAL_RECEIVE_DONE = 149;
 // PARAMETERS page: the B axis follows the TT column on this tool changer.

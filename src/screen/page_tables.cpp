@@ -18,7 +18,9 @@
 #include "offsets/tool_offsets_page.h"
 #include "offsets/work_offsets_page.h"
 #include "pages/input_line_pane.h"
+#include "pages/clock_page.h"
 #include "pages/machine_state_panes.h"
+#include "pages/macro_variables_page.h"
 #include "pages/operator_pages.h"
 #include "pages/parameters_page.h"
 #include "program/edit_pages.h"
@@ -27,6 +29,7 @@
 #include "program/second_edit.h"
 #include "pages/settings_page.h"
 #include "pages/position_boxes.h"
+#include "pages/timers_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -42,7 +45,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(278, 188), draw_group_summary_pane, nullptr},  // 7 tool-management pane of JOG mode
     {pack_window_size(630, 468), draw_tool_management_page, filter_tool_management_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
-    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 10 REAL-TIME CLOCK page
+    {pack_window_size(630, 298), draw_clock_page, filter_clock_key},  // 10 REAL-TIME CLOCK page
     {pack_window_size(630, 298), draw_current_commands_page, nullptr},  // 11 current commands pane
     {pack_window_size(74, 166), draw_coolant_pane, nullptr},  // 12 COOLANT pane
     {pack_window_size(382, 468), draw_program_view, program_view_key},  // 13 program view
@@ -60,7 +63,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
-    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 28 MACRO SYSTEM VARIABLES page
+    {pack_window_size(630, 298), draw_macro_variables_page, filter_macro_variables_key},  // 28 MACRO SYSTEM VARIABLES page
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
     {pack_window_size(630, 298), draw_nuv_setup_page, filter_nuv_setup_key},  // 31 minimum-oil machining set-up page
@@ -75,8 +78,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_settings_page, filter_settings_key},  // 40 SETTINGS page
     {pack_window_size(248, 188), draw_main_spindle_pane, nullptr},  // 41 MAIN SPINDLE pane
     {pack_window_size(382, 188), draw_spindle_feed_box, nullptr},  // 42 spindle and feed status box
-    {pack_window_size(630, 298), draw_pending_page, pending_page_key},  // 43 OPERATION TIMERS & SETUP page
-    {pack_window_size(216, 188), draw_pending_page, nullptr},  // 44 TIMERS & COUNTERS pane
+    {pack_window_size(630, 298), draw_operation_timers_page, filter_operation_timers_key},  // 43 OPERATION TIMERS & SETUP page
+    {pack_window_size(216, 188), draw_timers_pane, nullptr},  // 44 TIMERS & COUNTERS pane
     {pack_window_size(630, 468), draw_tc_recovery_window, filter_tc_recovery_key},  // 45 TOOL CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_tool_life_page, filter_tool_life_key},  // 47 TOOL LIFE page

@@ -151,6 +151,11 @@ const row tables[] = {
       // macro variables: the #700-#749 run and the timer bases
       {"macro_common_vars_700",     bbu::macro_common_vars_700,        102512,  93440,  200},
       {"macro_timer_bases",         bbu::macro_timer_bases,            102712,  93640,  8},
+      // timers pages: M30 counters, cycle times, macro labels
+      {"m30_counters",              bbu::m30_counters,                 102720,  93648,  8},
+      {"last_cycle_times",          bbu::last_cycle_times,             102728,  93656,  8},
+      {"macro_label_vars",          bbu::macro_label_vars,             102736,  93664,  8},
+      {"macro_labels",              bbu::macro_labels,                 102744,  93672,  40},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
