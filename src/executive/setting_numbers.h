@@ -137,3 +137,8 @@ inline constexpr int16_t SETTING_DRY_RUN_LOCK_OUT = 16;
 inline constexpr int16_t SETTING_OPT_STOP_LOCK_OUT = 17;
 inline constexpr int16_t SETTING_BLOCK_DELETE_LOCK_OUT = 18;
 inline constexpr int16_t SETTING_TOOL_RELEASE_LOCK_OUT = 76;
+
+// --- the rotary tables ---
+inline constexpr int16_t SETTING_ROTARY_INCREMENT = 164;       // degrees of one index
+inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
+inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position
