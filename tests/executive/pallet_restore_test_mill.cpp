@@ -121,7 +121,7 @@ TEST_F(RestorePrompts, GoldenBlock) {
   EXPECT_EQ(pages_test::text_row(16), "  BEFORE MACHINING, THE PALLET CHANGER MUST BE RESTORED");
   EXPECT_EQ(pages_test::text_row(18), "    F1 - Restore Tool Changer");
   EXPECT_EQ(pages_test::text_row(20), "    F2 - Restore Pallet Changer");
-  std::printf("restore prompts hash %llu\n", (unsigned long long)pages_test::region_hash(0, 180, 640, 120));
+  EXPECT_EQ(pages_test::region_hash(0, 180, 640, 120), 5158185471508575978ull) << "golden hash of the prompt block";
   // A type-7 changer that is not out needs no restore; nor the pallet changer here.
   set_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE), 7);
   pallet_restore_needed = 0;

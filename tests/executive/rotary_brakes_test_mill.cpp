@@ -13,6 +13,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
 #include "executive/units.h"
+#include "interpreter/axis_targets.h"
 #include "machine_fixture.h"
 #include "pallet/pallet_changer.h"
 #include "screen/status_bar.h"
@@ -24,6 +25,8 @@ struct Rotary : machine_test {
     machine_test::SetUp();
     exec_core_test::install_english();
     for (int16_t axis : {3, 4}) {
+      axis_command_word[axis].store(0);  // controller words keep their values over a RAM reset
+      place(axis, 0);
       axis_par(KIND_RATIO, axis, 1);
       axis_unit_scale[axis] = 1;  // one count per axis unit
     }
@@ -75,15 +78,19 @@ TEST_F(Rotary, LoadStationIndexMovesToTheNextIncrement) {
 
 TEST_F(Rotary, PositionsPastATurnWrap) {
   pallet_at_machine_stand_in = 2;
-  exec_core_test::setting(SETTING_ROTARY_INCREMENT, 90);
-  place(3, 350000);
-  EXPECT_EQ(index_once(3), 0) << "360.000 reached and wrapped back by a turn";
-  place(3, 330000);
-  exec_core_test::setting(SETTING_ROTARY_INCREMENT, 45);
-  EXPECT_EQ(index_once(3), 0);
-  exec_core_test::setting(SETTING_ROTARY_INCREMENT, -90);
-  place(3, 30000);
-  EXPECT_EQ(index_once(3), 0);
+  struct {
+    int32_t increment, from, to;
+  } rows[] = {
+      {50, 350000, 40000},  // 400.000 is past a turn
+      {-90, 0, 270000},     // -90.000 is below 0
+      {90, 270000, 360000}, // 360.000 itself stays
+  };
+  for (const auto& row : rows) {
+    exec_core_test::setting(SETTING_ROTARY_INCREMENT, row.increment);
+    place(3, row.from);
+    EXPECT_EQ(index_once(3), row.to) << row.from << " by " << row.increment;
+    EXPECT_EQ(axis_targets[3], row.to);
+  }
 }
 
 TEST_F(Rotary, LocksFollowThePallet) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int32_t pitch = 400;  // switch type: model units between positions
-constexpr int32_t window = 150; // the cam is on within this of each position
+constexpr int32_t pitch = 200;  // switch type: model units between positions
+constexpr int32_t window = 60;  // the cam is on within this of each position
 
 struct Spigot : machine_test {
   int32_t x = 0;                              // model position
@@ -31,7 +31,7 @@ struct Spigot : machine_test {
     machine_test::SetUp();
     parameter(57, CS1_COOLANT_SPIGOT);
     parameter(PAR_SPIGOT_POSITIONS, 5);
-    parameter(PAR_SPIGOT_TIMEOUT, 350);  // longer than a position's cam, shorter than position 1's
+    parameter(PAR_SPIGOT_TIMEOUT, 300);  // longer than position 1's cam seen from the end stop
     parameter(PAR_SPIGOT_TYPE, 0);
     cam = switch_cam;
     x = pitch;
@@ -170,10 +170,10 @@ TEST_F(Spigot, PositioningDelayOfTheSwitchType) {
     int16_t from, to;
     int32_t delay;
   } rows[] = {
-      {0, 0, 300, 200, 1, 3, 90},    // forward: 300 / 2 - 60
-      {0, 0, 300, 200, 3, 1, 60},    // reverse: 200 / 2 - 40
-      {25, 35, 300, 200, 1, 3, 25},  // the parameters win
-      {25, 35, 300, 200, 3, 1, 35},
+      {0, 0, 180, 170, 1, 3, 30},    // forward: 180 / 2 - 60
+      {0, 0, 180, 170, 3, 1, 45},    // reverse: 170 / 2 - 40
+      {25, 35, 180, 170, 1, 3, 25},  // the parameters win
+      {25, 35, 180, 170, 3, 1, 35},
       {0, 0, 100, 60, 1, 3, 0},      // never negative
   };
   for (const auto& row : rows) {
@@ -325,7 +325,7 @@ TEST_F(Spigot, DiagnosticsText) {
   EXPECT_STREQ(lines[11], "10)      0      0      0     0%      81      0      0   100%");
   EXPECT_EQ(std::string(lines[12]).find_first_not_of('-'), std::string::npos);
   EXPECT_STREQ(lines[13], "AVG     79      0      0     0%       0      0      0    41%");
-  EXPECT_STREQ(lines[14], "PAR 206:     5  PAR 207:   350  PAR 612:     0  PAR 253:    12  PAR 304:     0");
+  EXPECT_STREQ(lines[14], "PAR 206:     5  PAR 207:   300  PAR 612:     0  PAR 253:    12  PAR 304:     0");
   EXPECT_STREQ(lines[15], "PAR 613:     0  PAR 614:    40  SCN TIM:  2345  DLY TIM:     0  SPG MOD:     0");
   EXPECT_STREQ(lines[16], "CLNT PS:     3  SPG POS:     1  NEW POS:     4");
   EXPECT_STREQ(lines[17], "PRO CNT:    12  ERR CNT:     1  ALM CNT:     0");
