@@ -77,7 +77,7 @@ TEST_F(Spigot, FindsHomeThenCountsToTheTarget) {
   EXPECT_EQ(spigot_position, 3);
   EXPECT_EQ(model_position(), 3);
   EXPECT_EQ(current_spigot_position(), 3);
-  EXPECT_EQ(spigot_move_count, 1);
+  EXPECT_EQ(spigot_move_count, 2) << "the home search's start and the move from position 1";
   spigot_new_position = 2;
   ASSERT_GE(settle(), 0);
   EXPECT_EQ(spigot_position, 2);
@@ -262,6 +262,7 @@ TEST_F(PulseSpigot, DelaysFromTheMeasuredWidths) {
     parameter(PAR_SPG_REV_MTR_DLY, c.rev_motor);
     spigot_position = spigot_count = spigot_new_position = c.from;
     spigot_mode = SPIGOT_IDLE;
+    spigot_moved = 0;  // no position loss from the model's input
     spigot_new_position = c.to;
     step();  // idle: the move is asked for
     step();  // start: the edge count is set up
@@ -271,7 +272,9 @@ TEST_F(PulseSpigot, DelaysFromTheMeasuredWidths) {
   }
   // The last position with an odd number stops at once.
   parameter(PAR_SPIGOT_POSITIONS, 23);
+  step();  // a new configuration restarts the record first
   spigot_position = spigot_count = spigot_new_position = 2;
+  spigot_moved = 0;
   spigot_new_position = 23;
   step();
   step();
