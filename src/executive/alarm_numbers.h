@@ -290,3 +290,6 @@ inline constexpr int16_t ALARM_NO_VALID_POCKETS = 421;           // NO VALID POC
 inline constexpr int16_t ALARM_TOOL_ARM_FAULT = 622;             // TOOL ARM FAULT
 inline constexpr int16_t ALARM_TOOL_POCKET_SLIDE_ERROR = 626;    // TOOL POCKET SLIDE ERROR
 inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH FAULT
+
+// --- the coolant spigot ---
+inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIGOT FAILURE

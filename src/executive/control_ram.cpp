@@ -41,7 +41,10 @@
 #include "executive/devices/lube_monitor.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/devices/keypad_link.h"
+#include "executive/devices/nuv.h"
+#include "executive/devices/pallet_restore.h"
 #include "executive/devices/rotary_brakes.h"
+#include "executive/devices/spigot.h"
 #include "executive/devices/smoothness.h"
 #include "executive/discrete_io.h"
 #include "executive/display_keys.h"
@@ -264,6 +267,9 @@ void reset_control_ram() {
   reset_remote_jog_words();
   reset_remote_jog_page_words();
   reset_rotary_brake_words();
+  reset_nuv_words();
+  reset_pallet_restore_words();
+  reset_spigot_words();
   reset_smoothness_words();
   reset_travel_limit_words();
   reset_spindle_words();

@@ -24,6 +24,7 @@ std::atomic<int32_t> axis_position_regs[10][3];
 std::atomic<int32_t> axis_command_position[10];
 std::atomic<int16_t> axis_command_word[10];
 int16_t axis_i_gain_reg[10];
+int16_t axis_brake_hold[5];
 int16_t axis_servo_registers[10][servo_register_count];
 int32_t axis_target_counts[axis_target_count];
 uint8_t linear_scale_board_present;
@@ -187,6 +188,7 @@ void reset_controller_register_words() {
   for (auto& r : board2_set_registers) r = {};
   board2_busy_byte = 0;
   for (auto& g : axis_i_gain_reg) g = 0;
+  for (auto& h : axis_brake_hold) h = 0;
   std::memset(axis_servo_registers, 0, sizeof axis_servo_registers);
   std::memset(axis_target_counts, 0, sizeof axis_target_counts);
   linear_scale_board_present = 0;

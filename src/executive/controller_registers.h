@@ -45,6 +45,7 @@ extern std::atomic<int32_t> axis_position_regs[10][3];     // counts: two measur
 extern std::atomic<int32_t> axis_command_position[10];     // commanded position in counts
 extern std::atomic<int16_t> axis_command_word[10];         // 14 move to target / stop, 2 take a set position
 extern int16_t axis_i_gain_reg[10];                        // integral gain in force
+extern int16_t axis_brake_hold[5];                         // A and B (axes 3, 4): 2 keeps the rotary brake released
 // Servo register words of each axis that the motion controller reads.
 inline constexpr int16_t SERVO_P_GAIN = 0, SERVO_I_GAIN = 1, SERVO_D_GAIN = 2, SERVO_DD_GAIN = 3, SERVO_MAX_CURRENT = 4;
 inline constexpr int16_t servo_register_count = 5;

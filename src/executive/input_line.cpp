@@ -47,6 +47,17 @@ int32_t parse_input_line_thousandths() {
   return value;
 }
 
+int32_t parse_input_line_integer() {
+  if (input_line_length < 1 || input_line_length > 7) return -1;
+  int32_t value = 0;
+  for (int16_t i = 0; i < input_line_length; ++i) {
+    const char c = input_line[i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 int16_t parse_input_line_number(float* out, int16_t m, int16_t n) {
   if (input_line_length <= 0 || input_line[0] == 0) return 0;
   int16_t i = 0;

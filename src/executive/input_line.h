@@ -20,6 +20,9 @@ int32_t parse_input_line_digits(int16_t start);
 // point: the digits are thousandths); digits past the third decimal are
 // ignored; -1 for an empty or longer line or any other character.
 int32_t parse_input_line_thousandths();
+// The input line as an unsigned integer of 1 to 7 digits; -1 for an empty
+// line, more digits or any other character.
+int32_t parse_input_line_integer();
 // The input line as a number of at most m integer and n fraction digits:
 // -1 with *out set, or 0 (empty line, bad character, too many digits).
 int16_t parse_input_line_number(float* out, int16_t m, int16_t n);

@@ -85,3 +85,12 @@ inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_REVERSE = 66;   // Spindle Reverse of the spindle drive
 inline constexpr int16_t OUTPUT_DRIVE_RESET_SPINDLE = 67;     // Reset Spind. Drv of the spindle drive
 inline constexpr int16_t OUTPUT_DRIVE_LOCK_SPINDLE = 79;      // Lock Spindle of the spindle drive (orientation)
+
+// --- the rotary brakes, the minimum-oil unit and the coolant spigot ---
+inline constexpr int16_t OUTPUT_SPIGOT_REVERSE = 16;       // Move Spigot CW
+inline constexpr int16_t OUTPUT_SPIGOT_FORWARD = 17;       // Move Spigot CCW
+inline constexpr int16_t OUTPUT_NUV_PUMP = 36;             // minimum-oil pump of unit types 2 and 3
+inline constexpr int16_t INPUT_NUV_LOW_OIL = 38;           // second-bank input 6: low oil of unit types 1 and 2 (type 1's pump is OUTPUT_AIR_BLAST)
+inline constexpr int16_t INPUT_NUV_LOW_OIL_TYPE_3 = 51;    // second-bank input 19: low oil of unit type 3
+inline constexpr int16_t INPUT_LIFT_FRAME_1 = 33;          // second-bank input 1 of a lift frame: on, Z may go home only with the pallet clamped
+inline constexpr int16_t INPUT_LIFT_FRAME_2 = 34;          // second-bank input 2 of a lift frame: on, the pallet must be unclamped first

@@ -21,6 +21,9 @@ inline constexpr int16_t KIND_SPARE_2 = 28;          // bit 0x1 linear scale, 0x
 inline constexpr int16_t KIND_ENC_SCALE_FACTOR = 36;
 inline constexpr int16_t KIND_AXIS_CHANNEL = 38;     // controller channel of the axis
 inline constexpr int16_t KIND_LEAD_COMPENS_SHIFT = 42;
+inline constexpr int16_t KIND_AIR_BRAKE_DELAY = 24;     // ms the rotary brake takes to release
+inline constexpr int16_t KIND_SCALES_PER_REV = 33;      // scale counts per turn of a rotary axis
+inline constexpr int16_t KIND_AIR_BRAKE_ON_DELAY = 43;  // ms the rotary brake takes to clamp
 inline constexpr int16_t parameter_kinds = 46;
 
 // Axis SWITCHES bits.
@@ -77,6 +80,17 @@ inline constexpr int16_t PAR_NUMBER_OF_TOOLS = 65;
 inline constexpr int16_t PAR_LOW_AIR_DELAY = 76;
 inline constexpr int16_t PAR_PRE_CHARGE_DELAY = 149;   // ms output 20 is on before the tool is released
 inline constexpr int16_t PAR_SPIGOT_POSITIONS = 206;   // coolant spigot positions
+// The coolant spigot and the minimum-oil unit (all times in milliseconds).
+inline constexpr int16_t PAR_SPIGOT_TIMEOUT = 207;      // move, search and measurement timeout
+inline constexpr int16_t PAR_SPIGOT_FWD_POS_DLY = 253;  // positioning delay forward, 0 from the measurement
+inline constexpr int16_t PAR_SPIGOT_REV_POS_DLY = 304;  // positioning delay in reverse, 0 from the measurement
+inline constexpr int16_t PAR_SPIGOT_TYPE = 612;         // 1: the position input alternates; else on at each position
+inline constexpr int16_t PAR_SPG_FWD_MTR_DLY = 613;     // type 1: forward motor delay, 0 means 60
+inline constexpr int16_t PAR_SPG_REV_MTR_DLY = 614;     // type 1: reverse motor delay, 0 means 40
+inline constexpr int16_t PAR_NUV_TYPE = 696;            // minimum-oil unit type 1..4, else none
+inline constexpr int16_t PAR_NUV_PURGE_SIZE = 697;      // purge squirt, 800 when not positive
+inline constexpr int16_t PAR_NUV_PURGE_OFF_TIME = 698;  // pause between purge squirts, 100 when not positive
+inline constexpr int16_t PAR_NUV_POWERUP_PURGE = 699;   // purge squirts at start-up, 0 none
 inline constexpr int16_t PAR_MAX_TIME_NO_DISPLAY = 221;
 inline constexpr int16_t PAR_A_DOOR_OPEN_ERRTIME = 251;   // non-zero: an automatic door is fitted
 inline constexpr int16_t PAR_LOW_BRAKE_OIL_TIME = 291;    // seconds; non-zero: the A-axis brake oil is watched

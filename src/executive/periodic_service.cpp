@@ -17,6 +17,8 @@
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/nuv.h"
+#include "executive/devices/spigot.h"
 #include "executive/devices/door_interlock.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/display_update.h"
@@ -250,10 +252,20 @@ int16_t run_periodic_service() {
   count_ticks(elapsed);  // 17
   feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
+  run_millisecond_devices(elapsed);
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19
   poll_device_status();  // 20
   return 0;
+}
+
+// The minimum-oil unit and the coolant spigot count in milliseconds: each
+// runs once per millisecond, 20 times for every tick that has passed.
+void run_millisecond_devices(int16_t elapsed) {
+  for (int32_t i = 0; i < int32_t(elapsed) * ms_per_tick; ++i) {
+    run_nuv_service();
+    run_coolant_spigot();
+  }
 }
 
 void clear_position_shifts(int16_t axis_mask) {

@@ -34,6 +34,10 @@ extern int32_t status_lamp_deadline;  // tick of the next status-lamp update
 int16_t run_periodic_service();
 // Clears the position shifts of the axes in mask (bit 0 X .. bit 4 B).
 void clear_position_shifts(int16_t axis_mask);
+// The minimum-oil unit's service and the coolant spigot's, each run once per
+// millisecond: ms_per_tick times for every elapsed tick (pass the ticks elapsed).
+inline constexpr int32_t ms_per_tick = 20;
+void run_millisecond_devices(int16_t elapsed);
 // Ticks elapsed between two readings of tick_count, as the service counts them.
 int16_t elapsed_ticks(int32_t now, int32_t before);
 

@@ -140,3 +140,8 @@ inline constexpr int16_t SETTING_TOOL_RELEASE_LOCK_OUT = 76;
 // Tool-path graphics.
 inline constexpr int16_t SETTING_GRAPHICS_RAPID_PATH = 4;   // rapids drawn dashed
 inline constexpr int16_t SETTING_GRAPHICS_DRILL_POINT = 5;  // a cross where a Z-only feed drills
+
+// --- the rotary tables ---
+inline constexpr int16_t SETTING_ROTARY_INCREMENT = 164;       // degrees of one index
+inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
+inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position

@@ -112,3 +112,5 @@ inline constexpr int32_t CS2_FLOPPY_ENABLE = 0x200000;           // FLOPPY ENABL
 inline constexpr int32_t CS2_NO_Z_HOME_IN_TL_CHG = 0x40;       // NO Z HOME IN TL CHG
 inline constexpr int32_t CS2_TL_CHG_RECOV_KEYPAD = 0x400000;   // TL CHG RECOV KEYPAD: KPOFF is the recovery key
 inline constexpr int32_t CS2_AUX_JOG_NACC = 0x2000000;         // AUX JOG NACC
+// The rotary tables.
+inline constexpr int32_t CS5_ROTARY_INDEX_BUTTON = 0x2;        // ROTARY INDEX BUTTON

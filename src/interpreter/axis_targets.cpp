@@ -29,7 +29,6 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t SW_CIRCULAR_WRAP = 0x400;  // CIRC. WRAP.
-constexpr int16_t KIND_SCALES_PER_REV = 33;
 constexpr int16_t CODE_CYLINDRICAL_MAP = 107;
 constexpr int16_t RECORD_NO_G107_AXIS = 95;       // raises 395 when executed
 constexpr int16_t RECORD_INVALID_G107_AXIS = 96;  // raises 396 when executed

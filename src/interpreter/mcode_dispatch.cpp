@@ -212,12 +212,12 @@ void queue_clamp_step(bool unclamp) {
 void dispatch_m_code(int16_t m) {
   motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)].letter = 'M';
   switch (m) {
-    case 0: queue_program_stop(); nuv_program_stop_step(); return;
+    case 0: queue_program_stop(); clear_nuv_restart_record(); return;
     case 1:
       if (restart_scan() || refuse_stop_in_compensation()) return;
       sync_marker_wait.store(SYNC_WAIT_FOR_STOP);
       queue_m_block(RUN_OPTIONAL_STOP, 0, 0, 1);
-      nuv_program_stop_step();
+      clear_nuv_restart_record();
       return;
     case 2:
       if (restart_scan() || refuse_stop_in_compensation()) return;
@@ -231,7 +231,7 @@ void dispatch_m_code(int16_t m) {
       return;
     case 5: run_spindle_command(5); return;
     case 6:
-    case 16: queue_tool_change(); nuv_program_stop_step(); return;
+    case 16: queue_tool_change(); clear_nuv_restart_record(); return;
     case 7:
       if (shower_relay() == 0) {
         queue_special_block(ALARM_UNDEFINED_M_CODE);
@@ -266,7 +266,7 @@ void dispatch_m_code(int16_t m) {
     case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28:
       queue_mcode_block(relay_output(int16_t(m + 87)), 1);
       return;
-    case 30: queue_program_end(); nuv_program_stop_step(); return;
+    case 30: queue_program_end(); clear_nuv_restart_record(); return;
     case 31: queue_conveyor(RUN_CONVEYOR_FORWARD); return;
     case 33: queue_conveyor(RUN_CONVEYOR_STOP); return;
     case 34: queue_coolant_spigot_block(1, 100); return;
@@ -316,7 +316,7 @@ void dispatch_m_code(int16_t m) {
       return;
     case 91: {
       const int16_t type = nuv_unit_type();
-      if (type >= 1 && type <= 4) nuv_m91_step();
+      if (type >= 1 && type <= 4) handle_nuv_m91();
       return;
     }
     case 93: queue_capture_start(); return;
@@ -332,7 +332,7 @@ void dispatch_m_code(int16_t m) {
     case 99: m99_return_or_jump(); return;
     case 101: case 102: case 103: {
       const int16_t type = nuv_unit_type();
-      if (type >= 1 && type <= 4 && !nuv_action_pending()) nuv_mcode_step(m);
+      if (type >= 1 && type <= 4 && !nuv_action_pending()) handle_nuv_mcode(m);
       return;
     }
     case 109: queue_user_input(); return;
@@ -409,7 +409,7 @@ void queue_tool_change() {
   }
   // 4. The change by the changer's type.
   if (t >= 1 && t <= get_max_tool_number()) {
-    nuv_before_tool_change();
+    pause_nuv_for_tool_change();
     if constexpr (is_mill) {
       const int16_t type = tool_changer_type();
       if ((type == 5 || type == 6 || type == 10) && tc_direct_change != 1) {
@@ -419,7 +419,7 @@ void queue_tool_change() {
       }
       change_tool(t);
     }
-    nuv_after_tool_change();
+    resume_nuv_after_tool_change();
     return;
   }
   // 5.

@@ -7,6 +7,7 @@
 #include "interpreter/program_restart.h"
 
 #include "config.h"
+#include "executive/devices/nuv.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
@@ -112,6 +113,7 @@ void restore_outputs() {
     else if (common_switch_2() & CS2_TSC_ENABLE) queue_through_spindle_coolant(0, 1);
   }
   queue_remembered_output(OUTPUT_AIR_BLAST, s.air_blast);
+  queue_nuv_restart_state();
 }
 
 }  // namespace

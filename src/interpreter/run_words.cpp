@@ -259,7 +259,8 @@ void execute_m_block(int16_t code) {
     case 84: write_output_relay_hw(OUTPUT_AIR_BLAST, 0); return;
     case 88: execute_tsc_step(); return;
     case 91: case 101: case 102: case 103:
-      if (code == 91 || nuv_action_pending() == 0) nuv_run_step();
+      if (code == 91 || nuv_action_pending() == 0)
+        execute_nuv_block(r.value, r.radius, r.centre_i, int16_t(r.length_2), code);
       return;
     case 93:
       capture_axis = int16_t(r.radius);

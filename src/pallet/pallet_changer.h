@@ -49,6 +49,17 @@ void draw_pallet_changer_io_panel();
 // The pallet door switch (input 24): 1 while the pallet is in place and its door closed.
 int16_t read_pallet_switch_input();
 
+// --- the restore page and the rotary tables ---
+// Until the pallet changers are built, the pallet at the machine that
+// get_pallet_at_machine reports (0 none; -1 between stations).
+extern int16_t pallet_at_machine_stand_in;
+int16_t get_rotary_station_index();     // the station 1..N of the rotary pallet axis, 0 none
+int16_t test_pallet_clamp_switches();   // 1 when both pallet clamp switches read clamped, else 0
+int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; returns the stored mode
+// A repeating alert: code, the lamp and the outputs for 375 calls, then -code for 125; code 0 ends it.
+void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t output_b);
+void leave_restore_page();              // puts back the mode, display and rapid override saved when the restore page opened
+
 // --- the pallet M codes of a program ---
 extern int16_t pallet_not_clamped;  // non-zero: a pallet change did not complete (blocks a spindle start)
 // The 'M' block with code 50 that carries a pallet step (300 type 3; 800 types 4, 5) and a value.

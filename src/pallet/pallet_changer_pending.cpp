@@ -34,12 +34,29 @@ void pallet_pool_zero_return() {}
 // PENDING: reset the pallet state.
 void reset_pallet_state() {}
 // PENDING: type 2 the current pallet; a pallet pool its current entry; else the station (1..N) of the pallet axis.
-int16_t get_pallet_at_machine() { return 0; }
+int16_t pallet_at_machine_stand_in;
+int16_t get_pallet_at_machine() { return pallet_at_machine_stand_in; }
+// PENDING: the station (1..N, 360000 / N apart, within 1000) at which the rotary pallet axis stands, 0 none.
+int16_t get_rotary_station_index() { return 0; }
+// PENDING: both clamp switches clear (type 5) or set (other types): 1, else 0.
+int16_t test_pallet_clamp_switches() { return 0; }
+// PENDING: the changer's mode word as its sequences read it.
+static int16_t pallet_changer_mode_word;
+int16_t set_pallet_changer_mode(int16_t mode) {
+  if (mode != 0) pallet_changer_mode_word = mode;
+  return pallet_changer_mode_word;
+}
+// PENDING: the alert cycle (375 calls code, lamp and outputs on; 125 calls -code and off); here only the code.
+void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault_code = code; }
+// PENDING: put back the operating mode, display and rapid override saved when the restore page opened.
+void leave_restore_page() {}
 
 void reset_pallet_changer_words() {
   pallet_not_clamped = 0;
   pallet_pool_count = 0;
   pallet_fault_code = 0;
+  pallet_at_machine_stand_in = 0;
+  pallet_changer_mode_word = 0;
 }
 
 // PENDING: the pallet changer's inputs, outputs and states panel.

@@ -125,5 +125,11 @@ void enter_tool_changer_recovery(int16_t type);
 int16_t check_z_tool_interlock();
 void queue_tc_door_step();  // device 10163: the changer's air door opens before a carousel move
 
+// Stops an axis that moves on its own (a rotary table, a pallet or carousel
+// axis) at its stopping distance and makes that its target (command word 14).
+void stop_axis_motion(int16_t axis);
+// The restore of the tool changer: 1 when the side-mount changer (types 5, 6, 10) is home.
+int16_t side_mount_is_home();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

@@ -1,6 +1,7 @@
 // Stand-ins for the tool changers until the tool-changer area is built.
 #include "toolchanger/tool_changer.h"
 
+#include "executive/controller_registers.h"
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
@@ -183,3 +184,14 @@ void enter_tool_changer_recovery(int16_t) {}
 int16_t check_z_tool_interlock() { return 0; }
 // PENDING: the air door step of the changer (device 10163).
 void queue_tc_door_step() { queue_device_180(10163, 0); }
+
+// PENDING: the stopping distance from the axis's velocity and deceleration registers; here it stops where it stands.
+void stop_axis_motion(int16_t axis) {
+  if (axis < 0 || axis > 9) return;
+  const int32_t at = axis_position_regs[axis][1].load();
+  axis_position_regs[axis][2].store(at);
+  axis_command_position[axis].store(at);
+  axis_command_word[axis].store(14);
+}
+// PENDING: the side-mount changer's home state.
+int16_t side_mount_is_home() { return 1; }
