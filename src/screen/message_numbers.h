@@ -156,3 +156,10 @@ inline constexpr int16_t MESSAGE_ARM_NOT_AT_ORGN = 150;    // "ARM NOT AT ORGN"
 inline constexpr int16_t MESSAGE_DOOR_NOT_CLOSED = 158;    // "DOOR NOT CLOSED"
 inline constexpr int16_t MESSAGE_DOOR_IS_CLOSED = 168;     // "DOOR IS CLOSED"
 inline constexpr int16_t SETUP_WARMUP_WARNING = 33;        // setup texts 33-37: the cold-machine warning's five lines
+
+// DNC, programs run from device files and their file views.
+inline constexpr int16_t MESSAGE_DNC_PROG_READY = 36;    // "DNC PROG READY"
+inline constexpr int16_t MESSAGE_DNC_END_FOUND = 37;     // "DNC END FOUND"
+inline constexpr int16_t MESSAGE_NO_DNC_PROG_YET = 38;   // "NO DNC PROG YET"
+inline constexpr int16_t MESSAGE_WAIT = 57;              // "WAIT..."
+inline constexpr int16_t MESSAGE_LAST_KEY_ERASED = 80;   // "LAST KEY ERASED"

@@ -17,6 +17,8 @@ void leave_device_program();                                // closes the device
 // Draws what the view still has to show; -1 once its lines are loaded, 0 while loading.
 int16_t update_file_view(int16_t view);
 int16_t file_view_loaded(int16_t view);                     // -1 loaded, 0 not yet
+int16_t file_view_is_current(int16_t view);  // -1 when nothing is pending, else 0
+void set_file_view_window(int16_t view, int16_t column, int16_t row, int16_t width, int16_t lines, int16_t mode);
 void handle_file_view_key(int16_t view, int16_t key);       // cursor keys of a file view
 // The view's text area: column and row of its first line, columns and rows.
 void place_file_view(int16_t view, int16_t column, int16_t row, int16_t columns, int16_t rows);

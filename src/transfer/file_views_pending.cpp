@@ -40,3 +40,5 @@ const char* get_file_slot_path(int16_t) { return ""; }
 void reset_file_view_words() {
   current_file_view = 0;
 }
+int16_t file_view_is_current(int16_t) { return -1; }
+void set_file_view_window(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {}

@@ -15,7 +15,6 @@ int32_t get_file_read_line_end(int16_t view);  // the file's read-line end
 void mark_file_view_changed(int16_t view);
 void reselect_remote_file_view();      // the execution reset: reselect, reset and reopen the current file view
 int32_t remote_file_start_position();  // the run position at the start of the device file
-void start_dnc();                      // MODE_DNC after an execution reset
 // Reads and tokenises the next line of the current program file into
 // device_block_buffer: 0 or more, -1 a read error, -2 no file open, -3 end of file.
 int16_t read_next_file_block();

@@ -24,8 +24,6 @@ void mark_file_view_changed(int16_t) {}
 void reselect_remote_file_view() {}
 // PENDING: the start position of the device file.
 int32_t remote_file_start_position() { return 0; }
-// PENDING: start the DNC input.
-void start_dnc() {}
 
 // PENDING: read and tokenise the next line of the current program file; no file is open until then.
 int16_t read_next_file_block() { return -2; }
