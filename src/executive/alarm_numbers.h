@@ -290,3 +290,8 @@ inline constexpr int16_t ALARM_NO_VALID_POCKETS = 421;           // NO VALID POC
 inline constexpr int16_t ALARM_TOOL_ARM_FAULT = 622;             // TOOL ARM FAULT
 inline constexpr int16_t ALARM_TOOL_POCKET_SLIDE_ERROR = 626;    // TOOL POCKET SLIDE ERROR
 inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH FAULT
+
+// Programs run and viewed from device files.
+inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
+inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
+inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND

@@ -82,6 +82,9 @@ void start_dnc() {
   dnc_exec_pos = start;
   dnc_keep_pos = start;
   for (int i = 0; i < 6; ++i) program_memory[start + i] = start_block[i];
+  // The run position the execution reset takes next is the ring's start, as
+  // the pane sets it on every drawing.
+  edit_position = start;
   // 3. Up to the end of the program area (the reserve of ordinary programs included).
   dnc_ring_size = program_area_end - start;
   // 4.
@@ -191,6 +194,10 @@ void store_dnc_line() {
 }
 
 void set_dnc_exec_pos(int32_t pos) {
+  // A position in memory counts only while a program there was called from
+  // the ring; any other one (the program shown before DNC started) leaves
+  // the ring's position as it is.
+  if (pos < dnc_ring_start.load() && call_stack_depth == 0) return;
   dnc_exec_pos = pos;
   // The oldest block needed: the return position of the first call level
   // while a memory subprogram called from the ring runs; then the block before it.

@@ -19,6 +19,8 @@
 #include "program/tokenizer.h"
 #include "screen/status_bar.h"
 #include "serial_fixture.h"
+#include "../screen/pages_support.h"
+#include "program/edit_cursor.h"
 #include "transfer/dnc.h"
 #include "transfer/program_texts.h"
 #include "transfer/xmodem.h"
@@ -70,9 +72,9 @@ std::string numbered_line(int n) { return "N" + std::to_string(n) + " G01 X1.234
 
 }  // namespace
 
-struct dnc_ring : serial_test {};
+struct HostDncRing : serial_test {};
 
-TEST_F(dnc_ring, TerminalTextBecomesCleanUpperCaseBlocks) {
+TEST_F(HostDncRing, TerminalTextBecomesCleanUpperCaseBlocks) {
   setting(SETTING_SYNCHRONIZATION, 0);
   memory_used_end = area_end - 100000;
   operating_mode = MODE_DNC;
@@ -98,7 +100,7 @@ TEST_F(dnc_ring, TerminalTextBecomesCleanUpperCaseBlocks) {
   EXPECT_EQ(ring_bytes(start + int32_t(empty.size() + first.size()), block_of("M30").size()), block_of("M30"));
 }
 
-TEST_F(dnc_ring, OneLineAPassAtMost) {
+TEST_F(HostDncRing, OneLineAPassAtMost) {
   memory_used_end = area_end - 100000;
   operating_mode = MODE_DNC;
   start_dnc();
@@ -110,7 +112,7 @@ TEST_F(dnc_ring, OneLineAPassAtMost) {
   EXPECT_GT(dnc_write_pos.load(), after_one);
 }
 
-TEST_F(dnc_ring, OverlongLineRaises414AndIsDroppedAtItsEnd) {
+TEST_F(HostDncRing, OverlongLineRaises414AndIsDroppedAtItsEnd) {
   memory_used_end = area_end - 100000;
   operating_mode = MODE_DNC;
   start_dnc();
@@ -126,7 +128,7 @@ TEST_F(dnc_ring, OverlongLineRaises414AndIsDroppedAtItsEnd) {
   EXPECT_EQ(dnc_line_length, 0);
 }
 
-TEST_F(dnc_ring, LinesAreDroppedWhileAnAlarmIsActive) {
+TEST_F(HostDncRing, LinesAreDroppedWhileAnAlarmIsActive) {
   start_ring(100000);
   const int32_t start = dnc_ring_start.load();
   post_alarm(ALARM_RS232_BUFFER_OVERFLOW);
@@ -137,7 +139,7 @@ TEST_F(dnc_ring, LinesAreDroppedWhileAnAlarmIsActive) {
   EXPECT_EQ(dnc_write_pos.load(), start + int32_t(block_of("G01 X1.").size()));
 }
 
-TEST_F(dnc_ring, CtrlZBeforeTheClosingPercentEndsWith412) {
+TEST_F(HostDncRing, CtrlZBeforeTheClosingPercentEndsWith412) {
   memory_used_end = area_end - 100000;
   operating_mode = MODE_DNC;
   start_dnc();
@@ -149,7 +151,7 @@ TEST_F(dnc_ring, CtrlZBeforeTheClosingPercentEndsWith412) {
   EXPECT_TRUE(alarm_is_active(ALARM_RS232_UNEXPECTED_END));
 }
 
-TEST_F(dnc_ring, DcCodesSendXonEvery5SecondsWhileTheRingIsEmpty) {
+TEST_F(HostDncRing, DcCodesSendXonEvery5SecondsWhileTheRingIsEmpty) {
   setting(SETTING_SYNCHRONIZATION, 2);
   memory_used_end = area_end - 100000;
   operating_mode = MODE_DNC;
@@ -176,7 +178,7 @@ TEST_F(dnc_ring, DcCodesSendXonEvery5SecondsWhileTheRingIsEmpty) {
 
 // A ring of 3000 bytes: the writer wraps only once the block in execution
 // lies more than 500 bytes past the ring start, and pauses until then.
-TEST_F(dnc_ring, WrapsOnlyOnceTheExecutedBlockIsPast500Bytes) {
+TEST_F(HostDncRing, WrapsOnlyOnceTheExecutedBlockIsPast500Bytes) {
   start_ring(3000);
   const int32_t start = dnc_ring_start.load();
   std::vector<int32_t> blocks;
@@ -220,7 +222,7 @@ TEST_F(dnc_ring, WrapsOnlyOnceTheExecutedBlockIsPast500Bytes) {
   EXPECT_EQ(dnc_write_pos.load(), w);
 }
 
-TEST_F(dnc_ring, PreviousBlockStepsBackAcrossTheWrapAndInMemory) {
+TEST_F(HostDncRing, PreviousBlockStepsBackAcrossTheWrapAndInMemory) {
   start_ring(100000);
   const int32_t start = dnc_ring_start.load();
   store_line("G00");
@@ -237,7 +239,7 @@ TEST_F(dnc_ring, PreviousBlockStepsBackAcrossTheWrapAndInMemory) {
 // The block executor's thread moves the position in execution through the
 // blocks while the reader stores lines: every block it reaches is intact, and
 // at the end positions and full bit agree.
-TEST_F(dnc_ring, ExecutorThreadMovesThePositionWhileLinesArrive) {
+TEST_F(HostDncRing, ExecutorThreadMovesThePositionWhileLinesArrive) {
   start_ring(3000);
   const int32_t start = dnc_ring_start.load();
   constexpr int lines = 1500;
@@ -290,4 +292,34 @@ TEST_F(dnc_ring, ExecutorThreadMovesThePositionWhileLinesArrive) {
   const bool room = w >= keep ? w + line_text_limit <= start + 3000 || keep - start > line_text_limit
                               : w + line_text_limit <= keep;
   EXPECT_EQ(ring_full(), !room);
+}
+
+// The pane: from the block before the one in execution, which is shown
+// highlighted; "WAITING FOR DNC..." before the first '%'.
+TEST_F(HostDncRing, PaneListsTheBlocksFromTheOneBeforeTheRunPosition) {
+  pages_test::fresh_pages();
+  start_ring(100000);
+  dnc_state = 0;
+  text_column = 2;
+  program_line_width = 40;
+  last_text_row = 12;
+  draw_dnc_program(0);
+  EXPECT_EQ(pages_test::text_row(3), "  WAITING FOR DNC...");
+  dnc_state = 1;
+  const char* lines[] = {"G00 G90 X0. Y0.", "G01 X1. F100.", "G01 Y1.", "G01 X0.", "M30"};
+  std::vector<int32_t> at;
+  for (const char* line : lines) {
+    at.push_back(dnc_write_pos.load());
+    store_line(line);
+  }
+  set_dnc_exec_pos(at[2]);
+  draw_dnc_program(0);
+  EXPECT_EQ(pages_test::text_row(3), "  G01 X1. F100. ;");
+  EXPECT_EQ(pages_test::text_row(4), "  G01 Y1. ;");
+  EXPECT_EQ(pages_test::text_row(6), "  M30 ;");
+  EXPECT_EQ(pages_test::text_row(7), "");
+  EXPECT_EQ(edit_position, at[1]);
+  // Only the block in execution is inverse.
+  EXPECT_NE(pages_test::region_hash(2 * 8, 4 * 14, 8, 14), pages_test::region_hash(2 * 8, 5 * 14, 8, 14));
+  std::printf("snapshot: %s\n", pages_test::save_region("dnc_pane", 0, 0, 400, 12 * 14).c_str());
 }
