@@ -368,8 +368,9 @@ int16_t normalize_number_text(const char* text, char* out) {
       started = true;
       if (n < number_text_limit) digits[n++] = c;
     } else if (c == '.' && !point) {
+      // Sound form: zeros right after the point are kept, so 0.05 and 0.5 differ.
       point = true;
-      started = false;  // zeros right after the point are dropped as well
+      started = true;
       digits[n < number_text_limit ? n++ : n] = '.';
     } else if ((c == '-' || c == '+') && !sign && !point && n == 0 && !any_zero) {
       sign = true;
