@@ -270,5 +270,4 @@ void reset_dnc_words() {
   dnc_line_length = 0;
   dnc_line_held = 0;
   dnc_xon_tick = 0;
-  reset_dnc_pane_words();
 }

@@ -251,7 +251,9 @@ TEST(NormalizeNumberText, Table) {
   for (const auto& c : cases) {
     char out[32] = "?";
     EXPECT_EQ(normalize_number_text(c.text, out), c.length) << c.text;
-    if (c.length >= 0) EXPECT_STREQ(out, c.out) << c.text;
+    if (c.length >= 0) {
+      EXPECT_STREQ(out, c.out) << c.text;
+    }
   }
 }
 
