@@ -46,6 +46,11 @@ int16_t pop_key_queue() {
   return code;
 }
 
+int16_t peek_key_queue() {
+  std::lock_guard<std::mutex> lock(key_queue_mutex);
+  return key_queue.empty() ? int16_t(0) : key_queue.front();
+}
+
 void clear_key_queue() {
   std::lock_guard<std::mutex> lock(key_queue_mutex);
   key_queue.clear();

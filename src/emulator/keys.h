@@ -52,6 +52,7 @@ int16_t pop_key_queue();
 // the calling (CNC) thread instead.
 int16_t poll_key_queue();
 int16_t pop_key();      // pop_key_queue, never waits
+int16_t peek_key_queue();  // the oldest key without taking it, 0 when none
 int16_t wait_key();     // waits (20 ms steps) for a key; never returns 0
 int16_t key_waiting();  // poll_key_queue as 1 or 0
 void clear_key_queue();

@@ -293,3 +293,7 @@ inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH F
 
 // --- the coolant spigot ---
 inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIGOT FAILURE
+// Programs run and viewed from device files.
+inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
+inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
+inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND

@@ -404,6 +404,7 @@ void reset_control_ram() {
   reset_device_question_words();
   reset_device_listing_words();
   reset_dnc_words();
+  reset_dnc_pane_words();
   reset_file_board_words();
   reset_file_mailbox_words();
   reset_file_request_words();

@@ -51,7 +51,6 @@
 
 int16_t commands_sub_page = 1;
 int16_t last_display_step_key;
-int16_t dnc_program_state;
 uint8_t combined_view_is_tools;
 int32_t handle_scroll_reference;
 int16_t pending_transfer_op;
@@ -329,7 +328,7 @@ void program_list_key() {
     return;
   }
   if (!check_displays_on()) return;
-  if (dnc_program_state == 1 && current_display != DISPLAY_GRAPHICS)
+  if (dnc_state == 1 && current_display != DISPLAY_GRAPHICS)
     change_display(DISPLAY_LIST);
   else
     set_operating_mode(MODE_LIST_PROG, MODE_REASON_KEY);
@@ -373,7 +372,7 @@ int16_t pallet_recovery_needed() {
 }
 
 void end_graphics_dnc_run() {
-  if (current_display == DISPLAY_GRAPHICS && dnc_program_state == 1) dnc_program_state = 2;
+  if (current_display == DISPLAY_GRAPHICS && dnc_state == 1) dnc_state = 2;
 }
 
 int16_t controller_ready_bits_set() {
@@ -496,7 +495,6 @@ int16_t handle_display_key(int16_t key) {
 void reset_display_key_words() {
   commands_sub_page = 1;
   last_display_step_key = 0;
-  dnc_program_state = 0;
   combined_view_is_tools = 0;
   handle_scroll_reference = 0;
   pending_transfer_op = 0;

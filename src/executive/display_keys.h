@@ -7,10 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "transfer/dnc.h"  // dnc_state: 1 while a DNC program arrives
+
 // --- state ---
 extern int16_t commands_sub_page;       // page shown inside DISPLAY_COMMANDS, 1..13; start 1
 extern int16_t last_display_step_key;   // last non-zero key that reached the display-key step
-extern int16_t dnc_program_state;       // 0 none, 1 a DNC program arrives, 2 its end was found
 extern uint8_t combined_view_is_tools;  // 0xFF: page 53 shows the tool offsets, 0 the active work offsets
 extern int32_t handle_scroll_reference; // jog-handle count from which a page scrolls with the handle
 extern int16_t pending_transfer_op;     // send or receive operation 1..16 chosen by SEND or RECV

@@ -177,7 +177,7 @@ void reset_program_execution() {
   refresh_program_memory_state();
   if (operating_mode == MODE_DNC) start_dnc();
   block_axis_mask = 0;
-  dnc_program_state = 0;
+  dnc_state = 0;
   reset_run_position();
   // 15. Smoothness left undefined by a program is set from the settings.
   if (smoothness_word == -1) {

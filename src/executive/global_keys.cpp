@@ -88,7 +88,7 @@ constexpr int16_t FEED_PER_REVOLUTION = 95;
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 void wait_or_reset() { say(MESSAGE_WAIT_OR_RESET); }
 // Busy for the global keys: the machine moves or a DNC program arrives.
-bool machine_busy_for_keys() { return is_machine_in_motion() || dnc_program_state == 1; }
+bool machine_busy_for_keys() { return is_machine_in_motion() || dnc_state == 1; }
 
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
 bool in_mem_or_mdi() { return operating_mode == MODE_MEM || operating_mode == MODE_MDI; }
@@ -309,7 +309,7 @@ void cancel_key() {
 
 void servo_on_key() {
   update_interlock_permission(INTERLOCK_ZERO_RETURN);
-  if (machine_busy_for_keys() || dnc_program_state == 1 || jog_away_state) {
+  if (machine_busy_for_keys() || dnc_state == 1 || jog_away_state) {
     wait_or_reset();
   } else if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && machine_ready.load() == 0) {
     say(MESSAGE_RESET_FIRST);
@@ -346,7 +346,7 @@ void hold_key() {
     jog_lock = 0;
   }
   bool index_jog_stopping = pause_index_jog() != 0;
-  if (is_machine_in_motion() || dnc_program_state == 1 || (cycle_running && !index_jog_stopping)) {
+  if (is_machine_in_motion() || dnc_state == 1 || (cycle_running && !index_jog_stopping)) {
     hold_request = -1;
     hold_display_word = 0;
     clear_display_update_bit(2);

@@ -443,7 +443,7 @@ int16_t get_jog_axis_selector() {
 
 int16_t get_jog_step_selector() {
   if (get_jog_axis_selector() == 0) return 0;
-  if ((is_machine_in_motion() || dnc_program_state == 1) && !dryrun_override && jog_away_state != 1) {
+  if ((is_machine_in_motion() || dnc_state == 1) && !dryrun_override && jog_away_state != 1) {
     say(MESSAGE_WAIT_OR_RESET);
     return 0;
   }

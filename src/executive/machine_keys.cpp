@@ -153,7 +153,7 @@ void cycle_start_key() {
   }
   // 8. DNC.
   if (operating_mode == MODE_DNC && !at_single_block_stop() && !door_hold_free_to_go()) {
-    if (dnc_program_state == 0) show_message("NO DNC PROG YET", -1);
+    if (dnc_state == 0) show_message("NO DNC PROG YET", -1);
     else start_cycle();
     return;
   }

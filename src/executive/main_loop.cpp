@@ -29,6 +29,7 @@
 #include "pages/position_overlay.h"
 #include "screen/display_task.h"
 #include "screen/graphics_driver.h"
+#include "transfer/dnc.h"
 #include "transfer/file_requests.h"
 #include "transfer/transfer_ops.h"
 #include "transfer/file_board.h"

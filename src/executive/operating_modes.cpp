@@ -181,7 +181,7 @@ int16_t is_mode_dnc() { return operating_mode == MODE_DNC ? -1 : 0; }
 int16_t is_mode_conv_jog() { return operating_mode == MODE_CONV_JOG ? -1 : 0; }
 
 void set_operating_mode(int16_t mode, int16_t reason) {
-  if ((is_machine_in_motion() || dnc_program_state == 1) && reason != MODE_REASON_FORCED) {
+  if ((is_machine_in_motion() || dnc_state == 1) && reason != MODE_REASON_FORCED) {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
     return;
   }

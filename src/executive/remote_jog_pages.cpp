@@ -277,7 +277,7 @@ int16_t fill_pendant_program_lines(int32_t position, int16_t lines) {
   // 2. The block at position is the second shown (the fourth on the commands display).
   int32_t block = position;
   for (int16_t i = current_display == DISPLAY_COMMANDS ? 3 : 1; i > 0; --i) block = step_block(block, -1);
-  if (operating_mode == MODE_DNC && dnc_program_state == 0) return 0;
+  if (operating_mode == MODE_DNC && dnc_state.load() == 0) return 0;
   int16_t run_index = 0;
   int32_t run_position = -1;
   get_tracked_position(&run_index, &run_position);

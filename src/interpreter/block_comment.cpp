@@ -37,7 +37,7 @@ int16_t copy_comment(const uint8_t* data, int32_t position, int32_t end, char* b
 }  // namespace
 
 int16_t read_block_comment(int32_t position, char* buffer) {
-  if (position < 0) return copy_comment(device_block_buffer, 0, int32_t(sizeof device_block_buffer), buffer);
+  if (position < 0) return copy_comment(file_block_buffer, 0, int32_t(sizeof file_block_buffer), buffer);
   if (position >= program_memory_size || program_memory[position] != '@') {
     buffer[0] = 0;
     return 0;

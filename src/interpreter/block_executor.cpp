@@ -39,6 +39,7 @@
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
+#include "transfer/dnc.h"
 
 std::atomic<int16_t> execution_state;
 std::atomic<int16_t> hold_request;
@@ -217,6 +218,8 @@ void advance_queue_read_index() {
   decrement_rdyq();
   increment_counter(&motion_queue_sent_count);
   motion_queue_read_index.store(next_queue_slot(read), std::memory_order_release);
+  // Retired blocks may free room in the DNC ring for the reader.
+  if (dnc_ring_size.load() > 0) check_dnc_buffer_space(1);
 }
 
 // --- shared services ---

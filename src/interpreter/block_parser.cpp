@@ -512,7 +512,7 @@ int16_t parse_next_block() {
     }
     if (r < 0) return -1;
   }
-  pending_stop_code = device ? parse_block(0, device_block_buffer) : parse_block(run_position, program_memory);
+  pending_stop_code = device ? parse_block(0, file_block_buffer) : parse_block(run_position, program_memory);
   return 0;
 }
 

@@ -249,7 +249,7 @@ void run_read_ahead() {
         if (dnc_mode()) {
           int32_t at = run_position;
           if (program_memory[at] == dnc_wrap_mark) at = dnc_ring_start;
-          if (at == dnc_write_position && dnc_state <= 1) return;
+          if (at == dnc_write_pos && dnc_state <= 1) return;
         }
         read_ahead_state = READ_BLOCK;
         // One block a pass: the next block is read on the next pass.

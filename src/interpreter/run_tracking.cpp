@@ -13,6 +13,7 @@
 #include "executive/machine_services.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
+#include "transfer/dnc.h"
 #include "executive/power_up.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -74,6 +75,7 @@ void take_position(int32_t position, int16_t program_index, int16_t source_flags
     return;
   }
   tracked_position = position;
+  if (operating_mode == MODE_DNC) set_dnc_exec_pos(position);
   tracked_program_index = program_index;
   tracked_source_flags = source_flags;
   executing_source_flags = source_flags;

@@ -131,12 +131,12 @@ int32_t find_sequence_from_start(int32_t label) {
 }
 
 int16_t format_call_file_name(int32_t number, char* out, int16_t size) {
-  char name[call_file_name_size];
-  if (format_file_code(number, name, call_file_name_size) <= 0) {
+  // The bare name: the program file opens it in the folder of the file that calls it.
+  if (format_file_code(number, out, size) <= 0) {
     out[0] = 0;
     return 0;
   }
-  return prefix_call_file_name(get_file_view_path(current_file_view), name, out, size);
+  return int16_t(std::strlen(out));
 }
 
 int16_t prefix_call_file_name(const char* folder, const char* name, char* out, int16_t size) {

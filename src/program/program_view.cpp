@@ -409,7 +409,7 @@ void update_program_view_lines(int16_t key) {
   if (cycle_running || !program_view_edit_focus || p.operating_mode == MODE_JOG)
     handle_cursor_count = jog_handle_count.load(std::memory_order_relaxed);
   if (operating_mode == MODE_DNC) {
-    handle_dnc_display_key(key);
+    draw_dnc_program(key);
     return;
   }
   switch (s.view_kind) {

@@ -200,3 +200,9 @@ inline constexpr int16_t SETUP_RETURN_TO_EDITOR = 17;   // "PRESS RESET TO RETUR
 inline constexpr int16_t SETUP_DNC_GRAPHICS_KEYS = 28;  // "F1:HELP F2:ZOOM F3:DISK F4:PROG"
 inline constexpr int16_t HEADING_EXECUTION_SPEED = 83;        // "EXECUTION SPEED:" (MILL headings)
 inline constexpr int16_t HEADING_EXECUTION_SPEED_LATHE = 55;  // the same text among the LATHE headings
+// DNC, programs run from device files and their file views.
+inline constexpr int16_t MESSAGE_DNC_PROG_READY = 36;    // "DNC PROG READY"
+inline constexpr int16_t MESSAGE_DNC_END_FOUND = 37;     // "DNC END FOUND"
+inline constexpr int16_t MESSAGE_NO_DNC_PROG_YET = 38;   // "NO DNC PROG YET"
+inline constexpr int16_t MESSAGE_WAIT = 57;              // "WAIT..."
+inline constexpr int16_t MESSAGE_LAST_KEY_ERASED = 80;   // "LAST KEY ERASED"

@@ -80,7 +80,6 @@ extern int16_t system_command_pending;  // 1 from start_system_command until its
 extern int16_t fnc_active;            // 1 while a device file is the FNC program (programs run from it)
 
 // --- the main loop's steps ---
-void poll_dnc_input();       // reads DNC characters into the input line
 // Board type 4: a USB device gone while a device-file program runs ends the run (alarm 487).
 void check_file_requests();
 void step_file_requests();   // one step of the request state machine; never waits

@@ -78,13 +78,13 @@ TEST_F(display_keys, MemPressedTwiceReturnsToTheProgramDisplay) {
 }
 
 TEST_F(display_keys, ModeKeysAreRefusedWhileADncProgramArrives) {
-  dnc_program_state = 1;
+  dnc_state = 1;
   press(KZEROR);
   EXPECT_EQ(operating_mode, MODE_MEM);
   EXPECT_STREQ(message_line_text, "WAIT OR RESET");
   press(KMDI);
   EXPECT_EQ(operating_mode, MODE_MEM);
-  dnc_program_state = 0;
+  dnc_state = 0;
   press(KZEROR);
   EXPECT_EQ(operating_mode, MODE_ZERO_RET);
   EXPECT_EQ(current_display, DISPLAY_POSITION);
@@ -105,14 +105,14 @@ TEST_F(display_keys, ProgramListDuringADncReceiptShowsTheList) {
     operating_mode = MODE_MEM;
     change_display(DISPLAY_PROGRAM);
     switch_page(33);
-    dnc_program_state = r.dnc;
+    dnc_state = r.dnc;
     press(KPROGF);
     EXPECT_STRNE(message_line_text, "WAIT OR RESET") << r.dnc;
     EXPECT_EQ(current_display, r.display) << r.dnc;
     EXPECT_EQ(get_current_page(), 5) << r.dnc;
     EXPECT_EQ(operating_mode, r.mode) << r.dnc;
   }
-  dnc_program_state = 0;
+  dnc_state = 0;
 }
 
 TEST_F(display_keys, JogKeyGoesToTheJogOffsetDisplay) {

@@ -32,7 +32,7 @@ TEST_F(operating_modes, RefusalMatrix) {
   for (const auto& r : rows) {
     for (int16_t busy = 0; busy <= 1; ++busy) {
       operating_mode = MODE_MEM;
-      dnc_program_state = busy;
+      dnc_state = busy;
       show_message("", 0);
       set_operating_mode(r.mode, r.reason);
       bool refused = busy && r.reason != MODE_REASON_FORCED;
@@ -43,7 +43,7 @@ TEST_F(operating_modes, RefusalMatrix) {
       }
     }
   }
-  dnc_program_state = 0;
+  dnc_state = 0;
 }
 
 TEST_F(operating_modes, ModeQueriesAnswerOnlyTheirMode) {
