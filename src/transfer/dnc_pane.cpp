@@ -25,6 +25,7 @@
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
 #include "program/edit_cursor.h"
+#include "program/editor_menus.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
