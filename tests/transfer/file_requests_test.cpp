@@ -5,7 +5,7 @@
 // the test reads it only after the control has seen a reply, which orders it
 // after the server's writes. Runs under ThreadSanitizer with the other host
 // tests (suite names starting with "Host").
-#include "../support/ticker.h"
+#include "host_file_layer.h"
 #include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "executive/alarms.h"
@@ -17,11 +17,6 @@
 
 namespace {
 
-bool alarm_posted(int16_t n) {
-  for (int i = 0; i < alarm_count; ++i)
-    if (alarm_list[i] == n) return true;
-  return false;
-}
 
 // Lines of text of exactly n bytes, each "Lnnnn ...\r\n".
 std::string text_of_size(size_t n) {
@@ -35,26 +30,7 @@ std::string text_of_size(size_t n) {
   return s;
 }
 
-struct HostFileRequests : fs_test::FileServerTest {
-  slow_ticker clock;
-  void SetUp() override {
-    fs_test::FileServerTest::SetUp();
-    reset_control_ram();
-    exec_core_test::install_english();
-    reset_abort_word.store(0);
-    file_board_type = 2;
-    file_board_version_major = 12;
-    file_board_version_minor = 1;
-    init_file_request_slots();
-    flush_file_requests();  // the layer at rest, as after power-up
-    alarm_count = 0;
-  }
-  void TearDown() override {
-    close_all_file_slots();
-    fs_test::FileServerTest::TearDown();
-  }
-  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "harddrive" / name, content); }
-  static std::string path(const std::string& name) { return "/mnt/C/FILESTOR/" + name; }
+struct HostFileRequests : host_file_layer_test {
   // Commands the server took; read after a reply the control has seen.
   static int32_t commands() { return file_server_state.command_count; }
   // Serves the queue until nothing is queued or in flight.

@@ -3,7 +3,7 @@
 // long lines, the reopen rule, the running colours and a file without its
 // closing '%'. Runs under ThreadSanitizer with the other host tests (suite
 // names starting with "Host").
-#include "../support/ticker.h"
+#include "host_file_layer.h"
 #include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "../screen/pages_support.h"
@@ -24,26 +24,8 @@ std::string numbered_lines(int count) {
   return text + "%\r\n";
 }
 
-struct HostFileViews : fs_test::FileServerTest {
-  slow_ticker clock;
-  void SetUp() override {
-    fs_test::FileServerTest::SetUp();
-    reset_control_ram();
-    pages_test::fresh_pages();
-    reset_abort_word.store(0);
-    file_board_type = 2;
-    file_board_version_major = 12;
-    file_board_version_minor = 1;
-    init_file_request_slots();
-    flush_file_requests();
-    alarm_count = 0;
-  }
-  void TearDown() override {
-    close_all_file_slots();
-    fs_test::FileServerTest::TearDown();
-  }
-  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "harddrive" / name, content); }
-  static std::string path(const std::string& name) { return "/mnt/C/FILESTOR/" + name; }
+struct HostFileViews : host_file_layer_test {
+  void install_texts() override { pages_test::fresh_pages(); }
   static const file_view_rec& view() { return file_view_table[0]; }
   // Passes of the program view until the view has nothing pending; the passes taken.
   static int settle() {

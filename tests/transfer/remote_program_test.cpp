@@ -4,7 +4,7 @@
 // record and slot limits, bounded paths and the address-word searches. Runs
 // under ThreadSanitizer with the other host tests (suite names starting with
 // "Host").
-#include "../support/ticker.h"
+#include "host_file_layer.h"
 #include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "executive/alarm_numbers.h"
@@ -21,11 +21,6 @@
 
 namespace {
 
-bool alarm_posted(int16_t n) {
-  for (int i = 0; i < alarm_count; ++i)
-    if (alarm_list[i] == n) return true;
-  return false;
-}
 
 // The block the tokeniser makes of text, framed as in program memory.
 std::vector<uint8_t> block_of(const std::string& text) {
@@ -41,26 +36,7 @@ std::vector<uint8_t> block_of(const std::string& text) {
 
 std::vector<uint8_t> buffer_block() { return {file_block_buffer, file_block_buffer + file_block_buffer[1]}; }
 
-struct HostFilePrograms : fs_test::FileServerTest {
-  slow_ticker clock;
-  void SetUp() override {
-    fs_test::FileServerTest::SetUp();
-    reset_control_ram();
-    exec_core_test::install_english();
-    reset_abort_word.store(0);
-    file_board_type = 2;
-    file_board_version_major = 12;
-    file_board_version_minor = 1;
-    init_file_request_slots();
-    flush_file_requests();
-    alarm_count = 0;
-  }
-  void TearDown() override {
-    close_all_file_slots();
-    fs_test::FileServerTest::TearDown();
-  }
-  void put(const std::string& name, const std::string& content) { fs_test::write_file(root / "harddrive" / name, content); }
-  static std::string path(const std::string& name) { return "/mnt/C/FILESTOR/" + name; }
+struct HostFilePrograms : host_file_layer_test {
 };
 
 TEST_F(HostFilePrograms, BlocksAreTheTokenisedLinesAfterTheFirstPercent) {
