@@ -347,25 +347,39 @@ void retire_word_block() {
   word_block_pending.store(0, std::memory_order_release);
 }
 
+namespace {
+
+// The hold rule of both paths: under a feed hold a sequence runs on to the end
+// of its program block and everything else waits; a waiting alarm block is
+// raised. True when the block waits.
+bool block_held(motion_block_rec& r) {
+  if (hold_request.load() == 0 || (r.marks & MARK_NO_FEED_HOLD)) return false;
+  if (executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN)) return false;
+  if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
+  return true;
+}
+
+// In single block a controller command of a block that stops ends in position
+// (a sequence's with an exact stop).
+void mark_single_block_stop(motion_block_rec& r) {
+  if (single_block_on() && !(r.marks & MARK_NO_SINGLE_STOP) && (r.flags & BLOCK_SINGLE_BLOCK)) {
+    if (r.flags & SEQUENCE_FLAGS) r.ready = int16_t(r.ready | READY_EXACT_STOP);
+    r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
+  }
+}
+
+}  // namespace
+
 int16_t execute_next_block() {
   motion_block_rec& r = read_record();
   const bool scan = restart_scan();
   // 1. Hold: a sequence runs on to the end of its program block, everything else holds.
-  if (!scan && hold_request.load() != 0 && !(r.marks & MARK_NO_FEED_HOLD)) {
-    const bool sequence_runs = executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN);
-    if (!sequence_runs) {
-      if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
-      return 0;
-    }
-  }
+  if (!scan && block_held(r)) return 0;
   // 2. A controller command.
   if (r.ready > 0) {
     if (!scan) {
       apply_skip_rule(r);
-      if (single_block_on() && !(r.marks & MARK_NO_SINGLE_STOP) && (r.flags & BLOCK_SINGLE_BLOCK)) {
-        if (r.flags & SEQUENCE_FLAGS) r.ready = int16_t(r.ready | READY_EXACT_STOP);
-        r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
-      }
+      mark_single_block_stop(r);
       fill_mailbox(r);
     }
     load_block_identity();
@@ -612,20 +626,11 @@ int16_t send_block_to_controller() {
   motion_block_rec& r = read_record();
   const bool scan = restart_scan();
   // The hold rule of the machine path.
-  if (!scan && hold_request.load() != 0 && !(r.marks & MARK_NO_FEED_HOLD)) {
-    const bool sequence_runs = executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN);
-    if (!sequence_runs) {
-      if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
-      return 0;
-    }
-  }
+  if (!scan && block_held(r)) return 0;
   if (r.ready > 0) {
     if (!scan) {
       apply_skip_rule(r);
-      if (single_block_on() && !(r.marks & MARK_NO_SINGLE_STOP) && (r.flags & BLOCK_SINGLE_BLOCK)) {
-        if (r.flags & SEQUENCE_FLAGS) r.ready = int16_t(r.ready | READY_EXACT_STOP);
-        r.marks = int16_t(r.marks | MARK_STOP_IN_POSITION);
-      }
+      mark_single_block_stop(r);
     }
     load_block_identity();
     if (r.code < 0) {
