@@ -297,3 +297,7 @@ inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIG
 inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
 inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
 inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND
+
+// --- DPRNT output and the M95 sleep ---
+inline constexpr int16_t ALARM_DOOR_OPEN_AT_M95_START = 268;      // DOOR OPEN @ M95 START
+inline constexpr int16_t ALARM_COMMAND_ON_DPRNT_LINE = 536;       // COMMAND FOUND ON DPRNT LINE

@@ -43,6 +43,7 @@ inline constexpr int16_t controller_spindle_speed = 10;  // argument: the speed 
 inline constexpr int16_t controller_spigot_position = 53;
 inline constexpr int16_t controller_pallet_step = 54;
 inline constexpr int16_t controller_pallet_orient = 55;
+inline constexpr int16_t controller_sleep = 76;            // M95: argument the sleep time in ms
 inline constexpr int16_t controller_air_blast_time = 202;
 inline constexpr int16_t controller_user_input = 210;     // LATHE: controller_user_input_lathe
 inline constexpr int16_t controller_user_input_lathe = 114;

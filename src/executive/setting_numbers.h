@@ -145,3 +145,6 @@ inline constexpr int16_t SETTING_GRAPHICS_DRILL_POINT = 5;  // a cross where a Z
 inline constexpr int16_t SETTING_ROTARY_INCREMENT = 164;       // degrees of one index
 inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
 inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position
+
+// --- DPRNT output ---
+inline constexpr int16_t SETTING_DPRNT_LEADING_SPACES = 69;    // 1: the blanks of a formatted DPRNT value are sent

@@ -255,13 +255,13 @@ int16_t read_token(const uint8_t* data, int32_t* pos, parse_state& s) {
       float v;
       return evaluate_macro_expression(data, pos, &v, block_condition_value, 0);
     }
-    case dprnt_token: {
+    case dprnt_token:
       if (s.item_count != 1) return ALARM_ILLEGAL_DPRNT;
-      int16_t r = output_dprnt(data, *pos);
-      if (r < 0) pending_stop_code = r;
+      // The statement is the whole block. Its refusal is the block's result,
+      // so that the read-ahead keeps it as its stop code.
       s.end_scan = true;
+      if (output_dprnt(data, *pos) < 0) return pending_stop_code;
       return 0;
-    }
     case TOKEN_POPEN:
     case TOKEN_PCLOS:
       if (get_setting(SETTING_DPRNT_OPEN_CLOS_DCODE) == 1 &&

@@ -18,9 +18,13 @@ bool is_dprnt_plain_char(char c);
 // number. With mode -1 a text without its closing ']' is refused (-258).
 int16_t tokenize_dprnt_text(int16_t end, int16_t* out_pos, int16_t* in_pos, int16_t mode);
 
-// Prints the DPRNT statement whose '!' item lies at data[position] and the
-// rest of its block over RS-232; 0, or a negative stop code.
-int16_t output_dprnt(const uint8_t* data, int32_t position);
+// Sends the DPRNT statement whose '!' item lies at data[position] over
+// RS-232 as one line (plain characters, '*' as a blank, letters upper-cased,
+// each variable by its format) and the end-of-block pattern of setting 25.
+// The offset of the block's ';' after the item, or -1 with pending_stop_code
+// set: 535 a damaged statement or a variable without its format, 503 a
+// variable that cannot be read, 536 another word after the statement.
+int32_t output_dprnt(const uint8_t* data, int32_t position);
 
 // G47: the text to engrave (P a character, 0 the block's comment, 1 a serial
 // number) into engrave_text, then the engraving program called as a macro;
@@ -33,5 +37,10 @@ inline constexpr int16_t block_comment_limit = 39;  // characters a comment give
 // memory; a negative position: the current device-file line) into buffer
 // (block_comment_limit + 1 bytes), 0-ended; the length, 0 without a comment.
 int16_t read_block_comment(int32_t position, char* buffer);
-void queue_sleep_block();   // M95 (hh:mm) at interpretation time
-void start_sleep_mode();    // M95 when the executor reaches it
+// M95 (hh:mm) at interpretation time: an 'M' block with code 95 and the
+// time in milliseconds (at least one minute); else pending_stop_code 324.
+void queue_sleep_block();
+// M95 when the executor reaches it: alarm 268 with the door open; else the
+// displays go off, the control sleeps for the block's time and the
+// controller gets the sleep command.
+void start_sleep_mode();

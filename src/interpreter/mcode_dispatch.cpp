@@ -481,6 +481,10 @@ void queue_user_input() {
   const int32_t p = word('P');
   if (has('P') && p >= 500 && p <= 599) {
     queue_m_block(109, 0, 0, p);
+    // The blocks after it may read the variable: the read-ahead waits until
+    // the typed key is stored (store_input_key_variable). The restart scan
+    // and the graphics simulation take no key, so they do not wait.
+    if (!restart_scan() && current_display != DISPLAY_GRAPHICS) sync_marker_wait.store(SYNC_WAIT_FOR_STOP);
     return;
   }
   pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;

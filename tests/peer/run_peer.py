@@ -31,6 +31,8 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           with dump-text when the control reached a point)
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
                           in full (Python's re, where \\r and \\n are CR and LF)
+A folder NAME.data beside the script is copied into the data folder first;
+its files are reached from the script by their plain names (load-program).
 Exits 0 when the program ended with status 0 and every expectation held.
 Each run has its own data folder and its own pseudo-terminal, so runs may go
 in parallel.
@@ -38,6 +40,7 @@ in parallel.
 import os
 import re
 import select
+import shutil
 import subprocess
 import sys
 import threading
@@ -123,6 +126,13 @@ def main():
     data = os.path.abspath(data)
     subprocess.run(["rm", "-rf", data], check=True)
     os.makedirs(os.path.join(data, "config"))
+    # A folder NAME.data beside NAME.zks (or NAME.mill.zks, NAME.lathe.zks)
+    # holds files the script uses (programs for load-program): its contents
+    # are copied into the data folder, where the expanded script runs.
+    name = re.sub(r"(\.mill|\.lathe)?\.zks$", "", os.path.basename(script))
+    prepared = os.path.join(os.path.dirname(script), name + ".data")
+    if os.path.isdir(prepared):
+        shutil.copytree(prepared, data, dirs_exist_ok=True)
     text = open(script).read().replace("$DATA", data)
     opts = parse(text)
     expanded = os.path.join(data, "run.zks")
