@@ -21,7 +21,7 @@ namespace {
 // so at most 42 variables with their formats (6 bytes each), each printed in
 // at most dprnt_number_limit characters, and at most 255 plain characters.
 constexpr int16_t dprnt_item_limit = 255;
-constexpr int16_t dprnt_number_limit = 56;  // '-', 39 integer digits of a float, '.', 8 decimals, and room
+constexpr int16_t dprnt_number_limit = 56;  // '-', 39 integer digits of a float, '.', 9 decimals, and room
 constexpr int32_t dprnt_line_size = (dprnt_item_limit / 6 + 1) * dprnt_number_limit + dprnt_item_limit + 1;
 constexpr int16_t float_integer_digits = 39;  // integer digits of the largest float value
 
