@@ -297,3 +297,5 @@ inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIG
 inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
 inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
 inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND
+// G47 engraving.
+inline constexpr int16_t ALARM_MISSING_PARENTHESIS = 244;         // MISSING (...)

@@ -7,5 +7,3 @@ int16_t output_dprnt(const uint8_t*, int32_t) { return 0; }
 void queue_sleep_block() {}
 // PENDING: check the door, switch the displays off and hand the sleep time to the controller.
 void start_sleep_mode() {}
-// PENDING: build the engraving text of P or the block's comment and call O09876 with the scaling codes enabled.
-int16_t run_engraving() { return 0; }
