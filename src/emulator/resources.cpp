@@ -175,7 +175,16 @@ int load_languages_from(const char* folder) {
   uint32_t pos = 0;
   language_builtin_end = 0;
   if (!place_resource(RES_END_MARKER, &pos, room_end)) return 0;
-  if (!place_resource(RES_ENGRAVING_PROGRAM, &pos, room_end)) return 0;
+  // The engraving program's slot has a fixed size, so the blocks behind it
+  // stay where they are when the control stores the program's stored form.
+  const uint32_t slot = pos;
+  if (room_end - pos < engraving_slot_size) return 0;
+  std::memset(flash_image + slot, 0, engraving_slot_size);
+  uint32_t text_size = 0;
+  const uint8_t* text = find_host_resource(RES_ENGRAVING_PROGRAM, &text_size);
+  if (text && text_size <= engraving_slot_size) std::memcpy(flash_image + slot, text, text_size);
+  else std::fprintf(stderr, "Could not place resource #%d\n", int(RES_ENGRAVING_PROGRAM));
+  pos = slot + engraving_slot_size;
   if (!place_resource(RES_LIST_MARKER, &pos, room_end)) return 0;
   const uint32_t english = pos;
   if (!place_resource(RES_ENGLISH_BLOCK, &pos, room_end)) return 0;

@@ -22,6 +22,9 @@ extern const host_resource_rec* host_resource_table;
 // Resource numbers.
 inline constexpr int32_t RES_END_MARKER = 2000;         // "__T__END" record, 20 bytes
 inline constexpr int32_t RES_ENGRAVING_PROGRAM = 2001;  // built-in engraving program text
+// Bytes the language area keeps for the engraving program: its text as
+// placed, and room for the stored form the control makes of it at start.
+inline constexpr uint32_t engraving_slot_size = 0x20000;
 inline constexpr int32_t RES_LIST_MARKER = 2002;        // "__T__FLS" record, 20 bytes
 inline constexpr int32_t RES_ENGLISH_BLOCK = 2003;      // English language block (big-endian)
 inline constexpr int32_t RES_FONT_END_MARKER = 2004;    // "__ZELK__FEND__" record, 20 bytes

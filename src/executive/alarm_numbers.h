@@ -301,3 +301,5 @@ inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NO
 // --- DPRNT output and the M95 sleep ---
 inline constexpr int16_t ALARM_DOOR_OPEN_AT_M95_START = 268;      // DOOR OPEN @ M95 START
 inline constexpr int16_t ALARM_COMMAND_ON_DPRNT_LINE = 536;       // COMMAND FOUND ON DPRNT LINE
+// G47 engraving.
+inline constexpr int16_t ALARM_MISSING_PARENTHESIS = 244;         // MISSING (...)

@@ -55,6 +55,7 @@
 #include "pages/operator_pages.h"
 #include "pages/parameters_page.h"
 #include "pallet/pallet_changer.h"
+#include "program/builtin_programs.h"
 #include "program/program_memory.h"
 #include "program/directory.h"
 #include "program/editor_commands.h"
@@ -633,6 +634,7 @@ void clear_all_memory(int16_t model) {
   clear_tool_management_data();
   if constexpr (is_mill) reset_pallet_state();
   clear_tool_group_counters();
+  load_builtin_programs();
   // 8-9. Fresh check words; the parameter word is also the one accepted at start-up.
   renew_all_check_words();
   parameter_crc_at_start = uint16_t(table_check_words[CHECK_PARAMETERS]);

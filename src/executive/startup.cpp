@@ -35,6 +35,7 @@
 #include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "pages/position_overlay.h"
+#include "program/builtin_programs.h"
 #include "program/program_memory.h"
 #include "program/directory.h"
 #include "program/program_view.h"
@@ -137,6 +138,7 @@ void clear_startup_step_bytes() { std::memset(startup_step_bytes, 0, sizeof star
 // is wiped.
 static void take_fresh_image() {
   if (program_count < 1 || program_count > 501) clear_program_memory();  // never a store that holds programs
+  load_builtin_programs();
   if (model_name[0] == 0) copy_model_name(model_name, 1);
   renew_all_check_words();
 }
@@ -182,6 +184,7 @@ void startup_first_stage() {
   put_text("                                ");
   enable_glyph_drawing();
   choose_language();  // 9
+  prepare_engraving_slot();
   draw_version_lines();
   mark_help_page_for_rebuild();
   reset_transfer_globals();  // 10

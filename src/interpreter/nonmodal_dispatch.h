@@ -12,7 +12,10 @@
 
 inline constexpr int16_t NONMODAL_DONE = 10;        // multistep_code_state once the non-modal code is done
 inline constexpr int16_t PALLET_JUMP_CODE = 301;    // the internal non-modal code of M46
-inline constexpr int16_t engrave_text_size = 48;
+// engrave_text: the lead-in, the longest comment a block carries, the widest
+// serial number in place of a one-character '#' run, the end mark and the 0.
+inline constexpr int16_t engrave_text_size = 96;
+inline constexpr int32_t engraving_program_number = 9876;  // O09876, the stroke subroutines G47 calls
 
 // --- state ---
 extern int32_t g28_return_points[5];   // X..B machine-side targets before their last G28

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
 #include "executive/machine_parameters.h"
@@ -25,6 +26,7 @@
 #include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/read_ahead.h"
 #include "pages/operator_pages.h"
+#include "program/builtin_programs.h"
 #include "program/directory.h"
 #include "program/program_memory.h"
 #include "transfer/file_board.h"
@@ -85,8 +87,9 @@ bool depth_refused() {
 // The callee kept outside program memory takes the spare directory entry.
 bool enter_dynamic_program(int32_t number) {
   const int16_t flash_index = find_flash_program(number);
-  if (flash_index < 0) return false;
-  const int32_t offset = flash_program_offset(flash_index);
+  int32_t offset = -1;
+  if (flash_index >= 0) offset = flash_program_offset(flash_index);
+  else if (is_mill && number == engraving_program_number) offset = builtin_engraving_offset();  // the language area's copy
   if (offset < 0) return false;
   program_numbers[dynamic_program_entry] = number;
   program_offsets[dynamic_program_entry] = offset;
@@ -383,6 +386,13 @@ void queue_local_call() {
   }
   // 2. An engraving steps through its text: each character's label in the engraving program.
   if (engrave_active) {
+    // The language area's copy is read from program memory's free top; a
+    // program memory grown into it stops the engraving instead of reading it.
+    if (current_program == dynamic_program_entry &&
+        !builtin_engraving_copy_intact(program_offsets[dynamic_program_entry])) {
+      pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
+      return;
+    }
     const uint8_t c = engrave_text[engrave_index];
     if (c != 0) {
       ++engrave_index;

@@ -10,6 +10,7 @@
 #include "machine_fixture.h"
 #include "pages/factory_parameters.h"
 #include "../support/ticker.h"
+#include "program/directory.h"
 #include "program/program_memory.h"
 
 using startup_memory = machine_test;
@@ -30,7 +31,9 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   EXPECT_EQ(tool_changer_type(), 6);  // not wiped
   EXPECT_EQ(number_of_tools(), 24);
   EXPECT_TRUE(table_words_valid());
-  EXPECT_EQ(program_count, 2);  // an empty program store
+  // An empty program store with the built-in programs (the MILL's engraving program).
+  EXPECT_EQ(program_count, is_mill ? 3 : 2);
+  EXPECT_EQ(find_program(9876) > 0, is_mill);
   compare_parameter_check_word();
   EXPECT_EQ(parameter_crc_bad, 0);
 }
@@ -92,6 +95,7 @@ TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
   EXPECT_EQ(get_setting(31), 1);  // a factory setting
   EXPECT_EQ(tool_changer_type(), 6);
   EXPECT_EQ(first_run_marker, this_configuration_marker);
+  EXPECT_EQ(find_program(9876) > 0, is_mill);  // the built-in programs are back
   for (uint32_t i = 0; i < bbu::message_area_size; ++i) ASSERT_EQ(bbu_image[bbu::message_area + i], ' ');
   EXPECT_TRUE(table_words_valid());
   EXPECT_EQ(parameter_crc_at_start, uint16_t(table_check_words[CHECK_PARAMETERS]));

@@ -242,9 +242,7 @@ TEST(LangRegistration, CheckResultsForCopyMarkerAndVersion) {
   const char* end_marker = reinterpret_cast<const char*>(flash_image);
   EXPECT_EQ(check_language_block(end_marker, 0), 0);
   // Another software version in the first 10 characters: 259; after them: valid.
-  uint32_t program_size = 0;
-  find_host_resource(RES_ENGRAVING_PROGRAM, &program_size);
-  uint8_t* header = flash_image + 20 + program_size + 20;  // after END, the program slot and FLS
+  uint8_t* header = flash_image + 20 + engraving_slot_size + 20;  // after END, the program slot and FLS
   ASSERT_EQ(std::memcmp(header + 16, "__T__English", 12), 0);
   header[9] = '2';
   EXPECT_EQ(check_language_block(reinterpret_cast<const char*>(header + 16), 0), 259);

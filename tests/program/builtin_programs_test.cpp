@@ -1,0 +1,94 @@
+// Built-in programs: the engraving program stored into program memory when
+// it is missing (also with the macro option off), never twice, and the
+// language area's slot holding the very same stored form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "emulator/memory_images.h"
+#include "emulator/resources.h"
+#include "program/builtin_programs.h"
+#include "program/program_loader.h"
+#include "program_store_support.h"
+#include "screen/languages.h"
+
+namespace {
+
+class BuiltinPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    empty_program_store();
+    clear_program_memory();
+    std::memset(flash_image, 0xFF, flash_image_size);
+    ASSERT_EQ(load_languages_from("no-such-folder"), 0);
+    locate_language_list();
+    clear_alarms();
+  }
+
+  // Bytes of the program at offset up to and with its terminator.
+  static std::string stored(const uint8_t* at) {
+    size_t n = 0;
+    while (at[n] == '@') n += at[n + 1];
+    return std::string(reinterpret_cast<const char*>(at), n + 2);
+  }
+};
+
+TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
+  const int16_t before = program_count;
+  EXPECT_EQ(load_builtin_programs(), 1);
+  const int16_t index = find_program(9876);
+  ASSERT_GT(index, 0);
+  EXPECT_EQ(program_count, before + 1);
+  EXPECT_EQ(tail_program, index);
+  EXPECT_EQ(alarm_count, 0);
+  EXPECT_EQ(load_builtin_programs(), 0);  // present: nothing stored again
+  EXPECT_EQ(program_count, before + 1);
+  char comment[40];
+  get_program_comment(comment, program_offsets[index]);
+  EXPECT_STREQ(comment, "(ENGRAVING)");
+}
+
+TEST_F(BuiltinPrograms, MacroSyntaxIsAcceptedWithTheMacroOptionOff) {
+  set_macro_option(false);
+  EXPECT_EQ(load_builtin_programs(), 1);
+  EXPECT_EQ(get_parameter(common_switch_1_slot_for_tests), 0);  // the option is given back
+  set_macro_option(true);
+  EXPECT_EQ(prepare_engraving_slot(), 0);
+  EXPECT_TRUE(stored(builtin_engraving_program) == stored(program_memory + find_program_offset(9876)));
+}
+
+TEST_F(BuiltinPrograms, LanguageAreaSlotHoldsTheSameStoredProgram) {
+  ASSERT_EQ(load_builtin_programs(), 1);
+  ASSERT_EQ(prepare_engraving_slot(), 0);
+  ASSERT_EQ(builtin_engraving_program, flash_image + 20);
+  const std::string slot = stored(builtin_engraving_program);
+  EXPECT_TRUE(slot == stored(program_memory + find_program_offset(9876)));
+  EXPECT_LT(slot.size(), engraving_slot_size);
+  // The blocks behind the slot stay where the loader put them.
+  EXPECT_EQ(std::memcmp(flash_image + 20 + engraving_slot_size, "__T__FLS", 8), 0);
+}
+
+TEST_F(BuiltinPrograms, CopyForTheCallLiesAboveTheProgramsAndIsCheckedWhole) {
+  ASSERT_EQ(prepare_engraving_slot(), 0);
+  const int32_t at = builtin_engraving_offset();
+  ASSERT_GT(at, memory_used_end);
+  EXPECT_TRUE(stored(program_memory + at) == stored(builtin_engraving_program));
+  EXPECT_TRUE(builtin_engraving_copy_intact(at));
+  program_memory[at + 3] ^= 1;  // something wrote into the copy
+  EXPECT_FALSE(builtin_engraving_copy_intact(at));
+  memory_used_end = at + 2;  // program memory grew into it
+  EXPECT_FALSE(builtin_engraving_copy_intact(builtin_engraving_offset()));
+}
+
+TEST_F(BuiltinPrograms, ProgramThatDoesNotFitLeavesMemoryAsItWas) {
+  const int32_t end = memory_used_end;
+  const int16_t count = program_count;
+  program_memory_size = end + 300;
+  EXPECT_EQ(load_builtin_programs(), -1);
+  EXPECT_EQ(memory_used_end, end);
+  EXPECT_EQ(program_count, count);
+  EXPECT_LT(find_program(9876), 0);
+}
+
+}  // namespace
