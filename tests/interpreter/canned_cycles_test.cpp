@@ -226,6 +226,53 @@ TEST_F(CannedCycles, RigidTapRecordAndItsAlarms) {
   }
 }
 
+TEST_F(CannedCycles, BoringCyclesShiftStopAndBoreBack) {
+  set_setting(SETTING_G76_G77_SHIFT_DIR, 0);  // Q shifts along +X
+  struct row {
+    const char* block;
+    strings expected;  // the moves after the rapid to (0, 0, 1)
+    int jogs;
+  } rows[] = {
+      // G76: down, shift by I, out, back over the hole.
+      {"G99 G76 X1. Z-0.5 R0.1 I0.05 F5.",
+       {"R X10000", "R Z1000", "F Z-5000", "R X10500 Y0", "R Z1000", "R X10000 Y0 Z1000"}, 0},
+      // G86: the spindle stops at depth and Z rapids out.
+      {"G99 G86 X1. Z-0.5 R0.1 F5.", {"R X10000", "R Z1000", "F Z-5000", "R Z1000", "R Z1000"}, 0},
+      // G87: the operator jogs Z out by hand.
+      {"G99 G87 X1. Z-0.5 R0.1 F5.", {"R X10000", "R Z1000", "F Z-5000", "R Z1000"}, 1},
+      // G89: feeds out again.
+      {"G99 G89 X1. Z-0.5 R0.1 F5.", {"R X10000", "R Z1000", "F Z-5000", "F Z1000", "R Z1000"}, 0},
+      // G77: shifted down to R below the part, bored up to Z, shifted out, up, back.
+      {"G99 G77 X1. Z-0.2 R-0.5 Q0.05 F5.",
+       {"R X10000", "R X10500 Y0", "R Z-5000", "R X10000 Y0", "F Z-2000", "R X10500 Y0", "R Z10000",
+        "R X10000 Y0"}, 0},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.block);
+    reset_modal_codes();
+    reset_motion_queue();
+    reset_canned_cycle_words();
+    run_program({"G00 G90 X0 Y0 Z1.", c.block, "G80"});
+    strings after = moves();
+    ASSERT_FALSE(after.empty());
+    after.erase(after.begin());
+    EXPECT_EQ(after, c.expected);
+    EXPECT_EQ(count('J'), c.jogs);
+  }
+}
+
+TEST_F(CannedCycles, TiltedCycleDrillsAlongTheToolAxisByE) {
+  // Without a gimbal spindle the tool axis points down Z.
+  run_program({"G00 G90 X0 Y0 Z1.", "G99 G161 X1. Y1. Z0 E0.5 F5.", "G80"});
+  EXPECT_EQ(moves(), (strings{"R X0 Y0 Z10000", "R X10000 Y10000 Z0", "F X10000 Y10000 Z-5000",
+                              "F X10000 Y10000 Z0"}));
+  reset_modal_codes();
+  reset_motion_queue();
+  alarm_count = 0;
+  run_program({"G00 G90 X0 Y0 Z1.", "G99 G161 X1. Y1. Z0 F5.", "G80"});
+  EXPECT_TRUE(alarm_posted(ALARM_INVALID_OR_MISSING_E_CODE));
+}
+
 TEST_F(CannedCycles, BoltHolePatterns) {
   struct row {
     const char* block;
