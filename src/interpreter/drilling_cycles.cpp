@@ -62,10 +62,6 @@ void dwell() {
   if (int16_t r = queue_dwell_block(dwell_p)) pending_stop_code = r;
 }
 
-motion_block_rec& last_record() {
-  return motion_queue[previous_queue_slot(motion_queue_write_index.load(std::memory_order_relaxed))];
-}
-
 // The machine's Z at the present plane of the cycle, then the rapid of Z to the R plane.
 void rapid_to_r_plane(bool rigid) {
   int32_t mask = MOVE_Z | MOVE_SINGLE_BLOCK;

@@ -273,6 +273,30 @@ TEST_F(CannedCycles, TiltedCycleDrillsAlongTheToolAxisByE) {
   EXPECT_TRUE(alarm_posted(ALARM_INVALID_OR_MISSING_E_CODE));
 }
 
+TEST_F(CannedCycles, G184TapsAlongItsPath) {
+  set_parameter_by_number(PAR_SPINDLE_STEPS_PER_REV, 4096);
+  run_program({"G00 G90 X0 Y0 Z0", "S1000 G184 X0.3 Y0.4 F5."});
+  const motion_block_rec* tap = find_code(17);
+  ASSERT_NE(tap, nullptr);
+  EXPECT_EQ(tap->kind[AXIS_X], 10);
+  EXPECT_EQ(tap->kind[AXIS_Y], 10);
+  EXPECT_EQ(tap->target[AXIS_X], 3000);
+  EXPECT_EQ(tap->target[AXIS_Y], 4000);
+  // 0.5 in at 5 in/min and 1000 rpm: 100 turns.
+  EXPECT_EQ(tap->length_2, 100 * 4096);
+  EXPECT_EQ(tap->centre_j, 100);
+  EXPECT_EQ(tap->marks & 0x8, 0x8);
+  EXPECT_EQ(sequence_block_marks, 0);
+}
+
+TEST_F(CannedCycles, EachHoleTurnsTheSpindleForwardUnlessItAlreadyIs) {
+  // After G74 the spindle runs in reverse; the next G81 hole must turn it forward.
+  run_program({"G00 G90 X0 Y0 Z1.", "G99 G74 X1. Z-0.5 R0.1 F5.", "G81 X2.", "G80"});
+  EXPECT_EQ(spindle_direction, 1);
+  run_program({"G00 G90 X0 Y0 Z1.", "G99 G74 X1. Z-0.5 R0.1 F5.", "G80"});
+  EXPECT_EQ(spindle_direction, -1);
+}
+
 TEST_F(CannedCycles, BoltHolePatterns) {
   struct row {
     const char* block;
