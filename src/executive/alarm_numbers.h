@@ -303,3 +303,10 @@ inline constexpr int16_t ALARM_DOOR_OPEN_AT_M95_START = 268;      // DOOR OPEN @
 inline constexpr int16_t ALARM_COMMAND_ON_DPRNT_LINE = 536;       // COMMAND FOUND ON DPRNT LINE
 // G47 engraving.
 inline constexpr int16_t ALARM_MISSING_PARENTHESIS = 244;         // MISSING (...)
+// Canned drilling cycles, rigid tapping and bolt-hole patterns.
+inline constexpr int16_t ALARM_INVALID_Q_IN_CANNED_CYCLE = 305;     // INVALID Q IN CANNED CYCLE
+inline constexpr int16_t ALARM_INVALID_IJKQ_IN_CANNED_CYCLE = 306;  // INVALID I,J,K, OR Q IN CANNED CYCL
+inline constexpr int16_t ALARM_INVALID_OR_MISSING_E_CODE = 347;     // INVALID OR MISSING E CODE
+inline constexpr int16_t ALARM_MISSING_IKL_IN_PATTERN = 366;        // MISSING I,K OR L IN G70,G71 OR G72
+inline constexpr int16_t ALARM_NO_SPINDLE_SPEED = 390;              // NO SPINDLE SPEED
+inline constexpr int16_t ALARM_INVALID_MOTION_IN_G74_G84 = 393;     // INVALID MOTION IN G74 OR G84

@@ -85,6 +85,7 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_dispatch.h"
 #include "interpreter/corner_rounding.h"
+#include "interpreter/scaling_rotation.h"
 #include "interpreter/move_feed.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_preprocess.h"
@@ -291,6 +292,7 @@ void reset_control_ram() {
   reset_block_parser_words();
   reset_block_word_check_words();
   reset_canned_cycle_words();
+  reset_scaling_rotation_words();
   reset_cutter_compensation_words();
   reset_execution_words();
   reset_machine_query_words();

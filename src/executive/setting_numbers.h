@@ -148,3 +148,7 @@ inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 ta
 
 // --- DPRNT output ---
 inline constexpr int16_t SETTING_DPRNT_LEADING_SPACES = 69;    // 1: the blanks of a formatted DPRNT value are sent
+// --- the canned drilling cycles ---
+inline constexpr int16_t SETTING_G76_G77_SHIFT_DIR = 27;          // 0 +X, 1 -X, 2 +Y, 3 -Y: the bore shift of Q
+inline constexpr int16_t SETTING_CAN_CYCLE_ACT_WITHOUT_XY = 28;   // a cycle block without X/Y drills where the tool is
+inline constexpr int16_t SETTING_G83_RETRACT_ABOVE_R = 52;        // a full peck retract goes this far above R

@@ -6,6 +6,7 @@
 #include "interpreter/run_state.h"
 
 #include "executive/home_actions.h"
+#include "interpreter/canned_cycles.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
 
@@ -30,6 +31,8 @@ void reset_interpreter_run_state() {
   pending_stop_code = 0;
   // An input block (M109) of the ended run takes no key any more.
   input_key_variable_pending = 0;
+  // The cycle, pattern and corner state of the ended run.
+  clear_canned_cycle_run_state();
 }
 
 void apply_mirror_image_settings() {

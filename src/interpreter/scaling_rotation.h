@@ -11,3 +11,9 @@ void remember_block_words();
 int16_t scale_and_rotate_block();
 // The remembered words of A B I J K P Q R X Y Z ,C ,R := 0 (the modal reset).
 void clear_remembered_block_words();
+
+extern int32_t rotation_angle;             // 0.0001 degree, 0..3599999
+extern int16_t rotation_active;            // -1 after a G68 block
+
+// Puts this area's RAM words back to their values at program start.
+void reset_scaling_rotation_words();

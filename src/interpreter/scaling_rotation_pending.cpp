@@ -8,3 +8,11 @@ void remember_block_words() {}
 int16_t scale_and_rotate_block() { return 0; }
 // PENDING: zero the remembered words.
 void clear_remembered_block_words() {}
+// PENDING: G68 sets the rotation; until then no block is rotated.
+int32_t rotation_angle;
+int16_t rotation_active;
+
+void reset_scaling_rotation_words() {
+  rotation_angle = 0;
+  rotation_active = 0;
+}
