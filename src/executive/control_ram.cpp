@@ -85,6 +85,7 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_dispatch.h"
 #include "interpreter/corner_rounding.h"
+#include "interpreter/scaling_rotation.h"
 #include "interpreter/move_feed.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_preprocess.h"
@@ -316,6 +317,7 @@ void reset_control_ram() {
   reset_run_tracking_words();
   reset_run_words();
   reset_run_control_words();
+  reset_scaling_rotation_words();
   reset_motion_trace_words();
   // offsets
   reset_offset_entry_words();

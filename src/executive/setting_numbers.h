@@ -145,3 +145,6 @@ inline constexpr int16_t SETTING_GRAPHICS_DRILL_POINT = 5;  // a cross where a Z
 inline constexpr int16_t SETTING_ROTARY_INCREMENT = 164;       // degrees of one index
 inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
 inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position
+
+// --- G68 rotation ---
+inline constexpr int16_t SETTING_G68_INCREMENTAL_ANGLE = 73;   // on: G91 G68 R adds to the angle in force
