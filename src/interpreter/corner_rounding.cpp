@@ -184,7 +184,7 @@ int16_t compute_corner_points(bool* queued) {
 
 // The held move up to A, then the chamfer or rounding from A to B; the end
 // move's words come back with B as its start.
-void queue_corner_moves(int16_t direction) {
+void queue_corner_moves() {
   const corner_moves& m = corner_work;
   const corner_result& p = corner_found;
   exchange_blocks();
@@ -223,7 +223,6 @@ void queue_corner_moves(int16_t direction) {
   // end arc without one of them still ends at its own end point.
   exchange_blocks();
   set_plane_words(m.x3 - (incremental() ? p.bx : 0), m.y3 - (incremental() ? p.by : 0));
-  (void)direction;
 }
 
 }  // namespace
@@ -285,7 +284,7 @@ int16_t handle_corner_words(int16_t direction) {
       if (!queued) queue_special_block(int16_t(-r));
       return r;
     }
-    queue_corner_moves(direction);
+    queue_corner_moves();
     corner_pending_plane = 0;
     corner_size = 0;
   } else {
