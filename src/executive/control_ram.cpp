@@ -318,6 +318,7 @@ void reset_control_ram() {
   reset_run_tracking_words();
   reset_run_words();
   reset_run_control_words();
+  reset_scaling_rotation_words();
   reset_motion_trace_words();
   // offsets
   reset_offset_entry_words();

@@ -152,3 +152,5 @@ inline constexpr int16_t SETTING_DPRNT_LEADING_SPACES = 69;    // 1: the blanks 
 inline constexpr int16_t SETTING_G76_G77_SHIFT_DIR = 27;          // 0 +X, 1 -X, 2 +Y, 3 -Y: the bore shift of Q
 inline constexpr int16_t SETTING_CAN_CYCLE_ACT_WITHOUT_XY = 28;   // a cycle block without X/Y drills where the tool is
 inline constexpr int16_t SETTING_G83_RETRACT_ABOVE_R = 52;        // a full peck retract goes this far above R
+// --- G68 rotation ---
+inline constexpr int16_t SETTING_G68_INCREMENTAL_ANGLE = 73;   // on: G91 G68 R adds to the angle in force

@@ -7,6 +7,7 @@
 
 #include "executive/home_actions.h"
 #include "interpreter/canned_cycles.h"
+#include "interpreter/corner_rounding.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
 
@@ -33,6 +34,7 @@ void reset_interpreter_run_state() {
   input_key_variable_pending = 0;
   // The cycle, pattern and corner state of the ended run.
   clear_canned_cycle_run_state();
+  clear_corner_run_state();
 }
 
 void apply_mirror_image_settings() {

@@ -61,7 +61,7 @@ TEST_F(ModalState, RotationAndScalingCodesNeedTheirSwitch) {
   EXPECT_EQ(parse("G68 R30."), ALARM_INVALID_G_CODE);
   set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_ENABLE_ROT_AND_SCALING);
   reset_modal_codes();
-  EXPECT_EQ(parse("G51 X1."), 0);
+  EXPECT_EQ(parse("G51 X1. P1000"), 0);  // a factor: the settings of this fixture hold none
   EXPECT_EQ(modal_codes[GROUP_SCALING], 51);
 }
 
