@@ -297,3 +297,11 @@ inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIG
 inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
 inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
 inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND
+// Cutter radius compensation and the pocket cycle G150.
+inline constexpr int16_t ALARM_QUEUE_CUTTER_COMP_ERROR = 209;       // QUEUE CUTTER COMP ERROR
+inline constexpr int16_t ALARM_CUTTER_COMP_BEGINS_ON_ARC = 340;     // CUTTER COMPENSATION BEGINS WITH G02 OR G03
+inline constexpr int16_t ALARM_CUTTER_COMP_ENDS_ON_ARC = 341;       // CUTTER COMPENSATION END WITH G02 OR G03
+inline constexpr int16_t ALARM_CUTTER_COMP_INTERFERENCE = 367;      // CUTTER COMPENSATION INTERFERENCE
+inline constexpr int16_t ALARM_TOOL_TOO_BIG = 369;                  // TOOL TOO BIG
+inline constexpr int16_t ALARM_POCKET_DEFINITION_ERROR = 370;       // POCKET DEFINITION ERROR
+inline constexpr int16_t ALARM_UNKNOWN_CODE_IN_POCKET = 532;        // UNKNOWN CODE IN POCKET PATTERN

@@ -145,3 +145,7 @@ inline constexpr int16_t SETTING_GRAPHICS_DRILL_POINT = 5;  // a cross where a Z
 inline constexpr int16_t SETTING_ROTARY_INCREMENT = 164;       // degrees of one index
 inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
 inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position
+
+// --- cutter compensation ---
+inline constexpr int16_t SETTING_CUTTER_COMP_TYPE = 43;     // non-zero: entry and exit moves go straight to the offset point
+inline constexpr int16_t SETTING_CUTTER_COMPENSATION = 58;  // non-zero: arcs at outside corners, 0 extended lines

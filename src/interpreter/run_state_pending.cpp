@@ -7,6 +7,7 @@
 #include "executive/operator_actions.h"
 #include "executive/machine_state.h"
 
+#include "interpreter/cutter_compensation.h"
 #include "interpreter/execution.h"
 
 int16_t executor_message_flag;
@@ -22,7 +23,9 @@ void mark_executor_records_free() {}
 void restore_executor_modal_word() {}
 int16_t run_state_reset_flag;
 // PENDING: reset the interpreter's run state words.
-void reset_interpreter_run_state() {}
+void reset_interpreter_run_state() {
+  clear_cutter_compensation_state();
+}
 int16_t controller_question_pending;
 int16_t input_key_variable_pending;
 // PENDING: complete the interactive input block.
