@@ -210,6 +210,7 @@ void mill_pocket_level() {
     if (pocket_finish_allowance != 0) {
       comp_radius -= pocket_finish_allowance;
       build_offset_contour();
+      pocket_offset_count = 0;
     }
     multistep_code_state = 6;
   } else {
