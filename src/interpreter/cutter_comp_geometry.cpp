@@ -5,8 +5,6 @@
 
 #include "interpreter/cutter_compensation.h"
 
-double u1x, u1y, u2x, u2y, otpq, inpq;
-
 namespace {
 constexpr double pi = 3.14159265358979323846;
 }

@@ -30,6 +30,7 @@ int32_t comp_prog_end[5];
 int32_t comp_position[5];
 int32_t comp_dir_in[2];
 int32_t comp_dir_out[2];
+double u1x, u1y, u2x, u2y, otpq, inpq;
 
 namespace {
 

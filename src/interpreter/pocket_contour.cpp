@@ -24,13 +24,6 @@
 #include "program/block_store.h"
 #include "program/program_memory.h"
 
-pocket_element_rec pocket_contour[pocket_contour_size + 1];
-int16_t pocket_contour_count;
-pocket_element_rec pocket_offset_contour[pocket_offset_size];
-int16_t pocket_offset_count;
-int16_t pocket_offset_total;
-int32_t pocket_perimeter;
-
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

@@ -35,6 +35,21 @@ int32_t pocket_level_z;
 int32_t pocket_initial_z;
 int16_t pocket_phase;
 int16_t pocket_saved_side;
+pocket_element_rec pocket_contour[pocket_contour_size + 1];
+int16_t pocket_contour_count;
+pocket_element_rec pocket_offset_contour[pocket_offset_size];
+int16_t pocket_offset_count;
+int16_t pocket_offset_total;
+int32_t pocket_perimeter;
+
+int32_t pocket_element_boxes[pocket_offset_size][4];
+int32_t pocket_box_min_x, pocket_box_max_x, pocket_box_min_y, pocket_box_max_y;
+int32_t pocket_scan_x, pocket_scan_y;
+pocket_segment_rec pocket_segments[pocket_segment_size];
+int16_t pocket_segment_count;
+int16_t pocket_current_segment;
+int16_t pocket_current_element;
+int16_t pocket_position_flag;
 
 namespace {
 
@@ -258,5 +273,8 @@ void reset_pocket_cycle_words() {
   pocket_box_min_x = pocket_box_max_x = pocket_box_min_y = pocket_box_max_y = 0;
   pocket_scan_x = pocket_scan_y = 0;
   for (auto& s : pocket_segments) s = pocket_segment_rec{};
-  clear_pocket_cycle_state();
+  pocket_segment_count = 0;
+  pocket_current_segment = 0;
+  pocket_current_element = 0;
+  pocket_position_flag = 0;
 }

@@ -14,15 +14,6 @@
 #include "interpreter/pocket_cycle.h"
 #include "interpreter/read_ahead.h"
 
-int32_t pocket_element_boxes[pocket_offset_size][4];
-int32_t pocket_box_min_x, pocket_box_max_x, pocket_box_min_y, pocket_box_max_y;
-int32_t pocket_scan_x, pocket_scan_y;
-pocket_segment_rec pocket_segments[pocket_segment_size];
-int16_t pocket_segment_count;
-int16_t pocket_current_segment;
-int16_t pocket_current_element;
-int16_t pocket_position_flag;
-
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

@@ -74,6 +74,19 @@ TEST_F(Pocket, SquareContourIsOffsetInsideByRadiusPlusK) {
   EXPECT_EQ(m.back().target[AXIS_Z], 1000);  // G99: back to R
 }
 
+TEST_F(Pocket, ClearingContourLiesInsideByRadiusPlusK) {
+  load(pocket_program("G41 D1 G150 P2000 Z-0.5 R0.1 Q1. I0.1 K0.01 F10. G99"));
+  start(1);
+  for (int i = 0; i < 60 && !(pocket_phase >= 5 && pocket_offset_total > 0); ++i) step(1);
+  ASSERT_EQ(pocket_offset_total, 4);
+  EXPECT_EQ(comp_radius, 2600);
+  const int32_t want[4][2] = {{17400, 2600}, {17400, 17400}, {2600, 17400}, {2600, 2600}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(pocket_offset_contour[i].end_x, want[i][0]) << i;
+    EXPECT_EQ(pocket_offset_contour[i].end_y, want[i][1]) << i;
+  }
+}
+
 TEST_F(Pocket, LevelsFinishingPassAndRetract) {
   struct row {
     const char* words;
