@@ -97,6 +97,7 @@
 #include "interpreter/block_words.h"
 #include "interpreter/canned_cycles.h"
 #include "interpreter/cutter_compensation.h"
+#include "interpreter/pocket_cycle.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/macro_expressions.h"
@@ -302,6 +303,7 @@ void reset_control_ram() {
   reset_motion_builder_words();
   reset_motion_queue_words();
   reset_move_feed_words();
+  reset_pocket_cycle_words();
   reset_read_ahead_words();
   reset_skip_move_words();
   reset_subprogram_call_words();

@@ -154,3 +154,6 @@ inline constexpr int16_t SETTING_CAN_CYCLE_ACT_WITHOUT_XY = 28;   // a cycle blo
 inline constexpr int16_t SETTING_G83_RETRACT_ABOVE_R = 52;        // a full peck retract goes this far above R
 // --- G68 rotation ---
 inline constexpr int16_t SETTING_G68_INCREMENTAL_ANGLE = 73;   // on: G91 G68 R adds to the angle in force
+// --- cutter compensation ---
+inline constexpr int16_t SETTING_CUTTER_COMP_TYPE = 43;     // non-zero: entry and exit moves go straight to the offset point
+inline constexpr int16_t SETTING_CUTTER_COMPENSATION = 58;  // non-zero: arcs at outside corners, 0 extended lines

@@ -8,6 +8,7 @@
 #include "executive/home_actions.h"
 #include "interpreter/canned_cycles.h"
 #include "interpreter/corner_rounding.h"
+#include "interpreter/cutter_compensation.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
 
@@ -35,6 +36,7 @@ void reset_interpreter_run_state() {
   // The cycle, pattern and corner state of the ended run.
   clear_canned_cycle_run_state();
   clear_corner_run_state();
+  clear_cutter_compensation_state();
 }
 
 void apply_mirror_image_settings() {

@@ -1,0 +1,19 @@
+// The queue side of cutter compensation: finishing, refitting and inserting
+// records around the held block. Internal to the compensation files. CNC thread.
+#pragma once
+#include <cstdint>
+
+// The held block ends at the programmed corner + (dx, dy); 0, or -1 when compensation ended.
+int16_t finish_held_block(double dx, double dy);
+// Refits the held arc in slot to the end (x, y) about centre offsets (i, j) from
+// comp_position; 0, or non-zero when no arc fits.
+int16_t refit_compensated_arc(int16_t slot, int32_t end_x, int32_t end_y, int32_t i, int32_t j);
+// Moves the new block one slot on (it stays the held block); its new slot, or -1 (alarm 209).
+int16_t shift_block_forward(int16_t slot);
+// A corner arc about the programmed corner from a to b, at the write index; the
+// write index then moves to the held block. 0 or -1.
+int16_t insert_corner_arc_block(double ax, double ay, double bx, double by);
+// A line of (dx, dy) at the write index; the write index then moves to the held block. 0 or -1.
+int16_t insert_line_block(double dx, double dy);
+// The move that cancels compensation runs from the compensated position to its target.
+void finish_exit_move();
