@@ -33,6 +33,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "pages/calculators.h"
+#include "pages/help_calc_page.h"
 #include "pages/operator_pages.h"
 #include "pages/position_overlay.h"
 #include "program/program_memory.h"
@@ -183,7 +184,7 @@ void startup_first_stage() {
   enable_glyph_drawing();
   choose_language();  // 9
   draw_version_lines();
-  mark_help_page_for_rebuild();
+  invalidate_help_page();
   reset_transfer_globals();  // 10
   clear_program_block_pointer();
   rebuild_input_inversion_mask();
