@@ -139,6 +139,13 @@ int category_by_name(const std::string& name) {
 
 bool is_alarm_number(int text_number) { return text_number >= 0 && text_number < 738; }
 
+// Help topics hold a title and a body (lines separated by \v) and end with
+// an empty piece, as alarm texts do.
+bool is_help_topic_number(const config& cfg, int text_number) {
+  const int base = text_category_base(TC_HELP_TOPIC, cfg.mill);
+  return text_number >= base && text_number < base + text_category_size(TC_HELP_TOPIC, cfg.mill);
+}
+
 // Reads a table into `texts` (text number -> pieces). Entries of an inherited
 // table that this configuration has no room for are left out; in the
 // configuration's own table they are errors.
@@ -201,7 +208,9 @@ void read_table(const std::string& file, const config& cfg, bool inherited, std:
       die(where + ": " + cat + " " + std::to_string(index) + " lies outside its category");
     }
     if (is_alarm_number(number) && pieces.size() > 2) die(where + ": an alarm text has a title and a description");
-    if (!is_alarm_number(number) && pieces.size() != 1) die(where + ": this text has one piece");
+    const bool topic = is_help_topic_number(cfg, number);
+    if (topic && pieces.size() > 2) die(where + ": a help topic has a title and a body");
+    if (!is_alarm_number(number) && !topic && pieces.size() != 1) die(where + ": this text has one piece");
     if (seen.count(number))
       die(where + ": text number " + std::to_string(number) + " already given on line " + std::to_string(seen[number]));
     seen[number] = lineno;
@@ -254,9 +263,9 @@ bytes build_block(const config& cfg, const std::map<int, text_pieces>& texts, co
       continue;
     }
     for (const std::string& p : it->second) append_piece(area, p, names.wide);
-    if (is_alarm_number(int(n))) {
-      if (it->second.size() < 2) append_piece(area, "", names.wide);  // no description yet
-      // Alarm texts end with an empty piece.
+    if (is_alarm_number(int(n)) || is_help_topic_number(cfg, int(n))) {
+      if (it->second.size() < 2) append_piece(area, "", names.wide);  // no description or body yet
+      // Alarm texts and help topics end with an empty piece.
       if (names.wide) {
         area.push_back(0);
         area.push_back(0);

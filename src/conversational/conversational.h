@@ -14,6 +14,7 @@ void show_hint_window();  // redraws the hint window in full: frame drawn and in
 // Draws text wrapped in the hint window; with key -1 then the exit legend. Returns key.
 int16_t show_hint_text(const char* text, int16_t key);
 void show_cursor_keys_hint();  // how to move between tabs and enter one, with the exit legend
+void show_tab_navigation_hint();  // the cursor-keys hint with the exit legend, over a tab's content
 int16_t conversational_page_number();   // the conversational page shown, 0 its first
 
 // --- what the remote jog handle's pages read of the conversational display ---

@@ -17,6 +17,8 @@ void show_hint_window() {}
 int16_t show_hint_text(const char*, int16_t key) { return key; }
 // PENDING: the LEFT / RIGHT and WRITE / ENTER hint of the tabs, with the exit legend.
 void show_cursor_keys_hint() {}
+// PENDING: the cursor-keys hint followed by the exit legend, shown over a tab's content.
+void show_tab_navigation_hint() {}
 // PENDING: the conversational display's page number; until its pages exist, the first.
 int16_t conversational_page_number() { return 0; }
 // PENDING: the selected top-level tab of the conversational page's tab list.

@@ -136,6 +136,7 @@
 #include "pages/settings_page.h"
 #include "pages/axis_positions.h"
 #include "pages/calculators.h"
+#include "pages/help_calc_page.h"
 #include "pages/input_line_pane.h"
 #include "pages/position_display.h"
 #include "pages/position_overlay.h"
@@ -352,6 +353,8 @@ void reset_control_ram() {
   reset_clock_page_words();
   reset_axis_position_words();
   reset_calculator_words();
+  reset_help_calc_page_words();
+  reset_help_text_words();
   reset_input_line_pane_words();
   reset_position_display_words();
   reset_position_overlay_words();

@@ -33,6 +33,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "pages/calculators.h"
+#include "pages/help_calc_page.h"
 #include "pages/operator_pages.h"
 #include "pages/position_overlay.h"
 #include "program/builtin_programs.h"
@@ -186,7 +187,7 @@ void startup_first_stage() {
   choose_language();  // 9
   prepare_engraving_slot();
   draw_version_lines();
-  mark_help_page_for_rebuild();
+  invalidate_help_page();
   reset_transfer_globals();  // 10
   clear_program_block_pointer();
   rebuild_input_inversion_mask();

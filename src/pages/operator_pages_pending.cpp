@@ -10,7 +10,5 @@
 
 // PENDING: the jog offsets of X and Y while the manual-jog mode is in effect.
 void get_jog_offsets(int32_t* x, int32_t* y) { *x = *y = 0; }
-// PENDING: mark the help page for rebuilding.
-void mark_help_page_for_rebuild() {}
 
 void reset_operator_page_words() {}

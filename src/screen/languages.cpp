@@ -16,6 +16,7 @@
 #include "executive/settings_access.h"
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
+#include "pages/help_calc_page.h"
 #include "screen/fonts.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -220,6 +221,7 @@ int16_t install_language(const char* marker) {
   lang_text_base = reinterpret_cast<const char*>(block + field32(copy + lang_text_at2_offset));
   lang_text_count = int16_t(field32(copy + lang_count_offset));
   ++language_generation;  // tab strips of the conversational and HELP pages rebuild
+  invalidate_help_page();
   return 0;
 }
 

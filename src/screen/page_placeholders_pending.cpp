@@ -30,7 +30,7 @@ const char* const pending_page_names[window_desc_count] = {
     "BACKGROUND EDITOR",  // 21
     "EDITOR HELP",  // 22
     "",  // 23 built: the GRAPHICS page
-    "HELP / CALCULATOR",  // 24
+    "",  // 24 built: the HELP/CALC page
     "INPUT",  // 25
     "CONVERSATIONAL",  // 26
     "DEVICE MANAGER",  // 27

@@ -17,6 +17,7 @@
 #include "offsets/tool_management.h"
 #include "offsets/tool_offsets_page.h"
 #include "offsets/work_offsets_page.h"
+#include "pages/help_calc_page.h"
 #include "pages/input_line_pane.h"
 #include "pages/clock_page.h"
 #include "pages/machine_state_panes.h"
@@ -59,7 +60,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(506, 468), draw_inactive_pane, inactive_pane_key},  // 21 editor page, background editor
     {pack_window_size(382, 188), draw_editor_help_window, nullptr},  // 22 EDITOR HELP pane
     {pack_window_size(630, 468), graphics_page_draw, graphics_page_key},  // 23 GRAPHICS page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 24 HELP and calculator page
+    {pack_window_size(630, 468), draw_help_calc_page, filter_help_calc_key},  // 24 HELP and calculator page
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
