@@ -300,6 +300,9 @@ void record_block_error(int16_t code) {
       code = ALARM_NO_FEED_RATE;
     }
   }
+  // The list holds each alarm once, also when the feed rule turned one code into another.
+  for (int16_t k = 0; k < help_error_count; ++k)
+    if (help_errors[k] == code) return;
   help_errors[help_error_count++] = code;
 }
 
