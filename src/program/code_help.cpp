@@ -345,7 +345,7 @@ int16_t describe_address_in_context() {
 
 void describe_cursor_word() {
   char word[replace_text_size];
-  std::strncpy(word, replace_text, sizeof word - 1);
+  std::memcpy(word, replace_text, sizeof word - 1);
   word[sizeof word - 1] = 0;
   if (char* blank = std::strchr(word, ' ')) *blank = 0;
   uint8_t first = uint8_t(word[0]);

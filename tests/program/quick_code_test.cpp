@@ -335,7 +335,7 @@ TEST_F(quick_code, WindowBesideTheEditPanePicture) {
   for (int i = 0; i < 256; ++i)
     screen_palette_argb[i] = 0xFF000000u | uint32_t((i & 7) * 255 / 7) << 16 | uint32_t(((i >> 3) & 7) * 255 / 7) << 8 |
                              uint32_t(((i >> 6) & 3) * 255 / 3);
-  std::string path = std::string(ZELK_BINARY_DIR) + "/tests/quick_code_window.bmp";
+  std::string path = std::string(ZELK_BINARY_DIR) + "/tests/quick_code_window_" + config_name + ".bmp";
   ASSERT_TRUE(write_screen_bmp(path.c_str()));
 }
 
