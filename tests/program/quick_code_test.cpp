@@ -4,6 +4,7 @@
 // exactly what an insertion added.
 #include <gtest/gtest.h>
 
+#include "../support/pass_harness.h"
 #include "editor_support.h"
 #include "executive/input_line.h"
 #include "executive/machine_parameters.h"
@@ -337,6 +338,69 @@ TEST_F(quick_code, WindowBesideTheEditPanePicture) {
                              uint32_t(((i >> 6) & 3) * 255 / 3);
   std::string path = std::string(ZELK_BINARY_DIR) + "/tests/quick_code_window_" + config_name + ".bmp";
   ASSERT_TRUE(write_screen_bmp(path.c_str()));
+}
+
+TEST_F(quick_code, LetterFormOfAFieldByUnitsAndBlock) {
+  struct form_case {
+    const char* block;
+    bool metric;
+    char letter;
+    int16_t code;
+  };
+  const form_case cases[] = {
+      {"G01 X1.", false, 'X', 'X'},           {"G01 X1.", true, 'X', 'X' + 32},
+      {"G01 U1.", true, 'U', 'U'},            {"G01 A1.", false, 'A', 'A' + 32},
+      {"G01 F1.", true, 'F', 'F' + 32},       {"G01 F1.", false, 'F', 'F'},
+      {"T1 M06", false, 'T', 'T' + 64},       {"G04 P1.", false, 'P', 'P' + 32},
+      {"N10 G00", true, 'N', 'N' + 96},       {"M98 P100", false, 'P', 'P' + 96},
+      {"G150 P100 Z-1.", true, 'P', 'P' + 96}, {"G01 G150 P100", true, 'P', 'P' + 32},
+      {"G65 P9000 A1. D1", false, 'D', 'D'},  {"G65 P9000 A1.", false, 'L', 'L' + 96},
+      {"G65 P9000 A1.", true, 'A', 'A'},
+  };
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(std::string(c.block) + " " + c.letter + (c.metric ? " metric" : " inch"));
+    fresh_program_store(c.metric);
+    reset_modal_codes();
+    bytes items = tokenize(c.block);
+    ASSERT_FALSE(items.empty());
+    int32_t block = memory_used_end + 200;
+    uint8_t* at = program_memory + block;
+    at[0] = '@';
+    at[1] = uint8_t(items.size() + 4);
+    std::memcpy(at + 2, items.data(), items.size());
+    at[items.size() + 2] = ';';
+    at[items.size() + 3] = at[1];
+    EXPECT_EQ(field_letter_code(int16_t(c.letter), block), c.code);
+  }
+}
+
+// Through main-loop passes: the input line's filter hands the typed keys to
+// the field kinds, which take what fits the field and refuse the rest.
+struct quick_code_passes : quick_code {
+  pass_harness harness;  // fresh control RAM before the store is laid out
+};
+
+TEST_F(quick_code_passes, TypedKeysReachTheFieldThroughTheInputLine) {
+  start({"G00 X1.", "M30"});
+  open_item("(*MOVES)", "(**LINE)");
+  quick_code_dispatch(KWRITE);
+  ASSERT_EQ(quick_code_fill.active, -1);
+  harness.keys({'1', '.', '5'});
+  harness.run(4);
+  EXPECT_EQ(input(), "1.5");
+  EXPECT_EQ(invalid_key_until, 0);
+  harness.keys({'X'});
+  harness.run(2);
+  EXPECT_EQ(input(), "1.5");
+  EXPECT_GT(invalid_key_until, 0);
+  quick_code_dispatch(KWRITE);
+  EXPECT_EQ(quick_code_question_active(), 1);
+  harness.keys({'y'});
+  harness.run(2);
+  EXPECT_EQ(quick_code_mark.state, 'Y');  // the input line stored the answer upper case
+  quick_code_dispatch('y');
+  EXPECT_EQ(quick_code_fill.active, 0);
+  EXPECT_EQ(program_text(), text_of({"O1000", "G00 X1.", "G01 X1.5 F10.", "M30"}));
 }
 
 }  // namespace
