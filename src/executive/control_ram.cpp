@@ -161,6 +161,7 @@
 #include "program/program_memory.h"
 #include "program/program_view.h"
 #include "program/quick_code.h"
+#include "program/code_help.h"
 #include "program/second_edit.h"
 #include "program/tokenizer.h"
 #include "screen/display_task.h"
@@ -383,6 +384,7 @@ void reset_control_ram() {
   reset_program_view_words();
   reset_program_window_words();
   reset_quick_code_words();
+  reset_code_help_words();
   reset_second_edit_words();
   reset_tokenizer_words();
   // screen

@@ -6,11 +6,6 @@ int16_t program_view_follow;
 int16_t program_view_first_row;
 int16_t program_view_last_rows[2];
 
-// PENDING: remove the cursor and show the line of the current block.
-void redraw_view_at_current_block() {}
-// PENDING: remove the cursor mark and blank the cursor line area.
-void remove_edit_cursor() {}
-
 void reset_program_view_words() {
   program_view_follow = 0;
   program_view_first_row = 0;
