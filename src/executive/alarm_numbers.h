@@ -297,3 +297,6 @@ inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIG
 inline constexpr int16_t ALARM_FILE_EMPTY_PROG = 433;             // FILE EMPTY PROG
 inline constexpr int16_t ALARM_DISK_FILE_OFFSET_NOT_FOUND = 961;  // DISK FILE OFFSET NOT FOUND
 inline constexpr int16_t ALARM_FNC_FILE_NOT_FOUND = 972;          // FNC FILE NOT FOUND
+// The device manager and its USB status poll.
+inline constexpr int16_t ALARM_USB_RESET_OCCURRED = 485;          // USB RESET OCCURRED
+inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO FNC FROM THIS DEVICE
