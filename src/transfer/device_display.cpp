@@ -348,8 +348,14 @@ void draw_waiting_for_server(int16_t clear) {
   }
   char text[64];
   waiting_window.background = page_colour();
+  auto clear_line = [] {
+    const window_rec& w = waiting_window;
+    const uint8_t old = set_background(uint8_t(page_colour()));
+    clear_area(w.client_x0, w.client_y0, w.client_x1, w.client_y1);
+    set_background(old);
+  };
   if (clear) {
-    clear_window_cells(&waiting_window, 0, 0, 50);
+    clear_line();
     return;
   }
   const int32_t now = tick_count.load(std::memory_order_relaxed);
@@ -357,7 +363,7 @@ void draw_waiting_for_server(int16_t clear) {
   waiting_drawn_at = now;
   std::snprintf(text, sizeof text, "WAITING FOR DEVICE SERVER TO START%.*s", int(waiting_dots), "......");
   waiting_dots = int16_t(waiting_dots >= 6 ? 0 : waiting_dots + 1);
-  clear_window_cells(&waiting_window, 0, 0, 50);
+  clear_line();
   draw_window_text(&waiting_window, 0, 0, text, 50);
 }
 
@@ -391,6 +397,13 @@ void show_device_hint(const char* text, int16_t flag) {
     hint_settled = 1;
     draw(hint_flag ? 7 : 136);
   }
+}
+
+void refresh_device_hint() {
+  // The tab strip's underline band runs under the top of the box: the text
+  // is drawn again in its settled colour on the next call without text.
+  hint_settled = 0;
+  hint_shown_at = tick_count.load(std::memory_order_relaxed) - hint_ticks;
 }
 
 void clear_device_status_area() {

@@ -221,6 +221,7 @@ void draw_device_open_error(const char* name, int16_t kind);
 void draw_waiting_for_server(int16_t clear);
 void show_device_message(const char* text);
 void show_device_hint(const char* text, int16_t flag);
+void refresh_device_hint();  // the box is drawn again (the tab strip drew over its top)
 void clear_device_status_area();
 void finish_device_page_draw();
 // The text a listing row shows (cut at 70 characters) into out.

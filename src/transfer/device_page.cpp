@@ -224,7 +224,9 @@ int16_t handle_device_manager_page_key(int16_t key) {
 void draw_device_manager_page(screen_window_rec* rec) {
   tab_list_rec* tabs = &device_tabs;
   int16_t key = device_page_key;
-  // 1. The language loader of help item 500 ended: draw everything again.
+  // 1. The language loader of help item 500 ended, or the page was marked
+  // for redraw (a receive into memory): draw everything again.
+  if (rec->drawn && rec->redraw) device_redraw_request = -1;
   if (language_loader_finished) {
     language_loader_finished = 0;
     device_redraw_request = -1;
@@ -344,13 +346,15 @@ void draw_device_manager_page(screen_window_rec* rec) {
   if (file_board_version_major == 12 && file_board_version_minor > 2 &&
       (check_medium_id(medium_record) || device_redraw_request))
     draw_device_capacity(0, medium_record);
-  device_redraw_request = 0;
   if (request_leave_list(1)) {
     close_all_popups(-1);
     key = KCANCEL;
   }
+  const bool drawn = key != 0 || device_redraw_request || tabs->state == TAB_STATE_NOT_ENTERED;
+  device_redraw_request = 0;
   device_page_key = key;
   handle_tab_list_key(tabs, key);
+  if (drawn) refresh_device_hint();
   // 13. The key is used; the hint box settles.
   device_page_key = 0;
   show_device_hint(nullptr, 0);
