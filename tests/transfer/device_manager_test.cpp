@@ -444,4 +444,18 @@ TEST_F(UsbBoard, VersionElevenMountsAndOriginUnmounts) {
   EXPECT_EQ(fake.commands(), "5U");
 }
 
+TEST_F(UsbBoard, VersionElevenMountsWhenTheUsbTabOpens) {
+  file_board_type = 2;
+  fake_file_server fake;
+  fake.answer('5', 1);
+  usb_state = 0;
+  current_device = DEVICE_USB;
+  tick_count.store(7000);
+  run_device_list_tab(-1);  // the tab's first drawing
+  EXPECT_EQ(usb_state, 1);
+  EXPECT_EQ(list_operation, step_usb_mount);
+  EXPECT_EQ(list_operation_state, 1);
+  EXPECT_EQ(fake.commands(), "5");
+}
+
 }  // namespace
