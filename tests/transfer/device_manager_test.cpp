@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../emulator/file_server_client.h"
 #include "../executive/exec_core_fixture.h"
 #include "../program/program_store_support.h"
 #include "../support/fake_file_server.h"
@@ -22,6 +23,7 @@
 #include "screen/tab_lists.h"
 #include "transfer/device_manager.h"
 #include "transfer/file_board.h"
+#include "transfer/file_requests.h"
 #include "transfer/serial_transfer.h"
 
 namespace {
@@ -456,6 +458,41 @@ TEST_F(UsbBoard, VersionElevenMountsWhenTheUsbTabOpens) {
   EXPECT_EQ(list_operation, step_usb_mount);
   EXPECT_EQ(list_operation_state, 1);
   EXPECT_EQ(fake.commands(), "5");
+}
+
+// Select-all against the host's file server: each file by its own name.
+struct HostSelectAll : fs_test::FileServerTest {
+  slow_ticker clock;
+  void SetUp() override {
+    fs_test::FileServerTest::SetUp();
+    reset_control_ram();
+    exec_core_test::install_english();
+    reset_abort_word.store(0);
+    file_board_type = 2;
+    file_board_version_major = 12;
+    file_board_version_minor = 1;
+    init_file_request_slots();
+    flush_file_requests();
+  }
+};
+
+TEST_F(HostSelectAll, NameWithABlankSelectsItselfAndDirectoriesAreLeftOut) {
+  fs_test::fsys::create_directories(root / "harddrive" / "D");
+  fs_test::write_file(root / "harddrive" / "A B.NC", "1");
+  fs_test::write_file(root / "harddrive" / "A.NC", "22");
+  select_all_files(DEVICE_HARD_DRIVE, "");
+  std::vector<std::string> names;
+  char name[selection_name_size];
+  int32_t size = 0;
+  std::vector<int32_t> sizes;
+  for (int16_t k = next_selected_file(1, name, &size); k != -1; k = next_selected_file(2, name, &size)) {
+    names.push_back(name);
+    sizes.push_back(size);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A B.NC", "A.NC"}));
+  EXPECT_EQ(sizes, (std::vector<int32_t>{1, 2}));
+  select_all_files(DEVICE_HARD_DRIVE, "");  // all selected: all toggled off
+  EXPECT_EQ(get_selection_count(), 0);
 }
 
 }  // namespace
