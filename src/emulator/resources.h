@@ -55,6 +55,8 @@ inline constexpr int PICTURE_LOAD_BAR_EMPTY = 22;
 inline constexpr int PICTURE_LOAD_BAR_OVERLOAD = 23;
 inline constexpr int PICTURE_LOAD_BAR_HIGH = 24;
 inline constexpr int PICTURE_CHECK_MARK = 26;     // 10 x 14, 255 see-through
+inline constexpr int PICTURE_ACTIVE_PROGRAM = 27; // the device manager's active program row, 10 x 14
+inline constexpr int PICTURE_ACTIVE_FILE = 28;    // the device manager's FNC file row, 10 x 14
 inline constexpr int PICTURE_PARENT_FOLDER = 29;  // the ".." row of file lists
 
 inline constexpr uint32_t bitmap_container_size = 0x40000;

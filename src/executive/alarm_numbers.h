@@ -322,3 +322,6 @@ inline constexpr int16_t ALARM_CUTTER_COMP_INTERFERENCE = 367;      // CUTTER CO
 inline constexpr int16_t ALARM_TOOL_TOO_BIG = 369;                  // TOOL TOO BIG
 inline constexpr int16_t ALARM_POCKET_DEFINITION_ERROR = 370;       // POCKET DEFINITION ERROR
 inline constexpr int16_t ALARM_UNKNOWN_CODE_IN_POCKET = 532;        // UNKNOWN CODE IN POCKET PATTERN
+// The device manager and its USB status poll.
+inline constexpr int16_t ALARM_USB_RESET_OCCURRED = 485;          // USB RESET OCCURRED
+inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO FNC FROM THIS DEVICE

@@ -413,6 +413,10 @@ void reset_control_ram() {
   reset_boot_info_words();
   reset_device_question_words();
   reset_device_listing_words();
+  reset_device_page_words();
+  reset_device_selection_words();
+  reset_device_display_words();
+  reset_usb_status_words();
   reset_dnc_words();
   reset_dnc_pane_words();
   reset_file_board_words();

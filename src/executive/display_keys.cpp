@@ -231,7 +231,7 @@ void send_key() {
     case PAGE_PARAMETERS: choose(get_message_text(MESSAGE_SENDING_PARS), 7); break;
     case PAGE_SETTINGS: choose(get_message_text(MESSAGE_SENDING_SETTING), 3); break;
     case PAGE_DEVICE_MANAGER:
-      choose(get_device_manager_device() == 0 ? get_message_text(MESSAGE_SENDING) : nullptr, 13);
+      choose(get_current_device() == 0 ? get_message_text(MESSAGE_SENDING) : nullptr, 13);
       break;
     case 13: case 23: choose(get_message_text(MESSAGE_SENDING_VARS), 1); break;
     case PAGE_ALARM: choose(TEXT_SENDING_ALARM_HISTORY, 11); break;

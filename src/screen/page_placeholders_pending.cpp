@@ -33,7 +33,7 @@ const char* const pending_page_names[window_desc_count] = {
     "",  // 24 built: the HELP/CALC page
     "INPUT",  // 25
     "CONVERSATIONAL",  // 26
-    "DEVICE MANAGER",  // 27
+    "",  // 27 built: the device manager page
     "MACRO SYSTEM VARIABLES",  // 28
     "MAINTENANCE",  // 29
     "MESSAGES",  // 30

@@ -34,6 +34,7 @@
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "transfer/device_manager.h"
 
 window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(394, 166), draw_alarm_codes_window, nullptr},  // 0 alarm and active-codes pane
@@ -63,7 +64,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_help_calc_page, filter_help_calc_key},  // 24 HELP and calculator page
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 27 device manager page
+    {pack_window_size(630, 468), draw_device_manager_page, handle_device_manager_page_key},  // 27 device manager page
     {pack_window_size(630, 298), draw_macro_variables_page, filter_macro_variables_key},  // 28 MACRO SYSTEM VARIABLES page
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar

@@ -430,6 +430,7 @@ int16_t list_memory_programs() {
     copy_text(list.rows[all_row].name, sizeof list.rows[all_row].name, get_label_text(label_all_row));
     ++filled;
   }
+  if (fnc_active != 1) set_active_program(DEVICE_MEMORY, current_program, "", "");
   return filled;
 }
 

@@ -15,6 +15,10 @@
 
 #include "executive/bbu_layout.h"
 
+struct screen_window_rec;
+struct tab_list_rec;
+struct popup_items_rec;
+
 // --- device types: the index of everything kept per device ---
 inline constexpr int16_t DEVICE_MEMORY = 0;
 inline constexpr int16_t DEVICE_FLOPPY = 1;
@@ -138,12 +142,187 @@ void init_device_manager();     // power-up: the battery-backed transfer record 
 // (kind 1) or "(Y/N)?", and waits for the answer. Kind 1 returns the key ('Y',
 // 'N', 'A', KCANCEL or KRESET); other kinds 0 for Y and -1 otherwise.
 int16_t confirm_file_overwrite(const char* name, int16_t kind);
-// Resets the device manager, its lists and the 5 device file lists and redraws.
+
+// --- the page (LIST PROG, window descriptor 27) ---
+// A resumable file operation: first -1 for its first step, 0 for each next;
+// > 0 a step was started, 0 finished, < 0 stopped after its message.
+using list_operation_fn = int16_t (*)(int16_t device, int16_t first);
+inline constexpr int16_t KSELECT_ALL = 1133;  // host code of Ctrl with virtual key 133, passed through
+inline constexpr int16_t help_item_load_languages = 500;
+inline constexpr int16_t help_item_special_symbols = 501;
+
+extern int16_t device_page_key;        // the key of the current pass
+extern int16_t device_help_toggle;     // set by the first HELP, cleared by the second and by a redraw
+extern int16_t pending_list_key;       // chosen in the LIST PROG HELP popup, taken on the next pass
+extern int16_t leave_list_flag;        // raised by request_leave_list (0)
+extern int16_t device_error_pending;   // a listing re-read failed: shown by the next tab selection
+extern list_operation_fn list_operation;  // the running operation, or null
+extern int8_t list_operation_state;   // 0 idle, -1 started, 1 and 2 waiting, 3 done, 4 done keeping the selection, 5 done without re-read
+extern int16_t list_operation_steps;  // steps of the running operation
+extern int16_t device_redraw_request;  // -1: close the popups and draw the tab strip on this pass
+extern int16_t language_loader_finished;  // set when the language loader of help item 500 ended
+extern uint8_t last_seen_enables[device_list_count];
+
+void draw_device_manager_page(screen_window_rec* rec);
+int16_t handle_device_manager_page_key(int16_t key);
+void build_device_tabs(int16_t first);
+void run_device_list_tab(int16_t redraw);
+void on_device_tab_selected();
+// 0 nothing to redraw, 1 redraw the rows, 2 re-read the page, -1 FNC was ended.
+int16_t handle_device_list_key(int16_t key);
+// Resets the device manager: transfer record, tab strip on memory, lists emptied, popups closed.
 void reset_device_lists();
-// The device selected in the device manager.
-int16_t get_device_manager_device();
+int16_t request_leave_list(int16_t op);  // op 0 raises the flag; op 1: -1 and cleared when raised, else 0
+int16_t is_cursor_key(int16_t key);      // -1 for LEFT .. PAGE DOWN
+void set_pending_list_key(int16_t key);
+int16_t get_pending_list_key();
+int16_t get_current_device();            // the device type of the current tab
+// Makes op the running operation and runs its first step; its answer.
+int16_t start_list_operation(list_operation_fn op);
+tab_list_rec* get_device_tab_list();
+void fill_list_prog_help_menu(popup_items_rec* area);
+int16_t handle_list_prog_help_item(int16_t id);
+void fill_special_symbols_menu(popup_items_rec* area);
+int16_t handle_special_symbol_item(int16_t id);
+// The editor's first line and edit position at the start of the current program; page 33 redrawn.
+void reset_editor_view_to_program();
+
+// --- the file operations the keys start (device_operations_pending.cpp) ---
+// PENDING: copy the selection or the cursor file between memory and the devices.
+int16_t copy_files(int16_t destination, int16_t first);
+// PENDING: run copy_files into the COPY TO dialog's chosen destination.
+int16_t copy_to_destination(int16_t destination, int16_t first);
+// PENDING: make the typed directory on the device.
+int16_t make_directory(int16_t device, int16_t first);
+// PENDING: delete the selected files, or the cursor file, one per step.
+int16_t delete_files(int16_t device, int16_t first);
+// PENDING: rename the cursor file to the typed name.
+int16_t rename_file(int16_t device, int16_t first);
+// PENDING: make the cursor file the FNC program and show page 33.
+void select_fnc_file();
+// PENDING: end FNC: views closed, program-source bits cleared, active program on memory.
+void clear_fnc_file();
+// PENDING: -1 when the cursor row is the active FNC file.
+int16_t is_cursor_on_fnc_file();
+// PENDING: open the COPY TO popup (device level).
+void open_copy_to_dialog();
+// PENDING: open the SAVE AND LOAD popup of the device tables.
+void open_save_and_load_popup();
+
+// --- display ---
+void draw_device_listing(int16_t device, int16_t usb, device_list_rec* list, int16_t unused);
+void draw_device_summary(int16_t is_device, int16_t count);
+void draw_active_program_box();
+void draw_current_directory(device_list_rec* list, int16_t x, int16_t y);
+void draw_usb_status_lines(int16_t column, const char* line1, const char* line2);
+// Board 12.03 and later: the floppy and USB capacity lines from the 16-byte record.
+void draw_device_capacity(int16_t unused, const uint8_t* capacity);
+void draw_device_open_error(const char* name, int16_t kind);
+void draw_waiting_for_server(int16_t clear);
+void show_device_message(const char* text);
+void show_device_hint(const char* text, int16_t flag);
+void refresh_device_hint();  // the box is drawn again (the tab strip drew over its top)
+void clear_device_status_area();
+void finish_device_page_draw();
+// The text a listing row shows (cut at 70 characters) into out.
+void format_listing_row(char* out, size_t size, int16_t device, const device_list_rec* list, int16_t row);
+// The memory summary text ("   1 PROGRAM", "  3 PROGRAMS  97% FREE (...)") into out.
+void format_memory_summary(char* out, size_t size, int16_t count);
+// The current-directory text of draw_current_directory into out.
+void format_current_directory(char* out, size_t size, const char* title, const char* directory);
+extern char device_hint_text[256];    // the text the hint box shows
+extern char device_summary_text[96];  // the summary line as last drawn
+extern char device_selection_text[96];  // the selection line as last drawn
+
+// --- selection buffer and active program ---
+inline constexpr int16_t selection_slot_count = 128;
+inline constexpr int16_t selection_name_size = 82;
+struct selection_slot_rec {
+  int16_t key;                      // overall listing index (memory: directory index); -1 free
+  char name[selection_name_size];
+  int32_t size;                     // bytes
+};
+struct selection_buffer_rec {
+  int16_t device;                   // -1 none
+  char label[64];
+  char directory[256];
+  selection_slot_rec slots[selection_slot_count];
+  int16_t count;
+  int16_t used;                     // -1 after the first selection; never cleared
+  int16_t iterator;                 // slot position of next_selected_file
+};
+struct active_program_rec {
+  int16_t device;
+  int32_t program;                  // directory index on memory, -1 for a device file
+  char directory[256];
+  char file_name[128];
+};
+extern selection_buffer_rec selection_buffer;
+extern selection_buffer_rec saved_selection_buffer;  // UNDO's copy
+extern active_program_rec active_program;
+
+// Adds or removes one file: 0 changed, -1 refused (buffer full, bad name).
+int16_t toggle_file_selection(int16_t device, const char* directory, int16_t page_start, int16_t row,
+                              const char* name, int32_t size, int16_t draw);
+void clear_file_selection();
+void restore_file_selection();
+// Mode 1 from the first slot, 2 after the last returned: the slot's key, -1 at the end.
+int16_t next_selected_file(int16_t mode, char* name, int32_t* size);
+void select_all_files(int16_t device, const char* directory);
+// The text up to the first blank (at most 80 characters) into out: -1 when "<DIR>" follows, else 0.
+int16_t split_listing_name(const char* text, char* out);
+void set_selection_source(int16_t device, const char* label);
+int16_t get_selection_count();
+int16_t get_selection_device();
+const char* get_selection_label();
+const char* get_selection_directory();
+void draw_selection_marks(int16_t device, const char* directory, int16_t page_start, int16_t active_row);
+void draw_row_mark(int16_t on, int16_t row, int16_t kind, int16_t device);
+void set_active_program(int16_t device, int32_t program, const char* directory, const char* name);
+int16_t get_active_device();
+const char* get_active_directory();
+const char* get_active_file_name();
+int32_t get_active_program_row();
+// Nothing calls these three: a key among the selected keys (0xFF, else 0), and
+// the 8- and 16-pixel glyph painters (position in pixels, or in 8 x 14 cells
+// when cells is set; erase clears the glyph; keep_background leaves clear bits; invert the 16-bit one).
+uint8_t is_key_selected(int16_t key);
+void paint_glyph_8(const uint8_t* rows, int16_t x, int16_t y, int16_t cells, int16_t erase, int16_t keep_background);
+void paint_glyph_16(const uint16_t* rows, int16_t x, int16_t y, int16_t cells, int16_t erase, int16_t keep_background,
+                    int16_t invert);
+
+// --- USB media state and device status ---
+extern int16_t usb_query_pending;     // a status query was not answered in time
+extern int32_t usb_deadline;          // tick when a pending query is given up
+extern uint8_t usb_write_protected;
+extern uint8_t usb_medium_kind_4;     // programs are not run from this medium
+extern double usb_size;               // bytes; -1 unknown
+extern double device_free_space;      // bytes; -1 unknown
+extern int16_t write_protect_shown;
+extern int32_t usb_mount_deadline;
+extern int16_t usb_mount_aborted;
+extern int32_t status_poll_next;
+extern int16_t status_poll_alarm;
+extern int16_t status_poll_count;
+extern int16_t usb_refresh_request;   // a file operation changed the USB medium: show its state again
+extern char usb_status_text[2][2][24];  // the two lines of the two columns as last drawn
+
+double query_device_status();                 // free bytes, or -1
+int16_t check_usb_present();                  // 0xFF when a medium is ready, else 0
+int16_t post_device_command_and_wait(char command);  // the reply, 0 none
+void show_usb_media_status();
+void on_usb_media_missing();
+int16_t check_write_protected();              // 1 (shown) on a protected medium
+int16_t step_usb_mount(int16_t device, int16_t first);
+// The two size lines of a ready medium into the two buffers.
+void format_usb_sizes(double size, double free_space, char* size_line, char* free_line, size_t n);
 
 // Puts the question box's RAM words back to their values at program start.
 void reset_device_question_words();
+// Put the page's, the selection's and the USB state's RAM words back to their values at program start.
+void reset_device_page_words();
+void reset_device_selection_words();
+void reset_usb_status_words();
+void reset_device_display_words();
 // Puts the listings' RAM words back to their values at program start.
 void reset_device_listing_words();

@@ -15,8 +15,6 @@ int16_t updater_running() { return 0; }
 void end_updater_mode() {}
 // PENDING: reset the updater state.
 void reset_updater_state() {}
-// PENDING: poll the device status.
-void poll_device_status() {}
 
 void reset_serial_transfer_words() {
   updater_step = 0;

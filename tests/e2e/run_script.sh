@@ -7,7 +7,8 @@
 # are reached from it as fixtures/. When NAME.trace lies beside NAME.zks the
 # run writes its motion trace and must match that file exactly. A folder
 # NAME.data beside NAME.zks (or NAME.mill.zks, NAME.lathe.zks) holds prepared
-# drive folders and files: its contents are copied into DATADIR before the run.
+# drive folders and files: its contents are copied into DATADIR before the run;
+# NAME.prepare.sh, when there is one, then adds generated files.
 # When NAME.golden lies beside it, each snapshot rectangle it names must have
 # the SHA-256 it gives (the same pixel colours).
 set -euo pipefail
@@ -20,6 +21,10 @@ name=${name%.mill}
 name=${name%.lathe}
 prepared="$(dirname "$script")/$name.data"
 if [ -d "$prepared" ]; then cp -R "$prepared/." "$data/"; fi
+# NAME.prepare.sh beside the script makes what a folder in the tree cannot
+# hold (files the build generates); it runs with the data folder and the
+# program as its arguments.
+if [ -f "$(dirname "$script")/$name.prepare.sh" ]; then bash "$(dirname "$script")/$name.prepare.sh" "$data" "$program"; fi
 ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 reference="${script%.zks}.trace"

@@ -1,7 +1,0 @@
-// Stand-ins for the device manager until it is built.
-#include "transfer/device_manager.h"
-
-// PENDING: reset the device manager and its lists.
-void reset_device_lists() {}
-// PENDING: the device selected in the device manager.
-int16_t get_device_manager_device() { return 0; }
