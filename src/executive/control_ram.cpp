@@ -295,7 +295,6 @@ void reset_control_ram() {
   reset_block_parser_words();
   reset_block_word_check_words();
   reset_canned_cycle_words();
-  reset_scaling_rotation_words();
   reset_cutter_compensation_words();
   reset_execution_words();
   reset_machine_query_words();
