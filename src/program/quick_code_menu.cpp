@@ -217,7 +217,10 @@ bool prepare_insertion() {
     f.insert_at = f.undo_start = f.undo_end = item + 2;
     return true;
   }
-  if (program_memory[block + 1] + 4 >= block_length_limit) return false;
+  if (program_memory[block + 1] + 4 >= block_length_limit) {
+    say(MESSAGE_BLOCK_TOO_LONG);
+    return false;
+  }
   int32_t at = item + size;
   static const uint8_t split[4] = {';', 0, '@', 0};
   // The block grows by the four bytes first; fixing its lengths then splits it at the new ';'.
