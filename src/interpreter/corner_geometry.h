@@ -2,10 +2,11 @@
 // each a line or a circular arc, meet at a corner; these operations find where
 // a chamfer of length e starts and ends on them, or where a rounding arc of
 // radius e touches them and which way it runs. The G01 chamfer and corner
-// rounding of the interpreter works its stored moves through them; the shape
-// creator of the conversational pages passes its own points. Coordinates are
-// internal units, first plane coordinate "x", second "y"; angles are radians
-// from atan2; results are truncated towards zero into int32. Owns no state.
+// rounding of the interpreter works its stored moves through them; with the
+// points passed as arguments they serve the conversational shape creator
+// too. Coordinates are internal units, first plane coordinate "x", second
+// "y"; angles are radians from atan2; results are truncated towards zero into
+// int32. Owns no state.
 #pragma once
 #include <cstdint>
 

@@ -323,7 +323,11 @@ void clear_corner_run_state() {
 }
 
 void reset_corner_rounding_words() {
-  clear_corner_run_state();
+  corner_pending_plane = 0;
+  corner_size = 0;
+  corner_chamfer_flag = corner_round_flag = 0;
+  corner_saved_motion = 0;
+  corner_saved_direction = 0;
   corner_axis_1 = corner_axis_2 = 0;
   corner_saved_block = corner_block_rec{};
   for (int16_t a = 0; a < 3; ++a) corner_start[a] = corner_point[a] = corner_end[a] = 0;
