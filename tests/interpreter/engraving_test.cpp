@@ -24,6 +24,8 @@ namespace {
 struct Engraving : calls_test {
   void SetUp() override {
     calls_test::SetUp();
+    // G47 and the engraving program O09876 are the MILL's.
+    if (!is_mill) GTEST_SKIP() << "MILL only";
     uint32_t size = 0;
     const char* text = builtin_program_text(0, &size);
     ASSERT_NE(text, nullptr);

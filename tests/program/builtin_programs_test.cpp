@@ -24,6 +24,8 @@ class BuiltinPrograms : public ::testing::Test {
     ASSERT_EQ(load_languages_from("no-such-folder"), 0);
     locate_language_list();
     clear_alarms();
+    // The LATHE has no built-in programs (no G47, no program 9876).
+    if (!is_mill) GTEST_SKIP() << "MILL only";
   }
 
   // Bytes of the program at offset up to and with its terminator.
@@ -33,6 +35,15 @@ class BuiltinPrograms : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(at), n + 2);
   }
 };
+
+TEST(BuiltinProgramsLathe, NoneAreStored) {
+  if (is_mill) GTEST_SKIP() << "LATHE only";
+  empty_program_store();
+  clear_program_memory();
+  const int16_t count = program_count;
+  EXPECT_EQ(load_builtin_programs(), 0);
+  EXPECT_EQ(program_count, count);
+}
 
 TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   const int16_t before = program_count;
