@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../transfer/serial_fixture.h"
+#include "interpreter_support.h"
 #include "executive/alarm_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
@@ -38,16 +39,7 @@ struct Dprnt : serial_test {
   }
 
   // Frames items as one block at block_at.
-  static void store_items(const uint8_t* items, int16_t n) {
-    uint8_t* at = program_memory + block_at;
-    const int16_t length = int16_t(n + 4);
-    at[0] = '@';
-    at[1] = uint8_t(length);
-    std::memcpy(at + 2, items, size_t(n));
-    at[length - 2] = ';';
-    at[length - 1] = uint8_t(length);
-    at[length] = at[length + 1] = 0;
-  }
+  static void store_items(const uint8_t* items, int16_t n) { frame_block_items(program_memory + block_at, items, n); }
   // Tokenises line as the editor stores it and parses it; the parser's result.
   static int16_t parse(const std::string& line) {
     std::memcpy(token_text_buffer, line.data(), line.size());

@@ -20,6 +20,18 @@
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
 
+// Frames items as one stored block at at: '@', the length, the items, ';',
+// the length again, and two zero bytes after it.
+inline void frame_block_items(uint8_t* at, const uint8_t* items, int16_t n) {
+  const int16_t length = int16_t(n + 4);
+  at[0] = '@';
+  at[1] = uint8_t(length);
+  std::memcpy(at + 2, items, size_t(n));
+  at[length - 2] = ';';
+  at[length - 1] = uint8_t(length);
+  at[length] = at[length + 1] = 0;
+}
+
 struct interpreter_test : exec_core_test {
   static constexpr int32_t block_at = 2000000;  // where test blocks are stored, far above the programs
 
@@ -36,16 +48,7 @@ struct interpreter_test : exec_core_test {
   static void set_metric(bool metric) { set_setting(SETTING_DIMENSIONING, metric ? 1 : 0); }
 
   // Frames items as one block at block_at.
-  static void store_items(const uint8_t* items, int16_t n) {
-    uint8_t* at = program_memory + block_at;
-    const int16_t length = int16_t(n + 4);
-    at[0] = '@';
-    at[1] = uint8_t(length);
-    std::memcpy(at + 2, items, size_t(n));
-    at[length - 2] = ';';
-    at[length - 1] = uint8_t(length);
-    at[length] = at[length + 1] = 0;
-  }
+  static void store_items(const uint8_t* items, int16_t n) { frame_block_items(program_memory + block_at, items, n); }
 
   // Stores line as one block at block_at (tokenised in the units now set); false when the tokeniser refuses it.
   static bool store(const std::string& line) {
