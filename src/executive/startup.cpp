@@ -141,6 +141,9 @@ static void take_fresh_image() {
   if (program_count < 1 || program_count > 501) clear_program_memory();  // never a store that holds programs
   load_builtin_programs();
   if (model_name[0] == 0) copy_model_name(model_name, 1);
+  // Zeroed calculator records would read as solver results, which refuse
+  // every typed value; the calculators start empty instead.
+  reset_calculators(0);
   renew_all_check_words();
 }
 

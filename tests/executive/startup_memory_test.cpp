@@ -8,6 +8,7 @@
 #include "executive/power_up.h"
 #include "executive/startup.h"
 #include "machine_fixture.h"
+#include "pages/calculators.h"
 #include "pages/factory_parameters.h"
 #include "../support/ticker.h"
 #include "program/directory.h"
@@ -34,6 +35,8 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   // An empty program store with the built-in programs (the MILL's engraving program).
   EXPECT_EQ(program_count, is_mill ? 3 : 2);
   EXPECT_EQ(find_program(9876) > 0, is_mill);
+  EXPECT_EQ(triangle.side_state[0], VALUE_EMPTY);  // the calculators take typed values
+  EXPECT_EQ(milling_calc.states[0], VALUE_EMPTY);
   compare_parameter_check_word();
   EXPECT_EQ(parameter_crc_bad, 0);
 }
