@@ -474,8 +474,9 @@ int16_t next_template_block() {
   return 0;
 }
 
-void end_template_fill() {
-  quick_code_fill_rec& f = quick_code_fill;
+// The fill-in's marks taken off and the input line emptied: what ending and
+// taking back a fill-in share.
+static void leave_fill_state(quick_code_fill_rec& f) {
   restore_cursor_char();
   if (current_cursor_mark == &quick_code_mark) current_cursor_mark = nullptr;
   if (f.active) help_topic = f.saved_topic;
@@ -483,6 +484,11 @@ void end_template_fill() {
   f.replace_on_type = 0;
   clear_input_line();
   recompute_program_pointers();
+}
+
+void end_template_fill() {
+  quick_code_fill_rec& f = quick_code_fill;
+  leave_fill_state(f);
   if (f.undo_end > f.undo_start && f.insert_at >= 2) place_cursor_at(f.insert_at - 2);
   f.undo_start = f.undo_end = -1;
   screen_restart_flag = -1;
@@ -502,13 +508,7 @@ void undo_template_fill() {
   }
   f.undo_start = f.undo_end = -1;
   f.undo_entries = 0;
-  restore_cursor_char();
-  if (current_cursor_mark == &quick_code_mark) current_cursor_mark = nullptr;
-  if (f.active) help_topic = f.saved_topic;
-  f.active = 0;
-  f.replace_on_type = 0;
-  clear_input_line();
-  recompute_program_pointers();
+  leave_fill_state(f);
   set_edit_position(f.saved_top);
   cursor_line = f.saved_line;
   cursor_word = f.saved_word;

@@ -52,13 +52,6 @@ int16_t waiting_dots;
 window_rec* tab_window() { return &get_device_tab_list()->window; }
 int32_t page_colour() { return page_background(PAGE_DEVICE_MANAGER); }
 
-void copy_text(char* out, size_t size, const char* text) {
-  if (size == 0) return;
-  const size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) std::memcpy(out, text, n);
-  out[n] = 0;
-}
-
 // A text at a client position of the tab strip's window, on background.
 void put_text(int16_t x, int16_t y, const char* text, int16_t colour, int32_t background, int16_t cells) {
   window_rec* w = tab_window();
@@ -122,7 +115,7 @@ void format_listing_row(char* out, size_t size, int16_t device, const device_lis
     text[n - 4] = 0;
     std::memcpy(text + 30, "(HIDDEN)", 8);
   }
-  copy_text(out, size, text);
+  copy_device_text(out, size, text);
 }
 
 void draw_device_listing(int16_t device, int16_t usb, device_list_rec* list, int16_t) {
@@ -198,9 +191,9 @@ void draw_device_listing(int16_t device, int16_t usb, device_list_rec* list, int
 
 void format_memory_summary(char* out, size_t size, int16_t count) {
   if (count == 1) {
-    copy_text(out, size, get_label_text(label_no_program));
+    copy_device_text(out, size, get_label_text(label_no_program));
   } else if (count == 2) {
-    copy_text(out, size, get_label_text(label_one_program));
+    copy_device_text(out, size, get_label_text(label_one_program));
   } else {
     const int16_t hidden =
         hidden_first_index && hidden_last_index ? int16_t(hidden_last_index - hidden_first_index + 1) : int16_t(0);
@@ -225,14 +218,14 @@ void draw_device_summary(int16_t is_device, int16_t count) {
     if (rows == 0) rows = program_count;
     format_memory_summary(text, sizeof text, rows);
   }
-  copy_text(device_summary_text, sizeof device_summary_text, text);
+  copy_device_text(device_summary_text, sizeof device_summary_text, text);
   clear_client(8, 361, 300, 14);
   put_text(8, 361, text, 0, page_colour(), 37);
   // The selection line.
   char selection[96];
   clear_client(312, 361, 280, 14);
   if (get_selection_count() == 0) {
-    copy_text(selection, sizeof selection, "EMPTY FILE SELECTION");
+    copy_device_text(selection, sizeof selection, "EMPTY FILE SELECTION");
   } else {
     const char* label = get_selection_label();
     const char* directory = get_selection_directory();
@@ -246,7 +239,7 @@ void draw_device_summary(int16_t is_device, int16_t count) {
     }
     draw_picture_in(tab_window(), PICTURE_CHECK_MARK, 312, 361);
   }
-  copy_text(device_selection_text, sizeof device_selection_text, selection);
+  copy_device_text(device_selection_text, sizeof device_selection_text, selection);
   put_text(312, 361, selection, 0, page_colour(), 35);
   if (get_selection_count()) draw_picture_in(tab_window(), PICTURE_CHECK_MARK, 312, 361);
 }
@@ -294,8 +287,8 @@ void draw_current_directory(device_list_rec* list, int16_t x, int16_t y) {
 
 void draw_usb_status_lines(int16_t column, const char* line1, const char* line2) {
   if (column < 0 || column > 1) return;
-  copy_text(usb_status_text[column][0], sizeof usb_status_text[column][0], line1);
-  copy_text(usb_status_text[column][1], sizeof usb_status_text[column][1], line2);
+  copy_device_text(usb_status_text[column][0], sizeof usb_status_text[column][0], line1);
+  copy_device_text(usb_status_text[column][1], sizeof usb_status_text[column][1], line2);
   if (!get_device_tab_list()->built) return;
   const int16_t x = column == 0 ? 4 : 144;
   clear_client(x, 385, 140, 28);
@@ -386,7 +379,7 @@ void show_device_hint(const char* text, int16_t flag) {
     draw_window_wrapped_text(&hint_window, 2, 2, 306, 56, device_hint_text, 0);
   };
   if (text && std::strcmp(text, device_hint_text) != 0) {
-    copy_text(device_hint_text, sizeof device_hint_text, text);
+    copy_device_text(device_hint_text, sizeof device_hint_text, text);
     hint_flag = flag;
     hint_shown_at = now;
     hint_settled = 0;

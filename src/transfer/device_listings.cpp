@@ -90,14 +90,6 @@ bool operator_aborted() { return reset_abort_word.load(std::memory_order_relaxed
 bool long_entries() { return file_board_version_major >= 10; }
 bool board_type_4() { return file_board_type == 4; }
 
-// Copies text into out, cut to size - 1 characters and NUL-ended.
-void copy_text(char* out, size_t size, const char* text) {
-  if (size == 0) return;
-  const size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) std::memcpy(out, text, n);
-  out[n] = 0;
-}
-
 void clear_rows(device_list_rec& list) {
   for (device_list_entry_rec& row : list.rows) row = device_list_entry_rec{};
 }
@@ -105,8 +97,8 @@ void clear_rows(device_list_rec& list) {
 void set_dotdot_row(device_list_entry_rec& row) {
   row = device_list_entry_rec{};
   row.is_directory = 0xFF;
-  copy_text(row.name, sizeof row.name, "..");
-  copy_text(row.details, sizeof row.details, "<DIR>");
+  copy_device_text(row.name, sizeof row.name, "..");
+  copy_device_text(row.details, sizeof row.details, "<DIR>");
 }
 
 // 0 when every level of a directory ("A\B\", below a device root) may join
@@ -168,7 +160,7 @@ int16_t read_entry_row(device_list_entry_rec& row, const char* previous_name) {
     char words[4][40] = {};
     const int16_t count = std::strlen(text) > 12 ? split_words(text + 12, words, 4) : 0;
     if (check_outside_name(name, int16_t(std::strlen(name))) < 0 && std::strcmp(name, "..") != 0) return 1;
-    copy_text(row.name, sizeof row.name, name);
+    copy_device_text(row.name, sizeof row.name, name);
     if (std::strcmp(words[0], "<DIR>") == 0) {
       row.is_directory = 0xFF;
     } else {
@@ -177,7 +169,7 @@ int16_t read_entry_row(device_list_entry_rec& row, const char* previous_name) {
     // The columns of the line; what does not fit the details is cut (shown only).
     char details[200];
     std::snprintf(details, sizeof details, " %10s %10s %5s%s", words[0], words[1], words[2], count > 3 ? words[3] : "");
-    copy_text(row.details, sizeof row.details, details);
+    copy_device_text(row.details, sizeof row.details, details);
     return 0;
   }
   directory_entry_rec entry{};
@@ -193,10 +185,10 @@ int16_t read_entry_row(device_list_entry_rec& row, const char* previous_name) {
   if (std::strcmp(entry.name, "..") != 0 && (length >= int16_t(sizeof row.name) || check_outside_name(entry.name, length) < 0))
     return 1;
   if (length >= int16_t(sizeof row.name)) return 1;
-  copy_text(row.name, sizeof row.name, entry.name);
+  copy_device_text(row.name, sizeof row.name, entry.name);
   char details[64];
   std::snprintf(details, sizeof details, " %10s %10s %5s", entry.size, entry.date, entry.time);
-  copy_text(row.details, sizeof row.details, details);
+  copy_device_text(row.details, sizeof row.details, details);
   row.size = std::atoi(entry.size);
   if (entry.size[0] == '<') {
     row.is_directory = 0xFF;
@@ -223,7 +215,7 @@ bool is_hidden_number(int32_t number) { return number >= 9000 && number <= 9999;
 
 int16_t device_root_path(int16_t type, char* out, size_t size, int16_t form) {
   if (type < 0 || type >= device_type_count) return -1;
-  copy_text(out, size, form == 1 ? slash_roots[type] : dos_roots[type]);
+  copy_device_text(out, size, form == 1 ? slash_roots[type] : dos_roots[type]);
   return 0;
 }
 
@@ -236,13 +228,13 @@ const char* get_device_title(int16_t type) {
 
 void get_device_label(int16_t type, char* out, size_t size) {
   if (type == 5 || type == 6) {
-    copy_text(out, size, "         ");
+    copy_device_text(out, size, "         ");
   } else if (type < 0 || type >= device_list_count) {
-    copy_text(out, size, "ERR-getDeviceName");
+    copy_device_text(out, size, "ERR-getDeviceName");
   } else if (type == DEVICE_USB && file_board_version_major < 10) {
-    copy_text(out, size, get_setup_page_text(label_zip_drive));
+    copy_device_text(out, size, get_setup_page_text(label_zip_drive));
   } else {
-    copy_text(out, size, get_setup_page_text(label_texts[type]));
+    copy_device_text(out, size, get_setup_page_text(label_texts[type]));
   }
 }
 
@@ -280,7 +272,7 @@ int32_t resolve_device_file_name(int16_t to_destination) {
     device = file_transfer_state.destination_device;
     directory = file_transfer_state.destination_directory;
   } else {
-    copy_text(file_transfer_state.source_file_name, sizeof file_transfer_state.source_file_name, name);
+    copy_device_text(file_transfer_state.source_file_name, sizeof file_transfer_state.source_file_name, name);
     device = file_transfer_state.source_device;
     directory = file_transfer_state.source_directory;
   }
@@ -427,7 +419,7 @@ int16_t list_memory_programs() {
   list.entry_count = listed;
   const int16_t all_row = int16_t(listed + 1 - list.page_start);
   if (all_row >= 0 && all_row < device_page_rows) {
-    copy_text(list.rows[all_row].name, sizeof list.rows[all_row].name, get_label_text(label_all_row));
+    copy_device_text(list.rows[all_row].name, sizeof list.rows[all_row].name, get_label_text(label_all_row));
     ++filled;
   }
   if (fnc_active != 1) set_active_program(DEVICE_MEMORY, current_program, "", "");
@@ -545,7 +537,7 @@ int16_t read_device_listing(int16_t device, device_list_rec* list, int16_t rows,
       if (keep && dirs_only && row.is_directory == 0) keep = false;
       if (keep && filled < rows) {
         if (row.is_directory == 0) join_name_extension(row.name);
-        copy_text(previous, sizeof previous, row.name);
+        copy_device_text(previous, sizeof previous, row.name);
         list->rows[filled++] = row;
         ++count;
       }
@@ -598,7 +590,7 @@ int16_t enter_directory(int16_t device) {
 int16_t search_device_listing(int16_t device, device_list_rec* list, const char* text) {
   show_message(get_message_text(MESSAGE_SEARCHING), 0);
   char wanted[128];
-  copy_text(wanted, sizeof wanted, text);
+  copy_device_text(wanted, sizeof wanted, text);
   for (char* p = wanted; *p; ++p) *p = char(std::toupper(uint8_t(*p)));
   const int16_t old_page = list->page_start;
   const int16_t old_row = list->cursor_row;
@@ -614,7 +606,7 @@ int16_t search_device_listing(int16_t device, device_list_rec* list, const char*
         break;
       }
       char upper[sizeof(device_list_entry_rec::name)];
-      copy_text(upper, sizeof upper, name);
+      copy_device_text(upper, sizeof upper, name);
       for (char* p = upper; *p; ++p) *p = char(std::toupper(uint8_t(*p)));
       if (std::strstr(upper, wanted)) {
         list->cursor_row = r;
@@ -638,7 +630,7 @@ int16_t read_directory_entry_text(char* out, size_t size) {
     if (!long_entries()) {
       char name[sizeof(directory_entry_rec::name)];
       if (read_directory_name(name) == 1) {
-        copy_text(out, size, name);
+        copy_device_text(out, size, name);
         break;
       }
     } else {
@@ -666,7 +658,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
   }
   if (first != 0) {
     if (first == -1) show_message(get_message_text(MESSAGE_FILE_NOT_FOUND), 0);
-    copy_text(out[0], language_entry_size, "FILE NOT FOUND");
+    copy_device_text(out[0], language_entry_size, "FILE NOT FOUND");
     sizes[0] = 0;
     return 1;
   }
@@ -679,7 +671,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
     if (long_entries()) {
       directory_entry_rec entry{};
       if (read_directory_entry(&entry) != 1) break;
-      copy_text(name, sizeof name, entry.name);
+      copy_device_text(name, sizeof name, entry.name);
       size = parse_right_aligned_number(entry.size);
     } else {
       if (read_directory_entry_text(text, sizeof text) <= 0) break;
@@ -699,7 +691,7 @@ int16_t list_directory_files(int16_t device, char (*out)[language_entry_size], i
     char line[language_entry_size];
     std::snprintf(line, sizeof line, "%-12s", name);
     if (!find_language_code(line[5], line[6], filter) || !check_file_version(line, filter)) continue;
-    copy_text(out[kept], language_entry_size, line);
+    copy_device_text(out[kept], language_entry_size, line);
     sizes[kept] = size;
     ++kept;
   }
@@ -720,7 +712,7 @@ void format_long_file_name(char* out, size_t size, const char* name) {
   if (length >= 38)
     std::snprintf(shown, sizeof shown, "%.27s.....%s", name, name + length - 5);
   else
-    copy_text(shown, sizeof shown, name);
+    copy_device_text(shown, sizeof shown, name);
   const char* tail = length >= 25 ? name + length - 25 : " ";
   std::snprintf(out, size, "%-37s %23s", shown, tail);
 }
@@ -777,4 +769,11 @@ void reset_device_listing_words() {
   for (int16_t d = 0; d < device_list_count; ++d) device_lists[d].label = nullptr;
   hidden_first_index = 0;
   hidden_last_index = 0;
+}
+
+void copy_device_text(char* out, size_t size, const char* text) {
+  if (size == 0) return;
+  const size_t n = text ? strnlen(text, size - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = 0;
 }

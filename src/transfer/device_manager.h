@@ -326,3 +326,7 @@ void reset_usb_status_words();
 void reset_device_display_words();
 // Puts the listings' RAM words back to their values at program start.
 void reset_device_listing_words();
+
+// Copies text into out, cut to size - 1 characters and NUL-ended (a null
+// text gives an empty one); the device manager's names and titles.
+void copy_device_text(char* out, size_t size, const char* text);

@@ -64,13 +64,6 @@ uint8_t medium_record[16];
 
 bool board_type_4() { return file_board_type == 4; }
 
-void copy_text(char* out, size_t size, const char* text) {
-  if (size == 0) return;
-  const size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) std::memcpy(out, text, n);
-  out[n] = 0;
-}
-
 // The tab slot of a device, 0 when it has none.
 int16_t find_device_tab(int16_t device) {
   for (int16_t i = 0; i < device_list_count; ++i)
@@ -140,7 +133,7 @@ tab_list_rec* get_device_tab_list() { return &device_tabs; }
 void build_device_tabs(int16_t first) {
   const char* titles[tab_count_max] = {};
   if (first) {
-    copy_text(tab_titles[0], sizeof tab_titles[0], get_setup_page_text(setup_memory_title));
+    copy_device_text(tab_titles[0], sizeof tab_titles[0], get_setup_page_text(setup_memory_title));
     titles[0] = tab_titles[0];
     create_tab_list(&device_tabs, titles, 1, 0, 21, 628, 402);
     set_tab_callbacks();
@@ -170,7 +163,7 @@ void build_device_tabs(int16_t first) {
   for (int16_t s = slot; s < device_list_count; ++s) device_tab_map[s] = 0xFF;
   for (int16_t s = 0; s < slot; ++s) {
     const int16_t d = device_tab_map[s];
-    copy_text(tab_titles[s], sizeof tab_titles[s], get_device_title(d));
+    copy_device_text(tab_titles[s], sizeof tab_titles[s], get_device_title(d));
     titles[s] = tab_titles[s];
     device_list_rec& list = device_lists[d];
     empty_list(list);
@@ -192,7 +185,7 @@ void on_device_tab_selected() {
   close_all_popups(-1);
   if (file_transfer_state.destination_device != current_device) {
     file_transfer_state.destination_device = uint8_t(current_device);
-    copy_text(file_transfer_state.destination_directory, sizeof file_transfer_state.destination_directory,
+    copy_device_text(file_transfer_state.destination_directory, sizeof file_transfer_state.destination_directory,
               list.directory);
   }
   file_transfer_state.source_device = uint8_t(current_device);

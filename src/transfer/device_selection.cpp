@@ -33,13 +33,6 @@ constexpr int16_t mark_row_top = 49;  // y of row 0's marks in the tab strip's w
 constexpr int16_t mark_check_x = 16;
 constexpr int16_t mark_active_x = 5;
 
-void copy_text(char* out, size_t size, const char* text) {
-  if (size == 0) return;
-  const size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) std::memcpy(out, text, n);
-  out[n] = 0;
-}
-
 void free_slot(selection_slot_rec& slot) {
   slot.key = -1;
   slot.name[0] = 0;
@@ -104,7 +97,7 @@ int16_t toggle_file_selection(int16_t device, const char* directory, int16_t pag
     for (selection_slot_rec& slot : b.slots) {
       if (slot.key != -1) continue;
       slot.key = key;
-      copy_text(slot.name, sizeof slot.name, name);
+      copy_device_text(slot.name, sizeof slot.name, name);
       slot.size = size;
       if (draw) draw_row_mark(1, row, 0, device);
       ++b.count;
@@ -114,9 +107,9 @@ int16_t toggle_file_selection(int16_t device, const char* directory, int16_t pag
   }
   clear_file_selection();
   b.device = device;
-  copy_text(b.directory, sizeof b.directory, directory);
+  copy_device_text(b.directory, sizeof b.directory, directory);
   b.slots[0].key = key;
-  copy_text(b.slots[0].name, sizeof b.slots[0].name, name);
+  copy_device_text(b.slots[0].name, sizeof b.slots[0].name, name);
   b.slots[0].size = size;
   b.count = 1;
   b.used = -1;
@@ -153,7 +146,7 @@ int16_t next_selected_file(int16_t mode, char* name, int32_t* size) {
   while (b.iterator < selection_slot_count && b.slots[b.iterator].key == -1) ++b.iterator;
   if (b.iterator >= selection_slot_count) return -1;
   const selection_slot_rec& slot = b.slots[b.iterator];
-  if (name) copy_text(name, selection_name_size, slot.name);
+  if (name) copy_device_text(name, selection_name_size, slot.name);
   if (size) *size = slot.size;
   return slot.key;
 }
@@ -187,7 +180,7 @@ void select_all_files(int16_t device, const char* directory) {
     if (file_board_version_major >= 10) {
       directory_entry_rec entry{};
       if (read_directory_entry(&entry) != 1) break;
-      copy_text(name, sizeof name, entry.name);
+      copy_device_text(name, sizeof name, entry.name);
       directory_entry = entry.size[0] == '<';
       size = std::atoi(entry.size);
     } else {
@@ -220,7 +213,7 @@ int16_t split_listing_name(const char* text, char* out) {
 
 void set_selection_source(int16_t device, const char* label) {
   selection_buffer.device = device;
-  copy_text(selection_buffer.label, sizeof selection_buffer.label, label);
+  copy_device_text(selection_buffer.label, sizeof selection_buffer.label, label);
 }
 
 int16_t get_selection_count() { return selection_buffer.count; }
@@ -269,8 +262,8 @@ void draw_row_mark(int16_t on, int16_t row, int16_t kind, int16_t device) {
 void set_active_program(int16_t device, int32_t program, const char* directory, const char* name) {
   active_program.device = device;
   active_program.program = program;
-  copy_text(active_program.directory, sizeof active_program.directory, directory);
-  copy_text(active_program.file_name, sizeof active_program.file_name, name);
+  copy_device_text(active_program.directory, sizeof active_program.directory, directory);
+  copy_device_text(active_program.file_name, sizeof active_program.file_name, name);
 }
 
 int16_t get_active_device() { return active_program.device; }
