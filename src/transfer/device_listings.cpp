@@ -23,6 +23,7 @@
 #include "executive/devices/keypad_link.h"
 #include "program/directory.h"
 #include "program/program_memory.h"
+#include "screen/format.h"
 #include "screen/lang_texts.h"
 #include "screen/language_loader.h"
 #include "screen/message_numbers.h"
@@ -31,6 +32,7 @@
 #include "transfer/disk_read.h"
 #include "transfer/file_board.h"
 #include "transfer/file_mailbox.h"
+#include "transfer/network_settings.h"
 #include "transfer/file_requests.h"
 
 int16_t device_status_state;
@@ -219,6 +221,15 @@ int16_t device_root_path(int16_t type, char* out, size_t size, int16_t form) {
   return 0;
 }
 
+void append_share_prefix(char* path, size_t size) {
+  if (get_setting(SETTING_NETWORK_TYPE) != 1 || path[0] != 'F') return;
+  char share[sizeof network_share_path];
+  std::snprintf(share, sizeof share, "%s", network_share_path);
+  share[get_trimmed_length(share)] = 0;
+  const size_t used = std::strlen(path);
+  if (used < size) std::snprintf(path + used, size - used, "%s\\", share);
+}
+
 const char* get_device_title(int16_t type) {
   if (type < 0 || type >= device_list_count) return "";
   if (type == DEVICE_USB && !board_type_4() && file_board_version_major >= 6 && file_board_version_major <= 9)
@@ -351,6 +362,19 @@ int16_t check_file_name(const char* name) {
     return 1;
   }
   return 0;
+}
+
+int16_t check_command_name(const char* name, int16_t quoted) {
+  const int16_t length = int16_t(std::strlen(name));
+  // The apostrophe closes the quotes the command texts put around names, and
+  // '*' and '?' would make rm take the name as a pattern; unquoted, a blank or
+  // a double quote would split the name into words that name other files.
+  const char* refused = quoted ? "'*?" : "'*? \"";
+  if (length == 0 || check_outside_name(name, length) != 0 || std::strpbrk(name, refused)) {
+    show_message("FILE NAME INVALID", 0);
+    return 1;
+  }
+  return check_file_name(name);
 }
 
 int16_t check_memory_locked() {

@@ -82,6 +82,10 @@ extern int16_t hidden_last_index;    // and of the last
 // The root of a device into out (size bytes): form 1 "/mnt/X/...", else "X:\...";
 // writes nothing for an unknown type. 0, or -1 for an unknown type.
 int16_t device_root_path(int16_t type, char* out, size_t size, int16_t form);
+// After a DOS-form root of the network drive ("F..."), with setting 135
+// (NETWORK TYPE) at 1: appends the share path without its trailing blanks and
+// a "\". Called right after the root is put into path.
+void append_share_prefix(char* path, size_t size);
 void get_device_label(int16_t type, char* out, size_t size);  // the path label ("HARD DRV:~\")
 const char* get_device_title(int16_t type);                     // the tab title ("HARD DRIVE")
 // The destination device's label and directory (the hard drive when none is chosen).
@@ -99,6 +103,11 @@ int32_t find_first_with_retry(const char* pattern, int16_t device);
 void join_name_extension(char* name);               // board type 4: "NAME EXT" -> "NAME.EXT"
 void to_forward_slashes(char* out, size_t size, const char* path);
 int16_t check_file_name(const char* name);          // non-zero (shown) for a name no device takes
+// check_outside_name and check_file_name for a name that goes into a system
+// command text, which also refuses an apostrophe, '*' and '?' and, where the
+// text leaves the name unquoted (quoted 0), a blank or a double quote: 0 good,
+// non-zero after "FILE NAME INVALID".
+int16_t check_command_name(const char* name, int16_t quoted);
 int16_t check_memory_locked();                       // -1 (shown) while program memory is locked
 
 // --- listings ---

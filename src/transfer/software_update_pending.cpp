@@ -7,10 +7,21 @@
 #include "emulator/keys.h"
 #include "executive/periodic_service.h"
 #include "executive/reset.h"
+#include "screen/window_widget.h"
 #include "transfer/device_manager.h"
 #include "transfer/file_board.h"
 
 int16_t updater_active;
+int16_t update_write_errors;
+int16_t update_read_errors;
+window_rec updater_window;
+
+// PENDING: wait at most 5000 ticks for a key.
+int16_t wait_key_timeout() { return 0; }
+// PENDING: the STEP 3 OF 3 screen.
+[[noreturn]] void show_update_complete() {
+  for (;;) wait_pause_hw();
+}
 
 // PENDING: count a failed write in the updater's error counts.
 void count_update_write_error() {}
@@ -52,4 +63,6 @@ int16_t wait_source_device_key(int16_t service) {
 
 void reset_software_update_words() {
   updater_active = 0;
+  update_write_errors = 0;
+  update_read_errors = 0;
 }
