@@ -14,8 +14,10 @@
 #include "emulator/resources.h"
 #include "executive/machine_parameters.h"
 #include "executive/switch_bits.h"
+#include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/directory.h"
+#include "program/editor_commands.h"
 #include "program/program_loader.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
@@ -185,7 +187,7 @@ int16_t store_builtin_program(const char* text, uint32_t size) {
     memory_used_end = start;
     return -1;
   }
-  tail_program = index;  // it is the program stored last
+  tail_program = index;  // stored last for now; load_builtin_programs puts the current program back
   return 1;
 }
 
@@ -200,5 +202,12 @@ int16_t load_builtin_programs() {
     if (r < 0) refused = true;
     if (r > 0) ++stored;
   }
+  // The built-in programs go in at the end of memory, where the program
+  // stored last is the one the editor, the program view and the run position
+  // start from. The current program is put back there, so a first start shows
+  // and runs the operator's program and not a built-in one.
+  if (stored > 0 && current_program >= 0 && current_program < program_count && tail_program != current_program)
+    move_program_to_end(current_program);
+  if (stored > 0) recompute_program_pointers();
   return refused ? -1 : stored;
 }

@@ -51,7 +51,11 @@ TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   const int16_t index = find_program(9876);
   ASSERT_GT(index, 0);
   EXPECT_EQ(program_count, before + 1);
-  EXPECT_EQ(tail_program, index);
+  // The current program, not the built-in one, is the program stored last,
+  // and the editor starts on it.
+  EXPECT_NE(current_program, index);
+  EXPECT_EQ(tail_program, current_program);
+  EXPECT_EQ(edit_position, program_offsets[current_program]);
   EXPECT_EQ(alarm_count, 0);
   EXPECT_EQ(load_builtin_programs(), 0);  // present: nothing stored again
   EXPECT_EQ(program_count, before + 1);
