@@ -39,6 +39,12 @@ constexpr int16_t label_free = 20;         // " FREE"
 constexpr int16_t row_x = 24, row_top = 26, row_height = 14, row_width = 572;
 constexpr int16_t row_colour = 192, cursor_background = 63;
 constexpr int16_t hint_ticks = 30;
+// The hint box (310 x 60) and its text area: 2 pixels in from the left, top
+// and right, down to the box's bottom edge. A wrapped row is drawn only when
+// it ends within the area, so the area runs to the edge: four rows of the
+// 14-pixel font (the longest hint takes four) end at 58.
+constexpr int16_t hint_x = 290, hint_y = 407, hint_width = 310, hint_height = 60;
+constexpr int16_t hint_margin = 2;
 
 window_rec legend_window;
 window_rec waiting_window;
@@ -364,7 +370,7 @@ void show_device_message(const char* text) { show_message(text, 0); }
 
 void show_device_hint(const char* text, int16_t flag) {
   if (!hint_window.created) {
-    create_window(&hint_window, "", 0, 0, 290, 407, 310, 60);
+    create_window(&hint_window, "", 0, 0, hint_x, hint_y, hint_width, hint_height);
     set_window_opaque_text(&hint_window, 1);
     hint_window.shown = -1;  // text goes in without a frame
   }
@@ -376,7 +382,8 @@ void show_device_hint(const char* text, int16_t flag) {
     const uint8_t old = set_background(uint8_t(page_colour()));
     clear_area(h.client_x0, h.client_y0, h.client_x1, h.client_y1);
     set_background(old);
-    draw_window_wrapped_text(&hint_window, 2, 2, 306, 56, device_hint_text, 0);
+    draw_window_wrapped_text(&hint_window, hint_margin, hint_margin, hint_width - 2 * hint_margin,
+                             hint_height - hint_margin, device_hint_text, 0);
   };
   if (text && std::strcmp(text, device_hint_text) != 0) {
     copy_device_text(device_hint_text, sizeof device_hint_text, text);
