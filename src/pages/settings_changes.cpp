@@ -231,7 +231,7 @@ int16_t write_setting_number(settings_cursor_rec* c) {
   if (input_line_length == 0) return 0;
   int32_t value = 0;
   int16_t code = 0;
-  int16_t letter = (number == SETTING_DEFAULT_G51_SCALING || number == SETTING_DEFAULT_G68_ROTATION || metric()) ? 'A' : 'X';
+  int16_t letter = (setting_in_thousandths(number) || metric()) ? 'A' : 'X';
   int16_t bad = parse_address_value(input_line, 0, input_line_length, &value, letter, &code, 1);
   if (number == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) {
     message(MESSAGE_FUNCTION_LOCKED);

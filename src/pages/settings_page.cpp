@@ -215,8 +215,7 @@ void format_setting_value(int16_t index, int32_t value, char* out) {
   int16_t kind = get_setting_type(index);
   int16_t number = int16_t(index + 1);
   if (kind == SETTING_FIXED || kind == SETTING_FIXED_POSITIVE) {
-    if (get_setting(SETTING_DIMENSIONING) == 1 || number == SETTING_DEFAULT_G51_SCALING ||
-        number == SETTING_DEFAULT_G68_ROTATION)
+    if (get_setting(SETTING_DIMENSIONING) == 1 || setting_in_thousandths(number))
       std::snprintf(text, sizeof text, "%10.3f", value / 1000.0);
     else
       std::snprintf(text, sizeof text, "%10.4f", value / 10000.0);

@@ -215,6 +215,14 @@ int16_t get_setting_type(int16_t index) {
   return setting_kinds[size_t(index)];
 }
 
+bool setting_in_thousandths(int16_t number) {
+  // Sound form: the G51 axis scales are factors in thousandths, as the G51
+  // code reads them and as their factory value 1000 (1.0) says, so they show
+  // and take three decimals in inch mode too, like setting 71.
+  return number == SETTING_DEFAULT_G51_SCALING || number == SETTING_DEFAULT_G68_ROTATION ||
+         (number >= SETTING_G51_X_AXIS_SCALE && number <= SETTING_G51_X_AXIS_SCALE + 2);
+}
+
 bool setting_within_limit(int16_t, int32_t value, int32_t limit) {
   // Compared in 64 bits: -INT32_MIN does not fit.
   int64_t v = value;

@@ -43,6 +43,10 @@ extern const std::array<settings_group_rec, settings_group_count> settings_page_
 
 // The kind of setting index (number - 1); negative kinds are numbers.
 int16_t get_setting_type(int16_t index);
+// Whether fixed-point setting number is kept in thousandths whatever the unit
+// system: the scale factors (71, 188-190, 1000 = 1.0) and the rotation angle
+// (72, 0.001 degree). The others follow DIMENSIONING (0.0001 in or 0.001 mm).
+bool setting_in_thousandths(int16_t number);
 // Whether value passes the limit rule of setting index: magnitude below the limit.
 bool setting_within_limit(int16_t index, int32_t value, int32_t limit);
 // number - 1 when the configuration shows setting number, else -1 (also for the empty slot 0).

@@ -5,6 +5,13 @@
 #include "executive/switch_bits.h"
 #include "interpreter/scaling_rotation.h"
 
+#include <cstring>
+
+#include "executive/input_line.h"
+#include "executive/machine_state.h"
+#include "pages/settings_changes.h"
+#include "pages/settings_page.h"
+
 namespace {
 
 struct ScalingRotation : moves_test {
@@ -89,6 +96,51 @@ TEST_F(ScalingRotation, FactorsFromTheSettings) {
     EXPECT_EQ(scale_factors[1], c.fy) << c.name;
     EXPECT_EQ(scale_factors[2], c.fz) << c.name;
   }
+}
+
+// The axis scales as the operator types them on the SETTING display: a
+// factor with three decimals in both unit systems, so 2. scales by 2.
+TEST_F(ScalingRotation, AxisScalesTypedOnTheSettingsPageAreFactors) {
+  struct row {
+    int32_t dimensioning;
+    const char* x_scale;  // typed for setting 188
+    int32_t stored;
+    const char* shown;
+  } rows[] = {
+      {0, "2.", 2000, "   2.000"},
+      {0, "0.5", 500, "   0.500"},
+      {1, "2.", 2000, "   2.000"},
+  };
+  keypad_switch_word.store(KEYPAD_MEMORY_LOCK);  // the memory-lock key reads unlocked
+  for (const row& c : rows) {
+    set_setting(SETTING_DIMENSIONING, c.dimensioning);
+    std::strcpy(input_line, c.x_scale);
+    input_line_length = int16_t(std::strlen(c.x_scale));
+    settings_cursor_rec cursor{int16_t(SETTING_G51_X_AXIS_SCALE - 1), 0, 0, 0};
+    write_setting(&cursor);
+    EXPECT_EQ(get_setting(SETTING_G51_X_AXIS_SCALE), c.stored) << c.x_scale;
+    char shown[16];
+    format_setting_value(int16_t(SETTING_G51_X_AXIS_SCALE - 1), get_setting(SETTING_G51_X_AXIS_SCALE), shown);
+    EXPECT_STREQ(shown, c.shown) << c.x_scale;
+  }
+  keypad_switch_word.store(0);
+  // The factory value 1000 is a factor of 1.
+  char shown[16];
+  format_setting_value(int16_t(SETTING_G51_X_AXIS_SCALE + 1 - 1), 1000, shown);
+  EXPECT_STREQ(shown, "   1.000");
+  // A scaled block in inch: X by 2 (setting 188 as typed), Y by 1.
+  set_setting(SETTING_DIMENSIONING, 0);
+  set_setting(SETTING_G51_X_AXIS_SCALE, 1000);
+  std::strcpy(input_line, "2.");
+  input_line_length = 2;
+  keypad_switch_word.store(KEYPAD_MEMORY_LOCK);
+  settings_cursor_rec cursor{int16_t(SETTING_G51_X_AXIS_SCALE - 1), 0, 0, 0};
+  write_setting(&cursor);
+  keypad_switch_word.store(0);
+  ASSERT_EQ(parse("G90 G51 X0 Y0"), 0);
+  ASSERT_EQ(parse("G01 X1. Y1. F10."), 0);
+  EXPECT_EQ(value('X'), 20000);
+  EXPECT_EQ(value('Y'), 10000);
 }
 
 TEST_F(ScalingRotation, ArcWithUnequalScalesIsRefused) {
