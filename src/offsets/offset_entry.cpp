@@ -250,15 +250,7 @@ int16_t measure_tool_length() {
   int32_t work_z = 0;
   if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) != 0) {
     const int16_t code = modal_codes[GROUP_WORK_OFFSET];
-    int16_t row;
-    if (code == 52)
-      row = 0;
-    else if (code == 154)
-      row = int16_t(g154_p + 6);
-    else if (code >= 110)
-      row = int16_t(code - 103);
-    else
-      row = int16_t(code - 53);
+    const int16_t row = work_offset_row_of_code(code, g154_p);
     if (row >= 0 && row < work_offset_row_count) work_z = work_offset_table[row][2];
     if (code != 52 && get_setting(SETTING_COORDINATE_SYSTEM) != 1) work_z += work_offset_table[0][2] + g92_offset[2];
   }

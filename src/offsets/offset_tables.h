@@ -45,6 +45,11 @@ inline int32_t (*const work_offset_table)[work_offset_axis_count] =
 // --- RAM ---
 extern int32_t g92_offset[work_offset_axis_count];  // the G92 row (row 106), outside the check word
 
+// Row of work_offset_table that work offset code (modal group 12) names:
+// G52 row 0, G54-G59 rows 1-6, G110-G129 rows 7-26, G154 row g154_number + 6.
+// A row outside the table is the caller's to refuse.
+int16_t work_offset_row_of_code(int16_t code, int16_t g154_number);
+
 // Stores ~offset_tables_crc as the offsets check word.
 void renew_offset_check_word();
 

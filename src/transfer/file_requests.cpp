@@ -114,10 +114,6 @@ void empty_cache(file_request_slot_rec& s) {
   s.server_end = 0;
 }
 
-void copy_text(char* out, size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text ? text : "");
-}
-
 // Posts a 'K' request of class 'F': reply word := 0, then the command byte.
 void post_request(char letter) {
   mailbox[mbox::request_class] = 'F';
@@ -156,8 +152,8 @@ void queue_file_request(const fs_cmd& request) {
   entry.op = request.op;
   entry.slot = request.slot;
   if (request.op == FS_OPEN) {
-    copy_text(entry.name, sizeof entry.name, request.name);
-    copy_text(entry.mode, sizeof entry.mode, request.mode);
+    copy_device_text(entry.name, sizeof entry.name, request.name);
+    copy_device_text(entry.mode, sizeof entry.mode, request.mode);
   } else if (request.op == FS_SEEK) {
     entry.position = request.position;
     entry.whence = request.whence;
@@ -605,8 +601,8 @@ int16_t open_file_slot(const char* name, const char* mode) {
   opened_slot = 0;
   fs_cmd request{};
   request.op = FS_OPEN;
-  copy_text(request.name, sizeof request.name, name);
-  copy_text(request.mode, sizeof request.mode, mode);
+  copy_device_text(request.name, sizeof request.name, name);
+  copy_device_text(request.mode, sizeof request.mode, mode);
   queue_file_request(request);
   if (!wait_for(open_done)) return 0;
   const int16_t slot = int16_t(opened_slot);
@@ -616,7 +612,7 @@ int16_t open_file_slot(const char* name, const char* mode) {
 
 int16_t open_file_any_case(const char* path) {
   char tried[sizeof(fs_cmd::name)];
-  copy_text(tried, sizeof tried, path);
+  copy_device_text(tried, sizeof tried, path);
   file_request_alarms = 0;
   report_open_failures = 0;
   int16_t slot = open_file_slot(tried, "rb");

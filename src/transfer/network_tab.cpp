@@ -21,6 +21,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
+#include "transfer/device_manager.h"
 #include "transfer/disk_transfer.h"
 #include "transfer/file_board.h"
 #include "transfer/file_requests.h"
@@ -162,14 +163,6 @@ constexpr int16_t debug_col = 2, debug_row = 30;
 
 uint8_t* const mailbox = file_device_mailbox;
 char network_group_text[96];  // the text get_network_row_group_text returns
-
-// Copies a text, cut to the buffer and always NUL-ended.
-void copy_text(char* out, size_t size, const char* text) {
-  size_t n = text ? std::strlen(text) : 0;
-  if (n >= size) n = size - 1;
-  if (n) std::memmove(out, text, n);
-  out[n] = 0;
-}
 
 bool board_at_least(uint8_t major) { return file_board_version_major >= major; }
 
@@ -317,11 +310,12 @@ void store_written_value(int16_t setting, const char* typed) {
     }
   } else if (setting == NET_SHARE_ACCESS) {
     if (network_pending_access >= 0)
-      copy_text(network_setting_text[setting], network_text_size, get_label_text(LABEL_ACCESS[network_pending_access]));
+      copy_device_text(network_setting_text[setting], network_text_size,
+                       get_label_text(LABEL_ACCESS[network_pending_access]));
     else if (typed[0] != 0)
-      copy_text(network_setting_text[setting], network_text_size, typed);
+      copy_device_text(network_setting_text[setting], network_text_size, typed);
   } else if (setting >= 0 && setting < network_setting_count) {
-    copy_text(network_setting_text[setting], network_text_size, typed);
+    copy_device_text(network_setting_text[setting], network_text_size, typed);
   }
 }
 
@@ -434,7 +428,7 @@ int16_t move_browser_selection(int16_t* index, int16_t count, int16_t key, bool 
 // typed into the input line and written.
 void write_browser_name(const char* name, int16_t setting) {
   char text[network_list_name_size];
-  copy_text(text, sizeof text, name);
+  copy_device_text(text, sizeof text, name);
   trim_right(text);
   clear_input_line();
   std::memcpy(input_line, text, std::strlen(text) + 1);
@@ -483,7 +477,7 @@ void request_network_share_list(int16_t first) {
 
 int16_t send_network_setting(int16_t setting, int16_t kind) {
   char typed[input_line_size];
-  copy_text(typed, sizeof typed, input_line);
+  copy_device_text(typed, sizeof typed, input_line);
   clear_input_line();
   if (memory_lock_engaged()) {
     show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
@@ -532,25 +526,25 @@ int16_t read_network_setting_reply() {
   switch (kind) {
     case NET_CNC_NAME: case NET_SETTING_5: case NET_DOMAIN: case NET_SERVER_NAME: case NET_USER_NAME:
     case NET_PASSWORD: case NET_SHARE_PATH: case NET_SHARE_DRIVE:
-      copy_text(network_setting_text[kind], network_text_size, text);
+      copy_device_text(network_setting_text[kind], network_text_size, text);
       break;
     case NET_OBTAIN_ADDRESS:
       if (text[0] >= '0' && text[0] <= '9') network_address_manual = int16_t(text[0] - '0');
       break;
     case NET_IP_ADDRESS: case NET_SUBNET_MASK: case NET_GATEWAY:
       dot_address(text);
-      copy_text(network_setting_text[kind], network_text_size, text);
+      copy_device_text(network_setting_text[kind], network_text_size, text);
       break;
     case NET_DNS_SERVER:
       if (board_at_least(10)) dot_address(text);
-      copy_text(network_setting_text[kind], network_text_size, text);
+      copy_device_text(network_setting_text[kind], network_text_size, text);
       break;
     case NET_SHARE_ACCESS: {
       char plain[network_text_size];
-      copy_text(plain, sizeof plain, text);
+      copy_device_text(plain, sizeof plain, text);
       trim_right(plain);
-      copy_text(network_setting_text[kind], network_text_size,
-                std::strcmp(plain, "REMARK") == 0 ? get_label_text(LABEL_ACCESS[0]) : text);
+      copy_device_text(network_setting_text[kind], network_text_size,
+                       std::strcmp(plain, "REMARK") == 0 ? get_label_text(LABEL_ACCESS[0]) : text);
       break;
     }
     case answer_server_list:
@@ -649,7 +643,7 @@ void draw_network_value(int16_t row, int16_t highlighted) {
   }
   if (!value || value[0] == 0) value = "********";
   char field[network_text_size + 2];
-  copy_text(field, network_text_size, value);
+  copy_device_text(field, network_text_size, value);
   std::strcat(field, " ");
   const int32_t background = w->background;
   set_window_background(w, (row & 1) ? background : even_row_colour);

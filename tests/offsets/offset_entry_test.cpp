@@ -6,6 +6,7 @@
 
 #include "executive/alarms.h"
 #include "executive/key_codes.h"
+#include "executive/remote_jog_pages.h"
 #include "interpreter/modal_state.h"
 #include "offsets_fixture.h"
 
@@ -143,6 +144,32 @@ TEST_F(Entry, ToolOffsetMeasureTakesTheMachineZ) {
   EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000);
   EXPECT_EQ(tool_offset_table[TOOL_LENGTH_WEAR][4], 0);
   EXPECT_EQ(offset_entry_column, 1);
+  EXPECT_TRUE(check_word_valid());
+}
+
+// TOOL OFFSET MEASURE and the pendant's SET Z take the work Z of the same
+// row for every work offset code (setting 64 on, setting 33 at 1 so neither
+// adds the common rows).
+TEST_F(Entry, MeasureAndPendantSetZTakeTheRowOfTheActiveCode) {
+  struct row_case {
+    int16_t code, g154;
+    int16_t row;
+  } rows[] = {{52, 1, 0}, {54, 1, 1}, {59, 1, 6}, {110, 1, 7}, {129, 1, 26}, {154, 1, 7}, {154, 99, 105}};
+  set_setting(SETTING_T_OFS_MEAS_USES_WORK, 1);
+  set_setting(SETTING_COORDINATE_SYSTEM, 1);
+  axis_position_regs[2][0].store(-100000);
+  for (const row_case& c : rows) {
+    EXPECT_EQ(work_offset_row_of_code(c.code, c.g154), c.row) << "G" << c.code << " P" << c.g154;
+    for (int16_t r = 0; r < work_offset_row_count; ++r) work_offset_table[r][2] = 0;
+    work_offset_table[c.row][2] = 2500;
+    modal_codes[GROUP_WORK_OFFSET] = c.code;
+    g154_p = c.g154;
+    offset_tool_index = 4;
+    offset_entry_column = 3;
+    measure_tool_length();
+    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000 + 2500) << "G" << c.code;
+    EXPECT_EQ(get_tool_setting_work_z(), 2500) << "G" << c.code;
+  }
   EXPECT_TRUE(check_word_valid());
 }
 
