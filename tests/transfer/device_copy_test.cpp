@@ -1,0 +1,305 @@
+// The device manager's copy: the command text of every device-to-device
+// case on this server's boards and on boards below version 10 (with and
+// without the network share prefix) against a scripted board, the refusals
+// before a command is sent, and the names that reach the host's own server
+// thread: refused, or copied literally, with the files beside them and a
+// file outside the drive folders untouched.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "../support/fake_file_server.h"
+#include "../support/ticker.h"
+#include "executive/setting_numbers.h"
+#include "file_client_support.h"
+#include "host_file_layer.h"
+#include "transfer/device_manager.h"
+#include "transfer/file_requests.h"
+#include "transfer/network_settings.h"
+
+namespace {
+
+std::vector<uint8_t> i32(int32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+// A find-first that found an entry, or (-1) none.
+void answer_find(fake_file_server& fake, int32_t result) { fake.answer('K', 75, {{0, i32(result)}}); }
+
+// The lists as the page leaves them: the source file under the cursor.
+void place_cursor(int16_t device, const char* directory, const char* name, uint8_t is_directory, int32_t size) {
+  device_list_rec& list = device_lists[device];
+  std::strcpy(list.directory, directory);
+  list.page_start = 0;
+  list.cursor_row = 1;
+  list.rows[1] = device_list_entry_rec{};
+  list.rows[1].is_directory = is_directory;
+  std::strcpy(list.rows[1].name, name);
+  list.rows[1].size = size;
+  list.entry_count = 2;
+}
+
+struct DeviceCopy : file_client_test {
+  ticker clock;
+  void SetUp() override {
+    file_client_test::SetUp();
+    board(2, 12, 1);
+    init_file_request_slots();
+    flush_file_requests();
+    clear_file_selection();
+    std::strcpy(network_share_path, "SHARE     ");
+  }
+  // The text of the system command ('K' 'U') the board received, or "" when
+  // none was posted (the board takes a posted one within a moment).
+  static std::string command_sent(fake_file_server& fake) {
+    if (!system_command_pending) return "";
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      for (size_t n = 0;; ++n) {
+        const std::vector<uint8_t> m = fake.mailbox_at(n);
+        if (m.empty()) break;
+        if (m[mbox::request_letter] == 'U') return reinterpret_cast<const char*>(m.data() + mbox::text);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return "";
+  }
+};
+
+TEST_F(DeviceCopy, CommandTextOfEveryDeviceToDeviceCase) {
+  struct {
+    uint8_t major;
+    int32_t network_type;                 // setting 135: 1 puts the share path after the F root
+    int16_t source;
+    const char* source_directory;
+    int16_t destination;
+    const char* destination_directory;
+    const char* name;
+    uint8_t is_directory;
+    const char* typed;
+    const char* text;
+  } table[] = {
+      {12, 0, DEVICE_HARD_DRIVE, "", DEVICE_USB, "", "A.NC", 0, "", "cp /mnt/C/FILESTOR/'A.NC' /mnt/E/A.NC"},
+      {12, 0, DEVICE_HARD_DRIVE, "SUB\\", DEVICE_USB, "X\\Y\\", "A.NC", 0, "",
+       "cp /mnt/C/FILESTOR/SUB/'A.NC' /mnt/E/X/Y/A.NC"},
+      {12, 0, DEVICE_HARD_DRIVE, "", DEVICE_FLOPPY, "", "DIR", 0xFF, "", "cp -r /mnt/C/FILESTOR/'DIR' /mnt/A/DIR"},
+      {12, 0, DEVICE_HARD_DRIVE, "", DEVICE_NET_SHARE, "", "A.NC", 0, "B.NC", "cp /mnt/C/FILESTOR/'A.NC' /mnt/F/B.NC"},
+      // A duplicate under the typed name in the same directory.
+      {12, 0, DEVICE_HARD_DRIVE, "SUB\\", DEVICE_HARD_DRIVE, "SUB\\", "A.NC", 0, "B.NC",
+       "cp /mnt/C/FILESTOR/SUB/'A.NC' /mnt/C/FILESTOR/SUB/B.NC"},
+      // A name that cannot stand unquoted: the server names the copy after its source.
+      {12, 0, DEVICE_HARD_DRIVE, "", DEVICE_USB, "", "MY PART.NC", 0, "", "cp /mnt/C/FILESTOR/'MY PART.NC' /mnt/E/"},
+      // Boards below version 10: DOS texts, the share path after the network root.
+      {9, 0, DEVICE_HARD_DRIVE, "", DEVICE_NET_SHARE, "", "A.NC", 0, "", "copy C:\\FILESTOR\\A.NC F:\\A.NC"},
+      {9, 1, DEVICE_HARD_DRIVE, "", DEVICE_NET_SHARE, "", "A.NC", 0, "", "copy C:\\FILESTOR\\A.NC F:\\SHARE\\A.NC"},
+      {9, 1, DEVICE_NET_SHARE, "SUB\\", DEVICE_HARD_DRIVE, "", "A.NC", 0, "",
+       "copy F:\\SHARE\\SUB\\A.NC C:\\FILESTOR\\A.NC"},
+      {9, 1, DEVICE_HARD_DRIVE, "", DEVICE_USB, "", "A.NC", 0, "", "copy C:\\FILESTOR\\A.NC E:\\A.NC"},
+      {9, 0, DEVICE_HARD_DRIVE, "", DEVICE_USB, "X\\", "A.NC", 0, "B.NC", "copy C:\\FILESTOR\\A.NC E:\\X\\\\B.NC"},
+      {9, 1, DEVICE_HARD_DRIVE, "D\\", DEVICE_HARD_DRIVE, "D\\", "A.NC", 0, "B.NC",
+       "copy C:\\FILESTOR\\D\\A.NC C:\\FILESTOR\\D\\\\B.NC"},
+  };
+  for (const auto& row : table) {
+    fake_file_server fake;
+    board(2, row.major, 1);
+    setting(SETTING_NETWORK_TYPE, row.network_type);
+    answer_find(fake, 0);  // the source directory
+    place_cursor(row.source, row.source_directory, row.name, row.is_directory, 100);
+    device_lists[row.destination].page_start = 0;
+    std::strcpy(device_lists[row.destination].directory, row.destination_directory);
+    if (row.source == row.destination) place_cursor(row.source, row.source_directory, row.name, row.is_directory, 100);
+    current_device = row.source;
+    type_name(row.typed);
+    EXPECT_EQ(copy_files(row.destination, -1), 1) << row.text << " " << message();
+    EXPECT_EQ(command_sent(fake), row.text);
+    EXPECT_EQ(system_command_pending, 1);
+    if (row.typed[0]) {
+      EXPECT_EQ(input_line_length, 0);  // the typed target is taken
+    }
+    system_command_pending = 0;
+  }
+}
+
+TEST_F(DeviceCopy, SelectedFilesAreCopiedOneCommandAStep) {
+  fake_file_server fake;
+  answer_find(fake, 0);
+  fake.answer('K', 75, {{0, i32(0)}});  // the first command's answer
+  fake.answer('K', 75, {{0, i32(0)}});  // the second
+  place_cursor(DEVICE_HARD_DRIVE, "", "OTHER.NC", 0, 1);
+  toggle_file_selection(DEVICE_HARD_DRIVE, "", 0, 1, "P1.NC", 10, 0);
+  toggle_file_selection(DEVICE_HARD_DRIVE, "", 0, 2, "P2.NC", 20, 0);
+  set_selection_source(DEVICE_HARD_DRIVE, "HARD DRIVE");
+  current_device = DEVICE_USB;
+  std::strcpy(device_lists[DEVICE_USB].directory, "IN\\");
+  EXPECT_EQ(copy_files(DEVICE_USB, -1), 1);
+  while (poll_system_command() == system_command_busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(copy_files(DEVICE_USB, 0), 1);
+  while (poll_system_command() == system_command_busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(copy_files(DEVICE_USB, 0), 0);  // no file left
+  std::vector<std::string> texts;
+  for (size_t n = 0; n < 3; ++n) {
+    const std::vector<uint8_t> m = fake.mailbox_at(n);
+    if (!m.empty() && m[mbox::request_letter] == 'U') texts.push_back(reinterpret_cast<const char*>(m.data() + mbox::text));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"cp /mnt/C/FILESTOR/'P1.NC' /mnt/E/IN/P1.NC",
+                                             "cp /mnt/C/FILESTOR/'P2.NC' /mnt/E/IN/P2.NC"}));
+}
+
+TEST_F(DeviceCopy, RefusalsSendNoCommand) {
+  struct {
+    uint8_t major;
+    const char* directory;      // source and destination directory
+    int16_t destination;
+    const char* name;
+    uint8_t is_directory;
+    const char* typed;
+    const char* message;
+  } table[] = {
+      {12, "", DEVICE_HARD_DRIVE, "A.NC", 0, "", "NEW NAME NEEDED"},
+      {12, "", DEVICE_HARD_DRIVE, "A.NC", 0, "A.NC", "FUNCTION ABORT"},
+      {12, "", DEVICE_HARD_DRIVE, "DIR", 0xFF, "D2", "CAN NOT COPY"},        // no duplicate of a directory
+      {9, "", DEVICE_USB, "DIR", 0xFF, "", "CAN NOT COPY"},                  // DOS copies no directory
+      {12, "", DEVICE_USB, "IT'S.NC", 0, "", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A*.NC", 0, "", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A?.NC", 0, "", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A.NC", 0, "B C.NC", "FILE NAME INVALID"},        // the typed target stands unquoted
+      {12, "", DEVICE_USB, "A.NC", 0, "..", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A.NC", 0, "X/B.NC", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A.NC", 0, "X\\B.NC", "FILE NAME INVALID"},
+      {12, "", DEVICE_USB, "A.NC", 0, "B'.NC", "FILE NAME INVALID"},
+      {12, "A B\\", DEVICE_USB, "A.NC", 0, "", "FILE NAME INVALID"},         // directories stand unquoted
+      {9, "", DEVICE_USB, "A B.NC", 0, "", "FILE NAME INVALID"},
+  };
+  for (const auto& row : table) {
+    fake_file_server fake;
+    board(2, row.major, 1);
+    answer_find(fake, 0);
+    place_cursor(DEVICE_HARD_DRIVE, row.directory, row.name, row.is_directory, 5);
+    std::strcpy(device_lists[row.destination].directory, row.directory);
+    current_device = DEVICE_HARD_DRIVE;
+    type_name(row.typed);
+    show_message("", 0);
+    EXPECT_EQ(copy_files(row.destination, -1), -1) << row.name << " " << row.typed;
+    EXPECT_EQ(message(), row.message) << row.name << " " << row.typed;
+    EXPECT_EQ(command_sent(fake), "") << row.name << " " << row.typed;
+    EXPECT_EQ(system_command_pending, 0);
+  }
+}
+
+TEST_F(DeviceCopy, UsbBoardAsksBeforeOverwritingAndStartsTheProgress) {
+  // Board type 4 below version 10: the destination file exists, the operator answers.
+  struct {
+    int16_t key;
+    int16_t result;
+  } table[] = {{'Y', 1}, {'N', -1}};
+  for (const auto& row : table) {
+    fake_file_server fake;
+    board(4, 9, 20);
+    device_free_space = 1000;
+    answer_find(fake, 0);                                                     // the source directory
+    fake.answer('K', 75, {{0, i32(0)}, fake_file_server::text(4, "A.NC")});   // the destination exists
+    fake.answer('K', 75, {{0, i32(1)}, fake_file_server::text(4, "A       NC           12 01-02-2026 10:00")});
+    place_cursor(DEVICE_USB, "", "A.NC", 0, 100);
+    current_device = DEVICE_USB;
+    std::strcpy(device_lists[DEVICE_HARD_DRIVE].directory, "");
+    clear_input_line();
+    post_key(row.key, 0);
+    EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, -1), row.result);
+    EXPECT_EQ(device_free_space, 900);
+    if (row.result == 1) {
+      EXPECT_EQ(command_sent(fake), "copy E:\\A.NC C:\\FILESTOR\\A.NC");
+      EXPECT_EQ(get_file_request_state(), 6);
+    } else {
+      EXPECT_EQ(command_sent(fake), "");
+      EXPECT_EQ(message(), "FUNCTION ABORT");
+    }
+    set_file_request_state(1);
+    system_command_pending = 0;
+  }
+}
+
+TEST_F(DeviceCopy, UsbBoardRefusesAFileLargerThanTheFreeSpace) {
+  fake_file_server fake;
+  board(4, 9, 20);
+  device_free_space = 50;
+  answer_find(fake, 0);
+  place_cursor(DEVICE_USB, "", "A.NC", 0, 100);
+  current_device = DEVICE_USB;
+  clear_input_line();
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, -1), -1);
+  EXPECT_EQ(message(), "INSUF DSK SPACE");
+  EXPECT_EQ(command_sent(fake), "");
+}
+
+// --- the cp texts against the host's own server ---
+
+struct DeviceCopyServer : host_file_layer_test {
+  void SetUp() override {
+    host_file_layer_test::SetUp();
+    clear_file_selection();
+    fs_test::write_file(root / "SENTINEL", "outside");
+    put("SIB.NC", "sibling");
+  }
+  // Runs the copy's first step and, when it sent a command, waits for the server's answer.
+  int16_t copy(int16_t destination) {
+    const int16_t result = copy_files(destination, -1);
+    if (result == 1)
+      while (poll_system_command() == system_command_busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return result;
+  }
+  static void type(const char* text) {
+    clear_input_line();
+    std::strcpy(input_line, text);
+    input_line_length = int16_t(std::strlen(text));
+  }
+};
+
+TEST_F(DeviceCopyServer, NamesAreRefusedOrCopiedLiterally) {
+  struct {
+    const char* host_name;  // the file on the hard drive (from the host)
+    const char* directory;  // its directory below the drive root
+    const char* typed;      // the target typed on the input line
+    int16_t result;
+    const char* usb_file;   // what the USB folder holds afterwards ("" nothing)
+  } table[] = {
+      {"A.NC", "", "", 1, "A.NC"},
+      {"A.NC", "", "B.NC", 1, "B.NC"},
+      {"MY PART.NC", "", "", 1, "MY PART.NC"},
+      {"IT'S.NC", "", "", -1, ""},
+      {"A*.NC", "", "", -1, ""},
+      {"A?.NC", "", "", -1, ""},
+      {"A.NC", "", "IT'S.NC", -1, ""},
+      {"A.NC", "", "*.NC", -1, ""},
+      {"A.NC", "", "?.NC", -1, ""},
+      {"A.NC", "", "..", -1, ""},
+      {"A.NC", "", "../SENTINEL", -1, ""},
+      {"A.NC", "", "..\\SENTINEL", -1, ""},
+      {"A.NC", "", "X/B.NC", -1, ""},
+      {"A.NC", "", "B C.NC", -1, ""},
+      {"A.NC", "", "/etc/B.NC", -1, ""},
+      {"A.NC", "SP ACE\\", "", -1, ""},
+  };
+  for (const auto& row : table) {
+    const std::string file = std::string(row.directory).empty()
+                                 ? std::string(row.host_name)
+                                 : std::string(row.directory).substr(0, std::strlen(row.directory) - 1) + "/" + row.host_name;
+    put(file, "content");
+    const std::string before = fs_test::snapshot(root / "harddrive");
+    place_cursor(DEVICE_HARD_DRIVE, row.directory, row.host_name, 0, 7);
+    std::strcpy(device_lists[DEVICE_USB].directory, "");
+    current_device = DEVICE_HARD_DRIVE;
+    type(row.typed);
+    show_message("", 0);
+    EXPECT_EQ(copy(DEVICE_USB), row.result) << row.host_name << " " << row.typed << " " << message_line_text;
+    const std::string usb = fs_test::snapshot(root / "usb");
+    EXPECT_EQ(usb, row.usb_file[0] ? std::string(row.usb_file) + "=content\n" : "") << row.host_name << " " << row.typed;
+    if (row.result < 0) EXPECT_STREQ(message_line_text, "FILE NAME INVALID");
+    // The source, its siblings and the file outside the drive folders are untouched.
+    EXPECT_EQ(fs_test::snapshot(root / "harddrive"), before) << row.host_name;
+    EXPECT_EQ(fs_test::read_file(root / "SENTINEL"), "outside");
+    EXPECT_EQ(fs_test::read_file(root / "harddrive" / "SIB.NC"), "sibling");
+    std::filesystem::remove_all(root / "usb");
+    std::filesystem::create_directories(root / "usb");
+    std::filesystem::remove_all(root / "harddrive" / file);
+  }
+}
+
+}  // namespace
