@@ -95,7 +95,9 @@ void fill_directory_level(popup_items_rec* area) {
   if (first_page()) {
     area->items[n] = {copy_select_label, nullptr, int16_t(n)};
     ++n;
-    const int32_t width = 8 * get_text_cells(copy_select_label) + 16;
+    // The popup sets its items one blank in and keeps three cells for its
+    // frame, so the label needs four cells more than it holds.
+    const int32_t width = 8 * (get_text_cells(copy_select_label) + 4);
     if (width > area->width) area->width = int16_t(width);
   }
   for (const device_list_entry_rec& row : copy_browse_list.rows) {
@@ -116,16 +118,31 @@ int16_t open_directory_level() {
   list_fresh = true;
   level_lengths[popup_depth + 1] = int16_t(std::strlen(copy_browse_path));
   level_tops[popup_depth + 1] = 0;
-  open_popup(fill_copy_to_menu, browse_copy_destination, -1, 0);
+  open_popup(fill_copy_to_menu, browse_copy_destination, -1, -1);  // the level below is hidden
   set_popup_notify(handle_copy_to_item);
   return 0;
 }
 
-// The copy into the chosen device and browse path as the list operation.
-void start_copy_to() {
+// The first step of a copy chosen in the popup, run by the operation runner
+// on the pass after the popup closed: on that pass the page reads its
+// listing again, and a command posted before the read would be overwritten
+// in the mailbox by it. Later steps are copy_to_destination's.
+int16_t begin_copy_to(int16_t device, int16_t first) {
+  (void)device;
+  (void)first;
   list_operation = copy_to_destination;
+  return copy_to_destination(copy_chosen_device, -1);
+}
+
+// The copy into the chosen device and browse path becomes the list operation.
+// The popups close, and the WRITE that chose is used up: the page draws the
+// listing again on this pass and must not take it as a selection there.
+void start_copy_to() {
+  close_all_popups(-1);
+  device_page_key = 0;
+  list_operation = begin_copy_to;
   list_operation_steps = 0;
-  if (copy_to_destination(copy_chosen_device, -1) > 0) list_operation_state = 1;
+  list_operation_state = -1;
 }
 
 // The other page of a directory level (top 0 or 16); the cursor on row.
@@ -172,7 +189,6 @@ int16_t browse_copy_destination(int16_t item) {
     copy_chosen_device = item;
     copy_browse_path[0] = 0;
     if (item == DEVICE_MEMORY) {
-      close_all_popups(-1);
       start_copy_to();
       return -1;
     }
@@ -181,7 +197,6 @@ int16_t browse_copy_destination(int16_t item) {
   }
   popup_items_rec* area = get_popup_items();
   if (first_page() && item == 0) {
-    close_all_popups(-1);
     start_copy_to();
     return -1;
   }
