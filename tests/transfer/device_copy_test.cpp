@@ -11,7 +11,15 @@
 
 #include "../support/fake_file_server.h"
 #include "../support/ticker.h"
+#include "../program/program_store_support.h"
+#include "executive/key_codes.h"
+#include "executive/switch_bits.h"
+#include "program/directory.h"
+#include "program/program_memory.h"
 #include "executive/setting_numbers.h"
+#include "screen/graphics_driver.h"
+#include "screen/popups.h"
+#include "screen/status_bar.h"
 #include "file_client_support.h"
 #include "host_file_layer.h"
 #include "transfer/device_manager.h"
@@ -300,6 +308,218 @@ TEST_F(DeviceCopyServer, NamesAreRefusedOrCopiedLiterally) {
     std::filesystem::create_directories(root / "usb");
     std::filesystem::remove_all(root / "harddrive" / file);
   }
+}
+
+
+// --- the COPY TO dialog against the host's own server ---
+
+struct CopyToDialog : DeviceCopyServer {
+  void SetUp() override {
+    DeviceCopyServer::SetUp();
+    init_graphics(1);
+    for (int16_t d = 0; d < device_list_count; ++d) device_tab_map[d] = uint8_t(d);
+    current_device = DEVICE_HARD_DRIVE;
+    network_ready = 2;
+    close_all_popups(0);
+  }
+  void TearDown() override {
+    close_all_popups(0);
+    DeviceCopyServer::TearDown();
+  }
+  void dir(const std::string& path) { std::filesystem::create_directories(root / "harddrive" / path); }
+  static void keys(int16_t key, int n = 1) {
+    for (int i = 0; i < n; ++i) handle_popup_key(key);
+  }
+  // The texts of the top popup's items.
+  static std::vector<std::string> items() {
+    std::vector<std::string> out;
+    const popup_items_rec* area = get_popup_items();
+    for (int i = 0; i < area->count; ++i) out.push_back(area->items[i].text ? area->items[i].text : "");
+    return out;
+  }
+  // From the device level (MEMORY, FLOPPY, HARD DRIVE, ...) into the hard drive.
+  static void open_hard_drive() {
+    open_copy_to_dialog();
+    keys(KDOWN, 2);
+    keys(KWRITE);
+  }
+};
+
+TEST_F(CopyToDialog, DevicesThenDirectoriesUnderTheSelectRow) {
+  dir("L1/L2");
+  put("F.NC", "f");
+  open_copy_to_dialog();
+  EXPECT_EQ(items(), (std::vector<std::string>{"MEMORY", "FLOPPY", "HARD DRIVE", "USB DEVICE", "NETWORK"}));
+  keys(KDOWN, 2);
+  keys(KWRITE);
+  ASSERT_EQ(get_popup_depth(), 2);
+  EXPECT_EQ(items(), (std::vector<std::string>{"SELECT HARD DRIVE\\", "..", "L1"}));
+  keys(KDOWN, 2);
+  keys(KWRITE);
+  EXPECT_EQ(items(), (std::vector<std::string>{"SELECT HARD DRIVE\\L1\\", "..", "L2"}));
+  EXPECT_STREQ(copy_browse_path, "L1\\");
+  keys(KDOWN, 2);
+  keys(KWRITE);
+  EXPECT_EQ(get_popup_depth(), 4);
+  EXPECT_STREQ(copy_browse_path, "L1\\L2\\");
+  // CANCEL pops one level and the level below lists its own directory again;
+  // ".." goes back one more.
+  keys(KCANCEL);
+  EXPECT_EQ(get_popup_depth(), 3);
+  EXPECT_STREQ(copy_browse_path, "L1\\");
+  EXPECT_EQ(items(), (std::vector<std::string>{"SELECT HARD DRIVE\\L1\\", "..", "L2"}));
+  popup_stack[popup_depth].selected = 1;
+  keys(KWRITE);
+  EXPECT_EQ(get_popup_depth(), 2);
+  EXPECT_STREQ(copy_browse_path, "");
+  EXPECT_EQ(items(), (std::vector<std::string>{"SELECT HARD DRIVE\\", "..", "L1"}));
+  // Memory as the current device is not offered as a destination.
+  close_all_popups(0);
+  current_device = DEVICE_MEMORY;
+  open_copy_to_dialog();
+  EXPECT_EQ(items(), (std::vector<std::string>{"FLOPPY", "HARD DRIVE", "USB DEVICE", "NETWORK"}));
+}
+
+TEST_F(CopyToDialog, LongDirectoryHasASecondPageOfSixteen) {
+  for (int i = 0; i < 20; ++i) dir("D" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  put("ZFILE.NC", "z");
+  open_hard_drive();
+  std::vector<std::string> first = items();
+  ASSERT_EQ(first.size(), 17u);  // SELECT, "..", D00 .. D14
+  EXPECT_EQ(first[2], "D00");
+  EXPECT_EQ(first[16], "D14");
+  keys(KDOWN, 17);  // past the last item
+  EXPECT_EQ(items(), (std::vector<std::string>{"D15", "D16", "D17", "D18", "D19"}));
+  EXPECT_EQ(popup_stack[popup_depth].selected, 0);
+  keys(KWRITE);  // D15 is entered from the second page
+  EXPECT_STREQ(copy_browse_path, "D15\\");
+  keys(KCANCEL);
+  // UP past the first item of the second page: the first page, on its last item.
+  EXPECT_EQ(items()[0], "D15");
+  keys(KUP);
+  EXPECT_EQ(items().size(), 17u);
+  EXPECT_EQ(popup_stack[popup_depth].selected, 16);
+}
+
+TEST_F(CopyToDialog, RefusedLevelsLeaveThePathAsItWas) {
+  const std::string a(60, 'A'), b(60, 'B'), c(60, 'C');
+  dir(a + "/" + b + "/" + c);
+  dir("SP ACE");
+  open_hard_drive();
+  EXPECT_EQ(items(), (std::vector<std::string>{"SELECT HARD DRIVE\\", "..", a, "SP ACE"}));
+  // A directory that could not stand unquoted in the copy command.
+  popup_stack[popup_depth].selected = 3;
+  keys(KWRITE);
+  EXPECT_STREQ(message_line_text, "FILE NAME INVALID");
+  EXPECT_EQ(get_popup_depth(), 2);
+  EXPECT_STREQ(copy_browse_path, "");
+  popup_stack[popup_depth].selected = 2;
+  keys(KWRITE);
+  popup_stack[popup_depth].selected = 2;
+  keys(KWRITE);
+  const std::string path = a + "\\" + b + "\\";
+  EXPECT_EQ(copy_browse_path, path);
+  // The label shows the last 20 characters of a longer path.
+  EXPECT_EQ(items()[0], "SELECT HARD DRIVE\\.." + path.substr(path.size() - 20));
+  show_message("", 0);
+  popup_stack[popup_depth].selected = 2;
+  keys(KWRITE);
+  EXPECT_STREQ(message_line_text, "PATH IS TOO LONG");
+  EXPECT_EQ(get_popup_depth(), 4);  // devices, the root, A..., B...
+  EXPECT_EQ(copy_browse_path, path);
+}
+
+TEST_F(CopyToDialog, DeviceThatCannotBeReadAndServerNotRunning) {
+  std::filesystem::remove_all(root / "usb");
+  open_copy_to_dialog();
+  keys(KDOWN, 3);  // USB DEVICE
+  keys(KWRITE);
+  EXPECT_STREQ(message_line_text, "DEVICE NOT READY");
+  EXPECT_EQ(get_popup_depth(), 1);
+  // Before the file server runs nothing is browsed.
+  network_ready = 1;
+  keys(KUP);  // HARD DRIVE
+  keys(KWRITE);
+  EXPECT_EQ(get_popup_depth(), 1);
+  network_ready = 2;
+}
+
+// --- programs between memory and the hard drive, against the host's own server ---
+
+struct MemoryCopy : DeviceCopyServer {
+  void SetUp() override {
+    DeviceCopyServer::SetUp();
+    empty_program_store();
+    exec_core_test::parameter(209, CS2_FLOPPY_ENABLE);
+    for (int32_t n : {7, 12, 345}) ASSERT_EQ(add_program(n, {"G00 X1."}), 0);
+    clear_input_line();
+    read_device_listing(DEVICE_MEMORY, &device_lists[DEVICE_MEMORY], device_page_rows, 0);
+    current_device = DEVICE_HARD_DRIVE;
+    file_transfer_state.destination_device = DEVICE_HARD_DRIVE;
+  }
+  static void select_program(int32_t number) {
+    const int16_t row = memory_index_to_row(find_program(number));
+    toggle_file_selection(DEVICE_MEMORY, "", 0, row, "x", 0, 0);
+    set_selection_source(DEVICE_MEMORY, "MEMORY");
+  }
+  std::string hard(const std::string& name) { return fs_test::read_file(root / "harddrive" / name); }
+};
+
+TEST_F(MemoryCopy, SelectedProgramsUnderATypedNameGoIntoOneFile) {
+  select_program(12);
+  select_program(345);
+  type("BOTH.NC");
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, -1), 0);
+  EXPECT_EQ(list_operation_state, 3);
+  const std::string text = hard("BOTH.NC");
+  EXPECT_NE(text.find("O00012"), std::string::npos);
+  EXPECT_NE(text.find("O00345"), std::string::npos);
+  EXPECT_EQ(text.find("O00007"), std::string::npos);
+  list_operation_state = 0;
+}
+
+TEST_F(MemoryCopy, SelectedProgramsWithoutANameGoOneAFile) {
+  select_program(12);
+  select_program(345);
+  selected_program = find_program(7);
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, -1), 1);
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, 0), 1);
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, 0), 0);
+  EXPECT_NE(hard("O00012.nc").find("O00012"), std::string::npos);
+  EXPECT_NE(hard("O00345.nc").find("O00345"), std::string::npos);
+  EXPECT_EQ(selected_program, find_program(7));  // the remembered program comes back
+}
+
+TEST_F(MemoryCopy, CursorProgramWithoutANameIsNamedAfterItsRow) {
+  device_list_rec& list = device_lists[DEVICE_MEMORY];
+  // COPY TO from the memory listing: the cursor program, nothing typed.
+  current_device = DEVICE_MEMORY;
+  list.cursor_row = memory_index_to_row(find_program(7));
+  selected_program = find_program(7);
+  EXPECT_EQ(copy_files(DEVICE_HARD_DRIVE, -1), 0) << message_line_text << " " << input_line;
+  EXPECT_NE(hard("O00007.nc").find("O00007"), std::string::npos);
+}
+
+TEST_F(MemoryCopy, ProgramDuplicatedInMemory) {
+  current_device = DEVICE_MEMORY;
+  selected_program = find_program(12);
+  type("O99");
+  EXPECT_EQ(copy_files(DEVICE_MEMORY, -1), 0);
+  EXPECT_GE(find_program(99), 0);
+  EXPECT_EQ(list_operation_state, 3);
+  list_operation_state = 0;
+}
+
+TEST_F(MemoryCopy, HardDriveFileLoadsItsPrograms) {
+  put("P.NC", "%\nO00500 (DISK)\nG00 X5.\nM30\n%\n");
+  place_cursor(DEVICE_HARD_DRIVE, "", "P.NC", 0, 30);
+  EXPECT_EQ(copy_files(DEVICE_MEMORY, -1), 1);
+  EXPECT_GE(find_program(500), 0);
+  EXPECT_EQ(copy_files(DEVICE_MEMORY, 0), 0);
+  // Locked memory takes nothing.
+  exec_core_test::setting(SETTING_PROG_MEMORY_LOCK, 1);
+  EXPECT_EQ(copy_files(DEVICE_MEMORY, -1), -1);
+  EXPECT_STREQ(message_line_text, "MEMORY LOCKED");
 }
 
 }  // namespace
