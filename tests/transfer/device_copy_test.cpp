@@ -151,6 +151,30 @@ TEST_F(DeviceCopy, SelectedFilesAreCopiedOneCommandAStep) {
                                              "cp /mnt/C/FILESTOR/'P2.NC' /mnt/E/IN/P2.NC"}));
 }
 
+TEST_F(DeviceCopy, CopyToUsesTheBrowsedPlaceAndGivesBackTheDestination) {
+  fake_file_server fake;
+  answer_find(fake, 0);
+  fake.answer('K', 75, {{0, i32(0)}});  // the copy's answer
+  place_cursor(DEVICE_HARD_DRIVE, "", "A.NC", 0, 10);
+  current_device = DEVICE_HARD_DRIVE;
+  clear_input_line();
+  file_transfer_state.destination_device = DEVICE_HARD_DRIVE;
+  std::strcpy(file_transfer_state.destination_directory, "OLD\\");
+  copy_chosen_device = DEVICE_USB;
+  std::strcpy(copy_browse_path, "IN\\");
+  EXPECT_EQ(copy_to_destination(DEVICE_USB, -1), 1);
+  EXPECT_EQ(command_sent(fake), "cp /mnt/C/FILESTOR/'A.NC' /mnt/E/IN/A.NC");
+  EXPECT_EQ(file_transfer_state.destination_device, DEVICE_USB);
+  EXPECT_EQ(copy_to_flag, 0);
+  while (poll_system_command() == system_command_busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(copy_to_destination(DEVICE_HARD_DRIVE, 0), 0);  // nothing more: the destination comes back
+  EXPECT_EQ(file_transfer_state.destination_device, DEVICE_HARD_DRIVE);
+  EXPECT_STREQ(file_transfer_state.destination_directory, "OLD\\");
+  EXPECT_EQ(copy_chosen_device, -1);
+  EXPECT_EQ(list_operation_state, 5);
+  list_operation_state = 0;
+}
+
 TEST_F(DeviceCopy, RefusalsSendNoCommand) {
   struct {
     uint8_t major;
@@ -271,6 +295,8 @@ TEST_F(DeviceCopyServer, NamesAreRefusedOrCopiedLiterally) {
       {"A.NC", "", "", 1, "A.NC"},
       {"A.NC", "", "B.NC", 1, "B.NC"},
       {"MY PART.NC", "", "", 1, "MY PART.NC"},
+      {"A\"B.NC", "", "", 1, "A\"B.NC"},
+      {"A.NC", "SUB\\", "C.NC", 1, "C.NC"},
       {"IT'S.NC", "", "", -1, ""},
       {"A*.NC", "", "", -1, ""},
       {"A?.NC", "", "", -1, ""},
