@@ -135,11 +135,9 @@ int16_t begin_copy_to(int16_t device, int16_t first) {
 }
 
 // The copy into the chosen device and browse path becomes the list operation.
-// The popups close, and the WRITE that chose is used up: the page draws the
-// listing again on this pass and must not take it as a selection there.
+// The popups close.
 void start_copy_to() {
   close_all_popups(-1);
-  device_page_key = 0;
   list_operation = begin_copy_to;
   list_operation_steps = 0;
   list_operation_state = -1;

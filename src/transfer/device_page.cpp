@@ -325,9 +325,13 @@ void draw_device_manager_page(screen_window_rec* rec) {
     }
   }
   // 12. Redraw, keys held while a large copy runs, capacity, leaving the listing.
+  // The redraw only draws: the listing it runs sees no key, so a key a popup
+  // used (the WRITE that chose an item and closed the last popup) does not act
+  // on the listing as well, and a key that stays acts once, below.
   if (device_redraw_request) {
     close_all_popups(-1);
     device_help_toggle = 0;
+    device_page_key = 0;
     draw_tab_list(tabs);
   }
   if (key && get_file_request_state() == 5) {
