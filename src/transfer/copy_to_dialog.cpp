@@ -123,24 +123,13 @@ int16_t open_directory_level() {
   return 0;
 }
 
-// The first step of a copy chosen in the popup, run by the operation runner
-// on the pass after the popup closed: on that pass the page reads its
-// listing again, and a command posted before the read would be overwritten
-// in the mailbox by it. Later steps are copy_to_destination's.
-int16_t begin_copy_to(int16_t device, int16_t first) {
-  (void)device;
-  (void)first;
-  list_operation = copy_to_destination;
-  return copy_to_destination(copy_chosen_device, -1);
-}
-
-// The copy into the chosen device and browse path becomes the list operation.
-// The popups close.
+// The copy into the chosen device and browse path becomes the list operation
+// and runs its first step; the popups close.
 void start_copy_to() {
   close_all_popups(-1);
-  list_operation = begin_copy_to;
+  list_operation = copy_to_destination;
   list_operation_steps = 0;
-  list_operation_state = -1;
+  if (copy_to_destination(copy_chosen_device, -1) > 0) list_operation_state = -1;
 }
 
 // The other page of a directory level (top 0 or 16); the cursor on row.

@@ -170,6 +170,7 @@ extern int8_t list_operation_state;   // 0 idle, -1 started, 1 and 2 waiting, 3 
 extern int16_t list_operation_steps;  // steps of the running operation
 extern int16_t device_redraw_request;  // -1: close the popups and draw the tab strip on this pass
 extern int16_t language_loader_finished;  // set when the language loader of help item 500 ended
+extern int16_t listing_reread_waiting;  // a re-read waits for the answer of the operation's system command
 extern uint8_t last_seen_enables[device_list_count];
 
 void draw_device_manager_page(screen_window_rec* rec);

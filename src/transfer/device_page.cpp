@@ -48,6 +48,7 @@ int8_t list_operation_state;
 int16_t list_operation_steps;
 int16_t device_redraw_request;
 int16_t language_loader_finished;
+int16_t listing_reread_waiting;
 uint8_t last_seen_enables[device_list_count];
 
 namespace {
@@ -474,6 +475,7 @@ void reset_device_page_words() {
   list_operation_steps = 0;
   device_redraw_request = 0;
   language_loader_finished = 0;
+  listing_reread_waiting = 0;
   std::memset(last_seen_enables, 0, sizeof last_seen_enables);
   std::memset(&device_tabs, 0, sizeof device_tabs);
   std::memset(tab_titles, 0, sizeof tab_titles);

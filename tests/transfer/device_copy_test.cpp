@@ -175,6 +175,41 @@ TEST_F(DeviceCopy, CopyToUsesTheBrowsedPlaceAndGivesBackTheDestination) {
   list_operation_state = 0;
 }
 
+// An operation whose first step posts a system command and whose next step ends.
+int16_t command_then_done(int16_t, int16_t first) {
+  if (!first) return 0;
+  start_system_command("cp /mnt/C/FILESTOR/'A.NC' /mnt/E/A.NC", 1);
+  return 1;
+}
+
+TEST_F(DeviceCopy, ListingAndKeysWaitForTheAnswerOfTheCommand) {
+  // A copy chosen in a popup posts its command on the pass the page draws
+  // again; the listing's read and a key pressed meanwhile wait until the
+  // answer was taken, so the command stays in the mailbox.
+  fake_file_server fake;
+  place_cursor(DEVICE_HARD_DRIVE, "", "A.NC", 0, 5);
+  current_device = DEVICE_HARD_DRIVE;
+  ASSERT_EQ(start_list_operation(command_then_done), 1);
+  ASSERT_TRUE(fake.wait_taken(1));
+  run_device_list_tab(-1);  // the redraw of the pass that started it
+  device_page_key = KDOWN;
+  run_device_list_tab(0);   // the answer has not come
+  EXPECT_EQ(fake.taken_count(), 1u);
+  EXPECT_EQ(get_pending_list_key(), KDOWN);
+  EXPECT_EQ(device_page_key, 0);
+  set_pending_list_key(0);
+  // The answer (done) comes: the operation ends, then the listing is read.
+  answer_find(fake, -1);
+  std::memcpy(file_device_mailbox + mbox::data, i32(0).data(), 4);
+  set_reply_code(file_reply_answer);
+  run_device_list_tab(0);
+  EXPECT_EQ(list_operation_state, 0);
+  EXPECT_EQ(list_operation, nullptr);
+  ASSERT_TRUE(fake.wait_taken(2));
+  EXPECT_EQ(fake.mailbox_at(1)[mbox::request_letter], 'F');
+  EXPECT_EQ(listing_reread_waiting, 0);
+}
+
 TEST_F(DeviceCopy, RefusalsSendNoCommand) {
   struct {
     uint8_t major;
