@@ -78,6 +78,12 @@ int16_t enter_cursor_row() {
   return -2;
 }
 
+// A system command of the running operation waits for its answer. Until it
+// comes the mailbox holds the command, so the listing is not read (its
+// request would replace the command) and no list key is taken (a page key
+// would read, an operation key would post another command).
+bool command_waiting() { return system_command_pending && !is_memory() && list_operation_state != 0; }
+
 int16_t overall_row() { return int16_t(current_list().page_start + current_list().cursor_row); }
 bool on_all_row() { return is_memory() && overall_row() == current_list().entry_count + 1; }
 
@@ -402,9 +408,15 @@ void run_device_list_tab(int16_t redraw) {
       return;
     }
   }
-  // 3. The jog handle moves the cursor.
+  // 3. While the command waits, a key waits with it for a later pass;
+  // otherwise with no key the jog handle moves the cursor.
+  const bool waiting = command_waiting();
   int16_t k = key;
-  if (k == 0) {
+  if (waiting) {
+    if (k) set_pending_list_key(k);
+    device_page_key = 0;
+    k = 0;
+  } else if (k == 0) {
     k = poll_handle_as_cursor_key();
     if (k == KRIGHT) k = KDOWN;
     else if (k == KLEFT && !(list.cursor_row == 0 && list.page_start == 0 && get_popup_depth() == 0)) k = KUP;
@@ -423,8 +435,17 @@ void run_device_list_tab(int16_t redraw) {
     const int16_t index = memory_row_to_index(overall_row());
     selected_program = index;
   }
-  // 6. Re-read the page.
+  // 6. Re-read the page; a re-read that had to wait for the command's answer
+  // is made on the first pass after it.
   const bool usb_unmounted = file_board_version_major == 11 && current_device == DEVICE_USB && usb_state != 2;
+  if (listing_reread_waiting && !waiting) {
+    listing_reread_waiting = 0;
+    r = 2;
+  }
+  if (r == 2 && waiting) {
+    listing_reread_waiting = 1;
+    r = 1;
+  }
   if (r == 2 && !usb_unmounted) {
     const int16_t read = read_device_listing(current_device, &list, rows, 0);
     if (read == 0) list.directory[0] = 0;

@@ -170,6 +170,7 @@ extern int8_t list_operation_state;   // 0 idle, -1 started, 1 and 2 waiting, 3 
 extern int16_t list_operation_steps;  // steps of the running operation
 extern int16_t device_redraw_request;  // -1: close the popups and draw the tab strip on this pass
 extern int16_t language_loader_finished;  // set when the language loader of help item 500 ended
+extern int16_t listing_reread_waiting;  // a re-read waits for the answer of the operation's system command
 extern uint8_t last_seen_enables[device_list_count];
 
 void draw_device_manager_page(screen_window_rec* rec);
@@ -197,9 +198,13 @@ int16_t handle_special_symbol_item(int16_t id);
 void reset_editor_view_to_program();
 
 // --- the file operations the keys start (device_operations_pending.cpp) ---
-// PENDING: copy the selection or the cursor file between memory and the devices.
+// Copies the selection (or the cursor file) from its device, else from the
+// current device, into the destination device: programs into device files,
+// device files into memory, device files to a device (one system command a
+// step) or a program duplicated in memory.
 int16_t copy_files(int16_t destination, int16_t first);
-// PENDING: run copy_files into the COPY TO dialog's chosen destination.
+// copy_files into the COPY TO dialog's chosen device and browse path; when it
+// ends the destination chosen before comes back.
 int16_t copy_to_destination(int16_t destination, int16_t first);
 // PENDING: make the typed directory on the device.
 int16_t make_directory(int16_t device, int16_t first);
@@ -213,8 +218,31 @@ void select_fnc_file();
 void clear_fnc_file();
 // PENDING: -1 when the cursor row is the active FNC file.
 int16_t is_cursor_on_fnc_file();
-// PENDING: open the COPY TO popup (device level).
+// The COPY TO popup at its device level (the browse path emptied).
 void open_copy_to_dialog();
+// Fill operation of every COPY TO level: the devices, or the directories of
+// the browse path under the SELECT row.
+void fill_copy_to_menu(popup_items_rec* area);
+// WRITE on a COPY TO item: a device or directory opens the next level, SELECT
+// (or MEMORY) starts the copy, ".." goes back; -1 (the popups stay or were closed).
+int16_t browse_copy_destination(int16_t item);
+// The popup's wrap notice: DOWN past the last item shows the second page of
+// a long directory, UP past the first item the first page again.
+void handle_copy_to_item(int16_t item, int16_t code);
+
+// --- copy state ---
+extern uint8_t copy_to_flag;               // set while copy_to_destination runs copy_files
+extern int16_t copy_remembered_program;    // selected program before a copy of selected programs
+extern int16_t copy_duplicate;             // the cursor file copied under the typed name in its directory
+extern char copy_browse_path[256];         // COPY TO: directories entered, each ending in "\"
+extern int16_t copy_chosen_device;         // COPY TO: the destination device, -1 none
+extern uint8_t saved_destination_device;   // the destination before a COPY TO copy
+extern char saved_destination_directory[512];
+extern device_list_rec copy_browse_list;   // COPY TO: 16 rows, directories only
+extern char copy_select_label[58];         // COPY TO: the SELECT row
+extern uint8_t copy_device_level;          // COPY TO: the device level is the top popup
+void reset_device_copy_words();            // the copy's and the dialog's RAM words at program start
+void reset_copy_to_dialog_words();
 // PENDING: open the SAVE AND LOAD popup of the device tables.
 void open_save_and_load_popup();
 

@@ -48,6 +48,7 @@ int8_t list_operation_state;
 int16_t list_operation_steps;
 int16_t device_redraw_request;
 int16_t language_loader_finished;
+int16_t listing_reread_waiting;
 uint8_t last_seen_enables[device_list_count];
 
 namespace {
@@ -325,9 +326,13 @@ void draw_device_manager_page(screen_window_rec* rec) {
     }
   }
   // 12. Redraw, keys held while a large copy runs, capacity, leaving the listing.
+  // The redraw only draws: the listing it runs sees no key, so a key a popup
+  // used (the WRITE that chose an item and closed the last popup) does not act
+  // on the listing as well, and a key that stays acts once, below.
   if (device_redraw_request) {
     close_all_popups(-1);
     device_help_toggle = 0;
+    device_page_key = 0;
     draw_tab_list(tabs);
   }
   if (key && get_file_request_state() == 5) {
@@ -470,6 +475,7 @@ void reset_device_page_words() {
   list_operation_steps = 0;
   device_redraw_request = 0;
   language_loader_finished = 0;
+  listing_reread_waiting = 0;
   std::memset(last_seen_enables, 0, sizeof last_seen_enables);
   std::memset(&device_tabs, 0, sizeof device_tabs);
   std::memset(tab_titles, 0, sizeof tab_titles);

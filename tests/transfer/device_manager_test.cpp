@@ -18,6 +18,7 @@
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "screen/popups.h"
 #include "screen/graphics_driver.h"
 #include "screen/status_bar.h"
 #include "screen/tab_lists.h"
@@ -320,6 +321,47 @@ TEST_F(DeviceManager, ProgramCycleBringsMemoryBack) {
   cycle_running = 0;
   EXPECT_EQ(current_device, DEVICE_MEMORY);
   EXPECT_EQ(get_device_tab_list()->state, TAB_STATE_CONTENT);
+}
+
+TEST_F(DeviceManager, KeyUsedByAPopupDoesNotActOnTheListingToo) {
+  // A popup closing on WRITE makes the page draw again on the same pass; the
+  // listing it draws takes no key (the cursor program stays unselected). A list key that stays while a popup is
+  // open acts once (UNDO twice would give the selection back).
+  ASSERT_EQ(add_program(12, {"G00 X1."}), 0);
+  screen_window_rec* rec = find_screen_window(PAGE_DEVICE_MANAGER);
+  ASSERT_NE(rec, nullptr);
+  current_page = PAGE_DEVICE_MANAGER;
+  rec->drawn = 0;
+  draw_device_manager_page(rec);
+  rec->drawn = 255;
+  struct {
+    void (*fill)(popup_items_rec*);
+    int16_t (*handle)(int16_t);
+    int16_t key;
+    bool selected_before;
+    int16_t pending;  // the list key the popup passes on to the next pass
+  } table[] = {
+      {fill_list_prog_help_menu, handle_list_prog_help_item, KWRITE, false, KINSERT},  // its first item
+      {fill_list_prog_help_menu, handle_list_prog_help_item, KUNDO, true, 0},
+  };
+  for (const auto& row : table) {
+    clear_input_line();
+    clear_file_selection();
+    set_pending_list_key(0);
+    current_device = DEVICE_MEMORY;
+    get_device_tab_list()->state = TAB_STATE_CONTENT;
+    device_list_rec& list = device_lists[DEVICE_MEMORY];
+    list.page_start = 0;
+    read_device_listing(DEVICE_MEMORY, &list, device_page_rows, 0);
+    list.cursor_row = 1;  // O00012
+    if (row.selected_before) toggle_file_selection(DEVICE_MEMORY, "", 0, 1, "12", 0, 0);
+    open_popup(row.fill, row.handle, -1, 0);
+    handle_device_manager_page_key(row.key);
+    draw_device_manager_page(rec);
+    EXPECT_EQ(get_popup_depth(), 0) << row.key;
+    EXPECT_EQ(get_selection_count(), 0) << row.key;
+    EXPECT_EQ(get_pending_list_key(), row.pending) << row.key;
+  }
 }
 
 // --- USB media state against a scripted board ---
