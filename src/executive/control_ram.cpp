@@ -416,6 +416,7 @@ void reset_control_ram() {
   reset_device_selection_words();
   reset_device_display_words();
   reset_device_copy_words();
+  reset_copy_to_dialog_words();
   reset_usb_status_words();
   reset_dnc_words();
   reset_dnc_pane_words();

@@ -423,5 +423,4 @@ void reset_device_copy_words() {
   copy_remembered_program = 0;
   copy_duplicate = 0;
   copy_file = copy_file_rec{};
-  reset_copy_to_dialog_words();
 }

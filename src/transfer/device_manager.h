@@ -241,8 +241,8 @@ extern char saved_destination_directory[512];
 extern device_list_rec copy_browse_list;   // COPY TO: 16 rows, directories only
 extern char copy_select_label[58];         // COPY TO: the SELECT row
 extern uint8_t copy_device_level;          // COPY TO: the device level is the top popup
-void reset_device_copy_words();            // the copy's and the dialog's RAM words at program start
-void reset_copy_to_dialog_words();
+void reset_device_copy_words();            // the copy's RAM words at program start
+void reset_copy_to_dialog_words();        // the COPY TO dialog's RAM words at program start
 // PENDING: open the SAVE AND LOAD popup of the device tables.
 void open_save_and_load_popup();
 
