@@ -60,10 +60,10 @@ constexpr int16_t check_row_y[3] = {2, 16, 30};
 constexpr int16_t mark_x = 130;
 
 // A text in the update window, left-aligned unless flags say otherwise.
-void say(int16_t x, int16_t y, int16_t width, const char* text, int16_t flags = 0) {
+void put_updater_text(int16_t x, int16_t y, int16_t width, const char* text, int16_t flags = 0) {
   draw_window_field_text(&updater_window, x, y, text, width, flags);
 }
-void say_wrapped(int16_t x, int16_t y, int16_t width, int16_t height, const char* text) {
+void put_updater_wrapped(int16_t x, int16_t y, int16_t width, int16_t height, const char* text) {
   draw_window_wrapped_text(&updater_window, x, y, width, height, text, 0);
 }
 
@@ -120,7 +120,7 @@ int16_t source_code(int16_t key) {
 // A check that failed, or a load that failed: the message, a key, and the
 // screen starts again; the boot-info record is left as it was.
 void restart_after_error(const char* text) {
-  say(5, 300, 400, text);
+  put_updater_text(5, 300, 400, text);
   wait_key_serviced();
   updater_state = updater_start;
   reset_updater_state();
@@ -141,28 +141,28 @@ void draw_updater_status(int16_t code) {
       updater_step = 1;
       break;
     case 2:
-      say_wrapped(5, 5, 400, 100,
+      put_updater_wrapped(5, 5, 400, 100,
                   "WELCOME TO THE ZELK CNC CONTROL SOFTWARE UPDATER IF THE CONTROL BINARY IS NOT IN THE ROOT "
                   "DIRECTORY OF ONE OF THE DEVICES, PLEASE PRESS RESET TO EXIT, AND COPY THE CONTROL BINARY TO "
                   "ONE OF THOSE LOCATIONS.");
-      say(5, 100, 400, "1) PRESS E-STOP IN, DO NOT RELEASE.");
+      put_updater_text(5, 100, 400, "1) PRESS E-STOP IN, DO NOT RELEASE.");
       check_list_labels(&requirements_window, {"ESTOP", "FILE CHECK", "VERSION CHECK"});
       check_list_labels(&status_window, {"MEMORY CHECK", "LOADED", "DONE"});
       updater_step = 2;
       break;
     case 3:
-      say(5, 120, 400, "2) PRESS F1 TO LOAD CONTROL BINARY");
-      if (file_board_type != 4) say(30, 135, 400, "F2 TO UPDATE PC104, F3 TO RESTORE PC104 DEFAULTS");
+      put_updater_text(5, 120, 400, "2) PRESS F1 TO LOAD CONTROL BINARY");
+      if (file_board_type != 4) put_updater_text(30, 135, 400, "F2 TO UPDATE PC104, F3 TO RESTORE PC104 DEFAULTS");
       updater_step = 5;
       break;
     case 5:
-      say_wrapped(5, 300, 400, 30,
+      put_updater_wrapped(5, 300, 400, 30,
                   "BINARY LOADED, RESTARTING CONTROL - IF CONTROL IS NOT AUTO RESTARTED, PLEASE CYLE POWER AFTER 10 "
                   "SECONDS");
       updater_step = 7;
       break;
     case 48: draw_window_text(&requirements_window, mark_x, check_row_y[2], "X", 1); break;
-    case 51: say(5, 300, 400, "ERROR READING FLASH INFORMATION!"); break;
+    case 51: put_updater_text(5, 300, 400, "ERROR READING FLASH INFORMATION!"); break;
     case 52:
       goto_text_cell(2, 9);
       put_text("XXXX  NO FLOPPY INSTALLED, MAY NOT USE! XXXX");
@@ -170,7 +170,7 @@ void draw_updater_status(int16_t code) {
       put_text("XXXX            PRESS RESET             XXXX");
       break;
     case 91:
-      say(5, 120, 400, "-WAITING FOR ESTOP-", FIELD_CENTRE);
+      put_updater_text(5, 120, 400, "-WAITING FOR ESTOP-", FIELD_CENTRE);
       updater_step = 3;
       break;
     case 92:
@@ -178,63 +178,63 @@ void draw_updater_status(int16_t code) {
       updater_step = 4;
       break;
     case 100:
-      say(5, 150, 400, "3) PLEASE CHOOSE SOURCE DEVICE BY ENTERING LETTER:");
+      put_updater_text(5, 150, 400, "3) PLEASE CHOOSE SOURCE DEVICE BY ENTERING LETTER:");
       if (major_above(10))
-        say(29, 165, 400, "F)FLOPPY    H)HARD DRIVE   U)USB   N)NETSHARE");
+        put_updater_text(29, 165, 400, "F)FLOPPY    H)HARD DRIVE   U)USB   N)NETSHARE");
       else if (file_board_version_major == 10)
-        say(29, 165, 400, "F)FLOPPY    H)HARD DRIVE   Z)ZIP   N)NETSHARE");
+        put_updater_text(29, 165, 400, "F)FLOPPY    H)HARD DRIVE   Z)ZIP   N)NETSHARE");
       else
-        say(29, 165, 400, "U) USB");
+        put_updater_text(29, 165, 400, "U) USB");
       updater_step = 101;
       break;
     case 101:
-      say(5, 180, 400, "4) ENTER FILE NAME AND PRESS WRITE/ENTER KEY.");
+      put_updater_text(5, 180, 400, "4) ENTER FILE NAME AND PRESS WRITE/ENTER KEY.");
       updater_step = 102;
       break;
     case 103:
-      say(5, 210, 400, "5) PLEASE PICK DESTINATION");
+      put_updater_text(5, 210, 400, "5) PLEASE PICK DESTINATION");
       // Only the two destinations the question takes are offered.
-      say(30, 225, 400, "A)FLASH  B)BBU");
+      put_updater_text(30, 225, 400, "A)FLASH  B)BBU");
       updater_step = 104;
       break;
     case 104:
-      say(5, 240, 400, "6) PLEASE ENTER STARTING ADDRESS:");
+      put_updater_text(5, 240, 400, "6) PLEASE ENTER STARTING ADDRESS:");
       updater_step = 105;
       break;
     case 106:
-      say(200, 270, 200, "MUST BE ON SECTOR");
+      put_updater_text(200, 270, 200, "MUST BE ON SECTOR");
       updater_step = 104;
       break;
-    case 108: say(5, 300, 400, "NOT ENOUGH BBU FOR THIS SELECTION. RELEASE ESTOP AND PRESS RESET"); break;
+    case 108: put_updater_text(5, 300, 400, "NOT ENOUGH BBU FOR THIS SELECTION. RELEASE ESTOP AND PRESS RESET"); break;
     case 109:
-      say(5, 265, 400, "6) PLEASE ENTER MODEL OF MACHINE");
+      put_updater_text(5, 265, 400, "6) PLEASE ENTER MODEL OF MACHINE");
       updater_step = 107;
       break;
     case 201:
-      say_wrapped(5, 150, 400, 30, "3) PLEASE INSERT USB DRIVE WITH UPDATE FILES, AND PRESS A KEY.");
+      put_updater_wrapped(5, 150, 400, 30, "3) PLEASE INSERT USB DRIVE WITH UPDATE FILES, AND PRESS A KEY.");
       updater_step = 201;
       break;
     case 202:
-      say(5, 180, 400, "UPDATING....", FIELD_CENTRE);
+      put_updater_text(5, 180, 400, "UPDATING....", FIELD_CENTRE);
       updater_step = 202;
       break;
     case 203:
-      say(5, 180, 400, "DONE!!", FIELD_CENTRE);
+      put_updater_text(5, 180, 400, "DONE!!", FIELD_CENTRE);
       updater_step = 203;
       break;
     case 514:
-      say(5, 150, 400, "3) PRESS A KEY TO RESTORE DEFAULTS.");
+      put_updater_text(5, 150, 400, "3) PRESS A KEY TO RESTORE DEFAULTS.");
       updater_step = 514;
       break;
     case 515:
-      say(5, 165, 400, "UPDATING....", FIELD_CENTRE);
+      put_updater_text(5, 165, 400, "UPDATING....", FIELD_CENTRE);
       updater_step = 515;
       break;
     case 516:
-      say(5, 180, 400, "DONE!!", FIELD_CENTRE);
+      put_updater_text(5, 180, 400, "DONE!!", FIELD_CENTRE);
       updater_step = 516;
       break;
-    default: say(30, 300, 400, "COULD NOT FIND STATUS MESSAGE"); break;
+    default: put_updater_text(30, 300, 400, "COULD NOT FIND STATUS MESSAGE"); break;
   }
 }
 
@@ -326,7 +326,7 @@ static void choose_source() {
     save_autosave_files(base);
     return;
   }
-  say_wrapped(30, 180, 400, 60,
+  put_updater_wrapped(30, 180, 400, 60,
               "WARNING-PROGRAMS WILL NOT BE SAVED, EXIT TO SAVE PROGRAMS, OTHERWISE PLEASE INSERT BLANK FLOPPY FOR "
               "BACKUP OF PARAMETERS, MACROS, OFFSETS, SETTINGS, HISTORY AND PRESS ANY KEY.");
   if (wait_key_timeout() == KRESET) {
@@ -335,7 +335,7 @@ static void choose_source() {
   }
   clear_input_line();
   save_autosave_files(base);
-  say_wrapped(30, 180, 400, 60, "PLEASE INSERT BINARY FLOPPY AND PRESS ANY KEY.");
+  put_updater_wrapped(30, 180, 400, 60, "PLEASE INSERT BINARY FLOPPY AND PRESS ANY KEY.");
 }
 
 // 103: the typed name checked once, then the destination.
@@ -344,7 +344,7 @@ static void check_and_choose_destination() {
   const int16_t typed = take_input_text(name);
   char text[64];
   format_string(text, "FILE NAME IS %s", static_cast<const char*>(name));
-  say(5, 195, 400, text);
+  put_updater_text(5, 195, 400, text);
   if (binary_check_result == binary_unchecked) {
     int32_t size = 0;
     // Sound form: a name longer than the buffer is refused, not cut (a cut
@@ -371,7 +371,7 @@ static void check_and_choose_destination() {
       return;
     }
     if (key != 'A' && key != 'B') return;  // asked again on the next pass
-    say(5, 225, 400, key == 'A' ? "FLASH SELECTED" : "BBU SELECTED");
+    put_updater_text(5, 225, 400, key == 'A' ? "FLASH SELECTED" : "BBU SELECTED");
     destination = key;
   }
   if (destination == 'A') {
@@ -402,9 +402,9 @@ static void take_load_address() {
   }
   char shown[16];
   format_string(shown, "%X", update_load_address);
-  say(300, 255, 100, shown);
+  put_updater_text(300, 255, 100, shown);
   if (int64_t(update_load_address) + update_file_size > update_address_limit) {
-    say(30, 255, 270, "ADDRESS AND FILE IS PAST MAXIMUM MEMORY");
+    put_updater_text(30, 255, 270, "ADDRESS AND FILE IS PAST MAXIMUM MEMORY");
     return;
   }
   updater_state = updater_flash_model;
@@ -419,11 +419,11 @@ static void load_binary(bool flash) {
   record_model_text(model, flash ? info->active_image == 2 : info->active_image == 1);
   char text[64];
   format_string(text, "MODEL: %s", static_cast<const char*>(model));
-  say(460, 350, 120, text);
+  put_updater_text(460, 350, 120, text);
   // Sound form: a binary that does not fit its destination from the load
   // address is refused before anything is erased or written.
   if (binary_fits(flash, update_load_address, update_file_size) != 0) {
-    say(30, 255, 400, "ADDRESS AND FILE IS PAST MAXIMUM MEMORY");
+    put_updater_text(30, 255, 400, "ADDRESS AND FILE IS PAST MAXIMUM MEMORY");
     restart_after_error("ERROR WITH FILE, PRESS ANY KEY TO RESTART");
     return;
   }
@@ -438,20 +438,20 @@ static void load_binary(bool flash) {
     flash_page_count = (update_load_address - update_flash_base) / page_limit + 1;
     const int32_t sector_size = int32_t(get_flash_sector_size() ? get_flash_sector_size() : 0x20000);
     const int32_t sector = update_load_address / sector_size;
-    say(5, 255, 400, "CLEARING MEMORY - UP TO 2 MINUTES");
+    put_updater_text(5, 255, 400, "CLEARING MEMORY - UP TO 2 MINUTES");
     // The fonts live in their own area, which the erase does not reach, so
     // the texts of this screen keep their glyphs without a copy.
     erase_flash_from(uint32_t(update_load_address));
     set_flash_bank_base(update_flash_base);
-    say(5, 255, 120, "LOADING... AT");
+    put_updater_text(5, 255, 120, "LOADING... AT");
     format_string(text, "%X", update_load_address);
-    say(125, 255, 300, text);
+    put_updater_text(125, 255, 300, text);
     failures = load_binary_to_flash(sector, page_limit, update_file_name);
   } else {
-    say(5, 255, 400, "CLEARING MEMORY - PLEASE WAIT");
+    put_updater_text(5, 255, 400, "CLEARING MEMORY - PLEASE WAIT");
     clear_bbu_load_area(update_load_address);
     format_string(text, "LOADING... AT %x", update_load_address);
-    say(5, 255, 400, text);
+    put_updater_text(5, 255, 400, text);
     failures = load_binary_to_bbu(update_load_address, update_file_name);
   }
   if (failures != 0) {
@@ -579,7 +579,7 @@ static int16_t select_source_device(int16_t key, bool show) {
       return KRESET;
     default: return 0;
   }
-  if (show) say(29, 165, 400, text);
+  if (show) put_updater_text(29, 165, 400, text);
   // The board mounts the USB drive ('p') or the network share ('o'); the
   // requests that follow name their files by full paths.
   if (device == DEVICE_USB || device == DEVICE_NET_SHARE) {
