@@ -62,6 +62,16 @@ std::vector<uint8_t> boot_record() {
 
 bool shows(const std::string& text) { return pages_test::screen_text().find(text) != std::string::npos; }
 
+// The check-list mark after a label (the first character that is not blank).
+char mark_after(const std::string& label) {
+  const std::string text = pages_test::screen_text();
+  size_t at = text.find(label);
+  if (at == std::string::npos) return 0;
+  for (at += label.size(); at < text.size() && text[at] == ' '; ++at) {
+  }
+  return at < text.size() ? text[at] : 0;
+}
+
 // A control on fresh RAM with the English texts on a white screen, the
 // E-stop pressed, the disk transfers enabled and the boot-info record as the
 // control initialises it (no boot loader).
@@ -136,6 +146,10 @@ TEST_F(HostUpdater, LoadsTheMillBinaryIntoFlashRecordsItAndRestarts) {
   EXPECT_EQ(b->image1_source, 2);
   EXPECT_STREQ(b->image1_model, "ZVM-12");
   EXPECT_TRUE(shows("BINARY LOADED, RESTARTING CONTROL"));
+  EXPECT_EQ(mark_after("ESTOP"), 'X');
+  EXPECT_EQ(mark_after("FILE CHECK"), 'C');
+  EXPECT_EQ(mark_after("VERSION CHECK"), 'X');
+  EXPECT_EQ(mark_after("MEMORY CHECK"), 'C');
   // The restart placed the built-in blocks again: English registers.
   choose_language();
   ASSERT_GE(language_count, 1);
@@ -212,6 +226,7 @@ TEST_F(HostUpdater, FailedChecksEndInStateOneWithTheRecordUnchanged) {
     EXPECT_TRUE(shows(r.message) || std::string(message_line_text).find(r.message) != std::string::npos);
     if (std::strcmp(r.message, "FILE NAME INVALID") != 0) EXPECT_TRUE(shows("ERROR WITH FILE, PRESS ANY KEY TO RESTART"));
     EXPECT_EQ(boot_record(), record);
+    if (std::strcmp(r.name, "ZELKQ.BIN") == 0) EXPECT_EQ(mark_after("VERSION CHECK"), 'U');
   }
 }
 
