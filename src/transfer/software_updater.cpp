@@ -595,7 +595,11 @@ static int16_t select_source_device(int16_t key, bool show) {
 void reset_software_update_words() {
   updater_state = 0;
   updater_active = 0;
-  reset_updater_state();
+  updater_step = 0;
+  update_load_address = update_flash_base;
+  std::strcpy(update_file_name, " ");
+  binary_check_result = binary_unchecked;
+  update_file_size = 0;
   update_source_key = 0;
   update_write_errors = 0;
   update_read_errors = 0;
