@@ -28,6 +28,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/language_boot.h"
+#include "screen/languages.h"
 #include "screen/status_bar.h"
 #include "screen/window_widget.h"
 #include "transfer/boot_info.h"
@@ -93,10 +94,9 @@ void wait_ticks_serviced(int32_t ticks) {
 
 bool major_above(int16_t v) { return file_board_version_major > v; }
 
-// The model text the boot-info record keeps for an image: the typed model
-// (or the control's own), trailing blanks cut.
-void record_model_text(char (&field)[8], bool typed) {
-  char model[update_text_size];
+// The model for an image: the typed model (or the control's own), trailing
+// blanks cut, into model; the form the boot-info record keeps into field.
+void take_model_text(char (&model)[update_text_size], char (&field)[8], bool typed) {
   if (typed) {
     take_input_text(model);
   } else {
@@ -415,8 +415,9 @@ static void take_load_address() {
 // control restarts.
 static void load_binary(bool flash) {
   boot_info_rec* info = get_boot_info();
-  char model[8];
-  record_model_text(model, flash ? info->active_image == 2 : info->active_image == 1);
+  char model[update_text_size];
+  char recorded[8];
+  take_model_text(model, recorded, flash ? info->active_image == 2 : info->active_image == 1);
   char text[64];
   format_string(text, "MODEL: %s", static_cast<const char*>(model));
   put_updater_text(460, 350, 120, text);
@@ -456,8 +457,12 @@ static void load_binary(bool flash) {
   }
   if (failures != 0) {
     // The erase reached into the language area: its built-in blocks are
-    // placed again so the control's texts stay whole.
-    if (flash) load_languages();
+    // placed again and the languages registered anew, so the control's texts
+    // stay whole (languages loaded from a device are gone with the erase).
+    if (flash) {
+      load_languages();
+      choose_language();
+    }
     updater_state = updater_start;
     reset_updater_state();
     return;
@@ -468,12 +473,12 @@ static void load_binary(bool flash) {
     info->image1_load_state = info->active_image == 2 ? update_load_initialise : update_load_initialise_reload;
     info->active_image = 1;
     info->image1_source = source;
-    std::memcpy(info->image1_model, model, sizeof model);
+    std::memcpy(info->image1_model, recorded, sizeof recorded);
   } else {
     info->image2_load_state = info->active_image == 1 ? update_load_initialise : update_load_initialise_reload;
     info->active_image = 2;
     info->image2_source = source;
-    std::memcpy(info->image2_model, model, sizeof model);
+    std::memcpy(info->image2_model, recorded, sizeof recorded);
     clear_input_line();
   }
   reboot_control();

@@ -253,6 +253,9 @@ TEST_F(HostUpdater, ModelTypedForTheImageThatDoesNotRunIsRecordedByItsText) {
     type_text(r.typed);
     EXPECT_THROW(run_updater_step(KWRITE), cnc_thread_restart);
     EXPECT_STREQ(get_boot_info()->image1_model, r.recorded);
+    std::string shown = r.typed;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(shows("MODEL: " + shown));
     // Loaded while the battery-backed image ran: initialise only.
     EXPECT_EQ(get_boot_info()->image1_load_state, update_load_initialise);
   }
