@@ -78,12 +78,7 @@ void check_list_labels(window_rec* w, const char* const (&labels)[3]) {
   for (int i = 0; i < 3; ++i) draw_window_field_text(w, 5, check_row_y[i], labels[i], 120, FIELD_RIGHT);
 }
 
-// Busy waits counted in ticks: the plain one blocks the main loop, the
-// serviced one keeps the periodic service going.
-void wait_ticks(int32_t ticks) {
-  const int32_t start = tick_count.load();
-  while (tick_count.load() - start < ticks) wait_pause_hw();
-}
+// A wait counted in ticks that keeps the periodic service going.
 void wait_ticks_serviced(int32_t ticks) {
   const int32_t start = tick_count.load();
   while (tick_count.load() - start < ticks) {
@@ -539,63 +534,6 @@ static void run_board_procedure(int16_t ask, char command, int16_t busy, int16_t
 
 void update_board_from_usb() { run_board_procedure(201, 'g', 202, 203); }
 void restore_board_defaults() { run_board_procedure(514, 'r', 515, 516); }
-
-// --- source device ---
-
-static int16_t select_source_device(int16_t key, bool show);
-
-int16_t wait_source_device_key(int16_t service) {
-  int16_t key;
-  for (;;) {
-    key = pop_key();
-    if (key == 0) key = poll_online_monitor();
-    if (key != 0) break;
-    if (service) run_periodic_service();
-    wait_pause_hw();
-  }
-  return select_source_device(key, service != 0 && updater_state == updater_source);
-}
-
-static int16_t select_source_device(int16_t key, bool show) {
-  if (!major_above(9) && file_board_type != 4) return key;
-  int16_t device;
-  const char* text;
-  switch (key) {
-    case 'F':
-      device = DEVICE_FLOPPY;
-      text = "FLOPPY SELECTED";
-      break;
-    case 'H':
-      device = DEVICE_HARD_DRIVE;
-      text = "HARD DRIVE SELECTED";
-      break;
-    case 'U':
-    case 'Z':
-      device = DEVICE_USB;
-      text = "USB SELECTED";
-      break;
-    case 'N':
-      device = DEVICE_NET_SHARE;
-      text = "NETSHARE SELECTED";
-      break;
-    case KRESET:
-      current_key = KRESET;
-      reset_control();
-      return KRESET;
-    default: return 0;
-  }
-  if (show) put_updater_text(29, 165, 400, text);
-  // The board mounts the USB drive ('p') or the network share ('o'); the
-  // requests that follow name their files by full paths.
-  if (device == DEVICE_USB || device == DEVICE_NET_SHARE) {
-    set_mailbox_command(device == DEVICE_USB ? 'p' : 'o');
-    wait_ticks(250);
-  }
-  file_transfer_state.destination_device = uint8_t(device);
-  file_transfer_state.destination_directory[0] = 0;
-  file_transfer_state.work_directory[0] = 0;
-  return key;
-}
 
 void reset_software_update_words() {
   updater_state = 0;

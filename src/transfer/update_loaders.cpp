@@ -1,6 +1,7 @@
 // The update file check and the two loaders of the software updater, and
-// the updater's small services: the error counters, the key waits, the
-// typed texts, the resume after the restart and the STEP 3 OF 3 screen.
+// the updater's small services: the source device question, the error
+// counters, the key waits, the typed texts, the resume after the restart
+// and the STEP 3 OF 3 screen.
 // CNC thread. The binary is read through the file-device mailbox ('1' opens
 // the file and answers its first 512-byte block, '2' the next one); the flash
 // loader writes the flash image at offsets from its start, the battery-backed
@@ -17,6 +18,8 @@
 #include "executive/control_utilities.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
+#include "executive/reset.h"
 #include "executive/periodic_service.h"
 #include "executive/startup.h"
 #include "program/tokenizer.h"
@@ -249,6 +252,64 @@ void clear_bbu_load_area(int32_t offset) {
 
 void copy_block(uint8_t* destination, int32_t count, const uint8_t* source) {
   if (count > 0) std::memcpy(destination, source, size_t(count));
+}
+
+// --- source device ---
+
+static int16_t select_source_device(int16_t key, bool show);
+
+int16_t wait_source_device_key(int16_t service) {
+  int16_t key;
+  for (;;) {
+    key = pop_key();
+    if (key == 0) key = poll_online_monitor();
+    if (key != 0) break;
+    if (service) run_periodic_service();
+    wait_pause_hw();
+  }
+  return select_source_device(key, service != 0 && updater_state == updater_source);
+}
+
+static int16_t select_source_device(int16_t key, bool show) {
+  if (file_board_version_major <= 9 && file_board_type != 4) return key;
+  int16_t device;
+  const char* text;
+  switch (key) {
+    case 'F':
+      device = DEVICE_FLOPPY;
+      text = "FLOPPY SELECTED";
+      break;
+    case 'H':
+      device = DEVICE_HARD_DRIVE;
+      text = "HARD DRIVE SELECTED";
+      break;
+    case 'U':
+    case 'Z':
+      device = DEVICE_USB;
+      text = "USB SELECTED";
+      break;
+    case 'N':
+      device = DEVICE_NET_SHARE;
+      text = "NETSHARE SELECTED";
+      break;
+    case KRESET:
+      current_key = KRESET;
+      reset_control();
+      return KRESET;
+    default: return 0;
+  }
+  if (show) draw_window_field_text(&updater_window, 29, 165, text, 400, 0);
+  // The board mounts the USB drive ('p') or the network share ('o'); the
+  // requests that follow name their files by full paths.
+  if (device == DEVICE_USB || device == DEVICE_NET_SHARE) {
+    set_mailbox_command(device == DEVICE_USB ? 'p' : 'o');
+    const int32_t start = tick_count.load();  // a busy wait: the main loop stands meanwhile
+    while (tick_count.load() - start < 250) wait_pause_hw();
+  }
+  file_transfer_state.destination_device = uint8_t(device);
+  file_transfer_state.destination_directory[0] = 0;
+  file_transfer_state.work_directory[0] = 0;
+  return key;
 }
 
 // --- services ---
