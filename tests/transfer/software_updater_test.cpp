@@ -198,6 +198,33 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(std::equal(flash.begin(), flash.end(), flash_image));
 }
 
+// Behind a boot loader with battery-backed memory to spare, 'B' loads into
+// the battery-backed load area, marks LOADED and records image 2.
+TEST_F(HostUpdater, BatteryBackedLoadWritesItsAreaAndRecordsImageTwo) {
+  get_boot_info()->boot_loader_flag = 1;
+  saved_bbu_end = uint32_t(update_bbu_needed_end);
+  to_file_name();
+  type_text("ZELKM.BIN");
+  post_key('B', 0);
+  run_updater_step(KWRITE);
+  EXPECT_TRUE(shows("BBU SELECTED"));
+  ASSERT_EQ(updater_state, updater_bbu_model);
+  EXPECT_EQ(update_load_address, update_bbu_load_offset);
+  run_updater_step(-1);
+  ASSERT_EQ(updater_state, updater_bbu_load);
+  std::memset(bbu_image + update_bbu_load_offset, 0xAB, 0x1000);
+  EXPECT_THROW(run_updater_step(-1), cnc_thread_restart);
+  const std::string bytes = fixture("ZELKM.BIN");
+  EXPECT_EQ(std::memcmp(bbu_image + update_bbu_load_offset, bytes.data(), bytes.size()), 0);
+  for (uint32_t i = update_bbu_load_offset + 1024; i < update_bbu_load_offset + 0x1000; ++i)
+    ASSERT_EQ(bbu_image[i], 0) << i;  // cleared before the load, nothing written after its two blocks
+  EXPECT_EQ(mark_after("LOADED"), 'L');
+  const boot_info_rec* b = get_boot_info();
+  EXPECT_EQ(b->active_image, 2);
+  EXPECT_EQ(b->image2_load_state, update_load_initialise_reload);
+  EXPECT_EQ(b->image2_source, 2);
+}
+
 // A file that cannot be opened, has no signature, no version or an unknown
 // version stops with its message and starts the screen again after a key.
 TEST_F(HostUpdater, FailedChecksEndInStateOneWithTheRecordUnchanged) {
