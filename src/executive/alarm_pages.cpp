@@ -33,6 +33,7 @@
 #include "screen/window_widget.h"
 #include "transfer/disk_transfer.h"
 #include "transfer/serial_transfer.h"
+#include "transfer/software_update.h"
 #include "transfer/transfer_frame.h"
 
 int16_t alarm_page_view;
@@ -333,9 +334,9 @@ void run_alarm_page_command() {
   }
   if (in_debug_mode() && input_line_length > 0) {
     if (starts_with("UPDATE")) {
-      request_software_update();
+      begin_updater_mode();
       alarm_page_view = ALARM_VIEW_UPDATE;
-      updater_step = 1;
+      updater_state = updater_start;
       clear_viewport();
     } else if (find_model_name(input_line, 0) > 0) {
       if (machine_ready.load())

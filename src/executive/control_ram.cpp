@@ -430,7 +430,6 @@ void reset_control_ram() {
   reset_remote_program_words();
   reset_network_settings_words();
   reset_network_tab_words();
-  reset_serial_transfer_words();
   reset_rs232_words();
   reset_xmodem_words();
   reset_transfer_frame_words();

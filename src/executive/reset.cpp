@@ -63,6 +63,7 @@
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
+#include "transfer/software_update.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/machine_queries.h"
@@ -104,7 +105,8 @@ static bool stop_running_work() {
     set_loader_screen_state(0);
     screen_redraw_request = -1;
   }
-  if (updater_running()) {
+  if (updater_state != updater_idle) {
+    updater_state = updater_idle;
     end_updater_mode();
     reset_updater_state();
     alarm_page_view = 0;

@@ -18,6 +18,7 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
+#include "emulator/resources.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -486,6 +487,11 @@ void reboot_control() {
   while (count < 5000) count = count + 1;
   get_boot_device_code();
   reboot_hw();
+  // The built-in blocks of the language area are placed again before the
+  // new CNC thread starts: a software update writes its binary over the
+  // flash from 0x20000, across them, and the next start registers its
+  // languages from the area as this leaves it.
+  load_languages();
   end_cnc_thread_for_restart();
 }
 
