@@ -215,8 +215,13 @@ void clear_fnc_file();
 int16_t is_cursor_on_fnc_file();
 // PENDING: open the COPY TO popup (device level).
 void open_copy_to_dialog();
-// PENDING: open the SAVE AND LOAD popup of the device tables.
+// Opens the SAVE AND LOAD popup of the device tables (save_load_popup.cpp).
 void open_save_and_load_popup();
+void fill_save_load_menu(popup_items_rec* area);  // 16 items at 180, 55, 360 wide, with help lines
+// Runs item value (0..8 save, 9..15 load) on the typed name, or for a load
+// without one on the highlighted file; closes the popups, re-reads the page
+// after a save. Returns 0.
+int16_t run_save_load_item(int16_t value);
 
 // --- display ---
 void draw_device_listing(int16_t device, int16_t usb, device_list_rec* list, int16_t unused);

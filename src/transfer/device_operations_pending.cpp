@@ -21,5 +21,3 @@ void clear_fnc_file() {}
 int16_t is_cursor_on_fnc_file() { return 0; }
 // PENDING: open the COPY TO popup (device level).
 void open_copy_to_dialog() {}
-// PENDING: open the SAVE AND LOAD popup of the device tables.
-void open_save_and_load_popup() {}
