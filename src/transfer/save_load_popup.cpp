@@ -105,14 +105,16 @@ int16_t refuse_device_name(const char* name) {
   return check_file_name(name);
 }
 
-// The highlighted row of a listing as the typed name, when it is a file.
-void take_highlighted_row(const device_list_rec& list) {
+// The highlighted row of a listing as the typed name, when it is a file:
+// true when it was taken.
+bool take_highlighted_row(const device_list_rec& list) {
   const device_list_entry_rec& row = list.rows[list.cursor_row];
-  if (row.is_directory || row.name[0] == 0 || std::strcmp(row.name, "..") == 0) return;
+  if (row.is_directory || row.name[0] == 0 || std::strcmp(row.name, "..") == 0) return false;
   char name[sizeof row.name];
   copy_device_text(name, sizeof name, row.name);
   join_name_extension(name);
   put_input_line(name);
+  return true;
 }
 
 // Load All takes the base name of a set: 8.3 boards cut the listing's name
@@ -160,8 +162,10 @@ void save_programs(const char* base) {
   write_programs_to_disk(0);
 }
 
-void load_programs(const char* base) {
-  if (!name_with_extension(base, ".PGM")) return;
+void load_programs(const char* base, bool highlighted) {
+  // Sound form: the highlighted file is loaded as it is named; ".PGM" joins
+  // only a typed name or a set's base name.
+  if (!name_with_extension(base, highlighted ? "" : ".PGM")) return;
   choose_all_programs();
   const device_list_rec& list = device_lists[current_device];
   file_transfer_state.source_device = uint8_t(current_device);
@@ -173,7 +177,7 @@ void run_set(const set_file_rec* files, size_t count, const char* base, bool sav
   for (size_t i = 0; i < count; ++i) {
     const set_file_rec& file = files[i];
     if (file.kind < 0) {
-      saving ? save_programs(base) : load_programs(base);
+      saving ? save_programs(base) : load_programs(base, false);
       continue;
     }
     if (!name_with_extension(base, file.extension)) continue;
@@ -182,7 +186,7 @@ void run_set(const set_file_rec* files, size_t count, const char* base, bool sav
   }
 }
 
-void run_item(int16_t value, const char* base) {
+void run_item(int16_t value, const char* base, bool highlighted) {
   const bool named = base[0] != 0;
   switch (value) {
     case save_program:
@@ -192,7 +196,7 @@ void run_item(int16_t value, const char* base) {
         show_message(get_message_text(MESSAGE_FILE_NAME_REQUIRED), 0);
         return;
       }
-      value == save_program ? save_programs(base) : load_programs(base);
+      value == save_program ? save_programs(base) : load_programs(base, highlighted);
       return;
     case save_key_history: write_key_history_to_disk(); return;
     case save_all:
@@ -238,12 +242,13 @@ void fill_save_load_menu(popup_items_rec* area) {
 
 int16_t run_save_load_item(int16_t value) {
   device_list_rec& list = device_lists[current_device];
-  if (value >= load_offsets && value <= load_all && input_line_length == 0) take_highlighted_row(list);
+  bool highlighted = false;
+  if (value >= load_offsets && value <= load_all && input_line_length == 0) highlighted = take_highlighted_row(list);
   if (value == load_all) cut_set_extension();
   char base[input_line_size];
   copy_device_text(base, sizeof base, input_line);
   // Every name joins the device's directory: it is checked before it does.
-  if (base[0] == 0 || refuse_device_name(base) == 0) run_item(value, base);
+  if (base[0] == 0 || refuse_device_name(base) == 0) run_item(value, base, highlighted);
   close_all_popups(-1);
   if (value <= save_all) read_device_listing(current_device, &list, device_page_rows, 0);
   return 0;
