@@ -10,6 +10,7 @@
 
 #include "../program/program_store_support.h"
 #include "host_file_layer.h"
+#include "emulator/keys.h"
 #include "executive/setting_numbers.h"
 #include "executive/stored_tables.h"
 #include "executive/switch_bits.h"
@@ -93,6 +94,14 @@ struct HostSaveLoad : host_file_layer_test {
     const std::string text = fs_test::read_file(hard(name));
     fsys::remove(hard(name));
     return text;
+  }
+  // A load item: the program of number 0 that an emptied memory holds is
+  // in the file too, so the loader asks; every program is replaced.
+  static int16_t load_item(int16_t item) {
+    post_key('A', 0);
+    const int16_t r = run_save_load_item(item);
+    clear_key_queue();
+    return r;
   }
   static void load_lines(const std::vector<std::string>& lines) {
     source_lines = lines;
@@ -181,7 +190,7 @@ TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
   highlight("BAK.SET");
   clear_input_line();
   clear_alarms();
-  EXPECT_EQ(run_save_load_item(item_load_all), 0);
+  EXPECT_EQ(load_item(item_load_all), 0);
   EXPECT_EQ(alarm_count, 0) << alarm_list[0];
   EXPECT_EQ(stored_tables(), tables);
   EXPECT_EQ(program_list(), programs);
@@ -226,7 +235,7 @@ TEST_F(HostSaveLoad, LoadAllGoesOnAfterAMissingFile) {
   clear_program_memory();
   clear_alarms();
   type("BAK");
-  run_save_load_item(item_load_all);
+  load_item(item_load_all);
   // The missing file raised its disk alarm; the programs after it still came back.
   EXPECT_GT(alarm_count, 0);
   EXPECT_EQ(program_list().size(), 1u);
@@ -246,7 +255,7 @@ TEST_F(HostSaveLoad, LoadAllNameCutByBoardVersion) {
     SCOPED_TRACE(r.typed);
     clear_program_memory();
     type(r.typed);
-    run_save_load_item(item_load_all);
+    load_item(item_load_all);
     EXPECT_EQ(program_list().size(), r.restores ? 1u : 0u);
   }
 }
@@ -272,7 +281,7 @@ TEST_F(HostSaveLoad, PopupHasItsSixteenItemsAndLoadsTakeTheHighlightedFile) {
   clear_program_memory();
   highlight("ONE.PGM");
   clear_input_line();
-  run_save_load_item(item_load_program);
+  load_item(item_load_program);
   EXPECT_EQ(program_list().size(), 1u);
   EXPECT_EQ(file_transfer_state.source_device, DEVICE_HARD_DRIVE);
 }
