@@ -243,8 +243,13 @@ extern char copy_select_label[58];         // COPY TO: the SELECT row
 extern uint8_t copy_device_level;          // COPY TO: the device level is the top popup
 void reset_device_copy_words();            // the copy's RAM words at program start
 void reset_copy_to_dialog_words();        // the COPY TO dialog's RAM words at program start
-// PENDING: open the SAVE AND LOAD popup of the device tables.
+// Opens the SAVE AND LOAD popup of the device tables (save_load_popup.cpp).
 void open_save_and_load_popup();
+void fill_save_load_menu(popup_items_rec* area);  // 16 items at 180, 55, 360 wide, with help lines
+// Runs item value (0..8 save, 9..15 load) on the typed name, or for a load
+// without one on the highlighted file; closes the popups, re-reads the page
+// after a save. Returns 0.
+int16_t run_save_load_item(int16_t value);
 
 // --- display ---
 void draw_device_listing(int16_t device, int16_t usb, device_list_rec* list, int16_t unused);

@@ -15,5 +15,3 @@ void select_fnc_file() {}
 void clear_fnc_file() {}
 // PENDING: -1 when the cursor row is the active FNC file.
 int16_t is_cursor_on_fnc_file() { return 0; }
-// PENDING: open the SAVE AND LOAD popup of the device tables.
-void open_save_and_load_popup() {}

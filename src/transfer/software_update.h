@@ -126,6 +126,9 @@ void save_autosave_files(const char* base);
 // Reads the set back after the restart that follows a load, clears the
 // active image's load state and ends on the STEP 3 OF 3 screen.
 [[noreturn]] void reload_autosave_files();
+// The reload of reload_autosave_files up to the STEP 3 OF 3 screen: the
+// files read back and the active image's load state cleared.
+void reload_autosave_set();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_software_update_words();
