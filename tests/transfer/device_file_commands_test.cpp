@@ -1,0 +1,199 @@
+// Make directory, delete and rename of the device manager against a scripted
+// board: the command text each sends, in this server's shell forms and in the
+// DOS forms of boards below version 10 with and without the network share
+// prefix; the one question for several selected files; the refusals (the
+// FNC file, the ".." row, a name beginning with "."); and the FNC file
+// chosen with SELECT PROG.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/fake_file_server.h"
+#include "../support/ticker.h"
+#include "file_client_support.h"
+#include "executive/cycle_state.h"
+#include "executive/setting_numbers.h"
+#include "interpreter/execution.h"
+#include "interpreter/run_state.h"
+#include "interpreter/subprogram_calls.h"
+#include "screen/graphics_driver.h"
+#include "screen/screen_pass.h"
+#include "transfer/device_manager.h"
+#include "transfer/file_requests.h"
+#include "transfer/file_views.h"
+#include "transfer/network_settings.h"
+
+namespace {
+
+std::vector<uint8_t> i32(int32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+struct DeviceFileCommands : file_client_test {
+  ticker clock;
+  void SetUp() override {
+    file_client_test::SetUp();
+    init_graphics(1);
+    clear_key_queue();
+    init_file_request_slots();
+    flush_file_requests();
+    reset_device_lists();
+    std::snprintf(network_share_path, sizeof network_share_path, "%s", "SHARE     ");
+  }
+  void TearDown() override {
+    clear_key_queue();
+    file_client_test::TearDown();
+  }
+  // The listing of device: directory "JOBS\", row 1 named name (a directory when dir), the cursor on it.
+  static void listing(int16_t device, const char* name, bool dir) {
+    current_device = device;
+    device_list_rec& list = device_lists[device];
+    std::snprintf(list.directory, sizeof list.directory, "JOBS\\");
+    std::snprintf(file_transfer_state.destination_directory, sizeof file_transfer_state.destination_directory,
+                  "JOBS\\");
+    std::snprintf(list.rows[0].name, sizeof list.rows[0].name, "..");
+    list.rows[0].is_directory = 0xFF;
+    std::snprintf(list.rows[1].name, sizeof list.rows[1].name, "%s", name);
+    list.rows[1].is_directory = dir ? 0xFF : 0;
+    list.entry_count = 2;
+    list.page_start = 0;
+    list.cursor_row = 1;
+  }
+  // The texts of the system commands the board was sent, in order.
+  static std::vector<std::string> commands_sent(fake_file_server& fake) {
+    std::vector<std::string> out;
+    for (size_t n = 0; n < fake.taken_count(); ++n) {
+      const std::vector<uint8_t> m = fake.mailbox_at(n);
+      if (m.size() > mbox::request_letter && m[mbox::request_letter] == 'U')
+        out.push_back(reinterpret_cast<const char*>(m.data() + mbox::text));
+    }
+    return out;
+  }
+  // Every request before the last command is answered as done (found, or the command worked).
+  static void answer_all(fake_file_server& fake, int n) {
+    for (int i = 0; i < n; ++i) fake.answer('K', 75, {{0, i32(0)}});
+  }
+};
+
+using operation = int16_t (*)(int16_t, int16_t);
+
+TEST_F(DeviceFileCommands, EachOperationSendsItsCommandText) {
+  struct row {
+    const char* what;
+    operation op;
+    uint8_t type, major;
+    int16_t device;
+    int32_t network_type;  // setting 135: 1 puts the share path after the network root
+    const char* name;      // the cursor row
+    bool dir;
+    const char* typed;
+    std::vector<std::string> texts;
+  } table[] = {
+      // This server's shell forms (version 10 and above).
+      {"mkdir", make_directory, 2, 12, DEVICE_HARD_DRIVE, 0, "A.NC", false, "NEWDIR", {"mkdir -m747 NEWDIR"}},
+      {"rm file", delete_files, 2, 12, DEVICE_HARD_DRIVE, 0, "A.NC", false, "", {"rm ./'A.NC'"}},
+      {"rm dir", delete_files, 2, 12, DEVICE_HARD_DRIVE, 0, "SUB", true, "", {"rm -r ./'SUB'"}},
+      {"rm typed", delete_files, 2, 12, DEVICE_HARD_DRIVE, 0, "A.NC", false, "T.NC", {"rm ./'T.NC'"}},
+      {"mv file", rename_file, 2, 12, DEVICE_HARD_DRIVE, 0, "A.NC", false, "B.NC", {"mv ./'A.NC' ./'B.NC'"}},
+      {"mv dir", rename_file, 2, 12, DEVICE_HARD_DRIVE, 0, "SUB", true, "NEW",
+       {"cd /mnt/C/FILESTOR/JOBS/", "mv ./'SUB' ./'NEW'"}},
+      {"mv on the share", rename_file, 2, 12, DEVICE_NET_SHARE, 1, "A.NC", false, "B.NC", {"mv ./'A.NC' ./'B.NC'"}},
+      // DOS forms below version 10, without the share prefix.
+      {"MD", make_directory, 2, 9, DEVICE_HARD_DRIVE, 0, "A.NC", false, "NEWDIR", {"MD C:\\FILESTOR\\JOBS\\NEWDIR"}},
+      {"DEL", delete_files, 2, 9, DEVICE_HARD_DRIVE, 0, "A.NC", false, "", {"DEL C:\\FILESTOR\\JOBS\\A.NC"}},
+      {"DEL net type 0", delete_files, 2, 9, DEVICE_NET_SHARE, 0, "A.NC", false, "", {"DEL F:\\JOBS\\A.NC"}},
+      {"REN", rename_file, 2, 9, DEVICE_HARD_DRIVE, 0, "A.NC", false, "B.NC", {"REN C:\\FILESTOR\\JOBS\\A.NC B.NC"}},
+      {"REN dir", rename_file, 2, 9, DEVICE_HARD_DRIVE, 0, "SUB", true, "NEW", {"REN SUB NEW"}},
+      {"USB DEL", delete_files, 4, 9, DEVICE_USB, 0, "PROG NC", false, "", {"DEL E:\\JOBS\\PROG.NC"}},
+      {"USB RMDIR", delete_files, 4, 9, DEVICE_USB, 0, "SUB", true, "", {"RMDIR E:\\JOBS\\SUB"}},
+      // ... and with it (setting 135 at 1, the network drive).
+      {"MD share", make_directory, 2, 9, DEVICE_NET_SHARE, 1, "A.NC", false, "NEWDIR",
+       {"MD F:\\SHARE\\JOBS\\NEWDIR"}},
+      {"DEL share", delete_files, 2, 9, DEVICE_NET_SHARE, 1, "A.NC", false, "", {"DEL F:\\SHARE\\JOBS\\A.NC"}},
+      {"REN share", rename_file, 2, 9, DEVICE_NET_SHARE, 1, "A.NC", false, "B.NC",
+       {"REN F:\\SHARE\\JOBS\\A.NC B.NC"}},
+      {"MD share on the hard drive", make_directory, 2, 9, DEVICE_HARD_DRIVE, 1, "A.NC", false, "D",
+       {"MD C:\\FILESTOR\\JOBS\\D"}},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    board(r.type, r.major, 1);
+    setting(SETTING_NETWORK_TYPE, r.network_type);
+    listing(r.device, r.name, r.dir);
+    clear_file_selection();
+    type_name(r.typed);
+    post_key('Y', 0);  // the delete question
+    fake_file_server fake;
+    answer_all(fake, int(r.texts.size()));  // the find-first, and the "cd" of a directory rename
+    EXPECT_EQ(r.op(r.device, -1), 1);
+    ASSERT_TRUE(fake.wait_taken(r.texts.size() + 1));
+    EXPECT_EQ(commands_sent(fake), r.texts);
+    clear_key_queue();
+    system_command_pending = 0;
+  }
+}
+
+TEST_F(DeviceFileCommands, ThreeSelectedFilesAreDeletedAfterOneQuestion) {
+  board(2, 12, 1);
+  listing(DEVICE_HARD_DRIVE, "A.NC", false);
+  for (int16_t row = 1; row <= 3; ++row)
+    toggle_file_selection(DEVICE_HARD_DRIVE, "JOBS\\", 0, row, ("F" + std::to_string(row) + ".NC").c_str(), 1, 0);
+  post_key('Y', 0);  // the only answer there is
+  fake_file_server fake;
+  answer_all(fake, 4);  // the find-first and the three commands
+  // One step a pass, each after the answer of the last command, as the listing runs them.
+  std::vector<int16_t> results{delete_files(DEVICE_HARD_DRIVE, -1)};
+  for (int step = 0; step < 3; ++step) {
+    while (poll_system_command() == system_command_busy) std::this_thread::yield();
+    results.push_back(delete_files(DEVICE_HARD_DRIVE, 0));
+  }
+  EXPECT_EQ(results, (std::vector<int16_t>{1, 1, 1, 0}));  // none left: 0, the selection emptied
+  ASSERT_TRUE(fake.wait_taken(4));
+  EXPECT_EQ(commands_sent(fake), (std::vector<std::string>{"rm ./'F1.NC'", "rm ./'F2.NC'", "rm ./'F3.NC'"}));
+  EXPECT_EQ(get_selection_count(), 0);
+  EXPECT_EQ(peek_key_queue(), 0);
+}
+
+TEST_F(DeviceFileCommands, RefusalsSendNothing) {
+  board(2, 12, 1);
+  struct row {
+    const char* what;
+    operation op;
+    const char* name;
+    bool dir;
+    int16_t cursor_row;
+    const char* typed;
+    bool fnc;
+    const char* message;
+  } table[] = {
+      {"the .. row", delete_files, "A.NC", false, 0, "", false, "CAN'T DELETE"},
+      {"the FNC file", delete_files, "A.NC", false, 1, "", true, "PROGRAM IN USE"},
+      {"a hidden name", rename_file, ".PROFILE", false, 1, "B.NC", false, "FUNCTION ABORT"},
+      {"a typed pattern", delete_files, "A.NC", false, 1, "*.NC", false, "FILE NAME INVALID"},
+      {"an unquoted blank", make_directory, "A.NC", false, 1, "MY DIR", false, "FILE NAME INVALID"},
+      {"a new name with a slash", rename_file, "A.NC", false, 1, "X/Y", false, "FILE NAME INVALID"},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.what);
+    listing(DEVICE_HARD_DRIVE, r.name, r.dir);
+    device_lists[DEVICE_HARD_DRIVE].cursor_row = r.cursor_row;
+    fnc_active = r.fnc ? 1 : 0;
+    set_active_program(DEVICE_HARD_DRIVE, -1, "JOBS\\", r.fnc ? r.name : "");
+    type_name(r.typed);
+    show_message("", 0);
+    fake_file_server fake;
+    answer_all(fake, 2);
+    EXPECT_EQ(r.op(DEVICE_HARD_DRIVE, -1), -1);
+    EXPECT_EQ(message(), r.message);
+    EXPECT_TRUE(commands_sent(fake).empty());
+    EXPECT_EQ(system_command_pending, 0);
+  }
+  fnc_active = 0;
+}
+
+TEST_F(DeviceFileCommands, RenameInMemoryOnlyShowsTheHint) {
+  current_device = DEVICE_MEMORY;
+  type_name("O123");
+  EXPECT_EQ(rename_file(DEVICE_MEMORY, -1), -1);
+  EXPECT_STREQ(device_hint_text, "To rename a program; select it to memory, then use the editor to change the name.");
+}
+
+}  // namespace
