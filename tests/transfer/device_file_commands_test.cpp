@@ -11,6 +11,10 @@
 #include "../support/fake_file_server.h"
 #include "../support/ticker.h"
 #include "file_client_support.h"
+#include "host_file_layer.h"
+#include "../program/program_store_support.h"
+#include "executive/key_codes.h"
+#include "executive/mode_words.h"
 #include "executive/cycle_state.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/execution.h"
@@ -194,6 +198,72 @@ TEST_F(DeviceFileCommands, RenameInMemoryOnlyShowsTheHint) {
   type_name("O123");
   EXPECT_EQ(rename_file(DEVICE_MEMORY, -1), -1);
   EXPECT_STREQ(device_hint_text, "To rename a program; select it to memory, then use the editor to change the name.");
+}
+
+}  // namespace
+
+// --- the FNC file against the host's file server ---
+
+namespace {
+
+struct HostFncFile : host_file_layer_test {
+  void SetUp() override {
+    host_file_layer_test::SetUp();
+    init_graphics(1);
+    empty_program_store();
+    reset_device_lists();
+    put("JOB.NC", "%\nG00 X1.\nM30\n%\n");
+    current_device = DEVICE_HARD_DRIVE;
+    device_list_rec& list = device_lists[DEVICE_HARD_DRIVE];
+    std::snprintf(list.rows[0].name, sizeof list.rows[0].name, "..");
+    list.rows[0].is_directory = 0xFF;
+    std::snprintf(list.rows[1].name, sizeof list.rows[1].name, "JOB.NC");
+    list.entry_count = 2;
+    list.cursor_row = 1;
+  }
+  static int16_t source_bits() {
+    return int16_t((program_source_word | program_source_mirrors[0] | program_source_mirrors[1] | run_source_flags |
+                    executing_source_flags) &
+                   source_from_device_mask);
+  }
+};
+
+TEST_F(HostFncFile, SelectProgMakesTheFileTheFncProgramAndAgainEndsIt) {
+  select_fnc_file();
+  EXPECT_EQ(fnc_active, 1);
+  for (int16_t word : {program_source_word, program_source_mirrors[0], program_source_mirrors[1], run_source_flags,
+                       executing_source_flags})
+    EXPECT_EQ(word & source_from_device_mask, source_from_device);
+  EXPECT_EQ(operating_mode, MODE_MEM);
+  EXPECT_EQ(run_state, 1);
+  EXPECT_EQ(current_file_view, 0);
+  EXPECT_STREQ(get_file_view_name(0), "/mnt/C/FILESTOR/");
+  EXPECT_STREQ(get_file_view_path(0), "JOB.NC");
+  EXPECT_STREQ(file_transfer_state.source_file_name, "JOB.NC");
+  EXPECT_EQ(get_active_device(), DEVICE_HARD_DRIVE);
+  EXPECT_STREQ(get_active_file_name(), "JOB.NC");
+  EXPECT_EQ(get_current_page(), PAGE_PROGRAM);
+  // File view 0 reads the program's lines from the file (placed as the program page places it).
+  place_file_view(0, 2, 3, 40, 10);
+  for (int pass = 0; pass < 200 && file_view_is_current(0) == 0; ++pass) update_file_view(0);
+  EXPECT_STREQ(file_view_table[0].text[0], "G00 X1. ;");
+  EXPECT_EQ(alarm_count, 0) << alarm_list[0];
+  // SELECT PROG on the FNC file again ends FNC.
+  EXPECT_EQ(is_cursor_on_fnc_file(), -1);
+  current_device = DEVICE_HARD_DRIVE;
+  EXPECT_EQ(handle_device_list_key(KLOAD), -1);
+  EXPECT_EQ(fnc_active, 0);
+  EXPECT_EQ(source_bits(), 0);
+  EXPECT_STREQ(get_active_file_name(), "");  // the active program is the current program again
+  EXPECT_EQ(is_cursor_on_fnc_file(), 0);
+}
+
+TEST_F(HostFncFile, ANameThatWouldLeaveTheDriveIsNotSelected) {
+  std::snprintf(device_lists[DEVICE_HARD_DRIVE].directory, sizeof device_lists[DEVICE_HARD_DRIVE].directory, "..\\");
+  select_fnc_file();
+  EXPECT_EQ(fnc_active, 0);
+  EXPECT_EQ(std::string(message_line_text), "FILE NAME INVALID");
+  EXPECT_STREQ(get_file_view_path(0), "");
 }
 
 }  // namespace
