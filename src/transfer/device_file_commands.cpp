@@ -230,7 +230,7 @@ int16_t delete_memory_programs(int16_t first) {
   const bool here = selection_here(DEVICE_MEMORY);
   const int16_t row = int16_t(list.page_start + list.cursor_row);
   if (first && !here && row == list.entry_count + 1) {
-    selected_program = int16_t(program_count);
+    selected_program = program_list_rows;  // the " ALL " row
     if (confirm_program_delete() != 0) {
       list.cursor_row = 0;
       list.page_start = 0;

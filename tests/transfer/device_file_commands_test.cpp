@@ -14,6 +14,7 @@
 #include "host_file_layer.h"
 #include "../program/program_store_support.h"
 #include "executive/key_codes.h"
+#include "program/directory.h"
 #include "executive/mode_words.h"
 #include "executive/cycle_state.h"
 #include "executive/setting_numbers.h"
@@ -264,6 +265,85 @@ TEST_F(HostFncFile, ANameThatWouldLeaveTheDriveIsNotSelected) {
   EXPECT_EQ(fnc_active, 0);
   EXPECT_EQ(std::string(message_line_text), "FILE NAME INVALID");
   EXPECT_STREQ(get_file_view_path(0), "");
+}
+
+}  // namespace
+
+// --- deleting programs in memory ---
+
+namespace {
+
+struct MemoryDelete : file_client_test {
+  void SetUp() override {
+    file_client_test::SetUp();
+    init_graphics(1);
+    clear_key_queue();
+    empty_program_store();
+    for (int32_t n : {5, 6, 7}) add_program(n, {"G00 X1."});
+    current_program = 1;  // O00000
+    reset_device_lists();
+    current_device = DEVICE_MEMORY;
+    read_device_listing(DEVICE_MEMORY, &device_lists[DEVICE_MEMORY], device_page_rows, 0);
+  }
+  void TearDown() override {
+    clear_key_queue();
+    file_client_test::TearDown();
+  }
+  static std::vector<int32_t> numbers() {
+    std::vector<int32_t> out;
+    for (int16_t i = 1; i < program_count; ++i) out.push_back(program_numbers[i]);
+    return out;
+  }
+  // Runs the operation as the listing does, one step a pass, until it ends; the step results.
+  static std::vector<int16_t> run_delete() {
+    std::vector<int16_t> results{delete_files(DEVICE_MEMORY, -1)};
+    while (results.back() > 0 && list_operation_state != 4 && results.size() < 10)
+      results.push_back(delete_files(DEVICE_MEMORY, 0));
+    return results;
+  }
+};
+
+TEST_F(MemoryDelete, SelectedProgramsGoOneAStepThenTheSelectionIsEmptied) {
+  // Rows: "..", O00000, O00005, O00006, O00007, " ALL ".
+  toggle_file_selection(DEVICE_MEMORY, "", 0, 2, "00005", 0, 0);
+  toggle_file_selection(DEVICE_MEMORY, "", 0, 4, "00007", 0, 0);
+  for (int i = 0; i < 4; ++i) post_key('Y', 0);  // a question per program, should one be asked
+  EXPECT_EQ(run_delete(), (std::vector<int16_t>{1, 1, 0}));
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 6}));
+  EXPECT_EQ(get_selection_count(), 0);
+}
+
+TEST_F(MemoryDelete, TheCurrentProgramStopsTheWalkAndEmptiesTheSelection) {
+  toggle_file_selection(DEVICE_MEMORY, "", 0, 3, "00006", 0, 0);
+  current_program = find_program(6);
+  post_key('Y', 0);
+  EXPECT_EQ(run_delete(), (std::vector<int16_t>{-1}));
+  EXPECT_EQ(message(), "PROGRAM IN USE");
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 5, 6, 7}));
+  EXPECT_EQ(get_selection_count(), 0);
+}
+
+TEST_F(MemoryDelete, WithoutASelectionTheCursorProgramGoes) {
+  device_lists[DEVICE_MEMORY].cursor_row = 3;  // O00006
+  post_key('Y', 0);
+  list_operation_state = 0;
+  EXPECT_EQ(run_delete(), (std::vector<int16_t>{0}));
+  EXPECT_EQ(list_operation_state, 4);
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 5, 7}));
+  list_operation_state = 0;
+}
+
+TEST_F(MemoryDelete, TheAllRowAsksOnceForAllPrograms) {
+  device_lists[DEVICE_MEMORY].cursor_row = 5;  // " ALL "
+  post_key('N', 0);
+  EXPECT_EQ(run_delete(), (std::vector<int16_t>{0}));
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 5, 6, 7}));
+  EXPECT_EQ(message(), "FUNCTION ABORT");
+  post_key('Y', 0);
+  EXPECT_EQ(run_delete(), (std::vector<int16_t>{0}));
+  EXPECT_EQ(device_lists[DEVICE_MEMORY].cursor_row, 0);
+  EXPECT_LT(numbers().size(), 4u);
+  list_operation_state = 0;
 }
 
 }  // namespace
