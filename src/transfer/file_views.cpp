@@ -663,10 +663,12 @@ void reselect_remote_file_view() {
   close_all_file_views();
   reset_file_programs();
   set_file_view_name(view, name);
-  // Boards above version 10 put the name in front: the program's path without it.
+  // From version 10 on the view opens its name joined in front of its path,
+  // so the path is the program's path without that name (else it would be
+  // joined twice); below, the program's path is the file name alone.
   const char* program = file_program_path[0] != 0 ? file_program_path : path;
   const size_t n = std::strlen(name);
-  if (file_board_version_major > long_names_version && n > 0 && std::strncmp(program, name, n) == 0) program += n;
+  if (file_board_version_major >= long_names_version && n > 0 && std::strncmp(program, name, n) == 0) program += n;
   set_file_view_path(view, program);
   invalidate_file_view(view);
 }

@@ -259,6 +259,23 @@ TEST_F(HostFncFile, SelectProgMakesTheFileTheFncProgramAndAgainEndsIt) {
   EXPECT_EQ(is_cursor_on_fnc_file(), 0);
 }
 
+// From version 10 on the view opens its folder joined with its path: the
+// change to MEM rebuilds the path without the folder, so it is not doubled.
+TEST_F(HostFncFile, TheViewOpensTheFileFromVersionTenOn) {
+  for (const uint8_t major : {uint8_t(10), uint8_t(12)}) {
+    file_board_version_major = major;
+    alarm_count = 0;
+    select_fnc_file();
+    EXPECT_STREQ(get_file_view_name(0), "/mnt/C/FILESTOR/") << int(major);
+    EXPECT_STREQ(get_file_view_path(0), "JOB.NC") << int(major);
+    place_file_view(0, 2, 3, 40, 10);
+    for (int pass = 0; pass < 200 && file_view_is_current(0) == 0; ++pass) update_file_view(0);
+    EXPECT_STREQ(file_view_table[0].text[0], "G00 X1. ;") << int(major);
+    EXPECT_EQ(alarm_count, 0) << int(major) << " " << alarm_list[0];
+    clear_fnc_file();
+  }
+}
+
 TEST_F(HostFncFile, ANameThatWouldLeaveTheDriveIsNotSelected) {
   std::snprintf(device_lists[DEVICE_HARD_DRIVE].directory, sizeof device_lists[DEVICE_HARD_DRIVE].directory, "..\\");
   select_fnc_file();
