@@ -276,6 +276,30 @@ TEST_F(HostFncFile, TheViewOpensTheFileFromVersionTenOn) {
   }
 }
 
+// WRITE refuses the FNC file itself; a file of the same name and directory
+// on another device is not the FNC file and is selected.
+TEST_F(HostFncFile, WriteRefusesOnlyTheFncFileItself) {
+  select_fnc_file();
+  device_list_rec& usb = device_lists[DEVICE_USB];
+  usb = device_lists[DEVICE_HARD_DRIVE];
+  const struct {
+    int16_t device;
+    const char* message;
+    int16_t selected;
+  } rows[] = {
+      {DEVICE_HARD_DRIVE, "FILE IN FNC", 0},
+      {DEVICE_USB, "", 1},
+  };
+  for (const auto& r : rows) {
+    clear_file_selection();
+    show_message("", 0);
+    current_device = r.device;
+    handle_device_list_key(KWRITE);
+    EXPECT_EQ(std::string(message_line_text), r.message) << r.device;
+    EXPECT_EQ(get_selection_count(), r.selected) << r.device;
+  }
+}
+
 TEST_F(HostFncFile, ANameThatWouldLeaveTheDriveIsNotSelected) {
   std::snprintf(device_lists[DEVICE_HARD_DRIVE].directory, sizeof device_lists[DEVICE_HARD_DRIVE].directory, "..\\");
   select_fnc_file();
