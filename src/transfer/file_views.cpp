@@ -91,6 +91,12 @@ void refill(file_view_rec& v) {
 void fill_file_view(file_view_rec& v) {
   // 1. The first call of a fill.
   if (!(v.pending & VIEW_FILLING)) {
+    // Sound form: the cache never starts before the program's first line,
+    // the line after the opening '%'. A view moved to the file's offset 0
+    // (the run position of a device program before its file was read)
+    // would take the opening '%' for the closing one and show nothing.
+    if (v.file_start >= 0 && v.first_offset < v.file_start) v.first_offset = v.file_start;
+    if (v.file_start >= 0 && v.current_offset >= 0 && v.current_offset < v.file_start) v.current_offset = v.file_start;
     v.fill_offset = v.first_offset;
     v.fill_row = int16_t(v.row);
     v.fill_last_row = int16_t(v.row + v.lines - 1);

@@ -276,6 +276,23 @@ TEST_F(HostFncFile, TheViewOpensTheFileFromVersionTenOn) {
   }
 }
 
+// The program view moves file view 0 to the tracked position, which for a
+// device program not yet read is the file's offset 0, the opening '%' line:
+// the view still shows the program from its first line.
+TEST_F(HostFncFile, TheViewMovedOntoTheOpeningPercentShowsTheProgram) {
+  select_fnc_file();
+  place_file_view(0, 2, 3, 40, 10);
+  for (int pass = 0; pass < 200 && file_view_is_current(0) == 0; ++pass) update_file_view(0);
+  EXPECT_EQ(get_file_view_top(0), 2);  // after "%\n"
+  set_file_view_line(0, 0);
+  for (int pass = 0; pass < 200 && file_view_is_current(0) == 0; ++pass) update_file_view(0);
+  EXPECT_EQ(file_view_table[0].line_count, 2);
+  EXPECT_STREQ(file_view_table[0].text[0], "G00 X1. ;");
+  EXPECT_STREQ(get_current_line_text(0), "G00 X1. ;");
+  EXPECT_EQ(get_file_view_end(0), 2);
+  EXPECT_EQ(alarm_count, 0) << alarm_list[0];
+}
+
 // WRITE refuses the FNC file itself; a file of the same name and directory
 // on another device is not the FNC file and is selected.
 TEST_F(HostFncFile, WriteRefusesOnlyTheFncFileItself) {
