@@ -37,15 +37,21 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/program_restart.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_control.h"
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
+#include "interpreter/subprogram_calls.h"
 #include "pallet/pallet_changer.h"
+#include "program/edit_cursor.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "transfer/file_board.h"
+#include "transfer/file_requests.h"
+#include "transfer/file_views.h"
 
 int16_t single_block_switch;
 int16_t cold_by_calendar;
@@ -95,13 +101,27 @@ bool cold_by_days() {
   return days >= limit;
 }
 
+constexpr uint8_t long_names_version = 10;  // boards from this version join the view's folder and file name
+
 // A new cycle from the program pointer (step 11).
 void start_new_cycle() {
   this_cycle_time = 0;
+  const bool fnc = fnc_active == 1;
+  // Older boards open the FNC file by the view's path alone.
+  if (fnc && file_board_version_major < long_names_version)
+    set_file_program_path(get_file_view_path(current_file_view));
   if (run_state == 1) reset_program_execution();
+  if (fnc) file_view_read_end = get_file_view_end(current_file_view);
   clear_execution_wait_flags();
-  set_cycle_start_position();
+  // The tracking starts from the run position before a restart moves the
+  // program back to its start.
   track_run_position(1);
+  if (set_cycle_start_position() < 0) {
+    // Program restart: the program is read from its start up to the cursor's
+    // block (the file view's line for a device program).
+    const bool device = (run_source_flags & source_from_device_mask) == source_from_device;
+    arm_program_restart(device ? get_file_view_end(current_file_view) : edit_position);
+  }
   read_ahead_running = 1;
   read_ahead_state = READ_BLOCK;
   word_block_pending.store(0);

@@ -54,6 +54,7 @@
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
 
 int16_t tool_unknown;
 
@@ -127,10 +128,13 @@ static void reset_run_position() {
     run_program_index = int16_t(tail_program);
     set_run_position(run_program_index, run_position);
     remote_flags_word = 0;
+    // The interpreter reads program memory again (MDI sets an FNC program aside).
+    run_source_flags = int16_t(run_source_flags & ~source_from_device_mask);
     return;
   }
   if (estop_pressed_word.load() != 0) return;  // the run position stays where it was
   remote_flags_word = int16_t(remote_flags_word | 0x40);
+  run_source_flags = int16_t((run_source_flags & ~source_from_device_mask) | source_from_device);
   if (operating_mode != MODE_LIST_PROG) reselect_remote_file_view();
   current_file_program = 0;
   run_program_index = 0;

@@ -220,6 +220,7 @@ static void reset_program_pointer() {
   } else if (fnc_active == 1) {
     int16_t view = current_file_view;
     int32_t end = get_file_view_top(view) >= 0 ? get_file_view_end(view) : get_file_read_line_end(view);
+    file_view_read_end = end;
     seek_file_program(end);
     set_file_view_line(view, end);
   }

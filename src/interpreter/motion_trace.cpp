@@ -8,6 +8,7 @@
 #include "executive/settings_access.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/subprogram_calls.h"
 #include "program/program_memory.h"
 
 namespace {
@@ -107,12 +108,18 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   if (!name) return -1;
   int16_t n = 0;
   int32_t line, n_number;
-  block_identity(r, &line, &n_number);
   put_number(out, size, &n, "%lld", number);
-  const int32_t program = r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
-  put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
-  put_number(out, size, &n, " L%lld", line);
-  if (n_number >= 0) put_number(out, size, &n, " N%lld", n_number);
+  if ((r.source_flags & source_from_device_mask) == source_from_device) {
+    // A block of a device file: the file offset of its line.
+    put_number(out, size, &n, " FILE@%lld", r.memory_position);
+  } else {
+    block_identity(r, &line, &n_number);
+    const int32_t program =
+        r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
+    put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
+    put_number(out, size, &n, " L%lld", line);
+    if (n_number >= 0) put_number(out, size, &n, " N%lld", n_number);
+  }
   put(out, size, &n, " ");
   put(out, size, &n, name);
   const int16_t first = axis_of_kind(r, 4), second = axis_of_kind(r, 5);

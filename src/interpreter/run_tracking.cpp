@@ -13,7 +13,10 @@
 #include "executive/machine_services.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
+#include "executive/operating_modes.h"
 #include "transfer/dnc.h"
+#include "transfer/file_views.h"
+#include "transfer/remote_program.h"
 #include "executive/power_up.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -27,7 +30,9 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
 #include "program/block_store.h"
+#include "program/detokenizer.h"
 #include "program/program_memory.h"
+#include "program/tokenizer.h"
 
 int32_t tracked_position;
 int16_t tracked_program_index;
@@ -62,6 +67,18 @@ constexpr int16_t SOURCE_9XXX = 0x1;
 constexpr int16_t N_SLOT = 'N' - 'A';
 constexpr int16_t word_entry_base = 21;  // a word entry's byte is letter index + 21; 1..20 are groups + 1
 constexpr int16_t DISPLAY_EDITOR = 17;
+
+bool device_flags(int16_t source_flags) { return (source_flags & source_from_device_mask) == source_from_device; }
+bool device_program() { return device_flags(run_source_flags); }
+
+// The line of the program's file view where a device program reads on: the
+// view's current line, else its first line, else the file's program start.
+int32_t device_run_offset() {
+  const int32_t end = get_file_view_end(current_file_view);
+  if (end >= 0) return end;
+  const int32_t top = get_file_view_top(current_file_view);
+  return top >= 0 ? top : get_file_program_offset(current_file_program);
+}
 
 bool hidden_source(int16_t source_flags) {
   return (source_flags & SOURCE_9XXX) && get_setting(SETTING_9XXX_PROGS_TRACE) == 0 &&
@@ -173,7 +190,11 @@ void show_tracked_position() {
   shown_position = tracked_position;
   shown_program_index = tracked_program_index;
   shown_source_flags = tracked_source_flags;
-  if ((tracked_source_flags & 0xC0) == 0x40) return;  // a device program keeps its file view
+  if (device_flags(tracked_source_flags)) {
+    // The FNC file's view follows its lines; a called file's lines are not in it.
+    if (tracked_depth == 0) set_file_view_line(current_file_view, tracked_position);
+    return;
+  }
   position_program_view(tracked_position, tracked_program_index);
 }
 
@@ -215,8 +236,11 @@ void track_op0() {
     finish_program_end();
 }
 
-// Op 1: cycle start.
+// Op 1: cycle start. A device program reads on from its view's current
+// line, which the view shows again from the file.
 void track_op1() {
+  const bool device = device_program();
+  const int32_t position = device ? device_run_offset() : run_position;
   alarm_stop_mark = 0;
   motion_queue_sent_count.store(0);
   shown_position = -1;
@@ -225,13 +249,39 @@ void track_op1() {
   pending_program_index = -1;
   pending_source_flags = -1;
   last_serial = 0;
-  top_level_position = run_position;
+  top_level_position = position;
   top_level_program_index = run_program_index;
   top_level_source_flags = run_source_flags;
   return_to_top_request = 0;
+  if (device) seek_file_program(position);
   tracked_depth = call_stack_depth;
-  take_position(run_position, run_program_index, run_source_flags);
+  take_position(position, run_program_index, run_source_flags);
   replay_display_record(2, motion_queue_prep_index.load(), 0);
+  if (device && (current_file_view == 0 || current_file_view == 2)) invalidate_file_view(current_file_view);
+}
+
+// Cycle start of a device program: its file is opened (a RESET closed it)
+// and sought where the run begins.
+int16_t place_device_program() {
+  const int16_t view = current_file_view;
+  const file_program_rec* r = get_file_program(current_file_program);
+  if (r == nullptr || r->slot == 0) {
+    // The FNC file goes into the first free record, with no caller's folder in front.
+    current_file_program = -1;
+    if (const int16_t alarm = open_file_program(get_file_program_path())) {
+      post_alarm(alarm);
+      return 0;
+    }
+  }
+  // The MDI view's cursor line, as a line of the device file.
+  if (program_view_kind == 2) set_file_view_line(view, device_offset_of(current_program, edit_position));
+  if (!get_setting(SETTING_PROGRAM_RESTART) && get_file_program_count() == 0) {
+    seek_file_program(device_run_offset());
+    return 0;
+  }
+  const int32_t top = get_file_view_top(view);
+  seek_file_program(top >= 0 ? top : get_file_program_offset(current_file_program));
+  return -1;
 }
 
 }  // namespace
@@ -321,7 +371,14 @@ void finish_program_end() {
   if (state != EXEC_PROGRAM_END_M30 && state != EXEC_PROGRAM_END_M02) return;
   if (count_unsettled_axes() != 0) return;
   if (state == EXEC_PROGRAM_END_M30) {
-    if (current_program >= 0 && current_program < program_count) {
+    if (device_program()) {
+      // The FNC file's view goes back to the program's first line.
+      const int32_t top = get_file_view_top(current_file_view);
+      if (top >= 0) {
+        set_file_view_line(current_file_view, top);
+        tracked_position = top;
+      }
+    } else if (current_program >= 0 && current_program < program_count) {
       const int32_t start = program_offsets[current_program];
       set_edit_position(start);
       tracked_position = start;
@@ -344,6 +401,7 @@ int16_t is_program_cycle_active() {
 }
 
 int16_t set_cycle_start_position() {
+  if (device_program()) return place_device_program();
   if (current_program < 0 || current_program >= program_count) return 0;
   const int32_t start = program_offsets[current_program];
   if (!get_setting(SETTING_PROGRAM_RESTART) || edit_position == start) {
@@ -388,7 +446,33 @@ void clear_program_end_flags() {
   program_end_pending = 0;
 }
 
-int32_t device_offset_of(int16_t, int32_t position) { return position; }
+int32_t device_offset_of(int16_t index, int32_t position) {
+  int32_t offset = get_file_program_offset(current_file_program);
+  if (index < 0 || index >= program_count || program_offsets[index] < 0) return offset;
+  // Each block before position as its line of text: blanks outside comments
+  // dropped (setting 41 keeps single blanks between words), then CR LF.
+  const bool keep_spaces = get_setting(SETTING_ADD_SPACES_RS232_OUT) != 0;
+  constexpr int16_t scratch_line = 29;
+  for (int32_t at = program_offsets[index]; at < position && program_memory[at] == '@';) {
+    const int32_t next = block_to_text(at, scratch_line, 0);
+    if (next <= at) break;
+    const char* text = reinterpret_cast<const char*>(block_line_buffer);
+    int32_t length = int32_t(std::strlen(text));
+    if (length > 0) --length;  // the ';' that the line end replaces
+    bool in_comment = false;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i) {
+      const char c = text[i];
+      if (c == '(') in_comment = true;
+      else if (c == ')') in_comment = false;
+      if (c == ' ' && !in_comment && !(keep_spaces && i + 1 < length && text[i + 1] != ' ')) continue;
+      ++kept;
+    }
+    offset += kept + 2;
+    at = next;
+  }
+  return offset;
+}
 
 void set_run_position(int32_t program_index, int32_t position) {
   if (program_index >= 0) tracked_program_index = int16_t(program_index);

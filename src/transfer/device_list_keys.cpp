@@ -92,13 +92,6 @@ bool selection_here() {
          std::strncmp(get_selection_directory(), current_list().directory, sizeof current_list().directory) == 0;
 }
 
-bool row_is_fnc_file() {
-  const device_list_rec& list = current_list();
-  return fnc_active == 1 && !is_memory() &&
-         std::strcmp(list.rows[list.cursor_row].name, get_active_file_name()) == 0 &&
-         std::strncmp(list.directory, get_active_directory(), sizeof list.directory) == 0;
-}
-
 int16_t key_up() {
   device_list_rec& list = current_list();
   if (input_line_length > 0) {
@@ -206,7 +199,7 @@ int16_t key_write() {
     show_message("CAN'T SELECT", 0);
     return result;
   }
-  if (row_is_fnc_file()) {
+  if (is_cursor_on_fnc_file()) {
     show_message("FILE IN FNC", 0);
     show_device_hint(
         "The file can't be selected while it is used in FNC mode. Clear FNC mode by selecting a program in memory.",

@@ -206,17 +206,17 @@ int16_t copy_files(int16_t destination, int16_t first);
 // copy_files into the COPY TO dialog's chosen device and browse path; when it
 // ends the destination chosen before comes back.
 int16_t copy_to_destination(int16_t destination, int16_t first);
-// PENDING: make the typed directory on the device.
+// Makes the typed directory in the listed one (device_file_commands.cpp, with delete and rename).
 int16_t make_directory(int16_t device, int16_t first);
-// PENDING: delete the selected files, or the cursor file, one per step.
+// Deletes the selected files (after one question), the typed or the cursor file; one a step.
 int16_t delete_files(int16_t device, int16_t first);
-// PENDING: rename the cursor file to the typed name.
+// Renames the cursor file or directory to the typed name.
 int16_t rename_file(int16_t device, int16_t first);
-// PENDING: make the cursor file the FNC program and show page 33.
+// Makes the cursor file the FNC program: file view 0 on it, MEM mode, page 33 (fnc_file.cpp).
 void select_fnc_file();
-// PENDING: end FNC: views closed, program-source bits cleared, active program on memory.
+// Ends FNC: views closed, program-source bits cleared, the active program back on memory.
 void clear_fnc_file();
-// PENDING: -1 when the cursor row is the active FNC file.
+// -1 when the cursor row is the active FNC file, else 0.
 int16_t is_cursor_on_fnc_file();
 // The COPY TO popup at its device level (the browse path emptied).
 void open_copy_to_dialog();

@@ -24,6 +24,10 @@ constexpr int16_t label_yes_no = 32;                        // "(Y/N)?"
 constexpr int16_t label_yes_no_all = is_mill ? 316 : 310;  // "(Yes/No/All)?"
 
 constexpr int16_t question_x = 5, question_y = 434, question_width = 260, question_height = 34;
+// The box takes the page's own colour inside and around the frame, as the
+// disk transfers' progress box in the same place does, so the black text
+// reads on it and closing it leaves the page as it was.
+constexpr int16_t question_colour = 255;
 
 window_rec question_window;
 
@@ -46,6 +50,8 @@ int16_t confirm_file_overwrite(const char* name, int16_t kind) {
   else
     std::snprintf(text, sizeof text, "%s %s", head, tail);
   create_window(&question_window, "", 0, 0, question_x, question_y, question_width, question_height);
+  set_window_highlight(&question_window, question_colour, question_colour);
+  set_window_opaque_text(&question_window, 1);
   draw_window(&question_window, 1);
   int16_t width = int16_t(8 * std::strlen(text));
   if (width > question_width) width = question_width;

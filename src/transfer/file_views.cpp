@@ -91,6 +91,12 @@ void refill(file_view_rec& v) {
 void fill_file_view(file_view_rec& v) {
   // 1. The first call of a fill.
   if (!(v.pending & VIEW_FILLING)) {
+    // Sound form: the cache never starts before the program's first line,
+    // the line after the opening '%'. A view moved to the file's offset 0
+    // (the run position of a device program before its file was read)
+    // would take the opening '%' for the closing one and show nothing.
+    if (v.file_start >= 0 && v.first_offset < v.file_start) v.first_offset = v.file_start;
+    if (v.file_start >= 0 && v.current_offset >= 0 && v.current_offset < v.file_start) v.current_offset = v.file_start;
     v.fill_offset = v.first_offset;
     v.fill_row = int16_t(v.row);
     v.fill_last_row = int16_t(v.row + v.lines - 1);
@@ -663,10 +669,12 @@ void reselect_remote_file_view() {
   close_all_file_views();
   reset_file_programs();
   set_file_view_name(view, name);
-  // Boards above version 10 put the name in front: the program's path without it.
+  // From version 10 on the view opens its name joined in front of its path,
+  // so the path is the program's path without that name (else it would be
+  // joined twice); below, the program's path is the file name alone.
   const char* program = file_program_path[0] != 0 ? file_program_path : path;
   const size_t n = std::strlen(name);
-  if (file_board_version_major > long_names_version && n > 0 && std::strncmp(program, name, n) == 0) program += n;
+  if (file_board_version_major >= long_names_version && n > 0 && std::strncmp(program, name, n) == 0) program += n;
   set_file_view_path(view, program);
   invalidate_file_view(view);
 }

@@ -33,6 +33,7 @@ uint8_t use_view_start;
 uint8_t file_block_buffer[file_block_buffer_size];
 int32_t device_block_position;
 int16_t file_line_length;
+int32_t file_view_read_end;
 int16_t (*file_search_task)();
 
 namespace {
@@ -558,6 +559,7 @@ void reset_remote_program_words() {
   std::memset(file_block_buffer, 0, sizeof file_block_buffer);
   device_block_position = 0;
   file_line_length = 0;
+  file_view_read_end = 0;
   file_search_task = nullptr;
   search_state = search_state_rec{};
   line_buffer[0] = 0;

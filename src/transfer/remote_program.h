@@ -36,6 +36,7 @@ extern uint8_t use_view_start;        // 1: the next start search takes the file
 extern uint8_t file_block_buffer[file_block_buffer_size];  // the block of the last line read, '@' at 0
 extern int32_t device_block_position;  // file offset of the line that block came from
 extern int16_t file_line_length;       // length of the last line after trimming
+extern int32_t file_view_read_end;     // the FNC view's line a cycle start or RESET last read on from
 
 // --- records ---
 // Closes all records; current -1; the next start search takes the view's start.

@@ -13,6 +13,10 @@
 #include "executive/mode_words.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/subprogram_calls.h"
+#include "interpreter/run_tracking.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "transfer/remote_program.h"
 #include "pages/operator_pages.h"
 #include "transfer/file_board.h"
 #include "transfer/file_requests.h"
@@ -210,6 +214,36 @@ TEST_F(Calls, DeviceCalleeNameTakesTheViewFolderFromFirmware10) {
     char name[call_file_name_size];
     prefix_call_file_name(c.folder, "O00123.NC", name, sizeof name);
     EXPECT_STREQ(name, c.expected);
+  }
+}
+
+// The file offset of a block of a program in memory, as the same program
+// written to a device file: each block before it a line of its text without
+// the blanks outside comments (setting 41 keeps single blanks between words),
+// and CR LF.
+TEST_F(Calls, DeviceOffsetOfABlockCountsTheLinesBeforeIt) {
+  load("%\nO00007\nG00 X1.\n(A B)\nG01 Y2. F10.\nM30\n%\n");
+  const int16_t index = find_program(7);
+  ASSERT_GE(index, 0);
+  int32_t blocks[5];
+  int32_t at = program_offsets[index];
+  for (int32_t& b : blocks) {
+    b = at;
+    at += program_memory[at + 1];
+  }
+  reset_file_programs();  // no file open: the lines count from offset 0
+  struct row_rec {
+    int16_t add_spaces;
+    int16_t block;
+    int32_t offset;
+  };
+  // "O00007" 6, "G00X1." 6, "(A B)" 5, "G01Y2.F10." 10; with setting 41
+  // "G00 X1." 7 and "G01 Y2. F10." 12.
+  const row_rec rows[] = {{0, 0, 0}, {0, 1, 8}, {0, 2, 16}, {0, 3, 23}, {0, 4, 35},
+                          {1, 2, 17}, {1, 4, 38}};
+  for (const row_rec& row : rows) {
+    set_setting(SETTING_ADD_SPACES_RS232_OUT, row.add_spaces);
+    EXPECT_EQ(device_offset_of(index, blocks[row.block]), row.offset) << row.add_spaces << " " << row.block;
   }
 }
 

@@ -12,6 +12,11 @@
 #include "executive/cycle_state.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
+#include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
+#include "interpreter/subprogram_calls.h"
 #include "program/tokenizer.h"
 #include "screen/status_bar.h"
 #include "transfer/file_board.h"
@@ -212,6 +217,49 @@ TEST_F(HostFilePrograms, SpreadSearchSkipsItsStartLineAndStopsOnAKey) {
 }  // namespace
 
 // The value after an address letter, as two searched values compare.
+// Cycle start of an FNC program after a RESET closed its file: the file is
+// opened again and read from the view's current line, or, with setting 36
+// PROGRAM RESTART, from the program's first line with -1 for the restart.
+TEST_F(HostFilePrograms, CycleStartReadsTheFncFileFromItsViewLine) {
+  put("RUN.NC", "%\r\nG00 X1.\r\nG00 X2.\r\nG00 X3.\r\nM30\r\n%\r\n");
+  struct row_rec {
+    int16_t restart_setting;
+    int16_t result;
+    const char* first_block;
+  };
+  const row_rec rows[] = {{0, 0, "G00 X2."}, {1, -1, "G00 X1."}};
+  for (const row_rec& row : rows) {
+    SCOPED_TRACE(row.restart_setting);
+    reset_file_programs();
+    current_file_view = 0;
+    set_file_view_window(0, 2, 3, 40, 8, 0);
+    set_file_view_path(0, path("RUN.NC").c_str());
+    for (int passes = 0; !file_view_is_current(0) && passes < 200; ++passes) update_file_view(0);
+    ASSERT_EQ(get_file_view_top(0), 3);
+    set_file_view_line(0, 12);  // the second line, "G00 X2."
+    set_file_program_path(path("RUN.NC").c_str());
+    run_source_flags = source_from_device;
+    set_setting(SETTING_PROGRAM_RESTART, row.restart_setting);
+    EXPECT_EQ(set_cycle_start_position(), row.result);
+    ASSERT_EQ(read_next_file_block(), 0);
+    EXPECT_EQ(buffer_block(), block_of(row.first_block));
+    close_file_view(0);
+    set_file_view_path(0, "");
+  }
+  EXPECT_EQ(alarm_count, 0);
+}
+
+// Cycle start of an FNC program whose file cannot be opened: alarm 972 and
+// nothing to read.
+TEST_F(HostFilePrograms, CycleStartOfAMissingFncFileGives972) {
+  reset_file_programs();
+  set_file_program_path(path("GONE.NC").c_str());
+  run_source_flags = source_from_device;
+  EXPECT_EQ(set_cycle_start_position(), 0);
+  EXPECT_TRUE(alarm_posted(ALARM_FNC_FILE_NOT_FOUND));
+  EXPECT_EQ(read_next_file_block(), -2);
+}
+
 TEST(NormalizeNumberText, Table) {
   const struct {
     const char* text;
