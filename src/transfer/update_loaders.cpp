@@ -378,5 +378,10 @@ void show_update_complete() {
   set_window_highlight(w, debug_display_mode == DEBUG_DISPLAY_MODE_ON ? 112 : 0, 255);
   draw_window(w, 1);
   draw_window_field_text(w, 5, 10, "Please Cycle Power", 200, FIELD_CENTRE);
-  for (;;) wait_pause_hw();  // until the power is cycled (where the thread stops at exit)
+  // Until the power is cycled: the host's restart (taken when the key queue
+  // is polled) or its exit ends the thread here; keys are left unread.
+  for (;;) {
+    key_waiting();
+    wait_pause_hw();
+  }
 }
