@@ -64,7 +64,7 @@ int32_t fill_size;          // bytes asked by the read
 int32_t opened_slot;        // slot number of the last answered open, 0 none
 int32_t seek_result;        // the server's answer to the last seek
 int16_t open_done, close_done, seek_done;
-uint8_t ready_mark;         // board type 4: the board answered '[' (starts set)
+uint8_t ready_mark = 1;     // board type 4: the board answered '[' (starts set, so other boards pass)
 int32_t alive_deadline;     // board type 4: the '[' probe's deadline
 
 // A long copy done by the server (states 5 and 6).
@@ -454,6 +454,17 @@ bool wait_for(const int16_t& done) {
   }
 }
 
+// The power-up handshake (states 2 and 3) ends by resetting the layer, which
+// would drop a request queued meanwhile: an open made before the main loop
+// has stepped the layer to rest finishes the handshake first.
+void finish_power_up_handshake() {
+  const int32_t deadline = now() + file_operation_ticks;
+  while ((file_request_state == 2 || file_request_state == 3) && !passed(deadline)) {
+    step_file_requests();
+    if (file_request_state == 3) wait_pause();
+  }
+}
+
 // Queues reads of the slot until length bytes are cached, the server's end is
 // reached, or RESET; -1 after RESET or a failed request.
 int16_t fill_read_cache(int16_t slot, int32_t length) {
@@ -539,7 +550,9 @@ void step_file_requests() {
           if (passed(alive_deadline)) file_request_state = 2;
         }
       }
-      if (ready_mark) {
+      // Only board type 4 is probed: any other board passes at once, whatever
+      // a probe of an earlier board left in the mark.
+      if (ready_mark || !board_type_4()) {
         file_request_state = 1;
         screen_redraw_request = -1;
         reset_request_layer();
@@ -597,6 +610,7 @@ int16_t open_file_slot(const char* name, const char* mode) {
     if (report_open_failures) post_alarm(ALARM_FILE_NOT_OPENED);
     return 0;
   }
+  finish_power_up_handshake();
   open_done = 0;
   opened_slot = 0;
   fs_cmd request{};

@@ -140,6 +140,24 @@ TEST_F(FileRequestBoard, UsbBoardPowerUpWaitsForTheAliveAnswer) {
   }
 }
 
+TEST_F(FileRequestBoard, OtherBoardPassesTheHandshakeAfterAnUnansweredProbe) {
+  // A USB board that never answered '[' left the ready mark clear; a board
+  // found afterwards that is not type 4 still passes the handshake at once.
+  fake_file_server fake;
+  board(4, 12, 1);
+  set_file_request_state(2);
+  step_file_requests();  // 2 -> 3, '[' sent
+  ASSERT_TRUE(fake.wait_taken(1));
+  step_file_requests();  // no answer: waits in 3
+  ASSERT_EQ(file_request_state, 3);
+  board(2, 12, 1);
+  set_file_request_state(2);
+  step_file_requests();
+  step_file_requests();
+  EXPECT_EQ(file_request_state, 1);
+  EXPECT_EQ(fake.commands(), "[");
+}
+
 TEST_F(FileRequestBoard, OldBoardHandleBits) {
   // Boards below version 10 answer a digit at 532 whose bits in byte 1019
   // say the handle is still busy.

@@ -60,6 +60,24 @@ TEST_F(HostFileRequests, ThousandByteFileCachesOneBlockAtTheOpenAndTheRestOnce) 
   EXPECT_EQ(s.reader_end, -1);
 }
 
+TEST_F(HostFileRequests, FirstOpenAfterPowerUpOpensTheFile) {
+  // Power-up leaves the layer in its start-up handshake; the open comes
+  // before the main loop has stepped it, or after one or two passes.
+  put("FIRST.NC", "G00 X1.\r\n");
+  for (int passes : {0, 1, 2}) {
+    set_file_request_state(2);
+    for (int i = 0; i < passes; ++i) step_file_requests();
+    const int16_t slot = open_file_slot(path("FIRST.NC").c_str(), "rb");
+    ASSERT_EQ(slot, 1) << passes;
+    char line[32];
+    ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr) << passes;
+    EXPECT_STREQ(line, "G00 X1.\r\n") << passes;
+    EXPECT_EQ(file_request_state, 1) << passes;
+    EXPECT_EQ(close_file_slot(slot), 0) << passes;
+  }
+  EXPECT_EQ(alarm_count, 0);
+}
+
 TEST_F(HostFileRequests, TwelfthOpenIsRefusedWithoutARequest) {
   put("A.NC", "X\r\n");
   for (int16_t n = 1; n <= file_slot_limit; ++n) ASSERT_EQ(open_file_slot(path("A.NC").c_str(), "rb"), n);
