@@ -63,13 +63,14 @@ static std::thread hw_emulation_thread;
 
 // --- CNC thread ---
 
-// A restarted CNC thread starts the control on fresh RAM, as a new process
-// would; the memory images, the key queue and the other threads stay as
-// they are.
-static void cnc_thread_main(bool restarted) {
+// Every CNC thread, the first and a restarted one, starts the control on
+// RAM set to its start values by the areas' resets (not merely zeroed), as a
+// new process would; the memory images, the key queue and the other threads
+// stay as they are.
+static void cnc_thread_main() {
   platform::name_thread("cnc");
   platform::thread_enter_clock();
-  if (restarted) reset_control_ram();
+  reset_control_ram();
   try {
     run_control_main_loop();
   } catch (const cnc_thread_restart&) {
@@ -83,11 +84,10 @@ static void cnc_thread_main(bool restarted) {
 bool start_cnc_thread() {
   std::lock_guard<std::mutex> lock(cnc_thread_mutex);
   if (host_stopping.load()) return false;
-  bool restarted = cnc_thread.joinable();
-  if (restarted) cnc_thread.join();
+  if (cnc_thread.joinable()) cnc_thread.join();
   platform::reserve_clock_thread();
   try {
-    cnc_thread = std::thread(cnc_thread_main, restarted);
+    cnc_thread = std::thread(cnc_thread_main);
   } catch (const std::system_error&) {
     platform::cancel_clock_reservation();
     platform::message_box("Could not start CNC thread", "ZelkWin", platform::box_icon::error);
