@@ -28,20 +28,14 @@
 #include "transfer/disk_transfer.h"
 #include "transfer/software_update.h"
 
+#include "program_lines_source.h"
+
 namespace {
 
 namespace fsys = std::filesystem;
 
-std::vector<std::string> source_lines;
-size_t source_next;
-int16_t line_source(int16_t mode, int16_t) {
-  if (mode == 0) source_next = 0;
-  if (mode != 1) return 0;
-  if (source_next >= source_lines.size()) return -1;
-  const std::string& l = source_lines[source_next++];
-  std::memcpy(token_text_buffer, l.c_str(), l.size() + 1);
-  return int16_t(l.size());
-}
+using program_lines::line_source;
+using program_lines::source_lines;
 
 const char* folder_of(int16_t device) {
   switch (device) {
@@ -74,13 +68,7 @@ struct HostAutosave : host_file_layer_test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static void load_lines(const std::vector<std::string>& lines) {
-    source_lines = lines;
-    save_directory_backup();
-    int32_t last;
-    ASSERT_EQ(load_programs_from_text('2', &last, line_source), 0);
-    program_list_rows = program_count;
-  }
+  static void load_lines(const std::vector<std::string>& lines) { program_lines::load_lines(lines); }
   // Tables with values, two programs, then the set saved as the updater does
   // after the source device was chosen.
   void save_set(int16_t device, const char* base) {

@@ -30,21 +30,14 @@
 #include "transfer/file_board.h"
 #include "transfer/file_mailbox.h"
 
+#include "program_lines_source.h"
+
 namespace {
 
 namespace fsys = std::filesystem;
 
-// Program text lines handed to the loader directly (blanks kept as typed).
-std::vector<std::string> source_lines;
-size_t source_next;
-int16_t line_source(int16_t mode, int16_t) {
-  if (mode == 0) source_next = 0;
-  if (mode != 1) return 0;
-  if (source_next >= source_lines.size()) return -1;
-  const std::string& l = source_lines[source_next++];
-  std::memcpy(token_text_buffer, l.c_str(), l.size() + 1);
-  return int16_t(l.size());
-}
+using program_lines::line_source;
+using program_lines::source_lines;
 
 struct HostDiskTransfer : fs_test::FileServerTest {
   slow_ticker clock;
@@ -84,13 +77,7 @@ struct HostDiskTransfer : fs_test::FileServerTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static void load_lines(const std::vector<std::string>& lines) {
-    source_lines = lines;
-    save_directory_backup();
-    int32_t last;
-    ASSERT_EQ(load_programs_from_text('2', &last, line_source), 0);
-    program_list_rows = program_count;
-  }
+  static void load_lines(const std::vector<std::string>& lines) { program_lines::load_lines(lines); }
   static std::string message() { return message_line_text; }
   static bool alarm_listed(int16_t n) {
     for (int i = 0; i < alarm_count; ++i)

@@ -27,7 +27,10 @@
 #include "transfer/program_texts.h"
 #include "transfer/transfer_ops.h"
 
+#include "program_lines_source.h"
+
 using namespace std::chrono_literals;
+
 
 namespace {
 
@@ -41,18 +44,8 @@ std::vector<uint8_t> program_bytes(int32_t number) {
   return std::vector<uint8_t>(program_memory + start, program_memory + end);
 }
 
-// Lines handed to the program loader as they stand (no device filter, so a
-// comment keeps its two blanks).
-std::vector<std::string> source_lines;
-size_t source_next;
-int16_t line_source(int16_t mode, int16_t) {
-  if (mode == 0) source_next = 0;
-  if (mode != 1) return 0;
-  if (source_next >= source_lines.size()) return -1;
-  const std::string& l = source_lines[source_next++];
-  std::memcpy(token_text_buffer, l.c_str(), l.size() + 1);
-  return int16_t(l.size());
-}
+using program_lines::line_source;
+using program_lines::source_lines;
 
 }  // namespace
 

@@ -22,20 +22,14 @@
 #include "transfer/device_manager.h"
 #include "transfer/disk_transfer.h"
 
+#include "program_lines_source.h"
+
 namespace {
 
 namespace fsys = std::filesystem;
 
-std::vector<std::string> source_lines;
-size_t source_next;
-int16_t line_source(int16_t mode, int16_t) {
-  if (mode == 0) source_next = 0;
-  if (mode != 1) return 0;
-  if (source_next >= source_lines.size()) return -1;
-  const std::string& l = source_lines[source_next++];
-  std::memcpy(token_text_buffer, l.c_str(), l.size() + 1);
-  return int16_t(l.size());
-}
+using program_lines::line_source;
+using program_lines::source_lines;
 
 // Popup item values.
 constexpr int16_t item_save_offsets = 0, item_save_program = 5, item_save_all = 8;
@@ -103,13 +97,7 @@ struct HostSaveLoad : host_file_layer_test {
     clear_key_queue();
     return r;
   }
-  static void load_lines(const std::vector<std::string>& lines) {
-    source_lines = lines;
-    save_directory_backup();
-    int32_t last;
-    ASSERT_EQ(load_programs_from_text('2', &last, line_source), 0);
-    program_list_rows = program_count;
-  }
+  static void load_lines(const std::vector<std::string>& lines) { program_lines::load_lines(lines); }
 };
 
 // The battery-backed tables the set carries and their check words; the
