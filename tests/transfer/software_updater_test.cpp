@@ -92,11 +92,6 @@ void fresh_control(uint8_t type, uint8_t major) {
   updater_state = updater_start;
 }
 
-// Steps until the state leaves from (at most n steps).
-void step_until_not(int16_t from, int n = 5) {
-  for (int i = 0; i < n && updater_state == from; ++i) run_updater_step(-1);
-}
-
 // --- against the host's file server (the emulated board 12.01) ---
 
 struct HostUpdater : fs_test::FileServerTest {
