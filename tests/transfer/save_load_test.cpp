@@ -193,6 +193,7 @@ TEST_F(HostSaveLoad, RefusalsShowTheirMessageAndWriteNothing) {
     const char* typed;
     const char* shown;
   };
+  const std::string long_name(125, 'N');
   const row rows[] = {
       {"Save All without a name", item_save_all, "", "FILE NAME REQ"},
       {"Save Program without a name", item_save_program, "", "FILE NAME REQ"},
@@ -201,7 +202,7 @@ TEST_F(HostSaveLoad, RefusalsShowTheirMessageAndWriteNothing) {
       {"a name leaving the folder", item_save_all, "../OUT", "FILE NAME INVALID"},
       {"a name with a path", item_save_program, "A\\B", "FILE NAME INVALID"},
       {"a hidden name", item_save_offsets, ".BAK", "FILE NAME INVALID"},
-      {"a name too long for its extension", item_save_all, std::string(125, 'N').c_str(), "FILE NAME INVALID"},
+      {"a name too long for its extension", item_save_all, long_name.c_str(), "FILE NAME INVALID"},
       {"a loaded name leaving the folder", item_load_offsets, "../BAK.OFS", "FILE NAME INVALID"},
   };
   for (const row& r : rows) {
