@@ -715,7 +715,9 @@ void reset_frame_buffer_words() {
   screen_first_open = 1;
   host_column_count = 0;
   screen_option_byte = 0;
-  std::memset(screen_text_map, 0, sizeof screen_text_map);
+  // The host's thread reads the text map while a new CNC thread starts.
+  for (auto& row : screen_text_map)
+    for (char& ch : row) std::atomic_ref<char>(ch).store(0, std::memory_order_relaxed);
   glyph_run_next_x = -1;
   glyph_run_y = -1;
   glyph_run_col = 0;
