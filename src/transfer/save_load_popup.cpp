@@ -221,9 +221,6 @@ void run_item(int16_t value, const char* base, bool highlighted) {
 
 int16_t select_save_load_item(int16_t id) {
   run_save_load_item(id);
-  // The popup took the WRITE: the redraw that follows must not hand it to
-  // the listing as well (it would select or enter the cursor row).
-  device_page_key = 0;
   return -1;  // the popups are closed already
 }
 
