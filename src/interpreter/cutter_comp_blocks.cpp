@@ -50,6 +50,19 @@ void stamp_like(int16_t slot, int16_t from) {
 
 // Counts and lengths of a straight move with the given X Y Z A B deltas; the
 // count length and the path length.
+// Ends an inserted record: the moved new block is at the write index again,
+// also after a failure (which stops the read-ahead and drops the held block),
+// so that it stays counted behind the inserted record. 0, or -1 on failure.
+int16_t end_insert(int16_t code) {
+  const int16_t held = comp_held_slot;
+  if (code < 0) {
+    read_ahead_running = 0;
+    comp_held_slot = -1;
+  }
+  motion_queue_write_index.store(held, std::memory_order_release);
+  return code < 0 ? -1 : 0;
+}
+
 void straight_lengths(const int32_t* deltas, int32_t* count_length, int32_t* path_length) {
   double counts2 = 0, units2 = 0;
   for (int16_t a = AXIS_X; a <= AXIS_B; ++a) {
@@ -255,13 +268,7 @@ int16_t insert_corner_arc_block(double ax, double ay, double bx, double by) {
   axis_move_counts[first] = std::abs(map_units_to_counts(MAP_INTERPRETER, r.length_2, first));
   axis_move_counts[second] = std::abs(map_units_to_counts(MAP_INTERPRETER, r.length_2, second));
   r.code = finish_circle_record(&r, first, second);
-  const int16_t held = comp_held_slot;
-  if (r.code < 0) {
-    read_ahead_running = 0;
-    comp_held_slot = -1;
-  }
-  motion_queue_write_index.store(held, std::memory_order_release);
-  return r.code < 0 ? -1 : 0;
+  return end_insert(r.code);
 }
 
 int16_t insert_line_block(double dx, double dy) {
@@ -283,15 +290,7 @@ int16_t insert_line_block(double dx, double dy) {
   r.length_2 = 16 * r.radius;
   r.value = hypot_int(axis_move_counts[AXIS_X], axis_move_counts[AXIS_Y]);
   r.code = set_move_feed(&r, CODE_LINE, AXIS_X, block_word_values[letter_slot('F')]);
-  // The moved new block is at the write index again, also after a failure, so
-  // that it stays counted behind the inserted record.
-  const int16_t held = comp_held_slot;
-  if (r.code < 0) {
-    read_ahead_running = 0;
-    comp_held_slot = -1;
-  }
-  motion_queue_write_index.store(held, std::memory_order_release);
-  return r.code < 0 ? -1 : 0;
+  return end_insert(r.code);
 }
 
 void finish_exit_move() {
