@@ -211,7 +211,8 @@ int16_t queue_block_words(int16_t s) {
     return pending_stop_code;
   }
   // 5.
-  if (!has('G') && !has('H') && !has('M') && !has('S')) {
+  // A G code is no counted word: the parser marks it in the block's mask.
+  if (!(block_axis_mask & gcode_present_bit) && !has('H') && !has('M') && !has('S')) {
     multistep_code_state = 0;
     return 0;
   }

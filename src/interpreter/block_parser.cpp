@@ -494,6 +494,13 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
     if (data[pos] == 0) return ALARM_PROGRAM_END;
     ++s.item_count;
   }
+  // DO n and END n end the scan; a word after them is refused as one before them is.
+  if (s.loop_flags) {
+    for (int32_t p = next_item(data, pos); p >= 0 && data[p] != ';' && data[p] != 0; p = next_item(data, p)) {
+      const int16_t letter = decode_item_letter(data[p]).letter;
+      if (is_word_letter(letter) && letter != 'N') return ALARM_COMMAND_ON_DO_END_LINE;
+    }
+  }
   // 5. The block as a whole.
   return check_whole_block(s);
 }

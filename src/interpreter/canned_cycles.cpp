@@ -18,6 +18,8 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_builders.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
 
 int32_t dwell_p;
 int16_t cycle_z_distance_mode = 90;
@@ -50,6 +52,10 @@ bool p_is_dwell() {
   return g != 65 && g != 10;
 }
 
+// The block is read again for a repeat of its L count. The read-ahead has
+// already counted this pass: the first pass leaves L - 1 repeats to come.
+bool repeated_pass() { return repeat_counts[call_stack_depth] < block_repeat_count - 1; }
+
 // The last committed record.
 motion_block_rec& last_record() {
   return motion_queue[previous_queue_slot(motion_queue_write_index.load(std::memory_order_relaxed))];
@@ -79,7 +85,9 @@ int16_t is_tilted_cycle() {
 void load_cycle_parameters() {
   canned_cycle_params_rec& c = canned_cycle_params;
   apply_work_offset_selection();
-  if (cycle_commanded()) {
+  // A block repeated by L keeps the initial plane of its first pass, so that
+  // each repeat drills like the first (in G91 the R plane is relative to it).
+  if (cycle_commanded() && !repeated_pass()) {
     c.initial_plane = c.r_plane = axis_targets[AXIS_Z] + z_offset();
     c.tilt_depth = c.peck_q = c.peck_minimum = c.peck_reduction = c.peck_first = 0;
   }

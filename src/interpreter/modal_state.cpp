@@ -88,6 +88,9 @@ void reload_work_offsets() {
     int32_t v = row >= 0 && row < work_offset_row_count ? work_offset_table[row][a] : 0;
     if (system != 1 && row != 0) v += work_offset_table[0][a];
     work_offsets_in_effect[a] = v;
+    // The interpreter computes the next targets with the same offset, so a
+    // program without a group-12 code runs in the one in force.
+    axis_offsets[a] = v;
   }
 }
 

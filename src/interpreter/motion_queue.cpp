@@ -182,7 +182,7 @@ void reset_motion_queue() {
   motion_queue_done_index.store(0);
   reset_read_ahead_state();
   set_display_update_bit(1);
-  call_stack_depth = 0;
+  drop_subprogram_calls();
   clear_loop_positions(0);
   repeat_counts[0] = 0;
   reset_feed_plan();

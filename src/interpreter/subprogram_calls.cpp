@@ -412,6 +412,18 @@ void queue_local_call() {
   else call_local_subprogram(block_word_values[letter_slot('P')]);
 }
 
+void drop_subprogram_calls() {
+  // The calls were the read-ahead's, not the operator's selection: the
+  // program at depth 0, when it lies in memory, is the current program again.
+  if (call_stack_depth > 0) {
+    const call_stack_rec& main = call_stack[0];
+    if ((main.source_flags & source_from_device_mask) != source_from_device && main.program >= 0 &&
+        main.program < program_count)
+      current_program = int16_t(main.program);
+  }
+  call_stack_depth = 0;
+}
+
 void reset_subprogram_call_words() {
   call_stack_depth = 0;
   macro_local_level = 0;
