@@ -127,6 +127,14 @@ TEST_F(CannedCycles, RetractPlaneAndBlocksWithoutPosition) {
       {"G91: R and Z from the R plane",
        {"G00 G90 X0 Y0 Z1.", "G91 G99 G81 X1. Z-0.6 R-0.9 F5.", "G80"}, 0,
        {"R X0 Y0 Z10000", "R X10000", "R Z1000", "F Z-5000", "R Z1000"}},
+      {"G91 repeated by L: every hole like the first",
+       {"G00 G90 X0 Y0 Z1.", "G91 G99 G81 X1. Z-0.6 R-0.9 F5. L3", "G80"}, 0,
+       {"R X0 Y0 Z10000", "R X10000", "R Z1000", "F Z-5000", "R Z1000", "R X20000", "R Z1000", "F Z-5000",
+        "R Z1000", "R X30000", "R Z1000", "F Z-5000", "R Z1000"}},
+      {"G98 repeated by L: back to the first initial plane",
+       {"G00 G90 X0 Y0 Z1.", "G91 G98 G81 X1. Z-0.6 R-0.9 F5. L2", "G80"}, 0,
+       {"R X0 Y0 Z10000", "R X10000", "R Z1000", "F Z-5000", "R Z10000", "R X20000", "R Z1000", "F Z-5000",
+        "R Z10000"}},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);

@@ -77,6 +77,19 @@ TEST_F(MacroStatements, DoAndEndLinesHoldNoWords) {
   EXPECT_EQ(parse("X1. DO1"), ALARM_COMMAND_ON_DO_END_LINE);
   EXPECT_EQ(parse("N5 DO2"), 0);
   EXPECT_EQ(parse("G00 END2"), ALARM_COMMAND_ON_DO_END_LINE);
+  // Words after DO n or END n are refused the same way; a comment is no word.
+  const struct {
+    const char* line;
+    int16_t alarm;
+  } after[] = {
+      {"DO3 X1.", ALARM_COMMAND_ON_DO_END_LINE},
+      {"DO3 G00", ALARM_COMMAND_ON_DO_END_LINE},
+      {"DO3 X#1", ALARM_COMMAND_ON_DO_END_LINE},
+      {"END2 M30", ALARM_COMMAND_ON_DO_END_LINE},
+      {"DO3 (STEP)", 0},
+      {"END2", 0},
+  };
+  for (const auto& r : after) EXPECT_EQ(parse(r.line), r.alarm) << r.line;
 }
 
 TEST_F(MacroStatements, G65ArgumentsAreTheCalledMacrosLocals) {

@@ -98,9 +98,12 @@ TEST_F(ModalState, ResetTakesTheWorkOffsetInForceAndFillsTheCopy) {
   EXPECT_EQ(work_offsets_in_effect[0], 12350);  // the row plus the G52 shift
   EXPECT_EQ(work_offset_copy[2][0], 12345);
   EXPECT_EQ(work_offset_copy[40][4], 77);
+  // The next program's targets are computed in the same offset.
+  EXPECT_EQ(set_axis_target(10000, AXIS_X, 90), 10000 - 12350);
   set_setting(SETTING_COORDINATE_SYSTEM, 0);  // row 0 is cleared and not added
   reset_modal_codes();
   EXPECT_EQ(work_offsets_in_effect[0], 12345);
+  EXPECT_EQ(set_axis_target(10000, AXIS_X, 90), 10000 - 12345);
   EXPECT_EQ(work_offset_table[0][0], 0);
 }
 

@@ -50,6 +50,30 @@ TEST_F(Calls, M98WithL3RunsTheSubprogramThreeTimesThenGoesOn) {
   EXPECT_EQ(m[3].nesting_depth, 1);
 }
 
+TEST_F(Calls, AQueueResetInsideACallLeavesTheMainProgramCurrent) {
+  load("%\nO00100\nG91 G00 Y0.01\nG90 M99\nO00001\nG00 X1.\nM98 P100 L100\nM30\n%\n");
+  start(1);
+  step(3);  // no executor: the read-ahead stands inside the call
+  ASSERT_EQ(call_stack_depth, 1);
+  ASSERT_EQ(current_program, find_program(100));
+  reset_motion_queue();
+  EXPECT_EQ(call_stack_depth, 0);
+  EXPECT_EQ(current_program, find_program(1));
+}
+
+TEST_F(Calls, AGCodeMacroCallsItsProgramWithHMAndSAsArguments) {
+  load("%\nO09010\nG00 X#1 Y#11\nG00 X#13 Y#19\nM99\nO00004\nG140 A2.5 H3. M4. S5.\nM30\n%\n");
+  set_parameter_by_number(91, 140);  // G140 calls O09010
+  reset_modal_codes();
+  start(4);
+  std::vector<motion_block_rec> trace;
+  step(100, &trace);
+  EXPECT_EQ(pending_stop_code, STOP_NORMAL);
+  EXPECT_EQ(ends(trace, AXIS_X), (std::vector<int32_t>{25000, 40000}));
+  EXPECT_EQ(ends(trace, AXIS_Y), (std::vector<int32_t>{30000, 50000}));
+  for (const motion_block_rec& r : trace) EXPECT_FALSE(r.letter == 'M' && r.value == 4) << "M4 ran as an M code";
+}
+
 TEST_F(Calls, GotoInASubprogramStaysInIt) {
   load("%\nO00200\nGOTO50\nG00 X1.\nN50 G00 Y2.\nM99\nO00001\nM98 P200\nN50 G00 X9.\nM30\n%\n");
   start(1);
