@@ -401,7 +401,12 @@ int16_t executor_marker_reached() {
   return 0;
 }
 
-void reset_read_ahead_state() { read_ahead_state = READ_BLOCK; }
+void reset_read_ahead_state() {
+  read_ahead_state = READ_BLOCK;
+  // A first reading of a block-delete block ends with the queue: the next
+  // run reads its blocks afresh instead of waiting for a marker that is gone.
+  block_delete_pending = 0;
+}
 
 void reset_read_ahead_words() {
   read_ahead_running = 0;
