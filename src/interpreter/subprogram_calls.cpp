@@ -414,12 +414,17 @@ void queue_local_call() {
 
 void drop_subprogram_calls() {
   // The calls were the read-ahead's, not the operator's selection: the
-  // program at depth 0, when it lies in memory, is the current program again.
+  // program at depth 0, when it lies in memory, is the current program again,
+  // with the macro level and source it had before its first call.
   if (call_stack_depth > 0) {
     const call_stack_rec& main = call_stack[0];
     if ((main.source_flags & source_from_device_mask) != source_from_device && main.program >= 0 &&
         main.program < program_count)
       current_program = int16_t(main.program);
+    macro_local_level = main.local_level;
+    run_source_flags = main.source_flags;
+    call_file_marker = main.file_marker;
+    dynamic_program_in_use = 0;
   }
   call_stack_depth = 0;
 }

@@ -68,8 +68,9 @@ void call_mcode_macro_program(int32_t number);  // O9000-O9009 for an M-code mac
 int16_t call_gcode_macro(int16_t g);   // a G code of parameters 91-100; 0 or 330
 int16_t call_mcode_macro(int16_t m);   // an M code of parameters 81-90; 0 or 330
 void m99_return_or_jump();             // M99
-// The queue is reset: all calls end and a memory program that called them is
-// the current program again.
+// The queue is reset: all calls end, the macro level and the program source
+// are those of depth 0 again, and a memory program that called them is the
+// current program again.
 void drop_subprogram_calls();
 int16_t jump_to_sequence_number(int32_t label);  // M99 P and GOTO; -1
 // The file name of a device callee: the number's file name, behind the

@@ -51,14 +51,28 @@ TEST_F(Calls, M98WithL3RunsTheSubprogramThreeTimesThenGoesOn) {
 }
 
 TEST_F(Calls, AQueueResetInsideACallLeavesTheMainProgramCurrent) {
-  load("%\nO00100\nG91 G00 Y0.01\nG90 M99\nO00001\nG00 X1.\nM98 P100 L100\nM30\n%\n");
-  start(1);
-  step(3);  // no executor: the read-ahead stands inside the call
-  ASSERT_EQ(call_stack_depth, 1);
-  ASSERT_EQ(current_program, find_program(100));
-  reset_motion_queue();
-  EXPECT_EQ(call_stack_depth, 0);
-  EXPECT_EQ(current_program, find_program(1));
+  const struct {
+    const char* name;
+    const char* text;
+    int32_t callee;
+  } rows[] = {
+      {"M98", "%\nO00100\nG91 G00 Y0.01\nG90 M99\nO00001\nG00 X1.\nM98 P100 L100\nM30\n%\n", 100},
+      {"G65", "%\nO09011\n#1=#1+1\nG00 Y#1\nM99\nO00001\nG00 X1.\nG65 P9011 A1. L100\nM30\n%\n", 9011},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    load(r.text);
+    start(1);
+    step(3);  // no executor: the read-ahead stands inside the call
+    ASSERT_EQ(call_stack_depth, 1);
+    ASSERT_EQ(current_program, find_program(r.callee));
+    reset_motion_queue();
+    EXPECT_EQ(call_stack_depth, 0);
+    EXPECT_EQ(current_program, find_program(1));
+    EXPECT_EQ(macro_local_level, 0);
+    EXPECT_EQ(run_source_flags, 0);
+  }
 }
 
 TEST_F(Calls, AGCodeMacroCallsItsProgramWithHMAndSAsArguments) {
