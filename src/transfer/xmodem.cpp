@@ -27,6 +27,7 @@ int32_t xm_tx_packets;
 uint8_t xm_tx_state;
 int16_t xm_tx_retries;
 int32_t xm_tx_deadline;
+int16_t xm_tx_heard;
 uint8_t xm_rx_state;
 uint8_t xm_rx_expected;
 uint8_t xm_rx_last_good;
@@ -43,6 +44,7 @@ int32_t xm_rx_timeout;
 int16_t xm_read_a;
 int16_t xm_read_b;
 int16_t xm_rx_cancelled;
+int16_t xm_rx_heard;
 
 namespace {
 
@@ -77,11 +79,18 @@ int16_t send_packet() {
   return 1;
 }
 
+// Three CAN, to a peer that sent something since the open: to nobody they
+// would wait on the line and end the next transfer's peer at its start.
+void send_cancel_if_heard(int16_t heard) {
+  if (!heard) return;
+  for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+}
+
 // One failed try of the sender; at the limit the receiver is told with three
 // CAN and the line leaves raw mode, so the port is ready for the next transfer.
 int16_t count_send_retry() {
   if (++xm_tx_retries < xmodem_retry_limit) return 1;
-  for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+  send_cancel_if_heard(xm_tx_heard);
   set_serial_raw_mode_hw(0);
   return -1;
 }
@@ -213,6 +222,7 @@ void finish_receive() {
     }
     quiet = 0;
     const uint8_t b = read_serial_byte();
+    xm_rx_heard = -1;
     xm_rx_timeout = tick_count.load() + ticks_per_second;
     if (take_received_byte(b) < 0) return;
   }
@@ -231,12 +241,13 @@ int16_t xmodem_send(int16_t op) {
     flush_serial_input();
     xm_tx_packets = 0;
     xm_tx_retries = 0;
+    xm_tx_heard = 0;
     xm_tx_deadline = tick_count.load() + xmodem_start_wait_seconds * ticks_per_second;
     show_message(get_message_text(MESSAGE_SENDING), 1);
     return 0;
   }
   if (op < 0) {
-    for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+    send_cancel_if_heard(xm_tx_heard);
     set_serial_raw_mode_hw(0);
     return 0;
   }
@@ -253,6 +264,7 @@ int16_t xmodem_send(int16_t op) {
       return count_send_retry();
     }
     const uint8_t b = read_serial_byte();
+    xm_tx_heard = -1;
     if (xm_tx_state == 2 && b == XMODEM_ACK) {
       xm_tx_retries = 0;
       if (xm_tx_last) {
@@ -324,6 +336,7 @@ int16_t xmodem_receive(int16_t op) {
     xm_rx_expected = 1;
     xm_rx_packets = 0;
     xm_rx_cancelled = 0;
+    xm_rx_heard = 0;
     xm_rx_error = 0;
     xm_rx_repeat = 0;
     set_serial_raw_mode_hw(255);
@@ -336,8 +349,7 @@ int16_t xmodem_receive(int16_t op) {
   }
   if (op == -2 && xm_rx_packets > 0) finish_receive();
   if (op < 0) {
-    if (xm_rx_state != 255)
-      for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+    if (xm_rx_state != 255) send_cancel_if_heard(xm_rx_heard);
     set_serial_raw_mode_hw(0);
     transfer_status_word.fetch_or(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
     return 0;
@@ -352,6 +364,7 @@ int16_t xmodem_receive(int16_t op) {
     return 0;
   }
   const uint8_t b = read_serial_byte();
+  xm_rx_heard = -1;
   xm_rx_timeout = tick_count.load() + ticks_per_second;
   return take_received_byte(b);
 }
@@ -410,6 +423,7 @@ void reset_xmodem_words() {
   xm_tx_state = 0;
   xm_tx_retries = 0;
   xm_tx_deadline = 0;
+  xm_tx_heard = 0;
   xm_rx_state = 0;
   xm_rx_expected = 0;
   xm_rx_last_good = 0;
@@ -426,4 +440,5 @@ void reset_xmodem_words() {
   xm_read_a = 0;
   xm_read_b = 0;
   xm_rx_cancelled = 0;
+  xm_rx_heard = 0;
 }

@@ -224,7 +224,8 @@ TEST_F(xmodem, FileFromSxComesOutLineByLine) {
 
 // The end of a good receive: packets after the reader's last line are
 // acknowledged and dropped, the EOT is acknowledged, and no CAN goes out; an
-// aborted receive (or one that never got a packet) ends with three CAN.
+// aborted receive ends with three CAN to a sender that sent anything, and
+// with none when nothing came (they would cancel the next sender).
 TEST_F(xmodem, EndOfAGoodReceiveAnswersTheRestAndTheEot) {
   serial_receive_line(0, 1);
   EXPECT_EQ(answer(), "\x15");
@@ -242,7 +243,7 @@ TEST_F(xmodem, EndOfAGoodReceiveAnswersTheRestAndTheEot) {
   EXPECT_EQ(xm_rx_state, 255);
   EXPECT_STREQ(message_line_text, "SERIAL RCV DONE");
 
-  const struct { bool packet_first; const char* end; } rows[] = {{false, "\x18\x18\x18"}, {true, "\x18\x18\x18"}};
+  const struct { bool packet_first; const char* end; } rows[] = {{false, ""}, {true, "\x18\x18\x18"}};
   for (const auto& r : rows) {
     serial_receive_line(0, 1);
     answer();
@@ -259,9 +260,10 @@ TEST_F(xmodem, EndOfAGoodReceiveAnswersTheRestAndTheEot) {
   }
 }
 
-// The sender gives up after ten failed tries, tells the receiver with three
-// CAN and leaves raw mode: a receiver asking for CRC ('C'), one that never
-// answers, one that refuses every packet (NAK) and one silent after a packet.
+// The sender gives up after ten failed tries and leaves raw mode: a receiver
+// asking for CRC ('C'), one that never answers, one that refuses every packet
+// (NAK) and one silent after a packet. A receiver that answered anything is
+// told with three CAN; to one that never did none goes out.
 TEST_F(xmodem, SenderGivesUpAfterTheRetryLimit) {
   enum kind { crc, silent, refused, silent_after_packet };
   for (kind k : {crc, silent, refused, silent_after_packet}) {
@@ -289,7 +291,8 @@ TEST_F(xmodem, SenderGivesUpAfterTheRetryLimit) {
     EXPECT_EQ(r, -1) << k;
     EXPECT_EQ(tries, 10) << k;
     const std::string got = received();
-    EXPECT_EQ(got.substr(got.size() < 3 ? 0 : got.size() - 3), "\x18\x18\x18") << k;
+    const std::string end = got.substr(got.size() < 3 ? 0 : got.size() - 3);
+    EXPECT_EQ(end, k == silent ? "" : "\x18\x18\x18") << k;
     EXPECT_FALSE(serial_port_raw[2]) << k;
   }
 }
