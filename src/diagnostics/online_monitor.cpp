@@ -51,6 +51,7 @@ int16_t monitor_unlock_count;
 char monitor_line[monitor_line_limit + 1];
 int16_t monitor_line_length;
 int32_t block_trace_tick;
+int16_t monitor_held_byte = -1;
 
 namespace {
 
@@ -81,7 +82,15 @@ void send_framed(const char* text) {
 }
 
 // A waiting CTRL-C on the port ends a dump or a listing (the byte is taken).
-bool ctrl_c_waiting() { return serial_bytes_waiting() && read_serial_byte() == CTRL_C; }
+// Any other byte is typed ahead for the next command line: it is held for
+// the poll, and nothing behind it is looked at until the poll took it.
+bool ctrl_c_waiting() {
+  if (monitor_held_byte >= 0 || !serial_bytes_waiting()) return false;
+  const uint8_t b = read_serial_byte();
+  if (b == CTRL_C) return true;
+  monitor_held_byte = b;
+  return false;
+}
 
 // Ready: servos on, which needs the emergency stop released; the alarm
 // pages show 102 (SERVOS OFF) while it is not.
@@ -430,9 +439,15 @@ int16_t run_monitor_command() {
 }
 
 int16_t poll_online_monitor() {
-  // 1-2. one waiting byte
-  if (!serial_bytes_waiting()) return 0;
-  const uint8_t b = read_serial_byte();
+  // 1-2. one waiting byte, a byte a dump held back first
+  uint8_t b;
+  if (monitor_held_byte >= 0) {
+    b = uint8_t(monitor_held_byte);
+    monitor_held_byte = -1;
+  } else {
+    if (!serial_bytes_waiting()) return 0;
+    b = read_serial_byte();
+  }
   main_loop_key_marker = 0;
   return take_monitor_byte(b);
 }
@@ -506,4 +521,5 @@ void reset_online_monitor_words() {
   std::memset(monitor_line, 0, sizeof monitor_line);
   monitor_line_length = 0;
   block_trace_tick = 0;
+  monitor_held_byte = -1;
 }

@@ -27,6 +27,7 @@ extern int16_t monitor_unlock_count;   // 0..6 characters of the unlock sequence
 extern char monitor_line[monitor_line_limit + 1];  // the command line; kept after a command for '>'
 extern int16_t monitor_line_length;    // write position in monitor_line, 0..20
 extern int32_t block_trace_tick;       // tick_count at the last write_block_trace
+extern int16_t monitor_held_byte;      // a byte a dump read while looking for CTRL-C, -1 none; the poll takes it first
 
 // --- the monitor ---
 // Reads at most one waiting byte of the RS-232 port and processes it; the

@@ -415,7 +415,14 @@ int16_t set_cycle_start_position() {
 }
 
 void position_program_view(int32_t position, int16_t program_index) {
-  if (position < -1 || position >= program_memory_size) {
+  // A DNC program lives in the ring, which runs on past the program-memory
+  // size through the reserve of ordinary programs to the end of the image.
+  int32_t end = program_memory_size;
+  if (operating_mode == MODE_DNC) {
+    const int32_t ring_end = dnc_ring_start.load() + dnc_ring_size.load();
+    if (ring_end > end) end = ring_end;
+  }
+  if (position < -1 || position >= end) {
     post_alarm(ALARM_PROG_DATA_LOST);
     return;
   }

@@ -47,6 +47,7 @@ struct load_state_rec {
   bool offsets_loaded;
   bool overwritten;      // an existing program was replaced
   bool name_parsed;      // an "O" line was read as a name
+  bool declined;         // the operator kept a program the file would have replaced
   int32_t last_result;
 };
 load_state_rec load;
@@ -147,6 +148,9 @@ void start_program_line(int32_t* last_number) {
     case 0:
       break;
     case -1:
+      load.declined = true;
+      load.skipping = true;
+      return;
     case -2:
       load.skipping = true;
       return;
@@ -426,7 +430,9 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
   if (load.offsets_loaded) return -1;
   if (!load.start_seen) load.last_result = 430;
   if (load.last_result != 430 && (load.end_seen || load.last_result != 0)) {
-    if (load.programs_started == 0) {
+    // The operator's No keeps the program in memory: the file was read
+    // as asked, so the load ends as done although nothing was stored.
+    if (load.programs_started == 0 && !load.declined) {
       if (load.name_parsed || load.last_result != ALARM_FILE_ILLEGAL_PROG_NAME) post_alarm(ALARM_FILE_NO_PROG_NAME);
       last_load_alarm = load.name_parsed || load.last_result != ALARM_FILE_ILLEGAL_PROG_NAME ? ALARM_FILE_NO_PROG_NAME
                                                                                               : ALARM_FILE_ILLEGAL_PROG_NAME;

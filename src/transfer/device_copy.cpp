@@ -28,6 +28,7 @@
 uint8_t copy_to_flag;
 int16_t copy_remembered_program;
 int16_t copy_duplicate;
+int16_t copy_loading_file;
 
 namespace {
 
@@ -211,7 +212,12 @@ int16_t load_file(int16_t source, const char* file) {
   const int32_t found = find_first_with_retry(pattern.text, source);
   if (find_failed(found)) return -1;
   set_typed_name(name);
-  return read_programs_from_disk() != 0 ? int16_t(1) : int16_t(-1);
+  // The name is looked up in the source device and directory the listing
+  // showed, not in the destination (memory, which no file lives in).
+  copy_loading_file = -1;
+  const int16_t read = read_programs_from_disk();
+  copy_loading_file = 0;
+  return read != 0 ? int16_t(1) : int16_t(-1);
 }
 
 int16_t load_files(int16_t source, int16_t first) {
@@ -422,5 +428,6 @@ void reset_device_copy_words() {
   copy_to_flag = 0;
   copy_remembered_program = 0;
   copy_duplicate = 0;
+  copy_loading_file = 0;
   copy_file = copy_file_rec{};
 }

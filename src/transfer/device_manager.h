@@ -234,6 +234,7 @@ void handle_copy_to_item(int16_t item, int16_t code);
 extern uint8_t copy_to_flag;               // set while copy_to_destination runs copy_files
 extern int16_t copy_remembered_program;    // selected program before a copy of selected programs
 extern int16_t copy_duplicate;             // the cursor file copied under the typed name in its directory
+extern int16_t copy_loading_file;          // -1 while a device file is read into memory: its name is the source's
 extern char copy_browse_path[256];         // COPY TO: directories entered, each ending in "\"
 extern int16_t copy_chosen_device;         // COPY TO: the destination device, -1 none
 extern uint8_t saved_destination_device;   // the destination before a COPY TO copy

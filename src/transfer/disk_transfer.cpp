@@ -431,8 +431,9 @@ int16_t receive_programs_from_disk(char open_command, char next_command) {
     return -1;
   }
   // The file's path by a find-first of the destination directory and the
-  // name (the name was checked before); a listing needs none.
-  if (long_names() && open_command == '1') resolve_device_file_name(1);
+  // name (the name was checked before), or of the source directory for a
+  // device file copied into memory; a listing needs none.
+  if (long_names() && open_command == '1') resolve_device_file_name(copy_loading_file ? 0 : 1);
   disk_command_char = open_command;
   post_disk_command();
   int32_t last_number = -1;

@@ -316,7 +316,7 @@ int16_t end_receive(int16_t mode) {
   if (mode == 2)
     show_message(get_message_text(serial_rx_aborted ? MESSAGE_RS232_ABORT : MESSAGE_SERIAL_RECEIVE_DONE), 0);
   if (serial_rx_flow == 2) send_byte_rs232(XOFF);
-  else if (serial_rx_flow == 3) xmodem_receive(-1);
+  else if (serial_rx_flow == 3) xmodem_receive(serial_rx_aborted ? -1 : -2);
   serial_rx_flow = 0;
   return 0;
 }

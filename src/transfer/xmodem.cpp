@@ -25,6 +25,9 @@ uint8_t xm_tx_block;
 int16_t xm_tx_last;
 int32_t xm_tx_packets;
 uint8_t xm_tx_state;
+int16_t xm_tx_retries;
+int32_t xm_tx_deadline;
+int16_t xm_tx_heard;
 uint8_t xm_rx_state;
 uint8_t xm_rx_expected;
 uint8_t xm_rx_last_good;
@@ -41,6 +44,7 @@ int32_t xm_rx_timeout;
 int16_t xm_read_a;
 int16_t xm_read_b;
 int16_t xm_rx_cancelled;
+int16_t xm_rx_heard;
 
 namespace {
 
@@ -71,8 +75,27 @@ int16_t send_packet() {
     if (send_protocol_byte(xmodem_buffer[i])) return -1;
   if (send_protocol_byte(sum)) return -1;
   xm_tx_state = 2;
+  xm_tx_deadline = tick_count.load() + xmodem_answer_wait_seconds * ticks_per_second;
   return 1;
 }
+
+// Three CAN, to a peer that sent something since the open: to nobody they
+// would wait on the line and end the next transfer's peer at its start.
+void send_cancel_if_heard(int16_t heard) {
+  if (!heard) return;
+  for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+}
+
+// One failed try of the sender; at the limit the receiver is told with three
+// CAN and the line leaves raw mode, so the port is ready for the next transfer.
+int16_t count_send_retry() {
+  if (++xm_tx_retries < xmodem_retry_limit) return 1;
+  send_cancel_if_heard(xm_tx_heard);
+  set_serial_raw_mode_hw(0);
+  return -1;
+}
+
+bool deadline_passed(int32_t deadline) { return tick_count.load() - deadline > 0; }
 
 // The receiver's answer to the packet just judged (state 5 good, 9 bad).
 void answer_packet() {
@@ -178,6 +201,33 @@ int16_t take_received_byte(uint8_t b) {
   return 5;
 }
 
+// The reader has stopped taking characters but the transfer went well: the
+// packets still coming are acknowledged and dropped, and the EOT after them
+// is answered (take_received_byte), so the sender ends with success. Ends at
+// the EOT, three CAN, a waiting key, or two seconds without a byte.
+void finish_receive() {
+  constexpr int32_t quiet_pause_limit = 2000;  // pauses of about 1 ms each
+  int32_t quiet = 0;
+  while (xm_rx_state != 255 && quiet < quiet_pause_limit && !key_waiting()) {
+    // Every half counts as read: what still comes is not wanted.
+    set_low_bits(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
+    if (xm_rx_state == 5 || xm_rx_state == 9) {
+      answer_packet();
+      continue;
+    }
+    if (!serial_bytes_waiting()) {
+      ++quiet;
+      wait_pause_hw();
+      continue;
+    }
+    quiet = 0;
+    const uint8_t b = read_serial_byte();
+    xm_rx_heard = -1;
+    xm_rx_timeout = tick_count.load() + ticks_per_second;
+    if (take_received_byte(b) < 0) return;
+  }
+}
+
 }  // namespace
 
 // --- sender ---
@@ -190,18 +240,33 @@ int16_t xmodem_send(int16_t op) {
     xm_tx_state = 1;
     flush_serial_input();
     xm_tx_packets = 0;
+    xm_tx_retries = 0;
+    xm_tx_heard = 0;
+    xm_tx_deadline = tick_count.load() + xmodem_start_wait_seconds * ticks_per_second;
     show_message(get_message_text(MESSAGE_SENDING), 1);
     return 0;
   }
   if (op < 0) {
-    for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+    send_cancel_if_heard(xm_tx_heard);
     set_serial_raw_mode_hw(0);
     return 0;
   }
   if (xm_tx_state == 1 || xm_tx_state == 2) {
-    if (!serial_bytes_waiting()) return 1;
+    if (!serial_bytes_waiting()) {
+      if (!deadline_passed(xm_tx_deadline)) return 1;
+      // A silent receiver: the first NAK is awaited again, a packet goes again.
+      if (xm_tx_state == 1) {
+        xm_tx_deadline = tick_count.load() + xmodem_start_wait_seconds * ticks_per_second;
+      } else {
+        xm_tx_last = 0;
+        xm_tx_state = 0;
+      }
+      return count_send_retry();
+    }
     const uint8_t b = read_serial_byte();
+    xm_tx_heard = -1;
     if (xm_tx_state == 2 && b == XMODEM_ACK) {
+      xm_tx_retries = 0;
       if (xm_tx_last) {
         if (send_protocol_byte(XMODEM_EOT)) return -1;
         // Sound form: the line leaves raw mode at every end of a send.
@@ -218,11 +283,19 @@ int16_t xmodem_send(int16_t op) {
     if (xm_tx_state == 2 && b == XMODEM_NAK) {
       xm_tx_last = 0;
       xm_tx_state = 0;
-      return 1;
+      return count_send_retry();
     }
     if (xm_tx_state == 1 && b == XMODEM_NAK) {
       xm_tx_state = 0;
       xm_tx_block = 1;
+      return 1;
+    }
+    // Before the first NAK any other answer ('C': the receiver asks for
+    // CRC, which this sender does not give) is a failed try; later ones are
+    // ignored.
+    if (xm_tx_state == 1) {
+      xm_tx_deadline = tick_count.load() + xmodem_start_wait_seconds * ticks_per_second;
+      return count_send_retry();
     }
     return 1;
   }
@@ -247,6 +320,8 @@ int16_t xmodem_flush_packet() {
 }
 
 int16_t xmodem_put_char(char ch) {
+  // Sound form: a packet that could not go out takes no more characters.
+  if (xm_tx_length >= xmodem_packet_size) return -1;
   xmodem_buffer[xm_tx_length++] = uint8_t(ch);
   if (xm_tx_length < xmodem_packet_size) return 0;
   return xmodem_flush_packet() == -1 ? -1 : 0;
@@ -261,6 +336,7 @@ int16_t xmodem_receive(int16_t op) {
     xm_rx_expected = 1;
     xm_rx_packets = 0;
     xm_rx_cancelled = 0;
+    xm_rx_heard = 0;
     xm_rx_error = 0;
     xm_rx_repeat = 0;
     set_serial_raw_mode_hw(255);
@@ -271,9 +347,9 @@ int16_t xmodem_receive(int16_t op) {
     set_low_bits(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
     return 0;
   }
+  if (op == -2 && xm_rx_packets > 0) finish_receive();
   if (op < 0) {
-    if (xm_rx_state != 255)
-      for (int i = 0; i < 3; ++i) send_byte_rs232(XMODEM_CAN);
+    if (xm_rx_state != 255) send_cancel_if_heard(xm_rx_heard);
     set_serial_raw_mode_hw(0);
     transfer_status_word.fetch_or(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
     return 0;
@@ -288,6 +364,7 @@ int16_t xmodem_receive(int16_t op) {
     return 0;
   }
   const uint8_t b = read_serial_byte();
+  xm_rx_heard = -1;
   xm_rx_timeout = tick_count.load() + ticks_per_second;
   return take_received_byte(b);
 }
@@ -344,6 +421,9 @@ void reset_xmodem_words() {
   xm_tx_last = 0;
   xm_tx_packets = 0;
   xm_tx_state = 0;
+  xm_tx_retries = 0;
+  xm_tx_deadline = 0;
+  xm_tx_heard = 0;
   xm_rx_state = 0;
   xm_rx_expected = 0;
   xm_rx_last_good = 0;
@@ -360,4 +440,5 @@ void reset_xmodem_words() {
   xm_read_a = 0;
   xm_read_b = 0;
   xm_rx_cancelled = 0;
+  xm_rx_heard = 0;
 }

@@ -13,6 +13,11 @@ inline constexpr uint8_t XMODEM_ACK = 0x06;
 inline constexpr uint8_t XMODEM_NAK = 0x15;
 inline constexpr uint8_t XMODEM_CAN = 0x18;
 inline constexpr int16_t xmodem_packet_size = 128;
+// The sender gives up after this many failed tries: a receiver that asks
+// for another form ('C' for CRC), refuses a packet with NAK or stays silent.
+inline constexpr int16_t xmodem_retry_limit = 10;
+inline constexpr int16_t xmodem_start_wait_seconds = 3;   // silence before the first NAK counting one try
+inline constexpr int16_t xmodem_answer_wait_seconds = 10; // silence after a packet counting one try (it goes again)
 
 // Bits of transfer_status_word (the low byte is XMODEM's).
 inline constexpr uint16_t XM_READ_FROM_A = 0x01;  // the reader takes from half A (clear: B)
@@ -32,6 +37,9 @@ extern uint8_t xm_tx_block;           // block number of the packet
 extern int16_t xm_tx_last;            // -1 once a short packet was padded
 extern int32_t xm_tx_packets;         // packets acknowledged
 extern uint8_t xm_tx_state;           // 0 ready, 1 waiting for the first NAK, 2 waiting for ACK/NAK
+extern int16_t xm_tx_retries;         // answers other than the awaited one and silences, 0..xmodem_retry_limit
+extern int32_t xm_tx_deadline;        // tick after which a silent receiver counts a retry
+extern int16_t xm_tx_heard;           // -1 once the receiver sent a byte since the open
 // receiver
 extern uint8_t xm_rx_state;           // 0 data, 1 block, 2 complement, 3 checksum, 4 between packets, 5 good, 9 bad, 255 ended
 extern uint8_t xm_rx_expected;        // last good block + 1
@@ -49,10 +57,14 @@ extern int32_t xm_rx_timeout;         // tick after which the packet is answered
 extern int16_t xm_read_a;             // read index of half A, 0..128
 extern int16_t xm_read_b;             // read index of half B, 128..256
 extern int16_t xm_rx_cancelled;       // -1 once the sender cancelled (three CAN)
+extern int16_t xm_rx_heard;           // -1 once the sender sent a byte since the open
 
 // --- sender ---
 // op 0 opens; op > 0 one step: 1 call again, 0 packet acknowledged or
-// transfer over, -1 a byte failed; op < 0 aborts with three CAN.
+// transfer over, -1 a byte failed or the retry limit was reached (the
+// receiver then got three CAN); op < 0 aborts with three CAN. CAN goes only
+// to a receiver that answered: bytes nobody reads would stay on the line
+// and cancel the next transfer's peer.
 int16_t xmodem_send(int16_t op);
 // Sends the packet and waits for its ACK (and EOT after the last); -1 when a
 // key aborted or a byte failed.
@@ -62,7 +74,11 @@ int16_t xmodem_put_char(char ch);
 
 // --- receiver ---
 // op 0 opens; op > 0 one step: 0 nothing to do, 5 a byte taken, 4 EOT taken
-// and acknowledged, -1 three CAN received; op < 0 ends.
+// and acknowledged, -1 three CAN received; op -1 ends (three CAN to a
+// sender that sent anything, unless its EOT was taken); op -2 ends a
+// receive whose reader has all it
+// wanted: the rest of the sender's file is acknowledged and dropped until its
+// EOT, which is answered, so the sender ends with success.
 int16_t xmodem_receive(int16_t op);
 // Reader side of port 2: through the receiver while setting 14 is 3.
 int16_t serial_rx_ready();   // -1 when a character is ready, else 0

@@ -3,10 +3,12 @@
 // and macro writes, and the memory commands through the address map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "config.h"
 #include "diagnostics/address_map.h"
+#include "transfer/rs232.h"
 #include "executive/alarms.h"
 #include "executive/devices/door_hold.h"
 #include "executive/executive_services.h"
@@ -329,4 +331,27 @@ TEST_F(OnlineMonitor, ListStoredBlocks) {
   // An empty program memory: the listing stops at once.
   const std::string got = reply("L0 5");
   EXPECT_NE(got.find("POINTER="), std::string::npos) << got;
+}
+
+// Bytes typed ahead of a dump: CTRL-C ends the dump after the word it was
+// seen at (and is taken), any other byte stays for the next command line,
+// which then runs as typed.
+TEST_F(OnlineMonitor, DumpKeepsTypedAheadBytesAndStopsAtCtrlC) {
+  unlock();
+  const struct { const char* ahead; bool whole_dump; int prompts; uint16_t stored; } rows[] = {
+      {"C3020 1234\r", true, 2, 0x1234},  // the store after the dump is kept whole
+      {"\x03", false, 1, 0},               // CTRL-C ends the dump after its first word
+  };
+  for (const auto& r : rows) {
+    std::memset(bbu_image + 0x3000, 0, 0x22);
+    write_all(peer, std::string("H3000 20\r") + r.ahead);
+    until_waiting(2, int32_t(9 + std::strlen(r.ahead)));
+    while (serial_bytes_waiting() || monitor_held_byte >= 0) poll_online_monitor();
+    const std::string got = take();
+    EXPECT_EQ(got.find("[    3010]") != std::string::npos, r.whole_dump) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '>'), r.prompts) << got;
+    uint16_t w = 0;
+    std::memcpy(&w, bbu_image + 0x3020, 2);
+    EXPECT_EQ(w, r.stored) << r.ahead;
+  }
 }

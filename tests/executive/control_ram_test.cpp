@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "config.h"
+#include "diagnostics/online_monitor.h"
 #include "emulator/date_time.h"
 #include "emulator/memory_images.h"
 #include "executive/alarms.h"
@@ -32,7 +33,9 @@
 #include "screen/status_bar.h"
 #include "offsets/pocket_table.h"
 #include "toolchanger/tool_changer.h"
+#include "transfer/device_manager.h"
 #include "transfer/disk_read.h"
+#include "transfer/xmodem.h"
 
 namespace {
 
@@ -72,6 +75,10 @@ const ram_case cases[] = {
     {"clock_base_tick", [] { clock_base_tick = 900; }, [] { return clock_base_tick == 0; }},
     {"disk_received_bytes", [] { disk_received_bytes = 512; }, [] { return disk_received_bytes == 0; }},
     {"jog_rate", [] { jog_rate = 3; }, [] { return jog_rate == 0; }},
+    {"monitor_held_byte", [] { monitor_held_byte = 'C'; }, [] { return monitor_held_byte == -1; }},
+    {"copy_loading_file", [] { copy_loading_file = -1; }, [] { return copy_loading_file == 0; }},
+    {"xm_tx_retries", [] { xm_tx_retries = 4, xm_tx_heard = -1, xm_rx_heard = -1; },
+     [] { return xm_tx_retries == 0 && xm_tx_heard == 0 && xm_rx_heard == 0; }},
 };
 
 }  // namespace

@@ -10,9 +10,11 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           tty: this runner makes one and hands the program its
                           slave as a terminal device (--serial PATH)
   #peer clock real        run on the real clock (a peer that keeps its own time)
-  #peer run cat|rx|sx|xoff|talk
+  #peer run cat|rx|rx-crc|sx|xoff|talk
                           cat: read everything raw; rx: receive with XMODEM
-                          (lrzsz's rx) into a file; sx: send the text of
+                          (lrzsz's rx) into a file; rx-crc: lrzsz's rx -c,
+                          which asks for CRC packets ('C' every second);
+                          sx: send the text of
                           '#peer sx-text' with XMODEM (lrzsz's sx, which
                           waits for the control's NAK); xoff: send XOFF and stop
                           reading (an XON/XOFF terminal that cannot take more);
@@ -23,7 +25,14 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
   #peer resume-after FILE the xoff peer sends XON once FILE exists and reads
                           from then on
   #peer sx-text TEXT      (sx) the file's text, with Python escapes
+  #peer sx-file NAME      (sx) send the data folder's file NAME instead
+  #peer then-sx-after FILE
+                          once FILE exists, the first peer (ended if it still
+                          runs) is followed by lrzsz's sx sending the
+                          sx-text; sx must end with status 0
   #peer send TEXT         (talk) types TEXT, with Python escapes (\r, \x18)
+  #peer send-all TEXT     (talk) writes TEXT at once, as a command file sent
+                          without pauses
   #peer wait-regex RE     (talk) waits until what came back since the last
                           match holds RE (Python's re.search, DOTALL); a step
                           that is not met within 10 s fails the run
@@ -33,6 +42,9 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           in full (Python's re, where \\r and \\n are CR and LF)
 A folder NAME.data beside the script is copied into the data folder first;
 its files are reached from the script by their plain names (load-program).
+NAME.prepare.sh, when there is one, then adds generated files (it gets the
+data folder and the program as its arguments). When NAME.trace lies beside
+the script the run writes its motion trace, which must match that file.
 Exits 0 when the program ended with status 0 and every expectation held.
 Each run has its own data folder and its own pseudo-terminal, so runs may go
 in parallel.
@@ -52,7 +64,7 @@ RUN_LIMIT = 60  # seconds a run may take at most
 
 def parse(script_text):
     opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": [],
-            "steps": [], "sx-text": ""}
+            "steps": [], "sx-text": "", "sx-file": "", "then-sx-after": ""}
     for line in script_text.splitlines():
         if not line.startswith("#peer "):
             continue
@@ -60,13 +72,23 @@ def parse(script_text):
         rest = rest.strip()
         if word == "expect-regex":
             opts["expect"].append(rest)
-        elif word in ("send", "wait-regex", "wait-file"):
+        elif word in ("send", "send-all", "wait-regex", "wait-file"):
             opts["steps"].append((word, rest))
         elif word in opts:
             opts[word] = rest
         else:
             sys.exit(f"unknown peer directive: {line}")
     return opts
+
+
+def start_sx(opts, data, peer_fd, log="peer.log"):
+    """lrzsz's sx sending the sx-text (or sx-file); it waits for the control's NAK."""
+    name = opts["sx-file"] or "peer.txt"
+    if not opts["sx-file"]:
+        with open(os.path.join(data, name), "wb") as f:
+            f.write(opts["sx-text"].encode("latin-1").decode("unicode_escape").encode("latin-1"))
+    return subprocess.Popen(["sx", "-q", name], cwd=data, stdin=peer_fd, stdout=peer_fd,
+                            stderr=open(os.path.join(data, log), "w"))
 
 
 def wait_for(path, deadline):
@@ -98,8 +120,12 @@ def talk(fd, steps, got, stop, failures):
     """Types and waits through the steps while read_all fills got."""
     mark = 0
     for word, rest in steps:
-        if word == "send":
+        if word in ("send", "send-all"):
             data = rest.encode("latin-1").decode("unicode_escape").encode("latin-1")
+            if word == "send-all":
+                while data:
+                    data = data[os.write(fd, data):]
+                continue
             for b in data:  # one byte at a time, as a person types
                 os.write(fd, bytes([b]))
                 time.sleep(0.002)
@@ -133,6 +159,12 @@ def main():
     prepared = os.path.join(os.path.dirname(script), name + ".data")
     if os.path.isdir(prepared):
         shutil.copytree(prepared, data, dirs_exist_ok=True)
+    prepare = os.path.join(os.path.dirname(script), name + ".prepare.sh")
+    if os.path.isfile(prepare):
+        subprocess.run(["bash", prepare, data, program], check=True)
+    reference = re.sub(r"\.zks$", ".trace", script)
+    trace = os.path.join(data, "motion.trace") if os.path.isfile(reference) else ""
+
     text = open(script).read().replace("$DATA", data)
     opts = parse(text)
     expanded = os.path.join(data, "run.zks")
@@ -143,6 +175,8 @@ def main():
     args = [program, "--headless", "--data-dir", data, "--script", expanded]
     if opts["clock"] == "real":
         args.append("--real-clock")
+    if trace:
+        args += ["--motion-trace", trace]
     own_master = None
     if opts["line"] == "tty":
         own_master, slave = os.openpty()
@@ -200,19 +234,38 @@ def main():
         talker.start()
     elif opts["run"] == "sx":
         received = None
-        with open(os.path.join(data, "peer.txt"), "wb") as f:
-            f.write(opts["sx-text"].encode("latin-1").decode("unicode_escape").encode("latin-1"))
-        peer = subprocess.Popen(["sx", "-q", "peer.txt"], cwd=data, stdin=peer_fd, stdout=peer_fd,
-                                stderr=open(os.path.join(data, "peer.log"), "w"))
-    elif opts["run"] == "rx":
+        peer = start_sx(opts, data, peer_fd)
+    elif opts["run"] in ("rx", "rx-crc"):
         received = os.path.join(data, "peer.bin")
-        # A one-second time-out: rx asks again (NAK) every second until the send starts.
-        # rx takes only a name in its working folder.
-        peer = subprocess.Popen(["rx", "-q", "-t", "10", "peer.bin"], cwd=data, stdin=peer_fd, stdout=peer_fd,
+        # A one-second time-out: rx asks again (NAK, or 'C' with -c) every
+        # second until the send starts. rx takes only a name in its working folder.
+        crc = ["-c"] if opts["run"] == "rx-crc" else []
+        peer = subprocess.Popen(["rx", "-q", *crc, "-t", "10", "peer.bin"], cwd=data, stdin=peer_fd, stdout=peer_fd,
                                 stderr=open(os.path.join(data, "peer.log"), "w"))
     else:
         sys.exit("unknown peer " + opts["run"])
 
+    then_failures = []
+    if opts["then-sx-after"]:
+        if not wait_for(opts["then-sx-after"], deadline):
+            then_failures.append("the script never made " + opts["then-sx-after"])
+        else:
+            try:
+                first = peer.wait(timeout=5)
+                print(f"the first peer ended with status {first}")
+            except subprocess.TimeoutExpired:
+                # rx drops what it reads while it purges its line before
+                # asking again, so the sender's CAN may go unseen.
+                peer.kill()
+                peer.wait()
+                print("the first peer was still running when sx was to start; ended it")
+            peer = start_sx(opts, data, peer_fd, "peer-sx.log")
+            try:
+                sx_status = peer.wait(timeout=max(1, deadline - time.time()))
+                if sx_status != 0:
+                    then_failures.append(f"sx ended with status {sx_status}")
+            except subprocess.TimeoutExpired:
+                then_failures.append("sx did not end")
     try:
         status = proc.wait(timeout=max(1, deadline - time.time()))
     except subprocess.TimeoutExpired:
@@ -238,6 +291,14 @@ def main():
     if opts["run"] == "talk":
         for f in failures:
             print(f)
+            ok = False
+    for f in then_failures:
+        print(f)
+        ok = False
+    if trace:
+        got_trace = open(trace).read() if os.path.exists(trace) else ""
+        if got_trace != open(reference).read():
+            print(f"motion trace {trace} differs from {reference}")
             ok = False
     body = bytes(got).rstrip(b"\x1a").decode("latin-1")
     for pattern in opts["expect"]:

@@ -6,6 +6,8 @@
 
 #include "../support/temp_dir.h"
 #include "emulator/keys.h"
+#include "executive/key_codes.h"
+#include "executive/setting_numbers.h"
 #include "program/program_loader.h"
 #include "program_store_support.h"
 #include "transfer/disk_read.h"
@@ -171,6 +173,25 @@ TEST_F(LoaderTest, NoLeavesTheExistingProgram) {
   EXPECT_EQ(block_texts(100), (std::vector<std::string>{"G01 X1. ;"}));
   EXPECT_EQ(block_texts(300), (std::vector<std::string>{"G01 Y6. ;"}));
   EXPECT_EQ(check_program_store(), "");
+}
+
+// A file holding only the program the operator keeps: the load is done, no
+// 431, memory as it was; a refused macro program (setting 23) is no answer
+// of the operator and still ends with 431.
+TEST_F(LoaderTest, NoToTheOnlyProgramIsADoneLoad) {
+  ASSERT_EQ(add_program(100, {"G01 X1."}), 0);
+  const bytes before = whole_store();
+  for (int16_t key : {int16_t('N'), int16_t(KCANCEL)}) {
+    post_key(key, 0);
+    int32_t last = 0;
+    EXPECT_EQ(load("%\nO100\nG01 Y5.\n%\n", &last), 0) << key;
+    EXPECT_FALSE(alarm_posted(431)) << key;
+    EXPECT_EQ(last, -1) << key;
+    EXPECT_EQ(whole_store(), before) << key;
+  }
+  set_setting(SETTING_9XXX_PROGS_EDIT_LOCK, 1);
+  EXPECT_EQ(load("%\nO9100\nG01 Y5.\n%\n"), -1);
+  EXPECT_TRUE(alarm_posted(431));
 }
 
 TEST_F(LoaderTest, MemoryRunningOutDropsTheProgramBeingLoaded) {

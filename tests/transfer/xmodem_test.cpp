@@ -16,6 +16,7 @@
 
 #include "../support/peer_process.h"
 #include "../support/temp_dir.h"
+#include "emulator/keys.h"
 #include "program/tokenizer.h"
 #include "serial_fixture.h"
 #include "transfer/rs232.h"
@@ -215,7 +216,98 @@ TEST_F(xmodem, FileFromSxComesOutLineByLine) {
   serial_receive_line(2, 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"%", "G01 X1.\n", "M30\n", "%\n"}));
   EXPECT_STREQ(message_line_text, "SERIAL RCV DONE");
-  // The reader stopped at the closing '%'; the sender's EOT is left unanswered.
-  kill(sx, SIGKILL);
-  wait_exit(sx);
+  // The reader stopped at the closing '%'; the end answers the sender's EOT,
+  // so sx ends with success.
+  EXPECT_EQ(wait_exit(sx), 0);
+  EXPECT_FALSE(serial_port_raw[2]);
+}
+
+// The end of a good receive: packets after the reader's last line are
+// acknowledged and dropped, the EOT is acknowledged, and no CAN goes out; an
+// aborted receive ends with three CAN to a sender that sent anything, and
+// with none when nothing came (they would cancel the next sender).
+TEST_F(xmodem, EndOfAGoodReceiveAnswersTheRestAndTheEot) {
+  serial_receive_line(0, 1);
+  EXPECT_EQ(answer(), "\x15");
+  send(packet(1, "%\r\nM30\r\n%\r\n"));
+  for (int i = 0; i < 3; ++i) ASSERT_GT(serial_receive_line(1, i == 0 ? 0 : 1), 0);
+  EXPECT_EQ(received(), "\x06");
+  std::thread sender([&] {
+    write_all(peer, packet(2, "(AFTER THE END)"));
+    EXPECT_EQ(read_peer(peer, 300), "\x06");
+    write_all(peer, "\x04");
+  });
+  serial_receive_line(2, 1);
+  sender.join();
+  EXPECT_EQ(received(), "\x06");  // the EOT's
+  EXPECT_EQ(xm_rx_state, 255);
+  EXPECT_STREQ(message_line_text, "SERIAL RCV DONE");
+
+  const struct { bool packet_first; const char* end; } rows[] = {{false, ""}, {true, "\x18\x18\x18"}};
+  for (const auto& r : rows) {
+    serial_receive_line(0, 1);
+    answer();
+    if (r.packet_first) {
+      send(packet(1, "%\r\n"));
+      serial_receive_line(1, 0);
+      received();
+      post_key('A', 0);
+      EXPECT_EQ(serial_receive_line(1, 1), -1);  // the operator ends it with a key
+    }
+    serial_receive_line(2, 1);
+    EXPECT_EQ(received(), r.end) << r.packet_first;
+    EXPECT_FALSE(serial_port_raw[2]);
+  }
+}
+
+// The sender gives up after ten failed tries and leaves raw mode: a receiver
+// asking for CRC ('C'), one that never answers, one that refuses every packet
+// (NAK) and one silent after a packet. A receiver that answered anything is
+// told with three CAN; to one that never did none goes out.
+TEST_F(xmodem, SenderGivesUpAfterTheRetryLimit) {
+  enum kind { crc, silent, refused, silent_after_packet };
+  for (kind k : {crc, silent, refused, silent_after_packet}) {
+    tick_count.store(0);
+    xmodem_send(0);
+    received();
+    xmodem_put_char('A');
+    if (k == refused || k == silent_after_packet) {
+      send("\x15");
+      ASSERT_EQ(xmodem_send(1), 1);  // the first NAK
+      ASSERT_EQ(xmodem_send(1), 1);  // the packet
+    }
+    int16_t r = 1;
+    int tries = 0;
+    for (; r > 0 && tries < 30; ++tries) {
+      switch (k) {
+        case crc: send("C"); break;
+        case silent: tick_count.store(tick_count.load() + xmodem_start_wait_seconds * 50 + 1); break;
+        case refused: send("\x15"); break;
+        case silent_after_packet: tick_count.store(tick_count.load() + xmodem_answer_wait_seconds * 50 + 1); break;
+      }
+      r = xmodem_send(1);
+      if (r > 0 && xm_tx_state == 0) r = xmodem_send(1);  // the packet goes again
+    }
+    EXPECT_EQ(r, -1) << k;
+    EXPECT_EQ(tries, 10) << k;
+    const std::string got = received();
+    const std::string end = got.substr(got.size() < 3 ? 0 : got.size() - 3);
+    EXPECT_EQ(end, k == silent ? "" : "\x18\x18\x18") << k;
+    EXPECT_FALSE(serial_port_raw[2]) << k;
+  }
+}
+
+// A packet that the receiver answered with 'C' nine times still goes when
+// the NAK comes: fewer tries than the limit do not end the send.
+TEST_F(xmodem, SenderStartsOnANakAfterFewerTriesThanTheLimit) {
+  xmodem_send(0);
+  xmodem_put_char('A');
+  for (int i = 0; i < 9; ++i) {
+    send("C");
+    ASSERT_EQ(xmodem_send(1), 1) << i;
+  }
+  send("\x15");
+  EXPECT_EQ(xmodem_send(1), 1);
+  EXPECT_EQ(xmodem_send(1), 1);
+  EXPECT_EQ(received().substr(0, 3), "\x01\x01\xfe");
 }
