@@ -247,6 +247,10 @@ void run_read_ahead() {
         break;
       case READ_NEXT: {  // In DNC mode: waits until the next block has arrived.
         if (dnc_mode()) {
+          if (loop_end_wait) {
+            perform_loop_jump();
+            if (loop_end_wait) return;
+          }
           int32_t at = run_position;
           if (program_memory[at] == dnc_wrap_mark) at = dnc_ring_start;
           if (at == dnc_write_pos && dnc_state <= 1) return;
@@ -401,7 +405,10 @@ int16_t executor_marker_reached() {
   return 0;
 }
 
-void reset_read_ahead_state() { read_ahead_state = READ_BLOCK; }
+void reset_read_ahead_state() {
+  read_ahead_state = READ_BLOCK;
+  loop_end_wait = 0;
+}
 
 void reset_read_ahead_words() {
   read_ahead_running = 0;
