@@ -338,7 +338,6 @@ void reset_control_ram() {
   reset_nuv_setup_page_words();
   // pages
   reset_factory_parameter_words();
-  reset_operator_page_words();
   reset_spindle_readout_words();
   reset_command_status_words();
   reset_active_codes_words();

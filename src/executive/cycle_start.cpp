@@ -36,6 +36,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/mcode_dispatch.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/program_restart.h"
 #include "interpreter/read_ahead.h"
@@ -99,6 +100,13 @@ bool cold_by_days() {
   const int32_t days = days_since_power_off(off[2], off[3], off[4], int16_t(clock_working.day),
                                             int16_t(clock_working.month + 1), int16_t(clock_working.year % 100));
   return days >= limit;
+}
+
+// The read-ahead has waited at a program stop (M00, M01, #3006) since the
+// executor reached it: it reads on, and the single-block toggle starts afresh.
+void release_program_stop() {
+  clear_execution_wait_flags();
+  single_block_stop.store(1);
 }
 
 constexpr uint8_t long_names_version = 10;  // boards from this version join the view's folder and file name
@@ -171,14 +179,17 @@ int16_t start_cycle() {
       apply_manual_spindle_command();
       single_block_stop.store(0);
       if (executing_block_state.load() == EXECUTING_SINGLE_BLOCK_END) {
+        if (execution_state.load() > 0 && sync_marker_wait.load() == SYNC_WAIT_FOR_STOP) release_program_stop();
         execution_state.store(0);
         executing_block_state.store(0);
       }
       resume = true;
-    } else if (execution_state.load() > 0 && motion_queue_count.load() - motion_queue_sent_count.load() > 0) {
-      // 10. From a hold with blocks still queued.
+    } else if (execution_state.load() > 0 && (motion_queue_count.load() - motion_queue_sent_count.load() > 0 ||
+                                              sync_marker_wait.load() == SYNC_WAIT_FOR_STOP)) {
+      // 10. From a hold with blocks still queued, or from a program stop.
       if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
       execution_state.store(0);
+      if (sync_marker_wait.load() == SYNC_WAIT_FOR_STOP) release_program_stop();
       resume = true;
     }
     if (resume) {

@@ -37,8 +37,6 @@ int16_t b_function_wait;
 
 // PENDING: coefficient := SCREW COMP. COEF. + coefficient / 100 x setting 158, 159, 160 for X, Y, Z.
 void apply_screw_thermal_settings() {}
-// PENDING: clear the two states of the handle run keys.
-void clear_handle_run_keys() {}
 
 void reset_executive_service_words() {
   b_function_wait = 0;

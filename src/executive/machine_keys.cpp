@@ -52,6 +52,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
 #include "interpreter/run_control.h"
 #include "interpreter/run_state.h"
 #include "offsets/pocket_table.h"
@@ -153,7 +154,11 @@ void cycle_start_key() {
   }
   // 8. DNC.
   if (operating_mode == MODE_DNC && !at_single_block_stop() && !door_hold_free_to_go()) {
-    if (dnc_state == 0) show_message("NO DNC PROG YET", -1);
+    // A DNC program that stopped the interpreter (its end, an alarm) is gone
+    // from the ring: only RESET takes the next one.
+    const int16_t state = execution_state.load();
+    if (dnc_state == 0) say(MESSAGE_NO_DNC_PROG_YET);
+    else if (state != 1 && state != 2 && pending_stop_code != 0) say(MESSAGE_RESET_FIRST);
     else start_cycle();
     return;
   }

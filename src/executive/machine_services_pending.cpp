@@ -4,11 +4,15 @@
 #include "executive/global_keys.h"
 #include "executive/operator_actions.h"
 #include "executive/block_builders.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
+#include "interpreter/corner_rounding.h"
 #include "interpreter/cutter_compensation.h"
+#include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
 #include "offsets/offset_tables.h"
 
 // PENDING: the tool-changer steps set it while they run.
@@ -38,10 +42,19 @@ std::atomic<uint8_t> hold_to_run_input;
 void set_spindle_tool_number(int16_t) {}
 
 void reset_interpreter_state() {
+  // No compensated move and no chamfered or rounded corner is held back.
   comp_held_slot = -1;
   comp_entry_slot = -1;
+  clear_corner_run_state();
   pending_stop_code = 0;
+  execution_state.store(0);
+  pending_macro_alarm = 0;
+  pending_macro_stop = 0;
   special_block_slot = -1;
+  // The macro calls of the ended program leave no locals behind.
+  macro_local_level = 0;
+  for (int16_t level = 0; level < macro_local_levels; ++level) clear_local_level(level);
+  // The modal reset also ends scaling and rotation.
   reset_modal_codes();
   reset_motion_queue();
 }

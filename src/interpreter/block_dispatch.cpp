@@ -18,6 +18,7 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/block_preprocess.h"
+#include "interpreter/canned_cycles.h"
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/modal_state.h"
@@ -120,8 +121,9 @@ bool queue_m_and_s_words() {
     side_mount = type == 5 || type == 6 || type == 10;
   }
   if (has('S') && tool_change && side_mount && check_queue_space(70)) return false;
-  // The speed words are queued here unless a canned cycle queues them with its holes.
-  if (modal_codes[GROUP_CANNED_CYCLE] == 80) {
+  // The speed words are queued here unless a canned cycle queues them with the
+  // hole this block drills; a block that drills no hole still changes them.
+  if (modal_codes[GROUP_CANNED_CYCLE] == 80 || is_canned_cycle_due() == 0) {
     if (m_given && (m == 41 || m == 42)) interpret_address_word('M', m);
     if (has('S')) interpret_address_word('S', word('S'));
   }

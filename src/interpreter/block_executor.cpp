@@ -524,6 +524,9 @@ void execute_queued_word() {
       if (tool_changer_type() == 9) set_spindle_tool_number_direct(int16_t(r.value));
       else set_spindle_tool_number(int16_t(r.value));
       break;
+    // The graphics run's sync point: no queue builder of this control makes a
+    // 'Z' record and no step waits on such a point, so it has nothing to clear.
+    case 'Z': break;
     case 'd': sync_marker_wait.store(0); break;
     default: break;
   }

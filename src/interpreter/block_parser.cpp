@@ -340,7 +340,7 @@ int16_t read_statement(const uint8_t* data, int32_t* pos, uint8_t c, parse_state
       if (n < 1 || n > 3) return ALARM_UNKNOWN_CODE;
       if (do_positions[i] == 0) return ALARM_END_WITH_NO_DO;
       s.loop_flags |= 2;
-      end_positions[i] = device_source() ? get_file_program_offset(current_file_program)
+      end_positions[i] = device_source() ? tell_file_program()
                                          : block_start_position + data[block_start_position + 1];
       loop_jump_mode = -1;
       loop_jump_label = n;

@@ -17,10 +17,13 @@
 #include "interpreter/run_tracking.h"
 #include "interpreter/subprogram_calls.h"
 #include "program/program_memory.h"
+#include "transfer/dnc.h"
+#include "transfer/remote_program.h"
 
 int16_t executing_source_flags;
 int32_t g92_offset_in_effect[10];
 int16_t manual_queue_busy[2];
+int16_t loop_end_wait;
 
 namespace {
 
@@ -68,32 +71,54 @@ int16_t poll_handle_run_keys() {
   return key;
 }
 
+void clear_handle_run_keys() {
+  hold_to_run_armed = 0;
+  handle_run_count = jog_handle_count.load();
+}
+
 void perform_loop_jump() {
   const int16_t n = loop_jump_label;
   if (n < 1 || n > 3) return;
   // The parser records label n of depth d at 3d + n.
   const int16_t index = int16_t(3 * call_stack_depth + n);
   if (index >= loop_record_count) return;
+  // A device program's position is its file's read position; a memory
+  // program's (DNC included) is run_position.
   const bool device = (run_source_flags & source_from_device_mask) == source_from_device;
+  const int32_t here = device ? tell_file_program() : run_position;
+  int32_t next;
   if (loop_jump_mode < 1) {
-    // Back to the recorded DO block.
-    run_position = do_positions[index];
-  } else if (!device && end_positions[index] != 0 && run_position < end_positions[index]) {
-    run_position = end_positions[index];
-  } else if (!device) {
-    // A WHILE that is false before its END was ever read: find END n ahead and skip it.
-    const int32_t end = find_block_target(',', n, run_position, run_position);
-    if (end < 0) {
+    // Back to the recorded DO block; the DO stays recorded.
+    next = do_positions[index];
+  } else if (end_positions[index] != 0 && here < end_positions[index]) {
+    // A false WHILE whose END was read on an earlier pass.
+    next = end_positions[index];
+  } else if (device) {
+    // A WHILE false before its END was ever read: the line after END n ahead.
+    next = find_end_in_file("END", n, here);
+    if (next < 1) {
       pending_stop_code = ALARM_MATCHING_END_NOT_FOUND;
       return;
     }
-    run_position = end + program_memory[end + 1];
-  } else if (end_positions[index] == 0) {
-    // A device program skips only to an END n it has already read.
-    pending_stop_code = ALARM_MATCHING_END_NOT_FOUND;
-    return;
+  } else {
+    const int32_t end = find_block_target(',', n, here, here);
+    if (end < 0) {
+      // A DNC program still arriving may not have sent its END n yet: the
+      // read-ahead waits at the WHILE block and asks again as text comes in.
+      if (operating_mode == MODE_DNC && dnc_state.load() <= 1) {
+        loop_end_wait = -1;
+        return;
+      }
+      loop_end_wait = 0;
+      pending_stop_code = ALARM_MATCHING_END_NOT_FOUND;
+      return;
+    }
+    next = end + program_memory[end + 1];
   }
-  do_positions[index] = 0;
+  loop_end_wait = 0;
+  if (device) seek_file_program(next);
+  else run_position = next;
+  if (loop_jump_mode >= 1) do_positions[index] = 0;
 }
 
 int32_t read_index_block_word_value() {
@@ -130,4 +155,17 @@ void reset_execution_words() {
   executing_source_flags = 0;
   std::memset(g92_offset_in_effect, 0, sizeof g92_offset_in_effect);
   manual_queue_busy[0] = manual_queue_busy[1] = 0;
+  loop_end_wait = 0;
 }
+
+// The executor works straight from the motion queue's records, which the
+// program reset clears (reset_motion_queue); it has no records of its own to free.
+void mark_executor_records_free() {}
+
+// The executor keeps no modal word of its own: the modal codes are the
+// interpreter's, which the program reset restores.
+void restore_executor_modal_word() {}
+
+// The keypad of this host has no busy lamp and the link keeps no lamp
+// request: it carries only the two beacon lamps (update_keypad_lamps).
+void update_keypad_busy_lamp() {}

@@ -11,6 +11,7 @@
 extern int16_t executing_source_flags;   // source flags of the block the machine executes
 extern int32_t g92_offset_in_effect[10]; // the G92 row as the offset pages last stored it, per axis
 extern int16_t manual_queue_busy[2];     // non-zero while a manual sequence queues blocks
+extern int16_t loop_end_wait;            // -1 while a false WHILE of a DNC program waits for its END to arrive
 
 // --- CNC thread ---
 int16_t can_main_loop_take_key();     // -1 when the main loop may take the waiting key, else 0

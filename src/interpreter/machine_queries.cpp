@@ -144,3 +144,7 @@ void reset_machine_query_words() {
   beep_request = 0;
   beep_tick = 0;
 }
+
+// The built-in programs are ordinary programs in program memory on this host
+// (loaded at the first start); no program is kept in a flash table.
+int32_t flash_program_offset(int16_t) { return -1; }

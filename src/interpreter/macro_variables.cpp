@@ -45,6 +45,7 @@
 #include "pages/operator_pages.h"
 #include "pallet/pallet_changer.h"
 #include "transfer/aux_channel.h"
+#include "transfer/aux_channel.h"
 
 float macro_local_vars[macro_local_levels][macro_local_count];
 int16_t pending_macro_alarm;
@@ -334,6 +335,9 @@ int16_t read_system_variable(int32_t n, float* out) {
   }
   if (in(n, 5021, 5025) || in(n, 5027, 5029)) {
     const int16_t a = int16_t(n - 5021);
+    // A U, V or W disabled on the control runs on the auxiliary axis
+    // controller: its reply of that letter holds the position, unscaled.
+    if (a >= AXIS_U && (axis_switches(a) & SW_DISABLED)) return *out = float(aux_slot_position[1 + a - AXIS_U]), 0;
     return *out = axis_value(a, machine_position(a)), 0;
   }
   if (in(n, 5041, 5045) || in(n, 5061, 5065)) {

@@ -25,6 +25,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/move_feed.h"
+#include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
 
 int16_t last_move_was_feed;
@@ -285,7 +286,7 @@ void queue_return_to_zero(int16_t flag, int16_t mode) {
   const int32_t zc = (common_switch_4() & CS4_G28_TOOL_CHANGE_HEIGHT)
                          ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
   int32_t jx = 0, jy = 0;
-  if (mode == 2) get_jog_offsets(&jx, &jy);
+  if (mode == 2) get_return_origin_xy(&jx, &jy);
   const int32_t axes_mask = board2() ? all_machine_axes : principal_axes;
   auto all_to = [&](const int32_t* v) {
     queue_machine_move(v[AXIS_X], v[AXIS_Y], v[AXIS_Z], v[AXIS_A], v[AXIS_B], 0, v[AXIS_U], v[AXIS_V], v[AXIS_W],

@@ -247,6 +247,10 @@ void run_read_ahead() {
         break;
       case READ_NEXT: {  // In DNC mode: waits until the next block has arrived.
         if (dnc_mode()) {
+          if (loop_end_wait) {
+            perform_loop_jump();
+            if (loop_end_wait) return;
+          }
           int32_t at = run_position;
           if (program_memory[at] == dnc_wrap_mark) at = dnc_ring_start;
           if (at == dnc_write_pos && dnc_state <= 1) return;
@@ -406,6 +410,7 @@ void reset_read_ahead_state() {
   // A first reading of a block-delete block ends with the queue: the next
   // run reads its blocks afresh instead of waiting for a marker that is gone.
   block_delete_pending = 0;
+  loop_end_wait = 0;
 }
 
 void reset_read_ahead_words() {

@@ -30,11 +30,9 @@ int32_t read_index_block_word_value();  // word value of the block at the queue'
 int32_t read_index_block_target(int16_t axis);  // axis target of the block at the read index, axis units
 extern int16_t remote_flags_word;       // bit 0x40: the run continues in a device-file program
 void clear_executor_run_words();        // the executor's run words of a program reset
-// PENDING: the executor's block records 1..119 marked free (-1).
-void mark_executor_records_free();
+void mark_executor_records_free();     // nothing: the executor's records are the motion queue's
 void clear_mcode_sequence_words();      // M-code dispatcher, wait, coolant, conveyor, macro-wait and canned-cycle words
-// PENDING: the executor's modal word := its default copy.
-void restore_executor_modal_word();
+void restore_executor_modal_word();    // nothing: the executor keeps no modal word of its own
 extern int16_t run_state_reset_flag;    // 1 after the servo-on put the run state back
 // The interpreter's run words an execution reset clears (each area that
 // keeps run state of its own clears it from here).
@@ -54,8 +52,7 @@ void init_macro_function_table();       // start-up: the operator routines and t
 void clear_macro_variables();           // every stored common macro variable := 0 (clear memory)
 void clear_execution_areas();           // start-up: motion queue, block line buffer and interpreter areas zeroed
 void raise_wait_marker_count();         // the wait-marker count + 1, at most 100
-// PENDING: the keypad busy lamp blinks while busy_lamp_state is negative; a lamp request older than 250 ticks is dropped.
-void update_keypad_busy_lamp();
+void update_keypad_busy_lamp();        // nothing: this host's keypad has no busy lamp
 // The five program slots of the interpreter: their program numbers, use counters and line lengths.
 inline constexpr int16_t interpreter_program_slot_count = 5;
 inline constexpr int32_t program_slot_free = -3;

@@ -401,6 +401,12 @@ int16_t is_program_cycle_active() {
 }
 
 int16_t set_cycle_start_position() {
+  // DNC runs the ring from its start, the first block received.
+  if (operating_mode == MODE_DNC) {
+    run_position = dnc_ring_start.load();
+    screen_redraw_request = -1;
+    return 0;
+  }
   if (device_program()) return place_device_program();
   if (current_program < 0 || current_program >= program_count) return 0;
   const int32_t start = program_offsets[current_program];

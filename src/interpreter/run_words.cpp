@@ -99,8 +99,8 @@ void request_door_open() {
 // The executor reached the stop: the read-ahead, waiting behind it, goes on reading.
 void program_stop() {
   request_door_open();
+  // The read-ahead waits on at the stop until CYCLE START releases it.
   execution_state.store(EXEC_PROGRAM_STOP);
-  clear_execution_wait_flags();
   beep_at_stop();
   set_beacon_state(BEACON_PROGRAM_STOP);
   reset_nuv_state();
@@ -109,6 +109,7 @@ void program_stop() {
 void program_end_without_rewind() {
   execution_state.store(EXEC_PROGRAM_END_M02);
   beep_at_stop();
+  program_smoothness_active = 0;
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), get_setting(SETTING_MAX_CORNER_ROUNDING));
   set_beacon_state(BEACON_PROGRAM_END);
   reset_nuv_state();
@@ -176,7 +177,6 @@ void macro_stop(const motion_block_rec& r) {
   if (read_block_comment(r.memory_position, comment) > 0) show_message(comment, 0);
   else say(MESSAGE_MACRO_STOP_FOUND);
   execution_state.store(EXEC_PROGRAM_STOP);
-  clear_execution_wait_flags();
   set_beacon_state(BEACON_PROGRAM_STOP);
 }
 
@@ -202,6 +202,8 @@ void apply_smoothing_block(const motion_block_rec& r) {
   else if (r.feed == -2) rounding = get_setting(SETTING_MAX_CORNER_ROUNDING);
   else return;
   set_smoothness(level, rounding);
+  // Until the program ends, setting changes leave the program's choice alone.
+  program_smoothness_active = -1;
 }
 
 void conveyor_block(const motion_block_rec& r, int16_t command) {
@@ -386,6 +388,7 @@ void count_program_end() {
   this_cycle_time = 0;
   // 8.
   execution_state.store(EXEC_PROGRAM_END_M30);
+  program_smoothness_active = 0;
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), get_setting(SETTING_MAX_CORNER_ROUNDING));
   set_beacon_state(BEACON_PROGRAM_END);
   signal_stop_hw();

@@ -21,10 +21,6 @@ extern int16_t position_text_flag; // -1 while the position sub-page display dra
 // One axis's load line at the text cell: its letter, "LOAD" and ": %3u%%".
 void draw_axis_load_line(int16_t column, int16_t row, int16_t axis);
 
-// The jog offsets of X and Y in effect in the manual-jog mode (0 otherwise), axis units.
-void get_jog_offsets(int32_t* x, int32_t* y);
 extern int32_t degrees_per_pocket;     // 360000 / NUMBER OF TOOLS, 0.001 degree (parameters_page.cpp)
 void set_default_macro_labels();       // clear memory: the timers page's labels "MACRO LABEL 1" and "MACRO LABEL 2"
 
-// Puts this area's RAM words back to their values at program start.
-void reset_operator_page_words();

@@ -32,6 +32,7 @@
 #include "interpreter/machine_queries.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
 #include "pages/settings_page.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"

@@ -47,6 +47,11 @@ int16_t program_view_redraw;
 int16_t program_view_pending_key;
 int16_t program_view_program;
 int16_t program_view_edit_focus;
+int16_t program_view_follow;
+// Start-up sets the rows from the screen's text rows; the pane draws from its
+// own window rectangle, so they only record the layout.
+int16_t program_view_first_row;
+int16_t program_view_last_rows[2];
 int32_t view_sequence_number;
 int32_t view_memory_display;
 int32_t view_memory_mode;
@@ -544,4 +549,10 @@ void reset_program_window_words() {
   view_memory_display = -1;
   view_memory_mode = -1;
   view_previous_edit_focus = 0;
+}
+
+void reset_program_view_words() {
+  program_view_follow = 0;
+  program_view_first_row = 0;
+  for (auto& r : program_view_last_rows) r = 0;
 }

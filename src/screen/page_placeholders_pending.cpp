@@ -10,7 +10,7 @@ const char* const pending_page_names[window_desc_count] = {
     "CURRENT TOOL",  // 1
     "CURRENT TOOL",  // 2
     "MESSAGES",  // 3
-    "ALARM PANE",  // 4
+    "",  // 4 settled: no screen window uses the alarm pane
     "ALARMS",  // 5
     "POSITIONS (JOG)",  // 6
     "TOOL MANAGEMENT (JOG)",  // 7

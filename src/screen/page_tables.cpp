@@ -36,12 +36,19 @@
 #include "screen/status_bar.h"
 #include "transfer/device_manager.h"
 
+namespace {
+
+// No screen window uses descriptor 4, so its page is never drawn.
+void draw_unused_alarm_pane(screen_window_rec*) {}
+
+}  // namespace
+
 window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(394, 166), draw_alarm_codes_window, nullptr},  // 0 alarm and active-codes pane
     {pack_window_size(154, 166), draw_current_tool_pane, nullptr},  // 1 current-tool pane, small
     {pack_window_size(216, 188), draw_current_tool_pane, nullptr},  // 2 current-tool pane, large
     {pack_window_size(630, 468), messages_page_draw, messages_page_key},  // 3 MESSAGES page
-    {pack_window_size(394, 166), draw_pending_page, nullptr},  // 4 alarm pane
+    {pack_window_size(394, 166), draw_unused_alarm_pane, nullptr},  // 4 alarm pane
     {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
     {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
     {pack_window_size(278, 188), draw_group_summary_pane, nullptr},  // 7 tool-management pane of JOG mode

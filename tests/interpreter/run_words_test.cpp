@@ -137,10 +137,10 @@ TEST_F(RunWords, OptionalStopStopsOnlyWithTheSwitchOn) {
   }
 }
 
-TEST_F(RunWords, ProgramStopStopsTheExecutorAndReleasesTheReadAhead) {
+TEST_F(RunWords, ProgramStopStopsTheExecutorAndHoldsTheReadAheadForCycleStart) {
   run_and_execute("M00", 'M', RUN_PROGRAM_STOP);
   EXPECT_EQ(execution_state.load(), EXEC_PROGRAM_STOP);
-  EXPECT_EQ(sync_marker_wait.load(), 0);
+  EXPECT_EQ(sync_marker_wait.load(), SYNC_WAIT_FOR_STOP);
 }
 
 TEST_F(RunWords, ProgramEndCountsShiftsTheCycleTimesAndResetsOverrides) {

@@ -11,7 +11,6 @@
 #include "executive/machine_parameters.h"
 
 int16_t smoothness_word;
-// PENDING: set by the program's smoothness command, cleared at its end.
 int16_t program_smoothness_active;
 int32_t smoothness_level;
 int32_t corner_rounding;
