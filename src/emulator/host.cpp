@@ -1,6 +1,7 @@
 // Host globals and the CNC thread's life: start, restart, stop.
 #include "emulator/host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,12 @@ void cnc_main_loop_boundary() {
   note_screen_composed();
   store_script_value();
   load_script_program();
-  if (!background_operation_running()) autosave_memory_images(platform::now_ms());
+  // Real time even on a virtual clock: the saves are for a crash of the
+  // process, which real time measures, and never change what the control does.
+  if (!background_operation_running())
+    autosave_memory_images(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count()));
 }
 
 void cnc_pass_boundary() {

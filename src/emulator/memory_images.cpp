@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,23 +180,28 @@ static uint64_t last_change_ms;    // when the copy last changed
 static uint64_t last_look_ms;
 static std::atomic<bool> autosave_writing;
 static std::atomic<bool> autosave_failed;  // a save failed: the next try is the one at exit
-static std::thread autosave_writer;
 std::atomic<bool> image_autosave_enabled;
 
+// The writer is detached: however the program ends, no thread object is
+// left joinable; finish_image_autosave waits on autosave_writing instead.
 static void start_autosave_writer() {
   unsaved = false;
   autosave_writing.store(true, std::memory_order_release);
-  autosave_writer = std::thread([] {
-    if (!save_images_from(seen_bbu, seen_flash)) autosave_failed.store(true);
-    autosave_writing.store(false, std::memory_order_release);
-  });
+  try {
+    std::thread([] {
+      if (!save_images_from(seen_bbu, seen_flash)) autosave_failed.store(true);
+      autosave_writing.store(false, std::memory_order_release);
+    }).detach();
+  } catch (const std::system_error&) {
+    autosave_writing.store(false, std::memory_order_release);  // tried again at the next look
+    unsaved = true;
+  }
 }
 
 void autosave_memory_images(uint64_t now_ms) {
   if (!image_autosave_enabled.load(std::memory_order_relaxed) || autosave_failed.load()) return;
   if (seen_valid && now_ms - last_look_ms < image_look_interval_ms) return;
   if (autosave_writing.load(std::memory_order_acquire)) return;  // the copy is being written
-  if (autosave_writer.joinable()) autosave_writer.join();
   last_look_ms = now_ms;
   const bool changed = !seen_valid || std::memcmp(seen_bbu, bbu_image, bbu_image_size) != 0 ||
                        std::memcmp(seen_flash, flash_image, flash_used_size) != 0;
@@ -216,7 +223,7 @@ void autosave_memory_images(uint64_t now_ms) {
 }
 
 void finish_image_autosave() {
-  if (autosave_writer.joinable()) autosave_writer.join();
+  while (autosave_writing.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 uint8_t save_memory_images() {
