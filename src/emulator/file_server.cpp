@@ -230,6 +230,7 @@ static bool serve_mailbox_command(uint8_t command);
 void run_file_server() {
   platform::thread_enter_clock();
   make_drive_folders();
+  remove_stale_copy_temps();
   init_file_server(file_device_mailbox);
   // The board answers who it is ('8', 'Y') and that it is alive ('[') from
   // the moment it runs, so the control's version queries at start-up get

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -54,6 +55,15 @@ static std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+bool is_copy_temp_name(const char* name) {
+  if (std::strncmp(name, copy_temp_prefix, sizeof copy_temp_prefix - 1) != 0) return false;
+  const char* tail = name + sizeof copy_temp_prefix - 1;
+  size_t n = 0;
+  for (; tail[n]; ++n)
+    if (!std::isalnum(uint8_t(tail[n]))) return false;
+  return n == copy_temp_letters;
+}
+
 // Creates a temporary file in an opened folder, beside the file named
 // target there (whose permissions it takes); its name goes to temp_name.
 // -1 when it cannot.
@@ -64,13 +74,15 @@ static int create_temp_in(int folder_fd, const std::string& target, char* temp_n
                     : new_file_mode;
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static uint32_t seed = uint32_t(getpid()) * 2654435761u;
+  constexpr size_t prefix = sizeof copy_temp_prefix - 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[16] = ".zelk-";
-    for (int i = 6; i < 12; ++i) {
+    char name[prefix + copy_temp_letters + 1];
+    std::memcpy(name, copy_temp_prefix, prefix);
+    for (size_t i = prefix; i < prefix + copy_temp_letters; ++i) {
       seed = seed * 1103515245u + 12345u + uint32_t(attempt);
       name[i] = letters[(seed >> 16) % (sizeof letters - 1)];
     }
-    name[12] = 0;
+    name[prefix + copy_temp_letters] = 0;
     int fd = openat(folder_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       fchmod(fd, mode);  // whatever the umask
@@ -80,6 +92,51 @@ static int create_temp_in(int folder_fd, const std::string& target, char* temp_n
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// Removes the copy temporaries below an opened folder, walking its folders
+// by descriptor (never through a link), at most depth levels down.
+static int32_t remove_copy_temps_at(int folder, int depth) {
+  int listing = dup(folder);
+  DIR* d = listing < 0 ? nullptr : fdopendir(listing);
+  if (!d) {
+    if (listing >= 0) close(listing);
+    return 0;
+  }
+  int32_t removed = 0;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && is_copy_temp_name(e->d_name)) {
+      if (unlinkat(folder, e->d_name, 0) == 0) ++removed;
+    } else if (S_ISDIR(st.st_mode) && depth > 0) {
+      int sub = openat(folder, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) {
+        removed += remove_copy_temps_at(sub, depth - 1);
+        close(sub);
+      }
+    }
+  }
+  closedir(d);
+  return removed;
+}
+
+int32_t remove_stale_copy_temps() {
+  int32_t removed = 0;
+  for (char letter : {'A', 'C', 'E', 'F'}) {
+    std::string root = drive_root_path(letter);
+    if (root.empty()) continue;
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) continue;
+    int32_t n = remove_copy_temps_at(folder, 16);
+    close(folder);
+    if (n > 0)
+      std::fprintf(stderr, "zelk4win: removed %d unfinished copy file%s in %s\n", int(n), n == 1 ? "" : "s",
+                   root.c_str());
+    removed += n;
+  }
+  return removed;
 }
 
 static bool write_all(int fd, const uint8_t* data, size_t length) {
@@ -604,8 +661,8 @@ static int32_t remove_entry_at(int folder, const char* name) {
   return unlinkat(folder, name, 0) == 0 ? 0 : 1;
 }
 
-// rm: every entry of the folder that matches the name; folders with all
-// they hold.
+// rm: the entry the name names, or every entry of the folder that matches a
+// name with wildcards; folders with all they hold.
 static int32_t remove_command(const std::string& name) {
   std::string base = global_folder();
   if (base.empty()) return 1;
@@ -620,10 +677,23 @@ static int32_t remove_command(const std::string& name) {
     close(folder);
     return 1;
   }
+  // A name without wildcards names one entry: itself when it is there
+  // (a.nc and A.NC are two files), else the first entry in name order that
+  // matches it without regard to case, as every other lookup takes it.
+  const bool pattern = where.last.find_first_of("*?") != std::string::npos;
   std::vector<std::string> matches;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (wildcard_match(where.last.c_str(), e->d_name)) matches.push_back(e->d_name);
+  struct stat st;
+  if (!pattern && fstatat(folder, where.last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    matches.push_back(where.last);
+  } else {
+    while (dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      if (!wildcard_match(where.last.c_str(), e->d_name)) continue;
+      if (pattern || matches.empty())
+        matches.push_back(e->d_name);
+      else if (std::strcmp(e->d_name, matches[0].c_str()) < 0)
+        matches[0] = e->d_name;
+    }
   }
   closedir(d);
   int32_t result = 1;  // nothing matched: the search failed

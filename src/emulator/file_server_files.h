@@ -112,6 +112,17 @@ std::string drive_root_path(char letter);
 // Sets file_server_global_path (printed on the standard output).
 void set_global_path(const char* path);
 
+// --- copy temporaries ---
+// A write or copy goes to a temporary file beside its target, renamed over it
+// when complete. A crash in between leaves that file behind: the next start
+// removes it, and listings never show it.
+inline constexpr char copy_temp_prefix[] = ".zelk-copy-";
+inline constexpr size_t copy_temp_letters = 6;  // letters and digits after the prefix
+bool is_copy_temp_name(const char* name);
+// Removes every copy temporary in the drive folders (and their folders);
+// the count removed, each folder named on standard error.
+int32_t remove_stale_copy_temps();
+
 // --- device and directory (requests '5', 'S', 'o', 'p', 'q') ---
 int16_t change_device_or_dir();
 void select_device(char request);

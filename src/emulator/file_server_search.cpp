@@ -6,8 +6,10 @@
 // that point out of the drive folder are not listed. Wildcards follow the
 // board's DOS rules without regard to case. Runs on the file-server thread.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -92,20 +94,34 @@ static bool entry_before(const found_entry& a, const found_entry& b) {
 
 // Entries of folder matching pattern, sorted by name, without "." and "..";
 // links leading out of the drive are left out. False when the folder cannot
-// be read.
+// be read. The folder is opened through the drive's checked descriptor walk
+// and read through that descriptor, so a folder swapped for a link after the
+// path was resolved is never read: the open fails instead.
 static bool read_folder(const std::string& root, const std::string& folder, const char* pattern,
                         std::vector<found_entry>* out) {
-  DIR* d = opendir(folder.c_str());
-  if (!d) return false;
+  host_path_rec where;
+  where.root = root;
+  where.path = folder;
+  int fd = open_resolved(where, O_RDONLY | O_DIRECTORY, 0);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (!wildcard_match(pattern, e->d_name)) continue;
-    std::string path = folder + "/" + e->d_name;
+    if (is_copy_temp_name(e->d_name) || !wildcard_match(pattern, e->d_name)) continue;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
+      // A link is listed only when where it leads stays in the drive; it is
+      // followed from the opened folder, not from its path.
+      char link_path[64];
+      std::snprintf(link_path, sizeof link_path, "/proc/self/fd/%d/", dirfd(d));
       char target[PATH_MAX];
-      if (!realpath(path.c_str(), target) || !inside_drive(root, target) || stat(path.c_str(), &st) != 0) continue;
+      if (!realpath((link_path + std::string(e->d_name)).c_str(), target) || !inside_drive(root, target) ||
+          fstatat(dirfd(d), e->d_name, &st, 0) != 0)
+        continue;
     }
     out->push_back(found_entry{e->d_name, S_ISDIR(st.st_mode), int64_t(st.st_size), st.st_mtime});
   }

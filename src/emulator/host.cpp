@@ -1,6 +1,7 @@
 // Host globals and the CNC thread's life: start, restart, stop.
 #include "emulator/host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +13,13 @@
 #include "executive/derived_values.h"
 #include "executive/parameters.h"
 #include "executive/settings_access.h"
+#include "executive/key_codes.h"
 #include "executive/stored_tables.h"
+#include "emulator/keys.h"
+#include "emulator/memory_images.h"
+#include "program/editor_menus.h"
+#include "program/editor_search.h"
+#include "transfer/device_manager.h"
 
 std::atomic<int32_t> tick_count;
 std::atomic<uint8_t> restart_requested;
@@ -53,8 +60,62 @@ static void store_script_value() {
   script_store_table.store(0, std::memory_order_release);
 }
 
-void cnc_pass_boundary() {
+// An operation that spans main-loop passes: an editor background pass
+// (REPLACE ALL, renumbering) with its gap open, or a device-manager
+// operation between its steps.
+static bool background_operation_running() {
+  return pass_finish != nullptr || list_operation_state == -1 || list_operation_state == 1 ||
+         list_operation_state == 2;
+}
+
+void end_operation_for_exit() {
+  // An editor background pass ends as a key ends it: its gap is closed and
+  // its marks are taken back.
+  if (!pass_finish) return;
+  if (edit_prompt_handler == run_edit_pass) {
+    end_edit_prompt_handler();
+  } else {
+    const pass_fn finish = pass_finish;
+    pass_finish = nullptr;
+    finish();
+  }
+}
+
+// The exit as an operation sees it: RESET once, then a bounded wait for the
+// operation to end on its own (CNC thread only).
+static bool exit_reset_posted;
+static uint64_t exit_reset_posted_ms;
+
+void reset_exit_words() {
+  exit_reset_posted = false;
+  exit_reset_posted_ms = 0;
+}
+
+void cnc_main_loop_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
+  note_screen_composed();
+  store_script_value();
+  load_script_program();
+  // Real time even on a virtual clock: the saves are for a crash of the
+  // process, which real time measures, and never change what the control does.
+  if (!background_operation_running())
+    autosave_memory_images(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count()));
+}
+
+void cnc_pass_boundary() {
+  if (host_stopping.load(std::memory_order_acquire)) {
+    const uint64_t now = platform::now_ms();
+    if (!exit_reset_posted) {
+      exit_reset_posted = true;
+      exit_reset_posted_ms = now;
+      post_key(KRESET, 0);  // also sets the abort word, as the key does
+    } else if (now - exit_reset_posted_ms > exit_operation_grace_ms) {
+      throw cnc_thread_stop{};
+    }
+    return;
+  }
   note_screen_composed();
   store_script_value();
   load_script_program();

@@ -38,8 +38,21 @@ bool start_cnc_thread();
 // Ends the calling CNC thread for a restart; the memory images stay in memory.
 [[noreturn]] void end_cnc_thread_for_restart();
 // Called by the main loop at each pass boundary: ends the CNC thread when the
-// program is stopping.
+// program is stopping, and saves the memory images a few seconds after they
+// last changed (no operation is half done there).
+void cnc_main_loop_boundary();
+// Called by the waiting loops inside an operation (a transfer, a question, a
+// start-up step). When the program is stopping, the operation is first ended
+// the way RESET ends it (RESET is posted, and the abort word set), so that
+// program memory and its directory are whole before the images are saved;
+// the thread then stops at the main loop's boundary. An operation that does
+// not end within exit_operation_grace_ms is stopped where it waits.
 void cnc_pass_boundary();
+inline constexpr uint64_t exit_operation_grace_ms = 2000;
+// After the CNC thread stopped for the exit: ends an operation that spans
+// main-loop passes the way RESET ends it, before the images are saved.
+void end_operation_for_exit();
+void reset_exit_words();  // a new CNC thread starts with no exit RESET posted
 // Script tooling: a setting or parameter the script asks for, stored by the
 // CNC thread at its next pass boundary (table 0: none waiting).
 inline constexpr int32_t script_store_setting = 1;

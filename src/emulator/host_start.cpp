@@ -71,12 +71,14 @@ static void cnc_thread_main() {
   platform::name_thread("cnc");
   platform::thread_enter_clock();
   reset_control_ram();
+  reset_exit_words();
   try {
     run_control_main_loop();
   } catch (const cnc_thread_restart&) {
     // ended for a restart; the hardware-emulation thread starts a new one
   } catch (const cnc_thread_stop&) {
-    // the program is ending
+    // the program is ending: nothing is left half done for the save
+    end_operation_for_exit();
   }
   platform::thread_leave_clock();
 }
@@ -533,7 +535,8 @@ int host_main(int argc, char** argv) {
     return 3;
   }
   start_signal_thread();
-  if (!data_folder_writable()) {
+  image_autosave_enabled.store(data_folder_writable());
+  if (!image_autosave_enabled.load()) {
     std::string text = "The data folder " + folder_name +
                        " cannot be written: the memory images will not be saved at exit.";
     platform::message_box(text.c_str(), "ZelkWin", platform::box_icon::error);

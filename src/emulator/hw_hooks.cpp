@@ -148,9 +148,10 @@ void format_fixed3(int32_t value, char* out) {
 }
 
 void wait_pause_hw() {
-  // A waiting loop is also where the CNC thread stops when the program ends,
-  // so a send that waits on a silent peer cannot hold up the exit.
-  if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
+  // A waiting loop is also where the exit reaches the CNC thread: the
+  // operation is ended as RESET ends it, and one that waits on a silent peer
+  // is stopped after a bounded time, so it cannot hold up the exit.
+  if (host_stopping.load(std::memory_order_acquire)) cnc_pass_boundary();
   platform::sleep_ms(1);
 }
 

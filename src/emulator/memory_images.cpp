@@ -1,14 +1,21 @@
 // Battery-backed and flash images: their storage, the image files and the
 // flash hooks. Loading runs on the UI thread before the workers start; saving
-// runs at exit after the CNC thread has stopped at a pass boundary.
+// runs at exit after the CNC thread has stopped at a pass boundary, and a few
+// seconds after the images last changed, from a copy the CNC thread takes
+// between main-loop passes and a short-lived writer thread writes.
 #include "emulator/memory_images.h"
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +139,7 @@ static bool save_image_file(const char* name, const uint8_t* data, size_t size) 
 // standard error.
 static bool save_image(const char* name, const uint8_t* data, size_t size, image_file_rec* rec) {
   if (!rec->unreadable) return save_image_file(name, data, size);
+  if (rec->saved_as[0]) return save_image_file(rec->saved_as, data, size);  // the name found by an earlier save
   for (int n = 1; n < 1000; ++n) {
     char other[64];
     std::snprintf(other, sizeof other, "%s.%d", name, n);
@@ -147,11 +155,80 @@ static bool save_image(const char* name, const uint8_t* data, size_t size, image
   return false;
 }
 
-uint8_t save_memory_images() {
+// One writer of the image files at a time: the save at exit and the
+// autosave writer.
+static std::mutex image_save_mutex;
+
+static bool save_images_from(const uint8_t* bbu, const uint8_t* flash) {
+  std::lock_guard<std::mutex> lock(image_save_mutex);
   mkdir("memory", 0777);  // an existing folder is fine
-  bool ok = save_image(bbu_image_file_name(), bbu_image, bbu_image_size, &bbu_image_file);
-  ok = save_image(flash_image_file_name(), flash_image, flash_used_size, &flash_image_file) && ok;
-  return ok ? 1 : 0;
+  bool ok = save_image(bbu_image_file_name(), bbu, bbu_image_size, &bbu_image_file);
+  ok = save_image(flash_image_file_name(), flash, flash_used_size, &flash_image_file) && ok;
+  return ok;
+}
+
+// --- autosave ---
+// The copy of the images as last seen by autosave_memory_images; the writer
+// thread writes from it while autosave_writing is set, and nothing else
+// touches it then.
+static uint8_t seen_bbu[bbu_image_size];
+static uint8_t seen_flash[flash_used_size];
+static bool seen_valid;
+static bool unsaved;               // the copy holds changes not yet written
+static uint64_t first_unsaved_ms;  // when the oldest unwritten change was seen
+static uint64_t last_change_ms;    // when the copy last changed
+static uint64_t last_look_ms;
+static std::atomic<bool> autosave_writing;
+static std::atomic<bool> autosave_failed;  // a save failed: the next try is the one at exit
+std::atomic<bool> image_autosave_enabled;
+
+// The writer is detached: however the program ends, no thread object is
+// left joinable; finish_image_autosave waits on autosave_writing instead.
+static void start_autosave_writer() {
+  unsaved = false;
+  autosave_writing.store(true, std::memory_order_release);
+  try {
+    std::thread([] {
+      if (!save_images_from(seen_bbu, seen_flash)) autosave_failed.store(true);
+      autosave_writing.store(false, std::memory_order_release);
+    }).detach();
+  } catch (const std::system_error&) {
+    autosave_writing.store(false, std::memory_order_release);  // tried again at the next look
+    unsaved = true;
+  }
+}
+
+void autosave_memory_images(uint64_t now_ms) {
+  if (!image_autosave_enabled.load(std::memory_order_relaxed) || autosave_failed.load()) return;
+  if (seen_valid && now_ms - last_look_ms < image_look_interval_ms) return;
+  if (autosave_writing.load(std::memory_order_acquire)) return;  // the copy is being written
+  last_look_ms = now_ms;
+  const bool changed = !seen_valid || std::memcmp(seen_bbu, bbu_image, bbu_image_size) != 0 ||
+                       std::memcmp(seen_flash, flash_image, flash_used_size) != 0;
+  if (changed) {
+    std::memcpy(seen_bbu, bbu_image, bbu_image_size);
+    std::memcpy(seen_flash, flash_image, flash_used_size);
+    // The first look counts as a change too: the start itself may have
+    // written the images (factory values, the built-in programs).
+    if (!unsaved) first_unsaved_ms = now_ms;
+    unsaved = true;
+    last_change_ms = now_ms;
+    seen_valid = true;
+  }
+  // Saved once they have been still for a moment, and in any case at the
+  // latest image_save_longest_ms after the first unsaved change (words that
+  // change all the time, such as run-time counters, never hold still).
+  if (unsaved && (now_ms - last_change_ms >= image_save_quiet_ms || now_ms - first_unsaved_ms >= image_save_longest_ms))
+    start_autosave_writer();
+}
+
+void finish_image_autosave() {
+  while (autosave_writing.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+uint8_t save_memory_images() {
+  finish_image_autosave();
+  return save_images_from(bbu_image, flash_image) ? 1 : 0;
 }
 
 uint32_t get_flash_end() { return flash_used_size; }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <atomic>
 
 #include "config.h"
 
@@ -68,6 +69,19 @@ uint8_t load_memory_images();
 // intact and the failure is reported on standard error). An image whose file
 // was unreadable at start goes to the first free "<name>.N" beside it.
 uint8_t save_memory_images();
+// Autosave, called by the CNC thread between main-loop passes when no
+// operation is half done: at most once per image_look_interval_ms it compares
+// the images with its copy of them; image_save_quiet_ms after the last change
+// (image_save_longest_ms after the first unsaved change at the latest) a
+// writer thread saves the copy as save_memory_images does. So a kill or power
+// cut loses at most the last seconds, as the board's battery keeps them.
+inline constexpr uint64_t image_look_interval_ms = 1000;
+inline constexpr uint64_t image_save_quiet_ms = 2000;
+inline constexpr uint64_t image_save_longest_ms = 10000;
+extern std::atomic<bool> image_autosave_enabled;  // set by the program's start when the data folder is writable
+void autosave_memory_images(uint64_t now_ms);
+// Waits for an autosave writer that is still writing (the save at exit does).
+void finish_image_autosave();
 // Names of the two image files relative to the working directory.
 const char* bbu_image_file_name();
 const char* flash_image_file_name();

@@ -97,7 +97,7 @@ static void service_file_server() {
 }
 
 void run_main_loop_pass() {
-  cnc_pass_boundary();
+  cnc_main_loop_boundary();
   ++main_loop_pass_count;
 
   // 0. the send or receive that SEND or RECV chose on the last pass

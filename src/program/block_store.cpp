@@ -14,6 +14,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "program/edit_cursor.h"
+#include "program/edit_pages.h"
 #include "program/editor_search.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
@@ -334,6 +335,8 @@ int16_t insert_items_at_cursor(int16_t line, int16_t item, int16_t n, char last)
     show_text(MESSAGE_BLOCK_TOO_LONG);
     return -1;
   }
+  // The place and its block lie in the edited program, or nothing is written.
+  if (!edit_write_inside(block, place) || !edit_write_inside(place, place)) return refuse_write_outside();
 
   if (!(operating_mode == MODE_CONV_JOG && conversational_insert())) show_text(MESSAGE_PLEASE_WAIT);
   screen_restart_flag = -1;
@@ -406,6 +409,23 @@ int16_t take_undo(int32_t* offset, uint8_t* buffer, int16_t* removed, int16_t* i
   int16_t saved = e.removed < 0 ? int16_t(-e.removed) : e.removed;
   std::memcpy(buffer, e.saved, size_t(saved));
   return 0;
+}
+
+bool edit_write_inside(int32_t from, int32_t to) {
+  if (tail_program < 0 || tail_program >= program_count) return false;
+  if (operating_mode == MODE_MDI && current_display == DISPLAY_PROGRAM && tail_program != 0) return false;
+  const int32_t start = program_offsets[tail_program];
+  return start >= 0 && from >= start && from <= to && to <= memory_used_end;
+}
+
+int16_t refuse_write_outside() {
+  show_text(MESSAGE_SYSTEM_ERROR);
+  if (operating_mode == MODE_MDI && current_display == DISPLAY_PROGRAM && tail_program != 0)
+    recompute_program_pointers();
+  else
+    keep_edit_position_in_program();
+  screen_restart_flag = -1;
+  return -1;
 }
 
 int16_t set_edit_position(int32_t offset) {

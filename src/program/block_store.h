@@ -88,6 +88,14 @@ int16_t take_undo(int32_t* offset, uint8_t* buffer, int16_t* removed, int16_t* i
 void clear_undo_ring();
 // Places the editor's top line at offset; -1 with alarm 249 for an odd offset.
 int16_t set_edit_position(int32_t offset);
+// True when the bytes from..to (to not included) lie inside the program the
+// editor writes: the program stored last, which on the PROGRAM display of MDI
+// mode must be the MDI program. Every editor write checks its place first.
+bool edit_write_inside(int32_t from, int32_t to);
+// Refuses a write that edit_write_inside did not allow: "SYSTEM ERROR", the
+// input line kept, and the edit position put back into the edited program
+// (in MDI the MDI program is moved to the end again). Returns -1.
+int16_t refuse_write_outside();
 // Empties the MDI program (PROGRAM display, MDI mode).
 void clear_mdi_program();
 

@@ -1,10 +1,10 @@
-// The directory integrity check and rebuild (CNC thread; the pause is a busy
-// wait on tick_count, which the hardware-emulation thread advances).
+// The directory integrity check and rebuild (CNC thread; the pause waits on
+// tick_count, which the hardware-emulation thread advances, sleeping through
+// the host's waiting hook so that it takes a second of the control's clock,
+// virtual or real).
 #include "program/directory_check.h"
 
-#include <chrono>
-#include <thread>
-
+#include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/check_words.h"
@@ -24,7 +24,7 @@ bool check_word_wrong() { return uint16_t(directory_check_word) != uint16_t(~pro
 // One second by the control's tick; the check is confirmed after it.
 void pause_one_second() {
   int32_t start = tick_count.load();
-  while (tick_count.load() - start < ticks_per_second) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (tick_count.load() - start < ticks_per_second) wait_pause_hw();
 }
 
 }  // namespace

@@ -356,6 +356,7 @@ int16_t delete_word(int16_t line, int16_t word) {
   int32_t item, block;
   int16_t size = locate_cursor_item(line, word, &item, &block);
   if (size < 1) return say(data[edit_position] == 0 ? MESSAGE_EMPTY_PROG : MESSAGE_SYSTEM_ERROR);
+  if (!edit_write_inside(block, item + size)) return refuse_write_outside();
   say(MESSAGE_DELETE);
   clear_block_selection();
   screen_restart_flag = -1;
@@ -404,6 +405,7 @@ int16_t alter_word(int16_t line, int16_t word) {
 
   int32_t item, block;
   int16_t size = locate_cursor_item(line, word, &item, &block);
+  if (size > 0 && !edit_write_inside(block, item + size)) return refuse_write_outside();
   if (size > 0 && header_guarded(item, block, line, word)) return say(MESSAGE_GUARDED_CODE);
   if (size > 0 && data[item] == ';' && data[item + 2] == 0) return say(MESSAGE_GUARDED_CODE);
   if (size == n && data[item] != ';') {
@@ -449,6 +451,10 @@ int16_t undo_last_change() {
   uint8_t saved[undo_save_limit];
   int16_t removed, inserted;
   if (take_undo(&at, saved, &removed, &inserted) < 0) return say(MESSAGE_CANT_UNDO);
+  if (!edit_write_inside(at, at + (inserted > 0 ? inserted : 0) + (removed < 0 ? -removed : 0))) {
+    clear_undo_ring();  // its places belong to another program's edit
+    return refuse_write_outside();
+  }
   say(MESSAGE_UNDO);
   clear_block_selection();
   if (inserted > 0) {
@@ -478,6 +484,7 @@ int16_t copy_block_selection() {
   int32_t target = cursor_block_end();
   if (memory_locked()) return say(MESSAGE_MEMORY_LOCKED);
   if (s.begin < target && target < s.end) return say(MESSAGE_CAN_NOT_COPY);
+  if (!edit_write_inside(target, target)) return refuse_write_outside();
   int32_t length = s.end - s.begin;
   if (memory_used_end + length > program_memory_size) return say(MESSAGE_MEMORY_FULL);
   say(MESSAGE_PLEASE_WAIT);
@@ -498,6 +505,7 @@ int16_t move_block_selection() {
   if (target >= s.begin && target <= s.end) return 0;
   if (s.begin == tail_start() && program_memory[s.begin + 2] == 'O') return say(MESSAGE_GUARDED_CODE);
   int32_t old_begin = s.begin, old_end = s.end, length = s.end - s.begin;
+  if (!edit_write_inside(old_begin, old_end)) return refuse_write_outside();
   if (copy_block_selection() < 0) return -1;
   int32_t removed_at = target <= old_begin ? old_end : old_begin;
   if (shift_memory_tail(removed_at, -length, true) < 0) return -1;
@@ -512,6 +520,7 @@ int16_t move_block_selection() {
 int16_t delete_block_selection() {
   block_selection_rec& s = block_selection;
   if (s.begin == tail_start()) return say(MESSAGE_GUARDED_CODE);
+  if (!edit_write_inside(s.begin, s.end)) return refuse_write_outside();
   say(MESSAGE_DELETE);
   int32_t length = s.end - s.begin;
   if (s.begin < edit_position) {

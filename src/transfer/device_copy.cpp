@@ -123,7 +123,10 @@ int32_t find_in_directory(int16_t device, const char* directory) {
   pattern.add(root);
   pattern.add(directory);
   pattern.add("*.*");
-  if (pattern.spoiled) return -1;
+  if (pattern.spoiled) {
+    show_message("PATH IS TOO LONG", 0);
+    return -1;
+  }
   return find_first_with_retry(pattern.text, device);
 }
 
@@ -208,7 +211,10 @@ int16_t load_file(int16_t source, const char* file) {
     pattern.add(name);
     pattern.add("*.*");
   }
-  if (pattern.spoiled) return -1;
+  if (pattern.spoiled) {
+    show_message("PATH IS TOO LONG", 0);
+    return -1;
+  }
   const int32_t found = find_first_with_retry(pattern.text, source);
   if (find_failed(found)) return -1;
   set_typed_name(name);

@@ -91,7 +91,10 @@ int32_t find_text(const char* block, int32_t from, const char* word) {
   return -1;
 }
 
-int32_t whole_blocks(int32_t size) { return (size + 511) / 512 * 512; }
+// In 64 bits: a file server reports a file of 2 GB or more as the largest
+// int32, which rounded up in 32 bits would wrap below zero and pass the fit
+// check.
+int64_t whole_blocks(int32_t size) { return (int64_t(size) + 511) / 512 * 512; }
 
 }  // namespace
 

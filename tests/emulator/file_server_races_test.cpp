@@ -1,7 +1,7 @@
 // The drive-folder jail against another local process racing it: while the
 // server removes a tree or opens a file for writing, a folder on the way is
 // swapped again and again for a link to a folder outside the drive. Nothing
-// outside may change. Also a named pipe in a drive folder: refused at once,
+// outside may change, and no listing shows an outside name. Also a named pipe in a drive folder: refused at once,
 // and the server goes on answering.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +123,32 @@ TEST_P(FileServerRaces, WriteOpensNeverLandOutside) {
   }
   EXPECT_GT(rounds, 3);  // however loaded the machine, the race met several walks
   EXPECT_EQ(snapshot(root / "outside"), outside_before);
+}
+
+TEST_P(FileServerRaces, ListingsNeverShowOutsideNames) {
+  fsys::path folder = root / "harddrive" / "a" / "b";
+  for (int j = 0; j < 4; ++j) write_file(folder / ("in" + std::to_string(j)), "x");
+  int rounds = 0, listed = 0;
+  std::string outside_names;
+  {
+    swapper race(folder, root / "outside");
+    auto end = std::chrono::steady_clock::now() + race_time;
+    while (std::chrono::steady_clock::now() < end) {
+      // find first, then 'B' and find next to the end, as the board walks a folder.
+      int32_t found = find_first_entry("C:\\FILESTOR\\a\\b\\*.*");
+      while (found == 0) {
+        fill_directory_entry();
+        std::string name = file_server_work.entry_name;
+        if (name.rfind("in", 0) == 0) ++listed;
+        else if (name != "..") outside_names += name + " ";
+        found = find_next_entry();
+      }
+      ++rounds;
+    }
+  }
+  EXPECT_GT(rounds, 3);
+  EXPECT_GT(listed, 0);  // the folder itself was listed between the swaps
+  EXPECT_EQ(outside_names, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenAt2AndWalk, FileServerRaces, ::testing::Values(true, false),

@@ -1,6 +1,8 @@
 // The file server through the control's handshake: every command and reply
 // code, block transfers, directory searches and listings, 'K' operations,
 // system commands and the network settings.
+#include <algorithm>
+
 #include "file_server_client.h"
 
 using namespace fs_test;
@@ -320,6 +322,84 @@ TEST_F(FileServer, SearchesListDotEntriesFirstAndNamesSorted) {
   file_op('B');
   EXPECT_EQ(text_at(mbox::entry_size), "<DIR>");
   EXPECT_EQ(file_op('F', 0, 0, "C:\\FILESTOR\\NONE.*"), -1);
+}
+
+TEST_F(FileServer, CaseTwinsAreTwoFilesAndANameWithoutExactMatchTakesOne) {
+  write_file(root / "harddrive" / "a.nc", "small");
+  write_file(root / "harddrive" / "A.NC", "capital");
+  write_file(root / "harddrive" / "b.nc", "b");
+  write_file(root / "harddrive" / "B.Nc", "B");
+  file_op('F', 0, 0, "C:\\FILESTOR\\*.*");
+  struct {
+    const char* command;
+    int32_t result;
+    const char* left;  // the folder afterwards
+  } table[] = {
+      // Exact names: only that file goes.
+      {"rm ./'a.nc'", 0, "A.NC=capital\nB.Nc=B\nb.nc=b\n"},
+      {"rm ./'a.nc'", 0, "B.Nc=B\nb.nc=b\n"},  // no exact match left: its twin by case
+      // Without an exact match, one file: the first in name order.
+      {"rm ./'B.NC'", 0, "b.nc=b\n"},
+      {"rm ./'X.NC'", 1, "b.nc=b\n"},
+  };
+  // The folder's files in name order, with their contents.
+  auto folder = [&] {
+    std::vector<std::string> lines;
+    for (auto& e : fsys::directory_iterator(root / "harddrive"))
+      lines.push_back(e.path().filename().string() + "=" + read_file(e.path()) + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (auto& l : lines) out += l;
+    return out;
+  };
+  for (auto& row : table) {
+    EXPECT_EQ(system_command(row.command), row.result) << row.command;
+    EXPECT_EQ(folder(), row.left) << row.command;
+  }
+  // Copy and rename take the exact twin too.
+  write_file(root / "harddrive" / "B.NC", "big");
+  EXPECT_EQ(system_command("cp /mnt/C/FILESTOR/'b.nc' /mnt/E/"), 0);
+  EXPECT_EQ(read_file(root / "usb" / "b.nc"), "b");
+  EXPECT_EQ(system_command("mv ./'B.NC' ./'C.NC'"), 0);
+  EXPECT_EQ(folder(), "C.NC=big\nb.nc=b\n");
+}
+
+TEST_F(FileServer, CopyTemporariesAreNeverListed) {
+  write_file(root / "harddrive" / "KEEP.NC", "k");
+  write_file(root / "harddrive" / ".zelk-copy-Ab12Cd", "half");
+  EXPECT_EQ(file_op('F', 0, 0, "C:\\FILESTOR\\*.*"), 0);
+  std::vector<std::string> names;
+  do {
+    EXPECT_EQ(file_op('B'), 1);
+    names.push_back(text_at(mbox::text));
+  } while (file_op('N', 0, 0, "C:\\FILESTOR\\*.*") == 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "KEEP.NC"}));
+}
+
+// Copy temporaries that a crash left in the drive folders.
+class FileServerAfterCrash : public FileServerTest {
+  void before_start() override {
+    write_file(root / "harddrive" / ".zelk-copy-Ab12Cd", "half");
+    write_file(root / "harddrive" / "L1" / "L2" / ".zelk-copy-000000", "half");
+    write_file(root / "usb" / ".zelk-copy-zZ9yY8", "half");
+    write_file(root / "harddrive" / ".zelk-copy-notes", "mine");     // not the temporaries' form
+    write_file(root / "harddrive" / ".zelk-copy-Ab12Cd7", "mine");  // one letter too many
+    write_file(root / "harddrive" / "KEEP.NC", "k");
+    fsys::create_directories(root / "outside");
+    write_file(root / "outside" / ".zelk-copy-Ab12Cd", "outside");
+    fsys::create_symlink(root / "outside", root / "harddrive" / "LINK");
+  }
+};
+
+TEST_F(FileServerAfterCrash, RemovesTheTemporariesAtStartAndNothingElse) {
+  EXPECT_EQ(snapshot(root / "usb"), "");
+  std::vector<std::string> left;
+  for (auto& e : fsys::recursive_directory_iterator(root / "harddrive"))
+    if (e.is_regular_file()) left.push_back(fsys::relative(e.path(), root / "harddrive").string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".zelk-copy-Ab12Cd7", ".zelk-copy-notes", "KEEP.NC"}));
+  // Never through a link out of the drive.
+  EXPECT_EQ(read_file(root / "outside" / ".zelk-copy-Ab12Cd"), "outside");
 }
 
 TEST_F(FileServer, AMissingDeviceGivesItsErrorEntryOnce) {

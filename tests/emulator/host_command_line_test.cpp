@@ -1,7 +1,7 @@
 // The program as a user starts it from a shell: --help and wrong command
-// lines, a relative script path, SIGTERM during a scripted run, two starts on
-// one data folder, a data folder that cannot be written, and the clock of a
-// virtual-clock run.
+// lines, a relative script path, SIGTERM during a scripted run, SIGKILL a
+// few seconds after a change, two starts on one data folder, a data folder
+// that cannot be written, and the clock of a virtual-clock run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -124,6 +124,30 @@ TEST_F(HostCommandLine, SigtermEndsAScriptedRunInOrder) {
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(30));
   EXPECT_TRUE(fs::exists(dir.file(std::string("data/memory/") + config_name + "_bbu")));
   EXPECT_TRUE(fs::exists(dir.file(std::string("data/memory/") + config_name + "_flash")));
+}
+
+// A control killed (SIGKILL, as a crash or a power cut ends it) a few
+// seconds after a program was loaded: the images were saved meanwhile, so
+// the next start finds the program.
+TEST_F(HostCommandLine, AKilledControlKeepsWhatWasEnteredSecondsBefore) {
+  fs::create_directories(dir.file("data"));
+  std::ofstream(dir.file("data/kept.txt")) << "%\nO04321 (KEPT)\nG00 X1.\nM30\n%\n";
+  write("data/load.zks", "load-program kept.txt\nwait 30000\nexit\n");
+  pid_t pid = start("--headless --real-clock --script data/load.zks --data-dir data", "load");
+  ASSERT_TRUE(wait_for_holder("data", pid)) << read(dir.file("load.err"));
+  const std::string image = dir.file(std::string("data/memory/") + config_name + "_bbu");
+  for (int i = 0; i < 1000 && !fs::exists(image); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(image)) << read(dir.file("load.err"));
+  // The longest an unsaved change waits, and a margin for the writer.
+  std::this_thread::sleep_for(std::chrono::seconds(12));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  write("data/check.zks",
+        "wait-text \"102\" 600\nwait 20\nkey KPROGF\nwait 20\nkey KWRITE\nwait 20\nexpect-text \"O04321 (KEPT)\"\n"
+        "exit\n");
+  EXPECT_EQ(run("--headless --script data/check.zks --data-dir data", "check"), 0) << read(dir.file("check.err"));
 }
 
 // A second control on a held data folder is refused; the lock goes with its

@@ -5,6 +5,8 @@
 
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
+#include "executive/key_codes.h"
 #include "executive/spindle.h"
 
 TEST(HostHooks, Arithmetic) {
@@ -79,11 +81,27 @@ TEST(HostHooks, ThrottleClearsTheNoTickCounter) {
   EXPECT_EQ(no_tick_pass_count, 0);
 }
 
-// A send that waits on a silent peer must not hold up the program's exit:
-// every waiting loop's pause is a place where the CNC thread stops.
-TEST(HostHooks, WaitingLoopPauseStopsTheCncThreadWhenTheProgramEnds) {
+// When the program ends, a waiting loop's pause first ends its operation
+// as RESET does (RESET posted, the abort word set); a send that waits on a
+// silent peer and never looks at RESET still cannot hold up the exit: the
+// CNC thread stops in the pause once the grace has passed.
+TEST(HostHooks, WaitingLoopPauseEndsTheOperationThenStopsTheCncThread) {
+  clear_key_queue();
+  reset_abort_word.store(0);
+  reset_exit_words();
   host_stopping.store(true);
-  EXPECT_THROW(wait_pause_hw(), cnc_thread_stop);
+  EXPECT_NO_THROW(wait_pause_hw());
+  EXPECT_EQ(pop_key(), KRESET);
+  EXPECT_EQ(reset_abort_word.load(), -1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(
+      for (;;) wait_pause_hw(), cnc_thread_stop);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(exit_operation_grace_ms - 100));
+  EXPECT_LT(waited, std::chrono::milliseconds(exit_operation_grace_ms + 3000));
+  EXPECT_EQ(pop_key(), 0);  // RESET is posted once
   host_stopping.store(false);
+  reset_exit_words();
+  reset_abort_word.store(0);
   EXPECT_NO_THROW(wait_pause_hw());
 }

@@ -20,11 +20,18 @@ TEST(KeyQueue, KeysComeOutInOrder) {
   EXPECT_EQ(pop_key(), 0);
 }
 
+// A wait for a key at the program's end gets RESET, so a question ends as
+// RESET ends it; a loop that keeps waiting is stopped after the grace.
 TEST(KeyQueue, WaitingForAKeyStopsWhenTheProgramEnds) {
   clear_key_queue();
+  reset_exit_words();
   host_stopping.store(true);
-  EXPECT_THROW(wait_key(), cnc_thread_stop);
+  EXPECT_EQ(wait_key(), 151);
+  EXPECT_THROW(
+      for (;;) wait_key(), cnc_thread_stop);
   host_stopping.store(false);
+  reset_exit_words();
+  reset_abort_word.store(0);
 }
 
 TEST(KeyQueue, RestartRequestEndsTheCncThreadAtItsKeyPoll) {

@@ -176,3 +176,47 @@ TEST_F(editor_commands, ConsistencyCheckPostsAlarmForALostCursorLine) {
   EXPECT_TRUE(alarm_posted(ALARM_PROG_DATA_LOST));
   executing_source_flags = 0;
 }
+
+// An edit position left in another program (the context of another edit left
+// behind by a mode or display change) never lets a write land there: each
+// writing key is refused with "SYSTEM ERROR", the typed line is kept, memory
+// is unchanged and sound, and the next WRITE goes into the edited program.
+TEST_F(editor_commands, WritesOutsideTheEditedProgramAreRefused) {
+  struct row {
+    int16_t key;
+    const char* input;
+  };
+  const row rows[] = {
+      {KWRITE, "G04 P1."}, {KINSERT, "(>)"}, {KALTER, "X9."}, {KDELETE, ""},
+  };
+  for (const row& r : rows) {
+    fresh_program_store();
+    ASSERT_EQ(add_program(1000, {"G01 X1. Y2. F10.", "M30"}), 0);
+    // MDI: its program moved to the end and edited there; one typed block in it.
+    operating_mode = MODE_MDI;
+    current_display = DISPLAY_PROGRAM;
+    program_view_kind = 2;
+    recompute_program_pointers();
+    ASSERT_EQ(tail_program, 0);
+    press(KWRITE, "G00 X5.");
+    const bytes before = memory();
+    const int32_t mdi_start = program_offsets[0];
+    // The stale position: offset 0, now the first named program.
+    edit_position = 0;
+    screen_line_offsets[0] = 0;
+    cursor_line = 1;
+    cursor_word = 0;
+    if (r.input[0]) type_input(r.input);
+    press(r.key);
+    EXPECT_EQ(memory(), before) << r.key;
+    EXPECT_NE(message().find("SYSTEM ERROR"), std::string::npos) << r.key;
+    EXPECT_EQ(input_line_length, int16_t(std::strlen(r.input))) << r.key;
+    expect_sound();
+    // The edit position is back in the MDI program: WRITE now lands there.
+    EXPECT_GE(edit_position, mdi_start) << r.key;
+    press(KWRITE, "M01");
+    EXPECT_NE(program_text().find("M01"), std::string::npos) << r.key;
+    EXPECT_EQ(program_offsets[0], mdi_start) << r.key;
+    expect_sound();
+  }
+}

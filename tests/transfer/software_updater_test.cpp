@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,11 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
       {1, -1, 10, -1},
       {0, update_bbu_load_offset, 1000, 0},
       {0, update_bbu_load_offset, 0x30000, -1},  // beyond the battery-backed image
+      // A file of 2 GB or more arrives as the largest int32: its rounding up
+      // must not wrap below zero.
+      {1, 0x20000, INT32_MAX, -1},
+      {1, 0x20000, INT32_MAX - 511, -1},
+      {0, update_bbu_load_offset, INT32_MAX, -1},
   };
   for (const row& r : rows) EXPECT_EQ(binary_fits(r.flash, r.offset, r.size), r.fits) << r.offset << " " << r.size;
   // Through the procedure: a size past the flash end stops before the erase.
@@ -195,6 +201,27 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
 
 // Behind a boot loader with battery-backed memory to spare, 'B' loads into
 // the battery-backed load area, marks LOADED and records image 2.
+TEST_F(HostUpdater, ThreeGigabyteBinaryIsPastMaximumMemoryAndLeavesFlashUntouched) {
+  // The mill fixture's first block, then a hole up to 3 GB (a sparse file).
+  const auto big = root / "harddrive" / "HUGE.BIN";
+  fs_test::write_file(big, fixture("ZELKM.BIN"));
+  std::filesystem::resize_file(big, 3ull << 30);
+  to_file_name();
+  type_text("HUGE.BIN");
+  run_updater_step(KWRITE);
+  ASSERT_EQ(updater_state, updater_flash_model);
+  run_updater_step(-1);
+  ASSERT_EQ(updater_state, updater_flash_load);
+  const std::vector<uint8_t> record = boot_record();
+  const std::vector<uint8_t> flash(flash_image, flash_image + flash_image_size);
+  post_key('X', 0);
+  run_updater_step(-1);
+  EXPECT_EQ(updater_state, updater_start);
+  EXPECT_TRUE(shows("ADDRESS AND FILE IS PAST MAXIMUM MEMORY"));
+  EXPECT_EQ(boot_record(), record);
+  EXPECT_TRUE(std::equal(flash.begin(), flash.end(), flash_image));
+}
+
 TEST_F(HostUpdater, BatteryBackedLoadWritesItsAreaAndRecordsImageTwo) {
   get_boot_info()->boot_loader_flag = 1;
   saved_bbu_end = uint32_t(update_bbu_needed_end);

@@ -312,6 +312,13 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
         return false;
       }
     }
+  } else if (cmd == "expect-no-file") {
+    if (!need(1)) return false;
+    struct stat st;
+    if (lstat(script_file(w[1]).c_str(), &st) == 0) {
+      *error = "file " + w[1] + " exists";
+      return false;
+    }
   } else if (cmd == "stats") {
     if (!need(1)) return false;
     if (cb.write_stats) cb.write_stats(w[1].c_str());

@@ -1,0 +1,5 @@
+%
+O00022 (CAPITAL TWIN)
+G00 X2.
+M30
+%
