@@ -293,8 +293,10 @@ void draw_active_pane(screen_window_rec* rec) {
   if (edit_focus == LEFT_PANE) run_focused_pane_keys(left_pending_key, must_draw, 0);
   else if (must_draw) redraw_lines();
   // The empty right pane lists the programs with the size of the selected
-  // one: a change typed here shows there at once.
-  if (memory_used_end != used_before && right_pane.index < 0) pane_redraw_mask |= 2;
+  // one: a change typed here shows there at once. While a prompt or a menu
+  // of this pane holds the program list, the right pane is left as it is.
+  if (memory_used_end != used_before && right_pane.index < 0 && !edit_prompt_handler && !is_menu_open())
+    pane_redraw_mask |= 2;
   // 6. The help window follows the menus.
   if (is_menu_open() || must_draw || menu_bar_redraw) {
     handle_editor_help_key(left_pending_key, must_draw ? -1 : 0);
