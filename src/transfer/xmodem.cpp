@@ -400,5 +400,6 @@ void reset_xmodem_words() {
   xm_read_b = 0;
   xm_rx_cancelled = 0;
   xm_count_saved = 0;
+  for (uint8_t& b : xm_count_under) b = 0;
   xm_count_x = xm_count_y = xm_count_width = xm_count_height = 0;
 }
