@@ -42,7 +42,10 @@ bool track_modifier(int virtual_key, bool down) {
   switch (virtual_key) {
     case vk_shift: key_modifiers.shift = down ? 2000 : 0; return true;
     case vk_control: key_modifiers.ctrl = down ? 1000 : 0; return true;
-    case vk_alt: key_modifiers.alt = down ? 4000 : 0; return true;
+    case vk_alt:
+      key_modifiers.alt = down ? 4000 : 0;
+      if (!down) key_modifiers.alt_repeat_key = 0;
+      return true;
     default: return false;
   }
 }
@@ -79,16 +82,22 @@ void handle_window_key(platform::key_message message, int virtual_key) {
       post_composite(virtual_key);
       return;
     case key_message::key_up:
+      if (virtual_key == key_modifiers.alt_repeat_key) key_modifiers.alt_repeat_key = 0;
       if (virtual_key == vk_print_screen) save_screen_snapshot(0, 0, 1024, 768);
       return;
     case key_message::sys_key_down:
       if (virtual_key == vk_print_screen && key_modifiers.ctrl == 0) return;
+      // The auto-repeat of a key held with Alt is the same Alt key again: a
+      // held jog key keeps jogging and never types its letter.
+      if (virtual_key == key_modifiers.alt_repeat_key) key_modifiers.alt = 4000;
       post_composite(virtual_key);
+      key_modifiers.alt_repeat_key = key_modifiers.alt != 0 ? virtual_key : 0;
       // Kept: Alt counts for one key only; a lost Alt key-up (the window
       // changed meanwhile) cannot leave it stuck.
       key_modifiers.alt = 0;
       return;
     case key_message::sys_key_up:
+      if (virtual_key == key_modifiers.alt_repeat_key) key_modifiers.alt_repeat_key = 0;
       return;
   }
 }

@@ -26,6 +26,7 @@ struct key_modifiers_rec {
   int32_t ctrl;   // 1000 while Ctrl is held, else 0
   int32_t shift;  // 2000 while Shift is held, else 0
   int32_t alt;    // 4000 while Alt is held, else 0
+  int32_t alt_repeat_key;  // virtual key last posted with Alt while it stays down (0 none)
 };
 extern key_modifiers_rec key_modifiers;
 

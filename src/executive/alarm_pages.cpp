@@ -485,6 +485,8 @@ void draw_alarm_history_view(int16_t key, int16_t left, int16_t top, int16_t rig
       print_text_field(get_label_text(LABEL_HAS_CHANGED), 23, int16_t(left + 18), row, 0, 0);
       format_string(text, "%11ld     ", param_change_old_values[side]);
       print_text_field(text, 12, int16_t(left + 41), row, 0, 0);
+      // The description ends where the date begins, as on every other row.
+      print_text_field("", 3, int16_t(left + 53), row, 0, 0);
     } else if (entry == HISTORY_WEAR_OFFSET_CHANGED && clock_present) {
       print_text_field(get_label_text(LABEL_WEAR_OFS), 9, int16_t(left + 6), row, 0, 0);
       format_string(text, "%3d", offset_change_numbers[side]);

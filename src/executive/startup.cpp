@@ -188,6 +188,10 @@ void startup_first_stage() {
   put_text("                                ");
   enable_glyph_drawing();
   choose_language();  // 9
+  // Labels never written (an image the host has just made or wiped; the
+  // operator cannot store an empty one) read as the memory clear leaves them,
+  // in the language now chosen.
+  if (macro_label_1[0] == 0 && macro_label_2[0] == 0) set_default_macro_labels();
   prepare_engraving_slot();
   draw_version_lines();
   invalidate_help_page();

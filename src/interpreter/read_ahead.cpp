@@ -32,8 +32,9 @@
 #include "interpreter/execution.h"
 #include "interpreter/modal_motion.h"
 #include "interpreter/modal_state.h"
-#include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/nonmodal_dispatch.h"
+#include "interpreter/run_tracking.h"
 #include "interpreter/skip_moves.h"
 #include "interpreter/subprogram_calls.h"
 #include "offsets/offset_tables.h"
@@ -309,7 +310,9 @@ void serve_pending_stop() {
   // 2. The records before the stop go first.
   if (rdyq.load() > 0) return;
   if (special_block_slot >= 0 && executor_step_count.load() > executor_settled_count) {
-    const int16_t code = motion_queue[special_block_slot].code;
+    const motion_block_rec& r = motion_queue[special_block_slot];
+    const int16_t code = r.code;
+    if (code < 0) note_alarm_block(r.memory_position, r.program_index, r.source_flags);
     special_block_slot = -1;
     raise_alarm_block(code);
     return;
@@ -347,7 +350,12 @@ void serve_pending_stop() {
     return;
   }
   // 7. An alarm found while reading (a negative one was queued as its record).
-  if (pending_stop_code > 0) post_alarm(stop_code_alarm(pending_stop_code));
+  // The run stops at the block the read-ahead refused, and the view shows it.
+  if (pending_stop_code > 0) {
+    note_alarm_block(block_start_position, block_program_index, block_source_flags);
+    post_alarm(stop_code_alarm(pending_stop_code));
+    track_run_position(3);
+  }
 }
 
 int16_t count_unsettled_axes() {

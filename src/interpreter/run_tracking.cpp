@@ -58,6 +58,9 @@ int32_t last_serial;
 int16_t program_end_seen, program_stop_seen;
 int16_t return_to_top_request;
 int16_t alarm_stop_mark;
+int32_t alarm_block_position = -1;
+int16_t alarm_block_program_index;
+int16_t alarm_block_source_flags;
 int16_t hold_to_run_armed;
 int32_t handle_run_count;
 
@@ -152,14 +155,22 @@ void retire_done_record() {
   motion_queue_sent_count.fetch_sub(1);
 }
 
+// After an alarm stop: the block in alarm when one was noted, else the
+// block the controller held.
+void take_alarm_position() {
+  if (alarm_block_position >= 0) {
+    take_position(alarm_block_position, alarm_block_program_index, alarm_block_source_flags);
+    return;
+  }
+  take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
+                executing_identity.source_flags.load());
+}
+
 // Step 4 of op 0: where the position comes from.
 void choose_position() {
   if (!cycle_running) {
     if (alarm_stop_mark) {
-      const int16_t special = -1;  // the special block is taken by the read-ahead when it raises it
-      (void)special;
-      take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
-                    executing_identity.source_flags.load());
+      take_alarm_position();
     } else if (execution_state.load() == EXEC_ALARM_STOP) {
       take_position(last_block_position, run_program_index, block_source_flags);
     } else {
@@ -242,6 +253,7 @@ void track_op1() {
   const bool device = device_program();
   const int32_t position = device ? device_run_offset() : run_position;
   alarm_stop_mark = 0;
+  alarm_block_position = -1;
   motion_queue_sent_count.store(0);
   shown_position = -1;
   shown_program_index = -1;
@@ -293,8 +305,7 @@ void track_run_position(int16_t op) {
     case 2: show_tracked_position(); break;
     case 3:
       alarm_stop_mark = -1;
-      take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
-                    executing_identity.source_flags.load());
+      take_alarm_position();
       show_tracked_position();
       break;
     default: break;
@@ -487,6 +498,12 @@ int32_t device_offset_of(int16_t index, int32_t position) {
   return offset;
 }
 
+void note_alarm_block(int32_t position, int16_t program_index, int16_t source_flags) {
+  alarm_block_position = position;
+  alarm_block_program_index = program_index;
+  alarm_block_source_flags = source_flags;
+}
+
 void set_run_position(int32_t program_index, int32_t position) {
   if (program_index >= 0) tracked_program_index = int16_t(program_index);
   if (position >= 0) tracked_position = position;
@@ -518,6 +535,9 @@ void reset_run_tracking_words() {
   program_stop_seen = 0;
   return_to_top_request = 0;
   alarm_stop_mark = 0;
+  alarm_block_position = -1;
+  alarm_block_program_index = 0;
+  alarm_block_source_flags = 0;
   hold_to_run_armed = 0;
   handle_run_count = 0;
 }

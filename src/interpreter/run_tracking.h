@@ -36,6 +36,9 @@ extern int32_t last_serial;
 extern int16_t program_end_seen, program_stop_seen;
 extern int16_t return_to_top_request;
 extern int16_t alarm_stop_mark;
+extern int32_t alarm_block_position;    // the block whose alarm stopped the run, -1 none
+extern int16_t alarm_block_program_index;
+extern int16_t alarm_block_source_flags;
 extern int16_t hold_to_run_armed;
 extern int32_t handle_run_count;
 
@@ -58,6 +61,10 @@ int16_t was_program_end_seen();
 int16_t was_program_stop_seen();
 void clear_program_end_flags();
 int32_t device_offset_of(int16_t index, int32_t position);
+// The block whose alarm is about to stop the run (an alarm record the
+// executor reached, or a block the read-ahead refused): the view shows it
+// after the stop instead of the last identity the controller held.
+void note_alarm_block(int32_t position, int16_t program_index, int16_t source_flags);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_run_tracking_words();

@@ -24,6 +24,9 @@ int32_t get_commanded_spindle_rpm();
 // The speed to show: the measured speed with RIGID TAPPING or the digital
 // drive, else the commanded speed while a spindle output is on, else 0.
 int32_t get_shown_spindle_rpm();
+// A feed as the F word the operator reads: "F30.0000" in inch, "F30.000" in
+// metric, from a value in 0.0001 of the unit (buffer >= 24 bytes).
+void format_feed_value(char* buffer, int32_t value);
 // The F word of the executing block (kind 1) or that F after the applied feed
 // override (kind 2), as program text with its letter, into buffer (>= 24 bytes).
 void format_feed_word(char* buffer, int16_t kind);

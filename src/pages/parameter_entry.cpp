@@ -173,6 +173,11 @@ int16_t write_bit(int16_t slot, int16_t number, int16_t axis, int16_t bit) {
 
 bool b_axis_follows_tt() {
   int16_t t = tool_changer_type();
+  // Sound form: a B axis that 5TH AXIS ENABLE makes a rotary table (model 1
+  // and the other five-axis models with these changers) drives that table,
+  // not the changer, so its parameters are its own and are never overwritten
+  // with the changer's.
+  if (get_setting(SETTING_5TH_AXIS) != 0) return false;
   return (t == 3 || t == 6 || t == 7 || t == 10) && !second_board_present.load(std::memory_order_relaxed);
 }
 

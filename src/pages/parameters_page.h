@@ -66,7 +66,8 @@ int16_t find_parameter_in_group(parameter_group_rec* group_rec, int16_t number, 
 void draw_parameter_row(int16_t col, int16_t row, int16_t slot, int16_t highlight, int16_t axis, int16_t number);
 
 // --- entry (parameter_entry.cpp) ---
-// -1 with tool-changer types 3, 6, 7, 10 and no second board: the B axis follows TT.
+// True with tool-changer types 3, 6, 7, 10, no second board and no rotary
+// table on B (5TH AXIS ENABLE 0): the B axis then follows TT.
 bool b_axis_follows_tt();
 // KWRITE on a list or bit line: every refusal shows its message; -1 when refused.
 int16_t write_parameter_entry();

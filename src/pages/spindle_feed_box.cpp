@@ -115,7 +115,7 @@ int32_t actual_feed() { return int32_t(std::trunc(double(word_value('F')) * appl
 
 void format_feed_field(char* out, int32_t value) {
   char text[32];
-  format_address_value(text, value, 'F' + 64, -1);
+  format_feed_value(text, value);
   std::memset(out, ' ', 9);
   out[9] = 0;
   const size_t n = std::strlen(text);

@@ -4,6 +4,7 @@
 // bars with the two load windows that no page row places. Runs on the CNC
 // thread; owns nothing in battery-backed memory.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,8 @@
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/operator_actions.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "executive/spindle.h"
 #include "executive/switch_bits.h"
 #include "executive/units.h"
@@ -36,7 +39,6 @@ constexpr int16_t LABEL_LOAD = 60;                          // "LOAD"
 constexpr int16_t LABEL_READOUT_ACT = is_mill ? 221 : 215;  // "ACT "
 constexpr int16_t LABEL_READOUT_CMD = is_mill ? 243 : 237;  // "CMD "
 constexpr int16_t LABEL_READOUT_PGM = is_mill ? 246 : 240;  // "PGM "
-constexpr int16_t F_WORD = 'F' + 64;                        // stored code of an F word
 constexpr int16_t tool_changer_alt_letters_type = 3;
 
 int32_t last_readout_value;  // what the feed and speed lines computed last
@@ -100,11 +102,24 @@ int32_t get_shown_spindle_rpm() {
   return spindle_output_on() ? get_commanded_spindle_rpm() : 0;
 }
 
+void format_feed_value(char* buffer, int32_t value) {
+  // The shown words hold a feed in 0.0001 of the unit in inch and in metric
+  // alike; metric prints three of those decimals, inch four.
+  const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+  const int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
+  const long whole = long(magnitude / 10000);
+  const long fraction = long(magnitude % 10000);
+  if (metric)
+    std::snprintf(buffer, 24, "F%s%ld.%03ld", value < 0 ? "-" : "", whole, fraction / 10);
+  else
+    std::snprintf(buffer, 24, "F%s%ld.%04ld", value < 0 ? "-" : "", whole, fraction);
+}
+
 void format_feed_word(char* buffer, int16_t kind) {
   int32_t f = block_word('F');
   if (kind == 2) f = int32_t(std::trunc(double(f) * applied_feed_override / 100.0));
   last_readout_value = f;
-  format_address_value(buffer, f, F_WORD, -1);
+  format_feed_value(buffer, f);
 }
 
 float get_spindle_power_kw() {

@@ -439,6 +439,12 @@ int16_t set_edit_position(int32_t offset) {
     int16_t k = 0;
     while (k < screen_line_count - 1 && screen_line_offsets[k] < offset) ++k;
     cursor_line = k;
+    // The cursor line counts from the first block drawn, which during a run
+    // lay up to 3 blocks before the top; the next drawing starts there too.
+    if (edit_position != screen_line_offsets[0]) {
+      edit_position = screen_line_offsets[0];
+      screen_restart_flag = -1;
+    }
     return 0;
   }
   edit_position = offset;

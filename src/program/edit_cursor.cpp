@@ -612,6 +612,24 @@ int16_t place_cursor_at(int32_t pos) {
     if (previous == top) break;
     top = previous;
   }
+  // When the program ends inside the window, earlier blocks fill the rows
+  // that would stay empty below its end.
+  const int16_t rows = window_rows();
+  int16_t used = 0;
+  for (int32_t at = top; used <= rows;) {
+    used = int16_t(used + decoded_rows(at, scratch_line));
+    if (!has_next_block(at)) break;
+    at = step_block(at, 1);
+  }
+  while (used < rows) {
+    int32_t previous = step_block(top, -1);
+    if (previous == top) break;
+    const int16_t need = decoded_rows(previous, scratch_line);
+    if (used + need > rows) break;
+    used = int16_t(used + need);
+    top = previous;
+    ++line;
+  }
   set_top(top);
   screen_restart_flag = -1;
   cursor_line = line;

@@ -228,6 +228,20 @@ int16_t get_edit_simulation_flag(int16_t clear) {
 
 // --- the left pane ---
 
+namespace {
+
+// "ACTIVE PROGRAM - O01234", and the simulation hint while the pane has the keys.
+void format_active_pane_title(char (&title)[window_title_size], bool focused) {
+  format_string(title, "%s - O%05d       ", active_program_title, valid_index(tail_program) ? program_numbers[tail_program] : 0);
+  if (focused) {
+    std::strcat(title, "(");
+    std::strcat(title, simulate_hint);
+    std::strcat(title, ")");
+  }
+}
+
+}  // namespace
+
 void draw_active_pane(screen_window_rec* rec) {
   const bool focused = edit_focus == LEFT_PANE;
   // 1. The edit display was left: a waiting prompt ends.
@@ -245,12 +259,7 @@ void draw_active_pane(screen_window_rec* rec) {
     left_pane.index = tail_program;
     left_pane.number = valid_index(tail_program) ? program_numbers[tail_program] : -1;
     char title[window_title_size];
-    format_string(title, "%s - O%05d       ", active_program_title, valid_index(tail_program) ? program_numbers[tail_program] : 0);
-    if (focused) {
-      std::strcat(title, "(");
-      std::strcat(title, simulate_hint);
-      std::strcat(title, ")");
-    }
+    format_active_pane_title(title, focused);
     if (edit_simulation_flag) {
       // Back from the simulation: the left pane takes the keys.
       edit_focus = LEFT_PANE;
@@ -266,6 +275,12 @@ void draw_active_pane(screen_window_rec* rec) {
     open_editor_help(0);
     close_editor_help();
     if (edit_focus == LEFT_PANE) keep_edit_position_in_program();
+  } else if (rec->window.created) {
+    // The edited program changed under the pane (a duplicate, a receive of
+    // the active program, a new selection): the title names it at once.
+    char title[window_title_size];
+    format_active_pane_title(title, focused);
+    if (std::strcmp(title, rec->window.title) != 0) set_window_title(&rec->window, title, 1);
   }
   // 3-4. Colours; a requested redraw of the lines.
   set_text_colours(edit_focus == LEFT_PANE);
@@ -274,8 +289,14 @@ void draw_active_pane(screen_window_rec* rec) {
     pane_redraw_mask &= ~1;
   }
   // 5. Keys.
+  const int32_t used_before = memory_used_end;
   if (edit_focus == LEFT_PANE) run_focused_pane_keys(left_pending_key, must_draw, 0);
   else if (must_draw) redraw_lines();
+  // The empty right pane lists the programs with the size of the selected
+  // one: a change typed here shows there at once. While a prompt or a menu
+  // of this pane holds the program list, the right pane is left as it is.
+  if (memory_used_end != used_before && right_pane.index < 0 && !edit_prompt_handler && !is_menu_open())
+    pane_redraw_mask |= 2;
   // 6. The help window follows the menus.
   if (is_menu_open() || must_draw || menu_bar_redraw) {
     handle_editor_help_key(left_pending_key, must_draw ? -1 : 0);

@@ -10,6 +10,7 @@
 
 #include "executive/alarms.h"
 #include "executive/check_words.h"
+#include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
@@ -20,6 +21,8 @@
 #include "executive/devices/keypad_link.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/execution.h"
+#include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
 #include "program/block_store.h"
 #include "program/directory.h"
 #include "program/edit_cursor.h"
@@ -265,6 +268,10 @@ void recompute_program_pointers() {
   cursor_char = 0;
   clear_undo_ring();
   screen_restart_flag = -1;
+  // With no cycle under way the run position is the program now selected, so
+  // the program view names and shows it at once (a stopped run keeps its own).
+  if (cycle_running == 0 && operating_mode != MODE_DNC && is_program_cycle_active() == 0)
+    set_run_position(tail_program, tail_start_now);
 }
 
 // --- the dispatcher ---

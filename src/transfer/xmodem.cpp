@@ -45,6 +45,9 @@ int16_t xm_read_a;
 int16_t xm_read_b;
 int16_t xm_rx_cancelled;
 int16_t xm_rx_heard;
+uint8_t xm_count_under[xm_count_under_size];
+int16_t xm_count_saved;
+int16_t xm_count_x, xm_count_y, xm_count_width, xm_count_height;
 
 namespace {
 
@@ -247,6 +250,7 @@ int16_t xmodem_send(int16_t op) {
     return 0;
   }
   if (op < 0) {
+    clear_xmodem_block_count();
     send_cancel_if_heard(xm_tx_heard);
     set_serial_raw_mode_hw(0);
     return 0;
@@ -268,6 +272,7 @@ int16_t xmodem_send(int16_t op) {
     if (xm_tx_state == 2 && b == XMODEM_ACK) {
       xm_tx_retries = 0;
       if (xm_tx_last) {
+        clear_xmodem_block_count();
         if (send_protocol_byte(XMODEM_EOT)) return -1;
         // Sound form: the line leaves raw mode at every end of a send.
         set_serial_raw_mode_hw(0);
@@ -300,6 +305,7 @@ int16_t xmodem_send(int16_t op) {
     return 1;
   }
   if (xm_tx_length == 0) {
+    clear_xmodem_block_count();
     if (send_protocol_byte(XMODEM_EOT)) return -1;
     set_serial_raw_mode_hw(0);
     return 0;
@@ -349,6 +355,7 @@ int16_t xmodem_receive(int16_t op) {
   }
   if (op == -2 && xm_rx_packets > 0) finish_receive();
   if (op < 0) {
+    clear_xmodem_block_count();
     if (xm_rx_state != 255) send_cancel_if_heard(xm_rx_heard);
     set_serial_raw_mode_hw(0);
     transfer_status_word.fetch_or(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
@@ -409,8 +416,40 @@ void show_xmodem_block_count(int32_t n) {
   if (operating_mode == MODE_DNC) return;
   char text[16];
   format_xmodem_block_count(n, text, sizeof text);
-  goto_text_cell(10, int16_t(get_screen_metric(4) - 2));
+  const int16_t row = int16_t(get_screen_metric(4) - 2);
+  if (!xm_count_saved) {
+    // What lies under the counter (the message window's edge and the
+    // screen between the windows) is kept for the transfer's end.
+    const int16_t columns = get_screen_metric(3), rows = get_screen_metric(4);
+    xm_count_width = int16_t(columns > 0 ? get_screen_metric(1) / columns * 5 : 0);
+    xm_count_height = int16_t(rows > 0 ? get_screen_metric(2) / rows : 0);
+    xm_count_x = int16_t(columns > 0 ? get_screen_metric(1) / columns * 10 : 0);
+    xm_count_y = int16_t(rows > 0 ? xm_count_height * row : 0);
+    if (xm_count_width * xm_count_height <= xm_count_under_size) {
+      for (int16_t y = 0; y < xm_count_height; ++y)
+        for (int16_t x = 0; x < xm_count_width; ++x)
+          xm_count_under[y * xm_count_width + x] = get_pixel(int16_t(xm_count_x + x), int16_t(xm_count_y + y));
+      xm_count_saved = 1;
+    }
+  }
+  goto_text_cell(10, row);
   put_text(text);
+}
+
+void clear_xmodem_block_count() {
+  if (!xm_count_saved) return;
+  xm_count_saved = 0;
+  // Blanks take the count off the screen's text, then the pixels under it
+  // come back.
+  goto_text_cell(10, int16_t(get_screen_metric(4) - 2));
+  put_text("     ");
+  const uint8_t before = get_foreground();
+  for (int16_t y = 0; y < xm_count_height; ++y)
+    for (int16_t x = 0; x < xm_count_width; ++x) {
+      set_foreground(xm_count_under[y * xm_count_width + x]);
+      set_pixel(int16_t(xm_count_x + x), int16_t(xm_count_y + y));
+    }
+  set_foreground(before);
 }
 
 void reset_xmodem_words() {
@@ -441,4 +480,7 @@ void reset_xmodem_words() {
   xm_read_b = 0;
   xm_rx_cancelled = 0;
   xm_rx_heard = 0;
+  xm_count_saved = 0;
+  for (uint8_t& b : xm_count_under) b = 0;
+  xm_count_x = xm_count_y = xm_count_width = xm_count_height = 0;
 }

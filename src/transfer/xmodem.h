@@ -86,8 +86,18 @@ uint8_t serial_rx_byte();    // the next character
 
 // Writes the packet count at column 10 of the second-last text row (not in DNC).
 void show_xmodem_block_count(int32_t n);
+// At the transfer's end: the screen under the count as it was before the
+// count's first drawing (nothing when no count was shown).
+void clear_xmodem_block_count();
 // The count as shown: "%5ld", values above 99999 less 99999.
 void format_xmodem_block_count(int32_t n, char* out, int size);
+
+// The screen under the block count, kept while a transfer shows it: five
+// cells of at most 16 x 24 pixels.
+inline constexpr int16_t xm_count_under_size = 5 * 16 * 24;
+extern uint8_t xm_count_under[xm_count_under_size];
+extern int16_t xm_count_saved;  // 1 while xm_count_under holds what the count covers
+extern int16_t xm_count_x, xm_count_y, xm_count_width, xm_count_height;  // its pixel rectangle
 
 // Puts this area's RAM words back to their values at program start.
 void reset_xmodem_words();

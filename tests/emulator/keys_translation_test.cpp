@@ -156,11 +156,32 @@ TEST_F(KeyTranslation, PrintScreenPostsNothingAndSnapshotsOnKeyUp) {
   EXPECT_EQ(std::filesystem::file_size("snapshots/SNAP0000.bmp"), 787510u);
 }
 
-TEST_F(KeyTranslation, AltCountsForOneKey) {
+// Alt counts for one key: a second key pressed while Alt is still held is
+// the plain key. The auto-repeat of the held Alt key itself stays that key
+// (Alt+D held jogs X- and never types DDDD), until the key is let go.
+TEST_F(KeyTranslation, AltCountsForOneKeyAndItsRepeats) {
+  handle_window_key(key_message::sys_key_down, vk_alt);
+  handle_window_key(key_message::sys_key_down, 'D');
+  handle_window_key(key_message::sys_key_down, 'D');
+  handle_window_key(key_message::sys_key_down, 'D');
+  handle_window_key(key_message::sys_key_up, 'D');
+  handle_window_key(key_message::sys_key_down, 'D');
+  EXPECT_EQ(drain(), (std::vector<int16_t>{137, 137, 137, 'D'}));
+  handle_window_key(key_message::sys_key_up, 'D');
+  handle_window_key(key_message::sys_key_up, vk_alt);
   handle_window_key(key_message::sys_key_down, vk_alt);
   handle_window_key(key_message::sys_key_down, 'Z');
-  handle_window_key(key_message::sys_key_down, 'Z');
-  EXPECT_EQ(drain(), (std::vector<int16_t>{138, 'Z'}));
+  handle_window_key(key_message::sys_key_down, 'X');
+  EXPECT_EQ(drain(), (std::vector<int16_t>{138, 'X'}));
+  // Alt let go while D is held: its repeats are the plain key.
+  handle_window_key(key_message::sys_key_up, 'X');
+  handle_window_key(key_message::sys_key_up, 'Z');
+  handle_window_key(key_message::sys_key_up, vk_alt);
+  handle_window_key(key_message::sys_key_down, vk_alt);
+  handle_window_key(key_message::sys_key_down, 'D');
+  handle_window_key(key_message::sys_key_up, vk_alt);
+  handle_window_key(key_message::key_down, 'D');
+  EXPECT_EQ(drain(), (std::vector<int16_t>{137, 'D'}));
 }
 
 TEST_F(KeyTranslation, ModifierKeysPostNothingWhateverTheMessage) {

@@ -193,16 +193,34 @@ TEST_F(MachineStatePanes, ShownRpmFollowsTheSpeedSource) {
   }
 }
 
-TEST_F(MachineStatePanes, FeedWordKindTwoAppliesTheFeedOverrideTruncated) {
-  word('F') = 12345;
-  applied_feed_override = 50;
-  char got[32], want[32];
-  format_feed_word(got, 1);
-  format_address_value(want, 12345, 'F' + 64, -1);
-  EXPECT_STREQ(got, want);
-  format_feed_word(got, 2);
-  format_address_value(want, 6172, 'F' + 64, -1);
-  EXPECT_STREQ(got, want);
+// A programmed F30. is shown as the operator wrote it, never as the stored
+// 300000; kind 2 applies the feed override, truncated. The shown words hold
+// 0.0001 of the unit in metric too.
+TEST_F(MachineStatePanes, FeedWordsReadAsProgramFeeds) {
+  struct row {
+    int32_t f;
+    int16_t override_pct;
+    int32_t dimensioning;  // setting 9: 0 inch, 1 metric
+    const char* pgm;
+    const char* act;
+  } rows[] = {
+      {300000, 100, 0, "F30.0000", "F30.0000"},
+      {12345, 50, 0, "F1.2345", "F0.6172"},
+      {300000, 100, 1, "F30.000", "F30.000"},
+      {12345, 50, 1, "F1.234", "F0.617"},
+      {0, 100, 0, "F0.0000", "F0.0000"},
+  };
+  for (const row& r : rows) {
+    word('F') = r.f;
+    applied_feed_override = r.override_pct;
+    set_setting(SETTING_DIMENSIONING, r.dimensioning);
+    char got[32];
+    format_feed_word(got, 1);
+    EXPECT_STREQ(got, r.pgm) << r.f;
+    format_feed_word(got, 2);
+    EXPECT_STREQ(got, r.act) << r.f;
+  }
+  set_setting(SETTING_DIMENSIONING, 0);
 }
 
 TEST_F(MachineStatePanes, PowerBelowBaseSpeedScalesWithTheSpeed) {

@@ -325,6 +325,32 @@ TEST_F(parameters_page_test, BAxisFollowsTtWithoutSecondBoard) {
   EXPECT_EQ(get_parameter(b_gain), 44);
 }
 
+// Model 1 (changer type 6, no second board) carries a rotary table on B
+// (5TH AXIS ENABLE 23): the table's column stays B's own, so a write on any
+// line, even of a value to itself, leaves B enabled and shown.
+TEST_F(parameters_page_test, RotaryTableOnBKeepsItsOwnParameters) {
+  if (!is_mill) GTEST_SKIP() << "MILL numbers: the LATHE axis tabs are laid out over its own twelve columns";
+  set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 6);
+  set_setting(SETTING_5TH_AXIS, 23);
+  const int16_t b_switches = b_parameter_column;
+  const int16_t tt_switches = tt_parameter_column;
+  const int16_t b_gain = int16_t(1 * parameter_axis_count + b_parameter_column);
+  const int16_t tt_gain = int16_t(1 * parameter_axis_count + tt_parameter_column);
+  set_parameter(b_switches, 0x2029303);
+  set_parameter(tt_switches, 0x103 | SW_DISABLED);
+  set_parameter(tt_gain, 30);
+  set_parameter(b_gain, 10);
+  go_to(59);  // MAX FEED (INCH/MIN), written to its own value
+  write(std::to_string(get_parameter_by_number(59)).c_str());
+  EXPECT_EQ(get_parameter(b_switches), 0x2029303);
+  EXPECT_FALSE(axis_disabled(4));
+  go_to(parameter_numbers[size_t(b_gain)]);
+  EXPECT_EQ(get_parameter(b_gain), 10);
+  write("44");
+  EXPECT_EQ(get_parameter(b_gain), 44);
+  set_setting(SETTING_5TH_AXIS, 0);
+}
+
 TEST_F(parameters_page_test, ResetDisablesUnconfiguredRotaryAxes) {
   struct row {
     int32_t setting30, setting78, pallet_axis, changer;

@@ -134,16 +134,19 @@ TEST_F(edit_cursor, OddOffsetPostsAlarmAndLeavesTheCursor) {
   EXPECT_EQ(state(), before);
 }
 
+// Five blocks below the top, unless the program ends inside the window: then
+// earlier blocks fill the rows down to the program's last block.
 TEST_F(edit_cursor, PlacingTheCursorOffTheScreenScrollsItFiveBelowTheTop) {
   struct row {
-    int16_t rows;  // of the window
-    int16_t line;  // where block 40 shows
+    int16_t rows;    // of the window
+    int16_t blocks;  // of the program after its header
+    int16_t line;    // where block 40 shows
   };
-  const row rows[] = {{31, 5}, {4, 3}};
+  const row rows[] = {{31, 100, 5}, {31, 50, 20}, {4, 50, 3}};
   for (const row& r : rows) {
     fresh_program_store();
     ASSERT_EQ(add_program(1000, {}), 0);
-    for (int i = 1; i <= 50; ++i) ASSERT_EQ(add_program_line("M" + std::to_string(i)), 0);
+    for (int i = 1; i <= r.blocks; ++i) ASSERT_EQ(add_program_line("M" + std::to_string(i)), 0);
     edit(1000);
     last_text_row = int16_t(first_text_row + r.rows);
     handle_edit_key(KRESET, 0, 0);

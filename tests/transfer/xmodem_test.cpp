@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,11 @@
 #include "emulator/keys.h"
 #include "program/tokenizer.h"
 #include "serial_fixture.h"
+#include "emulator/memory_images.h"
+#include "emulator/resources.h"
+#include "screen/fonts.h"
+#include "screen/frame_buffer_driver.h"
+#include "screen/graphics_driver.h"
 #include "transfer/rs232.h"
 #include "transfer/transfer_frame.h"
 #include "transfer/xmodem.h"
@@ -176,6 +182,44 @@ TEST_F(xmodem, BlockCountWrapsAbove99999) {
     format_xmodem_block_count(r.n, out, sizeof out);
     EXPECT_STREQ(out, r.shown) << r.n;
   }
+}
+
+// The block count is drawn over the message window's edge; the transfer's
+// end puts back every pixel it covered, so no box of its cells stays.
+TEST_F(xmodem, BlockCountLeavesTheScreenAsItWasWhenTheTransferEnds) {
+  std::memset(font_area, 0, 64 * 1024);
+  load_fonts_from("fonts-none");
+  install_fonts();
+  select_startup_fonts();
+  init_graphics(1);
+  enable_glyph_drawing();
+  clear_screen_text_map();
+  reset_viewport();
+  const int16_t columns = get_screen_metric(3), rows = get_screen_metric(4);
+  ASSERT_GT(columns, 0);
+  const int16_t cell_w = int16_t(get_screen_metric(1) / columns), cell_h = int16_t(get_screen_metric(2) / rows);
+  const int16_t x0 = int16_t(10 * cell_w), y0 = int16_t((rows - 2) * cell_h);
+  std::vector<uint8_t> before;
+  for (int16_t y = y0; y < y0 + cell_h; ++y)
+    for (int16_t x = x0; x < x0 + 5 * cell_w; ++x) {
+      set_foreground(uint8_t((x * 7 + y * 3) & 0xFF));  // a frame line and two colours of background
+      set_pixel(x, y);
+      before.push_back(get_pixel(x, y));
+    }
+  set_foreground(0);
+  show_xmodem_block_count(88888);
+  show_xmodem_block_count(88889);
+  size_t changed = 0, i = 0;
+  for (int16_t y = y0; y < y0 + cell_h; ++y)
+    for (int16_t x = x0; x < x0 + 5 * cell_w; ++x) changed += get_pixel(x, y) != before[i++];
+  EXPECT_GT(changed, 0u);
+  EXPECT_EQ(std::string(&screen_text_map[rows - 2][10], 5), "88889");
+  clear_xmodem_block_count();
+  EXPECT_EQ(std::string(&screen_text_map[rows - 2][10], 5), "     ");
+  i = 0;
+  for (int16_t y = y0; y < y0 + cell_h; ++y)
+    for (int16_t x = x0; x < x0 + 5 * cell_w; ++x) ASSERT_EQ(get_pixel(x, y), before[i++]) << x << "," << y;
+  EXPECT_EQ(xm_count_saved, 0);
 }
 
 TEST_F(xmodem, RxGetsTheFrameUpToThePadding) {
