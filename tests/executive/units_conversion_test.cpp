@@ -38,6 +38,9 @@ TEST_F(units_conversion, DisplayConversionRoundsToNearest) {
   };
   for (const row& r : rows) EXPECT_EQ(counts_to_display_units(r.counts, r.axis), r.units) << r.counts;
   EXPECT_EQ(counts_to_units(-152589, 2), -10999);  // what the displays showed before
+  EXPECT_EQ(counts_to_display_tenth_units(1, 2), 1);  // 0.72 of a tenth
+  EXPECT_EQ(counts_to_display_tenth_units(-1, 2), -1);
+  EXPECT_EQ(counts_to_display_tenth_units(-152589, 2), -109999);  // -109999.4
   for (int32_t v = -400000; v <= 400000; v += 13)
     ASSERT_EQ(counts_to_display_units(units_to_counts(v, 2), 2), v) << v;
   axis_par(KIND_RATIO, 2, 0);
