@@ -95,7 +95,7 @@ void draw_block_word_line(char letter, int16_t kind, int32_t value, int16_t col,
     int16_t axis = 0;
     for (int i = 0; i < 8; ++i)
       if (axis_letters[i] == letter) axis = int16_t(axis_slots[i]);
-    format_string(line, "%1c: %2d %11ld (%11ld)", letter, kind, value, counts_to_units(value, axis));
+    format_string(line, "%1c: %2d %11ld (%11ld)", letter, kind, value, counts_to_display_units(value, axis));
   }
   print_at(col, row, line, 40);
 }

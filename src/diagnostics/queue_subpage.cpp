@@ -123,7 +123,7 @@ void format_block_word_row(char* out, int16_t size, char letter, int16_t kind, i
     text[15] = 0;
     format_string_n(out, size_t(size), "%s", text);
   } else {
-    format_string_n(out, size_t(size), "%2d %11ld (%11ld)", kind, value, counts_to_units(value, word_row_axis(letter)));
+    format_string_n(out, size_t(size), "%2d %11ld (%11ld)", kind, value, counts_to_display_units(value, word_row_axis(letter)));
   }
 }
 

@@ -312,7 +312,7 @@ void handle_pendant_jogging_keys(int16_t device) {
       } else if (selected_pendant_axis < 10) {
         // The operator position of the selected axis reads 0 from here.
         const int16_t axis = selected_pendant_axis;
-        operator_offsets[axis] = -counts_to_units(axis_position_regs[axis][0].load(), axis);
+        operator_offsets[axis] = -counts_to_display_units(axis_position_regs[axis][0].load(), axis);
       }
       // Sound form: with no axis selected there is nothing to zero.
     } else {

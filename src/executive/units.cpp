@@ -1,7 +1,8 @@
 // Axis unit conversion and address-word values (CNC thread). The four
 // conversions take the sign off, multiply and divide through mul_div (64-bit
 // product, quotient truncated towards zero, 0 for a divisor of 0) and put the
-// sign back, so -v converts to exactly the negation of v.
+// sign back, so -v converts to exactly the negation of v. The displays'
+// conversion rounds to the nearest unit instead, with the same symmetry.
 #include "executive/units.h"
 
 #include <cmath>
@@ -178,6 +179,26 @@ int32_t units_to_counts(int32_t value, int16_t axis) {
 int32_t counts_to_units(int32_t counts, int16_t axis) {
   if (!axis_ok(axis)) return 0;
   return signed_mul_div(counts, axis_unit_scale[axis], ratio_of(axis));
+}
+
+// |counts| x scale / ratio rounded to the nearest, halves away from zero,
+// with the sign of the product put back; 0 for a ratio of 0.
+static int32_t rounded_counts_to_units(int32_t counts, int64_t scale, int64_t ratio) {
+  if (ratio == 0) return 0;
+  const int64_t product = int64_t(counts) * scale;
+  const int64_t magnitude = std::llabs(product), divisor = std::llabs(ratio);
+  const int64_t units = (magnitude + divisor / 2) / divisor;
+  return int32_t((product < 0) != (ratio < 0) ? -units : units);
+}
+
+int32_t counts_to_display_units(int32_t counts, int16_t axis) {
+  if (!axis_ok(axis)) return 0;
+  return rounded_counts_to_units(counts, axis_unit_scale[axis], ratio_of(axis));
+}
+
+int32_t counts_to_display_tenth_units(int32_t counts, int16_t axis) {
+  if (!axis_ok(axis)) return 0;
+  return rounded_counts_to_units(counts, int64_t(axis_unit_scale[axis]) * 10, ratio_of(axis));
 }
 
 int32_t distance_from_position(int16_t axis, int32_t counts) {

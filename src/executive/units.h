@@ -15,6 +15,11 @@ extern int32_t axis_unit_scale[10];  // axis units per unit of RATIO, times the 
 int32_t units_to_counts(int32_t value, int16_t axis);
 // |counts| x scale / RATIO with the sign put back (0 when RATIO is 0).
 int32_t counts_to_units(int32_t counts, int16_t axis);
+// The same rounded to the nearest unit (halves away from zero): what every
+// position display and every offset taken from a shown position use, so a
+// move to Z-1.1 reads -1.1000 although its counts convert to 1.09998 units.
+int32_t counts_to_display_units(int32_t counts, int16_t axis);
+int32_t counts_to_display_tenth_units(int32_t counts, int16_t axis);  // the same in tenths of the unit
 // The same with the value in tenths of the axis unit.
 int32_t tenth_units_to_counts(int32_t value, int16_t axis);
 int32_t counts_to_tenth_units(int32_t counts, int16_t axis);

@@ -255,7 +255,7 @@ int16_t measure_tool_length() {
     if (code != 52 && get_setting(SETTING_COORDINATE_SYSTEM) != 1) work_z += work_offset_table[0][2] + g92_offset[2];
   }
   // 3. The Z axis's machine position.
-  const int32_t z = counts_to_units(axis_position_regs[2][0].load(), 2);
+  const int32_t z = counts_to_display_units(axis_position_regs[2][0].load(), 2);
   tool_offset_table[TOOL_LENGTH_GEOMETRY][tool] = z + work_z;
   tool_offset_table[TOOL_LENGTH_WEAR][tool] = 0;
   offset_entry_column = ENTRY_LENGTH_GEOMETRY;

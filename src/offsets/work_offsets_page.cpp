@@ -285,7 +285,7 @@ void part_zero_set(work_offset_view* view) {
   if (view->cursor_column < 0 || view->cursor_column >= shown) view->cursor_column = 0;
   const int16_t axis = axes[view->cursor_column];
   // 2-3. The present position reads 0 at once.
-  int32_t v = -counts_to_units(axis_position_regs[axis][0].load(), axis);
+  int32_t v = -counts_to_display_units(axis_position_regs[axis][0].load(), axis);
   axis_offsets[axis] = v;
   work_offsets_in_effect[axis] = v;
   // 4-5.

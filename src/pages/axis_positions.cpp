@@ -61,7 +61,7 @@ int16_t get_axis_unit_label(char* out, int16_t axis) {
 
 int32_t get_axis_display_position(int16_t simulated, int16_t system, int16_t axis) {
   if (!valid_axis(axis)) return 0;
-  const int32_t value = simulated ? simulated_value(graphics_positions, axis) : counts_to_units(axis_register(axis, 1), axis);
+  const int32_t value = simulated ? simulated_value(graphics_positions, axis) : counts_to_display_units(axis_register(axis, 1), axis);
   switch (system) {
     case POS_OPERATOR:
       return value + operator_offsets[axis];
@@ -72,16 +72,16 @@ int32_t get_axis_display_position(int16_t simulated, int16_t system, int16_t axi
     case POS_DIST_TO_GO:
       if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) return value - jog_offsets[axis];
       if (operating_mode == MODE_ZERO_RET)
-        return counts_to_units(axis < 10 ? zero_return_grid_distance[axis] : 0, axis);
+        return counts_to_display_units(axis < 10 ? zero_return_grid_distance[axis] : 0, axis);
       if (simulated) return simulated_value(graphics_targets, axis) - value;
-      return counts_to_units(axis_register(axis, 2), axis) - value;
+      return counts_to_display_units(axis_register(axis, 2), axis) - value;
     case POS_DIST_TO_OVERLAY:
       // Mended: the overlay keeps motor counts, so the simulated end point is
       // compared in units too; without an overlay point the value is 0.
       if (simulated)
-        return overlay_holds_axis(axis) ? counts_to_units(get_overlay_end_point(axis), axis) - simulated_value(graphics_targets, axis)
+        return overlay_holds_axis(axis) ? counts_to_display_units(get_overlay_end_point(axis), axis) - simulated_value(graphics_targets, axis)
                                         : 0;
-      return counts_to_units(get_overlay_end_point(axis), axis) - counts_to_units(axis_register(axis, 2), axis);
+      return counts_to_display_units(get_overlay_end_point(axis), axis) - counts_to_display_units(axis_register(axis, 2), axis);
     default:
       return value;
   }

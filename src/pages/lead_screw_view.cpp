@@ -151,7 +151,7 @@ void draw_lead_screw_view(int16_t line_axis) {
     int32_t entry = 0;
     if (g.rotary) entry = n < table_entries ? word_table(g.axis)[n] : 0;
     else entry = byte_table(g.axis)[n];
-    const int32_t k = counts_to_tenth_units(entry, g.axis);
+    const int32_t k = counts_to_display_tenth_units(entry, g.axis);
     char position[48];
     if (g.rotary) format_fixed3(p, position);
     else if (g.metric) format_fixed3(-p, position);

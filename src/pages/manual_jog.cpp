@@ -130,12 +130,12 @@ void set_jog_offsets_from_origin(int16_t kind) {
     return;
   }
   if (input_line_length == 0) {
-    for (int16_t a = 0; a < manual_jog_axes; ++a) jog_offsets[a] = counts_to_units(position_counts(a), a);
+    for (int16_t a = 0; a < manual_jog_axes; ++a) jog_offsets[a] = counts_to_display_units(position_counts(a), a);
   } else if (input_line_length == 1) {
     const char c = input_line[0];
     if (c == 'X' || c == 'Y' || c == 'Z') {
       const int16_t a = int16_t(c - 'X');
-      jog_offsets[a] = counts_to_units(position_counts(a), a);
+      jog_offsets[a] = counts_to_display_units(position_counts(a), a);
     }
     clear_input_line();
   }

@@ -214,7 +214,7 @@ int16_t set_operator_origin() {
       return 0;
     }
     const int16_t axis = int16_t(p - letters);
-    operator_offsets[axis] = value - counts_to_units(axis_position_counts(axis), axis);
+    operator_offsets[axis] = value - counts_to_display_units(axis_position_counts(axis), axis);
     clear_input_line();
     return 0;
   }
@@ -223,7 +223,7 @@ int16_t set_operator_origin() {
     say(MESSAGE_INVALID_AXIS);
     return 0;
   }
-  operator_offsets[jog_axis] = -counts_to_units(axis_position_counts(jog_axis), jog_axis);
+  operator_offsets[jog_axis] = -counts_to_display_units(axis_position_counts(jog_axis), jog_axis);
   return 0;
 }
 

@@ -541,7 +541,13 @@ void open_program_in_pane(int16_t index) {
   edit_pane_rec& p = pane_rec(edit_focus);
   if (edit_focus == RIGHT_PANE) {
     if (cycle_running) {
-      if (open_second_edit_copy(index)) p.index = tail_program;
+      // A copy that a typed name has just opened is the pane's program
+      // already; opening it again would only change its message.
+      if (second_edit_flag != 0 && valid_index(index) && index == tail_program &&
+          program_numbers[index] >= second_edit_number_offset)
+        p.index = index;
+      else if (open_second_edit_copy(index))
+        p.index = tail_program;
     } else if (valid_index(index)) {
       move_program_to_end(index);
       tail_program = index;
@@ -569,12 +575,16 @@ int16_t select_program_for_pane() {
   // Indexes move when a program is created: the panes and the active
   // program are found again by number.
   const int32_t old_current_number = valid_index(current_program) ? program_numbers[current_program] : -1;
+  edit_pane_rec& other = pane_rec(other_pane());
   if (current_display == DISPLAY_BGEDITOR) {
     if (open_second_edit_copy(-1) == 0) return 0;
-  } else if (select_program_command(-1) != 0) {
-    return 0;
+    // Mended: the copy just opened is the pane's program, so tail_program
+    // stays on it and the running program stays current. Taking the current
+    // program here opened a copy of the running program instead (or nothing).
+    if (other.index >= 0) other.index = find_program(other.number);
+    return -1;
   }
-  edit_pane_rec& other = pane_rec(other_pane());
+  if (select_program_command(-1) != 0) return 0;
   if (other.index >= 0) other.index = find_program(other.number);
   tail_program = current_program;
   if (edit_focus == RIGHT_PANE) {

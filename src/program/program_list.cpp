@@ -13,6 +13,7 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"
+#include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "program/block_store.h"
@@ -310,7 +311,14 @@ int16_t on_select_list_key() {
   if (list_confirmed) {
     list_confirmed = 0;
     close_program_list(-1);
-    if (!select_program_for_pane()) open_program_in_pane(selected_program);
+    if (!select_program_for_pane()) {
+      open_program_in_pane(selected_program);
+    } else if (current_display == DISPLAY_BGEDITOR) {
+      // Mended: a typed program's copy opens in the background editor's
+      // pane as a program chosen from the list does; before, the copy was
+      // made but the pane went on showing the list.
+      open_program_in_pane(int16_t(tail_program));
+    }
     return taken;
   }
   if (list_redraw) draw_program_list();

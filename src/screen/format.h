@@ -101,8 +101,8 @@ int32_t abs_int(int32_t n);
 int16_t abs_short(int16_t n);
 int32_t parse_hex_text(const char* text);                 // -1 at a character other than 0-9, A-F
 int32_t parse_hex_field(int16_t start, int16_t end);      // of token_text_buffer; -1 over 8 digits
-int32_t inch_to_metric_units(int32_t n);                  // 0.0001 in to 0.001 mm
-int32_t metric_to_inch_units(int32_t n);
+int32_t inch_to_metric_units(int32_t n);                  // 0.0001 in to 0.001 mm, rounded to nearest
+int32_t metric_to_inch_units(int32_t n);                  // 0.001 mm to 0.0001 in, rounded to nearest
 int32_t clamp_int(int32_t value, int32_t high, int32_t low);
 int32_t format_fixed_decimals(int32_t value, char* out, int16_t decimals);  // out holds 41 bytes
 int16_t is_not_digit(int16_t ch);

@@ -92,6 +92,15 @@ TEST_F(HostRun, SnapshotOfTheFullScreen) {
   ASSERT_EQ(run("wait 50\nsnapshot shot.bmp\nexpect-file shot.bmp 787510\n"), 0) << read(log);
 }
 
+TEST_F(HostRun, SameTextComparesTheScreenWithAnEarlierDump) {
+  ASSERT_EQ(run("wait 50\ndump-text a.txt\nwait 5\nexpect-same-text a.txt\nexit\n"), 0) << read(log);
+  // A typed character changes the input line: the run ends at the compare.
+  EXPECT_NE(run("wait-text \"102\" 300\ndump-text a.txt\ntype Q\nwait 10\nexpect-same-text a.txt\nexit\n"), 0);
+  EXPECT_NE(read(log).find("s.zks:5: screen text differs from a.txt at line"), std::string::npos) << read(log);
+  EXPECT_NE(run("expect-same-text missing.txt\n"), 0);
+  EXPECT_NE(read(log).find(":1: could not read missing.txt"), std::string::npos) << read(log);
+}
+
 TEST_F(HostRun, ScriptNumberOutOfRangeEndsTheRunAtItsLine) {
   EXPECT_NE(run("wait 1\nwheel 9223372036854775807\nexit\n"), 0);
   EXPECT_NE(read(log).find("s.zks:2: wheel's notch count must be a number -1000..1000"), std::string::npos)

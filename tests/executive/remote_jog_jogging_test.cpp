@@ -157,7 +157,7 @@ TEST_F(remote_jog_jogging, SoftKeyOneZeroesTheOperatorPositionOfTheSelectedAxis)
   pendant_devices[1].gathered_buttons = PENDANT_SOFT_KEY_1;
   handle_pendant_page_keys(1);
   EXPECT_NE(operator_offsets[1], 0);
-  EXPECT_EQ(operator_offsets[1], -counts_to_units(5000, 1));
+  EXPECT_EQ(operator_offsets[1], -counts_to_display_units(5000, 1));
   EXPECT_EQ(pendant_devices[1].step, 101);
 }
 

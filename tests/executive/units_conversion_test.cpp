@@ -20,6 +20,35 @@ TEST_F(units_conversion, ConversionsTruncateSymmetrically) {
   EXPECT_EQ(counts_to_tenth_units(-8192, 0), -100000);
 }
 
+// The displays round to the nearest unit, halves away from zero, so a value
+// that went to counts (truncated) reads back whole.
+TEST_F(units_conversion, DisplayConversionRoundsToNearest) {
+  axis_par(KIND_RATIO, 2, 138718);
+  axis_unit_scale[2] = 10000;
+  axis_par(KIND_RATIO, 0, 8);
+  axis_unit_scale[0] = 4;
+  struct row {
+    int16_t axis;
+    int32_t counts, units;
+  };
+  const row rows[] = {
+      {2, -152589, -11000}, {2, 152589, 11000}, {2, 0, 0}, {2, 138718, 10000},
+      {2, 6, 0}, {2, 7, 1}, {2, -7, -1},  // 0.43 and 0.505 of a unit
+      {0, 1, 1}, {0, -1, -1}, {0, 3, 2},  // halves away from zero
+  };
+  for (const row& r : rows) EXPECT_EQ(counts_to_display_units(r.counts, r.axis), r.units) << r.counts;
+  EXPECT_EQ(counts_to_units(-152589, 2), -10999);  // what the displays showed before
+  EXPECT_EQ(counts_to_display_tenth_units(1, 2), 1);  // 0.72 of a tenth
+  EXPECT_EQ(counts_to_display_tenth_units(-1, 2), -1);
+  EXPECT_EQ(counts_to_display_tenth_units(-152589, 2), -109999);  // -109999.4
+  for (int32_t v = -400000; v <= 400000; v += 13)
+    ASSERT_EQ(counts_to_display_units(units_to_counts(v, 2), 2), v) << v;
+  axis_par(KIND_RATIO, 2, 0);
+  EXPECT_EQ(counts_to_display_units(12345, 2), 0);
+  EXPECT_EQ(counts_to_display_units(12345, 5), 0);  // C: scale 0
+  EXPECT_EQ(counts_to_display_units(1, 12), 0);
+}
+
 TEST_F(units_conversion, MetricScaleGivesExactlyTheRatio) {
   axis_par(KIND_RATIO, 0, 138718);
   axis_unit_scale[0] = 25400;

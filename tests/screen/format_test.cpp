@@ -263,6 +263,28 @@ TEST(Utilities, FixedDecimalsAndGeneralCases) {
   EXPECT_STREQ(get_version_text(), is_mill ? "VER M16.01X" : "VER L09.01X");
 }
 
+// Inch and metric units round to the nearest unit, halves away from zero and
+// symmetric in sign, so a value that goes inch -> mm -> inch comes back whole.
+TEST(Utilities, InchMetricConversionRoundsToNearest) {
+  struct Row { int32_t inch; int32_t mm; };
+  static constexpr Row rows[] = {
+      {10000, 25400}, {1234, 3134}, {-1234, -3134}, {1, 3}, {-1, -3}, {2, 5}, {3, 8},
+      {11000, 27940}, {-26000, -66040}, {0, 0}, {99999, 253997},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(inch_to_metric_units(r.inch), r.mm) << r.inch;
+    EXPECT_EQ(metric_to_inch_units(r.mm), r.inch) << r.mm;
+  }
+  // 0.0025 in is 63.5 um: the half goes away from zero on either sign.
+  EXPECT_EQ(inch_to_metric_units(25), 64);
+  EXPECT_EQ(inch_to_metric_units(-25), -64);
+  EXPECT_EQ(metric_to_inch_units(381), 150);  // 150.0 exactly
+  EXPECT_EQ(metric_to_inch_units(-127), -50);
+  // Every inch value of a wide band comes back from millimetres unchanged.
+  for (int32_t v = -200000; v <= 200000; v += 7)
+    ASSERT_EQ(metric_to_inch_units(inch_to_metric_units(v)), v) << v;
+}
+
 TEST(Utilities, ScanNextCodeCharSkipsBlanksAndTurnsColonIntoO) {
   std::memcpy(token_text_buffer, "  \t:12", 7);
   int16_t skipped = -1;

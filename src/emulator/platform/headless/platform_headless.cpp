@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -262,6 +263,35 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     out << (cb.screen_text ? cb.screen_text() : std::string());
     if (!out) {
       *error = "could not write " + w[1];
+      return false;
+    }
+  } else if (cmd == "expect-same-text") {
+    // expect-same-text FILE: the screen's text equals a dump-text written
+    // earlier; the first differing line is named.
+    if (!need(1)) return false;
+    std::ifstream in(script_file(w[1]), std::ios::binary);
+    if (!in) {
+      *error = "could not read " + w[1];
+      return false;
+    }
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string now = cb.screen_text ? cb.screen_text() : std::string();
+    if (now != before) {
+      std::istringstream a(before), b(now);
+      std::string la, lb;
+      int line = 1;
+      for (;; ++line) {
+        const bool ga = bool(std::getline(a, la)), gb = bool(std::getline(b, lb));
+        if (!ga || !gb || la != lb) {
+          if (!ga) la.clear();
+          if (!gb) lb.clear();
+          while (!la.empty() && la.back() == ' ') la.pop_back();
+          while (!lb.empty() && lb.back() == ' ') lb.pop_back();
+          break;
+        }
+      }
+      *error = "screen text differs from " + w[1] + " at line " + std::to_string(line) + ": \"" + lb +
+               "\" instead of \"" + la + "\"";
       return false;
     }
   } else if (cmd == "expect-text" || cmd == "expect-no-text") {
