@@ -14,9 +14,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = fuzz::work_folder();
-  reset_control_ram();
-  std::memset(bbu_image, 0, bbu_area_size);
-  program_memory_size = default_program_memory_size();
+  // The RAM and the battery-backed image are made once; an input changes
+  // only the program store, which clear_program_memory makes empty again
+  // (clearing the whole image for every input held the run to a hundred
+  // inputs a second).
+  static bool ready = [] {
+    reset_control_ram();
+    std::memset(bbu_image, 0, bbu_area_size);
+    program_memory_size = default_program_memory_size();
+    return true;
+  }();
+  (void)ready;
   clear_program_memory();
   // Each line alone through the tokeniser.
   size_t start = 0;
