@@ -24,6 +24,12 @@ ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 # A program run (executor on the emulation thread, main loop on the CNC thread) under ThreadSanitizer.
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
    "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
+# A feed hold and its resume, and alarms met by the executor on the emulation
+# thread (posted on the CNC thread), under ThreadSanitizer.
+for name in run_feed_hold run_spindle_stops; do
+  TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
+     "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
+done
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

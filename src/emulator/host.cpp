@@ -20,6 +20,7 @@
 #include "program/editor_menus.h"
 #include "program/editor_search.h"
 #include "transfer/device_manager.h"
+#include "pages/settings_changes.h"
 
 std::atomic<int32_t> tick_count;
 std::atomic<uint8_t> restart_requested;
@@ -50,8 +51,9 @@ static void store_script_value() {
   const int16_t n = int16_t(script_store_number.load());
   const int32_t value = script_store_value.load();
   if (table == script_store_setting) {
+    const int32_t previous = get_setting(n);
     set_setting(n, value);
-    table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+    renew_after_setting_store(n, previous);
   } else {
     set_parameter(parameter_slot(n), value);
     apply_machine_parameters();

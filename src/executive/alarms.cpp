@@ -97,6 +97,8 @@ void post_alarm(int16_t n) {
     if (!executor_busy.load()) show_newest_alarm();
     reset_nuv_state();
     stop_outputs_on_alarm();
+    // An alarm stops the machine, the spindle with it.
+    if constexpr (is_mill) clear_spindle_orient_state();
     shower_coolant_relay_off();
     write_output_relay_hw(OUTPUT_COOLANT_PUMP, 0);
   }

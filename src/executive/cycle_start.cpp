@@ -21,6 +21,7 @@
 #include "executive/devices/coolant.h"
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
+#include "executive/executive_services.h"
 #include "executive/io_numbers.h"
 #include "executive/jog_selection.h"
 #include "executive/machine_parameters.h"
@@ -60,6 +61,7 @@ int16_t cold_by_temperature;
 std::atomic<int32_t> controller_indexer_status;
 int16_t run_state;
 int16_t cycle_running;
+int16_t feed_hold_flag;
 
 namespace {
 
@@ -263,6 +265,7 @@ void reset_cycle_start_words() {
   cold_by_calendar = 0;
   cold_by_temperature = 0;
   controller_indexer_status.store(0);
+  feed_hold_flag = 0;
 }
 
 void reset_cycle_state_words() {

@@ -8,6 +8,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/display_update.h"
+#include "executive/executive_services.h"
 #include "executive/machine_conditions.h"
 #include "executive/display_keys.h"
 #include "emulator/keys.h"
@@ -86,6 +87,7 @@ void reset_execution_state() {
   clear_cycle_running();
   // 2-3. Execution state, special block slot, local macro variables.
   execution_state = 0;
+  feed_hold_flag = 0;
   special_block_slot = -1;
   clear_local_macro_variables();
   // 4. Modal codes and the motion queue.

@@ -18,8 +18,6 @@ void mark_aux_axis_for_homing() {}
 int16_t aux_channel_count() { return 0; }
 // PENDING: the channel of a U, V or W letter marked for homing.
 int16_t mark_aux_channel_for_homing(char) { return 0; }
-// PENDING: the feed hold sets it while the program is held.
-int16_t feed_hold_flag;
 // PENDING: the controller layer's load word; the emulated controller reports none yet.
 int16_t read_controller_load_word() { return 0; }
 
@@ -41,5 +39,4 @@ void apply_screw_thermal_settings() {}
 void reset_executive_service_words() {
   b_function_wait = 0;
   dnc_transfer_flag = 0;
-  feed_hold_flag = 0;
 }

@@ -132,6 +132,16 @@ void run_spindle_command(int16_t code) {
   }
 }
 
+// The spindle part of the tool changers' stop service, in common code because
+// every stop path reaches it with or without a changer fitted: the two
+// direction outputs of the spindle drive go off at once and the remembered
+// direction is stopped. The changer's orientation words join it with the changer.
+void clear_spindle_orient_state() {
+  spindle_direction = 0;
+  write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+  write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+}
+
 void queue_spindle_stop() {
   queue_mcode_block(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
   queue_mcode_block(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);

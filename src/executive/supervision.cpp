@@ -362,7 +362,9 @@ int16_t run_supervision_scan(int16_t elapsed) {
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_jog_modes(busy);  // 6
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 7: the control's own error word, never errno
   if (dnc_link_event) report_dnc_link_event();  // 8
-  if (door_hold_active && !(door_hold_word & 0x2)) enter_feed_hold();  // 9
+  // 9. A door hold, and the hold that FEED HOLD (or a single-block point)
+  // asks for during a program cycle: entered in front of the next block that may hold.
+  if ((door_hold_active && !(hold_request.load() & 0x2)) || (hold_request.load() != 0 && cycle_running)) enter_feed_hold();
   check_maintenance_hourly();  // 10
   low_air_time = read_input(INPUT_LOW_AIR_PRESSURE) ? int16_t(low_air_time + elapsed) : int16_t(0);  // 11
   supervise_spindle_overheat();  // 12

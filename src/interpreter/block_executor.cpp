@@ -13,6 +13,7 @@
 #include "executive/devices/beacon.h"
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
+#include "executive/executive_services.h"
 #include "executive/machine_parameters.h"
 #include "executive/home_actions.h"
 #include "executive/machine_services.h"
@@ -287,17 +288,36 @@ void clear_execution_wait_flags() {
   executor_step_count.store(0);
 }
 
+namespace {
+// The alarm number of an alarm record's code.
+int16_t alarm_of_block_code(int16_t code) { return (code < -99 || code > 0) ? int16_t(-code) : int16_t(300 - code); }
+}  // namespace
+
 void raise_alarm_block(int16_t code) {
-  if (code < -99 || code > 0)
-    post_alarm(int16_t(-code));
-  else
-    post_alarm(int16_t(300 - code));
   execution_state.store(EXEC_ALARM_STOP);
-  if (executor_busy.load())
+  if (executor_busy.load()) {
+    // Inside the emulation step: the alarm list, the history and the outputs
+    // are the CNC thread's, so the alarm is posted there; the step stands
+    // still until then. An alarm outranks a deferred hold.
     deferred_executor_event.store(code);
-  else
-    track_run_position(3);
+    return;
+  }
+  post_alarm(alarm_of_block_code(code));
+  track_run_position(3);
 }
+
+namespace {
+// The CNC thread's part of entering the hold: the overrides, the status line
+// and the beacon.
+void show_feed_hold() {
+  applied_feed_override = 0;
+  set_rapid_override(0);
+  feed_hold_flag = 1;
+  set_display_update_bit(3);
+  set_beacon_state(2);
+  if (hold_request.load() == HOLD_TOOL_OVERLOAD) show_message(get_message_text(MESSAGE_TOOL_OVERLOAD), 0);
+}
+}  // namespace
 
 void enter_feed_hold() {
   if (execution_state.load() == EXEC_FEED_HOLD) return;
@@ -315,27 +335,21 @@ void enter_feed_hold() {
   execution_state.store(EXEC_FEED_HOLD);
   if (executor_busy.load()) {
     // The override words, the beacon and the message line are the CNC thread's.
-    deferred_executor_event.store(DEFERRED_HOLD);
+    int16_t none = 0;
+    deferred_executor_event.compare_exchange_strong(none, DEFERRED_HOLD);
     return;
   }
-  applied_feed_override = 0;
-  set_rapid_override(0);
-  set_display_update_bit(3);
-  set_beacon_state(2);
-  if (hold_request.load() == HOLD_TOOL_OVERLOAD) show_message(get_message_text(MESSAGE_TOOL_OVERLOAD), 0);
+  show_feed_hold();
 }
 
 void handle_deferred_executor_event() {
   const int16_t event = deferred_executor_event.exchange(0);
   if (event == 0) return;
   if (event == DEFERRED_HOLD) {
-    applied_feed_override = 0;
-    set_rapid_override(0);
-    set_display_update_bit(3);
-    set_beacon_state(2);
-    if (hold_request.load() == HOLD_TOOL_OVERLOAD) show_message(get_message_text(MESSAGE_TOOL_OVERLOAD), 0);
+    show_feed_hold();
     return;
   }
+  post_alarm(alarm_of_block_code(event));
   track_run_position(3);
 }
 
@@ -437,8 +451,9 @@ void step_block_executor() {
     motion_block_rec& r = read_record();
     if ((r.source_flags & SOURCE_9XXX) && executor_inputs.single_9xxx.load() == 0)
       r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
+    // An alarm met here but not yet posted on the CNC thread stops it as a listed one.
     if (executor_inputs.graphics.load() || must_stop_before(r) || executor_inputs.alarms_active.load() ||
-        execution_state.load() > 0)
+        deferred_executor_event.load() < 0 || execution_state.load() > 0)
       break;
     if (restart_scan() && r.letter != 'd') check_restart_block_reached();
     result = execute_next_block();

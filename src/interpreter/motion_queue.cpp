@@ -169,6 +169,8 @@ int16_t advance_queue_write_index(int16_t slot) {
 
 void reset_motion_queue() {
   for (int16_t slot = 0; slot < motion_queue_size; ++slot) clear_motion_block(slot);
+  // Moves still queued never run: their trace lines go with them.
+  drop_motion_trace_copies();
   block_serial = 0;
   lookahead_count = 0;
   motion_queue_count.store(0);

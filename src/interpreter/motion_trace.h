@@ -31,6 +31,7 @@ void note_motion_trace_offsets(int16_t slot);  // the interpreter's offsets at t
 void take_motion_trace_copy(int16_t slot);
 void write_motion_trace_line(int16_t slot);
 int32_t motion_trace_line_count();         // lines written since the trace was opened
+void drop_motion_trace_copies();           // the queue was reset: its records never run
 
 // Puts this area's RAM words back to their values at program start.
 void reset_motion_trace_words();

@@ -69,6 +69,10 @@ void write_motion_trace_line(int16_t slot) {
 
 int32_t motion_trace_line_count() { return trace_number; }
 
+void drop_motion_trace_copies() {
+  for (auto& v : trace_copy_valid) v = false;
+}
+
 void reset_motion_trace_words() {
   // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_number and
   // trace_position belong to the run's trace, which the host opens once for

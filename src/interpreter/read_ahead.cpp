@@ -16,6 +16,7 @@
 #include "executive/cycle_state.h"
 #include "executive/devices/beacon.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/door_supervision.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
@@ -206,6 +207,10 @@ void apply_diameter_probe() {
 // --- the read-ahead's steps ---
 
 void run_read_ahead() {
+  // The door supervision asks for a hold through door_hold_word; the run
+  // holds from here (the supervision enters the feed hold) until the door
+  // check ends it.
+  if (door_hold_word == -1 && !door_hold_active) door_hold_active = -1;
   if (door_hold_active) check_door_hold();
   if (read_ahead_running != 1) return;
   if (sync_marker_wait.load() != 0) {

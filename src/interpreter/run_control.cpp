@@ -10,6 +10,7 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/discrete_io.h"
+#include "executive/executive_services.h"
 #include "executive/global_keys.h"
 #include "executive/input_line.h"
 #include "executive/machine_state.h"
@@ -20,6 +21,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/supervision.h"
 #include "executive/units.h"
+#include "executive/devices/door_hold.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/execution.h"
@@ -57,6 +59,9 @@ int16_t set_handle_controlled_rates() {
 }
 
 void resume_from_feed_hold() {
+  // The door hold ends with the hold it raised, or the supervision would raise it again.
+  door_hold_active = 0;
+  feed_hold_flag = 0;
   clear_display_update_bit(3);
   if (feed_by_handle) {
     set_handle_controlled_rates();

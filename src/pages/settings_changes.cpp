@@ -149,6 +149,22 @@ bool write_door_hold_override(int32_t choice) {
   return true;
 }
 
+// A new DIMENSIONING (already stored) over previous: the values kept in
+// units convert once, then the smoothness and the modal units follow.
+void apply_dimensioning(int32_t previous) {
+  const int32_t choice = get_setting(SETTING_DIMENSIONING);
+  if (choice != previous) {
+    convert_unit_settings();
+    convert_offset_units();
+    load_rotary_diameters();
+    enter_graphics_mode(1);
+  }
+  set_smoothness(get_smoothness(), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
+  int16_t unit = choice == 1 ? 21 : 20;
+  modal_codes[GROUP_UNITS] = unit;
+  modal_codes_kept[GROUP_UNITS] = unit;
+}
+
 // What follows a stored choice: the first rule that applies.
 void after_choice(int16_t number, int32_t choice) {
   bool mirror = (number >= SETTING_MIRROR_IMAGE_X_AXIS && number <= SETTING_MIRROR_IMAGE_A_AXIS) ||
@@ -287,17 +303,9 @@ int16_t write_setting_choice(settings_cursor_rec* c) {
   }
   if (number == SETTING_3D_GRAPHICS && choice == 1) init_graphics_view(1);
   if (number == SETTING_DIMENSIONING) {
-    if (choice != get_setting(SETTING_DIMENSIONING)) {
-      set_setting(SETTING_DIMENSIONING, choice);
-      convert_unit_settings();
-      convert_offset_units();
-      load_rotary_diameters();
-      enter_graphics_mode(1);
-    }
-    set_smoothness(get_smoothness(), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
-    int16_t unit = choice == 1 ? 21 : 20;
-    modal_codes[GROUP_UNITS] = unit;
-    modal_codes_kept[GROUP_UNITS] = unit;
+    const int32_t previous = get_setting(SETTING_DIMENSIONING);
+    set_setting(SETTING_DIMENSIONING, choice);
+    apply_dimensioning(previous);
   } else if (number == SETTING_4TH_AXIS || number == SETTING_5TH_AXIS) {
     if (!rotary_enable_allowed()) return -1;
     set_setting(number, choice);
@@ -313,6 +321,29 @@ int16_t write_setting_choice(settings_cursor_rec* c) {
   compute_axis_unit_scales();
   renew_settings_check_word();
   return 0;
+}
+
+void renew_after_setting_store(int16_t number, int32_t previous) {
+  if (number < 1 || number > setting_count) return;
+  const int32_t value = get_setting(number);
+  if (get_setting_type(int16_t(number - 1)) < 0) {
+    // A number setting: what WRITE of a typed number renews.
+    if (number == SETTING_MAX_CORNER_ROUNDING && !program_smoothness_active) set_smoothness(get_smoothness(), int16_t(value));
+    if (number == SETTING_WARMUP_TIME) start_warmup_timer();
+    if (number >= SETTING_WARMUP_X_DISTANCE && number <= SETTING_WARMUP_Z_DISTANCE) compute_warmup_offsets();
+    if (number == SETTING_BACKGROUND_COLOR) mark_page_for_redraw(-1);
+    apply_screw_thermal_settings();
+    renew_settings_check_word();
+    return;
+  }
+  // A word-list setting: what WRITE of a choice renews, without the page's questions.
+  if (number == SETTING_3D_GRAPHICS && value == 1) init_graphics_view(1);
+  if (number == SETTING_DIMENSIONING) apply_dimensioning(previous);
+  if (number == SETTING_DOOR_HOLD_OVERRIDE && value != previous && !(common_switch_1() & CS1_SAFETY_CIRCUIT))
+    update_door_state(value != 0 ? -1 : 0);
+  after_choice(number, value);
+  compute_axis_unit_scales();
+  renew_settings_check_word();
 }
 
 int16_t write_setting(settings_cursor_rec* c) {

@@ -33,6 +33,12 @@ void set_rotary_user_name(int16_t which, char* text);
 // F1: the input line becomes the user name of choice 22 or 23 of settings 30 and 78.
 void store_rotary_user_name(settings_cursor_rec* cursor);
 
+// After setting number was stored from outside the page (the key script's
+// `setting`), over previous: the same values renewed as the page's WRITE
+// renews for it (DIMENSIONING converts and rebuilds the axis unit scale),
+// then the settings check word.
+void renew_after_setting_store(int16_t number, int32_t previous);
+
 // After the A (3) or B (4) axis took a rotary-table row: derived values, parameter check word, zeroed flag cleared.
 void apply_rotary_axis_change(int16_t axis);
 // Settings 34 and 79: the new diameter goes into every context that still holds the old one.

@@ -21,8 +21,6 @@ void set_side_mount_rapid(int16_t) {}
 int16_t is_machine_inhibited() { return 0; }
 // PENDING: update_interlock_permission(2) and the spindle speed it allows.
 int16_t update_spindle_interlock(int16_t) { return -1; }
-// PENDING: clear the spindle command words and switch outputs 65 and 66 off.
-void clear_spindle_orient_state() {}
 // PENDING: the tool-changer device command being executed.
 int16_t get_tc_command_code() { return 0; }
 // PENDING: the changer status word.

@@ -19,6 +19,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/graphics_view.h"
 #include "interpreter/read_ahead.h"
+#include "interpreter/run_control.h"
 #include "interpreter/run_tracking.h"
 #include "interpreter/subprogram_calls.h"
 #include "program/block_store.h"
@@ -193,6 +194,8 @@ int16_t handle_dnc_key() {
   } else if (key == KSTART) {
     if (hold_request.load() != 0) {
       hold_request.store(0);
+      // A hold the run has entered ends as at the machine's CYCLE START.
+      if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
       feed_hold_flag = 0;
       clear_display_update_bit(3);
       if (get_setting(SETTING_CYC_START_FH_SAME)) hold_to_run_armed = 1;

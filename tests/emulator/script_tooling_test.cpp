@@ -12,8 +12,12 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/memory_images.h"
 #include "executive/derived_values.h"
+#include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
+#include "executive/setting_numbers.h"
 #include "executive/stored_tables.h"
+#include "executive/units.h"
+#include "interpreter/modal_state.h"
 
 namespace {
 
@@ -96,6 +100,26 @@ TEST_F(ScriptStore, ASettingIsStoredWithItsCheckWord) {
   ASSERT_TRUE(store(false, 104, 1, &error)) << error;
   EXPECT_EQ(get_setting(104), 1);
   EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+}
+
+// DIMENSIONING takes effect as the SETTINGS page's WRITE makes it: the
+// linear axes' unit scale and the modal units follow at once, no restart.
+TEST_F(ScriptStore, DimensioningRebuildsTheAxisUnitScale) {
+  const struct {
+    int32_t choice, linear_scale;
+    int16_t units_code;
+  } rows[] = {
+      {1, 25400, 21},
+      {0, 10000, 20},
+  };
+  for (const auto& r : rows) {
+    std::string error;
+    ASSERT_TRUE(store(false, SETTING_DIMENSIONING, r.choice, &error)) << error;
+    for (int16_t axis = 0; axis <= 2; ++axis)
+      EXPECT_EQ(axis_unit_scale[axis], r.linear_scale * get_encoder_scale_factor(axis)) << r.choice << " " << axis;
+    EXPECT_EQ(modal_codes[GROUP_UNITS], r.units_code) << r.choice;
+    EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum()) << r.choice;
+  }
 }
 
 TEST_F(ScriptStore, UnknownNumbersAreRefusedWithoutAStore) {

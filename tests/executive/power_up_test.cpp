@@ -38,7 +38,11 @@ uint64_t output_image() { return uint64_t(output_word.load()) | (uint64_t(output
 // leaves on beyond those it never touches (0-4, 12, 13, 22, 28, 31 and the
 // relay board 32-63) and the ones it switches off among those.
 TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
-  const uint64_t untouched = outputs({0, 1, 2, 3, 4, 12, 13, 21, 22, 28, 31}) | (uint64_t(0xFFFFFFFF) << 32);
+  // The mill's spindle stops in every row: outputs 65 and 66 are bits 1 and 2
+  // of the output word with the analogue spindle drive.
+  const uint64_t spindle = is_mill ? outputs({1, 2}) : 0;
+  const uint64_t untouched =
+      (outputs({0, 1, 2, 3, 4, 12, 13, 21, 22, 28, 31}) & ~spindle) | (uint64_t(0xFFFFFFFF) << 32);
   const struct {
     const char* what;
     bool mill_only;

@@ -102,6 +102,29 @@ TEST_F(BlockExecutor, AlarmRecordRaisesItsAlarmOnlyAfterTheRecordsBeforeIt) {
   EXPECT_EQ(execution_state.load(), EXEC_ALARM_STOP);
 }
 
+// An alarm record met inside the emulation step: the alarm list, the history
+// and the outputs are the CNC thread's, so the step only notes the alarm and
+// stands still; the CNC thread's next pass posts it.
+TEST_F(BlockExecutor, AlarmMetInTheEmulationStepIsPostedByTheCncThread) {
+  queue_alarm(-2);
+  motion_queue[previous_queue_slot(motion_queue_write_index.load())].letter = 'E';
+  queue_x(-1, BLOCK_BEGIN | BLOCK_END);
+  // The CNC thread preprocesses, the emulation step takes the records, until
+  // the step has met the alarm record.
+  for (int i = 0; i < 40 && deferred_executor_event.load() == 0; ++i) {
+    service_block_interpreter();
+    if (deferred_executor_event.load() == 0) step_block_executor();
+  }
+  EXPECT_EQ(deferred_executor_event.load(), -2);
+  EXPECT_EQ(alarm_count, 0);
+  EXPECT_EQ(execution_state.load(), EXEC_ALARM_STOP);
+  step_block_executor();
+  EXPECT_EQ(controller_mailbox.pending.load(), 0);  // the move behind the alarm is not sent
+  service_block_interpreter();
+  EXPECT_TRUE(alarm_posted(ALARM_INVALID_R_IN_ARC));
+  EXPECT_EQ(deferred_executor_event.load(), 0);
+}
+
 TEST_F(BlockExecutor, ThirdMoveOutsideTheTravelStopsAfterTwoMovesWithAlarm316) {
   queue_x(-1, BLOCK_BEGIN | BLOCK_END);
   queue_x(-2, BLOCK_BEGIN | BLOCK_END);

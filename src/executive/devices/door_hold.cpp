@@ -17,6 +17,7 @@
 #include "executive/devices/door_supervision.h"
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
+#include "executive/executive_services.h"
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
@@ -135,6 +136,7 @@ void end_door_hold() {
   }
   apply_manual_spindle_command();
   door_hold_active = 0;
+  feed_hold_flag = 0;
   door_hold_word = 0;
   clear_display_update_bit(2);
   clear_display_update_bit(3);
