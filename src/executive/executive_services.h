@@ -11,9 +11,6 @@ extern int16_t feed_hold_flag;  // non-zero while feed hold is on
 
 // --- supervision and devices ---
 #include "executive/devices/chip_conveyor.h"  // restart_conveyor_timer
-// Run-time screw compensation of X, Y, Z from their coefficients and settings 158-160.
-void apply_screw_thermal_settings();
-void clear_handle_run_keys();  // both states of the jog handle's run keys
 
 // Puts this area's RAM words back to their values at program start.
 void reset_executive_service_words();

@@ -68,6 +68,11 @@ int16_t poll_handle_run_keys() {
   return key;
 }
 
+void clear_handle_run_keys() {
+  hold_to_run_armed = 0;
+  handle_run_count = jog_handle_count.load();
+}
+
 void perform_loop_jump() {
   const int16_t n = loop_jump_label;
   if (n < 1 || n > 3) return;

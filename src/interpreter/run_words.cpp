@@ -109,6 +109,7 @@ void program_stop() {
 void program_end_without_rewind() {
   execution_state.store(EXEC_PROGRAM_END_M02);
   beep_at_stop();
+  program_smoothness_active = 0;
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), get_setting(SETTING_MAX_CORNER_ROUNDING));
   set_beacon_state(BEACON_PROGRAM_END);
   reset_nuv_state();
@@ -202,6 +203,7 @@ void apply_smoothing_block(const motion_block_rec& r) {
   else if (r.feed == -2) rounding = get_setting(SETTING_MAX_CORNER_ROUNDING);
   else return;
   set_smoothness(level, rounding);
+  program_smoothness_active = -1;
 }
 
 void conveyor_block(const motion_block_rec& r, int16_t command) {
