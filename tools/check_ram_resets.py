@@ -45,7 +45,6 @@ KEPT = {
     ("src/screen/page_tables.cpp", "initial_screen_windows"),
     ("src/screen/page_tables.cpp", "screen_windows_ready"),
     # the controller side's words, written on the hardware-emulation thread
-    ("src/executive/axis_loads_pending.cpp", "axis_load_readings"),
     ("src/interpreter/block_executor_pending.cpp", "executor_busy"),
     ("src/interpreter/block_executor_pending.cpp", "executor_stop_request"),
     # a fixed table that nothing writes

@@ -158,6 +158,15 @@ bool store_parameter_from_script(int n, int32_t value, std::string* error) {
   return store_from_script(script_store_parameter, n, value, error);
 }
 
+bool inject_fault_from_script(const std::string& name, long index, long value, std::string* error) {
+  if (index < INT32_MIN || index > INT32_MAX || value < INT32_MIN || value > INT32_MAX ||
+      !inject_board_fault(name.c_str(), int32_t(index), int32_t(value))) {
+    *error = "inject: unknown fault '" + name + "' or index " + std::to_string(index) + " out of range";
+    return false;
+  }
+  return true;
+}
+
 bool hold_input_from_script(int n, int on, std::string* error) {
   if (n < 1 || n > 64 || (on != 0 && on != 1) || !hold_script_input(int16_t(n), int16_t(on))) {
     *error = "input needs a number 1..64 and 0 or 1";

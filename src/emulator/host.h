@@ -67,6 +67,7 @@ bool store_setting_from_script(int n, int32_t value, std::string* error);
 bool store_parameter_from_script(int n, int32_t value, std::string* error);
 // Holds emulated input n (1..64) at on (0 or 1); false with the reason when out of range.
 bool hold_input_from_script(int n, int on, std::string* error);
+bool inject_fault_from_script(const std::string& name, long index, long value, std::string* error);
 // Stops the worker threads in order and saves the images (exit path).
 void stop_host_threads();
 void save_memory_images_on_exit();

@@ -522,6 +522,7 @@ int host_main(int argc, char** argv) {
   cb.load_program = load_program_from_script;
   cb.store_parameter = store_parameter_from_script;
   cb.hold_input = hold_input_from_script;
+  cb.inject_fault = inject_fault_from_script;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     return -1;

@@ -8,8 +8,14 @@
 #include "emulator/host.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
+#include <cstring>
+#include <string_view>
+
 #include "executive/controller_registers.h"
+#include "executive/cycle_start.h"
 #include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
 
@@ -23,6 +29,10 @@ static std::atomic<uint32_t> hardware_wake_word;
 void wake_hardware_emulation() { platform::wake_word(&hardware_wake_word); }
 std::atomic<uint32_t> held_inputs_on[2];
 std::atomic<uint32_t> held_inputs_off[2];
+emulated_board_setup_rec emulated_board_setup;
+emulated_board_faults_rec emulated_board_faults;
+// Motion state of each axis while a move command of the mailbox runs.
+static int16_t board_motion_state[10];
 
 // Bit of input n (1..32) in its input word, through the board's map.
 static uint32_t input_mask(int16_t n) { return 1u << (31 - input_bit_map[n]); }
@@ -56,6 +66,7 @@ bool hold_script_input(int16_t n, int16_t on) {
 }
 
 void init_hardware_emulation() {
+  clear_board_faults();
   warm_up_warning_flag.store(1);
   input_word.fetch_or(input_bit_tool_in_position);
   for (auto& w : controller_status_words) w.fetch_or(int16_t(0x8000));
@@ -68,6 +79,7 @@ void init_hardware_emulation() {
   emulated_command_state = 0;
   emulation_pass_count = 0;
   next_tick_deadline = 0;
+  for (auto& m : board_motion_state) m = 0;
 }
 
 // The tick keeps its 20 ms phase: a tick that comes late by less than one
@@ -88,7 +100,12 @@ void hold_emulated_inputs() {
   // start-up set (a fixed pattern would undo it on the next pass).
   uint32_t bus = simulated_bus_register.load(std::memory_order_acquire);
   analog_registers[ANALOG_DC_BUS].store(bus ? bus : 0x98a9c6dd);
-  keypad_switch_word.store(0x400);
+  // The memory lock unlocked and, unlike the bare 0x400 of the first boards,
+  // the home switch released: a connected keypad would otherwise read it
+  // pressed and start the home action by itself. A test presses it with
+  // `inject home-switch 1`.
+  const bool home_pressed = emulated_board_faults.home_switch_pressed.load(std::memory_order_relaxed) != 0;
+  keypad_switch_word.store(KEYPAD_MEMORY_LOCK | (home_pressed ? 0 : KEYPAD_HOME_SWITCH_OFF));
   int16_t closed = 0;
   door_state.compare_exchange_strong(closed, -1);
 }
@@ -113,13 +130,34 @@ static void follow_move(const controller_mailbox_rec& mb) {
   }
 }
 
+// Motion state of an axis the move command drives: 'H' homing (6), 'J'
+// jogging (1), 'R' rapid (2), 'C' circular (5), 'I' interpolating (3).
+static int16_t move_state(int16_t command, int16_t kind) {
+  if (command == controller_jog_home) return kind == 6 ? 6 : kind == 1 ? 1 : 2;
+  if (command == 2 || command == 86) return 5;
+  return 3;
+}
+
+// The board reports the block it executes and marks its axes moving until
+// the command completes.
+static void report_block(const controller_mailbox_rec& mb) {
+  controller_reported_position.store(mb.memory_position, std::memory_order_relaxed);
+  controller_reported_program.store(mb.program_index, std::memory_order_relaxed);
+  controller_reported_source.store(mb.source_flags, std::memory_order_relaxed);
+  for (int axis = 0; axis < 10; ++axis)
+    if (mb.axis_kind[axis] != 0) board_motion_state[axis] = move_state(mb.command, mb.axis_kind[axis]);
+}
+
 // Carries out the command the control posted, with its emulated timing. A
 // command is taken, started and (when it has no deadline) finished in the
 // pass that sees it; the mailbox is freed in the next pass.
 static void step_mailbox(uint64_t now) {
   controller_mailbox_rec& mb = controller_mailbox;
   if (mb.pending.load(std::memory_order_acquire) == 0) emulated_command_state = 0;
+  if (emulated_command_state == 0)
+    for (auto& m : board_motion_state) m = 0;
   if (emulated_command_state == 3) {  // complete: free the mailbox
+    for (auto& m : board_motion_state) m = 0;
     mb.pending.store(0, std::memory_order_release);
     emulated_command_state = 0;
     return;
@@ -156,7 +194,10 @@ static void step_mailbox(uint64_t now) {
         emulated_command_state = 2;
         break;
       default:
-        if (is_move_command(mb.command)) follow_move(mb);
+        if (is_move_command(mb.command)) {
+          report_block(mb);
+          follow_move(mb);
+        }
         emulated_command_state = 3;
         break;
     }
@@ -179,10 +220,142 @@ static void watch_restart() {
   start_cnc_thread();
 }
 
+// --- the board's words: a healthy machine, with the injected faults ---
+
+void load_emulated_board_setup() {
+  uint32_t inv = 0, overheat = 0;
+  for (int16_t axis = 0; axis < 10; ++axis) {
+    const int32_t sw = axis_switches(axis);
+    if (sw & SW_INV_HOME_SW) inv |= 1u << axis;
+    if (sw & SW_OVERHEAT_POLARITY) overheat |= 1u << axis;
+  }
+  emulated_board_setup.inv_home_switch.store(inv, std::memory_order_relaxed);
+  emulated_board_setup.overheat_polarity.store(overheat, std::memory_order_relaxed);
+  const int32_t spacing = par<PAR_A_INDEXER_INCREMENT>();
+  const bool indexer = spacing > 1 && !(par<PAR_A_SWITCHES>() & SW_DISABLED);
+  emulated_board_setup.indexer_spacing.store(indexer ? spacing : 0, std::memory_order_relaxed);
+  emulated_board_setup.a_ratio.store(get_axis_parameter(KIND_RATIO, 3), std::memory_order_relaxed);
+}
+
+namespace {
+
+struct fault_name_rec {
+  const char* name;
+  int32_t index_limit;  // indexes 0 .. limit - 1; 0: no index
+};
+constexpr fault_name_rec fault_names[] = {
+    {"axis-fault", 10}, {"limit-switch", 10}, {"axis-load", 12}, {"axis-state", 10},
+    {"load-word", 0},   {"hold-to-run", 0},   {"indexer-fault", 0}, {"home-switch", 0},
+};
+
+void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
+  if (on)
+    word.fetch_or(bit, std::memory_order_relaxed);
+  else
+    word.fetch_and(int16_t(~bit), std::memory_order_relaxed);
+}
+
+// The status bits of one axis channel's word: the overheat signal at its
+// healthy level unless a fault is injected, the limit switch untripped
+// unless a trip is injected, each for the polarity the parameters give.
+void publish_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limit_axis) {
+  const uint32_t polarity = emulated_board_setup.overheat_polarity.load(std::memory_order_relaxed);
+  const uint32_t inverted = emulated_board_setup.inv_home_switch.load(std::memory_order_relaxed);
+  const uint32_t tripped = emulated_board_faults.limit_switches.load(std::memory_order_relaxed);
+  if (overheat_axis >= 0) {
+    const bool fault_level = (polarity >> overheat_axis) & 1;
+    const bool fault = emulated_board_faults.axis_fault[overheat_axis].load(std::memory_order_relaxed) != 0;
+    set_bit(word, STATUS_OVERHEAT, fault ? fault_level : !fault_level);
+  }
+  if (limit_axis >= 0) {
+    const bool untripped_level = (inverted >> limit_axis) & 1;
+    set_bit(word, STATUS_LIMIT_SWITCH, ((tripped >> limit_axis) & 1) ? !untripped_level : untripped_level);
+  }
+}
+
+// The indexer reports in position while A stands on an index: its
+// position, taken modulo the spacing, within 1 degree of an index.
+bool indexer_in_position() {
+  if (emulated_board_faults.indexer_fault.load(std::memory_order_relaxed)) return false;
+  const int32_t spacing = emulated_board_setup.indexer_spacing.load(std::memory_order_relaxed);
+  const int32_t ratio = emulated_board_setup.a_ratio.load(std::memory_order_relaxed);
+  if (spacing <= 1 || ratio == 0) return true;
+  const int64_t units = int64_t(axis_position_regs[3][0].load(std::memory_order_relaxed)) * 1000 / ratio;
+  int64_t off = units % spacing;
+  if (off < 0) off += spacing;
+  return off <= 1000 || spacing - off <= 1000;
+}
+
+}  // namespace
+
+bool inject_board_fault(const char* name, int32_t index, int32_t value) {
+  const fault_name_rec* found = nullptr;
+  for (const auto& f : fault_names)
+    if (std::strcmp(f.name, name) == 0) found = &f;
+  if (!found) return false;
+  if (found->index_limit > 0 ? (index < 0 || index >= found->index_limit) : index != -1) return false;
+  emulated_board_faults_rec& b = emulated_board_faults;
+  const std::string_view n = found->name;
+  if (n == "axis-fault") b.axis_fault[index].store(int16_t(value));
+  else if (n == "limit-switch") {
+    if (value) b.limit_switches.fetch_or(1u << index);
+    else b.limit_switches.fetch_and(~(1u << index));
+  } else if (n == "axis-load") b.axis_load[index].store(value);
+  else if (n == "axis-state") b.axis_state[index].store(int16_t(value));
+  else if (n == "load-word") b.load_word.store(int16_t(value));
+  else if (n == "hold-to-run") b.hold_to_run_released.store(value ? 1 : 0);
+  else if (n == "indexer-fault") b.indexer_fault.store(value ? 1 : 0);
+  else b.home_switch_pressed.store(value ? 1 : 0);
+  return true;  // published by the emulation's next pass
+
+}
+
+void clear_board_faults() {
+  emulated_board_faults_rec& b = emulated_board_faults;
+  for (auto& w : b.axis_fault) w.store(0);
+  for (auto& w : b.axis_load) w.store(0);
+  for (auto& w : b.axis_state) w.store(0);
+  b.limit_switches.store(0);
+  b.load_word.store(0);
+  b.hold_to_run_released.store(0);
+  b.indexer_fault.store(0);
+  b.home_switch_pressed.store(0);
+}
+
+void publish_board_words() {
+  const emulated_board_faults_rec& b = emulated_board_faults;
+  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
+  for (int16_t axis = 0; axis < 10; ++axis) {
+    axis_fault_words[axis].store(b.axis_fault[axis].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    const int16_t held = b.axis_state[axis].load(std::memory_order_relaxed);
+    axis_state_words[axis].store(held ? held : board_motion_state[axis], std::memory_order_relaxed);
+  }
+  for (int i = 0; i < 12; ++i) axis_load_readings[i].store(b.axis_load[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  controller_load_word.store(b.load_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  // Bit 0 clear: the operator holds the hold-to-run key while the program runs.
+  hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  // First board: X, Y, Z, A on channels 0-3; channel 4 carries B's overheat
+  // without the second board (T's with it) and T's limit switch.
+  for (int16_t channel = 0; channel < 4; ++channel) publish_channel(controller_status_words[channel], channel, channel);
+  publish_channel(controller_status_words[4], board2 ? 9 : 4, 9);
+  if (board2) {
+    publish_channel(axis_status_words[4], 4, -1);
+    for (int16_t axis = 6; axis <= 8; ++axis) {
+      publish_channel(axis_status_words[axis], axis, -1);
+      publish_channel(board2_axis_input_words[axis - 6], -1, axis);
+    }
+    publish_channel(board2_axis_input_words[3], -1, 4);
+  }
+  int32_t indexer = controller_indexer_status.load(std::memory_order_relaxed);
+  indexer = indexer_in_position() ? (indexer | CONTROLLER_INDEXER_IN_POSITION) : (indexer & ~CONTROLLER_INDEXER_IN_POSITION);
+  controller_indexer_status.store(indexer, std::memory_order_relaxed);
+}
+
 void hardware_emulation_pass(uint64_t now) {
   step_tick(now);
   hold_emulated_inputs();
   step_mailbox(now);
+  publish_board_words();
   watch_restart();
   for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
 }

@@ -24,6 +24,45 @@ extern std::atomic<uint32_t> held_inputs_off[2];
 // on every later pass. False for a number outside 1..64.
 bool hold_script_input(int16_t n, int16_t on);
 
+// What the board knows of the control's parameters: renewed by
+// apply_parameters_hw on the CNC thread whenever the machine parameters are
+// applied, read by the emulation on every pass.
+struct emulated_board_setup_rec {
+  std::atomic<uint32_t> inv_home_switch;    // bit a: axis a's limit switch reads inverted (INV HOME SW)
+  std::atomic<uint32_t> overheat_polarity;  // bit a: axis a's overheat status bit reads 1 on a fault
+  std::atomic<int32_t> indexer_spacing;     // the A indexer's spacing in 0.001 degree; 0 without an indexer
+  std::atomic<int32_t> a_ratio;             // A counts per degree
+};
+extern emulated_board_setup_rec emulated_board_setup;
+// Copies the parameters the board works with (CNC thread, apply_parameters_hw).
+void load_emulated_board_setup();
+
+// Faults and readings a test injects into the emulated board (the key
+// script's `inject` command, unit tests). All zero is the healthy machine;
+// an injected value is published on every pass until it is injected again.
+struct emulated_board_faults_rec {
+  std::atomic<int16_t> axis_fault[10];       // axis fault word of each axis; non-zero also trips its overheat bit
+  std::atomic<uint32_t> limit_switches;      // bit a: axis a's limit switch tripped
+  std::atomic<int32_t> axis_load[12];        // load reading of each axis table entry
+  std::atomic<int16_t> load_word;            // the controller's load word
+  std::atomic<int16_t> axis_state[10];       // motion state held for the axis; 0: the board's own
+  std::atomic<uint8_t> hold_to_run_released; // 1: the hold-to-run key is let go
+  std::atomic<uint8_t> indexer_fault;        // 1: the indexer does not report in position
+  std::atomic<uint8_t> home_switch_pressed;  // 1: the keypad's home switch is pressed
+};
+extern emulated_board_faults_rec emulated_board_faults;
+// Injects fault or reading NAME ("axis-fault", "limit-switch", "axis-load",
+// "axis-state", "load-word", "hold-to-run", "indexer-fault", "home-switch")
+// at index (an axis or a load entry; -1 for the names without one) with
+// value. False for an unknown name, an index out of range, or an index given
+// where none belongs. In force from the emulation's next pass.
+bool inject_board_fault(const char* name, int32_t index, int32_t value);
+// Clears every injected fault (the healthy machine).
+void clear_board_faults();
+// Publishes the board's words: the healthy machine's answers with the
+// injected faults over them (every pass of the thread).
+void publish_board_words();
+
 // Once at thread start: the fixed inputs and status bits.
 void init_hardware_emulation();
 // The board's fixed input pattern, status words and bus reading, as every

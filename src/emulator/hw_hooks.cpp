@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "emulator/host.h"
+#include "emulator/hw_emulation.h"
 #include "emulator/keys.h"
 #include "emulator/platform/platform.h"
 #include "executive/discrete_io.h"
@@ -23,7 +24,8 @@ void set_feed_scale_hw(int16_t) {}
 void send_spindle_speed_hw(int16_t) {}
 void sync_motion_board_hw() {}
 void sync_second_motion_board_hw() {}
-void apply_parameters_hw() {}
+// The emulated board takes the switch polarities and the indexer spacing it works with.
+void apply_parameters_hw() { load_emulated_board_setup(); }
 void apply_second_board_params_1_hw() {}
 void apply_second_board_params_2_hw() {}
 void apply_second_board_params_3_hw() {}

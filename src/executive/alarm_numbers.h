@@ -15,6 +15,7 @@ inline constexpr int16_t ALARM_LOW_AIR_PRESSURE = 120;          // LOW AIR PRESS
 inline constexpr int16_t ALARM_REGEN_OVERHEAT = 122;            // REGEN OVERHEAT
 inline constexpr int16_t ALARM_SPINDLE_DRIVE_FAULT = 123;       // SPINDLE DRIVE FAULT
 inline constexpr int16_t ALARM_LOW_BATTERY = 124;               // LOW BATTERY
+inline constexpr int16_t ALARM_GEAR_FAULT = 126;                // GEAR FAULT
 inline constexpr int16_t ALARM_M_FIN_FAULT = 129;               // M FIN FAULT
 inline constexpr int16_t ALARM_POWER_DOWN_FAILURE = 132;        // POWER DOWN FAILURE
 inline constexpr int16_t ALARM_X_LIMIT_SWITCH = 145;            // X LIMIT SWITCH

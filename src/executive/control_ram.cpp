@@ -247,7 +247,6 @@ void reset_control_ram() {
   reset_lube_monitor_words();
   reset_door_supervision_words();
   reset_execution_reset_words();
-  reset_executive_service_words();
   reset_global_key_words();
   reset_home_action_words();
   reset_input_line_words();

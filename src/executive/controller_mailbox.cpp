@@ -140,12 +140,17 @@ void post_home_axes(int32_t mask) {
 
 void execute_home_block() { post_home_axes(read_index_block_word_value()); }
 
+// The emulated machine has no B-function executor, so the control never waits
+// for a B-function finish and "B FIN" is not shown.
+int16_t b_function_wait;
+
 void reset_controller_mailbox_words() {
   // Kept: controller_mailbox, controller_status_words,
   // controller_device_command, controller_motion_state and operator_station_image are the controller
   // side's; the hardware-emulation thread reads or writes them at any time,
   // and the host fills the station image before the control starts.
   restart_scan_flag = 0;
+  b_function_wait = 0;
   manual_motion_active = 0;
   jog_axis = 0;
   for (auto& l : axis_minus_limit) l = 0;

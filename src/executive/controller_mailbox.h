@@ -52,6 +52,10 @@ inline constexpr int16_t controller_pallet_change = 215;
 
 extern controller_mailbox_rec controller_mailbox;
 extern std::atomic<int16_t> controller_status_words[8];  // bit 15 set by the controller side
+// Bits of an axis channel's status word (controller_status_words 0-4, the
+// second board's axis words).
+inline constexpr int16_t STATUS_LIMIT_SWITCH = 0x2000;        // the limit switch, read against INV HOME SW
+inline constexpr int16_t STATUS_OVERHEAT = int16_t(0x8000);   // the motor-overheat signal, read against SWITCHES bit 14
 extern uint8_t operator_station_image[32];  // station and controller status bits; 0xFF unreported
 extern int16_t restart_scan_flag;  // non-zero while a restart scan runs: posters do not raise pending
 extern std::atomic<int16_t> controller_device_command;  // device command the controller reports as executing

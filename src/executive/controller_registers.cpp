@@ -178,6 +178,13 @@ void set_controller_start_flags() {
   if (second_board_present.load(std::memory_order_relaxed)) controller_registers.board2_start_flag = 1;
 }
 
+// The load tables of both boards and the load word, as the controller side
+// (the hardware-emulation thread) reports them.
+std::atomic<int32_t> axis_load_readings[12];
+std::atomic<int16_t> controller_load_word;
+
+int16_t read_controller_load_word() { return controller_load_word.load(std::memory_order_relaxed); }
+
 void reset_controller_register_words() {
   // Kept: the controller side writes axis_position_regs,
   // axis_command_position, axis_command_word, controller_feed_scale, a_scale_register,
@@ -198,6 +205,8 @@ void reset_controller_register_words() {
   controller_reference_word = 0;
   controller_jog_test_word.store(0);
   controller_spindle_parameter = 0;
+  for (auto& l : axis_load_readings) l.store(0);
+  controller_load_word.store(0);
   std::memset(controller_version_text, 0, sizeof controller_version_text);
   std::memset(board2_version_code, 0, sizeof board2_version_code);
   std::memset(board2_version_text, 0, sizeof board2_version_text);

@@ -90,6 +90,7 @@ void set_controller_start_flags();
 // first board's table, the others the second board's).
 extern std::atomic<int32_t> axis_load_readings[12];
 // The controller's load word (signed 16-bit) that the LATHE load readouts scale by parameter 106.
+extern std::atomic<int16_t> controller_load_word;
 int16_t read_controller_load_word();
 
 // Puts this area's RAM words back to their values at program start.

@@ -12,6 +12,8 @@
 #include "executive/discrete_io.h"
 #include "executive/devices/lube_monitor.h"
 #include "executive/machine_parameters.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
 #include "executive/power_up.h"
 #include "executive/devices/smoothness.h"
 #include "pallet/pallet_changer.h"
@@ -24,6 +26,7 @@ int32_t lead_comp_shift[12];
 int32_t fuse_level_root[10];
 uint8_t mcode_relay_board_flag;
 uint8_t scale_board_present;
+int32_t screw_comp_coefficients[3];
 
 void apply_machine_parameters() {
   run_spindle_lube_schedule(1);
@@ -70,6 +73,17 @@ void set_lead_comp_shifts() {
   }
 }
 
+void apply_screw_thermal_settings() {
+  static constexpr int16_t coefficients[3] = {PAR_X_SCREW_COMP_COEF, PAR_Y_SCREW_COMP_COEF, PAR_Z_SCREW_COMP_COEF};
+  for (int16_t axis = 0; axis < 3; ++axis) {
+    const int32_t value = get_parameter_by_number(coefficients[axis]);
+    const int32_t percent = get_setting(int16_t(SETTING_X_SCREW_THERMAL_COMP + axis));
+    // A coefficient above 1717000000 is taken as it is: the percentage would carry it past the 32-bit range.
+    screw_comp_coefficients[axis] =
+        value > 1717000000 ? value : int32_t(int64_t(value) + int64_t(value) / 100 * percent);
+  }
+}
+
 void check_axis_boards() {
   if (!second_board_present.load(std::memory_order_relaxed)) {
     for (int16_t axis = 0; axis < 10; ++axis)
@@ -91,4 +105,5 @@ void reset_derived_value_words() {
   for (auto& f : fuse_level_root) f = 0;
   mcode_relay_board_flag = 0;
   scale_board_present = 0;
+  for (auto& c : screw_comp_coefficients) c = 0;
 }

@@ -12,6 +12,7 @@ extern int32_t lead_comp_shift[12];   // lead-screw compensation shift in force 
 extern int32_t fuse_level_root[10];   // integer root of each axis's FUSE LEVEL (load readout full scale)
 extern uint8_t mcode_relay_board_flag;  // 0xFF with the M-code relay board, else 0
 extern uint8_t scale_board_present;   // set by the controller side: the linear-scale board was found
+extern int32_t screw_comp_coefficients[3];  // run-time screw compensation coefficient of X, Y, Z
 
 // --- operations ---
 // Recomputes every derived value and checks the axis boards.
@@ -20,6 +21,9 @@ void apply_machine_parameters();
 // a program store that no longer fits is cut back and reported (257).
 void set_program_memory_end(int32_t extended);
 void set_lead_comp_shifts();
+// The run-time screw compensation of X, Y, Z: each SCREW COMP. COEF. raised
+// by its thermal percentage (settings 158, 159, 160).
+void apply_screw_thermal_settings();
 // Posts 170 for an enabled axis on a second-board channel without that board,
 // 458 for linear scales without the scale board.
 void check_axis_boards();

@@ -21,6 +21,7 @@ std::atomic<int16_t> axis_status_words[10];
 std::atomic<uint8_t> second_board_present;
 std::atomic<uint32_t> vibration_sensor_register;
 std::atomic<uint16_t> spindle_speed_word;
+std::atomic<int32_t> spindle_encoder_position;
 std::atomic<uint8_t> spindle_z_channel_flag;
 std::atomic<int32_t> indexer_status_word;
 std::atomic<int8_t> output15_state_byte;
@@ -171,7 +172,7 @@ void reset_discrete_io_words() {
   // Kept: input_word_2, output_word_2, spindle_drive_status_word,
   // spindle_drive_command_word, board2_status_word, m2_input_word,
   // encoder_z_word, axis_status_words, second_board_present,
-  // vibration_sensor_register, spindle_speed_word, spindle_z_channel_flag,
+  // vibration_sensor_register, spindle_speed_word, spindle_encoder_position, spindle_z_channel_flag,
   // indexer_status_word, output15_state_byte, relay_state_bytes and
   // board2_axis_input_words are the boards' registers, shared with the controller side: they hold what the
   // hardware holds.

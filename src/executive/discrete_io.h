@@ -24,6 +24,7 @@ inline constexpr int ANALOG_VECTOR_SPINDLE_LOAD = 8;  // spindle load of the dig
 extern std::atomic<uint32_t> analog_registers[analog_register_count];
 extern std::atomic<uint32_t> vibration_sensor_register;  // spindle vibration, 1/13107 g in the upper 16 bits
 extern std::atomic<uint16_t> spindle_speed_word;   // spindle speed in rpm, read as signed for its direction
+extern std::atomic<int32_t> spindle_encoder_position;  // the spindle encoder's position in counts
 extern std::atomic<uint8_t> spindle_z_channel_flag;  // the spindle encoder's Z channel
 extern std::atomic<int32_t> indexer_status_word;   // A indexer: bits 20-23 A_HA, A_HB, A_HC, A_HD
 extern std::atomic<int8_t> output15_state_byte;    // controller's state of output 15 (SP D:Y)

@@ -186,6 +186,7 @@ void reset_program_execution() {
   dnc_state = 0;
   reset_run_position();
   // 15. Smoothness left undefined by a program is set from the settings.
+  program_smoothness_active = 0;
   if (smoothness_word == -1) {
     smoothness_word = 0;
     set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));

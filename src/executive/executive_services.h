@@ -1,8 +1,6 @@
-// Executive services the main loop calls each pass that no area has built
-// yet: the machine keys and the door-interlock recompute (the conveyor
-// timer is the conveyor area's). Each area
-// gets its own header as it is built; until then the declarations live here
-// with placeholder bodies.
+// The feed-hold word that the status line, the pages and the monitor read
+// (the hold itself belongs to the cycle-start area, which owns the word), and
+// the conveyor timer of the supervision devices.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +9,4 @@ extern int16_t feed_hold_flag;  // non-zero while feed hold is on
 
 // --- supervision and devices ---
 #include "executive/devices/chip_conveyor.h"  // restart_conveyor_timer
-// Run-time screw compensation of X, Y, Z from their coefficients and settings 158-160.
-void apply_screw_thermal_settings();
 
-// Puts this area's RAM words back to their values at program start.
-void reset_executive_service_words();

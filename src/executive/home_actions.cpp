@@ -20,6 +20,9 @@
 #include "executive/cycle_state.h"
 #include "executive/devices/door_hold.h"
 #include "executive/devices/rotary_brakes.h"
+#include "executive/devices/spigot.h"
+#include "executive/machine_services.h"
+#include "executive/switch_bits.h"
 #include "executive/discrete_io.h"
 #include "executive/display_keys.h"
 #include "executive/execution_reset.h"
@@ -57,6 +60,7 @@ int32_t aux_axis_saved_position[max_aux_axes];
 int32_t aux_target[aux_channels];
 int32_t aux_feed[aux_channels];
 int16_t aux_axis_homing;
+std::atomic<int16_t> aux_axis_wait;
 int16_t aux_link_channel;
 int16_t aux_poll_channel;
 int16_t aux_poll_timer;
@@ -282,15 +286,51 @@ void run_g28_home_action() {
 
 // --- auxiliary axes ---
 
+// Sound form: the channel is checked against 0..3 for every changer type
+// (also type 2 with the second board), so no table is indexed past its end.
+int16_t aux_channel_fitted(int16_t n) {
+  if (n < 0 || n >= aux_channels) return 0;
+  const bool type2 = changer_type() == 2;
+  return n + 1 <= servo_channel_count || (type2 && !board2() && n == 3) || (type2 && board2()) ? -1 : 0;
+}
+
+// The link sends a channel whose letter is 'H' the home command next.
+static void home_aux_channel(int16_t n) {
+  servo_status_letters[n] = 'H';
+  aux_axis_counter[n] = 0;
+}
+
+void mark_aux_axis_for_homing() { home_aux_channel(0); }
+
+int16_t aux_channel_count() {
+  // The home block's mask has five auxiliary bits without the second board, four with it.
+  const int16_t most = board2() ? aux_channels : int16_t(aux_channels + 1);
+  return servo_channel_count < 0 ? int16_t(0) : servo_channel_count > most ? most : servo_channel_count;
+}
+
+int16_t mark_aux_channel_for_homing(char letter) {
+  static constexpr char channel_letters[aux_channels] = {'C', 'U', 'V', 'W'};
+  for (int16_t n = 0; n < aux_channels; ++n) {
+    if (channel_letters[n] != letter || !aux_channel_fitted(n)) continue;
+    home_aux_channel(n);
+    return -1;
+  }
+  return 0;
+}
+
+void update_aux_axis_wait() {
+  bool moving = false;
+  for (int16_t n = 0; n < aux_channels; ++n)
+    if (aux_channel_fitted(n) && aux_axis_state[n] > 0) moving = true;
+  if ((common_switch_1() & CS1_COOLANT_SPIGOT) && spigot_mode != SPIGOT_IDLE) moving = true;
+  aux_axis_wait.store(moving ? int16_t(-1) : int16_t(0));
+}
+
 void execute_aux_axis_block() {
   if (restart_scan_flag) return;
   motion_block_rec& r = motion_queue[motion_queue_read_index.load(std::memory_order_acquire)];
   const int32_t n = r.target[3];
-  // Sound form: the channel is checked against 0..3 for every changer type
-  // (also type 2 with the second board), so no table is indexed past its end.
-  const bool type2 = changer_type() == 2;
-  const bool counted = n + 1 <= servo_channel_count || (type2 && !board2() && n == 3) || (type2 && board2());
-  if (n < 0 || n >= aux_channels || !counted) {
+  if (n < 0 || n >= aux_channels || !aux_channel_fitted(int16_t(n))) {
     post_alarm(ALARM_AUX_AXIS_DISABLED);
     return;
   }
@@ -499,6 +539,7 @@ int16_t step_carousel(int16_t pocket, int16_t mode) {
 }
 
 void reset_home_action_words() {
+  aux_axis_wait.store(0);
   aux_axis_count = 0;
   for (auto& s : aux_axis_state) s = 0;
   for (auto& s : aux_axis_motion_state) s = 0;

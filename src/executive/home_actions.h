@@ -52,9 +52,16 @@ void queue_home_switch_move(int32_t x, int32_t y, int32_t z, int32_t a, int32_t 
 void execute_aux_axis_block();             // the run-time 'B' block at the read index
 int16_t run_aux_axis_link(int16_t elapsed);  // one step of the line protocol; 0
 void jog_aux_axis_by_handle(int16_t n);    // the handle moves auxiliary channel n
-void mark_aux_axis_for_homing();           // the zero return homes the auxiliary axes
-int16_t aux_channel_count();               // auxiliary controller channels
-int16_t mark_aux_channel_for_homing(char letter);  // non-zero when the letter names a channel
+// -1 when auxiliary channel n (0..3) exists: below the servo channel count,
+// or the carousel channel of changer type 2.
+int16_t aux_channel_fitted(int16_t n);
+void mark_aux_axis_for_homing();           // the zero return homes auxiliary channel 0 (letter 'H')
+int16_t aux_channel_count();               // auxiliary channels the zero return's home block names
+// Marks the channel of letter C, U, V or W (channels 0-3) for homing when it
+// exists; -1 then, 0 for any other letter.
+int16_t mark_aux_channel_for_homing(char letter);
+// aux_axis_wait := -1 while an auxiliary axis or the coolant spigot moves (every periodic pass).
+void update_aux_axis_wait();
 
 // --- carousel ---
 void set_pocket_angle();           // power-up: pocket_angle from NUMBER OF TOOLS

@@ -23,6 +23,8 @@ extern char last_jog_letter;         // letter of the last start_axis_jog other 
 extern int16_t handle_jog_word;      // the handle's jog word; cleared when a jog key starts
 extern uint8_t handle_axis_override; // the handle's axis override byte
 extern int32_t controller_jog_word;  // controller jog word; high byte 0xFF while a jog key starts
+// True while a manual motion is being set up (the jog word's high byte).
+inline bool manual_motion_set_up() { return (uint32_t(controller_jog_word) >> 24) != 0; }
 extern int16_t vector_jog_active;    // the V-jog marker: 1 while X, Y and Z are jogged together along the tool axis
 extern int16_t aux_jog_letter;       // 'C', 'U', 'V' or 'W' of a jogged auxiliary axis, else 0
 extern int16_t jog_speed_word;       // the controller's copy of the jog step

@@ -227,8 +227,18 @@ void reset_overrides() {
   set_rapid_override(100);
 }
 
+// The input board inverts the inputs of this mask in its hardware, so the
+// input words hold each input at its logical level and the readers never
+// invert. The emulated board keeps its inputs at their logical levels too
+// (its healthy pattern, the keypad's E-STOP and the inputs a test holds), so
+// on the host the mask changes no reading; it is kept as the board's copy.
+std::atomic<uint32_t> input_inversion_mask;
+
+void rebuild_input_inversion_mask() { input_inversion_mask.store(uint32_t(input_invert()), std::memory_order_relaxed); }
+
 void reset_machine_condition_words() {
   // Kept: simulated_bus_register is the emulated register's held reading; it
   // stays as the start-up chose it.
   pallet_clamp_grace_deadline = 0;
+  input_inversion_mask.store(0);
 }

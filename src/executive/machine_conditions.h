@@ -36,6 +36,9 @@ int16_t wait_key_serviced();
 uint32_t read_dc_bus_voltage();
 void set_simulated_bus_voltage();      // the DC bus reads MIN BUSS VOLTAGE x 1.12 from now on
 void check_clamp_interlocks();         // pallet and fixture clamps while the spindle turns (180, 973)
+// INPUT INVERT (parameter 734) handed to the input board: bit n - 1 set
+// inverts discrete input n before it reaches the input words.
+extern std::atomic<uint32_t> input_inversion_mask;
 void rebuild_input_inversion_mask();
 // Spindle, feed and rapid overrides back to 100 %, applied.
 void reset_overrides();

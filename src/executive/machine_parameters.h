@@ -29,6 +29,9 @@ inline constexpr int16_t parameter_kinds = 46;
 // Axis SWITCHES bits.
 inline constexpr int32_t SW_DISABLED = 0x08;
 inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
+inline constexpr int32_t SW_INV_HOME_SW = 0x100;         // the home and limit switches read inverted
+inline constexpr int32_t SW_OVERHEAT_POLARITY = 0x4000;  // the overheat status bit reads 1 on a fault
+inline constexpr int32_t SW_ALM_ON_LM_SW = 0x80000;      // an axis above Z alarms at its limit switch
 inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
 inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
 inline constexpr int32_t SW_DIAMETER_PRG = 0x80000;  // LATHE: DIAMETER PRG (the axis is programmed in diameter)
@@ -73,6 +76,9 @@ inline void set_parameter_by_number(int16_t number, int32_t value) { set_paramet
 
 // Common parameters by number.
 inline constexpr int16_t PAR_LEAD_COMPENS_SHIFT = 58;
+inline constexpr int16_t PAR_X_SCREW_COMP_COEF = 201;  // SCREW COMP. COEF. of X
+inline constexpr int16_t PAR_Y_SCREW_COMP_COEF = 132;  // of Y
+inline constexpr int16_t PAR_Z_SCREW_COMP_COEF = 133;  // of Z
 inline constexpr int16_t PAR_MAX_FEED = 59;
 inline constexpr int16_t PAR_Z_TOOL_CHANGE_OFFSET = 64;  // counts: Z's tool-change position
 inline constexpr int16_t PAR_DRAW_BAR_OFFSET = 71;        // counts: Z moves this far when the tool is clamped

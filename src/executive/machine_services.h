@@ -15,24 +15,22 @@ inline constexpr int16_t AXIS_MANUAL_MOTION = 16;   // moving under manual contr
 inline constexpr int16_t AXIS_AUX_BUSY = 20;        // the auxiliary axis is busy
 
 // --- state ---
-extern int16_t tool_changer_step;         // non-zero while a tool-changer step runs
-extern int16_t manual_motion_flags;       // high byte set while a manual motion is set up
+// Non-zero while a tool-changer step runs. The changer's steps set it (MILL);
+// the run-position tracking, the busy tests and the run keys of both
+// configurations read it, so it lives here.
+extern int16_t tool_changer_step;
 extern std::atomic<int16_t> axis_state_words[10];  // per axis X Y Z A B C U V W T motion state
 extern std::atomic<int16_t> controller_mailbox_pending_2;  // a second outstanding controller command
 extern int16_t controller_flags;          // the controller flag word ("CFLG")
-extern int32_t controller_reported_position;  // memory position of the block the controller reports
-extern int16_t controller_reported_program;   // its program index
-extern int16_t controller_reported_source;    // its source flags
+// The block the controller reports as executing (controller side).
+extern std::atomic<int32_t> controller_reported_position;  // its memory position
+extern std::atomic<int16_t> controller_reported_program;   // its program index
+extern std::atomic<int16_t> controller_reported_source;    // its source flags
 extern int16_t controller_override_state;     // 3 a rapid override above 0 %, 1 at 0 %
 
 extern std::atomic<int16_t> axis_fault_words[10];  // per axis: non-zero on an axis fault; 14 is not a fault
-extern std::atomic<int16_t> aux_axis_wait;
-extern std::atomic<uint8_t> hold_to_run_input;  // controller status byte; bit 0 the hold-to-run key asks for a hold  // non-zero while an auxiliary-axis or coolant-spigot move runs
-
-// Run-time words of the executor that act on the machine functions.
-void set_spindle_tool_number(int16_t tool);  // 't': the tool in the spindle without a change
-
-void set_spindle_tool_number_direct(int16_t tool);  // 't' for tool changer type 9
+extern std::atomic<int16_t> aux_axis_wait;      // non-zero while an auxiliary-axis or coolant-spigot move runs
+extern std::atomic<uint8_t> hold_to_run_input;  // controller status byte; bit 0 the hold-to-run key asks for a hold
 
 // value plus (G43) or minus (G44) the length geometry and wear of the tool the H word names;
 // unchanged under G49, without H or for an offset number above 200. With 0: the active offset.

@@ -8,6 +8,7 @@
 extern std::atomic<int16_t> machine_ready;       // 1 when servos are on and the machine may run
 extern std::atomic<int32_t> keypad_switch_word;  // keyboard-interface switches; 0x400 memory lock
 inline constexpr int32_t KEYPAD_MEMORY_LOCK = 0x400;  // keypad_switch_word: the memory-lock key switch reads unlocked
+inline constexpr int32_t KEYPAD_HOME_SWITCH_OFF = 0x800;  // keypad_switch_word: the home switch is not pressed
 extern std::atomic<int16_t> axis_zeroed[10];     // -1 when the axis has been homed
 extern std::atomic<int16_t> door_state;          // door state; -1 closed as the emulation reports
 extern std::atomic<int16_t> tool_in_spindle;     // number of the tool in the spindle, 0 none

@@ -13,7 +13,9 @@
 #include "executive/devices/door_supervision.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
+#include "executive/display_update.h"
 #include "executive/controller_mailbox.h"
+#include "executive/cycle_start.h"
 #include "executive/devices/door_hold.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/display_keys.h"
@@ -36,6 +38,8 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "transfer/disk_transfer.h"
+#include "transfer/dnc.h"
 
 int16_t feed_override = 100;
 int16_t spindle_override = 100;
@@ -281,6 +285,16 @@ void adjust_override_by_handle() {
     }
   }
   handle_scroll_reference = jog_handle_count.load(std::memory_order_relaxed);
+}
+
+bool dnc_transfer_running() {
+  return operating_mode == MODE_DNC && dnc_state.load(std::memory_order_relaxed) == 1 && !disk_dnc_active;
+}
+
+void clear_single_block_key_flags() {
+  if (single_block_switch != 1) return;
+  single_block_switch = 0;
+  clear_display_update_bit(4);
 }
 
 void reset_operator_action_words() {

@@ -17,7 +17,8 @@ extern int16_t saved_feed_override;    // the feed override before the spindle-l
 extern int32_t controller_feed_override_word;  // feed override word of the controller: percent x 655.36
 extern int16_t last_handle_feed;       // feed override the last handle step applied
 extern int16_t last_handle_spindle;    // spindle override the last handle step applied
-extern int16_t dnc_transfer_flag;      // non-zero while a DNC transfer runs
+// True while a DNC program arrives over RS-232 (DNC mode, receiving, not from a disk file).
+bool dnc_transfer_running();
 
 // --- refusals (-1 refused after the message, 0 allowed) ---
 int16_t refuse_if_alarm(int16_t mode);  // "ALARM ON", "SERVO IS OFF" or "WRONG MODE"; a negative mode: any mode
@@ -36,7 +37,9 @@ void adjust_override_by_handle();             // the handle's movement to the ch
 int16_t queue_internal_z_block();  // queues an internal 'Z' block; the commit's result
 int16_t abort_program_on_fault();  // stops the program after a machine fault; 0
 int16_t queue_dwell_block(int32_t ms);  // queues a dwell of ms milliseconds; 0, or 324 when out of range
-void clear_single_block_key_flags();   // the two flags of the single-block key handling cleared
+// At a single-block stop: SINGLE BLOCK's "just switched off" state and its
+// display-update bit 4 are cleared, as CYCLE START clears them.
+void clear_single_block_key_flags();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_operator_action_words();

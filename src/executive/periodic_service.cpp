@@ -253,6 +253,7 @@ int16_t run_periodic_service() {
   feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   run_millisecond_devices(elapsed);
+  update_aux_axis_wait();  // the executor waits for an auxiliary axis or the spigot
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19
   poll_device_status();  // 20

@@ -10,6 +10,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
 #include "executive/alarms.h"
+#include "executive/devices/rotary_brakes.h"
 #include "executive/devices/beacon.h"
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
@@ -415,6 +416,8 @@ static int16_t queue_one_axis_home() {
       return -1;
     }
     axis = input_line[1] == '1' ? 3 : (input_line[1] == '2' ? 4 : -1);
+    // The table of A1 or A2 is homed, so its load-station lock comes off.
+    if (axis >= 0) unlock_rotary_axis(axis);
   } else if (length == 1) {
     bool swap_ac = (common_switch_3() & CS3_SWAP_A_C) != 0;
     const char* letters = board2() ? "XYZAB UVWT" : "XYZAB";
@@ -473,7 +476,7 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
       queue_gear_change(low_first ? 1 : 0);
     }
   }
-  check_tool_changer_power_up();
+  if constexpr (is_mill) check_tool_changer_power_up();
   if (single == 0 && no_dwell == 0) queue_dwell_block(500);
   // 4-5.
   return single == 0 ? queue_all_axes_home() : queue_one_axis_home();
@@ -498,7 +501,7 @@ void power_up_restart() {
   if (refuse_if_alarm_or_busy(-1)) return;
   reset_program_execution();
   if (require_axes_zeroed() == 0) {
-    check_tool_changer_power_up();
+    if constexpr (is_mill) check_tool_changer_power_up();
     if (!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER)) {
       if (common_switch_5() & CS5_LOCK_OUT_KBD_TL_CHG) {
         show_message(get_message_text(MESSAGE_TOOL_CH_LOCKED), 0);

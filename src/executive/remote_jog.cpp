@@ -256,6 +256,12 @@ static bool serve_pendant_device(int16_t device) {
 }
 
 void service_remote_jog_handle() {
+  // The pendant has control while it is active and its axis selector picks
+  // an axis (RMT JOG); the choice is the one the jog service made last.
+  remote_jog_active = keypad_link_mode == 2 && keypad_link_devices[1] && !pendant_devices[1].disabled &&
+                              inactive_reason == 0 && selected_pendant_axis < 10
+                          ? int16_t(-1)
+                          : int16_t(0);
   if (keypad_link_mode != 2) return;  // 1
   if (send_pending_board_item()) return;  // 2
   if (!keypad_link_devices[1]) return;  // 3

@@ -16,6 +16,7 @@ inline constexpr int16_t SETTING_STOP_BIT = 13;              // 0 one, 1 two
 inline constexpr int16_t SETTING_SYNCHRONIZATION = 14;       // 0 XON/XOFF, 1 RTS/CTS, 2 DC CODES, 3 XMODEM
 inline constexpr int16_t SETTING_H_T_CODE_AGREEMENT = 15;
 inline constexpr int16_t SETTING_FEED_OVERRIDE_LOCK = 19;
+inline constexpr int16_t SETTING_X_SCREW_THERMAL_COMP = 158;  // percent; 159 Y, 160 Z follow
 inline constexpr int16_t SETTING_SPINDLE_OVERRIDE_LOCK = 20;
 inline constexpr int16_t SETTING_RAPID_OVERRIDE_LOCK = 21;
 inline constexpr int16_t SETTING_9XXX_PROGS_EDIT_LOCK = 23;

@@ -29,6 +29,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/motion_builders.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_tables.h"
 #include "offsets/tool_life.h"
@@ -150,7 +151,8 @@ void queue_spindle_stop() {
 }
 
 int16_t flush_pending_sync_block() {
-  if (spindle_check_pending) {
+  // Under G96 a move after a drilling rapid first waits for the spindle to settle.
+  if (spindle_check_pending || (last_move_was_feed == 0 && modal_codes[GROUP_CONSTANT_SURFACE_SPEED] == 96)) {
     queue_spindle_check_block();
     spindle_check_pending = 0;
   }

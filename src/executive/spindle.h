@@ -73,8 +73,6 @@ void run_tool_release();
 int16_t count_tool_usage();
 // Sets tool_life_limit for the tool in the spindle (its group's limit when called by group).
 void load_tool_life_limit();
-// The tool changer's power-up position check; 0.
-int16_t check_tool_changer_power_up();
 
 // --- reset ---
 // Clears the spindle sequence words of a program run (spindle check, directions, sequence word).

@@ -247,25 +247,25 @@ static void supervise_axis_drives() {
   for (int16_t axis = 0; axis <= 3; ++axis) {
     if (axis == 3 && !rotary_enabled) continue;
     if (axis_disabled(axis)) continue;
-    if (polarity_fault(read_controller_status_bit(axis, 15), 0x4000, axis_switches(axis)))
+    if (polarity_fault(read_controller_status_bit(axis, 15), SW_OVERHEAT_POLARITY, axis_switches(axis)))
       drive_fault(axis_fault_alarm(int16_t(axis + 17), 0));
   }
   if (board2()) {
     servo_channel_count = int16_t(get_setting(SETTING_AUX_AXIS_NUMBER));
     for (int16_t channel = 1; channel <= 3; ++channel)
       if (!axis_disabled(int16_t(5 + channel))) ++servo_channel_count;
-    if (get_setting(SETTING_5TH_AXIS) && polarity_fault(read_axis_status_bit(4, 15), 0x4000, axis_switches(4)))
+    if (get_setting(SETTING_5TH_AXIS) && polarity_fault(read_axis_status_bit(4, 15), SW_OVERHEAT_POLARITY, axis_switches(4)))
       drive_fault(drive_alarm(2, 9));
     for (int16_t channel = 0; channel <= 2; ++channel) {
       int16_t axis = int16_t(6 + channel);
-      if (!axis_disabled(axis) && polarity_fault(read_axis_status_bit(axis, 15), 0x4000, axis_switches(axis)))
+      if (!axis_disabled(axis) && polarity_fault(read_axis_status_bit(axis, 15), SW_OVERHEAT_POLARITY, axis_switches(axis)))
         drive_fault(axis_fault_alarm(int16_t(channel + 17), 1));
     }
-    if (!axis_disabled(9) && polarity_fault(read_controller_status_bit(4, 15), 0x4000, axis_switches(9)))
+    if (!axis_disabled(9) && polarity_fault(read_controller_status_bit(4, 15), SW_OVERHEAT_POLARITY, axis_switches(9)))
       drive_fault(drive_alarm(2, 4));
   } else {
     if (get_setting(SETTING_5TH_AXIS) && !axis_disabled(4) &&
-        polarity_fault(read_controller_status_bit(4, 15), 0x4000, axis_switches(4)))
+        polarity_fault(read_controller_status_bit(4, 15), SW_OVERHEAT_POLARITY, axis_switches(4)))
       drive_fault(drive_alarm(2, 4));
     servo_channel_count = int16_t(get_setting(SETTING_AUX_AXIS_NUMBER));
   }
@@ -294,7 +294,7 @@ static void supervise_keypad_home_switch() {
     home_switch_latch = 0;
     return;
   }
-  if (keypad_switch_word.load() & 0x800) {
+  if (keypad_switch_word.load() & KEYPAD_HOME_SWITCH_OFF) {
     home_switch_latch = 0;
     return;
   }
@@ -330,7 +330,7 @@ static void supervise_gears() {
   if ((input_word.load() & 0x10000000) && (common_switch_3() & CS3_SINGLE_CLAMP_SWITCH)) return;
   if (get_gear_low_hw() == get_gear_high_hw()) {
     if (gear_fault_passes > 20) {
-      drive_fault(126);
+      drive_fault(ALARM_GEAR_FAULT);
     } else {
       ++gear_fault_passes;
     }
@@ -343,6 +343,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   check_bus_error_latches();  // 1
   run_brake_oil_monitor(1);  // 2
   check_travel_limits();
+  check_limit_switches();  // the hardware limit switches, watched the same way
   run_tool_release();
   follow_jog_selectors();
   if constexpr (is_mill) supervise_pallet_changer();

@@ -51,9 +51,6 @@ inline constexpr int16_t PAR_A_TOOL_CHANGE_OFFSET = 212;
 inline constexpr int16_t PAR_B_TOOL_CHANGE_OFFSET = 213;
 // Plus travel limits of A, B, U, V, W and T (there is no 629).
 inline constexpr int16_t plus_travel_parameters[10] = {0, 0, 0, 623, 624, 0, 626, 627, 628, 630};
-inline constexpr int32_t SW_INV_HOME_SW = 0x100;   // the home switch reads inverted
-inline constexpr int32_t SW_ALM_ON_LM_SW = 0x80000;  // an axis above Z alarms at its limit switch
-inline constexpr int16_t LIMIT_SWITCH_BIT = 0x2000;
 inline constexpr int32_t INHIBIT_KIND_SET = 11;
 inline constexpr int16_t JOG_STEP_LIMIT = 100;     // the jog step while an inhibit stands
 
@@ -74,11 +71,11 @@ void stop_all_motion() {
 // The status bit of an axis's limit switch; false for an axis without a channel here.
 bool limit_switch_bit(int16_t axis, bool* has_switch) {
   *has_switch = true;
-  if (axis <= 3) return controller_status_words[axis].load(std::memory_order_relaxed) & LIMIT_SWITCH_BIT;
-  if (axis == 9) return controller_status_words[4].load(std::memory_order_relaxed) & LIMIT_SWITCH_BIT;
+  if (axis <= 3) return controller_status_words[axis].load(std::memory_order_relaxed) & STATUS_LIMIT_SWITCH;
+  if (axis == 9) return controller_status_words[4].load(std::memory_order_relaxed) & STATUS_LIMIT_SWITCH;
   if (second_board_present.load(std::memory_order_relaxed)) {
-    if (axis >= 6 && axis <= 8) return board2_axis_input_words[axis - 6].load(std::memory_order_relaxed) & LIMIT_SWITCH_BIT;
-    if (axis == 4) return board2_axis_input_words[3].load(std::memory_order_relaxed) & LIMIT_SWITCH_BIT;
+    if (axis >= 6 && axis <= 8) return board2_axis_input_words[axis - 6].load(std::memory_order_relaxed) & STATUS_LIMIT_SWITCH;
+    if (axis == 4) return board2_axis_input_words[3].load(std::memory_order_relaxed) & STATUS_LIMIT_SWITCH;
   }
   *has_switch = false;
   return false;

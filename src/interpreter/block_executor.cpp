@@ -536,8 +536,10 @@ void execute_queued_word() {
       if constexpr (is_mill) execute_device_block(r.value);
       break;
     case 't':
-      if (tool_changer_type() == 9) set_spindle_tool_number_direct(int16_t(r.value));
-      else set_spindle_tool_number(int16_t(r.value));
+      if constexpr (is_mill) {
+        if (tool_changer_type() == 9) set_spindle_tool_number_direct(int16_t(r.value));
+        else set_spindle_tool_number(int16_t(r.value));
+      }
       break;
     // The graphics run's sync point: no queue builder of this control makes a
     // 'Z' record and no step waits on such a point, so it has nothing to clear.

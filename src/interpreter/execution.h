@@ -17,6 +17,9 @@ extern int16_t loop_end_wait;            // -1 while a false WHILE of a DNC prog
 int16_t can_main_loop_take_key();     // -1 when the main loop may take the waiting key, else 0
 int16_t poll_hold_to_run_key(int16_t arm);  // KHOLD from the hold-to-run input, 0 none; arm 1 arms it
 int16_t poll_handle_run_keys();       // KSTART / KHOLD from the jog handle in single block, 0 none
+// Both run keys start afresh: the hold-to-run check is disarmed and the
+// handle's count is taken as it stands, so an earlier turn steps nothing.
+void clear_handle_run_keys();
 // Op 0 every pass while something runs, 1 at cycle start, 2 refresh while stopped, 3 an alarm stop.
 void track_run_position(int16_t operation);
 void perform_loop_jump();             // the DO/END jump the block asked for (loop_jump_mode)

@@ -8,6 +8,7 @@
 #include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
+#include "executive/jog_selection.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/devices/smoothness.h"
 #include "executive/machine_parameters.h"
@@ -57,7 +58,7 @@ int16_t busy_test(bool count_at_single_block_stop) {
   if (motion_queue_read_index.load(std::memory_order_acquire) != main_loop_read_index) return -1;
   for (int16_t axis = 0; axis < 3; ++axis)
     if (axis_state_words[axis].load() == AXIS_MANUAL_MOTION) return -1;
-  if (manual_motion_flags) return 0;
+  if (manual_motion_set_up()) return 0;
   const bool unsent = motion_queue_count.load() - motion_queue_sent_count.load() > 0;
   if (execution_state == 0 && unsent &&
       (count_at_single_block_stop || executing_block_state.load() != EXECUTOR_AT_SINGLE_BLOCK_STOP))

@@ -22,6 +22,7 @@ inline constexpr int16_t GROUP_CANNED_CYCLE = 9;   // G73 .. G169, G80 none
 inline constexpr int16_t GROUP_RETURN_PLANE = 10;  // G98 G99
 inline constexpr int16_t GROUP_SCALING = 11;       // G50 G51
 inline constexpr int16_t GROUP_WORK_OFFSET = 12;   // G52 G54-G59 G110-G129 G154
+inline constexpr int16_t GROUP_CONSTANT_SURFACE_SPEED = 13;  // G96 constant surface speed (no MILL code belongs to it)
 inline constexpr int16_t GROUP_EXACT_STOP = 15;    // G61 G64
 inline constexpr int16_t GROUP_ROTATION = 16;      // G68 G69
 inline constexpr int16_t GROUP_MACRO_CALL = 19;    // the G codes of the macro programs O9010-O9019

@@ -14,6 +14,7 @@
 #include "executive/bbu_layout.h"
 #include "executive/block_builders.h"
 #include "executive/discrete_io.h"
+#include "executive/home_actions.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
@@ -321,10 +322,13 @@ void queue_return_to_zero(int16_t flag, int16_t mode) {
     all_to(last);
     if (z_may_move) z_alone_to(0);
   }
-  // 3. The auxiliary axes go home.
-  queue_axis_move_block(0, 90, 0, 0);
-  for (int16_t i = 1; i <= 3; ++i)
-    if (!board2() || (axis_switches(int16_t(AXIS_U + i - 1)) & SW_DISABLED)) queue_axis_move_block(0, 90, i, 0);
+  // 3. The auxiliary axes the machine has go home; with the second board
+  // channels 1-3 only where U, V or W of the first board is DISABLED.
+  for (int16_t i = 0; i <= 3; ++i) {
+    if (!aux_channel_fitted(i)) continue;
+    if (i > 0 && board2() && !(axis_switches(int16_t(AXIS_U + i - 1)) & SW_DISABLED)) continue;
+    queue_axis_move_block(0, 90, i, 0);
+  }
   force_machine_coordinates = 0;
 }
 

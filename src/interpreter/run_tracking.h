@@ -43,9 +43,6 @@ extern int16_t hold_to_run_armed;
 extern int32_t handle_run_count;
 
 // --- services ---
-// Disarms the hold-to-run key and takes the handle's count as it stands, so
-// the next poll answers only to the handle turned from now on.
-void clear_handle_run_keys();
 void replay_display_record(int16_t type, int16_t slot, int16_t target);  // type 1 replay, type 2 reset
 void complete_block_hook(int16_t slot);
 void finish_program_end();

@@ -112,7 +112,7 @@ const char* run_state_text() {
     clear_single_block_key_flags();
     return get_status_text(ST_SINGLE_BLOCK_STOP);
   }
-  if (dnc_transfer_flag) return get_label_text(LABEL_DNC_RS232);
+  if (dnc_transfer_running()) return get_label_text(LABEL_DNC_RS232);
   if (is_machine_in_motion() && door_hold_active == 0 && restart_scan_flag) return get_status_text(ST_RESTART);
   return nullptr;
 }

@@ -21,6 +21,12 @@ inline int16_t has_tc_diagnostics() {
 // Draws the fitted changer's diagnostics panel at its own fixed positions.
 void show_tc_diagnostics();
 
+// The tool changer's power-up position check; 0.
+int16_t check_tool_changer_power_up();
+// 't': the tool in the spindle without a change; for changer type 9 the direct form.
+void set_spindle_tool_number(int16_t tool);
+void set_spindle_tool_number_direct(int16_t tool);
+
 // Power-up: types 1-4 raise 125 on a changer away from home; types 5, 6, 10 check the side-mount changer.
 void check_tool_changer_at_power_up();
 // Type 10: clears all side-mount sequencer words and starts the sequencer anew.

@@ -193,3 +193,12 @@ void stop_axis_motion(int16_t axis) {
 }
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
+
+// PENDING: with DISABLE TOOL CHANGR nothing; else the changer's shuttle cycle unless it is home,
+// the tool-number check (tool 1 when input 5 and input 3 show it), the side-mount arm checks
+// (alarms 622, 928) and the carousel changers' door step and alarms 266 and 299.
+int16_t check_tool_changer_power_up() { return 0; }
+// PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
+void set_spindle_tool_number(int16_t) {}
+// PENDING: the tool in the spindle of tool changer type 9 without a change.
+void set_spindle_tool_number_direct(int16_t) {}

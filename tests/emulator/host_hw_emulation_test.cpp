@@ -6,7 +6,10 @@
 #include "emulator/platform/platform.h"
 #include "emulator/tick_count.h"
 #include "executive/machine_conditions.h"
+#include "executive/controller_registers.h"
+#include "executive/cycle_start.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ TEST_F(HwEmulation, StartSetsTheFixedInputs) {
   pass();
   uint32_t held = input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish;
   EXPECT_EQ(input_word.load() & held, held);
-  EXPECT_EQ(keypad_switch_word.load(), 0x400);
+  EXPECT_EQ(keypad_switch_word.load(), KEYPAD_MEMORY_LOCK | KEYPAD_HOME_SWITCH_OFF);
   EXPECT_EQ(read_dc_bus_voltage(), 300u);  // analog word 0 of a healthy bus
   EXPECT_EQ(axis_zeroed[4].load(), -1);
 }
@@ -163,6 +166,122 @@ TEST(SleepUntilWoken, WakeEndsTheSleepAndAChangedWordDoesNotSleep) {
   start = std::chrono::steady_clock::now();
   platform::sleep_until_woken(&word, word.load() + 1, 60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace
+
+namespace {
+
+// The emulated board's answers: each word the control reads, the value a
+// healthy machine publishes, and the injection that changes it (the key
+// script's `inject` command). Clearing the injection brings the healthy value back.
+struct BoardAnswers : HwEmulation {
+  void TearDown() override { clear_board_faults(); }
+};
+
+TEST_F(BoardAnswers, HealthyValuesAndTheirInjections) {
+  struct row {
+    const char* word;
+    int32_t (*read)();
+    int32_t healthy;
+    const char* fault;
+    int32_t index, value;
+    int32_t injected;
+  };
+  const row rows[] = {
+      {"axis_fault_words[Y]", [] { return int32_t(axis_fault_words[1].load()); }, 0, "axis-fault", 1, 9, 9},
+      {"Y overheat bit (status word 1, bit 15)", [] { return int32_t(read_controller_status_bit(1, 15)); }, 1,
+       "axis-fault", 1, 9, 0},
+      {"axis_state_words[W]", [] { return int32_t(axis_state_words[8].load()); }, 0, "axis-state", 8, 20, 20},
+      {"axis_load_readings[7]", [] { return axis_load_readings[7].load(); }, 0, "axis-load", 7, 4321, 4321},
+      {"read_controller_load_word", [] { return int32_t(read_controller_load_word()); }, 0, "load-word", -1, -300, -300},
+      {"hold_to_run_input", [] { return int32_t(hold_to_run_input.load()); }, 0, "hold-to-run", -1, 1, 1},
+      {"X limit switch (status word 0, bit 13)", [] { return int32_t(read_controller_status_bit(0, 13)); }, 0,
+       "limit-switch", 0, 1, 1},
+      {"T limit switch (status word 4, bit 13)", [] { return int32_t(read_controller_status_bit(4, 13)); }, 0,
+       "limit-switch", 9, 1, 1},
+      {"controller_indexer_status in position", [] { return int32_t((controller_indexer_status.load() >> 22) & 1); },
+       1, "indexer-fault", -1, 1, 0},
+      {"keypad home switch released", [] { return int32_t((keypad_switch_word.load() & KEYPAD_HOME_SWITCH_OFF) != 0); },
+       1, "home-switch", -1, 1, 0},
+  };
+  for (const row& r : rows) {
+    clear_board_faults();
+    pass();
+    EXPECT_EQ(r.read(), r.healthy) << r.word << " healthy";
+    ASSERT_TRUE(inject_board_fault(r.fault, r.index, r.value)) << r.fault;
+    pass();
+    EXPECT_EQ(r.read(), r.injected) << r.word << " injected";
+  }
+  EXPECT_EQ(controller_mailbox_pending_2.load(), 0);  // one command channel: never raised
+  EXPECT_FALSE(inject_board_fault("axis-fault", 10, 1));
+  EXPECT_FALSE(inject_board_fault("axis-load", 12, 1));
+  EXPECT_FALSE(inject_board_fault("brake", -1, 1));
+  EXPECT_FALSE(inject_board_fault("hold-to-run", 0, 1));  // takes no index
+  EXPECT_FALSE(inject_board_fault("limit-switch", -1, 1));  // needs one
+}
+
+// Limit switches and overheat signals read healthy for either polarity the
+// axis parameters give; the injected trip reads the other way.
+TEST_F(BoardAnswers, SwitchesFollowTheParametersPolarity) {
+  const int32_t saved = axis_switches(2);
+  for (int32_t polarity : {0, int32_t(SW_INV_HOME_SW | SW_OVERHEAT_POLARITY)}) {
+    set_axis_parameter(KIND_SWITCHES, 2, (saved & ~(SW_INV_HOME_SW | SW_OVERHEAT_POLARITY)) | polarity);
+    load_emulated_board_setup();
+    clear_board_faults();
+    pass();
+    const int16_t inverted = polarity ? 1 : 0;
+    EXPECT_EQ(read_controller_status_bit(2, 13), inverted) << "untripped, polarity " << polarity;
+    EXPECT_EQ(read_controller_status_bit(2, 15), 1 - inverted) << "no overheat, polarity " << polarity;
+    ASSERT_TRUE(inject_board_fault("limit-switch", 2, 1));
+    ASSERT_TRUE(inject_board_fault("axis-fault", 2, 3));
+    pass();
+    EXPECT_EQ(read_controller_status_bit(2, 13), 1 - inverted) << "tripped, polarity " << polarity;
+    EXPECT_EQ(read_controller_status_bit(2, 15), inverted) << "overheat, polarity " << polarity;
+  }
+  set_axis_parameter(KIND_SWITCHES, 2, saved);
+  load_emulated_board_setup();
+}
+
+// The indexer reports in position while A stands within a degree of an index.
+TEST_F(BoardAnswers, IndexerInPositionOnAnIndex) {
+  const int32_t spacing = par<PAR_A_INDEXER_INCREMENT>(), ratio = get_axis_parameter(KIND_RATIO, 3);
+  set_par<PAR_A_INDEXER_INCREMENT>(45000);  // every 45 degrees
+  set_axis_parameter(KIND_RATIO, 3, 2000);  // counts per degree
+  load_emulated_board_setup();
+  struct {
+    int32_t counts;
+    bool in_position;
+  } rows[] = {{0, true}, {2000 * 45, true}, {2000 * 44 - 1, false}, {2000 * 44, true},
+              {-2000 * 45 - 1000, true}, {2000 * 20, false}};
+  for (auto& r : rows) {
+    axis_position_regs[3][0].store(r.counts);
+    pass();
+    EXPECT_EQ((controller_indexer_status.load() & CONTROLLER_INDEXER_IN_POSITION) != 0, r.in_position) << r.counts;
+  }
+  set_par<PAR_A_INDEXER_INCREMENT>(spacing);
+  set_axis_parameter(KIND_RATIO, 3, ratio);
+  load_emulated_board_setup();
+  axis_position_regs[3][0].store(0);
+}
+
+// A move command marks its axes moving until the mailbox is freed, and the
+// board reports the block it executes.
+TEST_F(BoardAnswers, MovesShowMotionAndTheBlockIdentity) {
+  controller_mailbox.axis_kind[0] = 1;
+  controller_mailbox.axis_value[0] = 500;
+  controller_mailbox.memory_position = 1234;
+  controller_mailbox.program_index = 7;
+  post(controller_jog_home, 0);
+  pass();  // taken and carried out
+  EXPECT_EQ(axis_state_words[0].load(), 1);  // 'J'
+  EXPECT_EQ(axis_state_words[1].load(), 0);
+  EXPECT_EQ(controller_reported_position.load(), 1234);
+  EXPECT_EQ(controller_reported_program.load(), 7);
+  pass();  // freed
+  EXPECT_EQ(controller_mailbox.pending.load(), 0);
+  EXPECT_EQ(axis_state_words[0].load(), 0);
+  controller_mailbox.axis_kind[0] = 0;
 }
 
 }  // namespace

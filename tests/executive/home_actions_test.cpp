@@ -156,6 +156,34 @@ TEST_F(HomeActions, AuxBlockRefusals) {
   }
 }
 
+// The zero return marks an auxiliary channel for homing ('H', its next
+// link command) only when the channel exists; the channel count it homes is
+// the servo channel count, within the home block's auxiliary bits.
+TEST_F(HomeActions, AuxChannelsMarkedForHomingOnlyWhenFitted) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no tool changer of these types";
+  parameter(710, 1);
+  second_board_present.store(0);
+  struct {
+    int16_t channels;
+    char letter;
+    int16_t marked;  // the channel marked, -1 none
+  } rows[] = {{0, 'C', -1}, {1, 'C', 0}, {1, 'U', -1}, {2, 'U', 1}, {4, 'W', 3}, {4, 'X', -1}, {4, 'c', -1}};
+  for (const auto& row : rows) {
+    servo_channel_count = row.channels;
+    for (int16_t n = 0; n < aux_channels; ++n) aux_axis_motion_state[n] = 'P';
+    EXPECT_EQ(mark_aux_channel_for_homing(row.letter), row.marked >= 0 ? -1 : 0) << row.letter << row.channels;
+    for (int16_t n = 0; n < aux_channels; ++n)
+      EXPECT_EQ(aux_axis_motion_state[n], n == row.marked ? 'H' : 'P') << row.letter << row.channels << n;
+  }
+  servo_channel_count = 7;
+  EXPECT_EQ(aux_channel_count(), 5);  // five auxiliary bits without the second board
+  second_board_present.store(1);
+  EXPECT_EQ(aux_channel_count(), 4);
+  servo_channel_count = 0;
+  EXPECT_EQ(aux_channel_count(), 0);
+  second_board_present.store(0);
+}
+
 TEST_F(HomeActions, DisconnectedChannelPosts354) {
   servo_channel_count = 1;
   aux_axis_state[0] = AUX_STATE_DISCONNECTED;

@@ -3,6 +3,9 @@
 // executor and key sequence.
 #include <gtest/gtest.h>
 
+#include "interpreter/modal_state.h"
+#include "interpreter/motion_builders.h"
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -100,6 +103,25 @@ TEST_F(Spindle, PendingCheckIsQueuedOnceBeforeTheNextMove) {
   flush_pending_sync_block();
   EXPECT_EQ(queued_from(from), (list{"T10158"}));
   EXPECT_EQ(spindle_check_pending, 0);
+}
+
+// Under G96 (modal group 13 at 96) a move after a drilling rapid queues the
+// spindle check; after a drilling feed, or outside G96, nothing is queued.
+TEST_F(Spindle, ConstantSurfaceSpeedChecksAfterARapid) {
+  struct {
+    int16_t group_13, last_move_was_feed;
+    bool queued;
+  } rows[] = {{96, 0, true}, {96, 1, false}, {97, 0, false}, {-1, 0, false}};
+  for (const auto& row : rows) {
+    modal_codes[GROUP_CONSTANT_SURFACE_SPEED] = row.group_13;
+    last_move_was_feed = row.last_move_was_feed;
+    spindle_check_pending = 0;
+    const int16_t from = motion_queue_write_index.load();
+    flush_pending_sync_block();
+    EXPECT_EQ(queued_from(from), row.queued ? list{"T10158"} : list{}) << row.group_13 << " " << row.last_move_was_feed;
+  }
+  modal_codes[GROUP_CONSTANT_SURFACE_SPEED] = -1;
+  last_move_was_feed = 0;
 }
 
 TEST_F(Spindle, SpeedWordChoosesTheGearAtTheChangeSpeed) {

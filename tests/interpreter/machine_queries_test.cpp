@@ -4,6 +4,7 @@
 
 #include "executive/controller_mailbox.h"
 #include "executive/devices/keypad_link.h"
+#include "executive/jog_selection.h"
 #include "executive/machine_services.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
@@ -41,7 +42,7 @@ TEST_F(MachineQueries, BusyTestsInTheirOrder) {
       {"tool changer step", [] { tool_changer_step = 1; }, -1, -1},
       {"emergency stop", [] { machine_ready.store(0), motion_queue_read_index.store(3); }, 0, 0},
       {"Y under manual control", [] { axis_state_words[AXIS_Y].store(AXIS_MANUAL_MOTION); }, -1, -1},
-      {"manual motion set up", [] { manual_motion_flags = 0x100, controller_mailbox.pending.store(1); }, 0, 0},
+      {"manual motion set up", [] { controller_jog_word = int32_t(0xFF000000u), controller_mailbox.pending.store(1); }, 0, 0},
       {"records not sent", [] { motion_queue_count.store(2), motion_queue_sent_count.store(1); }, -1, -1},
       {"at a single-block stop",
        [] { motion_queue_count.store(2), executing_block_state.store(2); }, -1, 0},

@@ -3,6 +3,7 @@
 
 #include "executive/alarm_numbers.h"
 #include "executive/machine_state.h"
+#include "executive/supervision.h"
 #include "executive/bbu_layout.h"
 #include "interpreter/motion_builders.h"
 #include "interpreter/move_feed.h"
@@ -133,10 +134,9 @@ TEST_F(MotionBuilders, ReturnToZeroLiftsZFirst) {
   axis_targets[AXIS_Y] = 20000;
   axis_targets[AXIS_Z] = -50000;
   queue_return_to_zero(1, 0);
-  // Three rapids, then the home commands of the four auxiliary axes.
-  ASSERT_EQ(committed(), 7);
+  // Three rapids; the machine has no auxiliary axis, so no home command of one.
+  ASSERT_EQ(committed(), 3);
   const motion_block_rec* r = motion_queue;
-  for (int i = 3; i < 7; ++i) EXPECT_EQ(r[i].letter, 'B') << i;
   // 1. Z alone up to its tool-change position.
   EXPECT_EQ(r[0].kind[AXIS_Z], 2);
   EXPECT_EQ(r[0].target[AXIS_Z], 5000);
@@ -158,12 +158,33 @@ TEST_F(MotionBuilders, ReturnToZeroFromAboveLowersZLast) {
   axis_targets[AXIS_X] = 30000;
   axis_targets[AXIS_Z] = 5000;
   queue_return_to_zero(1, 0);
-  ASSERT_EQ(committed(), 7);  // three rapids and the auxiliary axes' homes
+  ASSERT_EQ(committed(), 3);  // three rapids, no auxiliary axis
   EXPECT_EQ(motion_queue[0].target[AXIS_Z], 5000);  // all axes, Z kept up
   EXPECT_EQ(motion_queue[0].target[AXIS_X], 0);
   EXPECT_EQ(motion_queue[2].kind[AXIS_Z], 2);        // then Z alone down
   EXPECT_EQ(motion_queue[2].kind[AXIS_X], 0);
   EXPECT_EQ(motion_queue[2].target[AXIS_Z], 0);
+}
+
+// The zero return homes the auxiliary channels the machine has (the servo
+// channel count) and no other, so none ends with 357 AUX AXIS DISABLED.
+TEST_F(MotionBuilders, ReturnToZeroHomesOnlyTheAuxiliaryAxesThatExist) {
+  struct row {
+    int16_t channels;
+    int expected;  // home blocks of channels 0 .. expected - 1
+  } rows[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}};
+  for (const row& c : rows) {
+    SetUp();
+    servo_channel_count = c.channels;
+    axis_targets[AXIS_Z] = 5000;
+    queue_return_to_zero(1, 0);
+    ASSERT_EQ(committed(), 3 + c.expected) << c.channels;
+    for (int i = 0; i < c.expected; ++i) {
+      EXPECT_EQ(motion_queue[3 + i].letter, 'B') << c.channels;
+      EXPECT_EQ(motion_queue[3 + i].target[3], i) << c.channels;  // the channel
+    }
+  }
+  servo_channel_count = 0;
 }
 
 TEST_F(MotionBuilders, IndexerRapidQueuesOnlyAChange) {

@@ -45,6 +45,8 @@ struct host_callbacks {
   bool (*store_parameter)(int n, int32_t value, std::string* error) = nullptr;
   // Holds emulated discrete input n (1..64) at on (0 or 1) until held again.
   bool (*hold_input)(int n, int on, std::string* error) = nullptr;
+  // inject NAME [INDEX] VALUE: a fault or reading of the emulated board.
+  bool (*inject_fault)(const std::string& name, long index, long value, std::string* error) = nullptr;
 };
 
 // Options of a run, from the command line.

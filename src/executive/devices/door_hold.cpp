@@ -45,7 +45,7 @@ inline constexpr int16_t DOOR_UNLOCK_DELAY = 50;          // ticks (1 s) from th
 inline constexpr int16_t STATION_DOOR_BYTE = 24;          // operator_station_image byte with the door bit 0x20
 
 // Door lock states.
-inline constexpr int16_t LOCK_NOT_DRIVEN = 0, LOCK_UNLOCKED = 1, LOCK_LOCKED = 2, LOCK_UNLOCK_PENDING = 3;
+inline constexpr int16_t LOCK_NOT_DRIVEN = 0, LOCK_UNLOCKED = 1, LOCK_LOCKED = 2, LOCK_UNLOCK_WAIT = 3;
 // Door lock events.
 inline constexpr int16_t LOCK_KEEP_UNLOCKED = 1, LOCK_UNLOCK = 2, LOCK_LOCK = 3;
 
@@ -167,10 +167,10 @@ void drive_door_lock_output(int16_t event) {
       set_door_lock(false);
       if (event == LOCK_UNLOCK) {
         door_unlock_deadline = ticks_after(tick_count.load(), DOOR_UNLOCK_DELAY);
-        door_lock_state = LOCK_UNLOCK_PENDING;
+        door_lock_state = LOCK_UNLOCK_WAIT;
       }
       break;
-    case LOCK_UNLOCK_PENDING:
+    case LOCK_UNLOCK_WAIT:
       // Safe form: a lock request here stays locked; only a pending unlock
       // looks at its deadline.
       if (event == LOCK_LOCK) {

@@ -184,6 +184,7 @@ void start_keypad_link() {
   }
   keypad_board_version = version;
   keypad_switches_valid = -1;  // 6
+  keypad_connected = -1;       // the board answered: its switches and home switch count
 
   // 7-8. link types; the board's handle frames from version 38 on
   keypad_link_devices[0] = 2;

@@ -15,6 +15,8 @@
 #include "executive/bbu_layout.h"
 #include "executive/controller_registers.h"
 #include "executive/cycle_state.h"
+#include "executive/devices/door_hold.h"
+#include "executive/controller_mailbox.h"
 #include "executive/devices/coolant.h"
 #include "executive/discrete_io.h"
 #include "executive/global_keys.h"
@@ -65,6 +67,10 @@ int16_t sampling_armed;
 // accumulate_axis_travel.
 int16_t travel_axis;
 int32_t last_axis_position[3];
+
+// measure_spindle_revolutions.
+int16_t revolution_calls;
+int32_t last_spindle_position;
 
 int32_t* const axis_meters = bbu_array<int32_t>(bbu::axis_travel_meters);
 
@@ -302,6 +308,28 @@ void accumulate_axis_travel() {
   travel_axis = int16_t((travel_axis + 1) % 3);
 }
 
+void measure_spindle_revolutions() {
+  if (++revolution_calls >= 5) {
+    revolution_calls = 0;
+    const int32_t position = spindle_encoder_position.load(std::memory_order_relaxed);
+    const int32_t change = position - last_spindle_position;
+    last_spindle_position = position;
+    spindle_total_counts += change < 0 ? -change : change;
+    spindle_speed_word.store(uint16_t(mul_div(600, change, par<PAR_SPINDLE_STEPS_PER_REV>())), std::memory_order_relaxed);
+  }
+  check_gear_position();
+}
+
+void check_gear_position() {
+  const int16_t code = int16_t((get_gear_switch_b_hw() ? 1 : 0) | (get_gear_switch_a_hw() ? 2 : 0));
+  const uint32_t outputs = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
+  if (code != 0 && code != 3) return;
+  if (controller_device_command.load() >= 3 || !(outputs & 0x6)) return;
+  stop_spindle();
+  post_alarm(ALARM_GEAR_FAULT);
+  door_hold_active = -1;
+}
+
 // --- warnings ---
 
 int16_t get_lube_warning() {
@@ -353,5 +381,7 @@ void reset_lube_monitor_words() {
   sampling_armed = 0;
   travel_axis = 0;
   for (auto& p : last_axis_position) p = 0;
+  revolution_calls = 0;
+  last_spindle_position = 0;
   // axis_meters: the view of the battery-backed metres, fixed at start-up.
 }

@@ -42,6 +42,13 @@ int16_t get_spindle_lube_step();
 void set_spindle_lube_step(int16_t step);
 // Adds the travel of X, Y or Z in turn since the last call (no caller).
 void accumulate_axis_travel();
+// Every 5th call the spindle's turn since the last sample is added to
+// spindle_total_counts and gives the spindle speed word; then, on every
+// call, check_gear_position (no caller).
+void measure_spindle_revolutions();
+// Neither or both gear switches while a spindle output is on and no device
+// command above 2 runs: the spindle stops, 126 GEAR FAULT and a door hold.
+void check_gear_position();
 
 // --- warnings ---
 // -2 while a lube warning is to be shown, else 0.

@@ -11,6 +11,9 @@
 #include "executive/machine_parameters.h"
 
 int16_t smoothness_word;
+// -1 while a G187 of the running program is in force, so the SETTINGS page
+// leaves it alone; cleared at the program's end, the program reset and the
+// zero return.
 int16_t program_smoothness_active;
 int32_t smoothness_level;
 int32_t corner_rounding;
@@ -76,6 +79,12 @@ void set_g187_smoothness(int32_t p, int32_t e) {
   else if (e == -2) rounding = get_setting(SETTING_MAX_CORNER_ROUNDING);
   else if (e <= 0) pending_fault_alarm.store(ALARM_MISC_SOFTWARE_ERROR);
   set_smoothness(int16_t(level), rounding);
+}
+
+void reset_smoothness_state() {
+  program_smoothness_active = 0;
+  smoothness_word = 0;
+  set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), get_setting(SETTING_MAX_CORNER_ROUNDING));
 }
 
 void reset_smoothness_words() {

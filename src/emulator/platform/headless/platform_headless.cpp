@@ -379,6 +379,19 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       if (error->empty()) *error = "input " + w[1] + " was not held";
       return false;
     }
+  } else if (cmd == "inject") {
+    // inject NAME [INDEX] VALUE: the emulated board reports the fault or reading from its next pass.
+    long index = -1, value = 0;
+    const bool indexed = w.size() > 3;
+    if (!need(2) || w.size() > 4 || (indexed && !parse_decimal_or_hex(w[2], &index)) ||
+        !parse_decimal_or_hex(w[indexed ? 3 : 2], &value)) {
+      if (error->empty()) *error = "inject needs a name, an index where the name takes one, and a value";
+      return false;
+    }
+    if (!cb.inject_fault || !cb.inject_fault(w[1], index, value, error)) {
+      if (error->empty()) *error = "inject " + w[1] + " was not taken";
+      return false;
+    }
   } else if (cmd == "load-program") {
     // load-program FILE: a relative FILE lies beside the script.
     if (!need(1)) return false;

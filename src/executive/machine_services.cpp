@@ -1,8 +1,10 @@
-// Stand-ins for the machine-function words and services until they are built.
+// The machine-function words the interpreter reads: the motion controller's
+// per-axis motion states and fault words, its reported block identity, its
+// flag word and hold-to-run status byte (written by the controller side, the
+// hardware-emulation thread), and the end-of-program clearing of the
+// interpreter.
 #include "executive/machine_services.h"
 
-#include "executive/global_keys.h"
-#include "executive/operator_actions.h"
 #include "executive/block_builders.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
@@ -13,33 +15,21 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
-#include "offsets/offset_tables.h"
 
-// PENDING: the tool-changer steps set it while they run.
 int16_t tool_changer_step;
-// PENDING: the jog and manual-motion functions set its high byte.
-int16_t manual_motion_flags;
-// PENDING: the controller side reports each axis's motion state.
 std::atomic<int16_t> axis_state_words[10];
-// PENDING: the controller side raises and clears it with its second command channel.
+// The emulated controller has one command channel, so nothing raises the
+// second pending word; the busy tests and the queue reset still read and clear it.
 std::atomic<int16_t> controller_mailbox_pending_2;
+// The emulated controller sets no flag of its own: feed hold is entered
+// whatever else is busy. The queue reset clears it.
 int16_t controller_flags;
-// PENDING: the controller side reports the executing block's identity.
-int32_t controller_reported_position = -1;
-int16_t controller_reported_program = -1;
-int16_t controller_reported_source;
+std::atomic<int32_t> controller_reported_position{-1};
+std::atomic<int16_t> controller_reported_program{-1};
+std::atomic<int16_t> controller_reported_source;
 int16_t controller_override_state;
-
-// PENDING: also the corner-rounding and hold flags, the execution state, the macro stop words,
-// the macro locals and the scaling and rotation.
-// PENDING: the drive-fault supervision sets an axis's word on a fault.
 std::atomic<int16_t> axis_fault_words[10];
-// PENDING: set while an auxiliary-axis or coolant-spigot move runs.
-std::atomic<int16_t> aux_axis_wait;
-// PENDING: the controller reports the hold-to-run key in bit 0.
 std::atomic<uint8_t> hold_to_run_input;
-// PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
-void set_spindle_tool_number(int16_t) {}
 
 void reset_interpreter_state() {
   // No compensated move and no chamfered or rounded corner is held back.
@@ -61,18 +51,13 @@ void reset_interpreter_state() {
 
 void reset_machine_service_words() {
   tool_changer_step = 0;
-  manual_motion_flags = 0;
   for (auto& w : axis_state_words) w.store(0);
   for (auto& w : axis_fault_words) w.store(0);
-  aux_axis_wait.store(0);
   hold_to_run_input.store(0);
   controller_mailbox_pending_2.store(0);
   controller_flags = 0;
-  controller_reported_position = -1;
-  controller_reported_program = -1;
-  controller_reported_source = 0;
+  controller_reported_position.store(-1);
+  controller_reported_program.store(-1);
+  controller_reported_source.store(0);
   controller_override_state = 0;
 }
-
-// PENDING: the tool in the spindle of tool changer type 9 without a change.
-void set_spindle_tool_number_direct(int16_t) {}
