@@ -28,6 +28,11 @@ struct FileRequestBoard : file_client_test {
     flush_file_requests();  // the layer at rest, as after power-up
     alarm_count = 0;
   }
+  static std::string alarms() {
+    std::string s = "alarms:";
+    for (int i = 0; i < alarm_count; ++i) s += " " + std::to_string(alarm_list[i]);
+    return s;
+  }
   static std::string name_sent(fake_file_server& fake, size_t n) {
     const std::vector<uint8_t> m = fake.mailbox_at(n);
     return m.empty() ? "" : reinterpret_cast<const char*>(m.data() + mbox::text);
@@ -104,7 +109,7 @@ TEST_F(FileRequestBoard, UsbBoardOpenAndReadAnswers) {
     fake.answer('K', 75, {{0, i32(row.count_word)}, fake_file_server::text(4, row.text)});
     const int16_t slot = open_file_slot("/mnt/E/P.NC", "rb");
     EXPECT_EQ(slot, row.slot) << row.major << "." << row.minor << " " << row.handle;
-    EXPECT_EQ(alarm_posted(ALARM_FILE_NOT_OPENED), row.slot == 0);
+    EXPECT_EQ(alarm_posted(ALARM_FILE_NOT_OPENED), row.slot == 0) << alarms() << " taken " << fake.commands();
     if (slot) {
       EXPECT_EQ(file_request_slots[0].received, row.received);
       EXPECT_EQ(file_request_slots[0].server_end, -1);
