@@ -18,6 +18,7 @@
 #include "emulator/file_server_files.h"
 #include "emulator/host.h"
 #include "emulator/platform/platform.h"
+#include "../support/ticker.h"
 
 namespace fs_test {
 
@@ -87,6 +88,10 @@ class FileServerTest : public ::testing::Test {
     host_stopping.store(false);
     set_file_server_ready(0);
     std::memset(file_device_mailbox, 0, sizeof file_device_mailbox);
+    // A command waiting for the server holds a test's ticker (if it runs
+    // one), so that the control's answer deadline counts only from the
+    // moment the server took it.
+    peer_owes_answer.store([] { return mailbox_command() != 0; });
     server = std::thread(run_file_server);
     if (start_delay_ms == 0) wait_for([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; });
   }
@@ -95,6 +100,7 @@ class FileServerTest : public ::testing::Test {
     host_stopping.store(true);
     if (server.joinable()) server.join();
     host_stopping.store(false);
+    peer_owes_answer.store(nullptr);
   }
 
   void TearDown() override {

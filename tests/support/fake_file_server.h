@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "emulator/file_server.h"
+#include "ticker.h"
+#include "wait_until.h"
 
 struct fake_file_server {
   struct field {
@@ -47,11 +49,16 @@ struct fake_file_server {
   fake_file_server() {
     set_reply_code(0);
     set_mailbox_command(0);
+    answering.store(false);
+    // The board owes an answer while a command waits for it or while it
+    // writes one: the test's ticker holds the tick meanwhile.
+    peer_owes_answer.store([] { return mailbox_command() != 0 || answering.load(); });
     thread = std::thread([this] { serve(); });
   }
   ~fake_file_server() {
     run.store(false);
     thread.join();
+    peer_owes_answer.store(nullptr);
   }
 
   // Queues the answer to the next command c.
@@ -82,13 +89,9 @@ struct fake_file_server {
     std::lock_guard<std::mutex> lock(mutex);
     return log.size();
   }
-  // Waits (at most 2 s) until n commands were taken.
+  // Waits (with a generous bound) until n commands were taken.
   bool wait_taken(size_t n) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (taken_count() < n)
-      if (std::chrono::steady_clock::now() > end) return false;
-      else std::this_thread::sleep_for(std::chrono::microseconds(100));
-    return true;
+    return wait_until([&] { return taken_count() >= n; });
   }
 
  private:
@@ -97,6 +100,7 @@ struct fake_file_server {
   std::vector<taken> log;
   std::atomic<bool> run{true};
   std::thread thread;
+  static inline std::atomic<bool> answering{false};  // between taking a command and its reply
 
   void serve() {
     while (run.load()) {
@@ -105,6 +109,7 @@ struct fake_file_server {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
         continue;
       }
+      answering.store(true);
       entry reply{0, 0, {}};
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -120,6 +125,7 @@ struct fake_file_server {
       clear_mailbox_command(c);
       for (const field& f : reply.fields) std::memcpy(file_device_mailbox + f.offset, f.bytes.data(), f.bytes.size());
       if (reply.reply != 0) set_reply_code(reply.reply);
+      answering.store(false);
     }
   }
 };

@@ -11,6 +11,7 @@
 
 #include "../support/fake_file_server.h"
 #include "../support/ticker.h"
+#include "../support/wait_until.h"
 #include "../program/program_store_support.h"
 #include "executive/key_codes.h"
 #include "executive/switch_bits.h"
@@ -60,15 +61,18 @@ struct DeviceCopy : file_client_test {
   // none was posted (the board takes a posted one within a moment).
   static std::string command_sent(fake_file_server& fake) {
     if (!system_command_pending) return "";
-    for (int attempt = 0; attempt < 2000; ++attempt) {
+    std::string text;
+    wait_until([&] {
       for (size_t n = 0;; ++n) {
         const std::vector<uint8_t> m = fake.mailbox_at(n);
-        if (m.empty()) break;
-        if (m[mbox::request_letter] == 'U') return reinterpret_cast<const char*>(m.data() + mbox::text);
+        if (m.empty()) return false;
+        if (m[mbox::request_letter] == 'U') {
+          text = reinterpret_cast<const char*>(m.data() + mbox::text);
+          return true;
+        }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return "";
+    });
+    return text;
   }
 };
 

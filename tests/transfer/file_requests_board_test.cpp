@@ -4,6 +4,7 @@
 // handle bits.
 #include "../support/fake_file_server.h"
 #include "../support/ticker.h"
+#include "../support/wait_until.h"
 #include "file_client_support.h"
 #include "executive/operating_modes.h"
 #include "transfer/device_manager.h"
@@ -26,6 +27,11 @@ struct FileRequestBoard : file_client_test {
     init_file_request_slots();
     flush_file_requests();  // the layer at rest, as after power-up
     alarm_count = 0;
+  }
+  static std::string alarms() {
+    std::string s = "alarms:";
+    for (int i = 0; i < alarm_count; ++i) s += " " + std::to_string(alarm_list[i]);
+    return s;
   }
   static std::string name_sent(fake_file_server& fake, size_t n) {
     const std::vector<uint8_t> m = fake.mailbox_at(n);
@@ -103,7 +109,7 @@ TEST_F(FileRequestBoard, UsbBoardOpenAndReadAnswers) {
     fake.answer('K', 75, {{0, i32(row.count_word)}, fake_file_server::text(4, row.text)});
     const int16_t slot = open_file_slot("/mnt/E/P.NC", "rb");
     EXPECT_EQ(slot, row.slot) << row.major << "." << row.minor << " " << row.handle;
-    EXPECT_EQ(alarm_posted(ALARM_FILE_NOT_OPENED), row.slot == 0);
+    EXPECT_EQ(alarm_posted(ALARM_FILE_NOT_OPENED), row.slot == 0) << alarms() << " taken " << fake.commands();
     if (slot) {
       EXPECT_EQ(file_request_slots[0].received, row.received);
       EXPECT_EQ(file_request_slots[0].server_end, -1);
@@ -120,6 +126,9 @@ TEST_F(FileRequestBoard, UsbBoardPowerUpWaitsForTheAliveAnswer) {
     int16_t state;   // after the steps
     int16_t ready;   // network_ready
   } table[] = {{4, 91, 1, 1}, {4, 0, 3, 0}, {2, 0, 1, 0}};
+  // The tick stands still: the probe's deadline cannot pass, so what is
+  // seen is the wait for the answer, however late the board thread runs.
+  clock.held.store(true);
   for (const auto& row : table) {
     fake_file_server fake;
     board(row.type, 12, 1);
@@ -129,11 +138,10 @@ TEST_F(FileRequestBoard, UsbBoardPowerUpWaitsForTheAliveAnswer) {
     set_file_request_state(2);
     step_file_requests();  // 2 -> 3
     if (row.type == 4) ASSERT_TRUE(fake.wait_taken(1));
-    for (int i = 0; i < 200 && file_request_state != 1; ++i) {
-      step_file_requests();
-      if (!row.reply) break;  // without an answer one more step shows where it waits
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (row.reply) {
+      ASSERT_TRUE(wait_until([] { return file_server_reply_code.load() == 91; }));
     }
+    step_file_requests();  // without an answer this step shows where it waits
     EXPECT_EQ(file_request_state, row.state) << int(row.type) << " " << row.reply;
     EXPECT_EQ(network_ready, row.ready) << int(row.type) << " " << row.reply;
     EXPECT_EQ(fake.commands(), row.type == 4 ? "[" : "") << int(row.type);
