@@ -20,7 +20,10 @@
 #include "executive/settings_access.h"
 #include "executive/switch_bits.h"
 #include "executive/units.h"
+#include "executive/display_keys.h"
+#include "executive/mode_words.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/subprogram_calls.h"
 #include "interpreter/run_tracking.h"
 #include "pages/machine_state_panes.h"
 #include "pages/operator_pages.h"
@@ -31,6 +34,7 @@
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "transfer/dnc.h"
+#include "transfer/file_views.h"
 
 int16_t command_status_phase;
 int16_t command_status_kind;
@@ -50,6 +54,8 @@ constexpr int16_t status_column = 43;
 constexpr int16_t machine_block_row = 12;
 
 int16_t shown_codes[modal_group_count];  // the set of active codes the page last drew
+int16_t area_display = -1;                // the display and sub-page of the last program-area pass
+int16_t area_sub_page = -1;
 
 int16_t kind_of_positions_pages() {
   const uint16_t shown = position_box_records[POSITION_BOX].shown_systems;
@@ -59,6 +65,17 @@ int16_t kind_of_positions_pages() {
 }
 
 void draw_program_area() {
+  const bool changed = area_display != current_display || area_sub_page != commands_sub_page;
+  area_display = current_display;
+  area_sub_page = commands_sub_page;
+  // A program run from a device file: its current file view fills the area.
+  if ((run_source_flags & source_from_device_mask) == source_from_device) {
+    const int16_t view = current_file_view;
+    if (changed) invalidate_file_view(view);
+    set_file_view_window(view, 1, 3, int16_t(get_screen_metric(3) / 2 - 1), int16_t(get_screen_metric(4) - 10), 1);
+    update_file_view(view);
+    return;
+  }
   if (command_status_phase == 0) {
     print_text_field(get_label_text(LABEL_CURRENT_PROGRAM), 17, 12, 2, 0, 0);
     const int16_t bottom = int16_t(get_screen_metric(2) - 94);
@@ -191,4 +208,5 @@ void reset_command_status_words() {
   command_status_phase = 0;
   command_status_kind = -1;
   std::memset(shown_codes, 0, sizeof shown_codes);
+  area_display = area_sub_page = -1;
 }

@@ -28,6 +28,7 @@ int16_t input_line_redraw_request;
 int32_t cursor_blink_due;
 int16_t cursor_blink_phase;
 int32_t invalid_key_until;
+int16_t input_line_first_shown;
 
 namespace {
 
@@ -110,11 +111,29 @@ int16_t append_input_char(int16_t key) {
   return key;
 }
 
+int16_t scroll_input_line_key(int16_t key) {
+  const int16_t last = int16_t(input_line_length > input_pane_cells ? input_line_length - input_pane_cells : 0);
+  int16_t first = input_line_first_shown;
+  switch (key) {
+    case KLEFT: first = int16_t(first - 1); break;
+    case KRIGHT: first = int16_t(first + 1); break;
+    case KHOME: first = 0; break;
+    case KEND: first = last; break;
+    default: return key;
+  }
+  input_line_first_shown = first < 0 ? int16_t(0) : first > last ? last : first;
+  return 0;
+}
+
 // --- drawing ---
 
 void snapshot_input_line() {
-  std::memcpy(input_line_now.text, input_line, sizeof input_line_now.text);
-  input_line_now.length = input_line_length;
+  // A scrolled line is shown from its first shown character.
+  int16_t first = input_line_first_shown;
+  if (first < 0 || first > input_line_length) first = 0;
+  std::memset(input_line_now.text, 0, sizeof input_line_now.text);
+  std::memcpy(input_line_now.text, input_line + first, size_t(input_line_size - first));
+  input_line_now.length = int16_t(input_line_length - first);
   input_line_now.display = current_display;
 }
 
@@ -160,7 +179,8 @@ void draw_input_line_pane(screen_window_rec* rec) {
   if (rec->redraw || input_line_redraw_request) {
     draw_window(w, -1);
     draw_window_text(w, input_prompt_x, input_text_y, get_label_text(LABEL_INPUT), 16);
-    draw_window_text(w, cell_x(0), input_text_y, input_line, input_line_size);
+    snapshot_input_line();
+    draw_window_text(w, cell_x(0), input_text_y, input_line_now.text, input_line_size);
     input_line_redraw_request = 0;
   }
   // 3-4. This pass's copy; MESSAGES edits its note with the keys, so no cursor there.
@@ -197,4 +217,5 @@ void reset_input_line_pane_words() {
   cursor_blink_due = 0;
   cursor_blink_phase = 0;
   invalid_key_until = 0;
+  input_line_first_shown = 0;
 }

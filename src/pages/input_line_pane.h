@@ -35,6 +35,7 @@ extern int16_t input_line_redraw_request; // -1: the next pass draws the pane in
 extern int32_t cursor_blink_due;          // tick of the next cursor blink
 extern int16_t cursor_blink_phase;        // 0 cursor off, 1 on
 extern int32_t invalid_key_until;         // the title bar blinks "INVALID KEY" up to this tick
+extern int16_t input_line_first_shown;    // first character the pane shows of a line longer than it
 
 // --- keys ---
 // Every key of a pass: CANCEL on a non-empty line (not on MESSAGES) takes the
@@ -46,6 +47,10 @@ int16_t filter_input_line_key(int16_t key);
 // test or yes/no answer, else appended up to the line's limit. Returns the key
 // for the page.
 int16_t append_input_char(int16_t key);
+
+// Scrolls a line longer than the pane's cells: KLEFT and KRIGHT by one
+// character, KHOME to its start, KEND to its last cells. 0 when used.
+int16_t scroll_input_line_key(int16_t key);
 
 // --- drawing ---
 void draw_input_line_pane(screen_window_rec* rec);  // draw function of page 69

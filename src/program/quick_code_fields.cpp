@@ -25,6 +25,7 @@
 #include "program/program_memory.h"
 #include "program/program_view.h"
 #include "interpreter/modal_state.h"
+#include "pages/input_line_pane.h"
 #include "executive/machine_state.h"
 #include "program/tokenizer.h"
 #include "screen/graphics_driver.h"
@@ -432,6 +433,7 @@ int16_t retokenize_template_block() {
 void prepare_confirm_line() {
   block_to_text(quick_code_fill.work, scratch_line_2, 0);
   set_input_line(reinterpret_cast<const char*>(block_line_buffer));
+  input_line_first_shown = 0;
   print_field_row(correct_question);
   start_question(&quick_code_mark);
 }
@@ -483,6 +485,7 @@ static void leave_fill_state(quick_code_fill_rec& f) {
   f.active = 0;
   f.replace_on_type = 0;
   clear_input_line();
+  input_line_first_shown = 0;
   recompute_program_pointers();
 }
 
@@ -548,9 +551,12 @@ int16_t quick_code_fill_key(int16_t key) {
   // without it (or WRITE) answers too.
   int16_t answer = take_question_answer();
   if (m.state == 1) {
+    // The block's text may be longer than the input pane: these keys scroll it.
+    if (scroll_input_line_key(key) == 0) return 1;
     if (key == KWRITE || key == 'Y' || key == 'y') answer = 'Y';
     else if (key == 'N' || key == 'n') answer = 'N';
   }
+  if (answer == 'Y' || answer == 'N') input_line_first_shown = 0;
   if (answer == 'Y') {
     clear_input_line();
     insert_template_block(f.work);

@@ -22,12 +22,14 @@
 #include "executive/units.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_tracking.h"
+#include "interpreter/subprogram_calls.h"
 #include "offsets/offset_tables.h"
 #include "pages/machine_state_panes.h"
 #include "pages/operator_pages.h"
 #include "pages/position_display.h"
 #include "pages_fixture.h"
 #include "screen/window_widget.h"
+#include "transfer/file_views.h"
 
 namespace {
 
@@ -485,6 +487,25 @@ TEST_F(MachineStatePanes, CommandStatusPageDrawsItsFourPhases) {
   const std::string pgm = std::string(&screen_text_map[5][67], 4), cmd = std::string(&screen_text_map[8][67], 4);
   EXPECT_EQ(pgm, "PGM ");
   EXPECT_EQ(cmd, "CMD ");
+}
+
+// A program run from a device file: the program area is the current file
+// view, placed in the page's left half as a framed view.
+TEST_F(MachineStatePanes, CommandStatusPageShowsADeviceProgramInItsFileView) {
+  set_viewport(0, 0, 1024, 768);
+  clear_screen_text_map();
+  const int16_t saved = run_source_flags;
+  run_source_flags = source_from_device;
+  draw_command_status_page();
+  run_source_flags = saved;
+  const file_view_rec& v = file_view_table[current_file_view];
+  EXPECT_EQ(v.column, 1);
+  EXPECT_EQ(v.row, 3);
+  EXPECT_EQ(v.width, get_screen_metric(3) / 2 - 1);
+  EXPECT_EQ(v.lines, get_screen_metric(4) - 10);
+  EXPECT_EQ(v.mode, 1);
+  // The memory program's heading is not drawn over the view.
+  EXPECT_EQ(std::string(&screen_text_map[2][12], 16), std::string(16, ' '));
 }
 
 TEST_F(MachineStatePanes, CountPaneShowsTheTwoM30Counters) {

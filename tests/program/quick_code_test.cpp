@@ -51,6 +51,8 @@ struct quick_code : editor_test {
         "M05",
         "(**NO PROMPT)",
         "G01 X0 (?) F10.",
+        "(**LONG LINE)",
+        "G01 X0 (?X END) Z-12.345 F100.5 S12000 M08 M09 M05",
         "(*EMPTY GROUP)",
         "(*MANY)",
     };
@@ -260,6 +262,38 @@ TEST_F(quick_code, NoStartsTheBlockAgain) {
   EXPECT_EQ(quick_code_question_active(), 0);
   EXPECT_STREQ(quick_code_fill.prompt, "X END");
   EXPECT_EQ(input(), "0");
+}
+
+// The confirmed block is longer than the input pane's 40 cells: the cursor
+// keys scroll it and leave the question and the line as they were.
+TEST_F(quick_code, LongConfirmLineScrollsWithTheCursorKeys) {
+  start({"G00 X1.", "M30"});
+  open_item("(*MOVES)", "(**LONG LINE)");
+  quick_code_dispatch(KWRITE);
+  type("2");
+  quick_code_dispatch(KWRITE);
+  ASSERT_EQ(quick_code_question_active(), 1);
+  const std::string line = shown("G01 X2. Z-12.345 F100.5 S12000 M08 M09 M05");
+  ASSERT_EQ(input(), line);
+  ASSERT_GT(int(line.size()), int(input_pane_cells));
+  const int16_t last = int16_t(line.size() - input_pane_cells);
+  auto shown_text = [] {
+    snapshot_input_line();
+    return std::string(input_line_now.text, size_t(input_line_now.length));
+  };
+  EXPECT_EQ(shown_text(), line);
+  struct step { int16_t key; int16_t first; };
+  const step steps[] = {{KLEFT, 0}, {KRIGHT, 1}, {KEND, last}, {KRIGHT, last}, {KLEFT, int16_t(last - 1)}, {KHOME, 0}, {KEND, last}};
+  for (const step& s : steps) {
+    EXPECT_EQ(quick_code_dispatch(s.key), 1) << s.key;
+    EXPECT_EQ(input_line_first_shown, s.first) << s.key;
+    EXPECT_EQ(shown_text(), line.substr(size_t(s.first))) << s.key;
+  }
+  EXPECT_EQ(input(), line);
+  EXPECT_EQ(quick_code_question_active(), 1);
+  type("Y");
+  EXPECT_EQ(input_line_first_shown, 0);
+  EXPECT_EQ(program_text(), text_of({"O1000", "G00 X1.", "G01 X2. Z-12.345 F100.5 S12000 M08 M09 M05", "M30"}));
 }
 
 TEST_F(quick_code, MetricFieldRefusesAFourthDecimal) {
