@@ -66,6 +66,13 @@ int32_t handle_run_count;
 
 namespace {
 
+// The program display edits the MDI program in MDI: a run of a memory
+// program that ends or is tracked after the mode changed to MDI leaves the
+// edit position there, or the next write would land in that program.
+bool view_follows_run() {
+  return operating_mode != MODE_MDI || top_level_program_index == 0;  // entry 0: the MDI program
+}
+
 constexpr int16_t SOURCE_9XXX = 0x1;
 constexpr int16_t N_SLOT = 'N' - 'A';
 constexpr int16_t word_entry_base = 21;  // a word entry's byte is letter index + 21; 1..20 are groups + 1
@@ -231,7 +238,7 @@ void track_op0() {
     if ((top_level_source_flags & 0xC0) != 0x40 && top_level_program_index >= 0 &&
         top_level_program_index < program_count) {
       current_program = top_level_program_index;
-      if (operating_mode != MODE_DNC) set_edit_position(top_level_position);
+      if (operating_mode != MODE_DNC && view_follows_run()) set_edit_position(top_level_position);
     }
     clear_cycle_running();
     run_state = 1;
@@ -391,7 +398,7 @@ void finish_program_end() {
       }
     } else if (current_program >= 0 && current_program < program_count) {
       const int32_t start = program_offsets[current_program];
-      set_edit_position(start);
+      if (view_follows_run()) set_edit_position(start);
       tracked_position = start;
     }
     if (operating_mode != MODE_DNC) run_state = 1;
@@ -449,7 +456,7 @@ void position_program_view(int32_t position, int16_t program_index) {
       get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) == 0)
     return;
   if (position < 0) return;
-  if (operating_mode != MODE_DNC && program_memory[position] == '@') set_edit_position(position);
+  if (operating_mode != MODE_DNC && view_follows_run() && program_memory[position] == '@') set_edit_position(position);
   screen_redraw_request = -1;
 }
 
