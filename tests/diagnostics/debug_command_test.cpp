@@ -46,7 +46,7 @@ TEST_F(DebugCommandLine, FlagWordsReadTheDigitsAfterTheCommand) {
   for (const auto& c : cases) {
     clear_debug_state();
     run(c.line);
-    if (c.l) EXPECT_EQ(debug_variables.*c.l, c.want) << c.line;
+    if (c.l) { EXPECT_EQ(debug_variables.*c.l, c.want) << c.line; }
     else EXPECT_EQ(debug_variables.*c.c, c.want) << c.line;
   }
   run("S2 70000");

@@ -70,7 +70,7 @@ std::vector<std::vector<uint8_t>> decode_dump(const std::string& s, int width, b
         value = uint8_t(s[p++]);
       }
       const int column = number();
-      if (pending_length >= 0) EXPECT_EQ(int(row.size()), column);
+      if (pending_length >= 0) { EXPECT_EQ(int(row.size()), column); }
       EXPECT_EQ(int(row.size()), column) << "row " << rows.size();
       row.push_back(value);
       pending_length = -1;

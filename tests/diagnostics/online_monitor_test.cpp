@@ -124,7 +124,7 @@ TEST_F(OnlineMonitor, QueryTable) {
     EXPECT_EQ(reply("Q600 100"), stx + "MACRO, 100, " + "      1.250000" + etb + end_prompt);
     EXPECT_EQ(reply("Q600,100"), stx + "MACRO, 100, " + "      1.250000" + etb + end_prompt);
   }
-  if constexpr (is_mill) EXPECT_EQ(reply("Q104"), stx + "MODE, (JOG)" + etb + end_prompt);
+  if constexpr (is_mill) { EXPECT_EQ(reply("Q104"), stx + "MODE, (JOG)" + etb + end_prompt); }
   EXPECT_EQ(reply("Q101"), stx + "SOFTWARE, " + get_version_text() + etb + end_prompt);
 }
 

@@ -106,7 +106,7 @@ TEST_F(ServoPages, FaultWordsOnlyWithNonZeroCounts) {
     draw_controller_fault_words(50, 16);
     EXPECT_EQ(cells(16, 50, 13) == "TELDO#1: " + std::string(r.count1 == 2 ? "0a2b" : "0011"), r.first);
     EXPECT_EQ(shows("TELDO#2"), r.second);
-    if (r.second) EXPECT_EQ(cells(17, 50, 13), std::string("TELDO#2: ") + (r.count2 == 1 ? "0044" : "beef"));
+    if (r.second) { EXPECT_EQ(cells(17, 50, 13), std::string("TELDO#2: ") + (r.count2 == 1 ? "0044" : "beef")); }
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(ServoPlots, AfterClearingThreeFlatTracesLieOnDottedBaselines) {
   clear_sample_capture();
   draw_sample_plot();
   for (int x : {0, 1, 2, 501, 1016, 1017}) {
-    if (x % 2 == 0) EXPECT_EQ(inked(x), (std::vector<int>{85, 175, 265})) << x;
+    if (x % 2 == 0) { EXPECT_EQ(inked(x), (std::vector<int>{85, 175, 265})) << x; }
     else EXPECT_TRUE(inked(x).empty()) << x;
   }
   EXPECT_TRUE(inked(1018).empty());

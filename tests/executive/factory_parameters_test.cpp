@@ -76,7 +76,7 @@ TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t job = 0; job < 30; ++job) EXPECT_EQ(maintenance_due[job], -1) << job;
   for (int16_t p = 0; p < pocket_table_size; ++p) EXPECT_EQ(pocket_tool_table[p], 0) << p;
   EXPECT_EQ(tool_unknown, -1);
-  if constexpr (is_mill) EXPECT_EQ(pallet_pool_count, 2);
+  if constexpr (is_mill) { EXPECT_EQ(pallet_pool_count, 2); }
 }
 
 TEST_F(factory_parameters, WritesOnlyWhatItNamesAndReadsNothingOfIt) {
@@ -151,8 +151,8 @@ TEST_F(factory_parameters, TellingRows) {
     EXPECT_NEAR(travel(Z), r.z, 0.001);
     EXPECT_EQ(get_setting(SETTING_4TH_AXIS), r.a_row + 1);
     EXPECT_EQ(get_setting(SETTING_5TH_AXIS), r.b_row + 1);
-    if (r.a_row >= 0) EXPECT_TRUE(column_is_preset_row(A, r.a_row));
-    if (r.b_row >= 0) EXPECT_TRUE(column_is_preset_row(B, r.b_row));
+    if (r.a_row >= 0) { EXPECT_TRUE(column_is_preset_row(A, r.a_row)); }
+    if (r.b_row >= 0) { EXPECT_TRUE(column_is_preset_row(B, r.b_row)); }
     EXPECT_EQ(par<605>(), r.pallet_type);
     EXPECT_EQ(par<736>(), r.spindle_type);
   }
@@ -178,7 +178,7 @@ TEST_F(factory_parameters, FiveAxisModelsTakeTheirPresetRows) {
       EXPECT_TRUE(column_is_preset_row(A, r.a_row));
     }
     EXPECT_EQ(get_setting(SETTING_5TH_AXIS), r.b_row + 1);
-    if (r.b_row >= 0) EXPECT_TRUE(column_is_preset_row(B, r.b_row));
+    if (r.b_row >= 0) { EXPECT_TRUE(column_is_preset_row(B, r.b_row)); }
   }
   // Models with their own columns name a rotary table as well.
   for (int16_t model : {12, 22, 24, 26, 90}) {
@@ -227,13 +227,13 @@ TEST_F(factory_parameters, EveryModelKeepsTheRules) {
       }
       for (int16_t axis = 0; axis < 10; ++axis) {
         if (!used[axis]) {
-          if (axis >= A) EXPECT_TRUE(axis_disabled(axis)) << "axis " << axis;
+          if (axis >= A) { EXPECT_TRUE(axis_disabled(axis)) << "axis " << axis; }
           continue;
         }
         for (int16_t k : {KIND_RATIO, KIND_MAX_TRAVEL, int16_t(7), int16_t(6), int16_t(1), int16_t(2), KIND_I_GAIN,
                           int16_t(8), KIND_FUSE_LEVEL, int16_t(15)})
           EXPECT_NE(kind(k, axis), 0) << "axis " << axis << " kind " << k;
-        if (axis != pallet_axis) EXPECT_FALSE(axis_disabled(axis)) << "axis " << axis;
+        if (axis != pallet_axis) { EXPECT_FALSE(axis_disabled(axis)) << "axis " << axis; }
       }
       for (int16_t axis = X; axis <= B; ++axis) EXPECT_NE(kind(KIND_RATIO, axis), 0) << "axis " << axis;
       EXPECT_NE(par<131>(), 0);

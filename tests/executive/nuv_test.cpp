@@ -137,7 +137,7 @@ TEST_F(Nuv, M102SquirtsPeriodically) {
     EXPECT_EQ(s[0].off_at - s[0].on_at, row.on) << row.j;
     EXPECT_EQ(s[1].on_at - s[0].off_at, row.off) << row.j;
     EXPECT_EQ(nuv_pump_state, row.k == 3 ? NUV_PUMP_STOPPED : NUV_PUMP_PERIODIC);
-    if (row.k == 0) EXPECT_EQ(nuv_squirts_left, nuv_endless_count);
+    if (row.k == 0) { EXPECT_EQ(nuv_squirts_left, nuv_endless_count); }
   }
 }
 

@@ -146,8 +146,8 @@ TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatToo
     execute_g10();
     EXPECT_EQ(tool_offset_table[c.column][c.tool - 1], c.value);
     // The neighbours stay as they were.
-    if (c.tool > 1) EXPECT_EQ(tool_offset_table[c.column][c.tool - 2], 0);
-    if (c.tool < 200) EXPECT_EQ(tool_offset_table[c.column][c.tool], 0);
+    if (c.tool > 1) { EXPECT_EQ(tool_offset_table[c.column][c.tool - 2], 0); }
+    if (c.tool < 200) { EXPECT_EQ(tool_offset_table[c.column][c.tool], 0); }
   }
 }
 

@@ -210,9 +210,9 @@ TEST_F(graphics_test, ARapidIsDrawnAsLegsOfEquallyFastAxes) {
   for (const auto& s : path) {
     if (s.x2 == pixel_x(-5) && s.y2 == pixel_y(-5)) corner = true;
     // Beyond X -5 only X moves: the second leg.
-    if (s.x2 < pixel_x(-5)) EXPECT_EQ(s.y2, pixel_y(-5));
+    if (s.x2 < pixel_x(-5)) { EXPECT_EQ(s.y2, pixel_y(-5)); }
     // On the first leg both axes move alike.
-    if (s.x2 > pixel_x(-5)) EXPECT_EQ(s.x2 - view_rect_table[1].x1, view_rect_table[1].y0 - s.y2);
+    if (s.x2 > pixel_x(-5)) { EXPECT_EQ(s.x2 - view_rect_table[1].x1, view_rect_table[1].y0 - s.y2); }
   }
   EXPECT_TRUE(corner);
   EXPECT_EQ(path.back().x2, pixel_x(-10));

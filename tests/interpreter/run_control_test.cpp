@@ -104,7 +104,7 @@ TEST(EntryLineSearch, FindsTheCharacterBeforeTheLineEnd) {
     std::strcpy(token_text_buffer, c.text);
     int16_t at = -5;
     EXPECT_EQ(find_char_in_entry_line(c.start, c.ch, &at), c.result) << c.text;
-    if (c.result == -1) EXPECT_EQ(at, c.position) << c.text;
+    if (c.result == -1) { EXPECT_EQ(at, c.position) << c.text; }
   }
 }
 

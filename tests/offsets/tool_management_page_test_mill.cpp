@@ -245,7 +245,7 @@ TEST_F(Panes, SummaryRedrawsOnAChangeOnlyAndMarksExpiredMembers) {
   const int row_x = pane->x + pane->window.client_x0 + 69 + 8, row_y = pane->y + pane->window.client_y0 + 88 + 16;
   bool red = false;
   for (int y = row_y; y < row_y + 14; ++y)
-    for (int x = row_x; x < row_x + 8; ++x) red = red || pages_test::px(x, y) != pages_test::px(row_x, row_y) && pages_test::px(x, y) != 0;
+    for (int x = row_x; x < row_x + 8; ++x) red = red || (pages_test::px(x, y) != pages_test::px(row_x, row_y) && pages_test::px(x, y) != 0);
   EXPECT_FALSE(red);
   tool_group_members[0][2] = 9;  // a change on the page
   update_all_group_life();

@@ -329,7 +329,7 @@ TEST_F(MachineStatePanes, OverridePercentColours) {
     draw(draw_spindle_feed_box, true);
     EXPECT_GT(pixels_of(&rec, 95, 165, 40, 17, r.colour), 0) << r.percent;
     for (const row& other : rows)
-      if (other.colour != r.colour) EXPECT_EQ(pixels_of(&rec, 95, 165, 40, 17, other.colour), 0) << r.percent;
+      if (other.colour != r.colour) { EXPECT_EQ(pixels_of(&rec, 95, 165, 40, 17, other.colour), 0) << r.percent; }
   }
 }
 

@@ -156,7 +156,7 @@ TEST_F(MacroPage, ZeroAllOnYesClearsTheCommonVariablesOnly) {
     key(KZORIG);
     EXPECT_EQ(value_of(5), 4.5f);  // the locals stay
     for (int16_t n : numbers)
-      if (n != 5) EXPECT_EQ(value_of(n), r.zeroed ? 0.0f : 4.5f) << n << " " << r.answer;
+      if (n != 5) { EXPECT_EQ(value_of(n), r.zeroed ? 0.0f : 4.5f) << n << " " << r.answer; }
     cycle_running = 0;
   }
 }

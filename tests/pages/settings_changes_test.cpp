@@ -64,7 +64,7 @@ TEST_F(settings_changes, NumbersAreStoredOrRefusedByTheirRules) {
     table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
     EXPECT_EQ(write(r.number, r.typed), r.stored) << r.number << " " << r.typed;
     EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum()) << r.number;
-    if (r.stored == -77 && r.number != 26) EXPECT_EQ(message(), "INVALID NUMBER") << r.number << " " << r.typed;
+    if (r.stored == -77 && r.number != 26) { EXPECT_EQ(message(), "INVALID NUMBER") << r.number << " " << r.typed; }
   }
 }
 

@@ -61,7 +61,7 @@ TEST_F(settings_table, UnitFlagsMatchTheUnitConversionList) {
   mark_unit_settings();
   for (int i = 0; i < 200; ++i) EXPECT_EQ(setting_unit_flags[size_t(i)], unit_setting_flags[i]) << i + 1;
   for (int i = 0; i < 200; ++i)
-    if (setting_unit_flags[size_t(i)]) EXPECT_LT(setting_kinds[size_t(i)], 0) << i + 1;
+    if (setting_unit_flags[size_t(i)]) { EXPECT_LT(setting_kinds[size_t(i)], 0) << i + 1; }
 }
 
 TEST_F(settings_table, EverySettingOnAPageAppearsOnce) {

@@ -50,14 +50,14 @@ TEST(CodeDescriptions, EveryKnownCodeHasAShortDescription) {
   std::set<int> g_codes = known_gcodes(), m_codes = known_mcodes();
   for (int g = 0; g <= g_limit; ++g) {
     std::string text = get_gcode_description_text(int16_t(g));
-    if (g_codes.count(g)) EXPECT_FALSE(text.empty()) << "G" << g;
+    if (g_codes.count(g)) { EXPECT_FALSE(text.empty()) << "G" << g; }
     else EXPECT_TRUE(text.empty()) << "G" << g << " is no code but reads " << text;
     EXPECT_LE(text.size(), 36u) << "G" << g;
     for (char c : text) EXPECT_FALSE(c >= 'a' && c <= 'z') << "G" << g << ": " << text;
   }
   for (int m = 0; m <= m_limit; ++m) {
     std::string text = get_mcode_description_text(int16_t(m));
-    if (m_codes.count(m)) EXPECT_FALSE(text.empty()) << "M" << m;
+    if (m_codes.count(m)) { EXPECT_FALSE(text.empty()) << "M" << m; }
     else EXPECT_TRUE(text.empty()) << "M" << m << " is no code but reads " << text;
     EXPECT_LE(text.size(), 36u) << "M" << m;
   }

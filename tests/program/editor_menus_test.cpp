@@ -651,7 +651,7 @@ TEST_F(editor_menus_test, ASavedScreenRectangleRestoresCellsAndPixels) {
     put_text("WORLD");
     restore_screen_rect(10, 5, 15, 6, handle);
     EXPECT_EQ(cells(), cells_before);
-    if (!glyphs) EXPECT_EQ(cells(), "HELLO");
+    if (!glyphs) { EXPECT_EQ(cells(), "HELLO"); }
     EXPECT_EQ(pages_test::region_hash(80, 70, 40, 14), before);
     EXPECT_EQ(overlay_saves[0].state, -1);  // the slot is free again
   }

@@ -227,7 +227,7 @@ TEST_F(input_checks, EightyByteCommentDeletedAndTakenBack) {
     show_message("", 0);
     bool undone = undo_last_change() == 0;
     EXPECT_EQ(undone, r.chars == 78);
-    if (undone) EXPECT_EQ(memory(), before);
+    if (undone) { EXPECT_EQ(memory(), before); }
     else EXPECT_EQ(message(), r.after_undo);
     expect_sound();
     EXPECT_EQ(alarm_count, 0);

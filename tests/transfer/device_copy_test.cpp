@@ -364,7 +364,7 @@ TEST_F(DeviceCopyServer, NamesAreRefusedOrCopiedLiterally) {
     EXPECT_EQ(copy(DEVICE_USB), row.result) << row.host_name << " " << row.typed << " " << message_line_text;
     const std::string usb = fs_test::snapshot(root / "usb");
     EXPECT_EQ(usb, row.usb_file[0] ? std::string(row.usb_file) + "=content\n" : "") << row.host_name << " " << row.typed;
-    if (row.result < 0) EXPECT_STREQ(message_line_text, "FILE NAME INVALID");
+    if (row.result < 0) { EXPECT_STREQ(message_line_text, "FILE NAME INVALID"); }
     // The source, its siblings and the file outside the drive folders are untouched.
     EXPECT_EQ(fs_test::snapshot(root / "harddrive"), before) << row.host_name;
     EXPECT_EQ(fs_test::read_file(root / "SENTINEL"), "outside");

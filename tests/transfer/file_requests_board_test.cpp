@@ -137,7 +137,7 @@ TEST_F(FileRequestBoard, UsbBoardPowerUpWaitsForTheAliveAnswer) {
     if (row.reply) fake.answer('[', row.reply);
     set_file_request_state(2);
     step_file_requests();  // 2 -> 3
-    if (row.type == 4) ASSERT_TRUE(fake.wait_taken(1));
+    if (row.type == 4) { ASSERT_TRUE(fake.wait_taken(1)); }
     if (row.reply) {
       ASSERT_TRUE(wait_until([] { return file_server_reply_code.load() == 91; }));
     }

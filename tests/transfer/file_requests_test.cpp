@@ -22,7 +22,7 @@ namespace {
 std::string text_of_size(size_t n) {
   std::string s;
   for (int line = 0; s.size() < n; ++line) {
-    char text[32];
+    char text[40];
     std::snprintf(text, sizeof text, "L%04d ABCDEFGHIJKLMNOPQR\r\n", line);
     s += text;
   }
@@ -143,7 +143,7 @@ TEST_F(HostFileRequests, LineEndsSemicolonsAndTabs) {
     std::vector<std::string> got;
     while (read_slot_line(line, sizeof line, slot)) {
       got.push_back(line);
-      if (got.size() == 1) EXPECT_EQ(tell_file_slot(slot), row.tell) << row.file;
+      if (got.size() == 1) { EXPECT_EQ(tell_file_slot(slot), row.tell) << row.file; }
     }
     EXPECT_EQ(got, row.lines) << row.file;
     EXPECT_EQ(close_file_slot(slot), 0);

@@ -273,9 +273,9 @@ TEST_F(HostUpdater, FailedChecksEndInStateOneWithTheRecordUnchanged) {
     EXPECT_EQ(updater_state, updater_start);
     EXPECT_EQ(binary_check_result, binary_unchecked);
     EXPECT_TRUE(shows(r.message) || std::string(message_line_text).find(r.message) != std::string::npos);
-    if (std::strcmp(r.message, "FILE NAME INVALID") != 0) EXPECT_TRUE(shows("ERROR WITH FILE, PRESS ANY KEY TO RESTART"));
+    if (std::strcmp(r.message, "FILE NAME INVALID") != 0) { EXPECT_TRUE(shows("ERROR WITH FILE, PRESS ANY KEY TO RESTART")); }
     EXPECT_EQ(boot_record(), record);
-    if (std::strcmp(r.name, "ZELKQ.BIN") == 0) EXPECT_EQ(mark_after("VERSION CHECK"), 'U');
+    if (std::strcmp(r.name, "ZELKQ.BIN") == 0) { EXPECT_EQ(mark_after("VERSION CHECK"), 'U'); }
   }
 }
 

@@ -423,7 +423,7 @@ TEST_F(offsets_text, ReaderAnswersAwkwardLines) {
     EXPECT_STREQ(message_line_text, r.message) << r.lines.back();
     EXPECT_EQ(transfer_alarms(), r.alarms) << r.lines.back();
     EXPECT_EQ(tool_offset_table[0][0], r.tool1_length) << r.lines.back();
-    if (r.result == 0) EXPECT_EQ(table_check_words[CHECK_OFFSETS], int16_t(~offset_tables_crc()));
+    if (r.result == 0) { EXPECT_EQ(table_check_words[CHECK_OFFSETS], int16_t(~offset_tables_crc())); }
     else EXPECT_EQ(table_check_words[CHECK_OFFSETS], word);  // a stopped read leaves the word
   }
   // Without setting 155 the pocket rows are read and ignored.
