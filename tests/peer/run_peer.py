@@ -40,13 +40,12 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           with dump-text when the control reached a point)
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
                           in full (Python's re, where \\r and \\n are CR and LF)
-When NAME.trace lies beside the script the run writes its motion trace and
-it must match that file exactly (as tests/e2e/run_script.sh does).
 A folder NAME.data beside the script is copied into the data folder first;
 its files are reached from the script by their plain names (load-program).
 NAME.prepare.sh, when there is one, then adds generated files (it gets the
 data folder and the program as its arguments). When NAME.trace lies beside
-the script the run writes its motion trace, which must match that file.
+the script the run writes its motion trace, which must match that file
+exactly (as tests/e2e/run_script.sh does).
 Exits 0 when the program ended with status 0 and every expectation held.
 Each run has its own data folder and its own pseudo-terminal, so runs may go
 in parallel.
@@ -175,10 +174,6 @@ def main():
 
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(data, "config"))
     args = [program, "--headless", "--data-dir", data, "--script", expanded]
-    reference = re.sub(r"\.zks$", ".trace", script)
-    trace = os.path.join(data, "motion.trace")
-    if os.path.exists(reference):
-        args += ["--motion-trace", trace]
     if opts["clock"] == "real":
         args.append("--real-clock")
     if trace:
@@ -310,12 +305,6 @@ def main():
     for pattern in opts["expect"]:
         if not re.fullmatch(pattern, body, re.DOTALL):
             print(f"the peer got {body!r}, which does not match {pattern}")
-            ok = False
-    if os.path.exists(reference):
-        expected = open(reference).read()
-        written = open(trace).read() if os.path.exists(trace) else ""
-        if written != expected:
-            print(f"motion trace {trace} differs from {reference}")
             ok = False
     with open(os.path.join(data, "peer-got.bin"), "wb") as f:
         f.write(got)
