@@ -9,6 +9,7 @@
 #include "../support/temp_dir.h"
 #include "config.h"
 #include "emulator/keys.h"
+#include "executive/key_codes.h"
 #include "executive/discrete_io.h"
 #include "executive/fault_alarm.h"
 #include "executive/machine_state.h"
@@ -160,19 +161,20 @@ TEST_F(KeyTranslation, PrintScreenPostsNothingAndSnapshotsOnKeyUp) {
 // the plain key. The auto-repeat of the held Alt key itself stays that key
 // (Alt+D held jogs X- and never types DDDD), until the key is let go.
 TEST_F(KeyTranslation, AltCountsForOneKeyAndItsRepeats) {
+  const int16_t alt_d = is_mill ? KJOGXM : KJOGZM;  // the jog key of Alt+D in each configuration
   handle_window_key(key_message::sys_key_down, vk_alt);
   handle_window_key(key_message::sys_key_down, 'D');
   handle_window_key(key_message::sys_key_down, 'D');
   handle_window_key(key_message::sys_key_down, 'D');
   handle_window_key(key_message::sys_key_up, 'D');
   handle_window_key(key_message::sys_key_down, 'D');
-  EXPECT_EQ(drain(), (std::vector<int16_t>{137, 137, 137, 'D'}));
+  EXPECT_EQ(drain(), (std::vector<int16_t>{alt_d, alt_d, alt_d, 'D'}));
   handle_window_key(key_message::sys_key_up, 'D');
   handle_window_key(key_message::sys_key_up, vk_alt);
   handle_window_key(key_message::sys_key_down, vk_alt);
   handle_window_key(key_message::sys_key_down, 'Z');
   handle_window_key(key_message::sys_key_down, 'X');
-  EXPECT_EQ(drain(), (std::vector<int16_t>{138, 'X'}));
+  EXPECT_EQ(drain(), (std::vector<int16_t>{KJOGYP, 'X'}));
   // Alt let go while D is held: its repeats are the plain key.
   handle_window_key(key_message::sys_key_up, 'X');
   handle_window_key(key_message::sys_key_up, 'Z');
@@ -181,7 +183,7 @@ TEST_F(KeyTranslation, AltCountsForOneKeyAndItsRepeats) {
   handle_window_key(key_message::sys_key_down, 'D');
   handle_window_key(key_message::sys_key_up, vk_alt);
   handle_window_key(key_message::key_down, 'D');
-  EXPECT_EQ(drain(), (std::vector<int16_t>{137, 'D'}));
+  EXPECT_EQ(drain(), (std::vector<int16_t>{alt_d, 'D'}));
 }
 
 TEST_F(KeyTranslation, ModifierKeysPostNothingWhateverTheMessage) {
