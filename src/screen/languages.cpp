@@ -123,8 +123,10 @@ int16_t register_languages(const uint8_t* from, const uint8_t* to) {
   const uint8_t* p = from;
   while (p < to && language_next_slot < language_slot_count) {
     if (*p != '_') {
-      ++p;
-      continue;
+      // Straight to the next candidate marker: the area is megabytes long.
+      const void* found = std::memchr(p, '_', size_t(to - p));
+      if (found == nullptr) break;
+      p = static_cast<const uint8_t*>(found);
     }
     const char* marker = reinterpret_cast<const char*>(p);
     const uint8_t* header = p - lang_marker_offset;
