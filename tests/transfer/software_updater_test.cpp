@@ -174,6 +174,10 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
       {1, -1, 10, -1},
       {0, update_bbu_load_offset, 1000, 0},
       {0, update_bbu_load_offset, 0x30000, -1},  // beyond the battery-backed image
+      // Sizes whose rounding to whole blocks passes the int32 limit.
+      {1, 0, 0x7FFFFFFF, -1},
+      {1, 0, 0x7FFFFE01, -1},
+      {0, update_bbu_load_offset, 0x7FFFFFF0, -1},
   };
   for (const row& r : rows) EXPECT_EQ(binary_fits(r.flash, r.offset, r.size), r.fits) << r.offset << " " << r.size;
   // Through the procedure: a size past the flash end stops before the erase.
