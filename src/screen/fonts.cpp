@@ -117,11 +117,9 @@ int16_t check_font_record(const uint8_t* marker, int16_t) {
     show_font_message("BAD FONT FOUND           ");
     return 0;
   }
-  uint16_t check = 0;
-  for (uint64_t done = 0; done < length - 16; done += 32) {
-    uint64_t piece = length - 16 - done < 32 ? length - 16 - done : 32;
-    check = compute_font_check(marker + done, uint32_t(piece), check);
-  }
+  // Over the whole record behind the marker at once: the check runs word by
+  // word, so pieces of even length would give the same word.
+  const uint16_t check = compute_font_check(marker, uint32_t(length - 16), 0);
   last_check = check;
   if (check != rd16(font_area + check_at)) show_font_message("Font Found               ");
   return -1;
