@@ -9,6 +9,7 @@
 // and no more than 60 fonts are taken.
 #include "screen/fonts.h"
 
+#include <array>
 #include <cstring>
 
 #include "emulator/memory_images.h"
@@ -78,10 +79,28 @@ bool record_fits(const uint8_t* header) {
 
 }  // namespace
 
+// The check shifts each 16-bit word through the polynomial 0x8005, high bit
+// first. Sixteen single-bit steps equal two steps of eight bits, each taking
+// the remainder of the register's high byte from a table made at compile time
+// (the start-up scan checks every built-in font record this way).
+namespace {
+constexpr std::array<uint16_t, 256> make_font_check_table() {
+  std::array<uint16_t, 256> table{};
+  for (int n = 0; n < 256; ++n) {
+    uint16_t r = uint16_t(n << 8);
+    for (int b = 0; b < 8; ++b) r = (r & 0x8000) ? uint16_t((r << 1) ^ 0x8005) : uint16_t(r << 1);
+    table[size_t(n)] = r;
+  }
+  return table;
+}
+constexpr std::array<uint16_t, 256> font_check_table = make_font_check_table();
+}  // namespace
+
 uint16_t compute_font_check(const uint8_t* data, uint32_t bytes, uint16_t check) {
   for (uint32_t i = 0; i + 1 < bytes; i += 2) {
     check ^= rd16(data + i);
-    for (int b = 0; b < 16; ++b) check = (check & 0x8000) ? uint16_t((check << 1) ^ 0x8005) : uint16_t(check << 1);
+    check = uint16_t((check << 8) ^ font_check_table[check >> 8]);
+    check = uint16_t((check << 8) ^ font_check_table[check >> 8]);
   }
   return check;
 }
@@ -98,11 +117,9 @@ int16_t check_font_record(const uint8_t* marker, int16_t) {
     show_font_message("BAD FONT FOUND           ");
     return 0;
   }
-  uint16_t check = 0;
-  for (uint64_t done = 0; done < length - 16; done += 32) {
-    uint64_t piece = length - 16 - done < 32 ? length - 16 - done : 32;
-    check = compute_font_check(marker + done, uint32_t(piece), check);
-  }
+  // Over the whole record behind the marker at once: the check runs word by
+  // word, so pieces of even length would give the same word.
+  const uint16_t check = compute_font_check(marker, uint32_t(length - 16), 0);
   last_check = check;
   if (check != rd16(font_area + check_at)) show_font_message("Font Found               ");
   return -1;

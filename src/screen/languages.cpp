@@ -97,18 +97,30 @@ int16_t check_language_block(const char* marker, int16_t raise) {
   return -1;
 }
 
+// The first '_' from p on before last, or last: the markers all start with
+// one, and the area is megabytes long.
+static const uint8_t* next_mark(const uint8_t* p, const uint8_t* last) {
+  if (last <= p) return last;
+  const void* found = std::memchr(p, '_', size_t(last - p));
+  return found ? static_cast<const uint8_t*>(found) : last;
+}
+
 void locate_language_list() {
   const uint8_t* p = area_start();
   const uint8_t* end = area_limit();
   builtin_engraving_program = nullptr;
   language_list_start = end;  // nothing to register when the markers are missing
   for (; p + 20 <= end; ++p) {
-    if (p[0] == '_' && std::memcmp(p, "__T__END", 8) == 0) break;
+    p = next_mark(p, end - 19);
+    if (p + 20 > end) break;
+    if (std::memcmp(p, "__T__END", 8) == 0) break;
   }
   if (p + 20 > end) return;
   builtin_engraving_program = p + 20;
   for (++p; p + 8 <= end; ++p) {
-    if (p[0] == '_' && std::memcmp(p + 1, "_T__FLS", 7) == 0) {
+    p = next_mark(p, end - 7);
+    if (p + 8 > end) break;
+    if (std::memcmp(p + 1, "_T__FLS", 7) == 0) {
       language_list_start = p + 8;
       return;
     }
@@ -123,8 +135,10 @@ int16_t register_languages(const uint8_t* from, const uint8_t* to) {
   const uint8_t* p = from;
   while (p < to && language_next_slot < language_slot_count) {
     if (*p != '_') {
-      ++p;
-      continue;
+      // Straight to the next candidate marker: the area is megabytes long.
+      const void* found = std::memchr(p, '_', size_t(to - p));
+      if (found == nullptr) break;
+      p = static_cast<const uint8_t*>(found);
     }
     const char* marker = reinterpret_cast<const char*>(p);
     const uint8_t* header = p - lang_marker_offset;

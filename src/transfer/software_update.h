@@ -107,6 +107,10 @@ void resume_after_update();
 // Opens the named binary and looks for its signature: binary_* (the message
 // shown); size := the file's size in bytes (0 when unknown).
 int16_t check_binary_file(const char* name, int32_t* size);
+// The kind of binary a first block names ("CF ROM ", then "VER " and the
+// version, both within its first hundred bytes): binary_mill, binary_lathe,
+// binary_dual or binary_invalid; text gets the line the check shows.
+int16_t identify_binary_block(const char* block, char (&text)[64]);
 // 0 when a binary of size bytes fits the destination from offset (whole
 // 512-byte blocks), else -1. flash non-zero: the flash image, else the
 // battery-backed load area.

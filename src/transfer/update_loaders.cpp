@@ -100,6 +100,28 @@ int64_t whole_blocks(int32_t size) { return (int64_t(size) + 511) / 512 * 512; }
 
 // --- the check ---
 
+int16_t identify_binary_block(const char* block, char (&text)[64]) {
+  const int32_t rom = find_text(block, 0, "CF ROM ");
+  const int32_t ver = rom < 0 ? -1 : find_text(block, rom + 7, "VER ");
+  if (rom < 0) {
+    std::strcpy(text, "INVALID CNC BINARY SIGNATURE!");
+    return binary_invalid;
+  }
+  if (ver < 0) {
+    std::strcpy(text, "VERSION NOT FOUND!");
+    return binary_invalid;
+  }
+  char version[9] = {};
+  std::memcpy(version, block + ver + 4, 8);
+  const char* kind = version[0] == 'M' ? "MILL" : version[0] == 'L' ? "LATHE" : version[0] == 'B' ? "DUAL" : nullptr;
+  if (!kind) {
+    std::strcpy(text, "UNKNOWN VERSION");
+    return binary_invalid;
+  }
+  format_string(text, "FOUND %s VERSION %s", kind, static_cast<const char*>(version));
+  return version[0] == 'M' ? binary_mill : version[0] == 'L' ? binary_lathe : binary_dual;
+}
+
 int16_t check_binary_file(const char* name, int32_t* size) {
   *size = 0;
   prepare_open(name);
@@ -138,31 +160,10 @@ int16_t check_binary_file(const char* name, int32_t* size) {
   if (*size <= 0) std::memcpy(size, file_device_mailbox + mbox::file_size, 4);
   mark(&requirements_window, 1, "C");
   copy_mailbox_text();
-  const char* block = token_text_buffer;
-  int16_t result;
   char text[64];
-  const int32_t rom = find_text(block, 0, "CF ROM ");
-  const int32_t ver = rom < 0 ? -1 : find_text(block, rom + 7, "VER ");
-  if (rom < 0) {
-    std::strcpy(text, "INVALID CNC BINARY SIGNATURE!");
-    result = binary_invalid;
-  } else if (ver < 0) {
-    std::strcpy(text, "VERSION NOT FOUND!");
-    result = binary_invalid;
-  } else {
-    char version[9] = {};
-    std::memcpy(version, block + ver + 4, 8);
-    const char* kind = version[0] == 'M' ? "MILL" : version[0] == 'L' ? "LATHE" : version[0] == 'B' ? "DUAL" : nullptr;
-    if (kind) {
-      format_string(text, "FOUND %s VERSION %s", kind, static_cast<const char*>(version));
-      result = version[0] == 'M' ? binary_mill : version[0] == 'L' ? binary_lathe : binary_dual;
-      draw_updater_status(48);
-    } else {
-      std::strcpy(text, "UNKNOWN VERSION");
-      mark(&requirements_window, 2, "U");
-      result = binary_invalid;
-    }
-  }
+  const int16_t result = identify_binary_block(token_text_buffer, text);
+  if (result == binary_invalid && std::strcmp(text, "UNKNOWN VERSION") == 0) mark(&requirements_window, 2, "U");
+  if (result != binary_invalid) draw_updater_status(48);
   draw_window_field_text(&updater_window, 30, 270, text, 300, 0);
   clear_input_line();
   return result;

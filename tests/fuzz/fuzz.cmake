@@ -1,7 +1,7 @@
 # libFuzzer harnesses, one per parser of outside input (ZELK_FUZZ=ON, clang).
 # Each links the MILL control library built with the sanitizers; `fuzz_all`
 # builds them all. tests/fuzz/run_fuzzers.sh runs them on their corpora.
-set(ZELK_FUZZ_HARNESSES program_text block_parser language_file font_file picture serial_keypad file_server key_script online_monitor)
+set(ZELK_FUZZ_HARNESSES program_text block_parser update_file table_texts serial_texts language_file font_file picture serial_keypad file_server key_script online_monitor)
 add_custom_target(fuzz_all)
 foreach(h IN LISTS ZELK_FUZZ_HARNESSES)
   add_executable(fuzz_${h} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${h}.cpp)

@@ -12,7 +12,7 @@ build=$(cd "${2:-$top/build-fuzz}" && pwd)
 out=${3:-$build/fuzz-out}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-harnesses=(program_text block_parser language_file font_file picture serial_keypad file_server key_script online_monitor)
+harnesses=(program_text block_parser update_file table_texts serial_texts language_file font_file picture serial_keypad file_server key_script online_monitor)
 pids=()
 for h in "${harnesses[@]}"; do
   mkdir -p "$out/$h/new"

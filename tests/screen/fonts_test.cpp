@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -374,3 +375,31 @@ TEST_F(Fonts, SampleSheet) {
 }
 
 }  // namespace
+
+// The check word of a record: each 16-bit word shifted bit by bit through the
+// polynomial 0x8005, high bit first, over odd and even lengths and a carried
+// start value.
+TEST(FontCheck, MatchesTheBitwiseShiftOfEveryWord) {
+  auto bitwise = [](const uint8_t* data, uint32_t bytes, uint16_t check) {
+    for (uint32_t i = 0; i + 1 < bytes; i += 2) {
+      uint16_t word;
+      std::memcpy(&word, data + i, 2);
+      check ^= word;
+      for (int b = 0; b < 16; ++b) check = (check & 0x8000) ? uint16_t((check << 1) ^ 0x8005) : uint16_t(check << 1);
+    }
+    return check;
+  };
+  std::vector<uint8_t> data(4099);
+  uint32_t seed = 12345;
+  for (uint8_t& b : data) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  const struct {
+    uint32_t bytes;
+    uint16_t start;
+  } cases[] = {{0, 0}, {1, 0x1234}, {2, 0}, {2, 0xFFFF}, {3, 0x8000}, {32, 0}, {31, 0x0001}, {4099, 0xBEEF}};
+  for (const auto& c : cases)
+    EXPECT_EQ(compute_font_check(data.data(), c.bytes, c.start), bitwise(data.data(), c.bytes, c.start))
+        << c.bytes << " bytes from " << c.start;
+  // A known value: one word 0x0001 gives the polynomial itself.
+  const uint8_t one[2] = {1, 0};
+  EXPECT_EQ(compute_font_check(one, 2, 0), 0x8005);
+}

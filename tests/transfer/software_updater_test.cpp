@@ -180,6 +180,7 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
       {1, 0x20000, INT32_MAX, -1},
       {1, 0x20000, INT32_MAX - 511, -1},
       {0, update_bbu_load_offset, INT32_MAX, -1},
+      {1, 0, 0x7FFFFE01, -1},
   };
   for (const row& r : rows) EXPECT_EQ(binary_fits(r.flash, r.offset, r.size), r.fits) << r.offset << " " << r.size;
   // Through the procedure: a size past the flash end stops before the erase.
