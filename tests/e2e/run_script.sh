@@ -42,10 +42,13 @@ else
   "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
 fi
 # NAME.golden: lines "FILE X Y W H SHA256", a rectangle of a snapshot the run
-# wrote, checked pixel for pixel (region_hash.py).
+# wrote, checked pixel for pixel (region_hash.py). "SHA256|SHA256" names two
+# pictures that are both right (a window whose first line depends on where a
+# running view stood when the run stopped).
 if [ -f "$golden" ]; then
   while read -r file x y w h sum; do
-    if [ "$(python3 "$(dirname "$0")/region_hash.py" "$data/$file" "$x" "$y" "$w" "$h")" != "$sum" ]; then
+    got=$(python3 "$(dirname "$0")/region_hash.py" "$data/$file" "$x" "$y" "$w" "$h")
+    if [[ "|$sum|" != *"|$got|"* ]]; then
       echo "snapshot $file ($x $y $w $h) differs from $golden" >&2
       exit 1
     fi
