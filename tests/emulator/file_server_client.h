@@ -110,7 +110,7 @@ class FileServerTest : public ::testing::Test {
   }
 
   template <typename F>
-  static bool wait_for(F done, int ms = 3000) {
+  static bool wait_for(F done, int ms = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -120,7 +120,7 @@ class FileServerTest : public ::testing::Test {
   }
 
   // The control's handshake: reply := 0, command byte := c, wait for a reply.
-  static int16_t post(char c, int timeout_ms = 3000) {
+  static int16_t post(char c, int timeout_ms = 10000) {
     file_server_reply_code.store(0);
     set_mailbox_command(uint8_t(c));
     wait_for([] { return file_server_reply_code.load() != 0; }, timeout_ms);

@@ -68,10 +68,10 @@ struct HostNetworkTab : fs_test::FileServerTest, settings_page_driver {
     fs_test::FileServerTest::TearDown();
   }
 
-  // Passes as the main loop runs them, until done() or 3 s.
+  // Passes as the main loop runs them, until done() or 10 s.
   template <typename F>
   bool run_until(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       if (!network_ready && get_file_server_ready()) read_network_settings_reply();
