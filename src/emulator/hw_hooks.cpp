@@ -149,7 +149,10 @@ void format_fixed3(int32_t value, char* out) {
   std::snprintf(out, 41, "%10.3f", double(value) / 1000.0);
 }
 
+std::atomic<uint32_t> wait_pause_passes{0};
+
 void wait_pause_hw() {
+  wait_pause_passes.fetch_add(1, std::memory_order_acq_rel);
   // A waiting loop is also where the exit reaches the CNC thread: the
   // operation is ended as RESET ends it, and one that waits on a silent peer
   // is stopped after a bounded time, so it cannot hold up the exit.
@@ -171,6 +174,7 @@ void reset_hw_hook_words() {
   // throttle_counter paces the host's pauses; keypad_board_presence_hw and
   // keypad_board_version_hw are the emulated board's answers a test chose.
   no_tick_pass_count = 0;
+  wait_pause_passes.store(0);
   keypad_rx_count = 0;
   keypad_rx_read = 0;
   keypad_tx_count = 0;

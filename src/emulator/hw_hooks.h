@@ -4,6 +4,7 @@
 // helpers that live beside them, and the pacing of the CNC thread. All run on
 // the CNC thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Switches a discrete output; the output image follows, so the output reads
@@ -102,6 +103,10 @@ void format_fixed3(int32_t value, char* out);  // "%10.3f" of value / 1000
 // the loop neither burns a core nor holds a scripted run's clock still.
 // When the program is ending it stops the CNC thread there (cnc_thread_stop).
 void wait_pause_hw();
+// Passes through wait_pause_hw, counted at its start: a thread that made one
+// more pass has looked at what its loop waits for (a test holding the clock
+// sees this way that a waiting loop took its starting tick).
+extern std::atomic<uint32_t> wait_pause_passes;
 
 // The control gave the hardware something to do (a mailbox command, a queued
 // block): an emulation that sleeps until its next tick looks at it now.

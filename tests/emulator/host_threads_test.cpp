@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "../support/wait_until.h"
 #include "emulator/host.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/keys.h"
@@ -69,22 +71,33 @@ TEST(KeyQueue, PostingFromManyThreadsLosesNothing) {
   EXPECT_EQ(pop_key(), 0);
 }
 
-// The tick on the real clock over 10 s: never faster than 50 a second, and
-// slower only by the ticks a late thread drops (a busy machine makes it
-// wake late; ticks missed by more than a period are not made up).
+// The tick on the real clock: never faster than 50 a second, and slower only
+// by the ticks a late thread drops (a busy machine makes it wake late; ticks
+// missed by more than a period are not made up). So the rate is judged on
+// windows of 2 s: none is faster than 50 a second, and one window, taken
+// while the machine let the thread keep time, reaches 50 a second less the
+// tick a window's edges may cut off. A slower tick period never gets there.
 TEST(HostTick, FiftyTicksASecondOnTheRealClock) {
+  using clock = std::chrono::steady_clock;
   hw_emulation_stopping.store(false);
+  const int32_t before = tick_count.load();
   std::thread hw(run_hardware_emulation);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  int32_t start = tick_count.load();
-  auto t0 = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(10));
-  int32_t ticks = tick_count.load() - start;
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(wait_until([=] { return tick_count.load() != before; }));
+  const auto end = clock::now() + std::chrono::seconds(60);
+  double best = 0;
+  while (best < 49.0 && clock::now() < end) {
+    // The time is read outside the two tick readings: the window is never
+    // shorter than the time the counted ticks had.
+    const auto t0 = clock::now();
+    const int32_t k0 = tick_count.load();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int32_t k1 = tick_count.load();
+    const double seconds = std::chrono::duration<double>(clock::now() - t0).count();
+    EXPECT_LE(k1 - k0, int32_t(seconds * 50) + 1) << "in " << seconds << " s";
+    best = std::max(best, (k1 - k0) / seconds);
+  }
   hw_emulation_stopping.store(true);
   hw.join();
   hw_emulation_stopping.store(false);
-  double rate = ticks / seconds;
-  EXPECT_LE(rate, 50.5) << ticks << " ticks in " << seconds << " s";
-  EXPECT_GE(rate, 42.0) << ticks << " ticks in " << seconds << " s";
+  EXPECT_GE(best, 49.0) << "the best window of 2 s";
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/wait_until.h"
 #include "emulator/keys.h"
 #include "emulator/serial_keypad.h"
 
@@ -47,10 +48,10 @@ TEST(SerialKeypad, ByteProtocol) {
 
 std::vector<int16_t> wait_for_keys(size_t count) {
   std::vector<int16_t> keys;
-  for (int i = 0; i < 200 && keys.size() < count; ++i) {
+  wait_until([&] {
     while (int16_t k = pop_key()) keys.push_back(k);
-    if (keys.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return keys.size() >= count;
+  });
   return keys;
 }
 
@@ -90,9 +91,7 @@ TEST(SerialKeypad, ReaderEndedByALineFailureCanBeStartedAgain) {
   start_serial_keypad_reader();
   EXPECT_TRUE(serial_keypad_reader_running.load());
   close(master);  // the line hangs up
-  for (int i = 0; i < 200 && serial_keypad_reader_running.load(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(serial_keypad_reader_running.load());
+  ASSERT_TRUE(wait_until([] { return !serial_keypad_reader_running.load(); }));
 
   testing::internal::CaptureStderr();
   start_serial_keypad_reader();

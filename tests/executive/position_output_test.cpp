@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/wait_until.h"
 #include "../transfer/serial_fixture.h"
 #include "executive/alarm_numbers.h"
 #include "executive/controller_registers.h"
@@ -102,9 +103,7 @@ TEST_F(PositionOutput, ARefusedBytePostsOverflowAndDropsTheRest) {
   ASSERT_TRUE(attach_serial_port(2, ptsname(master)));
   configure_serial_ports();  // XON/XOFF: the line honours XOFF
   write_all(master, "\x13");
-  int i = 0;
-  while (write_serial_byte_hw(2, '.') != 1 && i++ < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_LT(i, 1000);
+  ASSERT_TRUE(wait_until([] { return write_serial_byte_hw(2, '.') == 1; }));  // the line has taken the XOFF
   send_abort_flag = -1;  // as after RESET gave a busy send up
   const int32_t given_up = serial_sends_given_up;
   EXPECT_EQ(send_serial_text("X1.0 Y2.0"), 0);

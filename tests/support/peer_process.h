@@ -4,12 +4,29 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "wait_until.h"
+
+// Waits until a peer started on the terminal has switched it out of line mode,
+// as lrzsz does before it listens for the receiver's first answer (a byte
+// sent before that may be dropped by the switch). False when it never did.
+inline bool until_terminal_raw(const std::string& terminal) {
+  int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool raw = wait_until([fd] {
+    termios t{};
+    return tcgetattr(fd, &t) == 0 && !(t.c_lflag & ICANON);
+  });
+  close(fd);
+  return raw;
+}
 
 // Starts argv in folder with the terminal as its input and output; its pid.
 inline pid_t spawn_on(const std::string& terminal, const std::string& folder, std::vector<std::string> argv) {

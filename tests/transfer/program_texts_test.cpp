@@ -196,7 +196,7 @@ TEST_F(program_texts, XmodemBothWays) {
   temp_dir folder;
   std::ofstream(folder.path + "/two.nc", std::ios::binary) << file;
   pid_t sx = spawn_on(serial_port_lines[2].name, folder.path, {"sx", "-q", "two.nc"});
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(until_terminal_raw(serial_port_lines[2].name));  // sx waits for our NAK
   selected_program = program_list_rows;
   receive_all_programs_rs232();
   kill(sx, SIGKILL);

@@ -12,6 +12,8 @@
 #include "executive/key_codes.h"
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"
+#include "../support/wait_until.h"
+#include "emulator/hw_hooks.h"
 #include "serial_fixture.h"
 #include "transfer/rs232.h"
 
@@ -22,9 +24,23 @@ struct rs232 : serial_test {
   // control writes is refused as busy.
   static void stop_line_with_xoff(int master) {
     write_all(master, "\x13");
-    int i = 0;
-    while (write_serial_byte_hw(2, '.') != 1 && i++ < 1000) std::this_thread::sleep_for(1ms);
-    ASSERT_LT(i, 1000);
+    ASSERT_TRUE(wait_until([] { return write_serial_byte_hw(2, '.') == 1; }));
+  }
+  // The waiting loop on another thread has looked at the clock since this
+  // call: it made two more passes through its pause (the first may have read
+  // the clock before the call).
+  static void until_loop_saw_the_clock() {
+    const uint32_t passes = wait_pause_passes.load();
+    ASSERT_TRUE(wait_until([=] { return wait_pause_passes.load() - passes >= 2; }));
+  }
+  // What the peer reads until it has `count` bytes (or the bound passed).
+  std::string received_bytes(size_t count) {
+    std::string got;
+    wait_until([&] {
+      got += read_peer(peer, 1);
+      return got.size() >= count;
+    });
+    return got;
   }
   static bool alarm_listed(int16_t n) {
     for (int i = 0; i < alarm_count; ++i)
@@ -161,13 +177,19 @@ TEST_F(rs232, DcCodesRepeatXonEvery250Ticks) {
   EXPECT_EQ(received(), "\x11");
   std::atomic<int16_t> result{1};
   std::thread reader([&] { result.store(serial_receive_line(1, 1)); });
-  std::this_thread::sleep_for(30ms);  // the reader has taken tick 1000 as its start
+  until_loop_saw_the_clock();  // the reader has taken tick 1000 as its start
   const struct { int32_t tick; const char* expected; } steps[] = {
       {1249, ""}, {1250, "\x11"}, {1499, ""}, {1500, "\x11"}, {1740, ""},
   };
   for (const auto& s : steps) {
     tick_count.store(s.tick);
-    EXPECT_EQ(received(60), s.expected) << s.tick;
+    if (*s.expected) {
+      EXPECT_EQ(received_bytes(1), s.expected) << s.tick;
+    } else {
+      until_loop_saw_the_clock();
+      EXPECT_EQ(received(10), s.expected) << s.tick;
+    }
+    until_loop_saw_the_clock();  // after an XON: the reader took its new start
   }
   post_key(KCANCEL, 0);
   reader.join();
@@ -198,18 +220,14 @@ TEST_F(rs232, PortTestFailsFiftyTicksAfterTheFirstLetterWithNothingAttached) {
     test_serial_loopback();
     done.store(true);
   });
-  std::this_thread::sleep_for(30ms);  // the first letter went out at tick 0
-  for (int32_t t = 1; t < 50; t += 12) {
+  until_loop_saw_the_clock();  // the first letter went out at tick 0
+  for (int32_t t : {1, 13, 25, 37, 49}) {
     tick_count.store(t);
-    std::this_thread::sleep_for(10ms);
+    until_loop_saw_the_clock();
     EXPECT_FALSE(done.load()) << t;
   }
-  tick_count.store(49);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(done.load());
   tick_count.store(50);
-  for (int i = 0; i < 100 && !done.load(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(done.load());
+  EXPECT_TRUE(wait_until([&] { return done.load(); }));
   tick_count.store(1000000);  // lets a late test end
   test.join();
   EXPECT_STREQ(message_line_text, "SERIAL FAILED");

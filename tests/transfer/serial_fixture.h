@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../executive/exec_core_fixture.h"
+#include "../support/wait_until.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/serial_ports.h"
 #include "screen/status_bar.h"
@@ -53,8 +54,7 @@ struct serial_test : exec_core_test {
   }
   // The peer's bytes reach the control's side of the line a moment later.
   static void until_waiting(int16_t port, int32_t count) {
-    for (int i = 0; i < 2000 && get_serial_status_hw(port) < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wait_until([=] { return get_serial_status_hw(port) >= count; });
   }
   void send(const std::string& bytes) {
     write_all(peer, bytes);

@@ -245,7 +245,7 @@ TEST_F(xmodem, FileFromSxComesOutLineByLine) {
     out << "(header)\r\n%\r\ng01 x1.\r\nM30\r\n%\r\n";
   }
   pid_t sx = spawn_on(serial_port_lines[2].name, folder.path, {"sx", "-q", "prog.nc"});
-  std::this_thread::sleep_for(300ms);  // sx has set its terminal up and waits for our NAK
+  ASSERT_TRUE(until_terminal_raw(serial_port_lines[2].name));  // sx waits for our NAK
   serial_receive_line(0, 0);
   std::vector<std::string> lines;
   // Before the first '%' the lines give nothing but that '%'.
