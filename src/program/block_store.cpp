@@ -173,6 +173,11 @@ void copy_program_words(int32_t source, int32_t destination, int32_t count) {
 namespace {
 
 int16_t move_tail(int32_t offset, int32_t delta) {
+  // The edit position and the window's line offsets point into the program
+  // stored last; a change in a program before it moves that whole program,
+  // and the editor's view moves with it.
+  const bool edited_moves =
+      tail_program >= 0 && tail_program < program_count && program_offsets[tail_program] > offset;
   int16_t moved = 0;
   for (int16_t i = 0; i < program_count && i < directory_entries; ++i) {
     if (program_offsets[i] > offset) {
@@ -188,6 +193,13 @@ int16_t move_tail(int32_t offset, int32_t delta) {
     std::memmove(data + offset + delta, data + offset, size_t(memory_used_end - offset));
   }
   memory_used_end += delta;
+  if (edited_moves) {
+    if (edit_position > offset) edit_position += delta;
+    // Line 0 is the window's top even before a window was drawn.
+    const int16_t lines = screen_line_count > 1 ? screen_line_count : 1;
+    for (int16_t k = 0; k < lines; ++k)
+      if (screen_line_offsets[k] > offset) screen_line_offsets[k] += delta;
+  }
   if (moved) directory_check_word = int16_t(~program_directory_crc());
   return moved;
 }

@@ -240,3 +240,45 @@ TEST_F(BlockStoreTest, ItemsOfShownLinesAndHighlight) {
   toggle_line_highlight(3);
   EXPECT_STREQ(reinterpret_cast<char*>(block_line_buffer), "G01");
 }
+
+// The MDI program is edited as the program stored last. A block inserted
+// into or removed from a program stored before it moves the MDI program;
+// the edit position and the window's lines move with it, so the next write
+// lands in the MDI program and memory stays sound. A change inside the MDI
+// program behind the edit position leaves the position where it is.
+TEST_F(BlockStoreTest, EditPositionFollowsTheEditedProgramWhenMemoryBeforeItMoves) {
+  ASSERT_EQ(add_program(10, {"G01 X1.", "Y2."}), 0);
+  operating_mode = MODE_MDI;
+  current_display = DISPLAY_PROGRAM;
+  recompute_program_pointers();
+  ASSERT_EQ(tail_program, 0);
+  edit_position = program_offsets[0];
+  bytes items = tokenize("G01 X1.");
+  std::memcpy(block_line_buffer, items.data(), items.size());
+  ASSERT_EQ(insert_items_at_cursor(0, 0, int16_t(items.size()), '.'), 0);
+  const bytes mdi_before = program_bytes(0);
+  const int32_t relative = step_block(program_offsets[0], 1) - program_offsets[0];
+  set_edit_position(program_offsets[0] + relative);
+  static constexpr uint8_t empty_block[4] = {'@', 4, ';', 4};
+  // Two empty blocks go into O10, then both come out again.
+  const int32_t deltas[] = {4, 4, -4, -4};
+  for (const int32_t delta : deltas) {
+    SCOPED_TRACE(delta);
+    const int32_t at = step_block(find_program_offset(10), 1);  // O10's first block
+    ASSERT_LT(at, program_offsets[0]);
+    shift_memory_tail_fast(at, delta);
+    if (delta > 0) std::memcpy(program_memory + at, empty_block, sizeof empty_block);
+    EXPECT_EQ(edit_position, program_offsets[0] + relative);
+    EXPECT_EQ(screen_line_offsets[0], edit_position);
+    EXPECT_TRUE(edit_write_inside(edit_position, edit_position));
+    EXPECT_EQ(program_bytes(0), mdi_before);
+    EXPECT_EQ(check_program_store(), "");
+  }
+  // Inside the MDI program, behind the edit position: nothing moves.
+  const int32_t position = edit_position;
+  const int32_t behind = step_block(position, 1);
+  shift_memory_tail_fast(behind, 4);
+  std::memcpy(program_memory + behind, empty_block, sizeof empty_block);
+  EXPECT_EQ(edit_position, position);
+  EXPECT_EQ(check_program_store(), "");
+}
