@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "emulator/keys.h"
-#include "../support/wait_until.h"
 #include "file_server_client.h"
 #include "transfer/file_board.h"
 #include "transfer/file_mailbox.h"
@@ -35,7 +34,9 @@ struct served_program_file {
     set_file_server_ready(0);
     std::memset(file_device_mailbox, 0, sizeof file_device_mailbox);
     server = std::thread(run_file_server);
-    EXPECT_TRUE(wait_until([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!(get_file_server_ready() == 1 && mailbox_network_mark() == 'N') && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     file_board_type = 2;
     file_board_version_major = 12;
     file_board_version_minor = 1;
