@@ -39,14 +39,6 @@ namespace {
 uint8_t bbu_snapshot[bbu_area_size];
 int peer = -1;  // the sender's end of the line
 
-void fresh_control() {
-  reset_control_ram();
-  set_setting(82, 0);
-  choose_language();
-  clear_key_queue();
-  tick_count.store(0);
-}
-
 void drain(int fd) {
   char buffer[4096];
   while (read(fd, buffer, sizeof buffer) > 0) {
@@ -58,13 +50,7 @@ void drain(int fd) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::work_folder();
   static bool ready = [] {
-    fuzz::fresh_screen();
-    std::memset(bbu_image, 0, bbu_image_size);
-    std::memset(flash_image, 0xFF, flash_image_size);
-    load_languages_from("languages-none");
-    fresh_control();
-    clear_program_memory();
-    std::memcpy(bbu_snapshot, bbu_image, bbu_area_size);
+    fuzz::first_text_control(bbu_snapshot, bbu_area_size);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::abort();
     int room = 1 << 20;
@@ -80,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size < 2) return 0;
   std::memcpy(bbu_image, bbu_snapshot, bbu_area_size);
-  fresh_control();
+  fuzz::fresh_text_control();
   set_setting(SETTING_SYNCHRONIZATION, data[1] & 3);
   set_setting(SETTING_EOB_PATTERN, (data[1] >> 2) & 3);
   drain(serial_port_lines[2].fd);

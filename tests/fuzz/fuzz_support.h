@@ -13,7 +13,12 @@
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
+#include "emulator/keys.h"
+#include "emulator/tick_count.h"
 #include "executive/control_ram.h"
+#include "executive/settings_access.h"
+#include "program/directory.h"
+#include "screen/languages.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
 
@@ -52,6 +57,29 @@ inline void fresh_screen() {
   select_startup_fonts();
   init_graphics(1);
   enable_glyph_drawing();
+}
+
+// The control as the text readers find it after each input: RAM reset, the
+// English texts chosen, no key waiting, the clock at 0.
+inline void fresh_text_control() {
+  reset_control_ram();
+  set_setting(82, 0);
+  choose_language();
+  clear_key_queue();
+  tick_count.store(0);
+}
+
+// Once per run: a first start on cleared memory with no language files and an
+// empty program store; the battery-backed area is copied to snapshot, which
+// each input is then put back to.
+inline void first_text_control(uint8_t* snapshot, size_t size) {
+  fresh_screen();
+  std::memset(bbu_image, 0, bbu_image_size);
+  std::memset(flash_image, 0xFF, flash_image_size);
+  load_languages_from("languages-none");
+  fresh_text_control();
+  clear_program_memory();
+  std::memcpy(snapshot, bbu_image, size);
 }
 
 }  // namespace fuzz

@@ -27,32 +27,18 @@ namespace {
 
 uint8_t bbu_snapshot[bbu_area_size];
 
-void fresh_control() {
-  reset_control_ram();
-  set_setting(82, 0);
-  choose_language();
-  clear_key_queue();
-  tick_count.store(0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::work_folder();
   static bool ready = [] {
-    fuzz::fresh_screen();
-    std::memset(bbu_image, 0, bbu_image_size);
-    std::memset(flash_image, 0xFF, flash_image_size);
-    load_languages_from("languages-none");
-    fresh_control();
-    clear_program_memory();
-    std::memcpy(bbu_snapshot, bbu_image, bbu_area_size);
+    fuzz::first_text_control(bbu_snapshot, bbu_area_size);
     return true;
   }();
   (void)ready;
   if (size == 0) return 0;
   std::memcpy(bbu_image, bbu_snapshot, bbu_area_size);
-  fresh_control();
+  fuzz::fresh_text_control();
   const size_t text = size - 1 < size_t(disk_block_size) ? size - 1 : size_t(disk_block_size);
   std::memset(file_device_mailbox, 0, disk_block_size);
   std::memcpy(file_device_mailbox, data + 1, text);
