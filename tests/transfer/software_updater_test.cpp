@@ -163,6 +163,19 @@ TEST_F(HostUpdater, FlashLoaderWritesTheFixtureAtItsSectorAndNothingAfter) {
   for (uint32_t i = 0x20400; i < 0x21000; ++i) ASSERT_EQ(flash_image[i], 0xAB) << i;
 }
 
+// At the flash load: 'X' answers the model question and the fit check stops
+// the load with its message, before the record or the flash is touched.
+void expect_past_maximum_memory() {
+  const std::vector<uint8_t> record = boot_record();
+  const std::vector<uint8_t> flash(flash_image, flash_image + flash_image_size);
+  post_key('X', 0);
+  run_updater_step(-1);
+  EXPECT_EQ(updater_state, updater_start);
+  EXPECT_TRUE(shows("ADDRESS AND FILE IS PAST MAXIMUM MEMORY"));
+  EXPECT_EQ(boot_record(), record);
+  EXPECT_TRUE(std::equal(flash.begin(), flash.end(), flash_image));
+}
+
 TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
   struct row {
     int16_t flash;
@@ -190,18 +203,9 @@ TEST_F(HostUpdater, BinaryThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
   run_updater_step(-1);
   ASSERT_EQ(updater_state, updater_flash_load);
   update_load_address = 0x4FFFFF - 512;
-  const std::vector<uint8_t> record = boot_record();
-  const std::vector<uint8_t> flash(flash_image, flash_image + flash_image_size);
-  post_key('X', 0);
-  run_updater_step(-1);
-  EXPECT_EQ(updater_state, updater_start);
-  EXPECT_TRUE(shows("ADDRESS AND FILE IS PAST MAXIMUM MEMORY"));
-  EXPECT_EQ(boot_record(), record);
-  EXPECT_TRUE(std::equal(flash.begin(), flash.end(), flash_image));
+  expect_past_maximum_memory();
 }
 
-// Behind a boot loader with battery-backed memory to spare, 'B' loads into
-// the battery-backed load area, marks LOADED and records image 2.
 TEST_F(HostUpdater, ThreeGigabyteBinaryIsPastMaximumMemoryAndLeavesFlashUntouched) {
   // The mill fixture's first block, then a hole up to 3 GB (a sparse file).
   const auto big = root / "harddrive" / "HUGE.BIN";
@@ -213,16 +217,11 @@ TEST_F(HostUpdater, ThreeGigabyteBinaryIsPastMaximumMemoryAndLeavesFlashUntouche
   ASSERT_EQ(updater_state, updater_flash_model);
   run_updater_step(-1);
   ASSERT_EQ(updater_state, updater_flash_load);
-  const std::vector<uint8_t> record = boot_record();
-  const std::vector<uint8_t> flash(flash_image, flash_image + flash_image_size);
-  post_key('X', 0);
-  run_updater_step(-1);
-  EXPECT_EQ(updater_state, updater_start);
-  EXPECT_TRUE(shows("ADDRESS AND FILE IS PAST MAXIMUM MEMORY"));
-  EXPECT_EQ(boot_record(), record);
-  EXPECT_TRUE(std::equal(flash.begin(), flash.end(), flash_image));
+  expect_past_maximum_memory();
 }
 
+// Behind a boot loader with battery-backed memory to spare, 'B' loads into
+// the battery-backed load area, marks LOADED and records image 2.
 TEST_F(HostUpdater, BatteryBackedLoadWritesItsAreaAndRecordsImageTwo) {
   get_boot_info()->boot_loader_flag = 1;
   saved_bbu_end = uint32_t(update_bbu_needed_end);
