@@ -3,8 +3,10 @@
 // pacing.
 #include "emulator/hw_hooks.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "emulator/host.h"
@@ -111,6 +113,17 @@ int32_t int_sqrt(int32_t n) {
 int32_t mul_div(int32_t x, int32_t y, int32_t z) {
   if (z == 0) return 0;
   return int32_t(int64_t(x) * int64_t(y) / int64_t(z));
+}
+
+int32_t mul_div_rounded(int64_t x, int64_t y, int64_t z) {
+  if (z == 0) return 0;
+  const int64_t product = x * y;
+  const int64_t divisor = std::llabs(z);
+  const int64_t magnitude = (std::llabs(product) + divisor / 2) / divisor;
+  const int64_t v = (product < 0) != (z < 0) ? -magnitude : magnitude;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
 }
 
 // Copies text right-aligned into a field of `width` characters; a longer

@@ -90,6 +90,9 @@ int16_t get_aux_sensor_b_hw();  // 0
 // --- arithmetic and fixed-point formatting ---
 int32_t int_sqrt(int32_t n);                        // truncated root; 0 for n < 0
 int32_t mul_div(int32_t x, int32_t y, int32_t z);   // x*y/z in 64 bits; 0 when z is 0
+// x*y/z in 64 bits rounded to the nearest, halves away from zero (so -v gives
+// exactly the negation of v), held within int32; 0 when z is 0.
+int32_t mul_div_rounded(int64_t x, int64_t y, int64_t z);
 // value / 10^decimals right-aligned in 10 characters; out holds at least 41 bytes.
 void format_scaled_int(int32_t value, char* out, int16_t decimals);
 // value / 10000 with `decimals` decimals right-aligned in 11 characters;

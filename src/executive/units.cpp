@@ -181,24 +181,14 @@ int32_t counts_to_units(int32_t counts, int16_t axis) {
   return signed_mul_div(counts, axis_unit_scale[axis], ratio_of(axis));
 }
 
-// |counts| x scale / ratio rounded to the nearest, halves away from zero,
-// with the sign of the product put back; 0 for a ratio of 0.
-static int32_t rounded_counts_to_units(int32_t counts, int64_t scale, int64_t ratio) {
-  if (ratio == 0) return 0;
-  const int64_t product = int64_t(counts) * scale;
-  const int64_t magnitude = std::llabs(product), divisor = std::llabs(ratio);
-  const int64_t units = (magnitude + divisor / 2) / divisor;
-  return int32_t((product < 0) != (ratio < 0) ? -units : units);
-}
-
 int32_t counts_to_display_units(int32_t counts, int16_t axis) {
   if (!axis_ok(axis)) return 0;
-  return rounded_counts_to_units(counts, axis_unit_scale[axis], ratio_of(axis));
+  return mul_div_rounded(counts, axis_unit_scale[axis], ratio_of(axis));
 }
 
 int32_t counts_to_display_tenth_units(int32_t counts, int16_t axis) {
   if (!axis_ok(axis)) return 0;
-  return rounded_counts_to_units(counts, int64_t(axis_unit_scale[axis]) * 10, ratio_of(axis));
+  return mul_div_rounded(counts, int64_t(axis_unit_scale[axis]) * 10, ratio_of(axis));
 }
 
 int32_t distance_from_position(int16_t axis, int32_t counts) {

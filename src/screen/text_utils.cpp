@@ -235,16 +235,8 @@ int32_t parse_hex_field(int16_t start, int16_t end) {
 // instead of truncating. A truncated 0.1234 in became 3.134 mm and came back
 // as 0.1233 in, so every DIMENSIONING change took 0.0001 in off nearly every
 // offset and setting. Rounded, inch -> mm -> inch gives every value back.
-static int32_t scale_rounded(int32_t n, int64_t num, int64_t den) {
-  const int64_t magnitude = (std::llabs(int64_t(n)) * num + den / 2) / den;
-  const int64_t v = n < 0 ? -magnitude : magnitude;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return int32_t(v);
-}
-
-int32_t inch_to_metric_units(int32_t n) { return scale_rounded(n, 254, 100); }
-int32_t metric_to_inch_units(int32_t n) { return scale_rounded(n, 100, 254); }
+int32_t inch_to_metric_units(int32_t n) { return mul_div_rounded(n, 254, 100); }
+int32_t metric_to_inch_units(int32_t n) { return mul_div_rounded(n, 100, 254); }
 
 int32_t clamp_int(int32_t value, int32_t high, int32_t low) {
   if (value > high) return high;

@@ -19,6 +19,7 @@
 #include "emulator/host.h"
 #include "emulator/platform/platform.h"
 #include "../support/ticker.h"
+#include "../support/wait_until.h"
 
 namespace fs_test {
 
@@ -110,13 +111,8 @@ class FileServerTest : public ::testing::Test {
   }
 
   template <typename F>
-  static bool wait_for(F done, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+  static bool wait_for(F done, int ms = int(wait_bound.count())) {
+    return wait_until(done, std::chrono::milliseconds(ms));
   }
 
   // The control's handshake: reply := 0, command byte := c, wait for a reply.
