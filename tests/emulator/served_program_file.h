@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "emulator/keys.h"
+#include "emulator/tick_count.h"
+#include "../support/wait_until.h"
 #include "file_server_client.h"
 #include "transfer/file_board.h"
 #include "transfer/file_mailbox.h"
@@ -33,10 +35,16 @@ struct served_program_file {
     host_stopping.store(false);
     set_file_server_ready(0);
     std::memset(file_device_mailbox, 0, sizeof file_device_mailbox);
+    // The server writes its default network block over the start of the
+    // mailbox once, as soon as the control has run 100 ticks. Written in
+    // the middle of the transfer it would overwrite the fields of a pending
+    // command or of a read block, so the clock is brought past that point
+    // first (a ticker may still be starting, or none runs) and the transfer
+    // begins only after the block went out.
+    for (int32_t t = tick_count.load(); t <= 100 && !tick_count.compare_exchange_weak(t, 101);) {
+    }
     server = std::thread(run_file_server);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!(get_file_server_ready() == 1 && mailbox_network_mark() == 'N') && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(wait_until([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; }));
     file_board_type = 2;
     file_board_version_major = 12;
     file_board_version_minor = 1;

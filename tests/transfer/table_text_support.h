@@ -16,6 +16,8 @@
 
 #include "executive/alarms.h"
 #include "executive/parameters.h"
+#include "../support/wait_until.h"
+#include "emulator/hw_hooks.h"
 #include "serial_fixture.h"
 #include "transfer/rs232.h"
 
@@ -26,24 +28,35 @@ struct table_text_test : serial_test {
     for (int16_t n : parameter_numbers) highest = n > highest ? n : highest;
     highest_parameter_number = highest;
   }
-  // Runs op (a send) and returns what the peer read.
+  // Runs op (a send) and returns what the peer read: everything up to the
+  // end of op, which wrote its last byte to the line before it returned,
+  // however long the sender was held up on the way.
   template <typename F>
   std::string capture(F op, int16_t* result = nullptr) {
     std::string got;
-    std::thread reader([&] { got = read_peer_until_quiet(); });
+    std::atomic<bool> sent{false};
+    std::thread reader([&] {
+      while (!sent.load()) got += read_peer(peer, 20);
+      got += read_peer(peer, 50);
+    });
     const int16_t r = int16_t(op());
     if (result) *result = r;
+    sent.store(true);
     reader.join();
     return got;
   }
-  // Runs read (a receive) while a second thread types text a moment after it started.
+  // Runs read (a receive) while a second thread types text once the receive
+  // has started: it drops what waits on the line when it starts and then
+  // waits for the first byte in its pause, so the text goes out after the
+  // receive's first pass through the pause.
   // A reader that stops early leaves the rest of the text unread: the writer
   // then gives up once the reader returned.
   template <typename F>
   int16_t feed(const std::string& text, F read) {
     std::atomic<bool> done{false};
+    const uint32_t passes = wait_pause_passes.load();
     std::thread writer([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      EXPECT_TRUE(wait_until([&] { return wait_pause_passes.load() != passes || done.load(); }));
       size_t at = 0;
       while (at < text.size()) {
         ssize_t n = write(peer, text.data() + at, text.size() - at);
@@ -58,13 +71,6 @@ struct table_text_test : serial_test {
     read_peer(peer, 1);  // what the control sent back (XON and the like)
     flush_serial_input();
     return r;
-  }
-  std::string read_peer_until_quiet() {
-    std::string got;
-    // The first byte may take a while (a large table); then quiet ends it.
-    for (int i = 0; i < 100 && got.empty(); ++i) got = read_peer(peer, 20);
-    got += read_peer(peer, 300);
-    return got;
   }
   // Alarm numbers in the active list, in order.
   static std::vector<int16_t> alarms() {
