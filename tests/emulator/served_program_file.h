@@ -25,6 +25,7 @@
 struct served_program_file {
   fs_test::fsys::path root;
   std::thread server;
+  bool (*before_owes)() = nullptr;
 
   explicit served_program_file(const std::string& text, const std::string& name = "PROGRAM.NC") {
     root = fs_test::make_temp_root();
@@ -43,6 +44,11 @@ struct served_program_file {
     // begins only after the block went out.
     for (int32_t t = tick_count.load(); t <= 100 && !tick_count.compare_exchange_weak(t, 101);) {
     }
+    // The control counts its wait for an answer in ticks: while a command
+    // is posted and not yet answered (reply code 0) a test's ticker holds,
+    // so that a late server thread is not taken for a silent board.
+    file_server_reply_code.store(-1);
+    before_owes = peer_owes_answer.exchange([] { return mailbox_command() != 0 || file_server_reply_code.load() == 0; });
     server = std::thread(run_file_server);
     EXPECT_TRUE(wait_until([] { return get_file_server_ready() == 1 && mailbox_network_mark() == 'N'; }));
     file_board_type = 2;
@@ -60,6 +66,7 @@ struct served_program_file {
     host_stopping.store(true);
     if (server.joinable()) server.join();
     host_stopping.store(false);
+    peer_owes_answer.store(before_owes);
     std::error_code ignored;
     fs_test::fsys::remove_all(root, ignored);
   }

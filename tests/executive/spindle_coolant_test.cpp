@@ -27,15 +27,29 @@ namespace {
 
 // Advances tick_count in the background and lets the test set inputs at
 // chosen ticks, as the board would while the control waits on the tick.
+// The tick moves on once the control has passed through its pause since the
+// last one, so the control sees every tick and every input change at the
+// tick it was made, however late its thread runs on a loaded machine (a
+// ticker of its own would run on meanwhile and a wait would seem longer, or
+// end in a timeout the control never saw coming). A control that makes no
+// pass for a long while gets its tick all the same.
 struct scripted_ticker {
   std::function<void(int32_t)> script;
   std::atomic<bool> run{true};
   std::thread thread;
   explicit scripted_ticker(std::function<void(int32_t)> s) : script(std::move(s)) {
     thread = std::thread([this] {
+      using clock = std::chrono::steady_clock;
+      uint32_t seen = wait_pause_passes.load();
+      clock::time_point last = clock::now();
       while (run.load()) {
-        const int32_t t = tick_count.fetch_add(1) + 1;
-        script(t);
+        const uint32_t passes = wait_pause_passes.load();
+        if (passes != seen || clock::now() - last > std::chrono::milliseconds(500)) {
+          seen = passes;
+          last = clock::now();
+          const int32_t t = tick_count.fetch_add(1) + 1;
+          script(t);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
