@@ -3,6 +3,7 @@
 #include "executive/control_ram.h"
 
 #include "config.h"
+#include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -203,6 +204,8 @@
 
 void reset_control_ram() {
   // conversational
+  reset_conversational_page_words();
+  reset_conversational_tabs_words();
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();
