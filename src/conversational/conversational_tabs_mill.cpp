@@ -197,7 +197,12 @@ tab_list_rec* const conversational_tabs[5] = {&top_strip, &setup_strip, &drill_s
 int16_t conv_redraw_after_zero;
 
 void run_conversational_page(int16_t full) {
-  if (!top_strip.built) build_tree();
+  if (!top_strip.built) {
+    // A tree built anew starts on no tab: it is drawn whole, whatever the
+    // screen showed of the old one; a waiting key is routed on the next pass.
+    build_tree();
+    full = -1;
+  }
   set_page_colours();
   if (may_handle_key(full)) {
     filter_conversational_cancel();
