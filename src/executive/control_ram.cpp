@@ -4,6 +4,8 @@
 
 #include "config.h"
 #include "conversational/conversational.h"
+#include "conversational/field_slots.h"
+#include "conversational/recorder.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -206,6 +208,8 @@ void reset_control_ram() {
   // conversational
   reset_conversational_page_words();
   reset_conversational_tabs_words();
+  reset_field_slots_words();
+  reset_recorder_words();
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();
