@@ -12,8 +12,7 @@ namespace {
 
 constexpr int16_t SCR_SETUP = 1, SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_TOOL = 9, SCR_BOLT_CIRCLE = 10,
                   SCR_BOLT_LINE = 11, SCR_SINGLE_HOLE = 12, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
-                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_MANUAL_MODE = 59, SCR_SOFT_STOPS_MODE = 60,
-                  SCR_FACE_MILLING = 71, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
+                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_FACE_MILLING = 71, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -69,10 +68,6 @@ void preview_text_engraving_tab() { caption_screen(SCR_STRAIGHT_LINE); }
 // PENDING: the serial-number engraving preview and its picture.
 void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
 
-// PENDING: the manual mode screen (positions, jog offsets, soft stops).
-void run_manual_mode_screen(int16_t first) { caption_content(SCR_MANUAL_MODE, first); }
-// PENDING: the soft-stop screen (no tab of the mill tree opens it).
-void run_soft_stops_screen(int16_t first) { caption_content(SCR_SOFT_STOPS_MODE, first); }
 // PENDING: the work setup screen.
 void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
 // PENDING: the tool setup screen.

@@ -8,6 +8,9 @@
 #include "executive/units.h"
 #include "pages/manual_jog.h"
 
+int16_t soft_stop_column;
+int16_t soft_stop_row;
+
 void reset_soft_stop_limits() {
   for (int16_t a = 0; a < manual_jog_axes; ++a) {
     travel_limit_min()[a] = counts_to_units(-get_axis_parameter(KIND_MAX_TRAVEL, a), a);
@@ -15,4 +18,9 @@ void reset_soft_stop_limits() {
         a == AXIS_Z ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
   }
   convert_travel_limits_for_view(MJ_VIEW_MACHINE);
+}
+
+void reset_soft_stops_words() {
+  soft_stop_column = 0;
+  soft_stop_row = 0;
 }

@@ -6,6 +6,7 @@
 #include "conversational/conversational.h"
 #include "conversational/field_slots.h"
 #include "conversational/recorder.h"
+#include "conversational/soft_stops.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -210,6 +211,7 @@ void reset_control_ram() {
   reset_conversational_tabs_words();
   reset_field_slots_words();
   reset_recorder_words();
+  reset_soft_stops_words();
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();

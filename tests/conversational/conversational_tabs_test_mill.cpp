@@ -9,6 +9,8 @@
 #include "../screen/pages_support.h"
 #include "conversational/conversational.h"
 #include "conversational/soft_stops.h"
+#include "conversational/templates.h"
+#include "executive/input_line.h"
 #include "conversational/shape_creator.h"
 #include "executive/alarms.h"
 #include "executive/control_ram.h"
@@ -243,3 +245,79 @@ TEST_F(conversational_tabs_test, SoftStopResetTable) {
 }
 
 }  // namespace
+
+// --- the soft-stop screen (no tab opens it: driven through its callback) ---
+
+namespace {
+
+struct soft_stop_case {
+  const char* what;
+  int16_t column, row;  // cursor before
+  int16_t key;
+  const char* typed;
+  int16_t column_after, row_after;
+  int32_t x_min, x_max;  // X limits after (from -30000 / 0)
+  const char* message;
+  int16_t key_after;     // conversational_key after the call
+};
+
+const soft_stop_case soft_stop_cases[] = {
+    {"UP from X min goes to Z max", 0, 0, KUP, nullptr, 1, 2, -30000, 0, "", 0},
+    {"DOWN from Z max goes to X min", 1, 2, KDOWN, nullptr, 0, 0, -30000, 0, "", 0},
+    {"RIGHT switches the column", 0, 1, KRIGHT, nullptr, 1, 1, -30000, 0, "", 0},
+    {"WRITE adds to X max", 1, 0, KWRITE, "-1.0", 1, 0, -30000, -10000, "", 0},
+    {"WRITE past X min is refused", 1, 0, KWRITE, "-3.0", 1, 0, -30000, 0, "INVALID NUMBER", 0},
+    {"WRITE of no number", 0, 0, KWRITE, "ABC", 0, 0, -30000, 0, "INVALID NUMBER", 0},
+    {"F1 replaces X min", 0, 0, KFUN1, "-2.5", 0, 0, -25000, 0, "", 0},
+    {"F1 above X max is refused", 0, 0, KFUN1, "1.0", 0, 0, -30000, 0, "INVALID NUMBER", 0},
+    {"F1 with an empty line leaves the key", 0, 0, KFUN1, nullptr, 0, 0, -30000, 0, "", KFUN1},
+    {"DELETE puts X back to full travel", 0, 0, KDELETE, nullptr, 0, 0, -30000, 0, "", 0},
+};
+
+}  // namespace
+
+TEST_F(conversational_tabs_test, SoftStopKeys) {
+  set_axis_parameter(KIND_MAX_TRAVEL, 0, 30000);
+  set_axis_parameter(KIND_MAX_TRAVEL, 1, 20000);
+  set_axis_parameter(KIND_MAX_TRAVEL, 2, 20000);
+  for (const soft_stop_case& c : soft_stop_cases) {
+    SCOPED_TRACE(c.what);
+    reset_soft_stop_limits();
+    soft_stop_column = c.column;
+    soft_stop_row = c.row;
+    clear_input_line();
+    if (c.typed)
+      for (const char* p = c.typed; *p; ++p) input_line[input_line_length++] = *p;
+    message_line_text[0] = 0;
+    conversational_key = c.key;
+    run_soft_stops_screen(0);
+    EXPECT_EQ(soft_stop_column, c.column_after);
+    EXPECT_EQ(soft_stop_row, c.row_after);
+    EXPECT_EQ(travel_limit_min()[0], c.x_min);
+    EXPECT_EQ(travel_limit_max()[0], c.x_max);
+    EXPECT_STREQ(message_line_text, c.message);
+    EXPECT_EQ(conversational_key, c.key_after);
+  }
+  // DELETE leaves Z max at 0; the tree's reset puts the tool change position there
+  set_parameter_by_number(PAR_Z_TOOL_CHANGE_OFFSET, 1500);
+  conversational_key = KDELETE;
+  run_soft_stops_screen(0);
+  EXPECT_EQ(travel_limit_max()[2], 0);
+  reset_soft_stop_limits();
+  EXPECT_EQ(travel_limit_max()[2], 1500);
+  clear_input_line();
+}
+
+TEST_F(conversational_tabs_test, ManualScreenShowsItsHelpAndTakesNoKey) {
+  pass(0, -1);
+  pass(KRIGHT);
+  pass(KWRITE);
+  pass(0);  // the content runs on the pass after the entry
+  EXPECT_TRUE(shows("X AND Y AXES"));
+  EXPECT_TRUE(shows("SPINDLE"));
+  EXPECT_TRUE(shows("[SHIFT]"));
+  EXPECT_TRUE(shows("[CCW]"));
+  conversational_key = KDOWN;
+  run_manual_mode_screen(0);
+  EXPECT_EQ(conversational_key, KDOWN);  // left for the machine keys
+}
