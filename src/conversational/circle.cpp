@@ -49,3 +49,7 @@ void draw_circle(int16_t cx, int16_t cy, int16_t r) {
     j = (radius * cosine_table[size_t(index)]) >> 12;
   }
 }
+
+void reset_diagram_words() {
+  // cosine_table: a fixed table, computed once at program start and never written.
+}

@@ -375,6 +375,7 @@ int16_t conversational_sub_tab() {
 int16_t conversational_page_number() { return top_strip.current_tab; }
 
 void reset_conversational_tabs_words() {
+  // top_strip, setup_strip, drill_strip, pocket_strip, engrave_strip
   for (tab_list_rec* t : conversational_tabs) *t = tab_list_rec{};
   clear_names(trmtab_names);
   clear_names(offset_names);

@@ -99,4 +99,6 @@ int16_t open_recorder_program() {
   return -1;
 }
 
-void reset_field_slots_words() { conv_current_slot = nullptr; }
+void reset_field_slots_words() {
+  conv_current_slot = nullptr;
+}

@@ -622,3 +622,217 @@ void draw_fixed_outline_picture() {
   poly(0, 0, {{344, 290}, {350, 302}, {382, 302}});
   set_colour(COLOUR_1);
 }
+
+// --- pictures whose strokes are this program's own, within their extents ---
+
+namespace {
+
+void box(int16_t x, int16_t y, pt a, pt b) { poly(x, y, {a, {b.x, a.y}, b, {a.x, b.y}, a}); }
+
+// A plate seen from above at an angle: front face and the receding top edges.
+void plate(int16_t x, int16_t y, int16_t left, int16_t right, int16_t front, int16_t bottom, int16_t depth) {
+  box(x, y, {left, front}, {right, bottom});
+  poly(x, y, {{left, front}, {int16_t(left + depth), int16_t(front - depth)},
+              {int16_t(right + depth), int16_t(front - depth)}, {right, front}});
+  poly(x, y, {{int16_t(right + depth), int16_t(front - depth)}, {int16_t(right + depth), int16_t(bottom - depth)},
+              {right, bottom}});
+}
+
+void stylus_with_ball(int16_t x, int16_t y, int16_t sx, int16_t ball_r) {
+  set_colour(COLOUR_0);
+  poly(x, y, {{int16_t(sx - 3), 1}, {int16_t(sx - 3), 40}});
+  poly(x, y, {{int16_t(sx + 3), 1}, {int16_t(sx + 3), 40}});
+  set_colour(COLOUR_4);
+  draw_circle(int16_t(x + sx), int16_t(y + 40 + ball_r), ball_r);
+}
+
+}  // namespace
+
+void draw_spindle_side_view(int16_t x, int16_t y, int16_t layout, int16_t colour_flag) {
+  colour_keeper keep;
+  set_colour(COLOUR_1);
+  box(x, y, {1, 1}, {20, 126});
+  box(x, y, {21, 1}, {205, 126});
+  box(x, y, {206, 1}, {221, 126});
+  set_colour(COLOUR_4);
+  for (int16_t k = 5; k <= 7; ++k) poly(x, y, {{k, 105}, {k, 125}});
+  // chuck jaws on the spindle face
+  set_colour(COLOUR_1);
+  poly(x, y, {{21, 35}, {45, 35}, {45, 48}, {21, 48}});
+  poly(x, y, {{21, 86}, {45, 86}, {45, 73}, {21, 73}});
+  // the gripper and the part
+  const int16_t mid = int16_t(layout == 1 ? 61 : 60);
+  poly(x, y, {{150, 10}, {150, 40}, {190, 40}, {190, 10}});
+  if (layout == 1) poly(x, y, {{165, 40}, {165, 80}, {175, 80}, {175, 40}});
+  set_colour(colour_flag ? COLOUR_1 : COLOUR_2);
+  if (layout == 1)
+    box(x, y, {46, int16_t(mid - 12)}, {200, int16_t(mid + 12)});
+  else
+    box(x, y, {46, int16_t(mid - 20)}, {130, int16_t(mid + 20)});
+  set_colour(COLOUR_4);
+  draw_dashed_hline(x, int16_t(x + 222), int16_t(y + mid));
+}
+
+void draw_loader_gripper_picture(int16_t x, int16_t y, int16_t layout, int16_t colour_flag) {
+  colour_keeper keep;
+  set_colour(COLOUR_0);
+  box(x, y, {55, 1}, {165, 19});
+  poly(x, y, {{60, 20}, {160, 20}, {140, 34}, {80, 34}, {60, 20}});
+  box(x, y, {90, 35}, {130, 49});
+  box(x, y, {70, 50}, {150, 65});
+  box(x, y, {10, 100}, {210, 110});
+  if (layout == 1) {
+    for (int16_t k = 105; k <= 115; ++k) poly(x, y, {{k, 66}, {k, 95}});
+    set_colour(colour_flag ? COLOUR_1 : COLOUR_2);
+    box(x, y, {50, 70}, {170, 90});
+  } else {
+    box(x, y, {85, 66}, {95, 80});
+    box(x, y, {130, 66}, {140, 80});
+    set_colour(colour_flag ? COLOUR_1 : COLOUR_2);
+    box(x, y, {70, 70}, {150, 95});
+  }
+}
+
+void draw_turned_end_picture(int16_t x, int16_t y) {
+  set_colour(COLOUR_1);
+  poly(x, y, {{0, 0}, {222, 0}});       // the axis
+  poly(x, y, {{0, -57}, {0, 67}});      // the face
+  poly(x, y, {{0, -40}, {120, -40}, {120, -25}, {170, -25}, {200, 0}});  // stepped end with the cone
+  poly(x, y, {{0, 40}, {120, 40}, {120, 25}, {170, 25}, {200, 0}});
+  set_colour(COLOUR_0);
+  poly(x, y, {{120, -57}, {120, -45}});  // dimension lines
+  poly(x, y, {{200, -57}, {200, -5}});
+  poly(x, y, {{120, -50}, {200, -50}});
+  poly(x, y, {{0, 60}, {170, 60}});
+  poly(x, y, {{170, 30}, {170, 67}});
+}
+
+namespace {
+void bore_or_boss(int16_t x, int16_t y, bool bore) {
+  colour_keeper keep;
+  draw_frame(420, 175, 620, 298, 1);
+  set_colour(COLOUR_0);
+  clear_area(421, 176, 619, 297);
+  set_colour(COLOUR_1);
+  box(x, y, {80, 1}, {120, 40});
+  poly(x, y, {{100, 40}, {100, 70}});
+  if (bore) {
+    poly(x, y, {{20, 60}, {70, 60}});
+    poly(x, y, {{130, 60}, {180, 60}});
+    draw_thread_zigzag(int16_t(x + 70), int16_t(y + 60), int16_t(x + 70), int16_t(y + 95));
+    draw_thread_zigzag(int16_t(x + 130), int16_t(y + 60), int16_t(x + 130), int16_t(y + 95));
+    poly(x, y, {{20, 60}, {20, 110}, {180, 110}, {180, 60}});
+  } else {
+    poly(x, y, {{70, 60}, {130, 60}});
+    draw_thread_zigzag(int16_t(x + 70), int16_t(y + 60), int16_t(x + 70), int16_t(y + 95));
+    draw_thread_zigzag(int16_t(x + 130), int16_t(y + 60), int16_t(x + 130), int16_t(y + 95));
+    poly(x, y, {{20, 95}, {70, 95}});
+    poly(x, y, {{130, 95}, {180, 95}});
+    poly(x, y, {{20, 95}, {20, 110}, {180, 110}, {180, 95}});
+  }
+}
+}  // namespace
+
+void draw_probe_bore_picture(int16_t x, int16_t y) { bore_or_boss(x, y, true); }
+void draw_probe_boss_picture(int16_t x, int16_t y) { bore_or_boss(x, y, false); }
+
+namespace {
+void part_with_cut(int16_t x, int16_t y, bool pocket) {
+  colour_keeper keep;
+  set_colour(COLOUR_0);
+  box(x, y, {25, 60}, {175, 110});
+  set_colour(COLOUR_2);
+  if (pocket)
+    box(x, y, {70, 60}, {130, 85});
+  else
+    poly(x, y, {{90, 60}, {90, 95}, {100, 102}, {110, 95}, {110, 60}});
+  set_colour(COLOUR_1);
+  if (pocket) {
+    box(x, y, {90, 0}, {110, 55});
+    poly(x, y, {{90, 20}, {110, 35}});
+    poly(x, y, {{90, 35}, {110, 50}});
+  } else {
+    poly(x, y, {{92, 0}, {92, 45}, {100, 55}, {108, 45}, {108, 0}});
+    poly(x, y, {{92, 15}, {108, 30}});
+  }
+}
+}  // namespace
+
+void draw_drilled_part_picture(int16_t x, int16_t y) { part_with_cut(x, y, false); }
+void draw_pocketed_part_picture(int16_t x, int16_t y) { part_with_cut(x, y, true); }
+
+void draw_tool_probe_picture(int16_t x, int16_t y) {
+  colour_keeper keep;
+  set_colour(COLOUR_0);
+  poly(x, y, {{30, 1}, {30, 80}});
+  poly(x, y, {{40, 1}, {40, 80}});
+  set_colour(COLOUR_4);
+  draw_circle(int16_t(x + 35), int16_t(y + 90), 10);
+  draw_arrow_right(int16_t(x + 65), int16_t(y + 85));
+  draw_arrow_right(int16_t(x + 90), int16_t(y + 85));
+  poly(x, y, {{99, 95}, {50, 95}});
+  draw_arrow_left(int16_t(x + 50), int16_t(y + 95));
+  set_colour(COLOUR_1);
+  box(x, y, {100, 60}, {199, 122});
+}
+
+namespace {
+void plate_with_feature(int16_t x, int16_t y, bool circle) {
+  colour_keeper keep;
+  set_colour(COLOUR_1);
+  plate(x, y, 20, 130, 90, 110, 20);
+  if (circle)
+    draw_circle(int16_t(x + 90), int16_t(y + 50), 30);
+  else
+    box(x, y, {65, 55}, {115, 80});
+  stylus_with_ball(x, y, 90, 7);
+  poly(x, y, {{100, 54}, {118, 54}});
+  draw_arrow_right(int16_t(x + 118), int16_t(y + 54));
+  poly(x, y, {{80, 54}, {62, 54}});
+  draw_arrow_left(int16_t(x + 62), int16_t(y + 54));
+}
+}  // namespace
+
+void draw_probe_pocket_picture(int16_t x, int16_t y) { plate_with_feature(x, y, false); }
+void draw_probe_circle_picture(int16_t x, int16_t y) { plate_with_feature(x, y, true); }
+
+void draw_tool_sketch_a(int16_t x, int16_t y) {
+  poly(x, y, {{45, 0}, {45, 60}, {55, 70}, {85, 70}, {95, 60}, {95, 0}});
+  for (int16_t k = 55; k <= 85; k = int16_t(k + 10)) poly(x, y, {{k, 5}, {k, 65}});
+}
+
+void draw_tool_sketch_b(int16_t x, int16_t y) {
+  poly(x, y, {{55, 0}, {55, 70}});
+  poly(x, y, {{105, 0}, {105, 70}});
+  poly(x, y, {{55, 70}, {60, 80}, {65, 70}, {70, 80}, {75, 70}, {80, 80}, {85, 70}, {90, 80}, {95, 70}, {100, 80},
+              {105, 70}});
+}
+
+void draw_tool_sketch_c(int16_t x, int16_t y) {
+  poly(x, y, {{45, 0}, {45, 40}});
+  poly(x, y, {{90, 0}, {90, 40}});
+  poly(x, y, {{45, 40}, {90, 40}});
+  draw_thread_zigzag(int16_t(x + 60), int16_t(y + 40), int16_t(x + 75), int16_t(y + 45));
+  poly(x, y, {{75, 45}, {75, 49}});
+  draw_circle(int16_t(x + 75), int16_t(y + 55), 6);
+  poly(x, y, {{45, 40}, {45, 80}, {90, 80}, {90, 40}});
+}
+
+void draw_tool_sketch_d(int16_t x, int16_t y) {
+  set_colour(COLOUR_1);
+  poly(x, y, {{45, 0}, {45, 45}});
+  poly(x, y, {{85, 0}, {85, 45}});
+  draw_arc_bottom_left(int16_t(x + 45), int16_t(y + 65));
+  draw_arc_bottom_right(int16_t(x + 65), int16_t(y + 45));
+}
+
+void draw_stepped_block_picture(int16_t x, int16_t y) {
+  colour_keeper keep;
+  set_colour(COLOUR_0);
+  box(x, y, {20, 90}, {150, 110});
+  poly(x, y, {{20, 90}, {40, 70}, {170, 70}, {150, 90}});
+  poly(x, y, {{170, 70}, {170, 90}, {150, 110}});
+  poly(x, y, {{40, 70}, {40, 50}, {120, 50}, {120, 70}});
+  poly(x, y, {{40, 50}, {60, 30}, {140, 30}, {120, 50}});
+  poly(x, y, {{140, 30}, {140, 50}, {120, 70}});
+}

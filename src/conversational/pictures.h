@@ -61,3 +61,22 @@ void draw_probe_step_picture(int16_t x, int16_t y);
 void draw_probe_corner_picture_a(int16_t x, int16_t y);
 void draw_probe_corner_picture_b(int16_t x, int16_t y);
 void draw_fixed_outline_picture();
+
+// --- pictures whose strokes are this program's own, within their extents ---
+// Parts loader: layout 0 or 1; colour_flag set draws the part in colour 23, else 39.
+void draw_spindle_side_view(int16_t x, int16_t y, int16_t layout, int16_t colour_flag);
+void draw_loader_gripper_picture(int16_t x, int16_t y, int16_t layout, int16_t colour_flag);
+// No caller in either configuration.
+void draw_turned_end_picture(int16_t x, int16_t y);
+void draw_probe_bore_picture(int16_t x, int16_t y);
+void draw_probe_boss_picture(int16_t x, int16_t y);
+void draw_drilled_part_picture(int16_t x, int16_t y);
+void draw_pocketed_part_picture(int16_t x, int16_t y);
+void draw_tool_probe_picture(int16_t x, int16_t y);
+void draw_probe_pocket_picture(int16_t x, int16_t y);
+void draw_probe_circle_picture(int16_t x, int16_t y);
+void draw_tool_sketch_a(int16_t x, int16_t y);
+void draw_tool_sketch_b(int16_t x, int16_t y);
+void draw_tool_sketch_c(int16_t x, int16_t y);
+void draw_tool_sketch_d(int16_t x, int16_t y);
+void draw_stepped_block_picture(int16_t x, int16_t y);

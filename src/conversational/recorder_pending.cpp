@@ -7,4 +7,6 @@ int16_t run_recorder(int16_t, int16_t) { return 0; }
 // PENDING: the recorder's state machine (4: output asked of the template).
 int16_t recorder_state;
 
-void reset_recorder_words() { recorder_state = 0; }
+void reset_recorder_words() {
+  recorder_state = 0;
+}

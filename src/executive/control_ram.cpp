@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "conversational/conversational.h"
+#include "conversational/diagrams.h"
 #include "conversational/field_slots.h"
 #include "conversational/recorder.h"
 #include "conversational/soft_stops.h"
@@ -212,6 +213,7 @@ void reset_control_ram() {
   reset_field_slots_words();
   reset_recorder_words();
   reset_soft_stops_words();
+  reset_diagram_words();
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();

@@ -364,6 +364,58 @@ TEST_F(pictures, ArrowsAndArcsEndWhereTheySay) {
   }
 }
 
+// --- the pictures whose strokes are the program's own: within their extents ---
+
+void spindle_side_view_0(int16_t x, int16_t y) { draw_spindle_side_view(x, y, 0, 0); }
+void spindle_side_view_1(int16_t x, int16_t y) { draw_spindle_side_view(x, y, 1, 1); }
+void loader_gripper_0(int16_t x, int16_t y) { draw_loader_gripper_picture(x, y, 0, 0); }
+void loader_gripper_1(int16_t x, int16_t y) { draw_loader_gripper_picture(x, y, 1, 1); }
+
+TEST_F(pictures, OwnPicturesStayWithinTheirExtents) {
+  struct extent_case {
+    const char* name;
+    void (*draw)(int16_t, int16_t);
+    int left, top, right, bottom;
+    bool restores;
+  };
+  const extent_case cases[] = {
+      {"spindle side view 0", spindle_side_view_0, 1, 1, 221, 126, true},
+      {"spindle side view 1", spindle_side_view_1, 1, 1, 221, 126, true},
+      {"loader gripper 0", loader_gripper_0, 10, 1, 210, 110, true},
+      {"loader gripper 1", loader_gripper_1, 10, 1, 210, 110, true},
+      {"turned end", draw_turned_end_picture, 0, -57, 222, 67, false},
+      {"probe bore", draw_probe_bore_picture, 20, 1, 180, 110, true},
+      {"probe boss", draw_probe_boss_picture, 20, 1, 180, 110, true},
+      {"drilled part", draw_drilled_part_picture, 25, 0, 175, 110, true},
+      {"pocketed part", draw_pocketed_part_picture, 25, 0, 175, 110, true},
+      {"tool probe", draw_tool_probe_picture, 20, 1, 199, 122, true},
+      {"probe pocket", draw_probe_pocket_picture, 20, 1, 160, 110, true},
+      {"probe circle", draw_probe_circle_picture, 15, 1, 160, 110, true},
+      {"tool sketch a", draw_tool_sketch_a, 45, 0, 95, 70, false},
+      {"tool sketch b", draw_tool_sketch_b, 55, 0, 105, 80, false},
+      {"tool sketch c", draw_tool_sketch_c, 45, 0, 90, 80, false},
+      {"tool sketch d", draw_tool_sketch_d, 45, 0, 85, 65, false},
+      {"stepped block", draw_stepped_block_picture, 20, 30, 170, 110, true},
+  };
+  for (const extent_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_colour(39);
+    record();
+    c.draw(ax, ay);
+    stop();
+    EXPECT_FALSE(strokes.empty());
+    for (const stroke& s : strokes) {
+      // the fixed frame of the bore and boss pictures and the spindle's dashed centre line lie outside
+      if (s.y0 >= 175 && s.y0 <= 298 && s.x0 >= 420) continue;
+      if (s.y0 == s.y1 && s.x1 - s.x0 == 3 && s.x0 % 8 == 0) continue;
+      EXPECT_TRUE(s.x0 >= ax + c.left && s.x1 >= ax + c.left && s.x0 <= ax + c.right && s.x1 <= ax + c.right &&
+                  s.y0 >= ay + c.top && s.y1 >= ay + c.top && s.y0 <= ay + c.bottom && s.y1 <= ay + c.bottom)
+          << s;
+    }
+    if (c.restores) EXPECT_EQ(get_colour(), 39);
+  }
+}
+
 // --- the circle rasteriser ---
 
 std::set<std::pair<int, int>> circle_pixels(int16_t r) {
