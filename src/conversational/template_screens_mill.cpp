@@ -115,6 +115,9 @@ void run_template_screen(template_screen_rec* screen, int16_t first) {
     }
     move_focus(screen, target);
   }
+  // The run prompt stays up while the screen is entered and the machine is
+  // zeroed, except in the pass of F4 (the recorder draws there).
+  if (all_axes_zeroed() && conversational_key != KFUN4) show_run_prompt();
   // 6.
   run_template_handoff(screen);
 }
