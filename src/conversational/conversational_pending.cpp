@@ -1,31 +1,53 @@
-// Stand-ins for the conversational pages until they are built.
+// Stand-ins of the conversational area for parts built by later work.
 #include "conversational/conversational.h"
 
-// PENDING: clear the conversational pages' one-pass flag.
-void clear_conversational_pass_flag() {}
-// PENDING: clear the page word and redraw the conversational display (21) while shown.
-void reset_conversational_pages() {}
-// PENDING: decode program blocks into the display line tables until the window is full.
-void rebuild_program_display() {}
-// PENDING: mark the conversational tabs for rebuilding.
-void invalidate_conversational_tabs() {}
-// PENDING: reset the quick-code state.
+#include "config.h"
+
+// PENDING: reset the quick-code state (its screen, template and fields).
 void reset_quick_code_state() {}
-// PENDING: draw the conversational hint window in full, frame drawn and inside cleared.
-void show_hint_window() {}
-// PENDING: draw text wrapped in the hint window's 300 x 50 area; with key -1 add the exit legend.
-int16_t show_hint_text(const char*, int16_t key) { return key; }
-// PENDING: the LEFT / RIGHT and WRITE / ENTER hint of the tabs, with the exit legend.
-void show_cursor_keys_hint() {}
-// PENDING: the cursor-keys hint followed by the exit legend, shown over a tab's content.
-void show_tab_navigation_hint() {}
-// PENDING: the conversational display's page number; until its pages exist, the first.
-int16_t conversational_page_number() { return 0; }
-// PENDING: the selected top-level tab of the conversational page's tab list.
-int16_t conversational_tab() { return 0; }
-// PENDING: the selected nested tab of the conversational page's tab list.
-int16_t conversational_sub_tab() { return 0; }
 // PENDING: the tool of the conversational tool setup.
 int16_t conv_setup_tool() { return 1; }
 // PENDING: the work offset row of the conversational work setup.
 int16_t conv_setup_work_row() { return 0; }
+
+#if defined(ZELK_LATHE)
+#include "screen/screen_pass.h"
+
+// The LATHE's tab tree is its own (turning screens); until it is built its
+// page shows a framed PENDING and the tree's words stay at their start values.
+namespace {
+tab_list_rec lathe_top_strip;
+window_rec lathe_pending_frame;
+}
+tab_list_rec* const conversational_tabs[5] = {&lathe_top_strip, &lathe_top_strip, &lathe_top_strip,
+                                              &lathe_top_strip, &lathe_top_strip};
+int16_t conv_redraw_after_zero;
+
+// PENDING: the lathe conversational page's pass (its tab tree and screens).
+void run_conversational_page(int16_t full) {
+  if (!full) return;
+  window_rec* win = &lathe_pending_frame;
+  create_window(win, "", 0, 243, 0, 0, 630, 468);
+  set_window_highlight(win, page_frame_colour(), 255);
+  draw_window(win, -1);
+  set_window_colour(win, 0);
+  draw_window_text(win, 6, 2, "CONVERSATIONAL", 60);
+  draw_window_text(win, 6, 18, "PENDING", 60);
+}
+// PENDING: the lathe tab tree is built again at the next draw.
+void invalidate_conversational_tabs() { lathe_top_strip.built = 0; }
+// PENDING: the lathe tab tree is built again; its shape windows and recorder close on display 21.
+void reset_conversational_page() { lathe_top_strip.built = 0; }
+// PENDING: the lathe page's selected top tab.
+int16_t conversational_tab() { return 0; }
+// PENDING: the lathe page's selected nested tab.
+int16_t conversational_sub_tab() { return 0; }
+// PENDING: the lathe page's screen number, 0 its first.
+int16_t conversational_page_number() { return 0; }
+
+void reset_conversational_tabs_words() {
+  lathe_top_strip = tab_list_rec{};
+  lathe_pending_frame = window_rec{};
+  conv_redraw_after_zero = 0;
+}
+#endif

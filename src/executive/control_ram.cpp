@@ -3,6 +3,11 @@
 #include "executive/control_ram.h"
 
 #include "config.h"
+#include "conversational/conversational.h"
+#include "conversational/diagrams.h"
+#include "conversational/field_slots.h"
+#include "conversational/recorder.h"
+#include "conversational/soft_stops.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -203,6 +208,12 @@
 
 void reset_control_ram() {
   // conversational
+  reset_conversational_page_words();
+  reset_conversational_tabs_words();
+  reset_field_slots_words();
+  reset_recorder_words();
+  reset_soft_stops_words();
+  reset_diagram_words();
   reset_shape_creator_words();
   // diagnostics
   reset_debug_windows_words();

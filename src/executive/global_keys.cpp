@@ -3,6 +3,7 @@
 #include "executive/global_keys.h"
 
 #include "conversational/conversational.h"
+#include "conversational/shape_creator.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/diagnostics_page.h"
 #include "diagnostics/online_monitor.h"
@@ -74,7 +75,6 @@ int32_t index_jog_lock;
 int16_t fourth_axis_select = 3;
 int16_t jog_direction_states[8];
 char last_jog_axis;
-int16_t servo_on_start_words[2];
 
 namespace {
 
@@ -216,7 +216,7 @@ void home_all_screens() {
   switch_page(PAGE_ALARM);
 
   clear_program_list_marks();
-  reset_conversational_pages();
+  reset_conversational_page();
   if (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) select_first_tool_group_view();
   if constexpr (is_mill) {
     if (pallet_changer_type() > 0) reset_pallet_schedule_page();
@@ -316,10 +316,10 @@ void servo_on_key() {
   } else if (pallet_recovery_needed()) {
     show_message(get_prompt_text(PROMPT_PRESS_RECOVER), -1);
   } else if (get_interlock_permission(INTERLOCK_ZERO_RETURN)) {
-    reset_conversational_pages();
+    reset_conversational_page();
     if (common_switch_4() & CS4_CONVERSATIONAL) {
-      servo_on_start_words[0] = 1;
-      servo_on_start_words[1] = 0;
+      conv_redraw_after_zero = 1;  // the page redraws once every axis is zeroed
+      shape_creator_open = 0;
     }
     run_servo_on();
   } else if (read_input(INPUT_DOOR_SAFETY_SWITCH)) {
@@ -567,5 +567,4 @@ void reset_global_key_words() {
   fourth_axis_select = 3;
   for (auto& s : jog_direction_states) s = 0;
   last_jog_axis = 0;
-  for (auto& w : servo_on_start_words) w = 0;
 }

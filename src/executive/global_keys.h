@@ -17,7 +17,6 @@ extern int32_t index_jog_lock;           // 0 off, 1 on, 2 set by the jog handle
 extern int16_t fourth_axis_select;       // axis the A/B jog keys move: 3 A, 4 B
 extern int16_t jog_direction_states[8];  // per jog key X+ X- Y+ Y- Z+ Z- A/B+ A/B-: the jog start's result
 extern char last_jog_axis;               // axis letter of the last jog start
-extern int16_t servo_on_start_words[2];  // set to 1 and 0 before the servo-on with bit 31 of COMMON SWITCH 4
 
 // --- key steps ---
 // The display keys, then the global keys; returns the key left.

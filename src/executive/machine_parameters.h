@@ -76,6 +76,7 @@ inline void set_parameter_by_number(int16_t number, int32_t value) { set_paramet
 
 // Common parameters by number.
 inline constexpr int16_t PAR_LEAD_COMPENS_SHIFT = 58;
+inline constexpr int16_t PAR_KWZ_PROBE = 732;  // KWZ PROBE: a probe is fitted (the conversational probing tabs)
 inline constexpr int16_t PAR_X_SCREW_COMP_COEF = 201;  // SCREW COMP. COEF. of X
 inline constexpr int16_t PAR_Y_SCREW_COMP_COEF = 132;  // of Y
 inline constexpr int16_t PAR_Z_SCREW_COMP_COEF = 133;  // of Z

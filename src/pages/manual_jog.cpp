@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "conversational/soft_stops.h"
 #include "emulator/tick_count.h"
 #include "executive/bbu_layout.h"
 #include "executive/controller_mailbox.h"
@@ -39,6 +40,7 @@ int16_t axis_limited_flags[manual_jog_axes];
 uint16_t manual_jog_cell[2];
 int16_t manual_jog_view;
 int32_t manual_axis_last[manual_jog_axes];
+int16_t handwheel_mode_word;
 int16_t index_jog_axis;
 int16_t index_jog_key;
 int32_t index_jog_start[manual_jog_axes];
@@ -315,11 +317,7 @@ int16_t parse_manual_jog_value(int32_t* out) {
 
 void update_manual_jog_limits() {
   if (!manual_jog_feature_on()) return;
-  for (int16_t a = 0; a < manual_jog_axes; ++a) {
-    travel_limit_max()[a] = a == AXIS_Z ? z_tool_change_units() : 0;
-    travel_limit_min()[a] = -max_travel_units(a);
-  }
-  convert_travel_limits_for_view(MJ_VIEW_MACHINE);
+  reset_soft_stop_limits();
   for (int16_t a = 0; a < 2; ++a)
     if (axis_jog_states[a] == AXIS_STATE_HANDWHEEL) {
       axis_jog_states[a] = 0;
@@ -550,6 +548,7 @@ void draw_manjog_indicator() {
 }
 
 void reset_manual_jog_words() {
+  handwheel_mode_word = 0;
   std::memset(controller_limit_max, 0, sizeof controller_limit_max);
   std::memset(controller_limit_min, 0, sizeof controller_limit_min);
   std::memset(axis_limited_flags, 0, sizeof axis_limited_flags);

@@ -33,6 +33,7 @@ extern int16_t axis_limited_flags[manual_jog_axes];    // 1 while the axis is he
 extern uint16_t manual_jog_cell[2];                    // group 1..4, axis 1..3 of the selected cell
 extern int16_t manual_jog_view;                        // view the limits were last converted for; -1 none
 extern int32_t manual_axis_last[manual_jog_axes];      // last accepted position of a hand-driven axis, counts
+extern int16_t handwheel_mode_word;                   // -1 after the conversational screens gave X and Y back to the handwheels
 extern int16_t index_jog_axis;                         // axis of the index move
 extern int16_t index_jog_key;                          // jog key that started it
 extern int32_t index_jog_start[manual_jog_axes];       // counts: where the index move began

@@ -201,7 +201,13 @@ void show_display_for_mode() {
       switch_page(PAGE_PROGRAM);
       break;
     case MODE_CONV_JOG:
-      if (current_display != DISPLAY_CONVERSATIONAL) change_display(DISPLAY_CONVERSATIONAL);
+      if (current_display != DISPLAY_CONVERSATIONAL) {
+        change_display(DISPLAY_CONVERSATIONAL);
+      } else {
+        // PROG again on the conversational display: back to MDI and its program.
+        set_operating_mode(MODE_MDI, MODE_REASON_KEY);
+        change_display(DISPLAY_PROGRAM);
+      }
       break;
     case MODE_MDI: change_display(DISPLAY_PROGRAM); break;
     default:

@@ -6,6 +6,7 @@
 // Runs on the CNC thread; owns no battery-backed data.
 #include <initializer_list>
 
+#include "conversational/conversational.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/raw_data_pages.h"
 #include "executive/alarm_pages.h"
@@ -70,7 +71,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), graphics_page_draw, graphics_page_key},  // 23 GRAPHICS page
     {pack_window_size(630, 468), draw_help_calc_page, filter_help_calc_key},  // 24 HELP and calculator page
     {pack_window_size(390, 26), draw_input_line_pane, filter_input_line_key},  // 25 input line pane
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 26 conversational page
+    {pack_window_size(630, 468), draw_conversational_page, filter_conversational_key},  // 26 conversational page
     {pack_window_size(630, 468), draw_device_manager_page, handle_device_manager_page_key},  // 27 device manager page
     {pack_window_size(630, 298), draw_macro_variables_page, filter_macro_variables_key},  // 28 MACRO SYSTEM VARIABLES page
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page

@@ -1,0 +1,100 @@
+// Stand-ins for the mill's conversational screens that later work builds:
+// until then each tab's preview shows the hint and its caption (or the
+// not-zeroed notice), and its content the same caption. MILL.
+#include "conversational/conversational.h"
+#include "conversational/probing.h"
+#include "conversational/templates.h"
+#include "interpreter/machine_queries.h"
+#include "screen/lang_texts.h"
+#include "screen/screen_pass.h"
+
+namespace {
+
+constexpr int16_t SCR_SETUP = 1, SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_TOOL = 9, SCR_BOLT_CIRCLE = 10,
+                  SCR_BOLT_LINE = 11, SCR_SINGLE_HOLE = 12, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
+                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_FACE_MILLING = 71, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
+                  SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
+
+void caption_screen(int16_t text) {
+  show_hint_window();
+  if (current_page == PAGE_CONVERSATIONAL)
+    show_cursor_keys_hint();
+  else
+    show_activate_tabs_hint();
+  if (all_axes_zeroed())
+    draw_tab_caption(get_screen_text(text));
+  else
+    show_not_zeroed_notice();
+}
+
+void caption_content(int16_t text, int16_t first) {
+  if (!first) return;
+  if (current_page == PAGE_CONVERSATIONAL) return_to_conversational_jog();
+  caption_screen(text);
+}
+
+}  // namespace
+
+// PENDING: the SETUP preview (its caption and the set-up hint).
+void preview_setup_tab() { caption_screen(SCR_SETUP); }
+// PENDING: the WORK setup preview.
+void preview_work_setup_tab() { caption_screen(SCR_WORK); }
+// PENDING: the TOOL setup preview.
+void preview_tool_setup_tab() { caption_screen(SCR_TOOL); }
+// PENDING: the tool probe calibration preview.
+void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
+// PENDING: the work probe calibration preview.
+void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
+// PENDING: the face milling preview and its picture.
+void preview_face_tab() { caption_screen(SCR_FACE_MILLING); }
+// PENDING: the bolt circle preview and its picture.
+void preview_bolt_circle_tab() { caption_screen(SCR_BOLT_CIRCLE); }
+// PENDING: the bolt line preview and its picture.
+void preview_bolt_line_tab() { caption_screen(SCR_BOLT_LINE); }
+// PENDING: the single hole preview and its picture.
+void preview_single_hole_tab() { caption_screen(SCR_SINGLE_HOLE); }
+// PENDING: the POCKET MILLING preview.
+void preview_pocket_milling_tab() { caption_screen(SCR_POCKET_MILLING); }
+// PENDING: the circular pocket preview and its picture.
+void preview_circ_pocket_tab() { caption_screen(SCR_CIRCULAR); }
+// PENDING: the rectangular pocket preview and its picture.
+void preview_rect_pocket_tab() { caption_screen(SCR_RECTANGLE); }
+// PENDING: the irregular pocket preview.
+void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
+// PENDING: the ENGRAVING preview.
+void preview_engraving_tab() { caption_screen(SCR_ENGRAVING); }
+// PENDING: the text engraving preview and its picture.
+void preview_text_engraving_tab() { caption_screen(SCR_STRAIGHT_LINE); }
+// PENDING: the serial-number engraving preview and its picture.
+void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
+
+// PENDING: the work setup screen.
+void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
+// PENDING: the tool setup screen.
+void run_tool_setup_tab(int16_t first) { caption_content(SCR_TOOL, first); }
+// PENDING: the tool probe calibration screen.
+void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
+// PENDING: the work probe calibration screen.
+void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL, first); }
+// PENDING: the face milling template.
+void run_face_screen(int16_t first) { caption_content(SCR_FACE_MILLING, first); }
+// PENDING: the bolt circle template.
+void run_bolt_circle_screen(int16_t first) { caption_content(SCR_BOLT_CIRCLE, first); }
+// PENDING: the bolt line template.
+void run_bolt_line_screen(int16_t first) { caption_content(SCR_BOLT_LINE, first); }
+// PENDING: the single hole template.
+void run_single_hole_screen(int16_t first) { caption_content(SCR_SINGLE_HOLE, first); }
+// PENDING: the circular pocket template.
+void run_circ_pocket_screen(int16_t first) { caption_content(SCR_CIRCULAR, first); }
+// PENDING: the rectangular pocket template.
+void run_rect_pocket_screen(int16_t first) { caption_content(SCR_RECTANGLE, first); }
+// PENDING: the irregular pocket screen with its shape selector and creator.
+void run_irregular_pocket_screen(int16_t first) { caption_content(SCR_IRREGULAR, first); }
+// PENDING: the text engraving template.
+void run_text_engraving_screen(int16_t first) { caption_content(SCR_STRAIGHT_LINE, first); }
+// PENDING: the serial-number engraving template.
+void run_serial_engraving_screen(int16_t first) { caption_content(SCR_SERIAL_NUMBER, first); }
+// PENDING: the engraving template's text becomes the language's "Add text here".
+void reset_engraving_text() {}
+// PENDING: the probing windows' requests; request 54 reports whether one owns the keys.
+int16_t dispatch_probe_request(int16_t, int16_t) { return 0; }
