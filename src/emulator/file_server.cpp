@@ -249,10 +249,10 @@ void run_file_server() {
     if (!file_server_state.network_published && tick_count.load() > 100) publish_default_network_block();
     uint32_t seen = file_server_wake_word.load(std::memory_order_acquire);
     if (file_server_pass()) continue;
-    // Idle: it sleeps until a command is posted (looking again every 100 ms).
-    // On the virtual clock it keeps its 5 ms steps until the default block
-    // is out, so the block goes out at the tick it always did.
-    if (platform::clock_is_virtual() && !file_server_state.network_published)
+    // Idle: on the real clock it sleeps until a command is posted (looking
+    // again every 100 ms for the default block); the virtual clock keeps its
+    // 5 ms steps.
+    if (platform::clock_is_virtual())
       platform::sleep_ms(5);
     else
       platform::sleep_until_woken(&file_server_wake_word, seen, 100);

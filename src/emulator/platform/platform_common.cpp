@@ -190,7 +190,8 @@ const auto real_start = std::chrono::steady_clock::now();
 // while a registered thread sleeps on it on the virtual clock; a wake adds 4.
 // A wake with neither bit set has nobody to wake and costs no system call.
 constexpr uint32_t futex_sleeper = 1, clock_sleeper = 2, sleeper_bits = 3, wake_step = 4;
-bool same_wake(uint32_t a, uint32_t b) { return (a | sleeper_bits) == (b | sleeper_bits); }
+// The word still holds what the sleeper saw, but for sleepers' bits set since.
+bool same_wake(uint32_t a, uint32_t b) { return (a & ~sleeper_bits) == (b & ~sleeper_bits); }
 }  // namespace
 
 bool clock_is_virtual() { return the_options.headless && the_options.virtual_clock; }
@@ -321,14 +322,17 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
 void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms) {
   if (clock_is_virtual() && !clock_released.load() && my_clock_slot >= 0) {
     std::unique_lock<std::mutex> lock(clock_mutex);
-    if (!same_wake(word->fetch_or(clock_sleeper, std::memory_order_acq_rel), seen)) return;
+    if (word->fetch_or(clock_sleeper, std::memory_order_acq_rel) != seen) return;
     sleep_virtual(lock, virtual_now.load() + ms, word, seen);
     return;
   }
-  const uint32_t now = word->fetch_or(futex_sleeper, std::memory_order_acq_rel) | futex_sleeper;
-  if (!same_wake(now, seen)) return;
+  // Any other value than seen (a wake, or another sleeper's bit just set)
+  // returns at once: the caller looks again and sleeps on what it sees then.
+  const uint32_t before = word->fetch_or(futex_sleeper, std::memory_order_acq_rel);
+  if (before != seen) return;
   timespec limit{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, now, &limit, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, before | futex_sleeper, &limit, nullptr,
+          0);
 }
 
 // Only atomics and the futex call unless a registered thread sleeps on the
