@@ -35,12 +35,6 @@ import tempfile
 import time
 
 SEED = 22
-# A script waits at most 30,000 ticks (600 s of the virtual clock) for a
-# text, and a run takes a few milliseconds a block: a longer program has a
-# run of comment lines every 100,000 blocks, which the program view shows
-# as the run passes, and the script waits for each in turn.
-CHECKPOINT_BLOCKS = 100000
-CHECKPOINT_LINES = 40
 
 
 def fmt(v):
@@ -56,8 +50,6 @@ def generate(blocks, end=None):
     x, y = -5.0, -5.0
     n = 0
     while n < blocks:
-        if blocks > CHECKPOINT_BLOCKS and n > 0 and n % CHECKPOINT_BLOCKS == 0 and lines[-1][0] != "(":
-            lines.extend(["(CHECKPOINT %d)" % (n // CHECKPOINT_BLOCKS)] * CHECKPOINT_LINES)
         kind = rnd.random()
         if n % 97 == 0:
             lines.append("S%d" % rnd.choice([1000, 2000, 3000]))
@@ -100,7 +92,7 @@ key KMEM
 wait 20
 %s
 key KSTART
-%swait-text "%s" 30000
+wait-text "%s" 30000
 exit
 """
 # GRAPHICS: SETTING twice in MEM shows the simulation page. The simulation
@@ -115,10 +107,7 @@ def run(program_path, blocks, folder, mode):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "program.nc"), "w") as f:
         f.write(generate(blocks, "M30" if mode == "graphics" else None))
-    checkpoints = "".join('wait-text "(CHECKPOINT %d)" 30000\n' % k
-                          for k in range(1, (blocks - 1) // CHECKPOINT_BLOCKS + 1)) if blocks > CHECKPOINT_BLOCKS else ""
-    script = SCRIPT % ((GRAPHICS_KEYS, checkpoints, "M30 FOUND") if mode == "graphics" else
-                       ("", checkpoints, "PROGRAM END"))
+    script = SCRIPT % ((GRAPHICS_KEYS, "M30 FOUND") if mode == "graphics" else ("", "PROGRAM END"))
     with open(os.path.join(folder, "run.zks"), "w") as f:
         f.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))
