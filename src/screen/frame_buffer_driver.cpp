@@ -202,7 +202,7 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
       uint8_t* shadow = frame_buffer_shadow + (y + r) * 1024 + x;
       if (mode == glyph_mode::transparent) {
         for (uint32_t m = bits; m != 0; m &= m - 1) {
-          const int32_t i = 15 - (31 - __builtin_clz(m));
+          const int32_t i = 15 - __builtin_ctz(m);
           out[i] = set_colour_byte;
           shadow[i] = set_colour_byte;
         }
