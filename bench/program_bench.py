@@ -4,22 +4,31 @@
 Generates a MILL program of N blocks (lines and G17 arcs with feeds, some S
 and M words, no macros; fixed seed) as a plain program text that another
 control can run unchanged, runs it headless on the virtual clock (servos
-on, load-program, MEM, CYCLE START, --motion-trace, until PROGRAM END) and
-prints one line:
+on, load-program, MEM, CYCLE START, --motion-trace, until PROGRAM END) in
+MEM (the machine runs it) and in GRAPHICS (SETTING twice in MEM: the
+simulation draws it), and prints one line per mode and length:
 
-  program blocks=N user_us/block=U sys_us/block=S rss=R MB wall=W s trace=L
+  program MODE blocks=N user_us/block=U sys_us/block=S rss=R MB wall=W s trace=L [rs274_us/block=C ratio=X]
 
 user_us/block and sys_us/block are the child's CPU time (resource usage)
 less that of the same run of a one-block program, per block; rss is the
 peak resident memory of the N-block run; wall its elapsed time; trace the
 lines of its motion trace (one per move completed).
 
-usage: program_bench.py [--blocks N] [--keep DIR] BUILD_DIR
+--compare-rs274 also runs the standalone interpreter rs274 (Debian package
+linuxcnc-uspace) with -g on the same program without its '%' and O lines,
+net of a one-block run the same way, and prints its CPU per block and the
+ratio of ours (user + sys) to it. Without rs274 the line says so.
+
+usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--compare-rs274]
+                        [--keep DIR] BUILD_DIR
+(default: 10000, 100000 and 300000 blocks in both modes)
 """
 import argparse
 import math
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,8 +41,9 @@ def fmt(v):
     return "%.4f" % v
 
 
-def generate(blocks):
-    """The program text: moves stay inside X -9..-1, Y -9..-1 (inch)."""
+def generate(blocks, end=None):
+    """The program text: moves stay inside X -9..-1, Y -9..-1 (inch); end an
+    optional last block."""
     rnd = random.Random(SEED)
     lines = ["%", "O01234 (PROGRAM BENCHMARK)", "G00 G17 G20 G40 G49 G80 G90 G94",
              "G00 X-5. Y-5.", "G01 Z-0.1 F20."]
@@ -68,6 +78,8 @@ def generate(blocks):
                                                       rnd.choice([10, 20, 40])))
             x, y = nx, ny
         n += 1
+    if end:
+        lines.append(end)
     lines.append("%")
     return "\n".join(lines) + "\n"
 
@@ -78,17 +90,24 @@ wait 100
 load-program program.nc
 key KMEM
 wait 20
-key KSTART
 %s
+key KSTART
+wait-text "%s" 30000
 exit
 """
+# GRAPHICS: SETTING twice in MEM shows the simulation page. The simulation
+# says nothing at a program's end without M30, so its program ends in M30.
+GRAPHICS_KEYS = """key KSET
+wait 20
+key KSET
+wait-text "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER" 100"""
 
 
-def run(program_path, blocks, folder):
+def run(program_path, blocks, folder, mode):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "program.nc"), "w") as f:
-        f.write(generate(blocks))
-    script = SCRIPT % 'wait-text "PROGRAM END" 30000'
+        f.write(generate(blocks, "M30" if mode == "graphics" else None))
+    script = SCRIPT % ((GRAPHICS_KEYS, "M30 FOUND") if mode == "graphics" else ("", "PROGRAM END"))
     with open(os.path.join(folder, "run.zks"), "w") as f:
         f.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))
@@ -107,21 +126,48 @@ def run(program_path, blocks, folder):
     return usage, wall, trace_lines
 
 
+def rs274_cpu(rs274, blocks, folder):
+    """CPU seconds of rs274 -g on the program without its '%' and O lines."""
+    os.makedirs(folder, exist_ok=True)
+    text = [l for l in generate(blocks, "M30").splitlines() if l != "%" and not l.startswith("O")]
+    path = os.path.join(folder, "program.ngc")
+    with open(path, "w") as f:
+        f.write("\n".join(text) + "\n")
+    child = subprocess.Popen([rs274, "-g", path], cwd=folder, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    return usage.ru_utime + usage.ru_stime
+
+
 def main():
     p = argparse.ArgumentParser(description="whole-program run benchmark")
-    p.add_argument("--blocks", type=int, default=100000)
+    p.add_argument("--blocks", type=int, action="append")
+    p.add_argument("--mode", choices=["mem", "graphics"], action="append")
+    p.add_argument("--compare-rs274", action="store_true")
     p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
     p.add_argument("build")
     a = p.parse_args()
+    lengths = a.blocks or [10000, 100000, 300000]
+    modes = a.mode or ["mem", "graphics"]
     program = os.path.abspath(os.path.join(a.build, "mill", "zelk4win"))
     top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")
-    base, _, _ = run(program, 1, os.path.join(top, "one"))
-    usage, wall, lines = run(program, a.blocks, os.path.join(top, "many"))
-    n = max(1, a.blocks - 1)
-    user = (usage.ru_utime - base.ru_utime) * 1e6 / n
-    system = (usage.ru_stime - base.ru_stime) * 1e6 / n
-    print("program blocks=%d user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s trace=%d" %
-          (a.blocks, user, system, usage.ru_maxrss / 1024.0, wall, lines))
+    rs274 = shutil.which("rs274") if a.compare_rs274 else None
+    if a.compare_rs274 and not rs274:
+        print("program: rs274 not found (Debian package linuxcnc-uspace); no comparison")
+    rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one")) if rs274 else 0.0
+    for mode in modes:
+        base, _, _ = run(program, 1, os.path.join(top, mode, "one"), mode)
+        for blocks in lengths:
+            usage, wall, lines = run(program, blocks, os.path.join(top, mode, str(blocks)), mode)
+            n = max(1, blocks - 1)
+            user = (usage.ru_utime - base.ru_utime) * 1e6 / n
+            system = (usage.ru_stime - base.ru_stime) * 1e6 / n
+            out = ("program %s blocks=%d user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s trace=%d" %
+                   (mode, blocks, user, system, usage.ru_maxrss / 1024.0, wall, lines))
+            if rs274:
+                theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks)) - rs_base) * 1e6 / n
+                out += " rs274_us/block=%.1f ratio=%.1f" % (theirs, (user + system) / theirs if theirs > 0 else 0.0)
+            print(out, flush=True)
 
 
 if __name__ == "__main__":

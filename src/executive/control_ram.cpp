@@ -333,6 +333,7 @@ void reset_control_ram() {
   reset_run_control_words();
   reset_scaling_rotation_words();
   reset_motion_trace_words();
+  reset_motion_trace_line_words();
   // offsets
   reset_offset_entry_words();
   reset_offset_page_words();

@@ -44,22 +44,51 @@ void put_number(char* out, int16_t size, int16_t* n, const char* format, long lo
   put(out, size, n, text);
 }
 
+// Where each program's line count last stopped: a run traces its blocks in
+// program order, so the next block's line is counted on from the last one
+// instead of from the program start, and a long run costs the same per
+// block as a short one. The cursor holds only while the program lies where
+// it lay and program memory ends where it ended (an edit moves one or the
+// other); a jump back counts from the start again.
+struct line_cursor_rec {
+  int32_t start = -1;     // program_offsets of the program when counted
+  int32_t used_end = -1;  // memory_used_end when counted
+  int32_t position = -1;  // a block start of the program
+  int32_t line = 0;       // its line
+};
+line_cursor_rec line_cursors[directory_entries];
+
+// Counts blocks from pos (line count) to target; 0 when target is no block start.
+int32_t count_lines_to(int32_t pos, int32_t count, int32_t target) {
+  for (; program_memory[pos] == '@'; ++count) {
+    if (pos == target) return count;
+    if (pos > target) return 0;
+    const uint8_t length = program_memory[pos + 1];
+    if (length < 4) return 0;
+    pos += length;
+  }
+  return 0;
+}
+
+// The line of the block at target in program index (the first block 1), 0 none.
+int32_t line_of_block(int16_t index, int32_t target) {
+  const int32_t start = program_offsets[index];
+  if (start < 0) return 0;
+  line_cursor_rec& c = line_cursors[index];
+  int32_t line = 0;
+  if (c.start == start && c.used_end == memory_used_end && c.position >= start && c.position <= target)
+    line = count_lines_to(c.position, c.line, target);
+  if (line == 0) line = count_lines_to(start, 1, target);
+  if (line != 0) c = line_cursor_rec{start, memory_used_end, target, line};
+  return line;
+}
+
 // The block's line in its program (the program's first block 1) and its N number (-1 none).
 void block_identity(const motion_block_rec& r, int32_t* line, int32_t* n_number) {
   *line = 0;
   *n_number = -1;
   if (r.program_index < 0 || r.program_index >= directory_entries) return;
-  int32_t pos = program_offsets[r.program_index];
-  if (pos < 0) return;
-  for (int32_t count = 1; program_memory[pos] == '@'; ++count) {
-    if (pos == r.memory_position) {
-      *line = count;
-      break;
-    }
-    const uint8_t length = program_memory[pos + 1];
-    if (length < 4) return;
-    pos += length;
-  }
+  *line = line_of_block(r.program_index, r.memory_position);
   if (*line == 0) return;
   for (int32_t at = r.memory_position; at >= 0 && program_memory[at] != ';' && program_memory[at] != 0;
        at = next_item(program_memory, at)) {
@@ -172,4 +201,8 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   }
   put_number(out, size, &n, " T%lld", tool);
   return n;
+}
+
+void reset_motion_trace_line_words() {
+  for (auto& c : line_cursors) c = line_cursor_rec{};  // line_cursors
 }

@@ -35,3 +35,5 @@ void drop_motion_trace_copies();           // the queue was reset: its records n
 
 // Puts this area's RAM words back to their values at program start.
 void reset_motion_trace_words();
+// Drops where the line count last stopped (it counts from the program start again).
+void reset_motion_trace_line_words();

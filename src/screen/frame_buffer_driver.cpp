@@ -192,6 +192,32 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
   const uint8_t* glyph = font->glyphs + size_t(code - font->first_code) * size_t(2 * h + 2) + 2;
   int32_t pixels = mode == glyph_mode::cursor ? (w / 4) * 4 : mode == glyph_mode::background ? ((w + 3) / 4) * 4 : w;
   if (pixels > 16) pixels = 16;
+  if (x >= 0 && y >= 0 && x + pixels <= screen_width && y + h <= screen_height) {
+    // Wholly on the screen (the usual case): each row goes out as a run of
+    // bytes, or as its set pixels alone when transparent, with no per-pixel clip.
+    const uint16_t row_mask = uint16_t(0xFFFF0000u >> pixels);
+    for (int32_t r = 0; r < h; ++r) {
+      const uint16_t bits = uint16_t(((glyph[2 * r] << 8) | glyph[2 * r + 1]) & row_mask);
+      uint8_t* out = frame_buffer + (y + r) * 1024 + x;
+      uint8_t* shadow = frame_buffer_shadow + (y + r) * 1024 + x;
+      if (mode == glyph_mode::transparent) {
+        for (uint32_t m = bits; m != 0; m &= m - 1) {
+          const int32_t i = 15 - __builtin_ctz(m);
+          out[i] = set_colour_byte;
+          shadow[i] = set_colour_byte;
+        }
+        continue;
+      }
+      uint8_t row[16];
+      for (int32_t i = 0; i < pixels; ++i) row[i] = (bits >> (15 - i)) & 1 ? set_colour_byte : clear_colour_byte;
+      std::memcpy(out, row, size_t(pixels));
+      std::memcpy(shadow, row, size_t(pixels));
+    }
+    mark(x, y, w, h);
+    map_glyph(x, y, w, map_char_of_code(code));
+    advance_text_cursor(int16_t(w));
+    return w;
+  }
   for (int32_t r = 0; r < h; ++r) {
     uint16_t bits = uint16_t((glyph[2 * r] << 8) | glyph[2 * r + 1]);
     for (int32_t i = 0; i < pixels; ++i) {

@@ -100,3 +100,67 @@ TEST_F(MotionTrace, MetricAndWorkOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Places lead_in longer blocks and then lines short ones as the blocks of
+// directory entry 1 (O1000) from offset at, with program memory ending
+// behind them as the program store leaves it; the offset of each block.
+std::vector<int32_t> place_program(int32_t at, int16_t lines, int16_t lead_in = 0) {
+  std::vector<int32_t> blocks;
+  for (int16_t i = 0; i < lead_in + lines; ++i) {
+    const std::string line = i < lead_in ? "G00 Z1. (LEAD-IN " + std::to_string(i) + ")" : "G01 X" + std::to_string(i) + ".";
+    std::memcpy(token_text_buffer, line.data(), line.size());
+    const int16_t n = tokenize_block_text(int16_t(line.size()));
+    uint8_t* p = program_memory + at;
+    const int16_t length = int16_t(n + 4);
+    p[0] = '@';
+    p[1] = uint8_t(length);
+    std::memcpy(p + 2, block_line_buffer, size_t(n));
+    p[length - 2] = ';';
+    p[length - 1] = uint8_t(length);
+    blocks.push_back(at);
+    at += length;
+  }
+  program_memory[at] = program_memory[at + 1] = 0;
+  program_offsets[1] = blocks.front();
+  program_numbers[1] = 1000;
+  memory_used_end = at + 2;
+  return blocks;
+}
+
+// The L field of the trace line of a straight move of the block at position.
+int32_t traced_line(int32_t position) {
+  motion_block_rec r{};
+  r.code = 1;
+  r.kind[AXIS_X] = 2;
+  r.program_index = 1;
+  r.memory_position = position;
+  const int32_t zero[10] = {};
+  char line[256];
+  if (format_motion_trace(line, sizeof line, r, 1, zero, zero, 0) < 0) return -1;
+  const char* l = std::strstr(line, " L");
+  return l ? std::atoi(l + 2) : -1;
+}
+
+}  // namespace
+
+// The line count goes on from the block traced last; a jump back, a block
+// the count passes over and a program moved by an edit are counted afresh.
+TEST_F(MotionTrace, LineOfEachBlockInAnyOrder) {
+  std::vector<int32_t> blocks = place_program(block_at, 40);
+  // {block, expected line}: forward, the same again, back to the start, a
+  // jump back into the middle, on to the end.
+  const int16_t order[][2] = {{0, 1}, {4, 5}, {4, 5}, {30, 31}, {2, 3}, {17, 18}, {39, 40}};
+  for (const auto& row : order) EXPECT_EQ(traced_line(blocks[size_t(row[0])]), row[1]) << row[0];
+  // A position inside a block is no block start: no line.
+  EXPECT_EQ(traced_line(blocks[20] + 1), 0);
+  EXPECT_EQ(traced_line(blocks[25]), 26);
+  // Three longer blocks inserted at the front (the program starts where it
+  // did): each block's line is the new one.
+  blocks = place_program(block_at, 40, 3);
+  for (const auto& row : order) EXPECT_EQ(traced_line(blocks[size_t(row[0] + 3)]), row[1] + 3) << row[0];
+  // The program moved elsewhere.
+  blocks = place_program(block_at + 7, 40);
+  for (const auto& row : order) EXPECT_EQ(traced_line(blocks[size_t(row[0])]), row[1]) << row[0];
+}

@@ -206,6 +206,35 @@ TEST_F(FrameBuffer, TextAtPixelsDrawsGlyphsWithBackground) {
   EXPECT_EQ(pixel(101, 100), 0);  // left as it was (black)
 }
 
+// A glyph wholly on the screen and the same glyph cut by the right edge
+// give the same pixels where both show, with and without background.
+TEST_F(FrameBuffer, GlyphOnScreenMatchesTheClippedGlyph) {
+  use_test_font(14, 10, 32, 127, [](uint16_t, int row) { return uint16_t(0xA5C0 >> (row % 3)); });
+  enable_glyph_drawing();
+  alignas(2) char wide[6];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'A');
+  set_text_unit(wide, 2, 0);
+  for (bool transparent : {false, true}) {
+    set_colour(0x40);  // red on black
+    fill_rect(0, 0, 1024, 768);
+    set_background(255);
+    const int16_t edge_x = 1024 - 7;  // 7 of the glyph's columns show
+    if (transparent) {
+      draw_text_transparent_at(wide, 100, 100, 7, 0);
+      draw_text_transparent_at(wide, edge_x, 100, 7, 0);
+    } else {
+      draw_text_at(wide, 100, 100, 7, 0);
+      draw_text_at(wide, edge_x, 100, 7, 0);
+    }
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(pixel(100 + x, 100 + y), pixel(edge_x + x, 100 + y)) << transparent << " " << x << "," << y;
+    EXPECT_EQ(pixel(100, 100), 7);  // the set bit
+    EXPECT_EQ(pixel(101, 100), transparent ? 0 : 255);  // a clear bit: background, or left as it was
+  }
+}
+
 TEST_F(FrameBuffer, FillTextCellsHeightIsAtLeastOneRow) {
   use_test_font(14, 8, 32, 127, solid);
   fill_text_cells(5, 0, 11, 0, 7);

@@ -169,15 +169,29 @@ struct clock_slot {
   bool adopted = false;   // its thread has entered the clock
   bool sleeping = false;
   uint64_t wake = 0;
+  std::atomic<uint32_t>* word = nullptr;  // the word whose wake ends the sleep early, none
 };
 constexpr int max_clock_slots = 16;
 std::mutex clock_mutex;
-std::condition_variable clock_cv;
+// The script driver waits on driver_cv until the threads settle; each
+// registered thread sleeps on its own slot_cv, woken only when time reaches
+// its wake time or its word is woken; a thread outside the clock sleeps on
+// free_cv, woken at every step of time.
+std::condition_variable driver_cv;
+std::condition_variable slot_cv[max_clock_slots];
+std::condition_variable free_cv;
 clock_slot clock_slots[max_clock_slots];
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
 thread_local int my_clock_slot = -1;
 const auto real_start = std::chrono::steady_clock::now();
+
+// Bits of a wake word: bit 0 set while a thread sleeps on its futex, bit 1
+// while a registered thread sleeps on it on the virtual clock; a wake adds 4.
+// A wake with neither bit set has nobody to wake and costs no system call.
+constexpr uint32_t futex_sleeper = 1, clock_sleeper = 2, sleeper_bits = 3, wake_step = 4;
+// The word still holds what the sleeper saw, but for sleepers' bits set since.
+bool same_wake(uint32_t a, uint32_t b) { return (a & ~sleeper_bits) == (b & ~sleeper_bits); }
 }  // namespace
 
 bool clock_is_virtual() { return the_options.headless && the_options.virtual_clock; }
@@ -223,7 +237,7 @@ void reserve_clock_thread() {
   std::lock_guard<std::mutex> lock(clock_mutex);
   for (auto& s : clock_slots) {
     if (!s.used) {
-      s = clock_slot{true, false, false, 0};
+      s = clock_slot{true, false, false, 0, nullptr};
       return;
     }
   }
@@ -234,7 +248,7 @@ void cancel_clock_reservation() {
   for (auto& s : clock_slots) {
     if (s.used && !s.adopted) {
       s = clock_slot{};
-      clock_cv.notify_all();
+      driver_cv.notify_all();
       return;
     }
   }
@@ -249,7 +263,7 @@ void thread_enter_clock() {
       clock_slot& s = clock_slots[i];
       bool fits = pass == 0 ? (s.used && !s.adopted) : !s.used;
       if (fits) {
-        s = clock_slot{true, true, false, 0};
+        s = clock_slot{true, true, false, 0, nullptr};
         my_clock_slot = i;
         return;
       }
@@ -262,10 +276,32 @@ void thread_leave_clock() {
   if (my_clock_slot < 0) return;
   clock_slots[my_clock_slot] = clock_slot{};
   my_clock_slot = -1;
-  clock_cv.notify_all();
+  driver_cv.notify_all();
 }
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
+// The virtual sleep of the calling thread until target, or until *word
+// (when given) no longer holds seen; the caller holds the lock.
+static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, std::atomic<uint32_t>* word,
+                          uint32_t seen) {
+  const auto done = [&] {
+    return virtual_now.load() >= target || clock_released.load() ||
+           (word && !same_wake(word->load(std::memory_order_acquire), seen));
+  };
+  if (my_clock_slot < 0) {
+    free_cv.wait(lock, done);
+    return;
+  }
+  clock_slot& slot = clock_slots[my_clock_slot];
+  slot.sleeping = true;
+  slot.wake = target;
+  slot.word = word;
+  driver_cv.notify_one();
+  slot_cv[my_clock_slot].wait(lock, done);
+  slot.sleeping = false;
+  slot.word = nullptr;
+}
 
 void sleep_ms(uint32_t ms) {
   if (!clock_is_virtual() || clock_released.load()) {
@@ -273,32 +309,52 @@ void sleep_ms(uint32_t ms) {
     return;
   }
   std::unique_lock<std::mutex> lock(clock_mutex);
-  uint64_t target = virtual_now.load() + ms;
-  clock_slot* slot = my_clock_slot >= 0 ? &clock_slots[my_clock_slot] : nullptr;
-  if (slot) {
-    slot->sleeping = true;
-    slot->wake = target;
-  }
-  clock_cv.notify_all();
-  clock_cv.wait(lock, [&] { return virtual_now.load() >= target || clock_released.load(); });
-  if (slot) slot->sleeping = false;
-  clock_cv.notify_all();
+  sleep_virtual(lock, virtual_now.load() + ms, nullptr, 0);
 }
 
-// The word's own address is the futex: the kernel compares it with seen and
-// sleeps only when they are equal, so a wake between the caller's look and
-// the sleep is never lost.
+// The word's own address is the futex: the kernel compares it with the
+// value the sleeper saw and sleeps only when they are equal, so a wake
+// between the caller's look and the sleep is never lost. On the virtual
+// clock a registered thread sleeps in virtual time instead: it leaves the
+// threads the clock waits for until its wake time, unless the word is woken.
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
 
 void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms) {
-  if (word->load(std::memory_order_acquire) != seen) return;
+  if (clock_is_virtual() && !clock_released.load() && my_clock_slot >= 0) {
+    std::unique_lock<std::mutex> lock(clock_mutex);
+    if (word->fetch_or(clock_sleeper, std::memory_order_acq_rel) != seen) return;
+    sleep_virtual(lock, virtual_now.load() + ms, word, seen);
+    return;
+  }
+  // Any other value than seen (a wake, or another sleeper's bit just set)
+  // returns at once: the caller looks again and sleeps on what it sees then.
+  const uint32_t before = word->fetch_or(futex_sleeper, std::memory_order_acq_rel);
+  if (before != seen) return;
   timespec limit{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, seen, &limit, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, before | futex_sleeper, &limit, nullptr,
+          0);
 }
 
+// Only atomics and the futex call unless a registered thread sleeps on the
+// word on the virtual clock: the headless back end wakes its quit word from a
+// signal handler, and only its main thread (outside the clock) sleeps on it.
 void wake_word(std::atomic<uint32_t>* word) {
-  word->fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+  const uint32_t before = word->fetch_add(wake_step, std::memory_order_acq_rel);
+  if (!(before & sleeper_bits)) return;
+  word->fetch_and(~sleeper_bits, std::memory_order_acq_rel);
+  if (before & futex_sleeper)
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+  if (before & clock_sleeper) {
+    // Marked awake here, under the lock, so time cannot move on before the
+    // woken thread has run.
+    std::lock_guard<std::mutex> lock(clock_mutex);
+    for (int i = 0; i < max_clock_slots; ++i) {
+      if (clock_slots[i].sleeping && clock_slots[i].word == word) {
+        clock_slots[i].sleeping = false;
+        slot_cv[i].notify_one();
+      }
+    }
+  }
 }
 
 static bool clock_settled() {
@@ -306,6 +362,14 @@ static bool clock_settled() {
   for (auto& s : clock_slots)
     if (s.used && (!s.sleeping || s.wake <= now)) return false;
   return true;
+}
+
+// Wakes the sleepers whose time has come; the caller holds the lock.
+static void wake_due_sleepers() {
+  const uint64_t now = virtual_now.load();
+  for (int i = 0; i < max_clock_slots; ++i)
+    if (clock_slots[i].sleeping && clock_slots[i].wake <= now) slot_cv[i].notify_one();
+  free_cv.notify_all();
 }
 
 bool advance_virtual_clock(uint64_t ms) {
@@ -316,7 +380,7 @@ bool advance_virtual_clock(uint64_t ms) {
     // A thread that busy-waits without sleeping would hold time still for
     // ever; after a grace period time moves on regardless.
     auto grace = std::chrono::milliseconds(all_settled ? 2000 : 5);
-    if (!clock_cv.wait_for(lock, grace, clock_settled)) all_settled = false;
+    if (!driver_cv.wait_for(lock, grace, clock_settled)) all_settled = false;
     uint64_t now = virtual_now.load();
     if (now >= target) break;
     uint64_t next = target;
@@ -324,7 +388,7 @@ bool advance_virtual_clock(uint64_t ms) {
       if (s.used && s.sleeping && s.wake > now && s.wake < next) next = s.wake;
     if (!all_settled && next > now + 1) next = now + 1;
     virtual_now.store(next, std::memory_order_release);
-    clock_cv.notify_all();
+    wake_due_sleepers();
   }
   return all_settled;
 }
@@ -335,7 +399,9 @@ void release_clock() {
   released_virtual.store(virtual_now.load());
   released_real.store(real_ms());
   clock_released.store(true, std::memory_order_release);
-  clock_cv.notify_all();
+  for (auto& cv : slot_cv) cv.notify_all();
+  free_cv.notify_all();
+  driver_cv.notify_all();
 }
 
 }  // namespace platform
