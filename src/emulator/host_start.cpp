@@ -37,6 +37,7 @@
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "pages/factory_parameters.h"
+#include "program/block_store.h"
 #include "transfer/boot_info.h"
 
 #if __has_include("emulator/file_server.h")
@@ -255,6 +256,8 @@ static int resolve_key_name(const char* name) {
 }
 
 static void write_stats(const char* label) { write_run_stats(label); }
+
+static uint32_t refused_writes() { return refused_edit_writes.load(std::memory_order_relaxed); }
 
 static bool write_snapshot(const char* path) { return write_screen_bmp(path); }
 
@@ -523,6 +526,7 @@ int host_main(int argc, char** argv) {
   cb.store_parameter = store_parameter_from_script;
   cb.hold_input = hold_input_from_script;
   cb.inject_fault = inject_fault_from_script;
+  cb.refused_writes = refused_writes;
   if (!platform::init(options, cb)) {
     platform::message_box("ERROR! SOMETHING WENT WRONG!", "ZelkWin", platform::box_icon::error);
     return -1;

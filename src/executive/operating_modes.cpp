@@ -108,7 +108,9 @@ void set_mode_mdi(int16_t reason) {
   switch (reason) {
     case MODE_REASON_KEY:
       show_main_display();
-      if (previous_operating_mode != MODE_MDI) recompute_program_pointers();
+      // Already in MDI the MDI program is normally in place; when another
+      // program was put last meanwhile, it is moved back before any write.
+      if (previous_operating_mode != MODE_MDI || tail_program != 0) recompute_program_pointers();
       clear_queue_counters();
       program_view_kind = 2;
       reset_program_execution();
@@ -232,7 +234,10 @@ int16_t change_display(int16_t n) {
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();
   }
-  if (current_display == DISPLAY_EDIT && n != DISPLAY_EDIT) mark_edit_page_entered();
+  if (current_display == DISPLAY_EDIT && n != DISPLAY_EDIT) {
+    mark_edit_page_entered();
+    settle_edit_context_on_tail();
+  }
   if (current_display != n) close_all_popups(0);
   if (!cycle_running && n != DISPLAY_BGEDITOR && second_edit_flag) {
     commit_second_edit_copies();
@@ -262,9 +267,15 @@ void return_to_memory_program() {
   clear_program_source_device_bits();
   close_file_view(0);
 
+  // The edit position goes to the memory program only when the editor holds
+  // it (in MDI it holds the MDI program); else the editor is put back on the
+  // program its mode edits.
+  if (current_program != tail_program) recompute_program_pointers();
   int32_t start = program_offsets[current_program];
-  screen_line_offsets[0] = start;
-  edit_position = start;
+  if (current_program == tail_program) {
+    screen_line_offsets[0] = start;
+    edit_position = start;
+  }
   set_run_position(-1, start);
   mark_page_for_redraw(PAGE_PROGRAM);
 }

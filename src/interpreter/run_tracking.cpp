@@ -69,8 +69,15 @@ namespace {
 // The program display edits the MDI program in MDI: a run of a memory
 // program that ends or is tracked after the mode changed to MDI leaves the
 // edit position there, or the next write would land in that program.
-bool view_follows_run() {
-  return operating_mode != MODE_MDI || top_level_program_index == 0;  // entry 0: the MDI program
+// Nor does the view follow a position that no longer lies in its program: a
+// run's tracked position is kept after the run (a later jog replays it), and
+// opening a program for editing meanwhile moves the programs in memory.
+bool view_follows_run(int16_t program_index, int32_t position) {
+  if (operating_mode == MODE_MDI && top_level_program_index != 0) return false;  // entry 0: the MDI program
+  if (program_index < 0 || program_index >= program_count) return false;
+  const int32_t start = program_offsets[program_index];
+  const int32_t length = get_program_length(start);
+  return start >= 0 && length >= 2 && position >= start && position < start + length;
 }
 
 constexpr int16_t SOURCE_9XXX = 0x1;
@@ -238,7 +245,8 @@ void track_op0() {
     if ((top_level_source_flags & 0xC0) != 0x40 && top_level_program_index >= 0 &&
         top_level_program_index < program_count) {
       current_program = top_level_program_index;
-      if (operating_mode != MODE_DNC && view_follows_run()) set_edit_position(top_level_position);
+      if (operating_mode != MODE_DNC && view_follows_run(top_level_program_index, top_level_position))
+        set_edit_position(top_level_position);
     }
     clear_cycle_running();
     run_state = 1;
@@ -398,7 +406,7 @@ void finish_program_end() {
       }
     } else if (current_program >= 0 && current_program < program_count) {
       const int32_t start = program_offsets[current_program];
-      if (view_follows_run()) set_edit_position(start);
+      if (view_follows_run(current_program, start)) set_edit_position(start);
       tracked_position = start;
     }
     if (operating_mode != MODE_DNC) run_state = 1;
@@ -456,7 +464,8 @@ void position_program_view(int32_t position, int16_t program_index) {
       get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) == 0)
     return;
   if (position < 0) return;
-  if (operating_mode != MODE_DNC && view_follows_run() && program_memory[position] == '@') set_edit_position(position);
+  if (operating_mode != MODE_DNC && view_follows_run(program_index, position) && program_memory[position] == '@')
+    set_edit_position(position);
   screen_redraw_request = -1;
 }
 

@@ -427,10 +427,18 @@ bool edit_write_inside(int32_t from, int32_t to) {
   if (tail_program < 0 || tail_program >= program_count) return false;
   if (operating_mode == MODE_MDI && current_display == DISPLAY_PROGRAM && tail_program != 0) return false;
   const int32_t start = program_offsets[tail_program];
-  return start >= 0 && from >= start && from <= to && to <= memory_used_end;
+  // The edited program ends where the next program stored after it begins
+  // (the two panes may leave it before another one), else at the memory end.
+  int32_t end = memory_used_end;
+  for (int16_t i = 0; i < program_count; ++i)
+    if (program_offsets[i] > start && program_offsets[i] < end) end = program_offsets[i];
+  return start >= 0 && from >= start && from <= to && to <= end;
 }
 
+std::atomic<uint32_t> refused_edit_writes{0};
+
 int16_t refuse_write_outside() {
+  refused_edit_writes.fetch_add(1, std::memory_order_relaxed);
   show_text(MESSAGE_SYSTEM_ERROR);
   if (operating_mode == MODE_MDI && current_display == DISPLAY_PROGRAM && tail_program != 0)
     recompute_program_pointers();

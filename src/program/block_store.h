@@ -5,6 +5,7 @@
 // the editor's cursor, keeps the editor's undo ring and finds items and block
 // starts. Runs on the CNC thread (the executor steps blocks through it too).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "program/edit_cursor.h"  // edit_position, the cursor and the line tables
@@ -89,13 +90,20 @@ void clear_undo_ring();
 // Places the editor's top line at offset; -1 with alarm 249 for an odd offset.
 int16_t set_edit_position(int32_t offset);
 // True when the bytes from..to (to not included) lie inside the program the
-// editor writes: the program stored last, which on the PROGRAM display of MDI
-// mode must be the MDI program. Every editor write checks its place first.
+// editor writes (tail_program, up to the next program stored after it), which
+// on the PROGRAM display of MDI mode must be the MDI program. Every editor
+// write checks its place first.
 bool edit_write_inside(int32_t from, int32_t to);
 // Refuses a write that edit_write_inside did not allow: "SYSTEM ERROR", the
 // input line kept, and the edit position put back into the edited program
 // (in MDI the MDI program is moved to the end again). Returns -1.
 int16_t refuse_write_outside();
+// Writes refused so far by refuse_write_outside, counted over the life of the
+// process (a restart of the control keeps the count): each is a stale edit
+// position the guard caught, which the key script's
+// `expect-no-refused-write` reports as a fault. Written on the CNC thread,
+// read by the script on the UI thread.
+extern std::atomic<uint32_t> refused_edit_writes;
 // Empties the MDI program (PROGRAM display, MDI mode).
 void clear_mdi_program();
 

@@ -563,6 +563,13 @@ int16_t select_program_for_edit_pane_command() {
     show_text(MESSAGE_WAIT_OR_RESET);
     return -1;
   }
+  // The PROGRAM display of MDI edits the MDI program only: a search there
+  // that fails does not open the program it names, which would leave the
+  // MDI editor writing into that program.
+  if (operating_mode == MODE_MDI && current_display == DISPLAY_PROGRAM) {
+    show_text(MESSAGE_NOT_FOUND);
+    return -1;
+  }
   if (current_display == display_quick_code) {
     int32_t number = parse_program_number_input();
     if (number == 0) {

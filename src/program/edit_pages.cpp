@@ -226,6 +226,24 @@ int16_t show_main_display() {
 
 void mark_edit_page_entered() { edit_page_entered = -1; }
 
+void settle_edit_context_on_tail() {
+  if (program_count < 1) return;
+  int16_t last = 0;
+  for (int16_t i = 1; i < program_count; ++i)
+    if (program_offsets[i] > program_offsets[last]) last = i;
+  if (tail_program == last && edit_position >= program_offsets[last]) return;
+  tail_program = last;
+  edit_position = program_offsets[last];
+  screen_line_offsets[0] = edit_position;
+  cursor_line = 0;
+  cursor_word = 0;
+  cursor_char = 0;
+  search_position = -1;
+  clear_block_selection();
+  clear_undo_ring();
+  screen_restart_flag = -1;
+}
+
 int16_t get_edit_simulation_flag(int16_t clear) {
   const int16_t flag = edit_simulation_flag;
   if (clear) edit_simulation_flag = 0;

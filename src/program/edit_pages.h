@@ -72,6 +72,11 @@ void show_display_for_mode();  // the display of the operating mode after a mode
 // Returns the display shown before.
 int16_t show_main_display();
 void mark_edit_page_entered();  // change_display leaves the edit display
+// Leaving the edit display: the two panes swap the editor's context, so the
+// program it points at may be the unfocused pane's, which is not stored last.
+// The other displays edit the program stored last: the context is put on it
+// (its first line) when it points elsewhere.
+void settle_edit_context_on_tail();
 // The simulation flag; with clear set it goes back to idle.
 int16_t get_edit_simulation_flag(int16_t clear);
 

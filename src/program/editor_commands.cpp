@@ -486,11 +486,41 @@ int16_t undo_last_change() {
 
 // --- marked blocks ---
 
+namespace {
+
+// True when begin..end holds whole framed blocks, one after another. Marks
+// are kept relative to their program and go stale when that program changes
+// in the other pane; a copy, move or delete of a stale range would split
+// blocks and break the program's chain of blocks.
+bool selection_holds_whole_blocks(int32_t begin, int32_t end) {
+  if (begin < 0 || end <= begin || end > memory_used_end) return false;
+  const uint8_t* data = program_memory;
+  int32_t at = begin;
+  while (at < end) {
+    const uint8_t length = data[at + 1];
+    if (data[at] != '@' || length < 4 || at + length > end || data[at + length - 1] != length ||
+        data[at + length - 2] != ';')
+      return false;
+    at += length;
+  }
+  return at == end;
+}
+
+// Stale marks are dropped (their program changed under them) with the text.
+int16_t drop_stale_marks(int16_t text) {
+  clear_block_selection();
+  screen_restart_flag = -1;
+  return say(text);
+}
+
+}  // namespace
+
 int16_t copy_block_selection() {
   block_selection_rec& s = block_selection;
   int32_t target = cursor_block_end();
   if (memory_locked()) return say(MESSAGE_MEMORY_LOCKED);
   if (s.begin < target && target < s.end) return say(MESSAGE_CAN_NOT_COPY);
+  if (!selection_holds_whole_blocks(s.begin, s.end)) return drop_stale_marks(MESSAGE_CAN_NOT_COPY);
   if (!edit_write_inside(target, target)) return refuse_write_outside();
   int32_t length = s.end - s.begin;
   if (memory_used_end + length > program_memory_size) return say(MESSAGE_MEMORY_FULL);
@@ -513,6 +543,7 @@ int16_t move_block_selection() {
   if (s.begin == tail_start() && program_memory[s.begin + 2] == 'O') return say(MESSAGE_GUARDED_CODE);
   int32_t old_begin = s.begin, old_end = s.end, length = s.end - s.begin;
   if (!edit_write_inside(old_begin, old_end)) return refuse_write_outside();
+  if (!selection_holds_whole_blocks(old_begin, old_end)) return drop_stale_marks(MESSAGE_CAN_NOT_COPY);
   if (copy_block_selection() < 0) return -1;
   int32_t removed_at = target <= old_begin ? old_end : old_begin;
   if (shift_memory_tail(removed_at, -length, true) < 0) return -1;
@@ -528,6 +559,7 @@ int16_t delete_block_selection() {
   block_selection_rec& s = block_selection;
   if (s.begin == tail_start()) return say(MESSAGE_GUARDED_CODE);
   if (!edit_write_inside(s.begin, s.end)) return refuse_write_outside();
+  if (!selection_holds_whole_blocks(s.begin, s.end)) return drop_stale_marks(MESSAGE_SYSTEM_ERROR);
   say(MESSAGE_DELETE);
   int32_t length = s.end - s.begin;
   if (s.begin < edit_position) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a key-storm script: a program running, then COUNT random keys of the
 editing, mode and display keys drawn from a generator seeded with SEED, then
-the checks that program memory came through whole: after RESET and a restart
+the checks that program memory came through whole: no editor write was
+refused for a place outside its program, and after RESET and a restart
 of the control, whose start-up checks the program directory against the
 memory, no directory or program-data alarm is listed and the programs are
 all still in the list.
@@ -23,7 +24,8 @@ rng = random.Random(seed)
 editing = ["KWRITE", "KINSERT", "KALTER", "KDELETE", "KUNDO", "KCANCEL", "KUP", "KDOWN", "KLEFT",
            "KRIGHT", "KHOME", "KEND", "KPUP", "KPDOWN", "KFUN1", "KFUN2", "KFUN3", "KFUN4"]
 modes = ["KEDIT", "KMDI", "KMEM", "KPROGF", "KJOG", "KPROG", "KPOSIT", "KOFSET", "KCCMD", "KALARM",
-         "KSET", "KHELP", "KRESET", "KSTART", "KHOLD", "KSINGBK"]
+         "KSET", "KHELP", "KRESET", "KSTART", "KHOLD", "KSINGBK", "KPARAM", "KZEROR", "KDRYRUN", "KJOGH",
+         "KSERVON", "KZSET", "KTLM"]
 characters = list("OGXZNMFST0123456789.-;>< [](#=") + ["@@"]
 # A typed word: a program name, a block, or a short run of characters.
 words = ["O01234", "O00000", "O09876", "O5", "G01", "X1.5", "Z-2.", "M99", "N10", "F100.", "G04 P1.", ">", "(>)", "#1=2"]
@@ -58,9 +60,12 @@ for i in range(count):
     # Now and then the program is started again, so a run meets the keys.
     if i % 250 == 249:
         lines += ["key KRESET", "wait 2", "key KMEM", "wait 2", "key KSTART", "wait 2"]
-# The checks: a restart runs the start-up's directory check on what the
+# The checks: no editor write met a place outside the program it edits (the
+# guard refused it, but the stale edit position behind it is the fault); a
+# restart runs the start-up's directory check on what the
 # storm left; the alarm list and the program list must show it whole.
 lines += [
+    "expect-no-refused-write",
     "key KRESET",
     "wait 5",
     "key KRESET",

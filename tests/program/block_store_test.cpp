@@ -282,3 +282,62 @@ TEST_F(BlockStoreTest, EditPositionFollowsTheEditedProgramWhenMemoryBeforeItMove
   EXPECT_EQ(edit_position, position);
   EXPECT_EQ(check_program_store(), "");
 }
+
+// Marks go stale when their program changes in the other pane: a copy, move
+// or delete of marks that no longer frame whole blocks is refused with the
+// marks dropped, and program memory stays as it was.
+TEST_F(BlockStoreTest, MarksThatSplitABlockAreNeitherCopiedMovedNorDeleted) {
+  ASSERT_EQ(add_program(20, {"G01 X1.", "Y2.", "Z3."}), 0);
+  operating_mode = MODE_EDIT;
+  current_display = DISPLAY_EDIT;
+  current_program = int16_t(find_program(20));
+  recompute_program_pointers();
+  const int32_t first = step_block(program_offsets[tail_program], 1);
+  const int32_t second = step_block(first, 1);
+  const int32_t third = step_block(second, 1);
+  const bytes before(program_memory, program_memory + memory_used_end);
+  struct {
+    const char* name;
+    int16_t (*command)();
+    int32_t begin, end;
+  } const cases[] = {
+      {"copy, begin inside a block", copy_block_selection, first + 2, third},
+      {"copy, end inside a block", copy_block_selection, first, second + 2},
+      {"move, begin inside a block", move_block_selection, second + 2, third},
+      {"delete, end inside a block", delete_block_selection, first, third - 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_position = program_offsets[tail_program];
+    cursor_line = 0;
+    block_selection.begin = c.begin;
+    block_selection.end = c.end;
+    EXPECT_EQ(c.command(), -1);
+    EXPECT_EQ(bytes(program_memory, program_memory + memory_used_end), before);
+    EXPECT_GE(block_selection.begin, block_selection.end);  // the marks are dropped
+    EXPECT_EQ(check_program_store(), "");
+  }
+  // Whole blocks are still copied.
+  edit_position = program_offsets[tail_program];
+  cursor_line = 0;
+  block_selection.begin = first;
+  block_selection.end = second;
+  EXPECT_EQ(copy_block_selection(), 0);
+  EXPECT_EQ(memory_used_end, int32_t(before.size()) + (second - first));
+  EXPECT_EQ(check_program_store(), "");
+}
+
+// The two panes may leave the edited program before another one in memory:
+// a write is allowed up to that program's start, not to the memory end.
+TEST_F(BlockStoreTest, EditorWritesEndWhereTheNextStoredProgramBegins) {
+  ASSERT_EQ(add_program(30, {"X1."}), 0);
+  ASSERT_EQ(add_program(31, {"Y2."}), 0);
+  const int16_t edited = int16_t(find_program(30));
+  tail_program = edited;
+  const int32_t start = program_offsets[edited];
+  const int32_t next = find_program_offset(31);
+  ASSERT_GT(next, start);
+  EXPECT_TRUE(edit_write_inside(start, next));
+  EXPECT_FALSE(edit_write_inside(next, next + 2));
+  EXPECT_FALSE(edit_write_inside(start, next + 2));
+}

@@ -47,6 +47,8 @@ struct host_callbacks {
   bool (*hold_input)(int n, int on, std::string* error) = nullptr;
   // inject NAME [INDEX] VALUE: a fault or reading of the emulated board.
   bool (*inject_fault)(const std::string& name, long index, long value, std::string* error) = nullptr;
+  // Editor writes refused so far because their place lay outside the edited program.
+  uint32_t (*refused_writes)() = nullptr;
 };
 
 // Options of a run, from the command line.

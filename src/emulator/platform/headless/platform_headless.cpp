@@ -349,6 +349,12 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       *error = "file " + w[1] + " exists";
       return false;
     }
+  } else if (cmd == "expect-no-refused-write") {
+    const uint32_t refused = cb.refused_writes ? cb.refused_writes() : 0;
+    if (refused != 0) {
+      *error = std::to_string(refused) + " editor write(s) refused outside the edited program";
+      return false;
+    }
   } else if (cmd == "stats") {
     if (!need(1)) return false;
     if (cb.write_stats) cb.write_stats(w[1].c_str());
