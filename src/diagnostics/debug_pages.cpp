@@ -11,6 +11,7 @@
 #include "diagnostics/debug_command.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/queue_subpage.h"
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
 #include "executive/input_line.h"
@@ -101,6 +102,7 @@ void draw_block_word_line(char letter, int16_t kind, int32_t value, int16_t col,
 }
 
 void draw_command_block(const motion_block_rec* block, const char* title) {
+  const queue_mill_words mill = read_queue_mill_words(*block);
   char line[100];
   format_string(line, "%s COMMAND BLOCK", title);
   print_at(1, 2, line, 35);
@@ -117,11 +119,11 @@ void draw_command_block(const motion_block_rec* block, const char* title) {
     draw_block_word_line(axis_letters[i], block->kind[axis_slots[i]], block->target[axis_slots[i]], 3, int16_t(6 + i));
   draw_block_word_line('T', block->kind[9], block->target[9], 39, 6);
   const struct { char letter; int32_t value; } words[7] = {
-      {'H', 0}, {'L', block->length_2}, {'t', block->feed_limit}, {'I', block->centre_i},
+      {'H', 0}, {'L', block->length_2}, {'t', mill.feed_limit}, {'I', block->centre_i},
       {'J', block->centre_j}, {'R', block->radius}, {'Q', 0}};
   for (int i = 0; i < 7; ++i) draw_block_word_line(words[i].letter, no_kind, words[i].value, 39, int16_t(7 + i));
   format_string(line, "Flags: %4x Progex: %6d Block: %5ld Flags3: %8ld", uint16_t(block->flags), block->program_index,
-                block->serial, block->flags_3);
+                block->serial, mill.flags_3);
   print_at(0, 16, line, 80);
   format_string(line, "Retract Pct:  %4x", 0);
   print_at(0, 17, line, 80);
@@ -138,6 +140,7 @@ void draw_command_block_queue() {
   }
   const int16_t s = viewed_slot();
   const motion_block_rec& b = motion_queue[s];
+  const queue_mill_words mill = read_queue_mill_words(b);
   char line[128];
   print_at(3, 5, "      COMMAND BLOCK QUEUE", 30);
   format_string(line, "  len=%3d", motion_queue_count.load());
@@ -154,12 +157,12 @@ void draw_command_block_queue() {
   else format_string(line, "M: %2d %11ld", b.letter, b.value);
   print_at(39, 8, line, 40);
   const struct { char letter; int32_t value; } words[5] = {
-      {'F', b.feed}, {'t', b.feed_limit}, {'I', b.centre_i}, {'J', b.centre_j}, {'R', b.radius}};
+      {'F', b.feed}, {'t', mill.feed_limit}, {'I', b.centre_i}, {'J', b.centre_j}, {'R', b.radius}};
   for (int i = 0; i < 5; ++i) draw_block_word_line(words[i].letter, no_kind, words[i].value, 39, int16_t(9 + i));
   draw_block_word_line('C', b.program_index, b.memory_position, 39, 14);
   draw_block_word_line('I', no_kind, b.length_2, 39, 15);
   format_string(line, "LAPTR:%7ld CPTR:%7ld CFLG:%3d FLG:%4x FLG3:%8ld", 0, b.memory_position, 0, uint16_t(b.flags),
-                b.flags_3);
+                mill.flags_3);
   print_at(3, 16, line, 77);
   static constexpr const char* bit_names[9] = {" END", " BEG", " EXT", " CAN", " ATC", " TAP", " SBK", " MIR", "SKP"};
   line[0] = 0;
@@ -169,7 +172,7 @@ void draw_command_block_queue() {
   else print_at(0, 18, "", 80);
   format_string(line, "COS: %7ld SIN: %7ld", b.cos, b.sin);
   print_at(3, 19, line, 40);
-  format_string(line, "maxFRte: %7ld", b.max_feed[0] * 60000);
+  format_string(line, "maxFRte: %7ld", mill.max_feed * 60000);
   print_at(3, 20, line, 40);
   print_at(16, int16_t(get_screen_metric(4) - 6), "F2-FLOPPY, RS232-SERIAL", 40);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/online_monitor.h"
+#include "diagnostics/queue_subpage.h"
 #include "diagnostics/text_trace.h"
 #include "emulator/host.h"
 #include "emulator/tick_count.h"
@@ -98,7 +99,7 @@ void format_queue_slot(char* line, size_t size, int16_t slot) {
   n += is_letter(b.letter) ? format_string_n(line + n, size - size_t(n), "%5c %9ld ", char(b.letter), b.value)
                            : format_string_n(line + n, size - size_t(n), "%5d %9ld ", b.letter, b.value);
   // Kept: the maximum feed is shown times 60000 in 32 bits, as the listing always did.
-  const int32_t max_feed = int32_t(uint32_t(b.max_feed[0]) * 60000u);
+  const int32_t max_feed = int32_t(uint32_t(read_queue_mill_words(b).max_feed) * 60000u);
   n += format_string_n(line + n, size - size_t(n), "%5d %9ld %5d %9ld %8ld %8ld %8ld %8ld %10ld ", b.kind[3],
                        b.target[3], b.kind[4], b.target[4], b.feed, b.length_2, b.centre_i, b.centre_j, b.radius);
   n += format_string_n(line + n, size - size_t(n), "%10ld %10ld %10ld %12x", b.cos, b.sin, max_feed,

@@ -187,6 +187,7 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
     rec->initialised = -1;
   }
   const motion_block_rec& b = (rec->queue ? rec->queue : motion_queue)[s];
+  const queue_mill_words mill = read_queue_mill_words(b);
   auto due = [&](int16_t field) { return full || rec->changed[field]; };
   char text[96];
   if (due(QV_COUNT)) {  // 4
@@ -229,7 +230,7 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
   else format_string(text, "%2d %11d", b.letter, b.value);
   text_at(w, 312, 58, text);
   const struct { char letter; int32_t value; } values[5] = {
-      {'F', b.feed}, {'t', b.feed_limit}, {'I', b.centre_i}, {'J', b.centre_j}, {'R', b.radius}};
+      {'F', b.feed}, {'t', mill.feed_limit}, {'I', b.centre_i}, {'J', b.centre_j}, {'R', b.radius}};
   for (int16_t i = 0; i < 5; ++i) word_row(w, values[i].letter, NO_WORD_KIND, values[i].value, 312, int16_t(72 + 14 * i));
   word_row(w, 'C', b.program_index, b.memory_position, 312, 142);
   word_row(w, 'I', NO_WORD_KIND, b.serial, 312, 170);
@@ -241,14 +242,14 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
   text_at(w, 288, 212, text);
   format_string(text, "%4x", uint16_t(b.flags));
   text_at(w, 384, 212, text);
-  format_string(text, "%8ld", b.flags_3);
+  format_string(text, "%8ld", mill.flags_3);
   text_at(w, 472, 212, text);
   draw_program_text(w, b, queue_slot_occupied(s, rec->read_index, rec->write_index));  // 10
   format_string(text, "%7ld", b.cos);  // 11
   text_at(w, 56, 240, text);
   format_string(text, "%7ld", b.sin);
   text_at(w, 160, 240, text);
-  format_string(text, "%7ld", b.max_feed[0] * 60000);
+  format_string(text, "%7ld", mill.max_feed * 60000);
   text_at(w, 88, 254, text);
   std::memset(rec->changed, 0, sizeof rec->changed);  // 12
   if (full && queue_subpage_key) run_queue_subpage_key();

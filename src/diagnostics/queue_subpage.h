@@ -63,5 +63,16 @@ int16_t word_row_axis(char letter);
 // most) or "%2d %11ld (%11ld)" with the value in the letter's axis units.
 void format_block_word_row(char* out, int16_t size, char letter, int16_t kind, int32_t value);
 
+// The words of a queue record that only the MILL record has, as the queue
+// pages show them: the second feed word ('t'), the third flag word and the
+// maximum feed (counts per millisecond). MILL body in queue_words_mill.cpp;
+// the LATHE queue pages come with their own issue.
+struct queue_mill_words {
+  int32_t feed_limit;
+  int32_t flags_3;
+  int32_t max_feed;
+};
+queue_mill_words read_queue_mill_words(const motion_block_rec& b);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_queue_subpage_words();

@@ -28,12 +28,13 @@ inline constexpr int32_t OVERTRAVEL_X = 0x1;
 inline constexpr int32_t OVERTRAVEL_Y = 0x2;
 
 // The record's parameter words as the internal blocks use them: parameter A
-// and B (a device step, an axis and its shift), parameter C (a feed), and the
-// overtravel permission word of a machine-side X/Y move.
+// and B (a device step, an axis and its shift), parameter C (a feed), and
+// (MILL only, block_builders_mill.cpp) the overtravel permission word of a
+// machine-side X/Y move.
 inline int32_t& block_parameter_a(motion_block_rec& r) { return r.centre_i; }
 inline int32_t& block_parameter_b(motion_block_rec& r) { return r.centre_j; }
 inline int32_t& block_parameter_c(motion_block_rec& r) { return r.feed; }
-inline int32_t& block_overtravel_permission(motion_block_rec& r) { return r.flags_3; }
+int32_t& block_overtravel_permission(motion_block_rec& r);
 
 // --- builders ---
 // 'M' word output x 256 + state: switch a discrete output.

@@ -121,6 +121,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "lathe/execution/motion_blocks.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
 #include "offsets/pocket_table.h"
@@ -334,6 +335,8 @@ void reset_control_ram() {
   reset_scaling_rotation_words();
   reset_motion_trace_words();
   reset_motion_trace_line_words();
+  // lathe
+  if constexpr (is_lathe) reset_motion_block_words();
   // offsets
   reset_offset_entry_words();
   reset_offset_page_words();

@@ -45,6 +45,7 @@
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/execution/motion_blocks.h"  // serial_numbering_enabled (LATHE)
 #include "pallet/pallet_changer.h"
 #include "program/edit_cursor.h"
 #include "screen/lang_texts.h"
@@ -216,6 +217,7 @@ int16_t start_cycle() {
   }
   // 13.
   cycle_running = 1;
+  if constexpr (is_lathe) serial_numbering_enabled = 1;  // a run's blocks get their own serials
   if constexpr (is_mill) {
     manual_tool_change_prompt(4);
     side_mount_sequencer_busy = 0;
@@ -271,4 +273,5 @@ void reset_cycle_start_words() {
 void reset_cycle_state_words() {
   run_state = 0;
   cycle_running = 0;
+  // serial_numbering_enabled is the lathe motion blocks' word, reset with them.
 }

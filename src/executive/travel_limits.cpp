@@ -45,8 +45,6 @@ constexpr axis_alarms axis_alarm_table[10] = {
     {ALARM_TT_AXIS_DISABLED, ALARM_TT_LIMIT_SWITCH, ALARM_TT_OVER_TRAVEL_RANGE},  // 9 T
 };
 
-inline constexpr int16_t PAR_X_TOOL_CHANGE_OFFSET = 210;
-inline constexpr int16_t PAR_Y_TOOL_CHANGE_OFFSET = 211;
 inline constexpr int16_t PAR_A_TOOL_CHANGE_OFFSET = 212;
 inline constexpr int16_t PAR_B_TOOL_CHANGE_OFFSET = 213;
 // Plus travel limits of A, B, U, V, W and T (there is no 629).
@@ -105,19 +103,6 @@ void shift_travel_limits() {
     shifted_plus_limit[axis] = axis_plus_limit[axis] + axis_grid_offset[axis];
     shifted_minus_limit[axis] = axis_minus_limit[axis] - axis_grid_offset[axis];
   }
-}
-
-int16_t allow_tool_change_overtravel(int16_t direction, int16_t axis) {
-  if (axis != 0 && axis != 1) return -1;
-  motion_block_rec& r = motion_queue[motion_queue_prep_index.load(std::memory_order_relaxed)];
-  if (!(r.marks & MARK_MACHINE_MOVE)) return -1;
-  const int32_t offset = get_parameter_by_number(axis == 0 ? PAR_X_TOOL_CHANGE_OFFSET : PAR_Y_TOOL_CHANGE_OFFSET);
-  const bool beyond = direction == 1    ? offset > shifted_plus_limit[axis]
-                      : direction == -1 ? offset < shifted_minus_limit[axis]
-                                        : false;
-  if (!beyond) return -1;
-  block_overtravel_permission(r) |= axis == 0 ? OVERTRAVEL_X : OVERTRAVEL_Y;
-  return 0;
 }
 
 // --- periodic steps ---

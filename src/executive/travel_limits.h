@@ -21,7 +21,8 @@ void init_travel_limits();   // axis_plus_limit and axis_minus_limit from the pa
 void shift_travel_limits();  // the shifted limits from the grid offsets
 // For the block under preparation: 0 (and its overtravel permission bit set)
 // when a machine-side X or Y move may pass the limit on direction's side
-// (1 plus, -1 minus) to reach the tool-change position; else -1.
+// (1 plus, -1 minus) to reach the tool-change position; else -1. MILL body
+// in travel_limits_mill.cpp.
 int16_t allow_tool_change_overtravel(int16_t direction, int16_t axis);
 
 // --- periodic steps ---

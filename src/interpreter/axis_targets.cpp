@@ -78,10 +78,11 @@ int32_t set_axis_target(int32_t value, int16_t axis, int16_t mode) {
 
 int32_t get_program_position(int16_t axis) { return axis_targets[axis] + axis_offsets[axis]; }
 
-void set_block_axis_word(int16_t axis, int16_t kind, int32_t target) {
+int16_t set_block_axis_word(int16_t axis, int16_t kind, int32_t target) {
   motion_block_rec& r = motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)];
   r.kind[axis] = kind;
   r.target[axis] = target;
+  return 0;
 }
 
 void set_axis_position_copies(int16_t axis, int32_t units) {

@@ -42,7 +42,7 @@ extern int32_t mapping_saved_targets[5];   // targets of X..B when the mapping b
 int32_t set_axis_target(int32_t value, int16_t axis, int16_t mode);
 int32_t compute_axis_target(int32_t value, int16_t axis, int16_t mode);  // the same, nothing stored
 int32_t get_program_position(int16_t axis);  // target + offset
-void set_block_axis_word(int16_t axis, int16_t kind, int32_t target);  // into the record at the write index
+int16_t set_block_axis_word(int16_t axis, int16_t kind, int32_t target);  // into the record at the write index; 0
 // The four position copies of an axis (target, previous target, last move
 // target, mapping start) := units.
 void set_axis_position_copies(int16_t axis, int32_t units);

@@ -146,15 +146,7 @@ void fill_mailbox(motion_block_rec& r) {
       mb.arc_sin = r.sin;
     }
     mb.path_length = r.length_2;
-    mb.max_feed[0] = r.max_feed[0];
-    mb.max_feed[1] = r.max_feed[1];
-    if (executor_inputs.handle_feed.load()) {
-      mb.feed[0] = r.handle_feed[0];
-      mb.feed[1] = r.handle_feed[1];
-    } else {
-      mb.feed[0] = r.feed;
-      mb.feed[1] = r.feed_limit;
-    }
+    fill_mailbox_feeds(mb, r);
   } else if (c == 17 || c == 18) {
     mb.path_length = r.length_2;
     mb.aux_word = int16_t(r.centre_j);
@@ -242,7 +234,7 @@ void load_block_identity() {
   executing_identity.program_index.store(r.program_index);
   executing_identity.memory_position.store(r.memory_position);
   executing_identity.source_flags.store(r.source_flags);
-  executing_identity.flags_3.store(r.flags_3);
+  executing_identity.flags_3.store(block_link_word(r));
   executing_identity.serial.store(r.serial);
   executing_identity.slot.store(slot);
   executing_identity.marks.store(r.marks, std::memory_order_release);

@@ -17,6 +17,8 @@
 
 #include "interpreter/motion_queue.h"
 
+struct controller_mailbox_rec;
+
 // Values of execution_state (positive values stop the stepping).
 inline constexpr int16_t EXEC_RUNNING = 0;
 inline constexpr int16_t EXEC_PROGRAM_STOP = 1;
@@ -110,6 +112,10 @@ void clear_execution_wait_flags();  // the sync-marker wait and the executor's t
 // --- shared services ---
 void advance_queue_read_index();  // read index + 1, rdyq - 1, sent count + 1
 void load_block_identity();       // the record at the read index becomes the executing one
+// The feed and maximum-feed words of a move record into the mailbox (MILL
+// body in block_executor_mill.cpp; the LATHE's comes with its block hand-off).
+void fill_mailbox_feeds(controller_mailbox_rec& mb, const motion_block_rec& r);
+int32_t block_link_word(const motion_block_rec& r);  // the record's overtravel permission word (MILL)
 void check_restart_block_reached();  // a restart scan that reached its block ends
 int16_t mark_completed_blocks();  // ready := 0 on finished records from the done index; the slot where it stopped
 int16_t check_axis_faults();      // -1 when an axis (0-4, 6-9) reports a fault other than 14

@@ -45,7 +45,6 @@ constexpr int16_t READY_WORD = -2;
 constexpr int16_t KIND_STRAIGHT = 3;
 constexpr int16_t KIND_ARC_FIRST = 4;
 constexpr int16_t KIND_ARC_SECOND = 5;
-constexpr int32_t feed_word_count = 60000;  // the controller word conversion of feeds
 constexpr int16_t merge_short_length = 25;  // counts: a line this short merges whatever its speed
 constexpr int32_t acceleration_divisor = 15625;
 
@@ -147,10 +146,6 @@ void prepare_block_for_controller() {
       r.centre_j = map_units_to_counts(MAP_PREPROCESSING, r.centre_j, axis);
       r.radius = map_units_to_counts(MAP_PREPROCESSING, r.radius, axis);
     }
-    if (r.max_feed[0] == 0 && r.max_feed[1] == 0) {
-      r.max_feed[0] = controller_max_feed;
-      r.max_feed[1] = last_path_speed_bound;
-    }
     send_motion_word_hw(r.feed, feed_word_count, 0);
     if (c == 2) {
       const int64_t a = feed_acceleration;
@@ -158,14 +153,7 @@ void prepare_block_for_controller() {
       if (a > 0 && int64_t(r.radius) * a < feed * feed * 1000000) r.feed = int32_t(isqrt_round(a * r.radius / 1000000));
       if (r.feed > arc_feed_cap) r.feed = arc_feed_cap;
     }
-    if (r.length_2 != 0) {
-      r.handle_feed[0] = int32_t(int64_t(r.value) * 1000000 / r.length_2);
-      r.handle_feed[1] = r.feed_limit;
-      send_motion_word_hw(r.handle_feed[0], feed_word_count, 0);
-    } else {
-      r.handle_feed[0] = r.feed;
-      r.handle_feed[1] = r.feed_limit;
-    }
+    prepare_block_feed_limits(r);
     r.length_2 = r.value;
   }
   // 3. Targets in counts (a mapped linear axis first moves to its rotary axis).

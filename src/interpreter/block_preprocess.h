@@ -26,6 +26,7 @@ struct feed_plan_rec {
 inline constexpr int16_t feed_plan_size = 120;  // entries 1..119 used as a ring; 119 also stands before the first
 inline constexpr int32_t corner_h_threshold = 46341;  // a change beyond about 45 degrees enlarges h
 inline constexpr int32_t arc_feed_cap = 694;          // the highest feed word of an arc
+inline constexpr int32_t feed_word_count = 60000;     // the controller word conversion of feeds
 
 // --- state ---
 extern feed_plan_rec feed_plan[feed_plan_size];
@@ -41,6 +42,10 @@ void preprocess_next_block();              // the record at the prep index
 int16_t check_block_travel_limits();       // 0, or the negated alarm of the first violation
 void prepare_block_for_controller();       // controller terms of the motion record at the prep index
 void plan_look_ahead_feed(motion_block_rec* r);
+// The maximum-feed pair and the jog handle's feed pair of a move record
+// (MILL body in block_preprocess_mill.cpp; the LATHE's comes with its block
+// preparation).
+void prepare_block_feed_limits(motion_block_rec& r);
 void queue_feed_per_rev_marker();          // the 'G' 0 marker of G95 (passes through as a run-time word)
 // Spindle acceleration for a spindle tied to a feed (parameter x S / F, F x S
 // under G95, x the ratio of two axis parameters), capped. Not called in MILL.

@@ -2,6 +2,7 @@
 // The busy tests read the queue indices and counters that the executor
 // advances on the hardware-emulation thread; a value one step old only
 // delays an answer by a pass.
+#include "config.h"
 #include "interpreter/machine_queries.h"
 
 #include "emulator/hw_hooks.h"
@@ -25,6 +26,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_state.h"
 #include "interpreter/skip_moves.h"
+#include "lathe/execution/motion_blocks.h"  // serial_numbering_enabled (LATHE)
 #include "program/program_memory.h"
 #include "screen/format.h"
 #include "screen/lang_texts.h"
@@ -131,6 +133,7 @@ void service_beep_request() {
 
 void clear_cycle_running() {
   cycle_running = 0;
+  if constexpr (is_lathe) serial_numbering_enabled = 0;
   read_ahead_running = 0;
   restart_conveyor_timer();
 }

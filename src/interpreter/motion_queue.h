@@ -1,7 +1,10 @@
 // The motion queue: every command the interpreter produces (moves, arcs,
 // dwells, M, S and T words, tool-change and pallet steps, alarms found while
 // interpreting, synchronisation markers) reaches the machine as a record in a
-// ring of 120 between the read-ahead and the block executor. A builder clears
+// ring of 120 between the read-ahead and the block executor. The record has
+// one form per configuration (the LATHE one in src/lathe/execution), and so
+// have clear_motion_block and commit_motion_block (the MILL bodies are in
+// motion_queue_mill.cpp). A builder clears
 // the record at the write index, fills it and commits it. The CNC thread
 // writes the records and the write side; the block executor (hardware-emulation
 // thread) advances the read side. No lock: each index and counter has one
@@ -16,7 +19,10 @@
 inline constexpr int16_t motion_queue_size = 120;
 inline constexpr int16_t queue_space_limit = 112;  // check_queue_space keeps 8 slots for records added after it
 
-// One record of the queue.
+#if defined(ZELK_LATHE)
+#include "lathe/execution/motion_block_rec.h"  // the LATHE record and the bits of its flag words
+#else
+// One record of the queue (MILL).
 struct motion_block_rec {
   int32_t target[10];   // per axis X Y Z A B C U V W T: internal units, counts once preprocessed
   int32_t value;        // the word value; a straight move's path length; an arc's length in counts
@@ -68,6 +74,7 @@ inline constexpr int16_t MARK_MIRROR_BITS = 0x7C0;    // X Y Z A B mirror bits a
 inline constexpr int16_t MARK_FEED_PER_REV = 0x2000;
 inline constexpr int16_t MARK_PREPROCESSED = 0x4000;
 inline constexpr int16_t MARK_MACHINE_MOVE = int16_t(0x8000);  // exact-stop machine moves, tool-changer device blocks
+#endif
 
 // Axis bits of queue_machine_move (the bits of block_axis_mask).
 inline constexpr int32_t MOVE_X = 0x800000, MOVE_Y = 0x1000000, MOVE_Z = 0x2000000, MOVE_A = 0x1, MOVE_B = 0x2;
@@ -97,7 +104,7 @@ extern int32_t last_move_targets[10];  // commanded targets as of the last commi
 // --- operations ---
 void clear_motion_block(int16_t slot);  // zeroes the record, keeping "BEG"
 // Stamps and queues the record at the write index; 0. A full ring posts 207
-// and leaves the write index where it was.
+// and leaves the write index where it was (LATHE: and returns -1).
 int16_t commit_motion_block();
 int16_t advance_queue_write_index(int16_t slot);  // counts the record; the next slot
 void reset_motion_queue();               // all records cleared and the queue emptied

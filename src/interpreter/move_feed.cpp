@@ -91,8 +91,7 @@ void rescale_move_feed(int16_t slot, int32_t count_length, int32_t path_length) 
 }
 
 void limit_path_speed(motion_block_rec* block) {
-  block->max_feed[0] = max_feed_words[0];
-  block->max_feed[1] = max_feed_words[1];
+  store_block_max_feed(*block);
   last_path_speed_bound = path_speed_unbounded;
   if (block->value == 0) return;
   int32_t bound = path_speed_unbounded;
@@ -115,7 +114,7 @@ void limit_path_speed(motion_block_rec* block) {
     if (d < int64_t(bound) * counts / block->value) bound = int32_t(d * block->value / counts);
   }
   last_path_speed_bound = bound;
-  if (bound != path_speed_unbounded) send_motion_word_hw(bound, path_speed_word_count, block->max_feed[0]);
+  if (bound != path_speed_unbounded) send_motion_word_hw(bound, path_speed_word_count, max_feed_words[0]);
 }
 
 void reset_move_feed_words() {

@@ -32,6 +32,9 @@ int16_t set_move_feed(motion_block_rec* block, int16_t code, int16_t axis, int32
 void rescale_move_feed(int16_t slot, int32_t count_length, int32_t path_length);
 // max_feed from the controller words; the path speed bounded by the moving axes' maximum speeds.
 void limit_path_speed(motion_block_rec* block);
+// The controller's maximum-feed words into a move record (MILL body in
+// move_feed_mill.cpp; the LATHE's comes with its move builders).
+void store_block_max_feed(motion_block_rec& block);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_move_feed_words();

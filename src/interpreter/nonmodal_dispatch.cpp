@@ -449,7 +449,7 @@ int16_t queue_smoothing_block() {
   r.code = 187;
   r.letter = 'M';
   r.feed = e;
-  r.feed_limit = flag;
+  store_smoothing_flag(r, flag);
   r.length_2 = p;
   commit_motion_block();
   queue_block_positioning();

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+struct motion_block_rec;
+
 inline constexpr int16_t NONMODAL_DONE = 10;        // multistep_code_state once the non-modal code is done
 inline constexpr int16_t PALLET_JUMP_CODE = 301;    // the internal non-modal code of M46
 // engrave_text: the lead-in, the longest comment a block carries, the widest
@@ -42,6 +44,9 @@ void set_coordinates_g92();                       // G92 with setting 33 = 1: ro
 void set_coordinates_g92_shift();                 // G92 otherwise: the G92 shift
 void queue_position_output_block();               // G102
 int16_t queue_smoothing_block();                  // G187
+// G187's record: whether E or P was given (-1) or not (0), in the MILL
+// record's second feed word (nonmodal_dispatch_mill.cpp).
+void store_smoothing_flag(motion_block_rec& r, int32_t flag);
 int16_t queue_angled_tap_sequence(int16_t gcode);  // G174, G184
 
 // Puts this area's RAM words back to their values at program start.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "config.h"
 #include "diagnostics_support.h"
 #include "emulator/host.h"
 #include "diagnostics/text_trace.h"
@@ -208,6 +209,12 @@ TEST_F(MonitorListings, TextTraceOfEightAndSixteenBitTexts) {
 
 namespace {
 
+// The maximum-feed word of a record that has one (MILL).
+template <class block>
+void set_mill_max_feed(block& b, int32_t value) {
+  if constexpr (requires { b.max_feed; }) b.max_feed[0] = value;
+}
+
 std::vector<std::string> recorded;
 FILE* drive_file = nullptr;
 int16_t fail_after = -1;  // lines the recording writer takes before it fails, -1 never
@@ -240,7 +247,7 @@ void fill_queue() {
   b.radius = 3;
   b.cos = 1000;
   b.sin = -1000;
-  b.max_feed[0] = 2;
+  set_mill_max_feed(b, 2);
   b.flags = int16_t(0x8041);
   b.kind[5] = 1;
   b.target[5] = 55;
@@ -273,10 +280,12 @@ TEST_F(MonitorListings, QueueListingToADriveFile) {
             "  A_m      A_tg   B_m      B_tg     F_tg     T_tg     I_tg     J_tg       R_tg "
             "       Cos        Sin       MaxF          FLG "
             "  C_m       C_tg   U_m       U_tg   W_m       W_tg   V_m       V_tg ");
+  // The maximum feed shows times 60000; the LATHE record has none yet.
+  const std::string max_feed = is_mill ? "     120000" : "          0";
   EXPECT_EQ(recorded[4 + 5],
             "  5    1     3    -123456     2         42     0          0     M        30 "
             "    4     90000     0         0     1500        7       -1        2          3 "
-            "      1000      -1000     120000         8041"
+            "      1000      -1000" + max_feed + "         8041"
             "     1         55     0          0     0          0     9         -9");
   EXPECT_EQ(recorded[4 + 6].substr(0, 66), "  6    0     0          0     0          0     0          0     2 ");
   EXPECT_EQ(recorded[4 + 119].substr(0, 4), "119 ");

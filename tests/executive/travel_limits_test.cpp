@@ -2,6 +2,7 @@
 // and limit-switch stops, the inhibit mask and the axis alarm tables.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "executive/block_builders.h"
 #include "executive/controller_registers.h"
 #include "executive/devices/door_hold.h"
@@ -93,25 +94,29 @@ TEST_F(TravelLimits, AxesThatMayStandBeyondAreDropped) {
 }
 
 TEST_F(TravelLimits, AToolChangeMoveMayPassTheXLimit) {
-  parameter(210, 25000);  // X TOOL CHANGE OFFSET above X's plus limit
-  queue_xy_machine_move(25000, 0);
-  motion_queue_prep_index.store(0);
-  EXPECT_EQ(allow_tool_change_overtravel(1, 0), 0);
-  EXPECT_EQ(block_overtravel_permission(motion_queue[0]) & OVERTRAVEL_X, OVERTRAVEL_X);
-  EXPECT_EQ(allow_tool_change_overtravel(-1, 0), -1);  // not below the minus limit
-  EXPECT_EQ(allow_tool_change_overtravel(1, 2), -1);
-  // The executor hands the permission over with the block; X reaches the offset.
-  controller_mailbox.block_link = block_overtravel_permission(motion_queue[0]);
-  axis_command_position[0].store(25000);
-  axis_position_regs[0][0].store(25000);
-  check_travel_limits();
-  EXPECT_EQ(pending_fault_alarm.load(), 0);  // no 316
-  EXPECT_EQ(overtravel_allowed, OVERTRAVEL_X);
-  EXPECT_EQ(controller_mailbox.block_link, 0);
-  EXPECT_EQ(machine_inhibit_mask & 1, 1);  // X stands beyond its travel
-  // A program-side move is no tool-change move.
-  clear_motion_block(0);
-  EXPECT_EQ(allow_tool_change_overtravel(1, 0), -1);
+  if constexpr (is_lathe) {
+    GTEST_SKIP() << "the tool-change position is a MILL one";
+  } else {
+    parameter(210, 25000);  // X TOOL CHANGE OFFSET above X's plus limit
+    queue_xy_machine_move(25000, 0);
+    motion_queue_prep_index.store(0);
+    EXPECT_EQ(allow_tool_change_overtravel(1, 0), 0);
+    EXPECT_EQ(block_overtravel_permission(motion_queue[0]) & OVERTRAVEL_X, OVERTRAVEL_X);
+    EXPECT_EQ(allow_tool_change_overtravel(-1, 0), -1);  // not below the minus limit
+    EXPECT_EQ(allow_tool_change_overtravel(1, 2), -1);
+    // The executor hands the permission over with the block; X reaches the offset.
+    controller_mailbox.block_link = block_overtravel_permission(motion_queue[0]);
+    axis_command_position[0].store(25000);
+    axis_position_regs[0][0].store(25000);
+    check_travel_limits();
+    EXPECT_EQ(pending_fault_alarm.load(), 0);  // no 316
+    EXPECT_EQ(overtravel_allowed, OVERTRAVEL_X);
+    EXPECT_EQ(controller_mailbox.block_link, 0);
+    EXPECT_EQ(machine_inhibit_mask & 1, 1);  // X stands beyond its travel
+    // A program-side move is no tool-change move.
+    clear_motion_block(0);
+    EXPECT_EQ(allow_tool_change_overtravel(1, 0), -1);
+  }
 }
 
 TEST_F(TravelLimits, XBackInsideClearsTheInhibitAndThePermission) {

@@ -136,6 +136,7 @@ TEST_F(AxisTargets, G107NeedsAnUsableRotaryAxis) {
 }
 
 TEST_F(AxisTargets, ACommittedMoveOfTheLinearAxisKeepsTheRotaryTarget) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the cylindrical mapping is kept by the MILL commit";
   ASSERT_EQ(parse("G107 X0 A0 Q2."), 0);
   start_cylindrical_mapping();
   const int16_t slot = motion_queue_write_index.load();

@@ -293,7 +293,7 @@ TEST_F(CannedCycles, G184TapsAlongItsPath) {
   // 0.5 in at 5 in/min and 1000 rpm: 100 turns.
   EXPECT_EQ(tap->length_2, 100 * 4096);
   EXPECT_EQ(tap->centre_j, 100);
-  EXPECT_EQ(tap->marks & 0x8, 0x8);
+  if constexpr (is_mill) EXPECT_EQ(tap->marks & 0x8, 0x8);  // a LATHE commit takes mode bits 0-2 only
   EXPECT_EQ(sequence_block_marks, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "interpreter/block_dispatch.h"
 #include "interpreter/nonmodal_dispatch.h"
 #include "offsets/offset_tables.h"
+#include "diagnostics/queue_subpage.h"
 
 namespace {
 
@@ -103,12 +104,13 @@ TEST_F(NonModal, G187AloneAsksForTheSmoothingReset) {
   EXPECT_EQ(r.letter, 'M');
   EXPECT_EQ(r.code, 187);
   EXPECT_EQ(r.feed, -2);
-  EXPECT_EQ(r.feed_limit, 0);
+  EXPECT_EQ(read_queue_mill_words(r).feed_limit, 0);
   EXPECT_EQ(r.length_2, -2);
   reset_motion_queue();
   ASSERT_EQ(run("G187 P2 E.01"), 0);
   EXPECT_EQ(records().front().feed, 100);
-  EXPECT_EQ(records().front().feed_limit, -1);
+  // The MILL record marks that E or P was given; the LATHE record has no word for it.
+  EXPECT_EQ(read_queue_mill_words(records().front()).feed_limit, is_mill ? -1 : 0);
   EXPECT_EQ(records().front().length_2, 2);
 }
 

@@ -8,6 +8,7 @@
 #include "executive/controller_registers.h"
 #include "offsets/work_offsets.h"
 #include "screen/status_bar.h"
+#include "lathe/execution/motion_blocks.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST_F(ReadAhead, RepeatedBlockIsInterpretedEachTimeBeforeThePositionAdvances) {
 TEST_F(ReadAhead, LookaheadLimitHoldsTheReading) {
   store_program({"G00 X1.", "G00 X2.", "G00 X3.", "G00 X4.", "G00 X5."});
   lookahead_limit = 2;
+  if constexpr (is_lathe) serial_numbering_enabled = 1;  // the lathe run control sets it at cycle start
   step(10);
   // Each record after a finished block opens the next: two blocks ahead reached.
   EXPECT_EQ(lookahead_count, 2);

@@ -1,0 +1,47 @@
+// Placeholders of lathe program execution (subsystem 13) for what its later
+// issues build. Each keeps the LATHE running as it does on the common
+// interpreter until then.
+#include "emulator/hw_hooks.h"
+#include "executive/travel_limits.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/block_preprocess.h"
+#include "interpreter/cutter_compensation.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/move_feed.h"
+#include "interpreter/nonmodal_dispatch.h"
+#include "lathe/execution/motion_blocks.h"
+
+void run_nose_compensation() {
+  // PENDING: tool-nose radius compensation of the committed block (the issue "Tool-nose radius compensation and
+  // the profile geometry"). Until then the common cutter compensation runs for a block with an X or Y word.
+  const motion_block_rec& b = motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)];
+  const int16_t g = modal_codes[GROUP_NONMODAL], side = modal_codes[GROUP_CUTTER_COMP];
+  if ((side == 41 || side == 42 || comp_held_slot >= 0) && !(g >= 70 && g <= 72) &&
+      (b.kind[AXIS_X] != 0 || b.kind[AXIS_Y] != 0))
+    start_cutter_compensation();
+}
+
+int16_t allow_tool_change_overtravel(int16_t, int16_t) {
+  // PENDING: the LATHE block preparation's travel checks (the issue "Lathe program run: block layer, motion-group
+  // step, block preparation and the LATHE motion trace"). A turret has no tool-change position beyond the travel,
+  // so no move is let past a limit.
+  return -1;
+}
+
+void prepare_block_feed_limits(motion_block_rec& r) {
+  // PENDING: the LATHE feed words of a prepared move, per minute or per revolution (the issue "Lathe program run:
+  // block layer, motion-group step, block preparation and the LATHE motion trace"). Until then the controller
+  // hears the move's feed per unit of path, as the common preparation sends it.
+  if (r.length_2 != 0) send_motion_word_hw(int32_t(int64_t(r.value) * 1000000 / r.length_2), feed_word_count, 0);
+}
+
+void store_block_max_feed(motion_block_rec&) {
+  // PENDING: the LATHE move builders' feed fields (the issue "Lathe units and move builders: counts and tenths,
+  // targets, polar conversions, feed, rapid, arc, tap and machine-move builders"); a lathe record has no
+  // maximum-feed words.
+}
+
+void store_smoothing_flag(motion_block_rec&, int32_t) {
+  // PENDING: the LATHE G-code dispatcher (the issue "Lathe G-code dispatcher and handlers, work and tool offsets,
+  // measuring codes"); a lathe record has no word for G187's E/P mark, which nothing reads at run time.
+}

@@ -1,0 +1,11 @@
+// Placeholders of the lathe page variants (subsystem 16) for what their
+// later issues build. Each keeps the common page working in the LATHE until
+// then.
+#include "diagnostics/queue_subpage.h"
+
+queue_mill_words read_queue_mill_words(const motion_block_rec&) {
+  // PENDING: the LATHE queue pages and listings show the lathe record's own fields (the issue "Lathe diagnostics:
+  // DIAGNOSTICS page, TOOL LOAD page, on-line monitor and queue dump, debug window tab trees, axis-bit and
+  // second-board subpages"). Until then the common pages show 0 where the MILL record has a word the lathe's lacks.
+  return {0, 0, 0};
+}
