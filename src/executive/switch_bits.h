@@ -5,8 +5,8 @@
 // Each bit with its name on the PARAMETERS page, or what it selects where the
 // page shows no name. A bit that means the same in both configurations has
 // one name; where the LATHE gives a position a meaning of its own, that bit
-// has its own name in the LATHE lists at the end, and LATHE code tests only
-// those (the MILL name of the same position means nothing on a lathe).
+// has its own name in the LATHE lists at the end (prefix L), and LATHE code
+// tests those (the MILL name of the same position means nothing on a lathe).
 #pragma once
 #include <cstdint>
 
@@ -172,59 +172,60 @@ inline constexpr int32_t CS2_REVERSE_CONVEYOR = 0x1000;          // REVERSE CONV
 inline constexpr int32_t CS2_SPINDLE_NOWAIT = int32_t(0x80000000u);  // SPINDLE NOWAIT
 inline constexpr int32_t CS3_DEL_Y_SWITCH_ON_FLY = 0x80000;      // DEL:Y SWITCH ON FLY
 inline constexpr int32_t CS3_INV_SPIND_SPD_DECEL = int32_t(0x80000000u);  // INV SPIND SPD DECEL
-inline constexpr int32_t CS4_POWER_DISCONN_RELAY = 0x2000000;    // POWER DISCONN RELAY
 inline constexpr int32_t CS4_RND5_KWZ_ALL = 0x20000000;          // RND5 KWZ ALL
 inline constexpr int32_t CS4_RND5_KWZ_HANDWHEEL = 0x40000000;    // RND5 KWZ HANDWHEEL
 
 // ===== LATHE meanings =====
-// Positions the LATHE names apart from the MILL. Only LATHE code tests them.
+// Positions the LATHE names apart from the MILL, each list under the MILL
+// prefix with an L in front. Only LATHE code tests them.
 
 // --- axis SWITCHES ---
-inline constexpr int32_t SW_DIAMETER_PRG = 0x80000;      // DIAMETER PRG: the axis is programmed and shown in diameter
-inline constexpr int32_t SW_NO_LIMSW_ALM = 0x200000;     // NO LIMSW ALM
-inline constexpr int32_t SW_ROTARY_AXIS = 0x20000000;    // ROTARY AXIS
+inline constexpr int32_t LSW_DIAMETER_PRG = 0x80000;      // DIAMETER PRG: the axis is programmed and shown in diameter
+inline constexpr int32_t LSW_NO_LIMSW_ALM = 0x200000;     // NO LIMSW ALM
+inline constexpr int32_t LSW_ROTARY_AXIS = 0x20000000;    // ROTARY AXIS
 
 // --- second switch word ---
-inline constexpr int32_t SW2_TH_SNSR_COMP = 0x8;         // TH SNSR COMP
-inline constexpr int32_t SW2_NO_ZERO_HOME = 0x100;       // NO ZERO/HOME: the zero return leaves the axis out
+inline constexpr int32_t LSW2_TH_SNSR_COMP = 0x8;         // TH SNSR COMP
+inline constexpr int32_t LSW2_NO_ZERO_HOME = 0x100;       // NO ZERO/HOME: the zero return leaves the axis out
 
 // --- COMMON SWITCH 2 ---
-inline constexpr int32_t CS2_LATHE_TC = 0x1;             // LATHE T.C.
-inline constexpr int32_t CS2_T_SUBROUTINE = 0x400;       // T SUBROUTINE
-inline constexpr int32_t CS2_M27_28_CONVEYOR = 0x2000;   // M27-28 CONVEYOR
-inline constexpr int32_t CS2_TC_FWD_CW = 0x80000;        // T.C. FWD CW
-inline constexpr int32_t CS2_HPC_ENABLE = 0x1000000;     // HPC ENABLE (high-pressure coolant)
-inline constexpr int32_t CS2_RAPID_EXSTOP = 0x8000000;   // RAPID EXSTOP
-inline constexpr int32_t CS2_HYDRAULICS = 0x20000000;    // HYDRAULICS
-inline constexpr int32_t CS2_STALL_DETECT = 0x40000000;  // STALL DETECT
+inline constexpr int32_t LCS2_LATHE_TC = 0x1;             // LATHE T.C.
+inline constexpr int32_t LCS2_T_SUBROUTINE = 0x400;       // T SUBROUTINE
+inline constexpr int32_t LCS2_M27_28_CONVEYOR = 0x2000;   // M27-28 CONVEYOR
+inline constexpr int32_t LCS2_TC_FWD_CW = 0x80000;        // T.C. FWD CW
+inline constexpr int32_t LCS2_HPC_ENABLE = 0x1000000;     // HPC ENABLE (high-pressure coolant)
+inline constexpr int32_t LCS2_RAPID_EXSTOP = 0x8000000;   // RAPID EXSTOP
+inline constexpr int32_t LCS2_HYDRAULICS = 0x20000000;    // HYDRAULICS
+inline constexpr int32_t LCS2_STALL_DETECT = 0x40000000;  // STALL DETECT
 
 // --- COMMON SWITCH 3 ---
-inline constexpr int32_t CS3_HYDRAULIC_TAILSTOCK = 0x40;    // HYDRAULIC TAILSTOCK
-inline constexpr int32_t CS3_CHUCK_OPEN_CSTART = 0x100;     // CHUCK OPEN CSTART
-inline constexpr int32_t CS3_TL_SET_PROBE = 0x400;          // TL SET PROBE
-inline constexpr int32_t CS3_SUBSP_TMP_NC = 0x8000;         // SUBSP TMP NC
-inline constexpr int32_t CS3_CHK_BARFEED_STATUS = 0x100000; // CHK BARFEED STATUS
-inline constexpr int32_t CS3_CHK_BF_SPIND_ILOCK = 0x200000; // CHK BF SPIND I-LOCK
-inline constexpr int32_t CS3_LIVE_TOOLING = 0x1000000;      // LIVE TOOLING
-inline constexpr int32_t CS3_SUBSPINDLE = 0x2000000;        // SUBSPINDLE
-inline constexpr int32_t CS3_C_AXIS_DRIVE = 0x4000000;      // C AXIS DRIVE
-inline constexpr int32_t CS3_TOLKA_ENABLE = 0x10000000;     // TOLKA ENABLE
+inline constexpr int32_t LCS3_HYDRAULIC_TAILSTOCK = 0x40;    // HYDRAULIC TAILSTOCK
+inline constexpr int32_t LCS3_CHUCK_OPEN_CSTART = 0x100;     // CHUCK OPEN CSTART
+inline constexpr int32_t LCS3_TL_SET_PROBE = 0x400;          // TL SET PROBE
+inline constexpr int32_t LCS3_SUBSP_TMP_NC = 0x8000;         // SUBSP TMP NC
+inline constexpr int32_t LCS3_CHK_BARFEED_STATUS = 0x100000; // CHK BARFEED STATUS
+inline constexpr int32_t LCS3_CHK_BF_SPIND_ILOCK = 0x200000; // CHK BF SPIND I-LOCK
+inline constexpr int32_t LCS3_LIVE_TOOLING = 0x1000000;      // LIVE TOOLING
+inline constexpr int32_t LCS3_SUBSPINDLE = 0x2000000;        // SUBSPINDLE
+inline constexpr int32_t LCS3_C_AXIS_DRIVE = 0x4000000;      // C AXIS DRIVE
+inline constexpr int32_t LCS3_TOLKA_ENABLE = 0x10000000;     // TOLKA ENABLE
 
 // --- COMMON SWITCH 4 ---
-inline constexpr int32_t CS4_NO_SPIND_CAN_CYCLE = 0x2;        // NO SPIND CAN CYCLE
-inline constexpr int32_t CS4_DOOR_OPEN_SWITCH = 0x20;         // DOOR OPEN SWITCH (the MILL's is CS4_DOOR_INPUT_ON_BANK_2)
-inline constexpr int32_t CS4_SIMPLE_TAILSTOCK = 0x40;         // SIMPLE TAILSTOCK
-inline constexpr int32_t CS4_BRUSHLESS_BARFEEDER = 0x80;      // BRUSHLESS BARFEEDER
-inline constexpr int32_t CS4_AUTO_PARTS_LOADER = 0x200;       // AUTO PARTS LOADER
-inline constexpr int32_t CS4_ZERORET_ON_C_ENGAGE = 0x400;     // ZERORET ON C ENGAGE
-inline constexpr int32_t CS4_SETTING_92_ENABLE = 0x800;       // SETING 92 ENABLE
-inline constexpr int32_t CS4_SS_REV_SPIND_ENCODER = 0x10000;  // SS REV SPIND ENCODR
-inline constexpr int32_t CS4_SS_VEC_DRIVE_ENCODER = 0x20000;  // SS VEC DRIVE ENCODR
-inline constexpr int32_t CS4_SS_VEC_DRIVE = 0x40000;          // SS VEC DRIVE
-inline constexpr int32_t CS4_SS_DEL_Y_SWITCH_ENABLE = 0x80000;   // SS D:Y SWITCH ENABL
-inline constexpr int32_t CS4_SS_DEL_Y_SWITCH_ON_FLY = 0x100000;  // SS DY SWITCH ON FLY
-inline constexpr int32_t CS4_SS_IN_SPD_DC = 0x200000;         // SS IN SPD DC
-inline constexpr int32_t CS4_SS_DISABLE_GEARBOX = 0x400000;   // SS DISABLE GEARBOX
-inline constexpr int32_t CS4_VERT_TURNING_CENTER = 0x800000;  // VERT TURNING CENTER
-inline constexpr int32_t CS4_SS_INVERT_GEARBOX = 0x1000000;   // SS INVERT GEARBOX
-inline constexpr int32_t CS4_SS_NONINV_SPD_STOP = 0x8000000;  // SS NONINV SPD STOP
+inline constexpr int32_t LCS4_NO_SPIND_CAN_CYCLE = 0x2;        // NO SPIND CAN CYCLE
+inline constexpr int32_t LCS4_DOOR_OPEN_SWITCH = 0x20;         // DOOR OPEN SWITCH (MILL: CS4_DOOR_INPUT_ON_BANK_2)
+inline constexpr int32_t LCS4_SIMPLE_TAILSTOCK = 0x40;         // SIMPLE TAILSTOCK
+inline constexpr int32_t LCS4_BRUSHLESS_BARFEEDER = 0x80;      // BRUSHLESS BARFEEDER
+inline constexpr int32_t LCS4_AUTO_PARTS_LOADER = 0x200;       // AUTO PARTS LOADER
+inline constexpr int32_t LCS4_ZERORET_ON_C_ENGAGE = 0x400;     // ZERORET ON C ENGAGE
+inline constexpr int32_t LCS4_SETTING_92_ENABLE = 0x800;       // SETING 92 ENABLE
+inline constexpr int32_t LCS4_SS_REV_SPIND_ENCODER = 0x10000;  // SS REV SPIND ENCODR
+inline constexpr int32_t LCS4_SS_VEC_DRIVE_ENCODER = 0x20000;  // SS VEC DRIVE ENCODR
+inline constexpr int32_t LCS4_SS_VEC_DRIVE = 0x40000;          // SS VEC DRIVE
+inline constexpr int32_t LCS4_SS_DEL_Y_SWITCH_ENABLE = 0x80000;   // SS D:Y SWITCH ENABL
+inline constexpr int32_t LCS4_SS_DEL_Y_SWITCH_ON_FLY = 0x100000;  // SS DY SWITCH ON FLY
+inline constexpr int32_t LCS4_SS_IN_SPD_DC = 0x200000;         // SS IN SPD DC
+inline constexpr int32_t LCS4_SS_DISABLE_GEARBOX = 0x400000;   // SS DISABLE GEARBOX
+inline constexpr int32_t LCS4_VERT_TURNING_CENTER = 0x800000;  // VERT TURNING CENTER
+inline constexpr int32_t LCS4_SS_INVERT_GEARBOX = 0x1000000;   // SS INVERT GEARBOX
+inline constexpr int32_t LCS4_POWER_DISCONN_RELAY = 0x2000000;  // POWER DISCONN RELAY
+inline constexpr int32_t LCS4_SS_NONINV_SPD_STOP = 0x8000000;  // SS NONINV SPD STOP
