@@ -33,13 +33,12 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   EXPECT_EQ(number_of_tools(), is_mill ? 24 : 50);
   if constexpr (is_lathe) {
     // X on the diameter and Z move; every other axis is off; no power fault
-    // threshold; model 1's switch words.
+    // threshold; no fourth or fifth axis.
     EXPECT_EQ(axis_switches(0) & (LSW_DIAMETER_PRG | SW_DISABLED), LSW_DIAMETER_PRG);
     EXPECT_EQ(axis_switches(2) & (LSW_DIAMETER_PRG | SW_DISABLED), 0);
     for (int16_t axis : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_NE(axis_switches(axis) & SW_DISABLED, 0) << axis;
     EXPECT_EQ(par<PAR_PWR_FAULT_THRESHOLD>(), 0);
-    EXPECT_EQ(uint32_t(common_switch_1()), 0xB90C8295u);
-    EXPECT_EQ(uint32_t(common_switch_4()), 0x00000C80u);
+    EXPECT_EQ(common_switch_4() & (CS4_FOURTH_AXIS | CS4_FIFTH_AXIS), 0);
     EXPECT_EQ(get_setting(93), -100000);  // TAILSTOCK X CLEARANCE
   }
   EXPECT_TRUE(table_words_valid());

@@ -49,10 +49,15 @@ constexpr number_value_rec model_1_parameters[] = {
     {60, 1000},   // TURRET IN POS DELAY
     {61, 100},    // TURRET LOCK DELAY
     {PAR_MAX_FEED, 500},  // MAX FEED (INCH/MIN): feed moves of X and Z up to 500 in/min
-    {57, int32_t(0xB90C8295u)},   // COMMON SWITCH 1
-    {209, int32_t(0x8AA5A001u)},  // COMMON SWITCH 2
-    {278, int32_t(0x200C7A10u)},  // COMMON SWITCH 3
-    {315, int32_t(0x00000C80u)},  // COMMON SWITCH 4
+    // The switch words keep what the common code, which still reads their
+    // bits with the MILL's meanings, needs (ENABLE MACRO, HANDLE CURSOR,
+    // ENABLE CHIP CONVEYR, SPIN MOTOR OTEMP NC); model 1's own words
+    // (B90C8295, 8AA5A001, 200C7A10, 00000C80) come with the lathe code that
+    // reads them.
+    {57, 0x1400000},  // COMMON SWITCH 1
+    {209, 0x8},       // COMMON SWITCH 2
+    {278, 0x4000},    // COMMON SWITCH 3
+    {315, 0},         // COMMON SWITCH 4: no fourth or fifth axis
     // PWR FAULT THRESHOLD (730) is not written: at 0 no power fault is watched.
 };
 
