@@ -26,20 +26,7 @@ inline constexpr int16_t KIND_SCALES_PER_REV = 33;      // scale counts per turn
 inline constexpr int16_t KIND_AIR_BRAKE_ON_DELAY = 43;  // ms the rotary brake takes to clamp
 inline constexpr int16_t parameter_kinds = 46;
 
-// Axis SWITCHES bits.
-inline constexpr int32_t SW_DISABLED = 0x08;
-inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;
-inline constexpr int32_t SW_INV_HOME_SW = 0x100;         // the home and limit switches read inverted
-inline constexpr int32_t SW_OVERHEAT_POLARITY = 0x4000;  // the overheat status bit reads 1 on a fault
-inline constexpr int32_t SW_ALM_ON_LM_SW = 0x80000;      // an axis above Z alarms at its limit switch
-inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;
-inline constexpr int32_t SW_INVIS_AXIS = 0x40000;
-inline constexpr int32_t SW_DIAMETER_PRG = 0x80000;  // LATHE: DIAMETER PRG (the axis is programmed in diameter)
-inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;
-inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;
-inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);
-// SPARE 2 (second switch word) bits.
-inline constexpr int32_t SW2_TEMP_SENSOR = 0x200;  // the axis has a ball-screw temperature sensor
+// Axis SWITCHES and second switch-word bits: switch_bits.h.
 
 // Per-axis parameter kind of axis (0..parameter_axis_count-1).
 inline int32_t get_axis_parameter(int16_t kind, int16_t axis) {
@@ -49,6 +36,7 @@ inline void set_axis_parameter(int16_t kind, int16_t axis, int32_t value) {
   set_parameter(int16_t(kind * parameter_axis_count + axis), value);
 }
 inline int32_t axis_switches(int16_t axis) { return get_axis_parameter(KIND_SWITCHES, axis); }
+inline int32_t axis_switches_2(int16_t axis) { return get_axis_parameter(KIND_SPARE_2, axis); }  // the second bit word
 inline bool axis_disabled(int16_t axis) { return (axis_switches(axis) & SW_DISABLED) != 0; }
 
 // Parameter by operator number, the slot found at compile time (the
@@ -104,11 +92,12 @@ inline constexpr int16_t PAR_LOW_BRAKE_OIL_TIME = 291;    // seconds; non-zero: 
 inline constexpr int16_t PAR_MIN_BUSS_VOLTAGE = 294;
 inline constexpr int16_t PAR_MAX_OVER_HEAT_TIME = 297;
 inline constexpr int16_t PAR_PALLET_CHANGER_TYPE = 605;
+inline constexpr int16_t PAR_BAR_FEEDER_TYPE = 611;       // LATHE: the fitted bar feeder
 inline constexpr int16_t PAR_A_INDEXER_INCREMENT = 647;   // 0.001 degree; above 1 an indexer
 inline constexpr int16_t PAR_B_INDEXER_INCREMENT = 648;
 inline constexpr int16_t PAR_CAROUSEL_TYPE = 618;
 inline constexpr int16_t PAR_PALLET_CHANGER_AXIS = 708;
-inline constexpr int16_t PAR_TOOL_CHANGER_TYPE = 710;
+inline constexpr int16_t PAR_TOOL_CHANGER_TYPE = 710;  // LATHE: the turret mechanism
 inline constexpr int16_t PAR_RUNNING_RELAY = 721;
 inline constexpr int16_t PAR_INPUT_INVERT = 734;      // bit n-1 inverts discrete input n
 inline constexpr int16_t PAR_PAL_POOL_PALLETS = 740;  // pallets of a pallet pool; above 0: a pool is fitted
@@ -159,11 +148,12 @@ inline constexpr int16_t PAR_SP_LUBE_OUTPUT = 822;
 // With the digital spindle drive (COMMON SWITCH 3 bit 0x800, "ZELK VECTOR DRIVE").
 inline bool digital_spindle_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }
 
-inline int16_t tool_changer_type() { return int16_t(par<PAR_TOOL_CHANGER_TYPE>()); }
+inline int16_t tool_changer_type() { return int16_t(par<PAR_TOOL_CHANGER_TYPE>()); }  // LATHE: the turret type
 inline int16_t pallet_changer_type() { return int16_t(par<PAR_PALLET_CHANGER_TYPE>()); }
 inline int32_t pallet_pool_present() { return par<PAR_PAL_POOL_PALLETS>(); }
 inline int32_t input_invert() { return par<PAR_INPUT_INVERT>(); }
 inline int16_t number_of_tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }
+inline int16_t bar_feeder_type() { return int16_t(par<PAR_BAR_FEEDER_TYPE>()); }  // LATHE
 
 // Manual machine operation: cold machine, automatic door, carousel.
 inline constexpr int16_t PAR_A_SWITCHES = 43;              // the A axis's SWITCHES; bit 0x8 DISABLED

@@ -122,6 +122,6 @@ int16_t block_names_board_axis() {
 }
 
 int32_t scale_for_diameter(int32_t value, int16_t axis, int16_t halve) {
-  if (!(axis_switches(axis) & SW_DIAMETER_PRG)) return value;
+  if (!(axis_switches(axis) & LSW_DIAMETER_PRG)) return value;
   return halve ? value >> 1 : value * 2;
 }

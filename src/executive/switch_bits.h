@@ -1,10 +1,55 @@
-// COMMON SWITCH bits: the one list of the bits of the bit-switch parameters
-// COMMON SWITCH 1..5 (parameters 57, 209, 278, 315, 737; read through
-// common_switch_1() .. common_switch_5() of machine_parameters.h) that the code
-// tests. Each bit with its name on the PARAMETERS page, or what it selects
-// where the page shows no name.
+// Switch bits: the one list of the bits of the bit-switch parameters that
+// the code tests: each axis's SWITCHES word (kind 0) and second switch word
+// (kind 28), and COMMON SWITCH 1..5 (parameters 57, 209, 278, 315, 737; read
+// through common_switch_1() .. common_switch_5() of machine_parameters.h).
+// Each bit with its name on the PARAMETERS page, or what it selects where the
+// page shows no name. A bit that means the same in both configurations has
+// one name; where the LATHE gives a position a meaning of its own, that bit
+// has its own name in the LATHE lists at the end (prefix L), and LATHE code
+// tests those (the MILL name of the same position means nothing on a lathe).
 #pragma once
 #include <cstdint>
+
+// --- axis SWITCHES (kind 0 of each axis) ---
+inline constexpr int32_t SW_REV_ENCODER = 0x1;           // REV ENCODER
+inline constexpr int32_t SW_REV_POWER = 0x2;             // REV POWER
+inline constexpr int32_t SW_REV_PHASING = 0x4;           // REV PHASING
+inline constexpr int32_t SW_DISABLED = 0x08;             // DISABLED
+inline constexpr int32_t SW_Z_CH_ONLY = 0x10;            // Z CH ONLY
+inline constexpr int32_t SW_AIR_BRAKE = 0x20;            // AIR BRAKE
+inline constexpr int32_t SW_DISABLE_Z_T = 0x40;          // DISABLE Z T
+inline constexpr int32_t SW_SERVO_HIST = 0x80;           // SERVO HIST
+inline constexpr int32_t SW_INV_HOME_SW = 0x100;         // the home and limit switches read inverted
+inline constexpr int32_t SW_INV_Z_CH = 0x200;            // INV Z CH
+inline constexpr int32_t SW_CIRC_WRAP = 0x400;           // CIRC. WRAP.
+inline constexpr int32_t SW_NO_I_IN_BRAK = 0x800;        // NO I IN BRAK
+inline constexpr int32_t SW_LOW_PASS_1X = 0x1000;        // LOW PASS+1X
+inline constexpr int32_t SW_LOW_PASS_2X = 0x2000;        // LOW PASS+2X
+inline constexpr int32_t SW_OVERHEAT_POLARITY = 0x4000;  // OVER TEMP NC: the overheat status bit reads 1 on a fault
+inline constexpr int32_t SW_CABLE_TEST = 0x8000;         // CABLE TEST
+inline constexpr int32_t SW_Z_TEST_HIST = 0x10000;       // Z TEST HIST
+inline constexpr int32_t SW_SCALE_FACT_X = 0x20000;      // SCALE FACT/X
+inline constexpr int32_t SW_INVIS_AXIS = 0x40000;        // INVIS AXIS
+inline constexpr int32_t SW_ALM_ON_LM_SW = 0x80000;      // MILL: an axis above Z alarms at its limit switch
+inline constexpr int32_t SW_CK_TRAVL_LIM = 0x100000;     // CK TRAVL LIM (LATHE page: TRAVL LIMITS)
+inline constexpr int32_t SW_D_FILTER_X8 = 0x400000;      // D FILTER X8
+inline constexpr int32_t SW_D_FILTER_X4 = 0x800000;      // D FILTER X4
+inline constexpr int32_t SW_TORQUE_ONLY = 0x1000000;     // TORQUE ONLY
+inline constexpr int32_t SW_3_EREV_MREV = 0x2000000;     // 3 EREV/MREV
+inline constexpr int32_t SW_2_EREV_MREV = 0x4000000;     // 2 EREV/MREV
+inline constexpr int32_t SW_NON_MUX_PHAS = 0x8000000;    // NON MUX PHAS
+inline constexpr int32_t SW_BRUSH_MOTOR = 0x10000000;    // BRUSH MOTOR
+inline constexpr int32_t SW_LINEAR_DISPL = 0x20000000;   // MILL: LINEAR DISPL
+inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;     // SCALE/X LO
+inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);  // SCALE/X HI
+
+// --- second switch word (kind 28, SPARE 2) ---
+inline constexpr int32_t SW2_2ND_HOME_BTN = 0x10;        // 2ND HOME BTN
+inline constexpr int32_t SW2_NEG_COMP_DIR = 0x20;        // NEG COMP DIR
+inline constexpr int32_t SW2_DELAY_AXIS_0 = 0x40;        // DELAY AXIS 0: the axis homes in the second group
+inline constexpr int32_t SW2_MAX_TRAV_INP = 0x80;        // MAX TRAV INP
+inline constexpr int32_t SW2_TEMP_SENSOR = 0x200;        // MILL: the axis has a ball-screw temperature sensor
+inline constexpr int32_t SW2_AMP_DECODE = 0x800;         // AMP  DECODE
 
 // --- COMMON SWITCH 1 (parameter 57) ---
 inline constexpr int32_t CS1_REVERSE_CRANK_DIR = 0x1;            // REVERSE CRANK DIR (the jog handle counts the other way)
@@ -114,3 +159,73 @@ inline constexpr int32_t CS2_TL_CHG_RECOV_KEYPAD = 0x400000;   // TL CHG RECOV K
 inline constexpr int32_t CS2_AUX_JOG_NACC = 0x2000000;         // AUX JOG NACC
 // The rotary tables.
 inline constexpr int32_t CS5_ROTARY_INDEX_BUTTON = 0x2;        // ROTARY INDEX BUTTON
+
+// --- bits that mean the same in both configurations, not listed above ---
+inline constexpr int32_t CS1_REV_SPINDLE_ENCODER = 0x20;         // REV SPINDLE ENCODER
+inline constexpr int32_t CS1_EXACT_STOP_MODE_CHG = 0x80;         // EXACT STOP MODE CHG
+inline constexpr int32_t CS1_SPIN_DRV_LIN_ACCEL = 0x200;         // SPIN DRV LIN ACCEL
+inline constexpr int32_t CS1_ENABLE_BKGRND_EDIT = 0x80000;       // ENABLE BKGRND EDIT
+inline constexpr int32_t CS1_ENABLE_GROUND_FAULT = 0x100000;     // ENABLE GROUND FAULT
+inline constexpr int32_t CS1_QUICK_CODE = 0x8000000;             // QUICK CODE
+inline constexpr int32_t CS1_SPINDLE_ENCODER_2 = 0x40000000;     // SPINDLE ENCODER #2
+inline constexpr int32_t CS2_REVERSE_CONVEYOR = 0x1000;          // REVERSE CONVEYOR
+inline constexpr int32_t CS2_SPINDLE_NOWAIT = int32_t(0x80000000u);  // SPINDLE NOWAIT
+inline constexpr int32_t CS3_DEL_Y_SWITCH_ON_FLY = 0x80000;      // DEL:Y SWITCH ON FLY
+inline constexpr int32_t CS3_INV_SPIND_SPD_DECEL = int32_t(0x80000000u);  // INV SPIND SPD DECEL
+inline constexpr int32_t CS4_RND5_KWZ_ALL = 0x20000000;          // RND5 KWZ ALL
+inline constexpr int32_t CS4_RND5_KWZ_HANDWHEEL = 0x40000000;    // RND5 KWZ HANDWHEEL
+
+// ===== LATHE meanings =====
+// Positions the LATHE names apart from the MILL, each list under the MILL
+// prefix with an L in front. Only LATHE code tests them.
+
+// --- axis SWITCHES ---
+inline constexpr int32_t LSW_DIAMETER_PRG = 0x80000;      // DIAMETER PRG: the axis is programmed and shown in diameter
+inline constexpr int32_t LSW_NO_LIMSW_ALM = 0x200000;     // NO LIMSW ALM
+inline constexpr int32_t LSW_ROTARY_AXIS = 0x20000000;    // ROTARY AXIS
+
+// --- second switch word ---
+inline constexpr int32_t LSW2_TH_SNSR_COMP = 0x8;         // TH SNSR COMP
+inline constexpr int32_t LSW2_NO_ZERO_HOME = 0x100;       // NO ZERO/HOME: the zero return leaves the axis out
+
+// --- COMMON SWITCH 2 ---
+inline constexpr int32_t LCS2_LATHE_TC = 0x1;             // LATHE T.C.
+inline constexpr int32_t LCS2_T_SUBROUTINE = 0x400;       // T SUBROUTINE
+inline constexpr int32_t LCS2_M27_28_CONVEYOR = 0x2000;   // M27-28 CONVEYOR
+inline constexpr int32_t LCS2_TC_FWD_CW = 0x80000;        // T.C. FWD CW
+inline constexpr int32_t LCS2_HPC_ENABLE = 0x1000000;     // HPC ENABLE (high-pressure coolant)
+inline constexpr int32_t LCS2_RAPID_EXSTOP = 0x8000000;   // RAPID EXSTOP
+inline constexpr int32_t LCS2_HYDRAULICS = 0x20000000;    // HYDRAULICS
+inline constexpr int32_t LCS2_STALL_DETECT = 0x40000000;  // STALL DETECT
+
+// --- COMMON SWITCH 3 ---
+inline constexpr int32_t LCS3_HYDRAULIC_TAILSTOCK = 0x40;    // HYDRAULIC TAILSTOCK
+inline constexpr int32_t LCS3_CHUCK_OPEN_CSTART = 0x100;     // CHUCK OPEN CSTART
+inline constexpr int32_t LCS3_TL_SET_PROBE = 0x400;          // TL SET PROBE
+inline constexpr int32_t LCS3_SUBSP_TMP_NC = 0x8000;         // SUBSP TMP NC
+inline constexpr int32_t LCS3_CHK_BARFEED_STATUS = 0x100000; // CHK BARFEED STATUS
+inline constexpr int32_t LCS3_CHK_BF_SPIND_ILOCK = 0x200000; // CHK BF SPIND I-LOCK
+inline constexpr int32_t LCS3_LIVE_TOOLING = 0x1000000;      // LIVE TOOLING
+inline constexpr int32_t LCS3_SUBSPINDLE = 0x2000000;        // SUBSPINDLE
+inline constexpr int32_t LCS3_C_AXIS_DRIVE = 0x4000000;      // C AXIS DRIVE
+inline constexpr int32_t LCS3_TOLKA_ENABLE = 0x10000000;     // TOLKA ENABLE
+
+// --- COMMON SWITCH 4 ---
+inline constexpr int32_t LCS4_NO_SPIND_CAN_CYCLE = 0x2;        // NO SPIND CAN CYCLE
+inline constexpr int32_t LCS4_DOOR_OPEN_SWITCH = 0x20;         // DOOR OPEN SWITCH (MILL: CS4_DOOR_INPUT_ON_BANK_2)
+inline constexpr int32_t LCS4_SIMPLE_TAILSTOCK = 0x40;         // SIMPLE TAILSTOCK
+inline constexpr int32_t LCS4_BRUSHLESS_BARFEEDER = 0x80;      // BRUSHLESS BARFEEDER
+inline constexpr int32_t LCS4_AUTO_PARTS_LOADER = 0x200;       // AUTO PARTS LOADER
+inline constexpr int32_t LCS4_ZERORET_ON_C_ENGAGE = 0x400;     // ZERORET ON C ENGAGE
+inline constexpr int32_t LCS4_SETTING_92_ENABLE = 0x800;       // SETING 92 ENABLE
+inline constexpr int32_t LCS4_SS_REV_SPIND_ENCODER = 0x10000;  // SS REV SPIND ENCODR
+inline constexpr int32_t LCS4_SS_VEC_DRIVE_ENCODER = 0x20000;  // SS VEC DRIVE ENCODR
+inline constexpr int32_t LCS4_SS_VEC_DRIVE = 0x40000;          // SS VEC DRIVE
+inline constexpr int32_t LCS4_SS_DEL_Y_SWITCH_ENABLE = 0x80000;   // SS D:Y SWITCH ENABL
+inline constexpr int32_t LCS4_SS_DEL_Y_SWITCH_ON_FLY = 0x100000;  // SS DY SWITCH ON FLY
+inline constexpr int32_t LCS4_SS_IN_SPD_DC = 0x200000;         // SS IN SPD DC
+inline constexpr int32_t LCS4_SS_DISABLE_GEARBOX = 0x400000;   // SS DISABLE GEARBOX
+inline constexpr int32_t LCS4_VERT_TURNING_CENTER = 0x800000;  // VERT TURNING CENTER
+inline constexpr int32_t LCS4_SS_INVERT_GEARBOX = 0x1000000;   // SS INVERT GEARBOX
+inline constexpr int32_t LCS4_POWER_DISCONN_RELAY = 0x2000000;  // POWER DISCONN RELAY
+inline constexpr int32_t LCS4_SS_NONINV_SPD_STOP = 0x8000000;  // SS NONINV SPD STOP

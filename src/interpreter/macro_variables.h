@@ -8,8 +8,10 @@
 // thread. Battery-backed: the common variables (#100-#199, #500-#699,
 // #800-#999 in bbu::macro_common_vars, #700-#749 in bbu::macro_common_vars_700).
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include "config.h"
 #include "executive/bbu_layout.h"
 
 inline constexpr float MACRO_VACANT = -16777215.0f;  // the value of #0: no value
@@ -18,12 +20,24 @@ inline constexpr int16_t macro_local_count = 34;     // index 0 holds no variabl
 
 // The parameter numbers whose value is a bit-switch word (#6996 captures it
 // for #6999): COMMON SWITCH 1-4, 737, 734, then the first and the second
-// switch word of the axes X Y Z A B C U V W T.
-inline constexpr int16_t BIT_PARAMETER_NUMBERS[26] = {
-    57,  209, 278, 315, 737, 734,                          // common switch words
-    1,   15,  29,  43,  151, 176, 354, 390, 426, 462,      // first switch word of each axis
-    266, 267, 268, 269, 270, 271, 382, 418, 454, 490,      // second switch word of each axis
-};
+// switch word of each axis in axis order: X Y Z A B Sp U V W T (MILL, 26
+// numbers) or X Y Z A B C U V W Sp Tt Ss (LATHE, 30 numbers).
+inline constexpr int16_t bit_parameter_count = is_mill ? 26 : 30;
+inline constexpr std::array<int16_t, bit_parameter_count> BIT_PARAMETER_NUMBERS = [] {
+  constexpr int16_t common_words[6] = {57, 209, 278, 315, 737, 734};
+  constexpr int16_t mill_axis_words[20] = {
+      1,   15,  29,  43,  151, 176, 354, 390, 426, 462,  // first switch word of each axis
+      266, 267, 268, 269, 270, 271, 382, 418, 454, 490,  // second switch word of each axis
+  };
+  constexpr int16_t lathe_axis_words[24] = {
+      1,   15,  29,  43,  151, 498, 354, 390, 426, 176, 462, 534,  // first switch word of each axis
+      266, 267, 268, 269, 270, 526, 382, 418, 454, 271, 490, 562,  // second switch word of each axis
+  };
+  std::array<int16_t, bit_parameter_count> n{};
+  for (int i = 0; i < 6; ++i) n[size_t(i)] = common_words[i];
+  for (int i = 6; i < bit_parameter_count; ++i) n[size_t(i)] = is_mill ? mill_axis_words[i - 6] : lathe_axis_words[i - 6];
+  return n;
+}();
 inline constexpr int16_t parameter_number_count = 829;  // parameter numbers 1..829
 
 // --- state ---

@@ -13,6 +13,7 @@
 #include "executive/execution_reset.h"
 #include "executive/machine_parameters.h"
 #include "executive/parameters.h"
+#include "lathe/control/factory_defaults.h"
 #include "offsets/pocket_table.h"
 #include "pages/factory_model_data.h"
 #include "pages/maintenance_page.h"
@@ -256,6 +257,11 @@ void write_five_axis_rotaries(int16_t model) {
 }  // namespace
 
 void set_factory_parameters(int16_t model) {
+  if constexpr (is_lathe) {
+    // The lathe has its own models; the MILL's 94 say nothing about it.
+    set_lathe_factory_stand_in(model);
+    return;
+  }
   write_common_block();                                    // 1.
   if (model >= 1 && model <= factory_model_count)          // 2.
     write_model(factory_models[model - 1]);
@@ -263,10 +269,6 @@ void set_factory_parameters(int16_t model) {
     rotary_presets[10][K_ACCELERATION] = 500000;           // the default branches
   clear_tool_and_pallet_words();                           // 3.
   write_five_axis_rotaries(model);                         // 4.
-  if constexpr (is_lathe) {
-    // The LATHE's own models come with its tables; its two further axes stay off.
-    for (int16_t axis : {10, 11}) set_axis_parameter(K_SWITCHES, axis, SW_DISABLED);
-  }
 }
 
 void reset_factory_parameter_words() {

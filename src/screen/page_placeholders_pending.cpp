@@ -1,6 +1,7 @@
 // Stand-ins for the pages of subsystems not built yet: each frames its
 // window as a page does and shows the page's name, so the composed screen
 // shows where every page will be. Runs on the CNC thread.
+#include "config.h"
 #include "screen/screen_pass.h"
 
 namespace {
@@ -13,7 +14,9 @@ const char* const pending_page_names[window_desc_count] = {
     "",  // 4 settled: no screen window uses the alarm pane
     "ALARMS",  // 5
     "POSITIONS (JOG)",  // 6
-    "TOOL MANAGEMENT (JOG)",  // 7
+    // PENDING: LATHE window 74, the tailstock settings window; the tailstock
+    // issue puts draw_tailstock_settings_window into descriptor 7.
+    is_mill ? "TOOL MANAGEMENT (JOG)" : "TAILSTOCK SETTINGS",  // 7
     "ADVANCED TOOL MANAGEMENT",  // 8
     "CLIPBOARD",  // 9
     "REAL-TIME CLOCK",  // 10
@@ -37,7 +40,10 @@ const char* const pending_page_names[window_desc_count] = {
     "MACRO SYSTEM VARIABLES",  // 28
     "MAINTENANCE",  // 29
     "MESSAGES",  // 30
-    "MINIMUM-OIL SET-UP",  // 31
+    // PENDING: LATHE window 72, the bar feeder page; the lathe macro-variables
+    // issue puts draw_bar_feeder_page and handle_bar_feeder_page_key into
+    // descriptor 31.
+    is_mill ? "MINIMUM-OIL SET-UP" : "BAR FEEDER",  // 31
     "TITLE BAR",  // 32
     "PALLET SCHEDULE",  // 33
     "PARAMETERS",  // 34

@@ -1,6 +1,7 @@
 // The static page tables: the 52 window descriptors (each page's size and
-// its draw and key functions) and the 75 screen windows that place the
-// pages on the screen under mode, display and sub-display conditions.
+// its draw and key functions) and the screen windows (75 in MILL, 68 in
+// LATHE) that place the pages on the screen under mode, display and
+// sub-display conditions.
 // Pages of subsystems not built yet use draw_pending_page and
 // pending_page_key; building a page replaces the two names in its row.
 // Runs on the CNC thread; owns no battery-backed data.
@@ -42,6 +43,11 @@ namespace {
 // No screen window uses descriptor 4, so its page is never drawn.
 void draw_unused_alarm_pane(screen_window_rec*) {}
 
+// LATHE: window 23 keeps the place of the MILL's pallet schedule page; the
+// lathe has no pallets, so its page draws nothing and takes every key.
+void draw_empty_page(screen_window_rec*) {}
+int16_t take_every_key(int16_t) { return 0; }
+
 }  // namespace
 
 window_desc_rec window_desc_table[window_desc_count] = {
@@ -52,7 +58,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(394, 166), draw_unused_alarm_pane, nullptr},  // 4 alarm pane
     {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
     {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
-    {pack_window_size(278, 188), draw_group_summary_pane, nullptr},  // 7 tool-management pane of JOG mode
+    // 7 MILL: tool-management pane of JOG mode; LATHE: the tailstock settings window (page 74)
+    {pack_window_size(278, 188), is_mill ? draw_group_summary_pane : draw_pending_page, nullptr},
     {pack_window_size(630, 468), draw_tool_management_page, filter_tool_management_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
     {pack_window_size(630, 298), draw_clock_page, filter_clock_key},  // 10 REAL-TIME CLOCK page
@@ -76,9 +83,13 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_macro_variables_page, filter_macro_variables_key},  // 28 MACRO SYSTEM VARIABLES page
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
-    {pack_window_size(630, 298), draw_nuv_setup_page, filter_nuv_setup_key},  // 31 minimum-oil machining set-up page
+    // 31 MILL: minimum-oil machining set-up page; LATHE: the bar feeder page (page 72)
+    {pack_window_size(630, 298), is_mill ? draw_nuv_setup_page : draw_pending_page,
+     is_mill ? filter_nuv_setup_key : pending_page_key},
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 33 pallet schedule page
+    // 33 MILL: pallet schedule page; LATHE: the empty page in its place
+    {pack_window_size(630, 468), is_mill ? draw_pending_page : draw_empty_page,
+     is_mill ? pending_page_key : take_every_key},
     {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
@@ -136,7 +147,7 @@ screen_window_rec with_hooks(screen_window_rec r, screen_window_hook hook, scree
 }
 
 // Screen windows in table order (page, x, y, descriptor, modes, displays, sub-displays).
-const screen_window_rec initial_screen_windows[screen_window_count] = {
+const screen_window_rec mill_screen_windows[75] = {
     row(69, 4, 738, 25, all, all, all),  // 0
     row(1, 390, 34, 34, all, bits({5}), all),  // 1
     row(2, 390, 34, 40, all, bits({8}), all),  // 2
@@ -214,15 +225,97 @@ const screen_window_rec initial_screen_windows[screen_window_count] = {
     row(66, 4, 226, 39, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 74
 };
 
+// The LATHE table: the MILL table without the pocket tool table (57), the
+// heavy-tool legend (64), the minimum-oil set-up page (71), the tool-management
+// box (50) and page (51), the tool changer recovery window (52) and the pallet
+// changer recovery page (123); the bar feeder page (72) takes the place of the
+// minimum-oil page and the tailstock settings window (74) that of the
+// tool-management box.
+const screen_window_rec lathe_screen_windows[68] = {
+    row(69, 4, 738, 25, all, all, all),  // 0
+    row(1, 390, 34, 34, all, bits({5}), all),  // 1
+    row(2, 390, 34, 40, all, bits({8}), all),  // 2
+    row(3, 390, 34, 0, bits({0}), bits({0, 1, 2}), all),  // 3
+    row(10, 788, 34, 12, bits({0}), bits({0, 1, 2}), all),  // 4
+    row(30, 866, 34, 1, bits({0}), bits({0, 1, 2}), all),  // 5
+    row(30, 866, 34, 1, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 6
+    row(3, 390, 34, 0, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 7
+    row(35, 390, 204, 11, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({12})),  // 8
+    row(10, 788, 34, 12, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 9
+    row(31, 804, 506, 2, bits({4}), bits({1, 4, 5, 6, 7, 8, 9}), all),  // 10
+    row(31, 804, 506, 2, bits({0}), bits({7}), all),  // 11
+    row(31, 804, 506, 2, bits({1, 6, 7}), all_but({3, 22, 23}), all),  // 12
+    row(40, 390, 506, 37, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 13
+    row(75, 390, 34, 38, all, bits({3}), bits({16})),  // 14
+    row(4, 4, 4, 32, all, all, all),  // 15
+    row(53, 390, 204, 49, bits({0}), bits({0, 1, 2}), all),  // 16
+    row(23, 390, 34, 33, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({15})),  // 17
+    row(58, 390, 34, 29, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({7})),  // 18
+    row(68, 390, 34, 47, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({6})),  // 19
+    row(67, 390, 34, 48, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({5})),  // 20
+    row(55, 390, 34, 50, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 21
+    row(55, 390, 34, 50, bits({7}), bits({2}), all),  // 22
+    row(56, 390, 270, 51, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 23
+    row(56, 390, 270, 51, bits({7}), bits({2}), all),  // 24
+    row(256, 4, 506, 42, all_but({2, 4}), all_but({DISPLAY_EDIT, 22, 23}), all),  // 25
+    row(256, 4, 506, 42, bits({0, 1, 2, 3, 4, 5}), bits({22}), all),  // 26
+    row(256, 4, 506, 42, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 27
+    row(255, 4, 506, 41, bits({2}), all_but({22, 23}), all),  // 28
+    row(5, 390, 34, 27, bits({5}), bits({0}), all),  // 29
+    row(5, 390, 34, 27, all, bits({12}), all),  // 30
+    row(6, 4, 34, 20, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 31
+    row(8, 514, 34, 21, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 32
+    row(8, 514, 34, 21, bits({0}), bits({11}), all),  // 33
+    row(22, 4, 506, 22, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 34
+    row(21, 390, 506, 9, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 35
+    row(32, 390, 34, 26, bits({6, 7}), bits({0, 1, 21}), all),  // 36
+    row(32, 390, 34, 26, bits({1}), bits({0, 21}), all),  // 37
+    row(32, 390, 34, 26, bits({3}), bits({21}), all),  // 38
+    row(33, 4, 34, 13, bits({0, 1, 2, 3, 5, 6, 7}), all, all),  // 39
+    row(33, 4, 34, 13, bits({4}), bits({7}), all),  // 40
+    row(55, 390, 34, 50, bits({3}), bits({0, 1, 2}), all),  // 41
+    row(56, 390, 270, 51, bits({3}), bits({0, 1, 2}), all),  // 42
+    row(33, 4, 34, 13, bits({4}), all_but({DISPLAY_EDIT}), all),  // 43
+    row(9, 390, 34, 24, all, bits({6}), all),  // 44
+    row(7, 390, 34, 23, bits({0, 1, 4, 6}), bits({7}), all),  // 45
+    row(11, 804, 506, 44, bits({0, 3, 5}), all_but({7, 22, 23}), all),  // 46
+    row(11, 804, 506, 44, bits({4}), bits({2}), all),  // 47
+    row(11, 804, 506, 44, bits({1}), bits({3}), all),  // 48
+    row(24, 390, 204, 43, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({1})),  // 49
+    row(12, 390, 204, 10, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({2})),  // 50
+    row(72, 390, 204, 31, all, bits({DISPLAY_COMMANDS}), bits({14})),  // 51 bar feeder page
+    row(13, 390, 204, 28, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0})),  // 52
+    row(40, 390, 506, 37, bits({0, 1, 3, 5, 6, 7}), all_but({22, 23}), all),  // 53
+    row(41, 256, 506, 6, bits({2}), all_but({22, 23}), all),  // 54
+    row(74, 742, 506, 7, bits({MODE_JOG}), all_but({22}), all),  // 55 tailstock settings window
+    row(14, 4, 698, 30, all, all, all),  // 56
+    row(70, 398, 738, 19, all, all, all),  // 57
+    row(20, 390, 34, 5, all, bits({4}), all),  // 58
+    row(18, 390, 34, 3, all, bits({9}), all),  // 59
+    row(55, 390, 34, 50, bits({2}), bits({0, 1, 2, 13}), all),  // 60
+    row(56, 390, 270, 51, bits({2}), bits({0, 1, 2, 13}), all),  // 61
+    row(59, 390, 34, 15, all, bits({22, 23}), all),  // 62
+    row(60, 390, 366, 18, all, bits({22}), all),  // 63
+    row(65, 4, 366, 17, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 64
+    row(62, 4, 130, 16, all, bits({22}), all),  // 65
+    row(63, 4, 366, 14, all, bits({22}), all),  // 66
+    row(66, 4, 226, 39, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 67
+};
+
 }  // namespace
 
 screen_window_rec screen_window_table[screen_window_count];
 int16_t screen_window_table_count = screen_window_count;
 
 void init_screen_window_table() {
-  for (int i = 0; i < screen_window_count; ++i) screen_window_table[i] = initial_screen_windows[i];
-  screen_window_table[15] = with_hooks(initial_screen_windows[15], create_screen_window, nullptr, 9, nullptr);
-  screen_window_table[59] = with_hooks(initial_screen_windows[59], create_screen_window, init_status_window, 243, "MESSAGES");
+  const screen_window_rec* initial = nullptr;
+  if constexpr (is_mill) initial = mill_screen_windows;
+  else initial = lathe_screen_windows;
+  for (int i = 0; i < screen_window_count; ++i) screen_window_table[i] = initial[i];
+  screen_window_table[title_bar_record] =
+      with_hooks(initial[title_bar_record], create_screen_window, nullptr, 9, nullptr);
+  screen_window_table[status_bar_record] =
+      with_hooks(initial[status_bar_record], create_screen_window, init_status_window, 243, "MESSAGES");
   screen_window_table_count = screen_window_count;
 }
 

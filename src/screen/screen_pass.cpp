@@ -143,7 +143,9 @@ void run_screen_pass() {
   for (int i = 0; i < count; ++i) {
     screen_window_rec& r = screen_window_table[i];
     if (r.disabled) continue;
-    if (tool_changer_type() < 5 && r.page_id == PAGE_POCKET_TOOL_TABLE) {
+    // MILL: the pocket tool table shows only for changers of type 5 and up
+    // (the LATHE table has no pocket table window).
+    if (is_mill && tool_changer_type() < 5 && r.page_id == PAGE_POCKET_TOOL_TABLE) {
       kept_page = PAGE_POCKET_TOOL_TABLE;
       continue;
     }

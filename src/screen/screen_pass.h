@@ -1,8 +1,8 @@
 // Page and window tables and the screen pass. The screen is composed on
-// every display task from a fixed table of 75 screen windows; each places a
-// page (a draw function and a key function, the window descriptor) at a
-// fixed position and says in which operating modes, displays and
-// sub-displays it is visible. The screen pass clears windows that went out
+// every display task from a fixed table of screen windows (75 in MILL, 68 in
+// LATHE); each places a page (a draw function and a key function, the window
+// descriptor) at a fixed position and says in which operating modes,
+// displays and sub-displays it is visible. The screen pass clears windows that went out
 // of view, frames the two windows with init hooks, and calls the draw
 // function of every visible window. One page is the current page; its key
 // function is the page key handler. Also the RS-232 text screen dump. Runs
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config.h"
 #include "screen/window_widget.h"
 
 struct screen_window_rec;
@@ -48,7 +49,9 @@ struct screen_window_rec {
 };
 
 inline constexpr int window_desc_count = 52;
-inline constexpr int screen_window_count = 75;
+inline constexpr int screen_window_count = is_mill ? 75 : 68;
+inline constexpr int title_bar_record = 15;                  // the record framed by its init hook, page 4
+inline constexpr int status_bar_record = is_mill ? 59 : 56;  // the status bar's record, page 14
 inline constexpr int drawn_page_id_count = 20;
 inline constexpr int16_t PAGE_ALARM = 20;        // the current page at start
 inline constexpr int16_t PAGE_STATUS_BAR = 14;
@@ -76,7 +79,7 @@ inline constexpr int16_t HIGHLIGHT_FRAME_DEBUG = 112;  // frame colour of window
 // --- tables ---
 extern window_desc_rec window_desc_table[window_desc_count];
 extern screen_window_rec screen_window_table[screen_window_count];
-extern int16_t screen_window_table_count;  // 75: bounds every loop over the table
+extern int16_t screen_window_table_count;  // screen_window_count: bounds every loop over the table
 
 // --- page state ---
 extern int16_t current_page;        // id of the current page; 20 (ALARM) at start

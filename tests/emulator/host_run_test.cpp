@@ -54,6 +54,27 @@ TEST_F(HostRun, ExitSavesBothImagesAndThePlacement) {
   EXPECT_TRUE(second.substr(bbu::program_memory) == first);
 }
 
+// A first start writes the factory values (the LATHE: its model-1 stand-in)
+// with valid check words; a second start loads them, raises no table alarm
+// and saves the tables, the check words and the flash byte for byte as they
+// were. (Alarm history and clock words change with every start.)
+TEST_F(HostRun, FirstStartTablesSurviveASecondStartByteForByte) {
+  const std::string script = "wait-text \"102\" 300\nexpect-no-text \"CRC ERROR\"\nwait 50\nexit\n";
+  ASSERT_EQ(run(script), 0) << read(log);
+  std::string bbu = dir.file(std::string("data/memory/") + config_name + "_bbu");
+  std::string flash = dir.file(std::string("data/memory/") + config_name + "_flash");
+  const std::string bbu_1 = read(bbu), flash_1 = read(flash);
+  ASSERT_EQ(run(script), 0) << read(log);
+  const std::string bbu_2 = read(bbu), flash_2 = read(flash);
+  ASSERT_EQ(bbu_2.size(), bbu_1.size());
+  auto same = [&](uint32_t from, uint32_t to) { return bbu_1.substr(from, to - from) == bbu_2.substr(from, to - from); };
+  EXPECT_TRUE(same(bbu::check_words, bbu::check_words_end)) << "check words";
+  EXPECT_TRUE(same(bbu::settings, bbu::settings_end)) << "settings";
+  EXPECT_TRUE(same(bbu::parameters, bbu::parameters_end)) << "parameters";
+  EXPECT_TRUE(same(bbu::program_memory, uint32_t(bbu_1.size()))) << "program memory";
+  EXPECT_TRUE(flash_1 == flash_2) << "flash";
+}
+
 TEST_F(HostRun, TwoRestartsGiveTwoMessagesAndKeepMemory) {
   // Start-up holds the first key poll for its one-second wait.
   ASSERT_EQ(run("wait 5\nrestart\nwait 60\nrestart\nwait 60\n"

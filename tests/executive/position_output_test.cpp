@@ -188,7 +188,7 @@ TEST_F(PositionOutput, BlockNamesBoardAxis) {
 }
 
 TEST_F(PositionOutput, ScaleForDiameter) {
-  set_axis_parameter(KIND_SWITCHES, 0, SW_DIAMETER_PRG);
+  set_axis_parameter(KIND_SWITCHES, 0, LSW_DIAMETER_PRG);
   set_axis_parameter(KIND_SWITCHES, 2, 0);
   EXPECT_EQ(scale_for_diameter(1001, 0, 1), 500);
   EXPECT_EQ(scale_for_diameter(-1001, 0, 1), -501);  // an arithmetic shift

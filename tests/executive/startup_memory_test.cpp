@@ -29,8 +29,18 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   set_factory_parameters(1);  // what the host does without an image
   prepare_battery_image();
   EXPECT_EQ(first_run_marker, this_configuration_marker);
-  EXPECT_EQ(tool_changer_type(), 6);  // not wiped
-  EXPECT_EQ(number_of_tools(), 24);
+  EXPECT_EQ(tool_changer_type(), is_mill ? 6 : 3);  // not wiped (model 1 of each configuration)
+  EXPECT_EQ(number_of_tools(), is_mill ? 24 : 50);
+  if constexpr (is_lathe) {
+    // X on the diameter and Z move; every other axis is off; no power fault
+    // threshold; no fourth or fifth axis.
+    EXPECT_EQ(axis_switches(0) & (LSW_DIAMETER_PRG | SW_DISABLED), LSW_DIAMETER_PRG);
+    EXPECT_EQ(axis_switches(2) & (LSW_DIAMETER_PRG | SW_DISABLED), 0);
+    for (int16_t axis : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_NE(axis_switches(axis) & SW_DISABLED, 0) << axis;
+    EXPECT_EQ(par<PAR_PWR_FAULT_THRESHOLD>(), 0);
+    EXPECT_EQ(common_switch_4() & (CS4_FOURTH_AXIS | CS4_FIFTH_AXIS), 0);
+    EXPECT_EQ(get_setting(93), -100000);  // TAILSTOCK X CLEARANCE
+  }
   EXPECT_TRUE(table_words_valid());
   // An empty program store with the built-in programs (the MILL's engraving program).
   EXPECT_EQ(program_count, is_mill ? 3 : 2);
@@ -96,7 +106,7 @@ TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
   EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 1234);
   EXPECT_EQ(get_setting(100), 0);
   EXPECT_EQ(get_setting(31), 1);  // a factory setting
-  EXPECT_EQ(tool_changer_type(), 6);
+  EXPECT_EQ(tool_changer_type(), is_mill ? 6 : 3);
   EXPECT_EQ(first_run_marker, this_configuration_marker);
   EXPECT_EQ(find_program(9876) > 0, is_mill);  // the built-in programs are back
   for (uint32_t i = 0; i < bbu::message_area_size; ++i) ASSERT_EQ(bbu_image[bbu::message_area + i], ' ');

@@ -3,6 +3,7 @@
 // conversions, the parameter selection and the timers.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "emulator/clock_chip.h"
 #include "emulator/date_time.h"
@@ -11,6 +12,7 @@
 #include "executive/alarm_numbers.h"
 #include "executive/axis_loads.h"
 #include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
 #include "executive/periodic_service.h"
 #include "executive/stored_tables.h"
@@ -198,6 +200,36 @@ TEST_F(MacroVariables, ParameterSelectionCapturesTheBitWord) {
   set_parameter_by_number(209, 77);
   ASSERT_EQ(write_macro_variable(6996, 900.0f), 0);
   EXPECT_EQ(read(6998), 77.0f);
+}
+
+// The bit-switch numbers: COMMON SWITCH 1-4, 737, 734, then the first and the
+// second switch word of every axis in axis order (the LATHE's twelve axes X Y
+// Z A B C U V W Sp Tt Ss: 30 numbers; the MILL's ten: 26). Each axis entry is
+// the number of that axis's kind-0 or kind-28 slot, and #6996 of each
+// captures its word, while a parameter that is no bit word captures nothing.
+TEST_F(MacroVariables, BitParameterNumbersAreTheSwitchWordsInAxisOrder) {
+  const std::vector<int16_t> expected =
+      is_mill ? std::vector<int16_t>{57,  209, 278, 315, 737, 734, 1,   15,  29,  43,  151, 176, 354,
+                                     390, 426, 462, 266, 267, 268, 269, 270, 271, 382, 418, 454, 490}
+              : std::vector<int16_t>{57,  209, 278, 315, 737, 734, 1,   15,  29,  43,  151, 498, 354, 390, 426,
+                                     176, 462, 534, 266, 267, 268, 269, 270, 526, 382, 418, 454, 271, 490, 562};
+  EXPECT_EQ(std::vector<int16_t>(BIT_PARAMETER_NUMBERS.begin(), BIT_PARAMETER_NUMBERS.end()), expected);
+  for (int16_t a = 0; a < parameter_axis_count; ++a) {
+    EXPECT_EQ(BIT_PARAMETER_NUMBERS[size_t(6 + a)], parameter_numbers[size_t(KIND_SWITCHES * parameter_axis_count + a)]);
+    EXPECT_EQ(BIT_PARAMETER_NUMBERS[size_t(6 + parameter_axis_count + a)],
+              parameter_numbers[size_t(KIND_SPARE_2 * parameter_axis_count + a)]);
+  }
+  for (int16_t number : BIT_PARAMETER_NUMBERS) {
+    set_parameter_by_number(number, 0x4);
+    selected_bit_word = 0;
+    ASSERT_EQ(write_macro_variable(6996, float(number)), 0);
+    ASSERT_EQ(write_macro_variable(6997, 2.0f), 0);
+    EXPECT_EQ(read(6999), 1.0f) << number;
+  }
+  set_parameter_by_number(59, 0x4);
+  selected_bit_word = 0;
+  ASSERT_EQ(write_macro_variable(6996, 59.0f), 0);
+  EXPECT_EQ(read(6999), 0.0f) << "MAX FEED is no bit word";
 }
 
 TEST_F(MacroVariables, LocalsAndCommonsKeepWhatIsWritten) {

@@ -69,10 +69,10 @@ class ScreenPass : public ::testing::Test {
 
 TEST_F(ScreenPass, FirstPassRunsTheInitHooksAndDrawsEverythingInFull) {
   pass(MODE_MEM, -1);  // the display at start-up
-  EXPECT_EQ(message_window, &screen_window_table[59]);
-  EXPECT_EQ(screen_window_table[59].window.created, -1);
-  EXPECT_STREQ(screen_window_table[59].window.title, "MESSAGES");
-  EXPECT_EQ(screen_window_table[15].window.created, -1);
+  EXPECT_EQ(message_window, &screen_window_table[status_bar_record]);
+  EXPECT_EQ(screen_window_table[status_bar_record].window.created, -1);
+  EXPECT_STREQ(screen_window_table[status_bar_record].window.title, "MESSAGES");
+  EXPECT_EQ(screen_window_table[title_bar_record].window.created, -1);
   EXPECT_EQ(screen_pass_started, -1);
   // Display -1 tests bit 31; the key's display part is 0.
   EXPECT_EQ(screen_pass_key, uint32_t(1 << 8));
@@ -201,9 +201,9 @@ TEST_F(ScreenPass, SwitchPageTakesTheKeyFunctionOfTheFirstRecord) {
   switch_page(1);
   EXPECT_EQ(page_key_handler, other_key);
   EXPECT_EQ(get_current_page(), 1);
-  // Page 72 has no screen window: it becomes current and the handler stays.
-  switch_page(72);
-  EXPECT_EQ(get_current_page(), 72);
+  // Page 73 has no screen window: it becomes current and the handler stays.
+  switch_page(73);
+  EXPECT_EQ(get_current_page(), 73);
   EXPECT_EQ(page_key_handler, other_key);
   // A page without a key function leaves no handler.
   switch_page(14);
@@ -235,6 +235,24 @@ TEST_F(ScreenPass, MarkAndClearReachOnlyTheFirstRecordOfAPage) {
 }
 
 TEST_F(ScreenPass, PocketToolTableIsHiddenWithASmallToolChanger) {
+  if constexpr (is_lathe) {
+    // The LATHE has no pocket table, legend, minimum-oil, tool-management or
+    // changer recovery windows, whatever the changer type and the display;
+    // its pass keeps no page for the pocket table.
+    set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 5);
+    set_kept_page(0);
+    for (int16_t display : {DISPLAY_COMMANDS, DISPLAY_JOG_OFFSET, DISPLAY_TC_RECOVERY, int16_t(20)})
+      for (int16_t sub : {0, 4, 10, 11, 14}) {
+        for (int32_t mode : {MODE_MEM, MODE_JOG}) {
+          pass(mode, display, sub);
+          for (int record : drawn_records())
+            for (int page : {50, 51, 52, 57, 64, 71, 123})
+              EXPECT_NE(screen_window_table[record].page_id, page) << "display " << display << " sub " << sub;
+        }
+      }
+    EXPECT_EQ(kept_page, 0);
+    return;
+  }
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 2);
   pass(MODE_MEM, DISPLAY_TC_RECOVERY);
   auto drawn = drawn_records();

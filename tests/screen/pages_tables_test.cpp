@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/screen_pass.h"
+#include "executive/key_codes.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -167,6 +168,44 @@ uint32_t parse_mask(const std::string& text) {
   return but ? ~bits : bits;
 }
 
+// The rows of the MILL table that the LATHE leaves out, by page: the pocket
+// tool table (57), the heavy-tool legend (64), the minimum-oil set-up page
+// (71), the tool-management box (50) and page (51), the tool changer
+// recovery window (52) and the pallet changer recovery page (123).
+const int lathe_dropped_pages[] = {57, 64, 71, 50, 51, 52, 123};
+// The LATHE's own rows, each in the place of a MILL row it replaces: the bar
+// feeder page (72) where the minimum-oil page was, the tailstock settings
+// window (74) where the tool-management box was.
+const struct { int replaces_page; const char* row; } lathe_added_rows[] = {
+    {71, "72 | 390, 204 | 31 | all | 3 | 14"},
+    {50, "74 | 742, 506 | 7 | 2 | all but 22 | all"},
+};
+
+// The LATHE table, written from the MILL table: rows of the dropped pages
+// out, the two added rows in, record numbers counted anew.
+std::vector<std::string> lathe_windows() {
+  std::vector<std::string> out;
+  for (const char* text : control_windows) {
+    std::string row = text;
+    std::string rest = row.substr(row.find('|') + 1);  // page | x, y | ...
+    const int page = std::stoi(rest);
+    const char* added = nullptr;
+    for (const auto& a : lathe_added_rows)
+      if (a.replaces_page == page) added = a.row;
+    bool dropped = false;
+    for (int d : lathe_dropped_pages) dropped = dropped || d == page;
+    if (added) rest = std::string(" ") + added;
+    else if (dropped) continue;
+    out.push_back(std::to_string(out.size()) + " |" + rest);
+  }
+  return out;
+}
+
+std::vector<std::string> expected_windows() {
+  if constexpr (is_mill) return std::vector<std::string>(std::begin(control_windows), std::end(control_windows));
+  return lathe_windows();
+}
+
 }  // namespace
 
 TEST(PagesTables, DescriptorsMatchTheDescriptorTable) {
@@ -184,10 +223,11 @@ TEST(PagesTables, DescriptorsMatchTheDescriptorTable) {
 
 TEST(PagesTables, ScreenWindowsMatchTheWindowTable) {
   reset_screen_pass();
-  ASSERT_EQ(sizeof control_windows / sizeof *control_windows, size_t(screen_window_count));
-  EXPECT_EQ(screen_window_table_count, 75);
+  const std::vector<std::string> windows = expected_windows();
+  ASSERT_EQ(windows.size(), size_t(screen_window_count));
+  EXPECT_EQ(screen_window_table_count, is_mill ? 75 : 68);
   for (int i = 0; i < screen_window_count; ++i) {
-    auto f = split(control_windows[i], '|');
+    auto f = split(windows[size_t(i)], '|');
     auto xy = split(f[2], ',');
     const screen_window_rec& r = screen_window_table[i];
     EXPECT_EQ(r.page_id, std::stoi(f[1])) << "rec " << i;
@@ -207,12 +247,12 @@ TEST(PagesTables, OnlyTheTitleBarAndTheStatusBarHaveInitHooks) {
   reset_screen_pass();
   for (int i = 0; i < screen_window_count; ++i) {
     const screen_window_rec& r = screen_window_table[i];
-    if (i == 15) {
+    if (i == title_bar_record) {
       EXPECT_EQ(r.init_hook, &create_screen_window);
       EXPECT_EQ(r.init_hook_2, nullptr);
       EXPECT_EQ(r.colour, 9);
       EXPECT_EQ(r.title, nullptr);
-    } else if (i == 59) {
+    } else if (i == status_bar_record) {
       EXPECT_EQ(r.init_hook, &create_screen_window);
       EXPECT_EQ(r.init_hook_2, &init_status_window);
       EXPECT_EQ(r.colour, 243);
@@ -235,4 +275,45 @@ TEST(PagesTables, RecordsWithOnePageIdShareDescriptorAndPosition) {
       EXPECT_EQ(a.x, b.x) << "page " << a.page_id;
       EXPECT_EQ(a.y, b.y) << "page " << a.page_id;
     }
+}
+
+// The LATHE table is the MILL table less the nine rows of the seven pages
+// the lathe has not, plus the bar feeder page and the tailstock settings
+// window: 68 rows; the title bar and the status bar keep their hooks.
+TEST(PagesTables, LatheTableIsTheMillTableLessSevenPagesPlusTwo) {
+  const std::vector<std::string> lathe = lathe_windows();
+  EXPECT_EQ(lathe.size(), 68u);
+  int dropped_rows = 0;
+  for (const char* text : control_windows) {
+    const int page = std::stoi(split(text, '|')[1]);
+    for (int d : lathe_dropped_pages) dropped_rows += d == page;
+  }
+  EXPECT_EQ(dropped_rows, 9);  // pages 57 and 64 have two rows each
+  for (const std::string& row : lathe) {
+    const int page = std::stoi(split(row, '|')[1]);
+    for (int d : lathe_dropped_pages) {
+      EXPECT_NE(page, d) << row;
+    }
+    if (page == 4) {
+      EXPECT_EQ(std::stoi(row), title_bar_record);
+    }
+    if (page == 14) {
+      EXPECT_EQ(std::stoi(row), 56);
+    }
+  }
+  if constexpr (is_lathe) {
+    EXPECT_EQ(status_bar_record, 56);
+    reset_screen_pass();
+    // Window 23 keeps its row: its page draws nothing and takes every key.
+    const screen_window_rec* w23 = find_screen_window(23);
+    ASSERT_NE(w23, nullptr);
+    EXPECT_EQ(w23->desc->key(KWRITE), 0);
+    EXPECT_EQ(w23->desc->key('A'), 0);
+    EXPECT_NE(w23->desc->draw, &draw_pending_page);
+    // The two added pages are marked placeholders with their names.
+    EXPECT_EQ(find_screen_window(72)->desc->draw, &draw_pending_page);
+    EXPECT_EQ(find_screen_window(74)->desc->draw, &draw_pending_page);
+    EXPECT_STREQ(pending_page_name(int(find_screen_window(72)->desc - window_desc_table)), "BAR FEEDER");
+    EXPECT_STREQ(pending_page_name(int(find_screen_window(74)->desc - window_desc_table)), "TAILSTOCK SETTINGS");
+  }
 }

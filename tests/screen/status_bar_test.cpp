@@ -65,7 +65,7 @@ TEST_F(StatusBar, MessageBeforeTheFirstPassShowsAtTheFirstDrawing) {
   show_message("EARLY TEXT", -1);
   EXPECT_EQ(message_window, nullptr);
   pass();
-  EXPECT_EQ(message_window, &screen_window_table[59]);
+  EXPECT_EQ(message_window, &screen_window_table[status_bar_record]);
   EXPECT_NE(row(status_row_2).find("EARLY TEXT"), std::string::npos) << row(status_row_2);
 }
 
