@@ -49,6 +49,8 @@ KEPT = {
     ("src/interpreter/block_executor_pending.cpp", "executor_stop_request"),
     # a fixed table that nothing writes
     ("src/screen/page_tables.cpp", "window_desc_table"),
+    ("src/screen/page_tables.cpp", "mill_screen_windows"),
+    ("src/screen/page_tables.cpp", "lathe_screen_windows"),
 }
 
 WRITABLE = re.compile(r"^\.(bss|data)(\.|$)")

@@ -376,6 +376,8 @@ void clear_undo_ring() {
     e.removed = 0;
   }
   undo_index = 0;
+  // refused_edit_writes keeps its count over restarts: it counts every write
+  // the editor refused since the program started, which the key scripts check.
 }
 
 void record_undo(int32_t offset, int16_t count, int16_t mode) {

@@ -13,6 +13,8 @@
 #include "executive/input_line.h"
 #include "conversational/shape_creator.h"
 #include "executive/alarms.h"
+#include "executive/check_words.h"
+#include "program/program_memory.h"
 #include "executive/control_ram.h"
 #include "executive/cycle_state.h"
 #include "executive/display_keys.h"
@@ -34,6 +36,9 @@ struct conversational_tabs_test : ::testing::Test {
   void SetUp() override {
     std::memset(bbu_image, 0, bbu_image_size);
     reset_control_ram();
+    // An empty program memory with its check word right: the mode changes
+    // check the directory and would otherwise wait for a repair.
+    directory_check_word = int16_t(~program_directory_crc());
     pages_test::fresh_pages();
     for (int16_t a = 0; a < 10; ++a) {
       set_axis_parameter(KIND_RATIO, a, 1000);
