@@ -121,7 +121,7 @@ int16_t accept_manual_tool_release() {
 }
 
 void reset_manual_tool_prompt_words() {
-  prompt = manual_tool_change_prompt_rec{};
+  manual_tool_change_prompt_state = manual_tool_change_prompt_rec{};
   graphics_tool_number = 0;
   shown = shown_half::none;
 }

@@ -235,6 +235,6 @@ int16_t manual_tool_change_prompt(int16_t action);
 // -1 when the TOOL RELEASE key is taken for the manual change, else 0.
 int16_t accept_manual_tool_release();
 
-// Puts the device-block and prompt words back to their values at program start.
+// Put the device-block words and the prompt's words back to their values at program start.
 void reset_tool_changer_block_words();
 void reset_manual_tool_prompt_words();

@@ -347,5 +347,4 @@ void reset_tool_changer_block_words() {
   last_device_code = 0;
   last_device_argument = 0;
   spindle_output_direction = 0;
-  reset_manual_tool_prompt_words();
 }

@@ -121,6 +121,8 @@ void reset_tool_changer_words() {
   staging_tool = 0;
   shuttle_tool = 0;
   tc_direct_change = 0;
+  tc_phase = 0;
+  manual_action_active = 0;
 }
 
 
@@ -164,9 +166,14 @@ int16_t check_tool_changer_power_up() { return 0; }
 int16_t tc_phase;
 // PENDING: set by the tool keys, cleared by the end-of-action marker.
 int8_t manual_action_active;
-// PENDING: the controller-flag blocks that open a change (0x20, and 0x40 with SPINDLE DRIVE LOCK).
-void queue_tc_begin_flags() {}
-// PENDING: the stop block, the sequence marks cleared and the closing flag blocks; the phase of a staged pair here.
+// PENDING: the change command's own; here the controller-flag blocks that open a change.
+void queue_tc_begin_flags() {
+  if (tc_phase == 2) return;
+  queue_controller_flag_block(1, 0x20);
+  if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(1, 0x40);
+}
+// PENDING: the change command's own, with the sequence marks; here the phase
+// of a staged pair, the stop block and the closing flag blocks.
 void queue_tc_end_blocks() {
   if (tc_phase == 1) {
     tc_phase = 2;
@@ -174,6 +181,9 @@ void queue_tc_end_blocks() {
   }
   tc_phase = 0;
   if (restart_scan_flag == 0 && run_state != 0) queue_m00_after_m06_block();
+  queue_controller_flag_block(0, int16_t(0xFFDB));
+  queue_attention_off_block();
+  if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(0, int16_t(0xFFBF));
 }
 
 // PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
