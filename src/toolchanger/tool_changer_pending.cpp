@@ -5,7 +5,13 @@
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
-int16_t tool_changer_drive_kind;
+int16_t tc_class;
+int16_t current_tool_unknown;
+int16_t invalid_tool_number;
+int16_t tc_phase;
+int16_t tc_command_code;
+int16_t tc_staging_pocket;
+uint8_t tc_pendant_switches;
 
 // PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
 void check_tool_changer_at_power_up() {}
@@ -57,8 +63,8 @@ void clear_tc_run_words() {}
 void tool_changer_power_up_step() {}
 // PENDING: the side-mount power-up step.
 void side_mount_power_up_step() {}
-// PENDING: derive the carousel drive kind.
-void set_carousel_drive_kind() {}
+// PENDING: derive the changer class.
+void classify_tool_changer() {}
 // PENDING: the tool-changer service step.
 void run_tc_service_step() {}
 // PENDING: the side-mount supervision step.
@@ -72,10 +78,8 @@ void queue_gear_change(int16_t) {}
 // PENDING: the shuttle, carousel and pallet steps of the zero return.
 void queue_changer_home_steps() {}
 // PENDING: change in the power-up tool by the changer's own path.
-void change_tool_at_power_up(int16_t) {}
+void load_power_up_tool() {}
 
-// PENDING: the start-up derives it from the tool changer type.
-int16_t tc_io_layout;
 // PENDING: the diagnostics panel of the fitted changer.
 void show_tc_diagnostics() {}
 
@@ -101,8 +105,7 @@ int16_t get_carousel_pocket() { return tc_current_pocket; }
 void reset_tool_changer_words() {
   commanded_tool = 0;
   tc_mode_word = 0;
-  tc_io_layout = 0;
-  tool_changer_drive_kind = 0;
+  tc_class = 0;
   tc_current_pocket = 0;
   tc_target_pocket = 0;
   tc_previous_pocket = 0;
@@ -175,7 +178,7 @@ void run_tool_changer_recovery() {}
 // PENDING: the changer's home check: its switches and sequence words, with its message.
 int16_t check_tool_changer_home() { return 0; }
 // PENDING: the manual carousel or orient step of the fitted changer.
-void manual_tool_changer_step(int16_t) {}
+void handle_tool_key(int16_t) {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
 // PENDING: the changer's Z interlock: Z may not leave while the changer stands in.
@@ -202,3 +205,59 @@ int16_t check_tool_changer_power_up() { return 0; }
 void set_spindle_tool_number(int16_t) {}
 // PENDING: the tool in the spindle of tool changer type 9 without a change.
 void set_spindle_tool_number_direct(int16_t) {}
+
+// PENDING: the middle of a change by changer type, built by the sequences of each type.
+void change_tool_vertical_carousel(int16_t) {}
+void change_tool_horizontal_carousel(int16_t) {}
+void change_tool_side_mount(int16_t) {}
+void change_tool_by_pocket_steps(int16_t) {}
+void change_tool_manual(int16_t) {}
+// PENDING: device 10164 after the change.
+void queue_tool_change_end_block() { queue_device_180(DEVICE_TURRET_END, 0); }
+// PENDING: the 'M' 6 block of the stop after a change.
+void queue_m00_after_m06_block() {}
+// PENDING: the 'T' 169 block.
+void queue_attention_off_block() {}
+
+// PENDING: the side-mount changer's words (its issue keeps them).
+int16_t tc_alarm_pointer;
+int16_t tc_alarm_code;
+int16_t carousel_home_request;
+int16_t carousel_task_state;
+int16_t cage_door_state;
+int16_t chain_tc_bg_state;
+// PENDING: the side-mount home check: pocket up and arm at origin; here the changer stands home.
+int16_t check_side_mount_home() { return 1; }
+// PENDING: the chain changer's shuttle check (alarm 269 with input 2 on).
+int16_t check_chain_shuttle_retracted() { return 1; }
+// PENDING: the hydraulic changer's arm check (alarm 269).
+int16_t check_hyd_arm_home() { return 1; }
+// PENDING: the pocket settle tick of the side-mount carousel.
+int16_t mark_pocket_tick(int16_t tick) { return tick < 0 ? int16_t(0) : tick; }
+// PENDING: the cage changer's power-up tool.
+void start_cage_power_up_tool() {}
+// PENDING: the chain changer's power-up tool.
+void return_power_up_tool_chain() {}
+// PENDING: the hydraulic changer's restart.
+void restart_hyd_changer() {}
+// PENDING: the hydraulic changer's reset of its sequences.
+int16_t reset_hyd_changer(int16_t) { return 0; }
+// PENDING: the chain changer marks an interrupted change.
+void mark_chain_tc_interrupted(int16_t) {}
+// PENDING: the chain pocket from the carousel axis angle.
+int16_t get_chain_pocket_at_change_position() { return tc_current_pocket; }
+// PENDING: the device step sequences; ends at once.
+int16_t run_device_sequence(int16_t) { return 1; }
+// PENDING: the command executors of the side-mount, chain and hydraulic changers; end at once.
+int16_t run_side_mount_command(int16_t) { return 1; }
+int16_t run_chain_tc_command(int16_t) { return 1; }
+int16_t run_hyd_command_step(int16_t) { return 1; }
+// PENDING: the background tasks of those changers.
+void run_side_mount_background_task() {}
+void run_chain_tc_background() {}
+void run_hyd_background() {}
+// PENDING: the diagnostics panels of those changers.
+void show_side_mount_diagnostics() {}
+void show_cage_changer_diagnostics() {}
+int16_t show_chain_tc_diagnostics() { return 0; }
+void show_hyd_diagnostics() {}
