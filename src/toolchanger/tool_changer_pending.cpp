@@ -5,16 +5,7 @@
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
-int16_t tc_class;
-int16_t current_tool_unknown;
-int16_t invalid_tool_number;
-int16_t tc_phase;
-int16_t tc_command_code;
-int16_t tc_staging_pocket;
-uint8_t tc_pendant_switches;
 
-// PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
-void check_tool_changer_at_power_up() {}
 // PENDING: clear every side-mount sequencer word and re-initialise the sequencer (type 10).
 void reset_side_mount_sequencer() {}
 // PENDING: clear the side-mount step words and tc_target_pocket (types 5, 6, 10).
@@ -23,14 +14,8 @@ void clear_side_mount_pocket_state() {}
 int16_t get_side_mount_rapid_limit() { return 0; }
 // PENDING: pass the new rapid override to the side-mount changer.
 void set_side_mount_rapid(int16_t) {}
-// PENDING: -1 while machine_inhibit_mask is set or, with type 7, input 2 is on.
-int16_t is_machine_inhibited() { return 0; }
 // PENDING: update_interlock_permission(2) and the spindle speed it allows.
 int16_t update_spindle_interlock(int16_t) { return -1; }
-// PENDING: the tool-changer device command being executed.
-int16_t get_tc_command_code() { return 0; }
-// PENDING: the changer status word.
-int16_t get_tc_status_word() { return 0; }
 int16_t tc_current_pocket;
 int16_t tc_target_pocket;
 int16_t tc_previous_pocket;
@@ -39,8 +24,6 @@ int16_t chain_tc_flags;
 int16_t side_mount_recovery_flag;
 int16_t side_mount_sequencer_busy;
 int16_t tc_request_word;
-// PENDING: check the pocket flags against the large-tool rules.
-int16_t check_pocket_table() { return 1; }
 // PENDING: show or clear the side-mount status text.
 void show_side_mount_status() {}
 // PENDING: settle the type-8 changer's tool numbers after RESET.
@@ -63,8 +46,6 @@ void clear_tc_run_words() {}
 void tool_changer_power_up_step() {}
 // PENDING: the side-mount power-up step.
 void side_mount_power_up_step() {}
-// PENDING: derive the changer class.
-void classify_tool_changer() {}
 // PENDING: the tool-changer service step.
 void run_tc_service_step() {}
 // PENDING: the side-mount supervision step.
@@ -77,30 +58,17 @@ int16_t chain_tc_arm_inputs_on() { return -1; }
 void queue_gear_change(int16_t) {}
 // PENDING: the shuttle, carousel and pallet steps of the zero return.
 void queue_changer_home_steps() {}
-// PENDING: change in the power-up tool by the changer's own path.
-void load_power_up_tool() {}
 
-// PENDING: the diagnostics panel of the fitted changer.
-void show_tc_diagnostics() {}
 
-// PENDING: the tool change checks the changer and the tool and queues the change.
-int16_t commanded_tool;
 // PENDING: read from the motion controller's changer words.
 int16_t tc_mode_word;
 // PENDING: the side-mount changer's staging and shuttle sequence keeps them.
 int16_t staging_tool;
 int16_t shuttle_tool;
-void change_tool(int16_t tool) { commanded_tool = tool; }
-// PENDING: the pocket choice from the pocket tool table and the pocket codes.
-int16_t select_tool_pocket(int16_t, int16_t) { return -1; }
-// PENDING: the change to the staged large tool.
-void finish_tool_staging() {}
 // PENDING: the side-mount changer's manual-action check.
 int16_t side_mount_action_allowed(int16_t) { return 1; }
 // PENDING: "PLEASE WAIT..." for the changer.
 void show_tc_please_wait(int16_t) {}
-// PENDING: type 7 computes the pocket from the carousel axis angle.
-int16_t get_carousel_pocket() { return tc_current_pocket; }
 
 void reset_tool_changer_words() {
   commanded_tool = 0;
@@ -117,6 +85,20 @@ void reset_tool_changer_words() {
   staging_tool = 0;
   shuttle_tool = 0;
   tc_direct_change = 0;
+  current_tool_unknown = 0;
+  invalid_tool_number = 0;
+  tc_phase = 0;
+  tc_command_code = 0;
+  tc_staging_pocket = 0;
+  tc_pendant_switches = 0;
+  tc_saved_rapid_override = 0;
+  manual_action_active = 0;
+  tc_alarm_pointer = 0;
+  tc_alarm_code = 0;
+  carousel_home_request = 0;
+  carousel_task_state = 0;
+  cage_door_state = 0;
+  chain_tc_bg_state = 0;
 }
 
 // PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
@@ -148,8 +130,6 @@ int16_t queue_spindle_orient(int32_t angle, int16_t flag) {
 }
 // PENDING: with COMMON SWITCH 2 bit 0x80000000 only mark the synchronisation block pending.
 void queue_spindle_check() { queue_device_180(DEVICE_SPINDLE_CHECK, 0); }
-// PENDING: look the tool up in the pocket tool table.
-int16_t find_tool_pocket(int16_t) { return 0; }
 // PENDING: the changer's tool number block; the record is built already.
 void queue_tool_number_block(int16_t tool) {
   const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
@@ -175,14 +155,8 @@ void finish_tool_changer_program() {}
 // answers and the moves that bring the changer back home.
 void run_tool_changer_recovery() {}
 
-// PENDING: the changer's home check: its switches and sequence words, with its message.
-int16_t check_tool_changer_home() { return 0; }
-// PENDING: the manual carousel or orient step of the fitted changer.
-void handle_tool_key(int16_t) {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
-// PENDING: the changer's Z interlock: Z may not leave while the changer stands in.
-int16_t check_z_tool_interlock() { return 0; }
 // PENDING: the air door step of the changer (device 10163).
 void queue_tc_door_step() { queue_device_180(10163, 0); }
 
@@ -197,10 +171,6 @@ void stop_axis_motion(int16_t axis) {
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
 
-// PENDING: with DISABLE TOOL CHANGR nothing; else the changer's shuttle cycle unless it is home,
-// the tool-number check (tool 1 when input 5 and input 3 show it), the side-mount arm checks
-// (alarms 622, 928) and the carousel changers' door step and alarms 266 and 299.
-int16_t check_tool_changer_power_up() { return 0; }
 // PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
 void set_spindle_tool_number(int16_t) {}
 // PENDING: the tool in the spindle of tool changer type 9 without a change.
