@@ -327,6 +327,7 @@ void reset_control_ram() {
   reset_offset_page_words();
   reset_offset_table_words();
   reset_pocket_table_words();
+  reset_pocket_legend_words();
   reset_tool_offsets_page_words();
   reset_work_offsets_page_words();
   reset_combined_offsets_page_words();

@@ -7,11 +7,19 @@
 
 #include "executive/machine_parameters.h"
 
-extern int16_t tool_changer_drive_kind;  // carousel drive kind from TOOL CHANGER TYPE: 0 none, 1, 2, 3
-// I/O layout of the changer, set at start-up from the type: 1 for types 2 and
-// 3 without the second board, 4 with it, 7 and 8 (the alternative I/O names);
-// 2 for type 5; 3 for types 6 and 10; else 0.
-extern int16_t tc_io_layout;
+// Changer class from TOOL CHANGER TYPE, set by classify_tool_changer: 1 for
+// types 2 and 3 without the second board, 4 with it, 7 and 8 (the carousel
+// drive and the alternative I/O names); 2 for type 5; 3 for types 6 and 10;
+// else 0.
+extern int16_t tc_class;
+extern int16_t current_tool_unknown;  // -1 until the tool in the spindle is established, else 0
+extern int16_t invalid_tool_number;   // the tool or pocket refused with "INVALID TOOL", 0 after a valid selection
+extern int16_t tc_phase;              // staged large-tool pair: 0 none, 1 first change built, 2 second being built
+extern int16_t tc_command_code;       // device command last handed to dispatch_tc_device_command
+extern int16_t tc_staging_pocket;     // real pocket of the requested tool while a large tool is staged, 0 none
+extern uint8_t tc_pendant_switches;   // controller byte of the changer's pendant switches (no host code writes it)
+extern int16_t tc_saved_rapid_override;  // rapid override before the move to the tool-change position, percent
+extern int8_t manual_action_active;   // -1 while a tool key queues its action
 
 // 1 when the fitted changer has its own diagnostics panel (types 5, 6, 7, 8, 10), else 0.
 inline int16_t has_tc_diagnostics() {
@@ -57,7 +65,7 @@ void clear_spindle_lock_flag();
 void clear_tc_run_words();             // staging pocket, aux word and step word of a program reset
 void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
-void set_carousel_drive_kind();        // tool_changer_drive_kind from TOOL CHANGER TYPE
+void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and the second board
 void run_tc_service_step();            // the periodic service's tool-changer step
 // One step of the tool changer recovery dialog on the TC RECOVERY window:
 // draws its question and reads the key of the pass.
@@ -65,20 +73,15 @@ void run_tool_changer_recovery();
 void supervise_side_mount();
 int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home
 void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
-void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of setting 81 by the changer's path
+void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
 // --- the tool change as the offset pages ask for it ---
 extern int16_t commanded_tool;  // the tool last commanded through change_tool
 extern int16_t tc_mode_word;    // the motion controller's changer word; 1 selects the Y-first manual change
 extern int16_t staging_tool;    // type 10: the tool held in the staging position, 0 none
 extern int16_t shuttle_tool;    // type 10: the tool on the shuttle, 0 none
-extern int16_t tc_phase;        // 0 no staged change; 1 first change of a staged pair built; 2 the second being built
-extern int8_t manual_action_active;  // -1 from a tool key until the executor reaches the action's end marker
 // The tool change command: checks the changer and the tool and queues the change.
 void change_tool(int16_t tool);
-// The frame blocks around a change's middle: the controller flags, and the closing blocks.
-void queue_tc_begin_flags();
-void queue_tc_end_blocks();
 // Chooses the pocket for a change to the tool; -1 when the tool can be taken, 0 after "INVALID TOOL".
 int16_t select_tool_pocket(int16_t tool, int16_t pocket);
 void finish_tool_staging();  // completes a pending large-tool staging before the next change
@@ -94,8 +97,10 @@ void finish_tool_changer_program();       // type 10: the end-of-program step
 
 // Services the manual machine keys and cycle start call.
 int16_t check_tool_changer_home();         // 0 when the changer stands home; -1 refused (its message shown)
-// The manual tool-changer step of the keys: 0 orient (KSPINO), 1 forward, -1 reverse.
-void manual_tool_changer_step(int16_t direction);
+// The tool keys after the input line is cleared: 0 orient (KSPINO), 1 next tool, -1 previous tool.
+void handle_tool_key(int16_t step);
+// Rapid (override at most 25 %) of Z, X, Y to their tool-change positions; refused with the door open.
+void move_to_tool_change_position();
 // The recovery key of a changer with its own recovery (types 5 to 8 and 10): its prompt and recovery step.
 void enter_tool_changer_recovery(int16_t type);
 // -1 when Z may not move now because of the tool changer (its message shown), else 0.
@@ -106,6 +111,45 @@ int16_t check_z_tool_interlock();
 void stop_axis_motion(int16_t axis);
 // The restore of the tool changer: 1 when the side-mount changer (types 5, 6, 10) is home.
 int16_t side_mount_is_home();
+
+// --- the frame of a change and its staged pairs ---
+int16_t set_tc_phase(int16_t phase);  // phase >= 0 stores it; -1 only reads; the phase
+void queue_tc_begin_flags();           // controller flags 0x20 (and 0x40) of a change, unless the second of a pair
+void queue_tc_end_blocks();            // closing blocks and marks; the first of a pair moves to phase 2
+int16_t find_pocket_by_flag(char code);  // first entry 0..N with the code; 0 when none (or only the spindle)
+// --- run-time entries of the changer's step executors (nothing drives them in this build) ---
+int16_t dispatch_tc_device_command(int16_t code);  // -1 continues; non-zero when the command has ended
+void run_tool_changer_background();
+
+// --- what the side-mount, cage, chain and hydraulic changers and the device
+// step sequences give the command (their own issues build them) ---
+extern int16_t tc_alarm_pointer;       // where the changer's last fault was found
+extern int16_t tc_alarm_code;          // that fault's negative alarm number
+extern int16_t carousel_home_request;  // non-zero: the next carousel move first seeks pocket 1
+extern int16_t carousel_task_state;    // the side-mount carousel task's state
+extern int16_t cage_door_state;        // type 10: non-zero while the cage door is not closed
+extern int16_t chain_tc_bg_state;      // the chain changer's background state
+int16_t check_side_mount_home();       // 1 home; else 0 after its alarm
+int16_t check_chain_shuttle_retracted();  // 1 retracted; else 0 after alarm 269
+int16_t check_hyd_arm_home();          // 1 home; else 0 after alarm 269
+int16_t mark_pocket_tick(int16_t tick);  // tick >= 0 stores the pocket settle tick; returns it
+void start_cage_power_up_tool();
+void return_power_up_tool_chain();
+void restart_hyd_changer();
+int16_t reset_hyd_changer(int16_t soft);
+void mark_chain_tc_interrupted(int16_t ready);
+int16_t get_chain_pocket_at_change_position();
+int16_t run_device_sequence(int16_t code);        // codes 10000 and above; 1 when ended
+int16_t run_side_mount_command(int16_t code);
+int16_t run_chain_tc_command(int16_t code);
+int16_t run_hyd_command_step(int16_t code);
+void run_side_mount_background_task();
+void run_chain_tc_background();
+void run_hyd_background();
+void show_side_mount_diagnostics();     // types 5 and 6
+void show_cage_changer_diagnostics();   // type 10
+int16_t show_chain_tc_diagnostics();
+void show_hyd_diagnostics();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

@@ -7,10 +7,7 @@
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
-int16_t tool_changer_drive_kind;
 
-// PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
-void check_tool_changer_at_power_up() {}
 // PENDING: clear every side-mount sequencer word and re-initialise the sequencer (type 10).
 void reset_side_mount_sequencer() {}
 // PENDING: clear the side-mount step words and tc_target_pocket (types 5, 6, 10).
@@ -19,12 +16,6 @@ void clear_side_mount_pocket_state() {}
 int16_t get_side_mount_rapid_limit() { return 0; }
 // PENDING: pass the new rapid override to the side-mount changer.
 void set_side_mount_rapid(int16_t) {}
-// PENDING: -1 while machine_inhibit_mask is set or, with type 7, input 2 is on.
-int16_t is_machine_inhibited() { return 0; }
-// PENDING: the tool-changer device command being executed.
-int16_t get_tc_command_code() { return 0; }
-// PENDING: the changer status word.
-int16_t get_tc_status_word() { return 0; }
 int16_t tc_current_pocket;
 int16_t tc_target_pocket;
 int16_t tc_previous_pocket;
@@ -33,8 +24,6 @@ int16_t chain_tc_flags;
 int16_t side_mount_recovery_flag;
 int16_t side_mount_sequencer_busy;
 int16_t tc_request_word;
-// PENDING: check the pocket flags against the large-tool rules.
-int16_t check_pocket_table() { return 1; }
 // PENDING: show or clear the side-mount status text.
 void show_side_mount_status() {}
 // PENDING: settle the type-8 changer's tool numbers after RESET.
@@ -55,8 +44,6 @@ void clear_tc_run_words() {}
 void tool_changer_power_up_step() {}
 // PENDING: the side-mount power-up step.
 void side_mount_power_up_step() {}
-// PENDING: derive the carousel drive kind.
-void set_carousel_drive_kind() {}
 // PENDING: the tool-changer service step.
 void run_tc_service_step() {}
 // PENDING: the side-mount supervision step.
@@ -65,51 +52,22 @@ void supervise_side_mount() {}
 int16_t chain_tc_arm_inputs_on() { return -1; }
 // PENDING: the shuttle, carousel and pallet steps of the zero return.
 void queue_changer_home_steps() {}
-// PENDING: change in the power-up tool by the changer's own path.
-void change_tool_at_power_up(int16_t) {}
 
-// PENDING: the start-up derives it from the tool changer type.
-int16_t tc_io_layout;
-// PENDING: the diagnostics panel of the fitted changer.
-void show_tc_diagnostics() {}
 
-// PENDING: the tool change checks the changer and the tool and queues the change.
-int16_t commanded_tool;
 // PENDING: read from the motion controller's changer words.
 int16_t tc_mode_word;
 // PENDING: the side-mount changer's staging and shuttle sequence keeps them.
 int16_t staging_tool;
 int16_t shuttle_tool;
-// PENDING: the checks and the frame of the change; here only the sequence of the type and its closing blocks.
-void change_tool(int16_t tool) {
-  const int16_t type = tool_changer_type();
-  switch (type) {
-    case 1: change_tool_vertical_carousel(tool); break;
-    case 2: case 3: case 4: change_tool_horizontal_carousel(tool); break;
-    case 5: case 6: case 10: change_tool_side_mount(tool); break;
-    case 7: case 8: change_tool_by_pocket_steps(tool); break;
-    case 9: change_tool_manual(tool); break;
-    default: commanded_tool = tool; break;
-  }
-  if (type != 5 && type != 6 && type != 10) queue_tool_change_end_block();
-  if (type != 1 && type != 5 && type != 6 && type != 10) queue_tc_end_blocks();
-}
-// PENDING: the pocket choice from the pocket tool table and the pocket codes.
-int16_t select_tool_pocket(int16_t, int16_t) { return -1; }
-// PENDING: the change to the staged large tool.
-void finish_tool_staging() {}
 // PENDING: the side-mount changer's manual-action check.
 int16_t side_mount_action_allowed(int16_t) { return 1; }
 // PENDING: "PLEASE WAIT..." for the changer.
 void show_tc_please_wait(int16_t) {}
-// PENDING: type 7 computes the pocket from the carousel axis angle.
-int16_t get_carousel_pocket() { return tc_current_pocket; }
 
 void reset_tool_changer_words() {
   commanded_tool = 0;
   tc_mode_word = 0;
-  tc_io_layout = 0;
-  tool_changer_drive_kind = 0;
+  tc_class = 0;
   tc_current_pocket = 0;
   tc_target_pocket = 0;
   tc_previous_pocket = 0;
@@ -121,30 +79,34 @@ void reset_tool_changer_words() {
   staging_tool = 0;
   shuttle_tool = 0;
   tc_direct_change = 0;
+  current_tool_unknown = 0;
+  invalid_tool_number = 0;
   tc_phase = 0;
+  tc_command_code = 0;
+  tc_staging_pocket = 0;
+  tc_pendant_switches = 0;
+  tc_saved_rapid_override = 0;
   manual_action_active = 0;
+  tc_alarm_pointer = 0;
+  tc_alarm_code = 0;
+  carousel_home_request = 0;
+  carousel_task_state = 0;
+  cage_door_state = 0;
+  chain_tc_bg_state = 0;
 }
 
 
 // PENDING: the changer types that change directly set it at start-up.
 int16_t tc_direct_change;
 
-// PENDING: look the tool up in the pocket tool table.
-int16_t find_tool_pocket(int16_t) { return 0; }
 // PENDING: the side-mount changer's end-of-program step.
 void finish_tool_changer_program() {}
 // PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
 // answers and the moves that bring the changer back home.
 void run_tool_changer_recovery() {}
 
-// PENDING: the changer's home check: its switches and sequence words, with its message.
-int16_t check_tool_changer_home() { return 0; }
-// PENDING: the manual carousel or orient step of the fitted changer.
-void manual_tool_changer_step(int16_t) {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
-// PENDING: the changer's Z interlock: Z may not leave while the changer stands in.
-int16_t check_z_tool_interlock() { return 0; }
 
 // PENDING: the stopping distance from the axis's velocity and deceleration registers; here it stops where it stands.
 void stop_axis_motion(int16_t axis) {
@@ -157,35 +119,6 @@ void stop_axis_motion(int16_t axis) {
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
 
-// PENDING: with DISABLE TOOL CHANGR nothing; else the changer's shuttle cycle unless it is home,
-// the tool-number check (tool 1 when input 5 and input 3 show it), the side-mount arm checks
-// (alarms 622, 928) and the carousel changers' door step and alarms 266 and 299.
-int16_t check_tool_changer_power_up() { return 0; }
-
-// PENDING: the staged-pair phase of the change command.
-int16_t tc_phase;
-// PENDING: set by the tool keys, cleared by the end-of-action marker.
-int8_t manual_action_active;
-// PENDING: the change command's own; here the controller-flag blocks that open a change.
-void queue_tc_begin_flags() {
-  if (tc_phase == 2) return;
-  queue_controller_flag_block(1, 0x20);
-  if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(1, 0x40);
-}
-// PENDING: the change command's own, with the sequence marks; here the phase
-// of a staged pair, the stop block and the closing flag blocks.
-void queue_tc_end_blocks() {
-  if (tc_phase == 1) {
-    tc_phase = 2;
-    return;
-  }
-  tc_phase = 0;
-  if (restart_scan_flag == 0 && run_state != 0) queue_m00_after_m06_block();
-  queue_controller_flag_block(0, int16_t(0xFFDB));
-  queue_attention_off_block();
-  if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(0, int16_t(0xFFBF));
-}
-
 // PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
 void queue_side_mount_tool_change(int16_t tool) { commanded_tool = tool; }
 // PENDING: block 1171 while the manual tool-changer mode is on.
@@ -194,3 +127,46 @@ int16_t queue_manual_exit_block() { return 0; }
 void queue_prelower_block(int16_t) {}
 // PENDING: post the side-mount block at the read index as command 180 with its code and argument.
 int16_t post_side_mount_block() { return 0; }
+
+// PENDING: the side-mount changer's words (its issue keeps them).
+int16_t tc_alarm_pointer;
+int16_t tc_alarm_code;
+int16_t carousel_home_request;
+int16_t carousel_task_state;
+int16_t cage_door_state;
+int16_t chain_tc_bg_state;
+// PENDING: the side-mount home check: pocket up and arm at origin; here the changer stands home.
+int16_t check_side_mount_home() { return 1; }
+// PENDING: the chain changer's shuttle check (alarm 269 with input 2 on).
+int16_t check_chain_shuttle_retracted() { return 1; }
+// PENDING: the hydraulic changer's arm check (alarm 269).
+int16_t check_hyd_arm_home() { return 1; }
+// PENDING: the pocket settle tick of the side-mount carousel.
+int16_t mark_pocket_tick(int16_t tick) { return tick < 0 ? int16_t(0) : tick; }
+// PENDING: the cage changer's power-up tool.
+void start_cage_power_up_tool() {}
+// PENDING: the chain changer's power-up tool.
+void return_power_up_tool_chain() {}
+// PENDING: the hydraulic changer's restart.
+void restart_hyd_changer() {}
+// PENDING: the hydraulic changer's reset of its sequences.
+int16_t reset_hyd_changer(int16_t) { return 0; }
+// PENDING: the chain changer marks an interrupted change.
+void mark_chain_tc_interrupted(int16_t) {}
+// PENDING: the chain pocket from the carousel axis angle.
+int16_t get_chain_pocket_at_change_position() { return tc_current_pocket; }
+// PENDING: the device step sequences; ends at once.
+int16_t run_device_sequence(int16_t) { return 1; }
+// PENDING: the command executors of the side-mount, chain and hydraulic changers; end at once.
+int16_t run_side_mount_command(int16_t) { return 1; }
+int16_t run_chain_tc_command(int16_t) { return 1; }
+int16_t run_hyd_command_step(int16_t) { return 1; }
+// PENDING: the background tasks of those changers.
+void run_side_mount_background_task() {}
+void run_chain_tc_background() {}
+void run_hyd_background() {}
+// PENDING: the diagnostics panels of those changers.
+void show_side_mount_diagnostics() {}
+void show_cage_changer_diagnostics() {}
+int16_t show_chain_tc_diagnostics() { return 0; }
+void show_hyd_diagnostics() {}
