@@ -184,8 +184,6 @@ inline constexpr int32_t DEVICE_SPINDLE_TOOL_COUNT = 10172;    // count the use 
 inline constexpr int32_t DEVICE_ATTENTION_ON = 168;
 inline constexpr int32_t DEVICE_ATTENTION_OFF = 169;
 inline constexpr int32_t DEVICE_TOOL_HOLE_COUNT = 173;
-// Bits of a record's marks that the changer's blocks use.
-inline constexpr int16_t MARK_TC_STEP = 0x2;  // a numbered step block of changer types 7 and 8
 
 // Run-time words of the device blocks.
 extern int16_t controller_flag_word;     // the controller's tool-change mode bits (0x20 change, 0x40 drive lock, 0x04)

@@ -41,6 +41,8 @@ int32_t orient_angle;
 int32_t last_device_code;
 int32_t last_device_argument;
 int16_t spindle_output_direction;
+// No changer sequence sets it, so M06 and M39 always take their full paths.
+int16_t tc_direct_change;
 
 namespace {
 
@@ -197,7 +199,7 @@ void queue_z_move_block(int32_t z) {
 
 void queue_tc_step_block(int16_t step, int16_t pocket) {
   motion_block_rec& r = device_180(step, pocket);
-  r.marks = int16_t(r.marks | MARK_TC_STEP);
+  r.marks = int16_t(r.marks | MARK_NO_FEED_HOLD);  // the changer's numbered steps are not held
   commit_motion_block();
 }
 
@@ -347,4 +349,5 @@ void reset_tool_changer_block_words() {
   last_device_code = 0;
   last_device_argument = 0;
   spindle_output_direction = 0;
+  tc_direct_change = 0;
 }

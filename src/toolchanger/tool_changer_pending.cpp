@@ -78,7 +78,6 @@ void reset_tool_changer_words() {
   tc_request_word = 0;
   staging_tool = 0;
   shuttle_tool = 0;
-  tc_direct_change = 0;
   current_tool_unknown = 0;
   invalid_tool_number = 0;
   tc_phase = 0;
@@ -96,8 +95,6 @@ void reset_tool_changer_words() {
 }
 
 
-// PENDING: the changer types that change directly set it at start-up.
-int16_t tc_direct_change;
 
 // PENDING: the side-mount changer's end-of-program step.
 void finish_tool_changer_program() {}

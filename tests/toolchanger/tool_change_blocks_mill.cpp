@@ -38,7 +38,7 @@ std::string describe(const motion_block_rec& r) {
     motion_block_rec c = r;
     s << 'D' << block_parameter_a(c);
     if (block_parameter_b(c) != 0) s << '/' << block_parameter_b(c);
-    if (r.marks & MARK_TC_STEP) s << '#';
+    if (r.marks & MARK_NO_FEED_HOLD) s << '#';
   } else if (r.letter == 'T' && r.value == DEVICE_CONTROLLER_FLAGS) {
     s << "T165" << (r.kind[0] != 0 ? '+' : '-') << uint16_t(r.kind[1]);
   } else if (r.letter == 'T') {
