@@ -407,6 +407,7 @@ void reset_control_ram() {
   reset_unit_setting_words();
   // toolchanger
   if constexpr (is_mill) reset_tool_changer_words();
+  if constexpr (is_mill) reset_tool_changer_block_words();
   // transfer
   reset_boot_info_words();
   reset_device_question_words();

@@ -476,7 +476,7 @@ bool spindle_direction_key(int16_t key) {
   }
   // 5-6.
   send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
-  if constexpr (is_mill) update_spindle_interlock(0);
+  if constexpr (is_mill) update_spindle_interlock();
   if (key == KSCW) {
     write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
     write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);

@@ -112,7 +112,7 @@ void change_tool(int16_t tool) {
     return;
   }
   // 2. One axis beyond its travel for the change is allowed, two are not.
-  if (outside_travel(0, par<PAR_X_TOOL_CHANGE_OFFSET>()) && outside_travel(1, par<PAR_Y_TOOL_CHANGE_OFFSET>())) {
+  if (outside_travel(0, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 0)) && outside_travel(1, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 1))) {
     post_alarm(ALARM_SUPER_TRAVEL_MULTIPLE_AXES);
     return;
   }
@@ -186,10 +186,12 @@ void queue_tc_end_blocks() {
     return;
   }
   tc_phase = 0;
-  if (restart_mode == 0 && run_state != 0) queue_m00_after_m06_block();
+  // The marks end before the stop block: a stop inside the sequence would be
+  // a tool-change block, and CYCLE START refuses to go on from one.
   sequence_block_marks &= int16_t(~1);
   force_machine_coordinates = 0;
   queued_sequence_kind = 0;
+  if (restart_mode == 0 && run_state != 0) queue_m00_after_m06_block();
   queue_controller_flag_block(0, int16_t(0xFFDB));  // clears 0x20 and 0x04
   queue_attention_off_block();
   if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(0, int16_t(0xFFBF));
@@ -316,8 +318,8 @@ void move_to_tool_change_position() {
   if (rapid_override_pct > TOOL_CHANGE_RAPID_LIMIT) set_rapid_override(TOOL_CHANGE_RAPID_LIMIT);
   struct axis_step { int16_t axis; int32_t position; int32_t mask; };
   const axis_step steps[3] = {{2, par<PAR_Z_TOOL_CHANGE_OFFSET>(), MOVE_Z},
-                              {0, par<PAR_X_TOOL_CHANGE_OFFSET>(), MOVE_X},
-                              {1, par<PAR_Y_TOOL_CHANGE_OFFSET>(), MOVE_Y}};
+                              {0, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 0), MOVE_X},
+                              {1, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 1), MOVE_Y}};
   for (const axis_step& s : steps) {
     if (s.position == 0) continue;
     int32_t target[3] = {0, 0, 0};

@@ -2,6 +2,8 @@
 #include "toolchanger/tool_changer.h"
 
 #include "executive/controller_registers.h"
+#include "executive/controller_mailbox.h"
+#include "executive/cycle_state.h"
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
@@ -14,8 +16,6 @@ void clear_side_mount_pocket_state() {}
 int16_t get_side_mount_rapid_limit() { return 0; }
 // PENDING: pass the new rapid override to the side-mount changer.
 void set_side_mount_rapid(int16_t) {}
-// PENDING: update_interlock_permission(2) and the spindle speed it allows.
-int16_t update_spindle_interlock(int16_t) { return -1; }
 int16_t tc_current_pocket;
 int16_t tc_target_pocket;
 int16_t tc_previous_pocket;
@@ -38,8 +38,6 @@ void set_chain_tc_arm_tool(int16_t) {}
 int32_t side_mount_step_timer(int32_t tick) { return tick; }
 // PENDING: clear the spindle-lock flag of the orientation sequence.
 void clear_spindle_lock_flag() {}
-// PENDING: the manual tool change prompt.
-void manual_tool_change_prompt(int16_t) {}
 // PENDING: clear the changer's run words.
 void clear_tc_run_words() {}
 // PENDING: the tool-changer power-up step.
@@ -50,12 +48,8 @@ void side_mount_power_up_step() {}
 void run_tc_service_step() {}
 // PENDING: the side-mount supervision step.
 void supervise_side_mount() {}
-// PENDING: apply the spindle's door permission.
-int16_t supervise_spindle_door_interlock() { return 0; }
 // PENDING: the arm-home inputs of the chain changer.
 int16_t chain_tc_arm_inputs_on() { return -1; }
-// PENDING: queue the gear change step.
-void queue_gear_change(int16_t) {}
 // PENDING: the shuttle, carousel and pallet steps of the zero return.
 void queue_changer_home_steps() {}
 
@@ -101,54 +95,10 @@ void reset_tool_changer_words() {
   chain_tc_bg_state = 0;
 }
 
-// PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
-void execute_device_block(int32_t) {}
 
 // PENDING: the changer types that change directly set it at start-up.
 int16_t tc_direct_change;
 
-namespace {
-// A recognisable 'T' record of internal command 180 with its device code and argument.
-void queue_device_180(int32_t device, int32_t argument) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = INTERNAL_WORD_CODE;
-  r.value = DEVICE_COMMAND_180;
-  block_parameter_a(r) = device;
-  block_parameter_b(r) = argument;
-  commit_motion_block();
-}
-}  // namespace
-
-// PENDING: the changer's orientation sequence (spindle lock, orient state); the record is the changer's.
-int16_t queue_spindle_orient(int32_t angle, int16_t flag) {
-  if (flag == -1 && !digital_spindle_drive()) return 0;
-  queue_device_180(flag == -1 ? DEVICE_SPINDLE_ORIENT_DRIVE : DEVICE_SPINDLE_ORIENT, angle);
-  return 0;
-}
-// PENDING: with COMMON SWITCH 2 bit 0x80000000 only mark the synchronisation block pending.
-void queue_spindle_check() { queue_device_180(DEVICE_SPINDLE_CHECK, 0); }
-// PENDING: the changer's tool number block; the record is built already.
-void queue_tool_number_block(int16_t tool) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_queue[slot].letter = 't';
-  motion_queue[slot].code = INTERNAL_WORD_CODE;
-  motion_queue[slot].value = tool;
-  commit_motion_block();
-}
-// PENDING: the shuttle steps of the changer.
-void queue_shuttle_out() { queue_device_180(DEVICE_SHUTTLE_OUT, 0); }
-void queue_shuttle_cycle() { queue_device_180(DEVICE_SHUTTLE_CYCLE, 0); }
-// PENDING: the changer's end step of M39.
-void finish_turret_rotation() { queue_device_180(DEVICE_TURRET_END, 0); }
-// PENDING: the two Z blocks at the present Z target before the device step.
-void queue_tool_unclamp_step() { queue_device_180(DEVICE_TOOL_UNCLAMP, 0); }
-void queue_tool_clamp_step() { queue_device_180(DEVICE_TOOL_CLAMP, 0); }
-// PENDING: the Z positioning block (word kind 2) and the new Z target.
-void queue_z_target_block(int32_t) {}
 // PENDING: the side-mount changer's end-of-program step.
 void finish_tool_changer_program() {}
 // PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
@@ -157,8 +107,6 @@ void run_tool_changer_recovery() {}
 
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
-// PENDING: the air door step of the changer (device 10163).
-void queue_tc_door_step() { queue_device_180(10163, 0); }
 
 // PENDING: the stopping distance from the axis's velocity and deceleration registers; here it stops where it stands.
 void stop_axis_motion(int16_t axis) {
@@ -170,24 +118,6 @@ void stop_axis_motion(int16_t axis) {
 }
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
-
-// PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
-void set_spindle_tool_number(int16_t) {}
-// PENDING: the tool in the spindle of tool changer type 9 without a change.
-void set_spindle_tool_number_direct(int16_t) {}
-
-// PENDING: the middle of a change by changer type, built by the sequences of each type.
-void change_tool_vertical_carousel(int16_t) {}
-void change_tool_horizontal_carousel(int16_t) {}
-void change_tool_side_mount(int16_t) {}
-void change_tool_by_pocket_steps(int16_t) {}
-void change_tool_manual(int16_t) {}
-// PENDING: device 10164 after the change.
-void queue_tool_change_end_block() { queue_device_180(DEVICE_TURRET_END, 0); }
-// PENDING: the 'M' 6 block of the stop after a change.
-void queue_m00_after_m06_block() {}
-// PENDING: the 'T' 169 block.
-void queue_attention_off_block() {}
 
 // PENDING: the side-mount changer's words (its issue keeps them).
 int16_t tc_alarm_pointer;
@@ -231,3 +161,11 @@ void show_side_mount_diagnostics() {}
 void show_cage_changer_diagnostics() {}
 int16_t show_chain_tc_diagnostics() { return 0; }
 void show_hyd_diagnostics() {}
+// PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
+void queue_side_mount_tool_change(int16_t tool) { commanded_tool = tool; }
+// PENDING: block 1171 while the manual tool-changer mode is on.
+int16_t queue_manual_exit_block() { return 0; }
+// PENDING: block 1119 unless setting 49 skips the same tool.
+void queue_prelower_block(int16_t) {}
+// PENDING: post the side-mount block at the read index as command 180 with its code and argument.
+int16_t post_side_mount_block() { return 0; }
