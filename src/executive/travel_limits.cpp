@@ -45,6 +45,8 @@ constexpr axis_alarms axis_alarm_table[10] = {
     {ALARM_TT_AXIS_DISABLED, ALARM_TT_LIMIT_SWITCH, ALARM_TT_OVER_TRAVEL_RANGE},  // 9 T
 };
 
+inline constexpr int16_t PAR_X_TOOL_CHANGE_OFFSET = 210;
+inline constexpr int16_t PAR_Y_TOOL_CHANGE_OFFSET = 211;
 inline constexpr int16_t PAR_A_TOOL_CHANGE_OFFSET = 212;
 inline constexpr int16_t PAR_B_TOOL_CHANGE_OFFSET = 213;
 // Plus travel limits of A, B, U, V, W and T (there is no 629).

@@ -42,9 +42,6 @@
 namespace {
 constexpr int16_t LABEL_INVALID_TOOL = 88;   // "INVALID TOOL"
 constexpr int16_t LABEL_NO_TOOL_HOME = 199;  // "NO TOOL HOME"
-constexpr int16_t OUTPUT_STATE_OFF = 0;
-constexpr int16_t OUTPUT_STATE_RESTORE = 3;   // back to the state remembered by state 4
-constexpr int16_t OUTPUT_STATE_OFF_KEEP = 4;  // off, its state remembered
 constexpr int16_t TOOL_CHANGE_RAPID_LIMIT = 25;  // percent
 
 bool input_on(int16_t n) { return read_input(n) != 0; }
@@ -67,13 +64,14 @@ bool outside_travel(int16_t axis, int32_t position) {
 
 void show_label(int16_t label) { show_message(get_label_text(label), 0); }
 
+// Output block states: 0 off, 4 off with the state remembered, 3 back to the remembered state.
 void queue_coolant_off() {
-  queue_mcode_block(OUTPUT_COOLANT_PUMP, OUTPUT_STATE_OFF_KEEP);
-  if (const int16_t shower = int16_t(par<PAR_SHOWER_COOLANT_RELAY>())) queue_mcode_block(shower, OUTPUT_STATE_OFF_KEEP);
+  queue_mcode_block(OUTPUT_COOLANT_PUMP, 4);
+  if (const int16_t shower = int16_t(par<PAR_SHOWER_COOLANT_RELAY>())) queue_mcode_block(shower, 4);
 }
 void queue_coolant_restore() {
-  queue_mcode_block(OUTPUT_COOLANT_PUMP, OUTPUT_STATE_RESTORE);
-  if (const int16_t shower = int16_t(par<PAR_SHOWER_COOLANT_RELAY>())) queue_mcode_block(shower, OUTPUT_STATE_RESTORE);
+  queue_mcode_block(OUTPUT_COOLANT_PUMP, 3);
+  if (const int16_t shower = int16_t(par<PAR_SHOWER_COOLANT_RELAY>())) queue_mcode_block(shower, 3);
 }
 
 // The middle of the change by changer type.
@@ -112,7 +110,7 @@ void change_tool(int16_t tool) {
     return;
   }
   // 2. One axis beyond its travel for the change is allowed, two are not.
-  if (outside_travel(0, par<PAR_X_TOOL_CHANGE_OFFSET>()) && outside_travel(1, par<PAR_Y_TOOL_CHANGE_OFFSET>())) {
+  if (outside_travel(0, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 0)) && outside_travel(1, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 1))) {
     post_alarm(ALARM_SUPER_TRAVEL_MULTIPLE_AXES);
     return;
   }
@@ -168,8 +166,8 @@ void change_tool(int16_t tool) {
   if (!side_mount(type)) queue_tool_change_end_block();
   if (type != 1 && !side_mount(type)) queue_tc_end_blocks();
   // 13-14. Spindle outputs off, the coolant back as it was.
-  queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, OUTPUT_STATE_OFF);
-  queue_mcode_block(OUTPUT_DRIVE_SPINDLE_FORWARD, OUTPUT_STATE_OFF);
+  queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
+  queue_mcode_block(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
   queue_coolant_restore();
 }
 
@@ -186,10 +184,12 @@ void queue_tc_end_blocks() {
     return;
   }
   tc_phase = 0;
-  if (restart_mode == 0 && run_state != 0) queue_m00_after_m06_block();
+  // The marks end before the stop block: a stop inside the sequence would be
+  // a tool-change block, and CYCLE START refuses to go on from one.
   sequence_block_marks &= int16_t(~1);
   force_machine_coordinates = 0;
   queued_sequence_kind = 0;
+  if (restart_mode == 0 && run_state != 0) queue_m00_after_m06_block();
   queue_controller_flag_block(0, int16_t(0xFFDB));  // clears 0x20 and 0x04
   queue_attention_off_block();
   if (common_switch_3() & CS3_SPINDLE_DRIVE_LOCK) queue_controller_flag_block(0, int16_t(0xFFBF));
@@ -316,8 +316,8 @@ void move_to_tool_change_position() {
   if (rapid_override_pct > TOOL_CHANGE_RAPID_LIMIT) set_rapid_override(TOOL_CHANGE_RAPID_LIMIT);
   struct axis_step { int16_t axis; int32_t position; int32_t mask; };
   const axis_step steps[3] = {{2, par<PAR_Z_TOOL_CHANGE_OFFSET>(), MOVE_Z},
-                              {0, par<PAR_X_TOOL_CHANGE_OFFSET>(), MOVE_X},
-                              {1, par<PAR_Y_TOOL_CHANGE_OFFSET>(), MOVE_Y}};
+                              {0, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 0), MOVE_X},
+                              {1, get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 1), MOVE_Y}};
   for (const axis_step& s : steps) {
     if (s.position == 0) continue;
     int32_t target[3] = {0, 0, 0};
@@ -475,7 +475,7 @@ int16_t check_tool_changer_power_up() {
   if (tc_class == 1) {
     if (common_switch_3() & (CS3_NO_SHUTTLE_STEPS_1 | CS3_NO_SHUTTLE_STEPS_2)) {
       if (!shuttle_home()) queue_shuttle_cycle();
-      if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) queue_mcode_block(OUTPUT_TOOL_CHANGER_DOOR, OUTPUT_STATE_OFF);
+      if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) queue_mcode_block(OUTPUT_TOOL_CHANGER_DOOR, 0);
       if (input_on(5) && tool_in_spindle.load() == 0 && input_on(3)) tool_in_spindle.store(1);
     } else if (type == 8 && read_input_bank2(12)) {
       post_alarm(ALARM_TOOL_CHANGER_FAULT);

@@ -19,7 +19,7 @@ extern int16_t tc_command_code;       // device command last handed to dispatch_
 extern int16_t tc_staging_pocket;     // real pocket of the requested tool while a large tool is staged, 0 none
 extern uint8_t tc_pendant_switches;   // controller byte of the changer's pendant switches (no host code writes it)
 extern int16_t tc_saved_rapid_override;  // rapid override before the move to the tool-change position, percent
-extern int8_t manual_action_active;   // -1 while a tool key queues its action
+extern int8_t manual_action_active;   // -1 from a tool key until the executor reaches the action's end marker
 
 // 1 when the fitted changer has its own diagnostics panel (types 5, 6, 7, 8, 10), else 0.
 inline int16_t has_tc_diagnostics() {

@@ -116,15 +116,6 @@ void stop_axis_motion(int16_t axis) {
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
 
-// PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
-void queue_side_mount_tool_change(int16_t tool) { commanded_tool = tool; }
-// PENDING: block 1171 while the manual tool-changer mode is on.
-int16_t queue_manual_exit_block() { return 0; }
-// PENDING: block 1119 unless setting 49 skips the same tool.
-void queue_prelower_block(int16_t) {}
-// PENDING: post the side-mount block at the read index as command 180 with its code and argument.
-int16_t post_side_mount_block() { return 0; }
-
 // PENDING: the side-mount changer's words (its issue keeps them).
 int16_t tc_alarm_pointer;
 int16_t tc_alarm_code;
@@ -167,3 +158,11 @@ void show_side_mount_diagnostics() {}
 void show_cage_changer_diagnostics() {}
 int16_t show_chain_tc_diagnostics() { return 0; }
 void show_hyd_diagnostics() {}
+// PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
+void queue_side_mount_tool_change(int16_t tool) { commanded_tool = tool; }
+// PENDING: block 1171 while the manual tool-changer mode is on.
+int16_t queue_manual_exit_block() { return 0; }
+// PENDING: block 1119 unless setting 49 skips the same tool.
+void queue_prelower_block(int16_t) {}
+// PENDING: post the side-mount block at the read index as command 180 with its code and argument.
+int16_t post_side_mount_block() { return 0; }
