@@ -82,7 +82,6 @@ void reset_tool_changer_words() {
   invalid_tool_number = 0;
   tc_phase = 0;
   tc_command_code = 0;
-  tc_staging_pocket = 0;
   tc_pendant_switches = 0;
   tc_saved_rapid_override = 0;
   manual_action_active = 0;

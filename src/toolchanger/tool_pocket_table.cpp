@@ -53,6 +53,10 @@ bool needs_staging(char c) { return pocket_flags[0] == 'L' && (c == ' ' || c == 
 
 int16_t tc_staging_pocket;
 
+void reset_tool_pocket_table_words() {
+  tc_staging_pocket = 0;
+}
+
 int16_t check_pocket_table() {
   const int16_t n = pocket_count();
   const bool extra_large = (common_switch_4() & CS4_EXTRA_LARGE_TOOLS) != 0;
