@@ -410,6 +410,7 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_tool_changer_block_words();
   if constexpr (is_mill) reset_manual_tool_prompt_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
+  if constexpr (is_mill) reset_tool_change_words();
   // transfer
   reset_boot_info_words();
   reset_device_question_words();

@@ -97,6 +97,18 @@ int16_t commanded_tool;
 int16_t tc_saved_rapid_override;
 int8_t manual_action_active;
 
+void reset_tool_change_words() {
+  commanded_tool = 0;
+  current_tool_unknown = 0;
+  invalid_tool_number = 0;
+  manual_action_active = 0;
+  tc_class = 0;
+  tc_command_code = 0;
+  tc_pendant_switches = 0;
+  tc_phase = 0;
+  tc_saved_rapid_override = 0;
+}
+
 int16_t set_tc_phase(int16_t phase) {
   if (phase >= 0) tc_phase = phase;
   return tc_phase;

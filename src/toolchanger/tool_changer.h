@@ -277,7 +277,8 @@ int16_t manual_tool_change_prompt(int16_t action);
 // -1 when the TOOL RELEASE key is taken for the manual change, else 0.
 int16_t accept_manual_tool_release();
 
-// Put the device-block words, the prompt's words and the pocket table's staging word back to their values at program start.
+// Put the device-block words, the prompt's words, the pocket table's staging word and the change command's words back to their values at program start.
 void reset_tool_changer_block_words();
 void reset_manual_tool_prompt_words();
 void reset_tool_pocket_table_words();
+void reset_tool_change_words();

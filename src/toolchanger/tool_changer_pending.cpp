@@ -65,9 +65,7 @@ int16_t side_mount_action_allowed(int16_t) { return 1; }
 void show_tc_please_wait(int16_t) {}
 
 void reset_tool_changer_words() {
-  commanded_tool = 0;
   tc_mode_word = 0;
-  tc_class = 0;
   tc_current_pocket = 0;
   tc_target_pocket = 0;
   tc_previous_pocket = 0;
@@ -78,13 +76,6 @@ void reset_tool_changer_words() {
   tc_request_word = 0;
   staging_tool = 0;
   shuttle_tool = 0;
-  current_tool_unknown = 0;
-  invalid_tool_number = 0;
-  tc_phase = 0;
-  tc_command_code = 0;
-  tc_pendant_switches = 0;
-  tc_saved_rapid_override = 0;
-  manual_action_active = 0;
   tc_alarm_pointer = 0;
   tc_alarm_code = 0;
   carousel_home_request = 0;
