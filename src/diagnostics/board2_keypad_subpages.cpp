@@ -24,7 +24,7 @@ constexpr int16_t LABEL_M2_DISCRETE_OUTPUTS = is_mill ? 476 : 491;
 constexpr int16_t DIAGNOSTICS_BOARD2_IO = 3;  // the DIAGNOSTICS page's subpage of the second board's I/O
 
 int16_t io_layout() {
-  if constexpr (is_mill) return tc_io_layout;
+  if constexpr (is_mill) return tc_class;
   return 0;
 }
 bool alternative_io() { return io_layout() == 1; }

@@ -28,7 +28,7 @@ constexpr int16_t LABEL_DISCRETE_OUTPUTS_2 = 371;
 
 // --- machine conditions of the name rows ---
 int16_t io_layout() {
-  if constexpr (is_mill) return tc_io_layout;
+  if constexpr (is_mill) return tc_class;
   return 0;
 }
 bool alternative_io() { return io_layout() == 1; }

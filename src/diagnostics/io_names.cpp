@@ -44,7 +44,7 @@ namespace {
 
 // --- machine conditions of the rows ---
 int16_t io_layout() {
-  if constexpr (is_mill) return tc_io_layout;
+  if constexpr (is_mill) return tc_class;
   return 0;
 }
 bool alternative_io() { return io_layout() == 1; }

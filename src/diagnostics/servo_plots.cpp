@@ -45,8 +45,6 @@ constexpr int16_t plot_bottom = 480;  // lowest row a sample trace reaches
 constexpr int16_t right_half = 518;   // x offset of the live plot's right half
 constexpr int16_t live_plot_ticks = 10;
 
-// Per-axis parameter kinds the live plot scales by.
-constexpr int16_t KIND_TOOL_CHANGE_OFFSET = 25;
 // Common parameter MAX SPINDLE RPM, counted from the first common slot.
 constexpr int16_t common_max_spindle_rpm = 48;
 

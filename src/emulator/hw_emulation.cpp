@@ -92,7 +92,28 @@ static void step_tick(uint64_t now) {
   next_tick_deadline = (now - next_tick_deadline < 20) ? next_tick_deadline + 20 : now + 20;
 }
 
+// D20: the mill's tool changer reads as standing at home for its type. The
+// carousel changers (and every other type) have the shuttle out of the
+// spindle's way (input 1 off, input 2 on) and the pocket mark (input 5); the
+// side-mount changers have the pocket up (input 1 on, input 2 off), no
+// carousel fault (input 5 off) and the arm at origin (input 44). An input a
+// script holds keeps its held level.
+static void hold_changer_home_inputs() {
+  if constexpr (!is_mill) return;
+  const int16_t type = tool_changer_type();
+  const bool side_mount = type == 5 || type == 6 || type == 10;
+  const uint32_t held_on = held_inputs_on[0].load(std::memory_order_acquire);
+  const uint32_t held_off = held_inputs_off[0].load(std::memory_order_acquire);
+  const uint32_t home_on = side_mount ? input_bit_tool_changer_in : input_bit_tool_changer_out | input_bit_tool_in_position;
+  const uint32_t home_off = side_mount ? input_bit_tool_changer_out | input_bit_tool_in_position : input_bit_tool_changer_in;
+  if (const uint32_t set = home_on & ~held_off) input_word.fetch_or(set);
+  if (const uint32_t clear = home_off & ~held_on) input_word.fetch_and(~clear);
+  if (side_mount && !(held_inputs_off[1].load(std::memory_order_acquire) & input_bit_arm_at_origin))
+    input_word_2.fetch_or(input_bit_arm_at_origin);
+}
+
 void hold_emulated_inputs() {
+  hold_changer_home_inputs();
   controller_status_words[7].store(0);
   apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
   // A healthy bus until the start-up has chosen its simulated reading; from

@@ -16,6 +16,8 @@ inline constexpr int16_t ALARM_REGEN_OVERHEAT = 122;            // REGEN OVERHEA
 inline constexpr int16_t ALARM_SPINDLE_DRIVE_FAULT = 123;       // SPINDLE DRIVE FAULT
 inline constexpr int16_t ALARM_LOW_BATTERY = 124;               // LOW BATTERY
 inline constexpr int16_t ALARM_GEAR_FAULT = 126;                // GEAR FAULT
+inline constexpr int16_t ALARM_NO_TURRET_MARK = 127; // NO TURRET MARK
+inline constexpr int16_t ALARM_SUPER_TRAVEL_MULTIPLE_AXES = 128; // SUPER TRAVEL ENABLED ON MULTIPLE AXES
 inline constexpr int16_t ALARM_M_FIN_FAULT = 129;               // M FIN FAULT
 inline constexpr int16_t ALARM_POWER_DOWN_FAILURE = 132;        // POWER DOWN FAILURE
 inline constexpr int16_t ALARM_X_LIMIT_SWITCH = 145;            // X LIMIT SWITCH
@@ -23,6 +25,7 @@ inline constexpr int16_t ALARM_Y_LIMIT_SWITCH = 146;            // Y LIMIT SWITC
 inline constexpr int16_t ALARM_Z_LIMIT_SWITCH = 147;            // Z LIMIT SWITCH
 inline constexpr int16_t ALARM_A_LIMIT_SWITCH = 148;            // A LIMIT SWITCH
 inline constexpr int16_t ALARM_SPINDLE_TURNING = 149;           // SPINDLE TURNING
+inline constexpr int16_t ALARM_Z_AND_TOOL_INTERLOCKED = 150; // Z AND TOOL INTERLOCKED
 inline constexpr int16_t ALARM_KEYBOARD_FAILURE = 159;          // KEYBOARD FAILURE
 inline constexpr int16_t ALARM_LOW_VOLTAGE = 160;               // LOW VOLTAGE
 inline constexpr int16_t ALARM_AXIS_NEEDS_SECOND_BOARD = 170;   // ENABLED AXIS NEEDS TELDO2
@@ -42,6 +45,7 @@ inline constexpr int16_t ALARM_INTERNAL_PROG_ERROR = 206;       // INTERNAL PROG
 inline constexpr int16_t ALARM_ODD_PROG_BLOCK = 211;            // ODD PROG BLOCK
 inline constexpr int16_t ALARM_PROGRAM_COUNT_CHANGED = 214;     // NO. OF PROGRAMS CHANGED
 inline constexpr int16_t ALARM_FREE_MEMORY_PTR_CHANGED = 215;   // FREE MEMORY PTR CHANGED
+inline constexpr int16_t ALARM_UNKNOWN_RUN_CODE = 245;          // UNKNOWN CODE (a device block's run-time code)
 inline constexpr int16_t ALARM_STRING_TOO_LONG = 246;           // STRING TOO LONG
 inline constexpr int16_t ALARM_QUEUE_ADVANCE_ERROR = 207;       // QUEUE ADVANCE ERROR
 inline constexpr int16_t ALARM_PROG_DATA_BEGINS_ODD = 249;      // PROG DATA BEGINS ODD
@@ -49,6 +53,7 @@ inline constexpr int16_t ALARM_PROG_DATA_ERROR = 250;           // PROG DATA ERR
 inline constexpr int16_t ALARM_PROG_DATA_STRUCT_ERROR = 251;    // PROG DATA STRUCT ERROR
 inline constexpr int16_t ALARM_ELECTRONICS_OVERHEAT = 253;      // ELECTRONICS OVERHEAT
 inline constexpr int16_t ALARM_SPINDLE_MOTOR_OVERHEAT = 254;    // SPINDLE MOTOR OVERHEAT
+inline constexpr int16_t ALARM_NO_TOOL_IN_SPINDLE = 255;        // NO TOOL IN SPINDLE
 inline constexpr int16_t ALARM_CURRENT_TOOL_UNKNOWN = 256;      // CURRENT TOOL UNKNOWN
 inline constexpr int16_t ALARM_PROG_DATA_LOST = 257;            // PROG DATA ERROR (the edit position or the store's end lost)
 inline constexpr int16_t ALARM_LANGUAGE_VERSION = 259;          // LANGUAGE VERSION
@@ -171,8 +176,10 @@ inline constexpr int16_t ALARM_TT_LIMIT_SWITCH = 671;           // TT or B LIMIT
 inline constexpr int16_t ALARM_TT_AXIS_DISABLED = 683;          // TT or B AXIS DISABLED
 inline constexpr int16_t ALARM_NO_LANGUAGE_FONT = 807;          // No supporting font found for language selected
 inline constexpr int16_t ALARM_ILLEGAL_G1_FOR_INDEXER = 927;    // ILLEGAL G1 CODE FOR ROTARY INDEXER
+inline constexpr int16_t ALARM_TOOL_SHUTTLE_NOT_AT_HOME = 928; // TOOL SHUTTLE NOT AT HOME
 inline constexpr int16_t ALARM_INPUT_LINE_POWER_FAULT = 937;    // INPUT LINE POWER FAULT
 inline constexpr int16_t ALARM_LANGUAGES_LOADED = 938;          // LANGUAGES LOADED (history entry of a language load)
+inline constexpr int16_t ALARM_SIDE_MOUNT_CAROUSEL_ERROR = 940; // SIDE MOUNT CAROUSEL ERROR
 inline constexpr int16_t ALARM_POCKET_TOOL_TABLE_ERROR = 941;   // POCKET-TOOL TABLE ERROR
 inline constexpr int16_t ALARM_NON_INDEXER_POSITION = 959;      // NON-INDEXER POSITION
 inline constexpr int16_t ALARM_DOOR_HOLD_OVERRIDE_ON = 968;           // DOOR HOLD OVERRIDE TURNED ON
@@ -188,6 +195,7 @@ inline constexpr int16_t ALARM_FILE_NOT_OPENED = 998;           // A FILE COULD 
 
 // --- M codes and run-time words of a program ---
 inline constexpr int16_t ALARM_TOOL_UNCLAMPED = 130;            // TOOL UNCLAMPED
+inline constexpr int16_t ALARM_TOOL_NOT_CLAMPED = 131; // TOOL NOT CLAMPED
 inline constexpr int16_t ALARM_NO_END_MOVE_FOR_CORNER = 294;    // NO END MOVE FOR G01 CHAMFER CORNER ROUNDING
 inline constexpr int16_t ALARM_NO_P_CODE = 313;                 // NO P CODE IN M98, M97, M96, G47 OR G65
 inline constexpr int16_t ALARM_INVALID_P_CODE_IN_CALL = 315;    // INVALID P CODE IN M97,M98,G47,M99
@@ -212,6 +220,7 @@ inline constexpr int16_t ALARM_OUT_OF_TOOLS = 471;              // OUT OF TOOLS
 inline constexpr int16_t ALARM_INVALID_Q_CODE = 608;            // INVALID Q CODE
 inline constexpr int16_t ALARM_APC_PALLET_NOT_CLAMPED = 631;    // PALLET NOT CLAMPED
 inline constexpr int16_t ALARM_APC_PAL_NUM_CONFLICT = 635;      // APC-PAL NUM CONFLICT REC & CH
+inline constexpr int16_t ALARM_ATC_AXIS_VISIBLE = 904;          // ATC AXIS VISIBLE
 inline constexpr int16_t ALARM_APC_NO_P_CODE = 905;             // NO P CODE IN M14, M15, M36
 inline constexpr int16_t ALARM_APC_INVALID_P_CODE = 906;        // INVALID P CODE IN M14, M15, M36 OR M50
 inline constexpr int16_t ALARM_APC_PROGRAM_NOT_LISTED = 909;    // APC-PROGRAM NOT LISTED
@@ -260,6 +269,7 @@ inline constexpr int16_t ALARM_G04_WITHOUT_P = 326;             // G04 WITHOUT P
 inline constexpr int16_t ALARM_UNDEFINED_MACRO_CALL = 330;      // UNDEFINED MACRO CALL
 inline constexpr int16_t ALARM_GOTO_LINE_NOT_FOUND = 337;       // GOTO OR P LINE NOT FOUND
 inline constexpr int16_t ALARM_INVALID_IKQ_IN_G12 = 359;        // INVALID I,K OR Q IN G12 OR G13
+inline constexpr int16_t ALARM_TOOL_CHANGER_DISABLED = 360; // TOOL CHANGER DISABLED
 inline constexpr int16_t ALARM_INVALID_G10_CODE = 385;          // INVALID L, P, OR R CODE IN G10
 
 // --- G10 data setting, skip and probe moves ---
@@ -288,9 +298,11 @@ inline constexpr int16_t ALARM_AUX_AXIS_FAULT_1 = 352;           // 351 + the ch
 inline constexpr int16_t ALARM_AUX_AXIS_POSITION_MISMATCH = 355; // AUX AXIS POSITION MISMATCH
 inline constexpr int16_t ALARM_AUX_AXIS_TRAVEL_LIMIT = 356;      // AUX AXIS TRAVEL LIMIT
 inline constexpr int16_t ALARM_NO_VALID_POCKETS = 421;           // NO VALID POCKETS
+inline constexpr int16_t ALARM_POCKET_TABLE_ERROR = 422; // POCKET TABLE ERROR
 inline constexpr int16_t ALARM_TOOL_ARM_FAULT = 622;             // TOOL ARM FAULT
 inline constexpr int16_t ALARM_TOOL_POCKET_SLIDE_ERROR = 626;    // TOOL POCKET SLIDE ERROR
 inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH FAULT
+inline constexpr int16_t ALARM_ATC_PARAMETER_ERROR = 698; // ATC PARAMETER ERROR
 
 // --- the coolant spigot ---
 inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIGOT FAILURE
@@ -314,6 +326,7 @@ inline constexpr int16_t ALARM_INVALID_MOTION_IN_G74_G84 = 393;     // INVALID M
 // --- G01 chamfer and corner rounding ---
 inline constexpr int16_t ALARM_CHAMFER_DISTANCE = 293;        // INVALID CHAMFER OR CORNER ROUNDING DISTANCE IN G01
 inline constexpr int16_t ALARM_CORNER_PLANE_CHANGE = 296;     // INVALID PLANE SELECTION IN G01 CHAMFER OR CORNER ROUNDING
+inline constexpr int16_t ALARM_ATC_SHUTTLE_OUT_OF_POSITION = 299; // ATC SHUTTLE OUT OF POSITION
 inline constexpr int16_t ALARM_INVALID_CORNER_TANGENT = 401;  // INVALID TANGENT IN GROUP 1 CORNER ROUNDING OR CHAMFERING
 // Cutter radius compensation and the pocket cycle G150.
 inline constexpr int16_t ALARM_QUEUE_CUTTER_COMP_ERROR = 209;       // QUEUE CUTTER COMP ERROR

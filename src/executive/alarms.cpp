@@ -113,7 +113,7 @@ void post_alarm_quietly(int16_t n) {
 
 void stop_outputs_on_alarm() {
   if constexpr (is_mill) {
-    if (tool_changer_drive_kind == 1) {  // carousel rotate CW and CCW
+    if (tc_class == 1) {  // carousel rotate CW and CCW
       write_output_relay_hw(OUTPUT_ROTATE_TC_CW, 0);
       write_output_relay_hw(OUTPUT_ROTATE_TC_CCW, 0);
     }

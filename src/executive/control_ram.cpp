@@ -342,6 +342,7 @@ void reset_control_ram() {
   reset_offset_page_words();
   reset_offset_table_words();
   reset_pocket_table_words();
+  reset_pocket_legend_words();
   reset_tool_offsets_page_words();
   reset_work_offsets_page_words();
   reset_combined_offsets_page_words();
@@ -421,6 +422,10 @@ void reset_control_ram() {
   reset_unit_setting_words();
   // toolchanger
   if constexpr (is_mill) reset_tool_changer_words();
+  if constexpr (is_mill) reset_tool_changer_block_words();
+  if constexpr (is_mill) reset_manual_tool_prompt_words();
+  if constexpr (is_mill) reset_tool_pocket_table_words();
+  if constexpr (is_mill) reset_tool_change_words();
   // transfer
   reset_boot_info_words();
   reset_device_question_words();

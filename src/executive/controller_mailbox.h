@@ -38,6 +38,8 @@ inline constexpr int16_t controller_tool_change = 4;
 inline constexpr int16_t controller_output_on = 9;
 inline constexpr int16_t controller_dwell = 11;
 inline constexpr int16_t controller_output_off = 14;
+inline constexpr int16_t controller_axis_offset = 72;   // shift an axis's count (run-time code 172)
+inline constexpr int16_t controller_device_step = 180;  // a tool-changer device step: code and argument
 // Commands of the run-time words of a program.
 inline constexpr int16_t controller_spindle_speed = 10;  // argument: the speed in the upper 16 bits
 inline constexpr int16_t controller_spigot_position = 53;

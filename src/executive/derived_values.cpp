@@ -34,7 +34,7 @@ void apply_machine_parameters() {
   set_smoothness(get_smoothness(), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   set_program_memory_end(common_switch_5() & CS5_EXTENDED_MEMORY);
   apply_parameters_hw();
-  if constexpr (is_mill) set_carousel_drive_kind();
+  if constexpr (is_mill) classify_tool_changer();
   set_pocket_angle();
   bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
   if (board2) apply_second_board_params_1_hw();

@@ -55,6 +55,7 @@ inline constexpr uint32_t input_bit_mcode_finish = 0x40000;       // input 10
 inline constexpr uint32_t input_bit_14 = 0x80000;                 // input 14
 inline constexpr uint32_t input_bit_draw_bar_closed = 0x8;        // input 16
 inline constexpr uint32_t input_bit_25 = 0x40000000;              // input 25
+inline constexpr uint32_t input_bit_arm_at_origin = 0x4;           // input 44 of input_word_2: the side-mount arm at origin
 
 // --- readers (each returns the bit, 1 or 0) ---
 // Input n: 1..64 from input_word (callers use 1..32), above 64 entry n-64 of the

@@ -138,7 +138,7 @@ void feed_override_key(int16_t key) {
   }
   if (get_setting(SETTING_FEED_TO_SPINDLE)) {
     spindle_override = feed_override;
-    if constexpr (is_mill) update_spindle_interlock(0);
+    if constexpr (is_mill) update_spindle_interlock();
   }
   if (feed_mode_word == FEED_PER_REVOLUTION) {
     float scaled = float(double(spindle_override) * feed_override * 0.01);

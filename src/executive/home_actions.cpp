@@ -457,7 +457,7 @@ int16_t reposition_carousel() {
     // 1-4. The changer's air door, the orientation and Z to machine zero.
     if ((type == 8 && par<PAR_AIR_TC_DOOR_DELAY>()) ||
         (type != 8 && !(common_switch_3() & CS3_NO_SHUTTLE_STEPS_2) && par<PAR_AIR_TC_DOOR_DELAY>()))
-      queue_tc_door_step();
+      queue_tc_door_block(0);
     queue_spindle_orient(par<PAR_SPINDLE_ORIENT_OFFSET>(), 0);
     const bool skip_z = (common_switch_2() & CS2_NO_Z_HOME_IN_TL_CHG) && !(common_switch_3() & (CS3_NO_SHUTTLE_STEPS_1 | CS3_NO_SHUTTLE_STEPS_2)) &&
                         type != 7 && type != 8;

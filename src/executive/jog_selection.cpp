@@ -95,7 +95,7 @@ int16_t changer_type() {
   return 0;
 }
 int16_t changer_drive_kind() {
-  if constexpr (is_mill) return tool_changer_drive_kind;
+  if constexpr (is_mill) return tc_class;
   return 0;
 }
 bool side_mount_type(int16_t type) { return type == 5 || type == 6 || type == 10; }

@@ -221,7 +221,7 @@ void power_key() {
       return;
     }
     if (type >= 1 && type <= 4) {
-      if (axis_zeroed[2].load() == -1 || tool_changer_drive_kind == 1) {
+      if (axis_zeroed[2].load() == -1 || tc_class == 1) {
         tc_recovery_step = (common_switch_3() & (0x1000000 | 0x2000000)) ? 7 : 6;
         current_key = 0;
         clear_input_line();
@@ -309,7 +309,7 @@ void manual_changer_key(int16_t key) {
       show_message(line, -1);
       clear_input_line();
     }
-    manual_tool_changer_step(key == KSPINO ? 0 : key == KTOOLF ? 1 : -1);
+    handle_tool_key(key == KSPINO ? 0 : key == KTOOLF ? 1 : -1);
   }
 }
 
@@ -476,7 +476,7 @@ bool spindle_direction_key(int16_t key) {
   }
   // 5-6.
   send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
-  if constexpr (is_mill) update_spindle_interlock(0);
+  if constexpr (is_mill) update_spindle_interlock();
   if (key == KSCW) {
     write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
     write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);

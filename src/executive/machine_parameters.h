@@ -24,6 +24,7 @@ inline constexpr int16_t KIND_LEAD_COMPENS_SHIFT = 42;
 inline constexpr int16_t KIND_AIR_BRAKE_DELAY = 24;     // ms the rotary brake takes to release
 inline constexpr int16_t KIND_SCALES_PER_REV = 33;      // scale counts per turn of a rotary axis
 inline constexpr int16_t KIND_AIR_BRAKE_ON_DELAY = 43;  // ms the rotary brake takes to clamp
+inline constexpr int16_t KIND_TOOL_CHANGE_OFFSET = 25;  // counts: the axis's tool-change position (X 210, Y 211, Z 64)
 inline constexpr int16_t parameter_kinds = 46;
 
 // Axis SWITCHES and second switch-word bits: switch_bits.h.
@@ -111,6 +112,13 @@ inline constexpr int16_t PAR_SPINDLE_STEPS_PER_REV = 79;  // spindle encoder cou
 inline constexpr int16_t PAR_B_BRAKE_DELAY = 175;         // ms dwell after the B brake is released (M13)
 inline constexpr int16_t PAR_SPINDLE_ORIENT_OFFSET = 257; // the spindle's orientation angle
 inline constexpr int16_t PAR_SHOWER_COOLANT_RELAY = 799;  // output of the shower coolant, 0 none
+// The tool change's moves and waits.
+inline constexpr int16_t PAR_DRAW_BAR_Z_VEL_UNCL = 72;    // feed of the draw-bar stroke of types 2-4 (on Y)
+inline constexpr int16_t PAR_TOOL_CLAMP_DELAY = 249;      // ms dwell after the tool is clamped
+inline constexpr int16_t PAR_TOOL_UNCLAMP_DELAY = 250;    // ms dwell after the tool is unclamped
+inline constexpr int16_t PAR_TC_AIR_DR_CLEARANCE = 254;   // counts: Y (type 1) or X (side-mount) clear of the air door
+inline constexpr int16_t PAR_TOOL_CHANGE_DELAY = 601;     // ms dwell before a change that starts in a running cycle
+inline constexpr int16_t PAR_TC_AIR_DOOR_TYPE = 761;      // 3: the side-mount door opens by its open-and-wait pair
 // Spindle, coolant and supervision monitors.
 inline constexpr int16_t PAR_A_RATIO = 47;                 // A axis counts per degree
 inline constexpr int16_t PAR_SPINDLE_ORI_DELAY = 66;       // ms the spindle-free check waits

@@ -1,6 +1,7 @@
 // The control main loop (CNC thread). The pass has no timer and no sleep of
 // its own; the periodic service paces it. Steps owned by other areas are
 // called in their fixed order.
+#include "config.h"
 #include "executive/devices/door_interlock.h"
 #include "executive/main_loop.h"
 
@@ -26,6 +27,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/read_ahead.h"
 #include "offsets/tool_management.h"
+#include "toolchanger/tool_changer.h"
 #include "pages/position_overlay.h"
 #include "screen/display_task.h"
 #include "screen/graphics_driver.h"
@@ -135,6 +137,7 @@ void run_main_loop_pass() {
   if (redraw_before == -2 && screen_redraw_request != 0) screen_redraw_request = -2;
 
   // 13. display or sleep screen; with the screen saver and no sleep nothing is drawn
+  if constexpr (is_mill) manual_tool_change_prompt(3);  // the manual change's blinking prompt
   if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
       !is_screen_saver_active()) {
     run_display_task();

@@ -92,7 +92,7 @@ void send_feed_override() {
 }
 
 void apply_spindle_speed() {
-  if constexpr (is_mill) update_spindle_interlock(0);
+  if constexpr (is_mill) update_spindle_interlock();
 }
 
 // Handle counts since the last step, in the handle's direction.

@@ -216,7 +216,7 @@ void stop_machine_outputs(int16_t keep) {
   // Outputs 21 and 26 by the carousel drive kind: a changer driven through
   // the controller that is out stays out when the outputs are kept.
   int16_t drive_kind = 0;
-  if constexpr (is_mill) drive_kind = tool_changer_drive_kind;
+  if constexpr (is_mill) drive_kind = tc_class;
   if (drive_kind == 1 && read_input(INPUT_TOOL_CHANGER_OUT) && keep == 1) {
     off(21);
     write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 1);
@@ -506,7 +506,7 @@ void power_up_restart() {
       if (common_switch_5() & CS5_LOCK_OUT_KBD_TL_CHG) {
         show_message(get_message_text(MESSAGE_TOOL_CH_LOCKED), 0);
       } else if (get_setting(SETTING_TOOL_AT_POWER_UP) != 0) {
-        if constexpr (is_mill) change_tool_at_power_up(int16_t(get_setting(SETTING_TOOL_AT_POWER_UP)));
+        if constexpr (is_mill) load_power_up_tool();
       }
     }
     queue_return_to_zero(1, 0);

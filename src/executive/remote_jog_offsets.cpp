@@ -670,7 +670,7 @@ void change_tool_from_pendant(int16_t tool, int16_t direction) {
   // 5. By changer.
   if constexpr (is_mill) {
     const int16_t type = tool_changer_type();
-    if (tool_changer_drive_kind == 1) {
+    if (tc_class == 1) {
       change_tool(tool);
       queue_machine_move(0, counts_to_units(axis_position_regs[1][0].load(), 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Y);
       if (!(common_switch_4() & CS4_NO_X_MOVE_NEXT_TOOL)) {

@@ -86,7 +86,7 @@ void stop_spindle_now() {
 }
 
 void spindle_interlock() {
-  if constexpr (is_mill) update_spindle_interlock(0);
+  if constexpr (is_mill) update_spindle_interlock();
 }
 
 // A 'T' 180 record of a device step at the write index.
@@ -136,9 +136,10 @@ void run_spindle_command(int16_t code) {
 // The spindle part of the tool changers' stop service, in common code because
 // every stop path reaches it with or without a changer fitted: the two
 // direction outputs of the spindle drive go off at once and the remembered
-// direction is stopped. The changer's orientation words join it with the changer.
+// direction is stopped; on the mill the changer's own direction word too.
 void clear_spindle_orient_state() {
   spindle_direction = 0;
+  if constexpr (is_mill) spindle_output_direction = 0;
   write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
   write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
 }
@@ -303,6 +304,11 @@ int16_t is_tool_clamped() {
 
 void request_tool_release() {
   if (tool_release_state != 0) return;
+  if constexpr (is_mill) {
+    // While the manual change's prompt waits, the key belongs to the prompt.
+    if (accept_manual_tool_release() != 0) return;
+    if (tool_changer_type() == 9 && manual_tool_change_prompt(5) != 0) return;
+  }
   if (read_output(OUTPUT_DRIVE_SPINDLE_FORWARD) || read_output(OUTPUT_DRIVE_SPINDLE_REVERSE) || !spindle_stopped()) {
     show_message(get_message_text(MESSAGE_SPINDLE_IN_USE), -1);
     return;

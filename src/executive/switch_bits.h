@@ -44,6 +44,7 @@ inline constexpr int32_t SW_SCALE_X_LO = 0x40000000;     // SCALE/X LO
 inline constexpr int32_t SW_SCALE_X_HI = int32_t(0x80000000u);  // SCALE/X HI
 
 // --- second switch word (kind 28, SPARE 2) ---
+inline constexpr int32_t SW2_ZERO_AXIS_TC = 0x8;         // MILL: ZERO AXIS TC: the axis goes to its tool-change position in a change
 inline constexpr int32_t SW2_2ND_HOME_BTN = 0x10;        // 2ND HOME BTN
 inline constexpr int32_t SW2_NEG_COMP_DIR = 0x20;        // NEG COMP DIR
 inline constexpr int32_t SW2_DELAY_AXIS_0 = 0x40;        // DELAY AXIS 0: the axis homes in the second group
@@ -73,6 +74,7 @@ inline constexpr int32_t CS1_INV_BUSS_PWR_FAULT = 0x20000000;    // INV BUSS PWR
 inline constexpr int32_t CS1_DOOR_STOP_SPINDLE = int32_t(0x80000000u);  // DOOR STOP SPINDLE (bit 31)
 
 // --- COMMON SWITCH 2 (parameter 209) ---
+inline constexpr int32_t CS2_QV_SERIES_CNC = 0x1;                // QV SERIES CNC
 inline constexpr int32_t CS2_RESET_STOPS_TL_CHGR = 0x2;          // RESET STOPS TL CHGR
 inline constexpr int32_t CS2_ENABLE_CHIP_CONVEYOR = 0x8;         // ENABLE CHIP CONVEYR
 inline constexpr int32_t CS2_FRONT_DOOR = 0x20;                 // FRONT DOOR
@@ -84,6 +86,7 @@ inline constexpr int32_t CS2_MCODE_RELAY_BOARD = 0x800000;       // MCODE RELAY 
 inline constexpr int32_t CS2_TSC_ENABLE = 0x1000000;           // TSC ENABLE
 inline constexpr int32_t CS2_DISABLE_JOG_TEST = 0x8000000;       // DISABLE JOG TEST (the controller skips its jog test)
 inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BUTTON
+inline constexpr int32_t CS2_SPINDLE_NOWAIT = int32_t(0x80000000u);  // SPINDLE NOWAIT (the running check waits for the next move)
 
 // --- COMMON SWITCH 3 (parameter 278) ---
 inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARBOX SIGS

@@ -529,8 +529,8 @@ void execute_queued_word() {
       break;
     case 't':
       if constexpr (is_mill) {
-        if (tool_changer_type() == 9) set_spindle_tool_number_direct(int16_t(r.value));
-        else set_spindle_tool_number(int16_t(r.value));
+        if (tool_changer_type() == 9) set_tool_in_spindle(int16_t(r.value));
+        else post_tool_change(int16_t(r.value));
       }
       break;
     // The graphics run's sync point: no queue builder of this control makes a

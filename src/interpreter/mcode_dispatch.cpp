@@ -201,9 +201,9 @@ void queue_air_blast_on() {
 // M82 and M86: the changer's clamp step, then Z back to its present target.
 void queue_clamp_step(bool unclamp) {
   if constexpr (is_mill) {
-    if (unclamp) queue_tool_unclamp_step();
-    else queue_tool_clamp_step();
-    queue_z_target_block(axis_targets[AXIS_Z]);
+    if (unclamp) queue_tool_unclamp_sequence();
+    else queue_tool_clamp_sequence();
+    queue_z_move_block(axis_targets[AXIS_Z]);
   }
 }
 
@@ -549,7 +549,7 @@ void queue_turret_rotation() {
       queue_spindle_orient(orient, -1);
       queue_controller_flag_block(1, 32);
       if (shuttle) {
-        queue_shuttle_out();
+        queue_shuttle_in_block();
         queue_dwell_block(200);
       }
       if (type == 2 && second_board_present.load() == 0) move_carousel_to_pocket(int16_t(t), 1);
@@ -558,12 +558,12 @@ void queue_turret_rotation() {
       last_m39_tool = int16_t(t);
       if (shuttle) queue_shuttle_cycle();
       queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
-      finish_turret_rotation();
+      queue_tool_change_end_block();
       return;
     }
     queue_controller_flag_block(1, 32);
     queue_tool_number_block(int16_t(t));
-    finish_turret_rotation();
+    queue_tool_change_end_block();
   } else {
     queue_special_block(ALARM_FEATURE_DISABLED);
   }

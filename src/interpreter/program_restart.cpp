@@ -85,7 +85,12 @@ void change_to_program_tool() {
     select_tool_pocket(commanded_tool, 0);
     finish_tool_staging();
   }
+  // A change met in the scan forgets the coolant remembered before it; this
+  // change is the repositioning's own, so the coolant the scan remembered
+  // stays for the restore that follows.
+  const int16_t coolant = restart_remembered_states.coolant;
   change_tool(commanded_tool);
+  restart_remembered_states.coolant = coolant;
 #endif
 }
 

@@ -297,7 +297,7 @@ void execute_spindle_speed_block() {
   const int32_t speed = read_record().value;
   post_argument(controller_spindle_speed, speed);
   commanded_spindle_speed = uint16_t(speed);
-  if constexpr (is_mill) update_spindle_interlock(0);
+  if constexpr (is_mill) update_spindle_interlock();
 }
 
 int16_t check_tool_clamped() {

@@ -31,6 +31,7 @@ extern int16_t pocket_page_cursor;       // cursor pocket 0..number of pockets
 extern int16_t pocket_page_screen;       // screen page shown: cursor pocket / 84
 extern int16_t pocket_page_pending_key;  // taken by the key function, carried out by the draw function
 extern int16_t pocket_page_full_redraw;  // -1: draw the whole page
+extern int8_t pocket_legend_flag;        // -1 while the page's legend view is selected, else 0 (nothing sets it yet)
 
 // NUMBER OF TOOLS as far as the table reaches (0..199).
 int16_t pocket_count();
@@ -38,6 +39,9 @@ int16_t pocket_count();
 // --- page 57 ---
 void draw_pocket_tool_table_page(screen_window_rec* rec);  // draws only while page 57 has the keys
 int16_t filter_pocket_table_key(int16_t key);
+
+// Window descriptor 36: the heavy and large tool legend while pocket_legend_flag is set.
+void draw_pocket_legend_window(screen_window_rec* rec);
 
 // --- edits (refusals show their message and change no table) ---
 // ORIGIN (by the input line: "3" clears the codes, "0" empties the table after
@@ -49,3 +53,4 @@ void edit_tool_pocket_entry(int16_t key);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pocket_table_words();
+void reset_pocket_legend_words();

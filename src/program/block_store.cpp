@@ -376,8 +376,6 @@ void clear_undo_ring() {
     e.removed = 0;
   }
   undo_index = 0;
-  // refused_edit_writes keeps its count over restarts: it counts every write
-  // the editor refused since the program started, which the key scripts check.
 }
 
 void record_undo(int32_t offset, int16_t count, int16_t mode) {
@@ -572,4 +570,6 @@ void reset_block_store_words() {
   step_error = 0;
   for (auto& u : undo_ring) u = {};
   undo_index = 0;
+  // refused_edit_writes keeps its count over restarts: it counts every write
+  // the editor refused since the program started, which the key scripts check.
 }

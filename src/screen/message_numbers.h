@@ -128,6 +128,7 @@ inline constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, 
                          ST_MANUAL_JOG = 69, ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87,
                          ST_LOW_BRAKE_OIL = 88, ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
 inline constexpr int16_t ST_REPLACING = 19;  // "REPLACING:", the counter of REPLACE ALL
+inline constexpr int16_t ST_INSERT_TOOL = 65, ST_CS_TO_CONTINUE = 66;  // the manual tool change prompt
 
 // Text transfers of tables and programs.
 inline constexpr int16_t MESSAGE_SELECT_ALL = 82;               // "SELECT ALL"

@@ -92,7 +92,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
      is_mill ? pending_page_key : take_every_key},
     {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
-    {pack_window_size(630, 232), draw_pending_page, nullptr},  // 36 heavy and large tool legend
+    {pack_window_size(630, 232), draw_pocket_legend_window, nullptr},  // 36 heavy and large tool legend
     {pack_window_size(410, 188), draw_positions_box, filter_positions_box_key},  // 37 one-system positions box
     {pack_window_size(630, 468), draw_positions_pane, filter_positions_pane_key},  // 38 positions pane of the COMMANDS display
     {pack_window_size(382, 136), draw_servo_tool_help, nullptr},  // 39 SERVO TOOL HELP pane

@@ -7,11 +7,19 @@
 
 #include "executive/machine_parameters.h"
 
-extern int16_t tool_changer_drive_kind;  // carousel drive kind from TOOL CHANGER TYPE: 0 none, 1, 2, 3
-// I/O layout of the changer, set at start-up from the type: 1 for types 2 and
-// 3 without the second board, 4 with it, 7 and 8 (the alternative I/O names);
-// 2 for type 5; 3 for types 6 and 10; else 0.
-extern int16_t tc_io_layout;
+// Changer class from TOOL CHANGER TYPE, set by classify_tool_changer: 1 for
+// types 2 and 3 without the second board, 4 with it, 7 and 8 (the carousel
+// drive and the alternative I/O names); 2 for type 5; 3 for types 6 and 10;
+// else 0.
+extern int16_t tc_class;
+extern int16_t current_tool_unknown;  // -1 until the tool in the spindle is established, else 0
+extern int16_t invalid_tool_number;   // the tool or pocket refused with "INVALID TOOL", 0 after a valid selection
+extern int16_t tc_phase;              // staged large-tool pair: 0 none, 1 first change built, 2 second being built
+extern int16_t tc_command_code;       // device command last handed to dispatch_tc_device_command
+extern int16_t tc_staging_pocket;     // real pocket of the requested tool while a large tool is staged, 0 none
+extern uint8_t tc_pendant_switches;   // controller byte of the changer's pendant switches (no host code writes it)
+extern int16_t tc_saved_rapid_override;  // rapid override before the move to the tool-change position, percent
+extern int8_t manual_action_active;   // -1 from a tool key until the executor reaches the action's end marker
 
 // 1 when the fitted changer has its own diagnostics panel (types 5, 6, 7, 8, 10), else 0.
 inline int16_t has_tc_diagnostics() {
@@ -23,9 +31,6 @@ void show_tc_diagnostics();
 
 // The tool changer's power-up position check; 0.
 int16_t check_tool_changer_power_up();
-// 't': the tool in the spindle without a change; for changer type 9 the direct form.
-void set_spindle_tool_number(int16_t tool);
-void set_spindle_tool_number_direct(int16_t tool);
 
 // Power-up: types 1-4 raise 125 on a changer away from home; types 5, 6, 10 check the side-mount changer.
 void check_tool_changer_at_power_up();
@@ -39,12 +44,6 @@ int16_t get_side_mount_rapid_limit();
 void set_side_mount_rapid(int16_t percent);
 // -1 when machine_inhibit_mask is non-zero or, with changer type 7, input 2 is on.
 int16_t is_machine_inhibited();
-// Asks door-interlock class 2 for the spindle and returns the permission.
-int16_t update_spindle_interlock(int16_t request);
-// Clears the two spindle command words and switches outputs 65 and 66 off.
-void clear_spindle_orient_state();
-// Run-time 'T' word: the tool-changer device block of code value at the queue's read index.
-void execute_device_block(int32_t value);
 int16_t get_tc_command_code();  // the tool-changer device command being executed (debug status line)
 int16_t get_tc_status_word();   // the changer status (debug status line)
 extern int16_t tc_current_pocket;     // current carousel pocket
@@ -63,21 +62,18 @@ int16_t get_chain_tc_arm_tool();
 void set_chain_tc_arm_tool(int16_t tool);
 int32_t side_mount_step_timer(int32_t tick);  // sets (tick not negative) and returns the step start tick
 void clear_spindle_lock_flag();
-void manual_tool_change_prompt(int16_t action);
 void clear_tc_run_words();             // staging pocket, aux word and step word of a program reset
 void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
-void set_carousel_drive_kind();        // tool_changer_drive_kind from TOOL CHANGER TYPE
+void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and the second board
 void run_tc_service_step();            // the periodic service's tool-changer step
 // One step of the tool changer recovery dialog on the TC RECOVERY window:
 // draws its question and reads the key of the pass.
 void run_tool_changer_recovery();
 void supervise_side_mount();
-int16_t supervise_spindle_door_interlock();
 int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home
-void queue_gear_change(int16_t high);  // queues the gear step, gear_state 42 or 41
 void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
-void change_tool_at_power_up(int16_t tool);  // POWER UP/RESTART: the tool of setting 81 by the changer's path
+void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
 // --- the tool change as the offset pages ask for it ---
 extern int16_t commanded_tool;  // the tool last commanded through change_tool
@@ -96,40 +92,19 @@ int16_t get_carousel_pocket();         // the pocket at the tool-change position
 
 // --- the changer's blocks that the M codes of a program queue ---
 extern int16_t tc_direct_change;  // 1: the changer takes a commanded tool at once (M06 without pocket steps, M39 full rotation)
-// Internal command 180 and its device codes (the value and first parameter of a 'T' record).
-inline constexpr int32_t DEVICE_COMMAND_180 = 180;
-inline constexpr int32_t DEVICE_SPINDLE_ORIENT_DRIVE = 10077;  // orientation by the digital spindle drive
-inline constexpr int32_t DEVICE_SHUTTLE_OUT = 10150;
-inline constexpr int32_t DEVICE_SHUTTLE_CYCLE = 10151;          // shuttle out and in
-inline constexpr int32_t DEVICE_SPINDLE_ORIENT = 10152;
-inline constexpr int32_t DEVICE_TOOL_CLAMP = 10155;
-inline constexpr int32_t DEVICE_TOOL_UNCLAMP = 10156;
-inline constexpr int32_t DEVICE_SPINDLE_CHECK = 10158;
-inline constexpr int32_t DEVICE_TURRET_END = 10164;
-// Queues the orientation to angle (0.001 degree): flag 0 device 10152, flag -1 device 10077
-// (nothing without the digital spindle drive); 0.
-int16_t queue_spindle_orient(int32_t angle, int16_t flag);
-// The spindle-running check after a speed or direction change (device 10158).
-void queue_spindle_check();
 int16_t find_tool_pocket(int16_t tool);   // the pocket that holds the tool, 0 none
-void queue_tool_number_block(int16_t tool);  // 't': the tool in the spindle without a change
-void queue_shuttle_out();                 // device 10150
-void queue_shuttle_cycle();               // device 10151
-void finish_turret_rotation();            // device 10164, the end step of M39
-void queue_tool_unclamp_step();           // M82: two Z blocks at the present target, device 10156
-void queue_tool_clamp_step();             // M86: the same with device 10155
-void queue_z_target_block(int32_t z);     // a Z positioning block to z; z becomes the Z target
 void finish_tool_changer_program();       // type 10: the end-of-program step
 
 // Services the manual machine keys and cycle start call.
 int16_t check_tool_changer_home();         // 0 when the changer stands home; -1 refused (its message shown)
-// The manual tool-changer step of the keys: 0 orient (KSPINO), 1 forward, -1 reverse.
-void manual_tool_changer_step(int16_t direction);
+// The tool keys after the input line is cleared: 0 orient (KSPINO), 1 next tool, -1 previous tool.
+void handle_tool_key(int16_t step);
+// Rapid (override at most 25 %) of Z, X, Y to their tool-change positions; refused with the door open.
+void move_to_tool_change_position();
 // The recovery key of a changer with its own recovery (types 5 to 8 and 10): its prompt and recovery step.
 void enter_tool_changer_recovery(int16_t type);
 // -1 when Z may not move now because of the tool changer (its message shown), else 0.
 int16_t check_z_tool_interlock();
-void queue_tc_door_step();  // device 10163: the changer's air door opens before a carousel move
 
 // Stops an axis that moves on its own (a rotary table, a pallet or carousel
 // axis) at its stopping distance and makes that its target (command word 14).
@@ -137,5 +112,173 @@ void stop_axis_motion(int16_t axis);
 // The restore of the tool changer: 1 when the side-mount changer (types 5, 6, 10) is home.
 int16_t side_mount_is_home();
 
+// --- the frame of a change and its staged pairs ---
+int16_t set_tc_phase(int16_t phase);  // phase >= 0 stores it; -1 only reads; the phase
+void queue_tc_begin_flags();           // controller flags 0x20 (and 0x40) of a change, unless the second of a pair
+void queue_tc_end_blocks();            // closing blocks and marks; the first of a pair moves to phase 2
+int16_t find_pocket_by_flag(char code);  // first entry 0..N with the code; 0 when none (or only the spindle)
+// --- run-time entries of the changer's step executors (nothing drives them in this build) ---
+int16_t dispatch_tc_device_command(int16_t code);  // -1 continues; non-zero when the command has ended
+void run_tool_changer_background();
+
+// --- what the side-mount, cage, chain and hydraulic changers and the device
+// step sequences give the command (their own issues build them) ---
+extern int16_t tc_alarm_pointer;       // where the changer's last fault was found
+extern int16_t tc_alarm_code;          // that fault's negative alarm number
+extern int16_t carousel_home_request;  // non-zero: the next carousel move first seeks pocket 1
+extern int16_t carousel_task_state;    // the side-mount carousel task's state
+extern int16_t cage_door_state;        // type 10: non-zero while the cage door is not closed
+extern int16_t chain_tc_bg_state;      // the chain changer's background state
+int16_t check_side_mount_home();       // 1 home; else 0 after its alarm
+int16_t check_chain_shuttle_retracted();  // 1 retracted; else 0 after alarm 269
+int16_t check_hyd_arm_home();          // 1 home; else 0 after alarm 269
+int16_t mark_pocket_tick(int16_t tick);  // tick >= 0 stores the pocket settle tick; returns it
+void start_cage_power_up_tool();
+void return_power_up_tool_chain();
+void restart_hyd_changer();
+int16_t reset_hyd_changer(int16_t soft);
+void mark_chain_tc_interrupted(int16_t ready);
+int16_t get_chain_pocket_at_change_position();
+int16_t run_device_sequence(int16_t code);        // codes 10000 and above; 1 when ended
+int16_t run_side_mount_command(int16_t code);
+int16_t run_chain_tc_command(int16_t code);
+int16_t run_hyd_command_step(int16_t code);
+void run_side_mount_background_task();
+void run_chain_tc_background();
+void run_hyd_background();
+void show_side_mount_diagnostics();     // types 5 and 6
+void show_cage_changer_diagnostics();   // type 10
+int16_t show_chain_tc_diagnostics();
+void show_hyd_diagnostics();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();
+
+// --- device blocks: the changer's steps as blocks of the motion queue ---
+// Each builder clears the record at the write index, fills it and commits it.
+// A 'T' block of value 180 carries the device code in parameter A and its
+// argument in parameter B; the executor posts it as controller command 180.
+inline constexpr int32_t DEVICE_COMMAND_180 = 180;
+// Device codes of command 180 (the changer's step sequences carry them out).
+inline constexpr int32_t DEVICE_SPINDLE_ORIENT_DRIVE = 10077;  // orient with the vector spindle drive
+inline constexpr int32_t DEVICE_SHUTTLE_IN = 10150;            // shuttle in: carousel to the spindle
+inline constexpr int32_t DEVICE_SHUTTLE_CYCLE = 10151;         // shuttle out
+inline constexpr int32_t DEVICE_SPINDLE_ORIENT = 10152;        // orient the spindle (plain)
+inline constexpr int32_t DEVICE_GEAR_HIGH = 10153;
+inline constexpr int32_t DEVICE_GEAR_LOW = 10154;
+inline constexpr int32_t DEVICE_TOOL_CLAMP = 10155;
+inline constexpr int32_t DEVICE_TOOL_UNCLAMP = 10156;
+inline constexpr int32_t DEVICE_MFIN_RELAY = 10157;            // an output with the M-FIN handshake
+inline constexpr int32_t DEVICE_SPINDLE_CHECK = 10158;         // timed spindle-running check
+inline constexpr int32_t DEVICE_TOOL_RELEASE_TOGGLE = 10159;   // the recovery's tool release toggle
+inline constexpr int32_t DEVICE_QV_SHUTTLE_IN = 10161;
+inline constexpr int32_t DEVICE_QV_SHUTTLE_OUT = 10162;
+inline constexpr int32_t DEVICE_TC_DOOR_OPEN = 10163;          // air tool-changer door
+inline constexpr int32_t DEVICE_TOOL_CHANGE_END = 10164;       // end of a change: usage limit, stop after M06
+inline constexpr int32_t DEVICE_TC_DOOR_WAIT = 10166;          // wait for the air door and the air pressure
+inline constexpr int32_t DEVICE_TC_DOOR_CLOSE = 10167;
+inline constexpr int32_t DEVICE_SIDE_TC_DOOR_OPEN = 10170;     // side-mount air door
+inline constexpr int32_t DEVICE_SIDE_TC_DOOR_CLOSE = 10171;
+inline constexpr int32_t DEVICE_SPINDLE_TOOL_COUNT = 10172;    // count the use of the spindle tool
+// Run-time codes of 'T' blocks besides 165, 172 and 157 (block_builders.h).
+inline constexpr int32_t DEVICE_ATTENTION_ON = 168;
+inline constexpr int32_t DEVICE_ATTENTION_OFF = 169;
+inline constexpr int32_t DEVICE_TOOL_HOLE_COUNT = 173;
+
+// Run-time words of the device blocks.
+extern int16_t controller_flag_word;     // the controller's tool-change mode bits (0x20 change, 0x40 drive lock, 0x04)
+extern int16_t attention_flag;           // -1 from run-time code 168 until 169
+extern int32_t orient_angle;             // the angle of the last orientation posted
+extern int32_t last_device_code;         // code and argument of the last device command posted
+extern int32_t last_device_argument;
+extern int16_t spindle_output_direction; // the direction the changer's spindle steps switched on: 1, -1, 0
+
+// Builders (CNC thread, read-ahead time).
+// The orientation to angle (0.001 degree): oriented 0 device 10152, else
+// 10077, which is queued only with the vector spindle drive; spindle_direction 0; 0.
+int16_t queue_spindle_orient(int32_t angle, int16_t oriented);
+void queue_shuttle_in_block();          // 10150
+void queue_shuttle_cycle();             // 10151, marked when no cycle start waits
+void queue_gear_change(int16_t high);   // 10153 and gear_state 42, or 10154 and 41
+void queue_tool_clamp_sequence();       // Z blocks, 10155, Z less the draw-bar stroke, dwell
+void queue_tool_unclamp_sequence();     // Z blocks, 10156, Z up the stroke (never above the TC position), dwell
+void queue_mfin_relay_block();          // 10157
+// The spindle-running check: with SPINDLE NOWAIT only marked pending, else 10158 now.
+void queue_spindle_check();
+void queue_tool_release_block();        // 10159
+void queue_qv_shuttle_in_block();       // 10161
+void queue_qv_shuttle_out_block();      // 10162
+void queue_tc_door_block(int16_t close);       // 10167 closes, else 10163 opens
+void queue_tc_door_wait_block();               // 10166
+void queue_side_tc_door_block(int16_t close);  // 10171 closes, else 10170 opens
+void queue_open_tc_door_and_wait();            // 10170 then 10166
+void queue_tool_change_end_block();     // 10164
+void queue_spindle_tool_count_block();  // 10172
+// A rapid Z move to the machine position z; z becomes the Z target.
+void queue_z_move_block(int32_t z);
+// A numbered step of changer types 7 and 8 (200..600) with its pocket.
+void queue_tc_step_block(int16_t step, int16_t pocket);
+// 't': at run time the tool becomes the tool in the spindle.
+void queue_tool_number_block(int16_t tool);
+void queue_attention_on_block();        // run-time code 168
+void queue_attention_off_block();       // run-time code 169
+// The optional stop after a tool change ('M', kind 32, argument 6); the read-ahead waits for it.
+void queue_m00_after_m06_block();
+
+// Run time (block executor, CNC thread).
+// Carries out the 'T' block of run-time code at the read index; 0. An
+// unknown code leaves 245 for the supervision.
+int16_t execute_device_block(int32_t code);
+// Posts the device code of the block at the read index as command 180: 1
+// when the code is not the block's, 0 posted or nothing to post.
+int16_t post_device_command(int32_t device);
+// A numbered step of changer types 7 and 8 on QV series machines as command code.
+void post_tc_step_command(int32_t code);
+// 't' of every changer type but 9: the tool (its group's tool with tool
+// groups) through controller command 4.
+void post_tool_change(int16_t tool);
+// 't' of changer type 9: the tool in the spindle at once.
+void set_tool_in_spindle(int16_t tool);
+
+// Spindle services.
+// Recomputes the spindle's door permission and hands the override to the controller's scaling.
+void update_spindle_interlock();
+// Every pass while a spindle output is on: applies the door permission; -1 while it holds or limits the spindle.
+int16_t supervise_spindle_door_interlock();
+// Both spindle direction outputs off and the direction words cleared (RESET, alarms, stops).
+void clear_spindle_orient_state();
+
+// --- tool change sequences by changer type (the middle of a change) ---
+void change_tool_vertical_carousel(int16_t tool);    // type 1
+void change_tool_horizontal_carousel(int16_t tool);  // types 2, 3, 4
+void change_tool_side_mount(int16_t tool);           // types 5, 6, 10
+void change_tool_by_pocket_steps(int16_t tool);      // types 7, 8
+void change_tool_manual(int16_t tool);               // type 9
+// Run time: the stop after a change (setting 42, or the manual prompt of type 9).
+void announce_m00_after_m06();
+// The side-mount changer's blocks of a change (its own issue builds them).
+void queue_side_mount_tool_change(int16_t tool);
+int16_t queue_manual_exit_block();      // 0
+void queue_prelower_block(int16_t tool);
+int16_t post_side_mount_block();        // run time: a side-mount code-180 block; 0
+
+// --- manual tool change prompt (type 9) ---
+struct manual_tool_change_prompt_rec {
+  int32_t kind;       // 0 none, 1 stop after M06, 2 a tool key
+  int16_t pending;    // 1 while the prompt waits for the operator
+  int32_t phase;      // 0 idle, 1 shown and waiting for the release, 2 released and waiting for CYCLE START
+  char text[48];      // the text shown
+  int16_t blink;      // -1 in the dark half of the blink
+};
+extern manual_tool_change_prompt_rec manual_tool_change_prompt_state;
+extern int16_t graphics_tool_number;  // the tool the GRAPHICS display's tool change shows
+// Actions: 0 clear, 1 stop after M06, 2 tool key, 3 service each pass, 4 CYCLE START, 5 pending.
+int16_t manual_tool_change_prompt(int16_t action);
+// -1 when the TOOL RELEASE key is taken for the manual change, else 0.
+int16_t accept_manual_tool_release();
+
+// Put the device-block words, the prompt's words, the pocket table's staging word and the change command's words back to their values at program start.
+void reset_tool_changer_block_words();
+void reset_manual_tool_prompt_words();
+void reset_tool_pocket_table_words();
+void reset_tool_change_words();

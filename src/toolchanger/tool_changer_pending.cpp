@@ -2,13 +2,12 @@
 #include "toolchanger/tool_changer.h"
 
 #include "executive/controller_registers.h"
+#include "executive/controller_mailbox.h"
+#include "executive/cycle_state.h"
 #include "executive/block_builders.h"
 #include "interpreter/motion_queue.h"
 
-int16_t tool_changer_drive_kind;
 
-// PENDING: types 1-4 post 125 when input 1 is on or input 2 off; types 5, 6, 10 run the side-mount check.
-void check_tool_changer_at_power_up() {}
 // PENDING: clear every side-mount sequencer word and re-initialise the sequencer (type 10).
 void reset_side_mount_sequencer() {}
 // PENDING: clear the side-mount step words and tc_target_pocket (types 5, 6, 10).
@@ -17,14 +16,6 @@ void clear_side_mount_pocket_state() {}
 int16_t get_side_mount_rapid_limit() { return 0; }
 // PENDING: pass the new rapid override to the side-mount changer.
 void set_side_mount_rapid(int16_t) {}
-// PENDING: -1 while machine_inhibit_mask is set or, with type 7, input 2 is on.
-int16_t is_machine_inhibited() { return 0; }
-// PENDING: update_interlock_permission(2) and the spindle speed it allows.
-int16_t update_spindle_interlock(int16_t) { return -1; }
-// PENDING: the tool-changer device command being executed.
-int16_t get_tc_command_code() { return 0; }
-// PENDING: the changer status word.
-int16_t get_tc_status_word() { return 0; }
 int16_t tc_current_pocket;
 int16_t tc_target_pocket;
 int16_t tc_previous_pocket;
@@ -33,8 +24,6 @@ int16_t chain_tc_flags;
 int16_t side_mount_recovery_flag;
 int16_t side_mount_sequencer_busy;
 int16_t tc_request_word;
-// PENDING: check the pocket flags against the large-tool rules.
-int16_t check_pocket_table() { return 1; }
 // PENDING: show or clear the side-mount status text.
 void show_side_mount_status() {}
 // PENDING: settle the type-8 changer's tool numbers after RESET.
@@ -49,60 +38,34 @@ void set_chain_tc_arm_tool(int16_t) {}
 int32_t side_mount_step_timer(int32_t tick) { return tick; }
 // PENDING: clear the spindle-lock flag of the orientation sequence.
 void clear_spindle_lock_flag() {}
-// PENDING: the manual tool change prompt.
-void manual_tool_change_prompt(int16_t) {}
 // PENDING: clear the changer's run words.
 void clear_tc_run_words() {}
 // PENDING: the tool-changer power-up step.
 void tool_changer_power_up_step() {}
 // PENDING: the side-mount power-up step.
 void side_mount_power_up_step() {}
-// PENDING: derive the carousel drive kind.
-void set_carousel_drive_kind() {}
 // PENDING: the tool-changer service step.
 void run_tc_service_step() {}
 // PENDING: the side-mount supervision step.
 void supervise_side_mount() {}
-// PENDING: apply the spindle's door permission.
-int16_t supervise_spindle_door_interlock() { return 0; }
 // PENDING: the arm-home inputs of the chain changer.
 int16_t chain_tc_arm_inputs_on() { return -1; }
-// PENDING: queue the gear change step.
-void queue_gear_change(int16_t) {}
 // PENDING: the shuttle, carousel and pallet steps of the zero return.
 void queue_changer_home_steps() {}
-// PENDING: change in the power-up tool by the changer's own path.
-void change_tool_at_power_up(int16_t) {}
 
-// PENDING: the start-up derives it from the tool changer type.
-int16_t tc_io_layout;
-// PENDING: the diagnostics panel of the fitted changer.
-void show_tc_diagnostics() {}
 
-// PENDING: the tool change checks the changer and the tool and queues the change.
-int16_t commanded_tool;
 // PENDING: read from the motion controller's changer words.
 int16_t tc_mode_word;
 // PENDING: the side-mount changer's staging and shuttle sequence keeps them.
 int16_t staging_tool;
 int16_t shuttle_tool;
-void change_tool(int16_t tool) { commanded_tool = tool; }
-// PENDING: the pocket choice from the pocket tool table and the pocket codes.
-int16_t select_tool_pocket(int16_t, int16_t) { return -1; }
-// PENDING: the change to the staged large tool.
-void finish_tool_staging() {}
 // PENDING: the side-mount changer's manual-action check.
 int16_t side_mount_action_allowed(int16_t) { return 1; }
 // PENDING: "PLEASE WAIT..." for the changer.
 void show_tc_please_wait(int16_t) {}
-// PENDING: type 7 computes the pocket from the carousel axis angle.
-int16_t get_carousel_pocket() { return tc_current_pocket; }
 
 void reset_tool_changer_words() {
-  commanded_tool = 0;
   tc_mode_word = 0;
-  tc_io_layout = 0;
-  tool_changer_drive_kind = 0;
   tc_current_pocket = 0;
   tc_target_pocket = 0;
   tc_previous_pocket = 0;
@@ -113,75 +76,24 @@ void reset_tool_changer_words() {
   tc_request_word = 0;
   staging_tool = 0;
   shuttle_tool = 0;
-  tc_direct_change = 0;
+  tc_alarm_pointer = 0;
+  tc_alarm_code = 0;
+  carousel_home_request = 0;
+  carousel_task_state = 0;
+  cage_door_state = 0;
+  chain_tc_bg_state = 0;
 }
 
-// PENDING: run the device step of the 'T' record at the read index (tool change, carousel, controller device commands).
-void execute_device_block(int32_t) {}
 
-// PENDING: the changer types that change directly set it at start-up.
-int16_t tc_direct_change;
 
-namespace {
-// A recognisable 'T' record of internal command 180 with its device code and argument.
-void queue_device_180(int32_t device, int32_t argument) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = INTERNAL_WORD_CODE;
-  r.value = DEVICE_COMMAND_180;
-  block_parameter_a(r) = device;
-  block_parameter_b(r) = argument;
-  commit_motion_block();
-}
-}  // namespace
-
-// PENDING: the changer's orientation sequence (spindle lock, orient state); the record is the changer's.
-int16_t queue_spindle_orient(int32_t angle, int16_t flag) {
-  if (flag == -1 && !digital_spindle_drive()) return 0;
-  queue_device_180(flag == -1 ? DEVICE_SPINDLE_ORIENT_DRIVE : DEVICE_SPINDLE_ORIENT, angle);
-  return 0;
-}
-// PENDING: with COMMON SWITCH 2 bit 0x80000000 only mark the synchronisation block pending.
-void queue_spindle_check() { queue_device_180(DEVICE_SPINDLE_CHECK, 0); }
-// PENDING: look the tool up in the pocket tool table.
-int16_t find_tool_pocket(int16_t) { return 0; }
-// PENDING: the changer's tool number block; the record is built already.
-void queue_tool_number_block(int16_t tool) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_queue[slot].letter = 't';
-  motion_queue[slot].code = INTERNAL_WORD_CODE;
-  motion_queue[slot].value = tool;
-  commit_motion_block();
-}
-// PENDING: the shuttle steps of the changer.
-void queue_shuttle_out() { queue_device_180(DEVICE_SHUTTLE_OUT, 0); }
-void queue_shuttle_cycle() { queue_device_180(DEVICE_SHUTTLE_CYCLE, 0); }
-// PENDING: the changer's end step of M39.
-void finish_turret_rotation() { queue_device_180(DEVICE_TURRET_END, 0); }
-// PENDING: the two Z blocks at the present Z target before the device step.
-void queue_tool_unclamp_step() { queue_device_180(DEVICE_TOOL_UNCLAMP, 0); }
-void queue_tool_clamp_step() { queue_device_180(DEVICE_TOOL_CLAMP, 0); }
-// PENDING: the Z positioning block (word kind 2) and the new Z target.
-void queue_z_target_block(int32_t) {}
 // PENDING: the side-mount changer's end-of-program step.
 void finish_tool_changer_program() {}
 // PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
 // answers and the moves that bring the changer back home.
 void run_tool_changer_recovery() {}
 
-// PENDING: the changer's home check: its switches and sequence words, with its message.
-int16_t check_tool_changer_home() { return 0; }
-// PENDING: the manual carousel or orient step of the fitted changer.
-void manual_tool_changer_step(int16_t) {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
-// PENDING: the changer's Z interlock: Z may not leave while the changer stands in.
-int16_t check_z_tool_interlock() { return 0; }
-// PENDING: the air door step of the changer (device 10163).
-void queue_tc_door_step() { queue_device_180(10163, 0); }
 
 // PENDING: the stopping distance from the axis's velocity and deceleration registers; here it stops where it stands.
 void stop_axis_motion(int16_t axis) {
@@ -194,11 +106,53 @@ void stop_axis_motion(int16_t axis) {
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
 
-// PENDING: with DISABLE TOOL CHANGR nothing; else the changer's shuttle cycle unless it is home,
-// the tool-number check (tool 1 when input 5 and input 3 show it), the side-mount arm checks
-// (alarms 622, 928) and the carousel changers' door step and alarms 266 and 299.
-int16_t check_tool_changer_power_up() { return 0; }
-// PENDING: make tool the tool in the spindle (the group's tool with tool groups; alarm block 471).
-void set_spindle_tool_number(int16_t) {}
-// PENDING: the tool in the spindle of tool changer type 9 without a change.
-void set_spindle_tool_number_direct(int16_t) {}
+// PENDING: the side-mount changer's words (its issue keeps them).
+int16_t tc_alarm_pointer;
+int16_t tc_alarm_code;
+int16_t carousel_home_request;
+int16_t carousel_task_state;
+int16_t cage_door_state;
+int16_t chain_tc_bg_state;
+// PENDING: the side-mount home check: pocket up and arm at origin; here the changer stands home.
+int16_t check_side_mount_home() { return 1; }
+// PENDING: the chain changer's shuttle check (alarm 269 with input 2 on).
+int16_t check_chain_shuttle_retracted() { return 1; }
+// PENDING: the hydraulic changer's arm check (alarm 269).
+int16_t check_hyd_arm_home() { return 1; }
+// PENDING: the pocket settle tick of the side-mount carousel.
+int16_t mark_pocket_tick(int16_t tick) { return tick < 0 ? int16_t(0) : tick; }
+// PENDING: the cage changer's power-up tool.
+void start_cage_power_up_tool() {}
+// PENDING: the chain changer's power-up tool.
+void return_power_up_tool_chain() {}
+// PENDING: the hydraulic changer's restart.
+void restart_hyd_changer() {}
+// PENDING: the hydraulic changer's reset of its sequences.
+int16_t reset_hyd_changer(int16_t) { return 0; }
+// PENDING: the chain changer marks an interrupted change.
+void mark_chain_tc_interrupted(int16_t) {}
+// PENDING: the chain pocket from the carousel axis angle.
+int16_t get_chain_pocket_at_change_position() { return tc_current_pocket; }
+// PENDING: the device step sequences; ends at once.
+int16_t run_device_sequence(int16_t) { return 1; }
+// PENDING: the command executors of the side-mount, chain and hydraulic changers; end at once.
+int16_t run_side_mount_command(int16_t) { return 1; }
+int16_t run_chain_tc_command(int16_t) { return 1; }
+int16_t run_hyd_command_step(int16_t) { return 1; }
+// PENDING: the background tasks of those changers.
+void run_side_mount_background_task() {}
+void run_chain_tc_background() {}
+void run_hyd_background() {}
+// PENDING: the diagnostics panels of those changers.
+void show_side_mount_diagnostics() {}
+void show_cage_changer_diagnostics() {}
+int16_t show_chain_tc_diagnostics() { return 0; }
+void show_hyd_diagnostics() {}
+// PENDING: the side-mount changer's series of blocks for a change (1004-1180); the tool is commanded.
+void queue_side_mount_tool_change(int16_t tool) { commanded_tool = tool; }
+// PENDING: block 1171 while the manual tool-changer mode is on.
+int16_t queue_manual_exit_block() { return 0; }
+// PENDING: block 1119 unless setting 49 skips the same tool.
+void queue_prelower_block(int16_t) {}
+// PENDING: post the side-mount block at the read index as command 180 with its code and argument.
+int16_t post_side_mount_block() { return 0; }

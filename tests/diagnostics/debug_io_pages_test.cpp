@@ -428,13 +428,13 @@ TEST_F(DebugIoPages, SecondBoardDiscreteIoKeepsDiagnosticsOnSubpageThree) {
   EXPECT_EQ(diagnostics_subpage, 3);
   EXPECT_EQ(at(15, 59), get_input_name_text(0));
   if constexpr (is_mill) {
-    tc_io_layout = 1;
+    tc_class = 1;
     drawn.clear();
     pass();
     EXPECT_EQ(at(15, 59), get_rotary_pallet_input_name_text(0));
     EXPECT_EQ(at(320, 59 + 14 * 8), get_rotary_pallet_tc_output_text(0));
     EXPECT_EQ(at(475, 59), get_spigot_pallet_output_name_text(0));
-    tc_io_layout = 0;
+    tc_class = 0;
   }
   second_board_present.store(0);
 }

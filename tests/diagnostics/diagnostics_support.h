@@ -49,7 +49,7 @@ inline void plain_machine() {
   set_parameter_by_number(PAR_PALLET_CHANGER_TYPE, 0);
   set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 20);
   for (int16_t a = 0; a < 3; ++a) set_axis_parameter(KIND_SPARE_2, a, 0);
-  if constexpr (is_mill) tc_io_layout = 0;
+  if constexpr (is_mill) tc_class = 0;
   std::snprintf(software_id_text, sizeof software_id_text, "*Z4W");
 }
 

@@ -27,7 +27,7 @@ void par(int16_t number, int32_t value) { set_parameter_by_number(number, value)
 void tc(int16_t type) { par(PAR_TOOL_CHANGER_TYPE, type); }
 void pallet(int16_t type) { par(PAR_PALLET_CHANGER_TYPE, type); }
 void layout_1() {
-  if constexpr (is_mill) tc_io_layout = 1;
+  if constexpr (is_mill) tc_class = 1;
 }
 
 struct name_case {

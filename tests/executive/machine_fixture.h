@@ -35,6 +35,7 @@ struct machine_test : ::testing::Test {
     for (auto* w : {&input_word, &input_word_2, &output_word, &output_word_2, &spindle_drive_status_word,
                     &spindle_drive_command_word, &board2_status_word, &m2_input_word, &encoder_z_word})
       w->store(0);
+    if constexpr (is_mill) input_word.store(input_bit_draw_bar_closed);  // the tool clamped, as on a healthy mill
     for (auto& w : controller_status_words) w.store(0);
     for (auto& w : axis_status_words) w.store(0);
     for (auto& z : axis_zeroed) z.store(0);  // no axis zeroed until a test says so

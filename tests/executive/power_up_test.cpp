@@ -89,7 +89,7 @@ TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
     set_par<315>(r.cs4);
     set_par<737>(r.cs5);
     set_par<PAR_HV_ENABLE_OUTPUT>(r.hv_output);
-    if constexpr (is_mill) tool_changer_drive_kind = r.drive_kind;
+    if constexpr (is_mill) tc_class = r.drive_kind;
     input_word.store(r.input2 ? 1u << (31 - input_bit_map[2]) : 0);
     tsc_step = 0;
     output_word.store(0xFFFFFFFF);
@@ -97,7 +97,7 @@ TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
     stop_machine_outputs(r.keep);
     EXPECT_EQ(output_image(), (untouched | r.left_on) & ~r.switched_off) << r.what;
   }
-  if constexpr (is_mill) tool_changer_drive_kind = 0;
+  if constexpr (is_mill) tc_class = 0;
 }
 
 TEST_F(power_up, ZeroReturnOfAPlainAUnderMapFourthAxisAsksWhichOne) {

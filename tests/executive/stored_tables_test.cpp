@@ -32,6 +32,8 @@ struct stored_tables : exec_core_test {
   void SetUp() override {
     exec_core_test::SetUp();
     input_word.fetch_or(input_bit_mcode_finish);  // M-FIN reads 1
+    // The tool clamped and the carousel at its pocket mark, as the power-up checks want them.
+    if constexpr (is_mill) input_word.fetch_or(input_bit_draw_bar_closed | input_bit_tool_in_position);
     for (int16_t a = 0; a < config_axis_count; ++a) set_axis_parameter(KIND_RATIO, a, 1000);
     renew_all_check_words();
   }

@@ -175,6 +175,9 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
   tool_in_spindle.store(4);
   for (auto& zeroed : axis_zeroed) zeroed.store(-1);
   machine_ready.store(1);  // servos on: the tool change is not refused
+  // A carousel of 20 tools, so the change is built.
+  set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 2);
+  set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 20);
   commanded_tool = 0;
   press(KXTL);
   EXPECT_EQ(commanded_tool, 0);
@@ -185,6 +188,7 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
   EXPECT_EQ(tool_list[tool_page_cursor_row]->tool, 5);
   tool_in_spindle.store(0);
   machine_ready.store(0);
+  set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 0);
 }
 
 TEST_F(Page, SpindleToolAndZeroTextAndKwzOn) {

@@ -241,7 +241,7 @@ int16_t supervise_spindle_load(int16_t elapsed) {
 void supervise_tool_clamp(int16_t elapsed) {
   const bool released = read_input(INPUT_DRAW_BAR_OPEN) && !read_input(INPUT_DRAW_BAR_CLOSED);
   int16_t drive_kind = 0;
-  if constexpr (is_mill) drive_kind = tool_changer_drive_kind;
+  if constexpr (is_mill) drive_kind = tc_class;
   const bool fault = read_input(INPUT_TOOL_CHANGER_IN) && axis_jog_states[2] == 2 &&
                      axis_command_position[2].load() > 0 && get_parameter_by_number(64) > 0 && !released &&
                      drive_kind != 1;

@@ -112,7 +112,7 @@ void start_tool_changer_restore() {
   const int16_t type = tool_changer_type();
   if (type >= 1 && type <= 4) {
     int16_t drive_kind = 0;
-    if constexpr (is_mill) drive_kind = tool_changer_drive_kind;
+    if constexpr (is_mill) drive_kind = tc_class;
     if (!zeroed(AXIS_Z) && drive_kind != 1) {
       tc_recovery_step = 15;
       return;
