@@ -172,7 +172,6 @@ inline constexpr int32_t CS1_ENABLE_GROUND_FAULT = 0x100000;     // ENABLE GROUN
 inline constexpr int32_t CS1_QUICK_CODE = 0x8000000;             // QUICK CODE
 inline constexpr int32_t CS1_SPINDLE_ENCODER_2 = 0x40000000;     // SPINDLE ENCODER #2
 inline constexpr int32_t CS2_REVERSE_CONVEYOR = 0x1000;          // REVERSE CONVEYOR
-inline constexpr int32_t CS2_SPINDLE_NOWAIT = int32_t(0x80000000u);  // SPINDLE NOWAIT
 inline constexpr int32_t CS3_DEL_Y_SWITCH_ON_FLY = 0x80000;      // DEL:Y SWITCH ON FLY
 inline constexpr int32_t CS3_INV_SPIND_SPD_DECEL = int32_t(0x80000000u);  // INV SPIND SPD DECEL
 inline constexpr int32_t CS4_RND5_KWZ_ALL = 0x20000000;          // RND5 KWZ ALL
