@@ -202,3 +202,18 @@ void reset_motion_queue_words() {
   run_mode_marks = 0;
   for (auto& t : last_move_targets) t = 0;
 }
+
+motion_block_rec& stamp_block_origin(int16_t slot, bool starts_run) {
+  if ((motion_queue[previous_queue_slot(slot)].flags & BLOCK_END) && starts_run) {
+    ++block_serial;
+    ++lookahead_count;
+  }
+  motion_block_rec& r = motion_queue[slot];
+  r.serial = block_serial;
+  r.program_index = block_program_index;
+  r.memory_position = block_start_position;
+  r.source_flags = block_source_flags;
+  r.nesting_depth = call_stack_depth;
+  note_motion_trace_offsets(slot);
+  return r;
+}

@@ -106,6 +106,10 @@ void clear_motion_block(int16_t slot);  // zeroes the record, keeping "BEG"
 // Stamps and queues the record at the write index; 0. A full ring posts 207
 // and leaves the write index where it was (LATHE: and returns -1).
 int16_t commit_motion_block();
+// The first steps of every commit: a record after an "END" record starts the
+// next program block's serial when starts_run is set, and the record at slot
+// takes the identity of the program block that produced it.
+motion_block_rec& stamp_block_origin(int16_t slot, bool starts_run);
 int16_t advance_queue_write_index(int16_t slot);  // counts the record; the next slot
 void reset_motion_queue();               // all records cleared and the queue emptied
 int16_t check_queue_space(int16_t n);    // 0 when n more records fit under the limit, else -1

@@ -78,20 +78,10 @@ void clear_motion_block(int16_t slot) {
 }
 
 int16_t commit_motion_block() {
-  // 1. A record after an "END" record begins the next program block while the cycle runs.
+  // 1-2. A record after an "END" record begins the next program block while
+  // the cycle runs; the record takes its program block's identity.
   const int16_t remembered = motion_queue_write_index.load(std::memory_order_relaxed);
-  if ((motion_queue[previous_queue_slot(remembered)].flags & BLOCK_END) && cycle_running) {
-    ++block_serial;
-    ++lookahead_count;
-  }
-  // 2. The program block that produced it.
-  motion_block_rec& r = motion_queue[remembered];
-  r.serial = block_serial;
-  r.program_index = block_program_index;
-  r.memory_position = block_start_position;
-  r.source_flags = block_source_flags;
-  r.nesting_depth = call_stack_depth;
-  note_motion_trace_offsets(remembered);
+  motion_block_rec& r = stamp_block_origin(remembered, cycle_running != 0);
   // 3-4. Its run-time flags; an alarm stops the reading, a move may start compensation.
   const int16_t m = commit_flags(r);
   r.flags = int16_t(r.flags | m);

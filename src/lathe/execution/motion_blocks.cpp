@@ -83,20 +83,10 @@ void clear_motion_block(int16_t slot) {
 }
 
 int16_t commit_motion_block() {
-  // 1. The block after the last block of a run starts the next run.
+  // 1-2. The block after the last block of a run starts the next run while
+  // serial numbering is on; the record takes where it came from.
   const int16_t built = motion_queue_write_index.load(std::memory_order_relaxed);
-  if ((motion_queue[previous_queue_slot(built)].flags & BLOCK_END) && serial_numbering_enabled) {
-    ++block_serial;
-    ++lookahead_count;
-  }
-  // 2. Where it came from.
-  motion_block_rec& b = motion_queue[built];
-  b.serial = block_serial;
-  b.program_index = block_program_index;
-  b.memory_position = block_start_position;
-  b.source_flags = block_source_flags;
-  b.nesting_depth = call_stack_depth;
-  note_motion_trace_offsets(built);
+  motion_block_rec& b = stamp_block_origin(built, serial_numbering_enabled != 0);
   // 3. Its flags.
   const int16_t f = commit_flags(b);
   b.flags = int16_t(b.flags | f);
