@@ -1,6 +1,7 @@
 // The directory integrity check and the rebuild from memory.
 #include <gtest/gtest.h>
 
+#include "emulator/hw_hooks.h"
 #include "program_store_support.h"
 #include "transfer/memory_walk.h"
 
@@ -41,7 +42,12 @@ TEST_F(DirectoryCheckTest, DamagedCheckWordIsRepairedWithTheSameEntries) {
   directory_snapshot before = snapshot();
   directory_check_word = int16_t(directory_check_word ^ 0x0100);
   directory_checked = 0;
+  const uint32_t pauses = wait_pause_passes.load();
   check_program_directory();
+  // The second look waits through the control's waiting hook, so on the
+  // virtual clock the pause is a second of the control's time, not a real-time
+  // sleep the clock cannot see (which held a damaged start up for minutes).
+  EXPECT_GT(wait_pause_passes.load(), pauses);
   EXPECT_TRUE(alarm_posted(205));
   EXPECT_FALSE(alarm_posted(214));
   EXPECT_EQ(snapshot(), before);  // O40000 keeps its number past 32767
