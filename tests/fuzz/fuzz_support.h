@@ -26,11 +26,18 @@ namespace fuzz {
 
 // Enters a fresh temporary folder once per process and silences the
 // standard output (the server and loaders print their diagnostics there).
+// The folder is made in memory (/dev/shm) where there is one: on a disk file
+// system a file truncated and written again is flushed to the disk when it
+// is closed, and the harnesses that write a file per input spent most of
+// their time waiting for that.
 inline const char* work_folder() {
   // Plain storage: the folder's name outlives every exit handler.
-  static char folder[32] = "/tmp/zelk-fuzz-XXXXXX";
+  static char folder[32] = "/dev/shm/zelk-fuzz-XXXXXX";
   static bool made = [] {
-    if (!mkdtemp(folder)) std::abort();
+    if (!mkdtemp(folder)) {
+      std::memcpy(folder, "/tmp/zelk-fuzz-XXXXXX", sizeof "/tmp/zelk-fuzz-XXXXXX");
+      if (!mkdtemp(folder)) std::abort();
+    }
     std::filesystem::current_path(folder);
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     std::atexit([] {
