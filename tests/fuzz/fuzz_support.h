@@ -4,12 +4,18 @@
 #pragma once
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include "emulator/platform/backend.h"
+#include "emulator/platform/platform.h"
+#include "executive/bbu_layout.h"
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
@@ -87,6 +93,51 @@ inline void first_text_control(uint8_t* snapshot, size_t size) {
   fresh_text_control();
   clear_program_memory();
   std::memcpy(snapshot, bbu_image, size);
+}
+
+// The pauses of the control's waiting loops made quick. A waiting loop
+// sleeps a millisecond of the host's clock per look (wait_pause_hw), which
+// held a harness whose input ends in a wait (a receive that waits for the
+// byte after the last one, a reader that asks for the next block) to a few
+// hundred inputs a second. Here the harness thread runs on the virtual clock
+// and a second thread, standing for the hardware, moves the clock on as soon
+// as the harness thread sleeps; before each move it runs `peer_step` (when
+// set), which may answer what the control waits for.
+inline std::atomic<void (*)()> peer_step{nullptr};
+
+inline void quick_pauses() {
+  static bool started = [] {
+    platform::run_options options;
+    options.headless = true;
+    options.virtual_clock = true;
+    platform::host_callbacks callbacks;
+    if (!platform::init(options, callbacks)) std::abort();
+    platform::thread_enter_clock();
+    std::thread([] {
+      for (;;) {
+        if (void (*step)() = peer_step.load(std::memory_order_acquire)) step();
+        platform::advance_virtual_clock(1);
+      }
+    }).detach();
+    return true;
+  }();
+  (void)started;
+}
+
+// The battery-backed area put back to `snapshot` (bbu_area_size bytes)
+// after an input, without copying all 3 MB: the tables below the program
+// store whole, then the program store page by page from its start up to the
+// first page that still holds the snapshot's bytes. Everything that writes
+// the store (a receive, a load, a program stored or deleted) writes it from
+// its used end upwards without gaps, so no changed page lies beyond that.
+inline void restore_bbu(const uint8_t* snapshot) {
+  std::memcpy(bbu_image, snapshot, bbu::program_memory);
+  constexpr uint32_t page = 4096;
+  for (uint32_t at = bbu::program_memory; at < bbu_area_size; at += page) {
+    const uint32_t n = bbu_area_size - at < page ? bbu_area_size - at : page;
+    if (at > bbu::program_memory + page && std::memcmp(bbu_image + at, snapshot + at, n) == 0) break;
+    std::memcpy(bbu_image + at, snapshot + at, n);
+  }
 }
 
 }  // namespace fuzz
