@@ -30,7 +30,6 @@
 #include "emulator/serial_ports.h"
 #include "emulator/tick_count.h"
 #include "executive/control_ram.h"
-#include "executive/key_codes.h"
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
@@ -56,6 +55,7 @@ bool input_active = false;
 const uint8_t* unsent = nullptr;  // bytes to send at the receive's first wait
 size_t unsent_size = 0;
 uint32_t pauses_seen = 0;  // the control's waits counted when the peer last acted
+fuzz::quiet_operator quiet;
 
 void drain(int fd) {
   char buffer[4096];
@@ -64,7 +64,8 @@ void drain(int fd) {
 }
 
 // Run by the peer thread whenever the control waits: sends the input's
-// bytes, or presses RESET once the control has taken them all. It acts only
+// bytes; once the control has taken them all it meets the quiet operator
+// (RESET, as an operator ends a receive whose sender went quiet). It acts only
 // after the control waited again since its last step, so the bytes never go
 // before the receive has started (which drops what is on the line).
 void peer_step() {
@@ -79,10 +80,7 @@ void peer_step() {
     return;
   }
   int waiting = 0;
-  if (ioctl(serial_port_lines[2].fd, FIONREAD, &waiting) != 0 || waiting == 0) {
-    post_key(KRESET, 0);
-    input_active = false;
-  }
+  if (ioctl(serial_port_lines[2].fd, FIONREAD, &waiting) != 0 || waiting == 0) quiet.waited();
 }
 
 }  // namespace
@@ -109,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   fuzz::restore_bbu(bbu_snapshot);
   fuzz::fresh_text_control();
-  reset_abort_word.store(0);
+  quiet.start();
   set_setting(SETTING_SYNCHRONIZATION, data[1] & 3);
   set_setting(SETTING_EOB_PATTERN, (data[1] >> 2) & 3);
   drain(serial_port_lines[2].fd);
@@ -168,7 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input_active = false;
     unsent_size = 0;
   }
-  clear_key_queue();
-  reset_abort_word.store(0);
+  quiet.finish();
   return 0;
 }

@@ -19,9 +19,11 @@
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
+#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
 #include "executive/control_ram.h"
+#include "executive/key_codes.h"
 #include "executive/settings_access.h"
 #include "program/directory.h"
 #include "screen/languages.h"
@@ -123,6 +125,35 @@ inline void quick_pauses() {
   }();
   (void)started;
 }
+
+// The operator at a control that keeps waiting when its input has nothing
+// more to give (a receive whose sender went quiet, a question on the
+// screen): the peer thread calls waited() at each of the control's waits
+// once the input is spent. At the first wait and every third one after it,
+// with no key in the queue, it presses RESET (the harness has no drives, so
+// a question that an alarm answered comes back at once); after 200 waits the
+// program's stop is set, and the waiting loop ends with cnc_thread_stop
+// after its grace time. start() before each input, finish() after it (on the
+// harness thread).
+struct quiet_operator {
+  int waits = 0;
+  void start() {
+    waits = 0;
+    reset_exit_words();
+    reset_abort_word.store(0);
+  }
+  void waited() {
+    ++waits;
+    if (waits % 3 == 1 && peek_key_queue() == 0) post_key(KRESET, 0);
+    if (waits == 200) host_stopping.store(true);
+  }
+  void finish() {
+    host_stopping.store(false);
+    clear_key_queue();
+    reset_abort_word.store(0);
+    reset_exit_words();
+  }
+};
 
 // The battery-backed area put back to `snapshot` (bbu_area_size bytes)
 // after an input, without copying all 3 MB: the tables below the program
