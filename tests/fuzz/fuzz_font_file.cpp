@@ -1,5 +1,7 @@
 // A font file beside the program (fonts/*.bin): loaded after the built-in
-// fonts, installed, and every installed font draws a line of text.
+// fonts, installed, and every installed font draws a line of text. The RAM
+// and the screen driver are made once; an input changes only the font area
+// and the font tables, which the load and install make again, and pixels.
 #include <cstdint>
 #include <filesystem>
 
@@ -11,14 +13,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = fuzz::work_folder();
   std::filesystem::create_directories(folder + "/fonts");
+  static bool ready = [] {
+    reset_control_ram();
+    init_graphics(1);
+    enable_glyph_drawing();
+    return true;
+  }();
+  (void)ready;
   fuzz::write_file(folder + "/fonts/a.bin", data, size);
-  reset_control_ram();
   std::memset(font_area, 0, 64 * 1024);
   load_fonts_from((folder + "/fonts").c_str());
   install_fonts();
   select_startup_fonts();
-  init_graphics(1);
-  enable_glyph_drawing();
   alignas(2) static char wide[2 * 40];
   set_text_unit(wide, 0, wide_text_mark);
   for (int i = 1; i < 38; ++i) set_text_unit(wide, size_t(i), char16_t(30 + 31 * i));

@@ -4,18 +4,26 @@
 #pragma once
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include "emulator/platform/backend.h"
+#include "emulator/platform/platform.h"
+#include "executive/bbu_layout.h"
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
+#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
 #include "executive/control_ram.h"
+#include "executive/key_codes.h"
 #include "executive/settings_access.h"
 #include "program/directory.h"
 #include "screen/languages.h"
@@ -26,11 +34,18 @@ namespace fuzz {
 
 // Enters a fresh temporary folder once per process and silences the
 // standard output (the server and loaders print their diagnostics there).
+// The folder is made in memory (/dev/shm) where there is one: on a disk file
+// system a file truncated and written again is flushed to the disk when it
+// is closed, and the harnesses that write a file per input spent most of
+// their time waiting for that.
 inline const char* work_folder() {
   // Plain storage: the folder's name outlives every exit handler.
-  static char folder[32] = "/tmp/zelk-fuzz-XXXXXX";
+  static char folder[32] = "/dev/shm/zelk-fuzz-XXXXXX";
   static bool made = [] {
-    if (!mkdtemp(folder)) std::abort();
+    if (!mkdtemp(folder)) {
+      std::memcpy(folder, "/tmp/zelk-fuzz-XXXXXX", sizeof "/tmp/zelk-fuzz-XXXXXX");
+      if (!mkdtemp(folder)) std::abort();
+    }
     std::filesystem::current_path(folder);
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     std::atexit([] {
@@ -80,6 +95,80 @@ inline void first_text_control(uint8_t* snapshot, size_t size) {
   fresh_text_control();
   clear_program_memory();
   std::memcpy(snapshot, bbu_image, size);
+}
+
+// The pauses of the control's waiting loops made quick. A waiting loop
+// sleeps a millisecond of the host's clock per look (wait_pause_hw), which
+// held a harness whose input ends in a wait (a receive that waits for the
+// byte after the last one, a reader that asks for the next block) to a few
+// hundred inputs a second. Here the harness thread runs on the virtual clock
+// and a second thread, standing for the hardware, moves the clock on as soon
+// as the harness thread sleeps; before each move it runs `peer_step` (when
+// set), which may answer what the control waits for.
+inline std::atomic<void (*)()> peer_step{nullptr};
+
+inline void quick_pauses() {
+  static bool started = [] {
+    platform::run_options options;
+    options.headless = true;
+    options.virtual_clock = true;
+    platform::host_callbacks callbacks;
+    if (!platform::init(options, callbacks)) std::abort();
+    platform::thread_enter_clock();
+    std::thread([] {
+      for (;;) {
+        if (void (*step)() = peer_step.load(std::memory_order_acquire)) step();
+        platform::advance_virtual_clock(1);
+      }
+    }).detach();
+    return true;
+  }();
+  (void)started;
+}
+
+// The operator at a control that keeps waiting when its input has nothing
+// more to give (a receive whose sender went quiet, a question on the
+// screen): the peer thread calls waited() at each of the control's waits
+// once the input is spent. At the first wait and every third one after it,
+// with no key in the queue, it presses RESET (the harness has no drives, so
+// a question that an alarm answered comes back at once); after 200 waits the
+// program's stop is set, and the waiting loop ends with cnc_thread_stop
+// after its grace time. start() before each input, finish() after it (on the
+// harness thread).
+struct quiet_operator {
+  int waits = 0;
+  void start() {
+    waits = 0;
+    reset_exit_words();
+    reset_abort_word.store(0);
+  }
+  void waited() {
+    ++waits;
+    if (waits % 3 == 1 && peek_key_queue() == 0) post_key(KRESET, 0);
+    if (waits == 200) host_stopping.store(true);
+  }
+  void finish() {
+    host_stopping.store(false);
+    clear_key_queue();
+    reset_abort_word.store(0);
+    reset_exit_words();
+  }
+};
+
+// The battery-backed area put back to `snapshot` (bbu_area_size bytes)
+// after an input, without copying all 3 MB: the tables below the program
+// store whole, then the program store page by page from its start up to the
+// first page that still holds the snapshot's bytes. Everything that writes
+// the store (a receive, a load, a program stored or deleted) writes it from
+// its used end upwards without gaps, so no changed page lies beyond that.
+inline void restore_bbu(const uint8_t* snapshot) {
+  std::memcpy(bbu_image, snapshot, bbu::program_memory);
+  constexpr uint32_t page = 4096;
+  for (uint32_t at = bbu::program_memory; at < bbu_area_size; at += page) {
+    const uint32_t n = bbu_area_size - at < page ? bbu_area_size - at : page;
+    if (at > bbu::program_memory + page && std::memcmp(bbu_image + at, snapshot + at, n) == 0) break;
+    std::memcpy(bbu_image + at, snapshot + at, n);
+  }
 }
 
 }  // namespace fuzz
