@@ -5,13 +5,15 @@
 
 // PENDING: reset the quick-code state (its screen, template and fields).
 void reset_quick_code_state() {}
-// PENDING: the tool of the conversational tool setup.
-int16_t conv_setup_tool() { return 1; }
 // PENDING: the work offset row of the conversational work setup.
 int16_t conv_setup_work_row() { return 0; }
 
 #if defined(ZELK_LATHE)
+#include "conversational/recorder.h"
 #include "screen/screen_pass.h"
+
+// PENDING: the tool of the lathe's tool setup screens.
+int16_t conv_setup_tool() { return 1; }
 
 // The LATHE's tab tree is its own (turning screens); until it is built its
 // page shows a framed PENDING and the tree's words stay at their start values.
@@ -38,6 +40,9 @@ void run_conversational_page(int16_t full) {
 void invalidate_conversational_tabs() { lathe_top_strip.built = 0; }
 // PENDING: the lathe tab tree is built again; its shape windows and recorder close on display 21.
 void reset_conversational_page() { lathe_top_strip.built = 0; }
+// PENDING: the lathe conversational page's rule for the screens whose output
+// the recorder may record; until its screens are built none is.
+int16_t is_recordable_screen_active() { return 0; }
 // PENDING: the lathe page's selected top tab.
 int16_t conversational_tab() { return 0; }
 // PENDING: the lathe page's selected nested tab.

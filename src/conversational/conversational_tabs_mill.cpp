@@ -27,6 +27,7 @@
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/machine_queries.h"
+#include "offsets/offset_tables.h"
 #include "pages/manual_jog.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
@@ -364,6 +365,28 @@ void leave_conversational_for_jog() {
 }
 
 // --- what the remote jog handle reads ---
+
+// --- what the recorder records ---
+
+int16_t is_recordable_screen_active() {
+  if (top_strip.tabs[2].content_shown) return -1;  // FACE
+  for (const tab_entry_rec& t : drill_strip.tabs)
+    if (t.content_shown) return -1;
+  if (pocket_strip.tabs[0].content_shown || pocket_strip.tabs[1].content_shown) return -1;
+  if (pocket_strip.tabs[2].content_shown && shape_creator_open != -1) return -1;
+  for (const tab_entry_rec& t : engrave_strip.tabs)
+    if (t.content_shown) return -1;
+  if (par<PAR_KWZ_PROBE>() != 0) {
+    // The probing dispatcher also carries out F2 and an open probing window's keys here.
+    if (setup_strip.tabs[0].content_shown && dispatch_probe_request(54, 0) != 0) return -1;
+    if (setup_strip.tabs[1].content_shown) {
+      const int16_t spindle = tool_in_spindle.load();
+      const int16_t type = spindle >= 1 && spindle <= offset_tool_count ? tool_types[spindle - 1] : int16_t(0);
+      if (dispatch_probe_request(type, 0) != 0) return -1;
+    }
+  }
+  return 0;
+}
 
 int16_t conversational_tab() { return top_strip.current_tab; }
 

@@ -95,6 +95,11 @@ int16_t open_recorder_program() {
     clear_input_line();
     return 0;
   }
+  // The first line is a block of its own after the header: the cursor on
+  // the header's end of block (word 1 of "O90000 ;").
+  cursor_line = 0;
+  cursor_word = 1;
+  cursor_char = 0;
   append_template_line("(KWZ RECORDER TEMP)");
   return -1;
 }

@@ -48,12 +48,13 @@ struct template_screen_rec {
   void (*draw_picture)(conv_field_slot_rec* focused);  // the picture with the focused field's highlight
   // The template's checks; 0 lets the hand-off go on, else it stops (after its own message).
   int16_t (*check)();
-  // Fills lines[0..] (template_line_size each) with the program; the count.
+  // Fills lines[0..] (template_line_size each) with the program; the count,
+  // or -1 when the program does not fit max_lines (nothing is written).
   int16_t (*format_lines)(char (*lines)[template_line_size], int16_t max_lines);
   int16_t run_pending;  // 1 from a hand-off until one second after the machine came to rest
   int32_t start_tick;
 };
-inline constexpr int16_t template_lines_max = 64;
+inline constexpr int16_t template_lines_max = 512;  // lines of one hand-off (a face plan of 250 passes)
 
 // The content callback pattern of every template screen (first -1 on entry).
 void run_template_screen(template_screen_rec* screen, int16_t first);

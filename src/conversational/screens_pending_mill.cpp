@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr int16_t SCR_SETUP = 1, SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_TOOL = 9, SCR_BOLT_CIRCLE = 10,
-                  SCR_BOLT_LINE = 11, SCR_SINGLE_HOLE = 12, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
-                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_FACE_MILLING = 71, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
+constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_TOOL = 9, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
+                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -35,24 +34,12 @@ void caption_content(int16_t text, int16_t first) {
 
 }  // namespace
 
-// PENDING: the SETUP preview (its caption and the set-up hint).
-void preview_setup_tab() { caption_screen(SCR_SETUP); }
 // PENDING: the WORK setup preview.
 void preview_work_setup_tab() { caption_screen(SCR_WORK); }
-// PENDING: the TOOL setup preview.
-void preview_tool_setup_tab() { caption_screen(SCR_TOOL); }
 // PENDING: the tool probe calibration preview.
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
 void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
-// PENDING: the face milling preview and its picture.
-void preview_face_tab() { caption_screen(SCR_FACE_MILLING); }
-// PENDING: the bolt circle preview and its picture.
-void preview_bolt_circle_tab() { caption_screen(SCR_BOLT_CIRCLE); }
-// PENDING: the bolt line preview and its picture.
-void preview_bolt_line_tab() { caption_screen(SCR_BOLT_LINE); }
-// PENDING: the single hole preview and its picture.
-void preview_single_hole_tab() { caption_screen(SCR_SINGLE_HOLE); }
 // PENDING: the POCKET MILLING preview.
 void preview_pocket_milling_tab() { caption_screen(SCR_POCKET_MILLING); }
 // PENDING: the circular pocket preview and its picture.
@@ -76,14 +63,6 @@ void run_tool_setup_tab(int16_t first) { caption_content(SCR_TOOL, first); }
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
 void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL, first); }
-// PENDING: the face milling template.
-void run_face_screen(int16_t first) { caption_content(SCR_FACE_MILLING, first); }
-// PENDING: the bolt circle template.
-void run_bolt_circle_screen(int16_t first) { caption_content(SCR_BOLT_CIRCLE, first); }
-// PENDING: the bolt line template.
-void run_bolt_line_screen(int16_t first) { caption_content(SCR_BOLT_LINE, first); }
-// PENDING: the single hole template.
-void run_single_hole_screen(int16_t first) { caption_content(SCR_SINGLE_HOLE, first); }
 // PENDING: the circular pocket template.
 void run_circ_pocket_screen(int16_t first) { caption_content(SCR_CIRCULAR, first); }
 // PENDING: the rectangular pocket template.

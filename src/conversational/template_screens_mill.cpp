@@ -142,8 +142,14 @@ void run_template_handoff(template_screen_rec* screen) {
     return;
   }
   // 5. the lines of one hand-off: the longest line a format gives fits its buffer
-  char handoff_lines[template_lines_max][template_line_size];
+  static char handoff_lines[template_lines_max][template_line_size];
   const int16_t count = screen->format_lines ? screen->format_lines(handoff_lines, template_lines_max) : 0;
+  // A program longer than the line buffers is refused, not written short.
+  if (count < 0) {
+    show_conv_message("PROGRAM TOO LONG FOR ONE RUN", 0);
+    conversational_key = remembered;
+    return;
+  }
   // 6.-7.
   if (is_machine_busy()) {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);

@@ -303,6 +303,16 @@ inline constexpr uint32_t macro_label_size = 20;
 inline constexpr uint32_t timers_tables_end = macro_labels + 2 * macro_label_size;
 static_assert(m30_counters % 4 == 0 && macro_label_vars % 4 == 0 && timers_tables_end % 4 == 0);
 
+// --- Conversational tool data, owned by the offsets area ----------------------
+// Beside the per-tool data above in meaning: the tool material per tool
+// (0 carbide, 1 high speed steel, 2 user; tool t at t-1) and the one work
+// material of the machine (0..20, 21 none selected), which drive the computed
+// spindle speeds and feeds.
+inline constexpr uint32_t tool_material_table = timers_tables_end;         // int16[200]
+inline constexpr uint32_t work_material = tool_material_table + 200 * 2;    // int16
+inline constexpr uint32_t tool_material_tables_end = work_material + 4;     // the word padded to 4 bytes
+static_assert(tool_material_table % 4 == 0 && tool_material_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -316,7 +326,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= timers_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= tool_material_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -8,6 +8,8 @@
 #include "conversational/field_slots.h"
 #include "conversational/recorder.h"
 #include "conversational/soft_stops.h"
+#include "conversational/template_generators.h"
+#include "conversational/tool_setup.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -213,6 +215,10 @@ void reset_control_ram() {
   reset_conversational_tabs_words();
   reset_field_slots_words();
   reset_recorder_words();
+  if constexpr (is_mill) {
+    reset_template_generator_words();
+    reset_tool_setup_words();
+  }
   reset_soft_stops_words();
   reset_diagram_words();
   reset_shape_creator_words();

@@ -21,7 +21,9 @@ void reset_tool_tables() {
     coolant_positions[t] = 0;
     tool_flutes[t] = tool_default_flutes;
     tool_types[t] = 0;
+    tool_material_table[t] = TOOL_MATERIAL_CARBIDE;
   }
+  work_material = WORK_MATERIAL_NONE;
   renew_offset_check_word();
 }
 

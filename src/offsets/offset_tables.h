@@ -25,6 +25,12 @@ inline constexpr int16_t TOOL_ACTUAL_DIAMETER = 4;
 
 inline constexpr int16_t tool_default_flutes = 2;  // the flute count ZERO ALL leaves
 
+// Tool materials and the work material's "none selected".
+inline constexpr int16_t TOOL_MATERIAL_CARBIDE = 0;
+inline constexpr int16_t TOOL_MATERIAL_HSS = 1;
+inline constexpr int16_t TOOL_MATERIAL_USER = 2;
+inline constexpr int16_t WORK_MATERIAL_NONE = 21;
+
 // --- battery-backed tables (in place) ---
 // tool_offset_table[column][tool index], internal units (0.0001 in or 0.001 mm).
 inline int32_t (*const tool_offset_table)[offset_tool_count] =
@@ -37,6 +43,10 @@ inline int32_t* const tool_point_angles = bbu_array<int32_t>(bbu::tool_point_ang
 inline int32_t* const tool_code8_values = bbu_array<int32_t>(bbu::tool_code8_values);
 inline int32_t* const tool_spindle_speeds = bbu_array<int32_t>(bbu::tool_spindle_speeds);
 inline int32_t* const tool_feed_rates = bbu_array<int32_t>(bbu::tool_feed_rates);
+// Tool material per tool (TOOL_MATERIAL_*) and the machine's work material
+// (0..20, WORK_MATERIAL_NONE), read by the computed speeds and feeds.
+inline int16_t* const tool_material_table = bbu_array<int16_t>(bbu::tool_material_table);
+inline int16_t& work_material = bbu_ref<int16_t>(bbu::work_material);
 // The work offset rows of X Y Z A B: row 0 the G52 shift, rows 1-6 G54-G59,
 // rows 7-105 G154 P1-P99 (rows 7-26 also G110-G129).
 inline int32_t (*const work_offset_table)[work_offset_axis_count] =

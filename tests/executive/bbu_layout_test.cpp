@@ -156,6 +156,9 @@ const row tables[] = {
       {"last_cycle_times",          bbu::last_cycle_times,             102728,  93656,  8},
       {"macro_label_vars",          bbu::macro_label_vars,             102736,  93664,  8},
       {"macro_labels",              bbu::macro_labels,                 102744,  93672,  40},
+      // conversational tool data: tool materials and the work material
+      {"tool_material_table",       bbu::tool_material_table,          102784,  93712,  400},
+      {"work_material",             bbu::work_material,                103184,  94112,  2},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
