@@ -165,9 +165,7 @@ struct fault_row {
 
 TEST(DeviceSequences, EachSequenceEndsWithItsAlarmWhenASwitchIsHeldWrong) {
   const fault_row rows[] = {
-      // Orientation: the lock pin never engages: 30000 calls of lock wait are
-      // cut short here by keeping the at-orient input off and the lock output
-      // on, so SPINDLE ORI DELAY runs out: a retry, then fault 116.
+      // Orientation: its checks at step 10 (pass 2), each with the pending flag cleared.
       {"orient: drive fault", 10152, [](changer_driver& d) { d.set_input(IN_DRIVE_FAULT, 1); },
        ALARM_SPINDLE_ORIENTATION_FAULT, 2, {{OUT_LOCK, 0}, {OUT_FWD, 0}}, false, true},
       {"orient: tool unclamped", 10152, [](changer_driver& d) { d.set_input(IN_DB_OPEN, 1); }, ALARM_TOOL_UNCLAMPED, 2,
