@@ -303,6 +303,18 @@ inline constexpr int16_t ALARM_TOOL_ARM_FAULT = 622;             // TOOL ARM FAU
 inline constexpr int16_t ALARM_TOOL_POCKET_SLIDE_ERROR = 626;    // TOOL POCKET SLIDE ERROR
 inline constexpr int16_t ALARM_ATC_SWITCH_FAULT = 694;           // ATC SWITCH FAULT
 inline constexpr int16_t ALARM_ATC_PARAMETER_ERROR = 698; // ATC PARAMETER ERROR
+// The changer's device step sequences (the controller side of command 180).
+inline constexpr int16_t ALARM_SHUTTLE_IN_FAULT = 113;            // SHUTTLE IN FAULT
+inline constexpr int16_t ALARM_SHUTTLE_OUT_FAULT = 114;           // SHUTTLE OUT FAULT
+inline constexpr int16_t ALARM_TURRET_ROTATE_FAULT = 115;         // TURRET ROTATE FAULT
+inline constexpr int16_t ALARM_SPINDLE_ORIENTATION_FAULT = 116;   // SPINDLE ORIENTATION FAULT
+inline constexpr int16_t ALARM_SPINDLE_HIGH_GEAR_FAULT = 117;     // SPINDLE HIGH GEAR FAULT
+inline constexpr int16_t ALARM_SPINDLE_LOW_GEAR_FAULT = 118;      // SPINDLE LOW GEAR FAULT
+inline constexpr int16_t ALARM_SPINDLE_ORIENTATION_LOST = 143;    // SPINDLE ORIENTATION LOST
+inline constexpr int16_t ALARM_SPINDLE_NOT_TURNING = 186;         // SPINDLE NOT TURNING
+inline constexpr int16_t ALARM_TOOL_DOOR_OUT_OF_POSITION = 267;   // TOOL DOOR OUT OF POSITION
+inline constexpr int16_t ALARM_TOOL_USAGE_ALARM = 362;            // TOOL USAGE ALARM
+inline constexpr int16_t ALARM_ATC_ARM_POSITIONING_ERROR = 628;   // ATC ARM POSITIONING ERROR
 
 // --- the coolant spigot ---
 inline constexpr int16_t ALARM_COOLANT_SPIGOT_FAILURE = 196;     // COOLANT SPIGOT FAILURE

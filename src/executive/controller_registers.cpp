@@ -22,6 +22,11 @@ axis_set_registers_rec board2_set_registers[5];
 uint8_t board2_busy_byte;
 std::atomic<int32_t> axis_position_regs[10][3];
 std::atomic<int32_t> axis_command_position[10];
+std::atomic<int32_t> axis_velocity_regs[10][2];
+std::atomic<int32_t> axis_deceleration_regs[10][2];
+std::atomic<int32_t> axis_slow_threshold[10];
+std::atomic<int32_t> axis_slow_divisor[10];
+std::atomic<int32_t> axis_lag_allowance[10];
 std::atomic<int16_t> axis_command_word[10];
 int16_t axis_i_gain_reg[10];
 int16_t axis_brake_hold[5];
@@ -187,7 +192,9 @@ int16_t read_controller_load_word() { return controller_load_word.load(std::memo
 
 void reset_controller_register_words() {
   // Kept: the controller side writes axis_position_regs,
-  // axis_command_position, axis_command_word, controller_feed_scale, a_scale_register,
+  // axis_command_position, axis_command_word, the stop registers
+  // (axis_velocity_regs, axis_deceleration_regs, axis_slow_threshold,
+  // axis_slow_divisor, axis_lag_allowance), controller_feed_scale, a_scale_register,
   // controller_servo_state, controller_servo_busy and controller_temperature
   // from its own thread.
   controller_registers = {};

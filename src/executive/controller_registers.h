@@ -46,6 +46,13 @@ extern std::atomic<int32_t> axis_command_position[10];     // commanded position
 extern std::atomic<int16_t> axis_command_word[10];         // 14 move to target / stop, 2 take a set position
 extern int16_t axis_i_gain_reg[10];                        // integral gain in force
 extern int16_t axis_brake_hold[5];                         // A and B (axes 3, 4): 2 keeps the rotary brake released
+// The controller's motion registers of each axis that the axis stop reads
+// (stop_axis_motion); no host code writes them.
+extern std::atomic<int32_t> axis_velocity_regs[10][2];      // counts per cycle; [1] the fraction in its top byte
+extern std::atomic<int32_t> axis_deceleration_regs[10][2];  // counts per cycle squared; [1] the fraction in its top 16 bits
+extern std::atomic<int32_t> axis_slow_threshold[10];        // velocity at and below which the short estimate is used
+extern std::atomic<int32_t> axis_slow_divisor[10];          // divisor of the short estimate
+extern std::atomic<int32_t> axis_lag_allowance[10];         // counts added to the long estimate
 // Servo register words of each axis that the motion controller reads.
 inline constexpr int16_t SERVO_P_GAIN = 0, SERVO_I_GAIN = 1, SERVO_D_GAIN = 2, SERVO_DD_GAIN = 3, SERVO_MAX_CURRENT = 4;
 inline constexpr int16_t servo_register_count = 5;

@@ -68,6 +68,7 @@ inline constexpr int16_t OUTPUT_TSC_PURGE = 19;            // through-spindle co
 inline constexpr int16_t OUTPUT_TSC_PRE_CHARGE = 20;       // through-spindle coolant pre-charge (piston seat)
 inline constexpr int16_t OUTPUT_BRAKE_5TH_AXIS = 22;       // Brake 5th Axis (B)
 inline constexpr int16_t OUTPUT_CE_DOOR_LOCK = 23;         // CE Door Lock
+inline constexpr int16_t OUTPUT_QV_SHUTTLE = 21;           // shuttle valve of the horizontal (QV) series: on in, off out
 inline constexpr int16_t OUTPUT_TOOL_CHANGER_DOOR = 26;    // opens the side-mount tool changer's door
 inline constexpr int16_t OUTPUT_TSC_PUMP = 27;             // through-spindle coolant pump
 inline constexpr int16_t OUTPUT_GREEN_BEACON = 28;         // Green Beacon On

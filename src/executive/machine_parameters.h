@@ -119,6 +119,24 @@ inline constexpr int16_t PAR_TOOL_UNCLAMP_DELAY = 250;    // ms dwell after the 
 inline constexpr int16_t PAR_TC_AIR_DR_CLEARANCE = 254;   // counts: Y (type 1) or X (side-mount) clear of the air door
 inline constexpr int16_t PAR_TOOL_CHANGE_DELAY = 601;     // ms dwell before a change that starts in a running cycle
 inline constexpr int16_t PAR_TC_AIR_DOOR_TYPE = 761;      // 3: the side-mount door opens by its open-and-wait pair
+// The changer's device step sequences (their counters count 20 ms calls).
+inline constexpr int16_t PAR_SHUTTLE_START_DELAY = 62;    // calls the shuttle may take to leave its start switch
+inline constexpr int16_t PAR_SHUTTLE_STOP_DELAY = 63;     // calls it may take to reach its end switch
+inline constexpr int16_t PAR_GEAR_CHANGE_DELAY = 67;      // calls one gear-change attempt may take
+inline constexpr int16_t PAR_DRAW_BAR_MAX_DELAY = 68;     // calls the draw bar may take to open or close
+inline constexpr int16_t PAR_SP_HIGH_G_MIN_SPEED = 73;    // speed command of the orientation in high gear
+inline constexpr int16_t PAR_SP_LOW_G_MIN_SPEED = 74;     // in low gear
+inline constexpr int16_t PAR_GEAR_CHANGE_SPEED = 75;      // speed command while the gear shifts
+inline constexpr int16_t PAR_SP_LOCK_SETTLE_TIME = 77;    // calls the lock must stay in
+inline constexpr int16_t PAR_GEAR_CH_REV_TIME = 78;       // calls the spindle rocks one way
+inline constexpr int16_t PAR_GEAR_CH_SETTLE_TIME = 129;   // calls the new gear must read
+inline constexpr int16_t PAR_GEAR_STROKE_DELAY = 130;     // calls the gear solenoid strokes
+inline constexpr int16_t PAR_SPINDLE_I_GAIN = 179;        // the spindle drive's integral gain
+inline constexpr int16_t PAR_SHTL_SETTLE_TIME = 295;      // calls the shuttle must stay at its in switch
+inline constexpr int16_t PAR_PRE_GEAR_CHANGE_DLY = 619;   // calls between the stopped spindle and the shift
+inline constexpr int16_t PAR_SHUTTLE_MIN_TIME_IN = 702;   // calls the shuttle travel takes at least
+inline constexpr int16_t PAR_SMTC_DR_OUTPUT_RELY = 709;   // output of the air door, 0: output 26
+inline constexpr int16_t PAR_SPINDLE_TYPE = 736;          // 2: at speed while a direction output is on
 // Spindle, coolant and supervision monitors.
 inline constexpr int16_t PAR_A_RATIO = 47;                 // A axis counts per degree
 inline constexpr int16_t PAR_SPINDLE_ORI_DELAY = 66;       // ms the spindle-free check waits

@@ -303,7 +303,7 @@ int16_t reset_control() {
   busy_wait_until(t0, wait);                        // 30
   if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);  // 31
 
-  if constexpr (is_mill) clear_spindle_lock_flag();  // 32
+  if constexpr (is_mill) clear_orient_retry();  // 32
   set_beacon_state(0);
   last_reset_tick = tick_count.load(std::memory_order_relaxed);
   if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;  // 33

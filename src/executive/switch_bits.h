@@ -136,6 +136,7 @@ inline constexpr int32_t CS5_WORKLIGHT_VIA_GWELP = 0x80;         // WORKLIGHT VI
 inline constexpr int32_t CS1_M19_SPINDLE_ORIENT = 0x200000;      // M19 SPINDLE ORIENT. (M19 takes P and R)
 inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_1 = 0x1000000;     // the M39 turret rotation has no shuttle steps
 inline constexpr int32_t CS3_NO_SHUTTLE_STEPS_2 = 0x2000000;
+inline constexpr int32_t CS3_TL_CHGR_DOOR_SWITCH = 0x800000;    // TL CHGR DOOR SWITCH (input 22 on while the changer door is closed)
 inline constexpr int32_t CS4_NO_AUTO_DOOR_AT_M30 = 0x80000;      // the automatic door does not open at M30
 inline constexpr int32_t CS4_DOOR_INPUT_ON_BANK_2 = 0x200;       // the door also reads second-bank input 5
 

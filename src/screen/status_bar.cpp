@@ -55,7 +55,6 @@ constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_DNC_RS232 = 311;
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 
-constexpr int16_t PAR_DRAW_BAR_MAX_DELAY = 68;
 constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
 
 constexpr int16_t status_refresh_ticks = 5;

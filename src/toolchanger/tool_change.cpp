@@ -21,6 +21,7 @@
 #include "executive/home_actions.h"
 #include "executive/io_numbers.h"
 #include "executive/jog_selection.h"
+#include "executive/machine_services.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operator_actions.h"
@@ -469,6 +470,11 @@ int16_t dispatch_tc_device_command(int16_t code) {
     tc_command_code = 0;
     result = int16_t(-ALARM_ATC_PARAMETER_ERROR);
   }
+  // The fault handler's step word marks the device command while it runs.
+  if (result != 0)
+    tool_changer_step = 0;
+  else if (code != -1)
+    tool_changer_step = code;
   return result;
 }
 

@@ -61,7 +61,8 @@ void settle_chain_tc_tools(int16_t ready);
 int16_t get_chain_tc_arm_tool();
 void set_chain_tc_arm_tool(int16_t tool);
 int32_t side_mount_step_timer(int32_t tick);  // sets (tick not negative) and returns the step start tick
-void clear_spindle_lock_flag();
+// RESET: forgets that the vector drive reported an orientation (orient_retry_word).
+void clear_orient_retry();
 void clear_tc_run_words();             // staging pocket, aux word and step word of a program reset
 void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
@@ -139,7 +140,6 @@ void restart_hyd_changer();
 int16_t reset_hyd_changer(int16_t soft);
 void mark_chain_tc_interrupted(int16_t ready);
 int16_t get_chain_pocket_at_change_position();
-int16_t run_device_sequence(int16_t code);        // codes 10000 and above; 1 when ended
 int16_t run_side_mount_command(int16_t code);
 int16_t run_chain_tc_command(int16_t code);
 int16_t run_hyd_command_step(int16_t code);
@@ -148,6 +148,81 @@ void run_chain_tc_background();
 void run_hyd_background();
 void show_side_mount_diagnostics();     // types 5 and 6
 void show_cage_changer_diagnostics();   // type 10
+
+// --- device step sequences: the controller side of command 180 ---
+// Each runs one step per call (every 20 ms service pass); counters count
+// calls. A fault leaves its alarm in pending_fault_alarm for the periodic
+// service. Nothing on the host drives them: the emulation completes command
+// 180 at once; dispatch_tc_device_command is their only caller.
+extern int16_t active_device_code;    // device code of the running sequence, 0 none
+extern int16_t device_step;           // step of the running sequence; 132, 133 fault ends, 134 normal end
+extern int16_t device_timer;          // per-sequence countdowns
+extern int16_t device_timer_2;
+extern int16_t device_motion_active;  // 1 while a sequence moves a mechanism
+extern int16_t orient_step, orient_timer, orient_retries;
+extern int16_t orient_stage;          // vector-drive orientation stage 0, 1, 2 (kept between orientations)
+extern uint8_t orient_retry_word;     // 1 when the vector drive reported an orientation
+extern int16_t orient_error_count;    // position error count of the vector-drive orientation
+extern int16_t spindle_check_step, spindle_check_timer;
+extern int16_t gear_rock_direction;   // spindle direction before a gear change: 1 forward, 2 reverse, 0 stopped
+extern int16_t gear_change_active;    // -1 while a gear change runs
+extern int32_t door_deadline;         // tick_count by which the air door must have opened
+extern int16_t tc_recovery_command_sent;  // 2 while the recovery's tool release toggle runs
+// Controller words the sequences read; no host code writes them.
+extern uint8_t spindle_orient_ready;     // non-zero when the digital spindle drive may orient
+extern int32_t z_home_switch_word;       // bit 0x2000 once Z has reached its home switch in a jog
+extern uint8_t spindle_orient_complete;  // the vector drive's orientation-complete bit
+extern uint8_t keypad_status_byte;       // keypad interface byte; bit 0x4 holds the tool release
+// Words the sequences write to the controller.
+extern int32_t orient_position_command;     // orientation position
+extern int32_t spindle_speed_commands[2];   // the two speed command words (speed x 16)
+extern int16_t spindle_i_gain_word;         // the spindle drive's integral gain in force
+
+// Starts the sequence of a device code (10077, 10150-10159, 10161-10164,
+// 10166, 10167, 10170-10172) or continues the running one (-1); 1 when it
+// has ended (normally or after a fault), 0 while it runs. Any other code
+// runs nothing and gives 1.
+int16_t run_device_sequence(int16_t code);
+// The clamp end routine that no sequence starts: output 20 off (with
+// PRE-CHARGE DELAY), then input 16 on: a normal end; off: fault code (134
+// when code is 0), the motion held; the pending flag cleared; 1.
+int16_t finish_tool_clamp(int16_t code);
+
+// Signals of the sequences (the drive word is the digital drive's status
+// word with the vector drive, else the first input word; the command word
+// the drive's command word, else the output word).
+int16_t spindle_at_orient_signal();
+int16_t spindle_drive_fault_signal();
+int16_t spindle_stopped_signal();
+int16_t spindle_at_speed_signal();
+int16_t is_spindle_stopped();
+int16_t spindle_forward_on();
+int16_t spindle_reverse_on();
+int16_t spindle_direction_outputs();
+int16_t orient_output_on();
+int16_t get_shuttle_position();  // 1 in, 2 out, 3 both switches, 0 none
+int16_t is_shuttle_out();
+int16_t is_shuttle_in();
+int16_t is_high_gear();
+int16_t is_low_gear();
+void select_gear_solenoid(int16_t low);
+void gear_solenoids_off();
+void drive_tc_door(int16_t direction);  // 1 open, -1 close
+void orient_outputs_off();
+void stop_spindle_drive();
+void run_spindle_forward();
+void run_spindle_reverse();
+void reverse_spindle_rotation();
+void set_spindle_speed_command(int32_t n);
+void set_minimum_gear_speed();
+void set_orient_position_command(int32_t angle);
+void capture_axis_positions();
+void reset_device_sequence_words();
+// The shuttle, air-door, end-of-change and M-FIN sequences (10150, 10151,
+// 10157, 10161-10164, 10166, 10167, 10170, 10171) for run_device_sequence;
+// 1 ended, 0 running.
+int16_t run_shuttle_door_sequence(int16_t code, int16_t start);
+void reset_shuttle_door_words();
 int16_t show_chain_tc_diagnostics();
 void show_hyd_diagnostics();
 

@@ -36,8 +36,6 @@ int16_t get_chain_tc_arm_tool() { return 0; }
 void set_chain_tc_arm_tool(int16_t) {}
 // PENDING: the side-mount sequencer's step timer.
 int32_t side_mount_step_timer(int32_t tick) { return tick; }
-// PENDING: clear the spindle-lock flag of the orientation sequence.
-void clear_spindle_lock_flag() {}
 // PENDING: clear the changer's run words.
 void clear_tc_run_words() {}
 // PENDING: the tool-changer power-up step.
@@ -95,14 +93,6 @@ void run_tool_changer_recovery() {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
 
-// PENDING: the stopping distance from the axis's velocity and deceleration registers; here it stops where it stands.
-void stop_axis_motion(int16_t axis) {
-  if (axis < 0 || axis > 9) return;
-  const int32_t at = axis_position_regs[axis][1].load();
-  axis_position_regs[axis][2].store(at);
-  axis_command_position[axis].store(at);
-  axis_command_word[axis].store(14);
-}
 // PENDING: the side-mount changer's home state.
 int16_t side_mount_is_home() { return 1; }
 
@@ -133,8 +123,6 @@ int16_t reset_hyd_changer(int16_t) { return 0; }
 void mark_chain_tc_interrupted(int16_t) {}
 // PENDING: the chain pocket from the carousel axis angle.
 int16_t get_chain_pocket_at_change_position() { return tc_current_pocket; }
-// PENDING: the device step sequences; ends at once.
-int16_t run_device_sequence(int16_t) { return 1; }
 // PENDING: the command executors of the side-mount, chain and hydraulic changers; end at once.
 int16_t run_side_mount_command(int16_t) { return 1; }
 int16_t run_chain_tc_command(int16_t) { return 1; }

@@ -141,7 +141,7 @@ int16_t step_rotary_index(int16_t state, int16_t axis) {
     case 5:  // one increment per request: wait for its release
       return !index_requested() ? int16_t(0) : int16_t(5);
     case 6:  // released during the move: stop and clamp
-      if constexpr (is_mill) stop_axis_motion(axis);
+      stop_axis_motion(axis);
       axis_targets[axis] = target_units(axis);
       if (!brake_held(axis)) write_output_relay_hw(b, 0);
       return 0;
@@ -162,6 +162,8 @@ void wrap_a_axis_position() {
   axis_targets[AXIS_A] = target_units(AXIS_A);
   load_axis_position_registers(AXIS_A);
 }
+
+}  // namespace
 
 void step_a_axis_index() {
   switch (a_axis_index_step) {
@@ -188,7 +190,7 @@ void step_a_axis_index() {
       if (!index_requested()) a_axis_index_step = 0;
       return;
     case 6:
-      if constexpr (is_mill) stop_axis_motion(AXIS_A);
+      stop_axis_motion(AXIS_A);
       axis_targets[AXIS_A] = target_units(AXIS_A);
       a_axis_index_step = brake_held(AXIS_A) ? 0 : 7;
       return;
@@ -205,6 +207,8 @@ void step_a_axis_index() {
     default: a_axis_index_step = 0; return;
   }
 }
+
+namespace {
 
 // The refusals of the A index; true when it may start.
 bool rotary_index_may_start() {

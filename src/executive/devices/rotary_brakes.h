@@ -45,6 +45,8 @@ void unlock_rotary_axis(int16_t axis);
 void set_rotary_brake(int16_t mode, int16_t axis);
 // The A index of ROTARY INDEX BUTTON (without MAP 4TH AXIS): one pass.
 void run_rotary_index_button();
+// One step of that index (a_axis_index_step); step 6, the index released during its move, stops A.
+void step_a_axis_index();
 // With MAP 4TH AXIS the locks follow the pallet, and the load station's table indexes: one pass.
 void run_load_station_rotary();
 // Turns the tables to their pallet-change positions (request 101 starts it,
