@@ -180,7 +180,7 @@ void wait_pause_hw() {
 int32_t no_tick_pass_count;
 uint8_t throttle_counter = 1;
 bool throttle_sleep_owed;
-int16_t throttle_queue_marks[3];
+int16_t throttle_write_mark;
 
 // A program run from memory by the machine (not the GRAPHICS simulation,
 // which the CNC thread itself paces by ticks) with no serial line attached
@@ -192,23 +192,22 @@ static bool plain_memory_run() {
          file_slot_count == 0 && !serial_port_attached(1) && !serial_port_attached(2);
 }
 
-// True when the motion queue moved since the last call: a record was
-// committed, sent or completed.
-static bool run_moved_on() {
-  const int16_t now[3] = {motion_queue_write_index.load(std::memory_order_acquire),
-                          motion_queue_read_index.load(std::memory_order_acquire),
-                          motion_queue_done_index.load(std::memory_order_acquire)};
-  const bool moved = std::memcmp(now, throttle_queue_marks, sizeof now) != 0;
-  std::memcpy(throttle_queue_marks, now, sizeof now);
+// True when the CNC thread committed a motion record since the last call.
+// What the emulation retires meanwhile does not count: a pass that only sees
+// the queue drain has nothing to do until the emulation has run on.
+static bool committed_since_last_call() {
+  const int16_t write_index = motion_queue_write_index.load(std::memory_order_acquire);
+  const bool moved = write_index != throttle_write_mark;
+  throttle_write_mark = write_index;
   return moved;
 }
 
 void throttle_cnc_loop() {
   // The tenth call owes a 2 ms sleep. It is taken at once, or, in a plain
-  // memory run whose pass moved the run on, at the first later call whose
-  // pass did not: such a pass has more to do at once, and on the virtual
-  // clock every sleep is a hand-over between threads.
-  const bool busy = run_moved_on() && plain_memory_run();
+  // memory run whose pass committed a motion record, at the first later call
+  // whose pass did not: such a pass has more to do at once, and on the
+  // virtual clock every sleep is a hand-over between threads.
+  const bool busy = committed_since_last_call() && plain_memory_run();
   if (throttle_counter == 1) throttle_sleep_owed = true;
   if (throttle_sleep_owed && !busy) {
     throttle_sleep_owed = false;
@@ -220,7 +219,7 @@ void throttle_cnc_loop() {
 
 void reset_hw_hook_words() {
   // Kept: gear_sensors_fail_hw is an injected hardware fault;
-  // throttle_counter, throttle_sleep_owed and throttle_queue_marks pace the
+  // throttle_counter, throttle_sleep_owed and throttle_write_mark pace the
   // host's pauses; keypad_board_presence_hw and keypad_board_version_hw are
   // the emulated board's answers a test chose.
   no_tick_pass_count = 0;

@@ -79,10 +79,10 @@ TEST(HostHooks, ThrottleSleepsOnceInTenCalls) {
   }
 }
 
-// In a plain memory run a pass that moved the motion queue keeps the owed
-// sleep for the first pass that did not; a DNC run, a device-file run and
+// In a plain memory run a pass that committed a motion record keeps the owed
+// sleep for the first pass that committed none; a DNC run, a device-file run and
 // the GRAPHICS simulation sleep on the tenth call as before.
-TEST(HostHooks, ThrottleDefersItsSleepOnlyWhileAPlainMemoryRunMovesOn) {
+TEST(HostHooks, ThrottleDefersItsSleepWhileAPlainMemoryRunCommitsMoves) {
   struct {
     const char* what;
     int32_t mode;
@@ -113,7 +113,9 @@ TEST(HostHooks, ThrottleDefersItsSleepOnlyWhileAPlainMemoryRunMovesOn) {
     // A pass that moved nothing takes the owed sleep.
     const auto t0 = std::chrono::steady_clock::now();
     throttle_cnc_loop();
-    if (r.defers) EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2)) << r.what;
+    if (r.defers) {
+      EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2)) << r.what;
+    }
     EXPECT_FALSE(throttle_sleep_owed) << r.what;
   }
   cycle_running = 0;
