@@ -92,7 +92,7 @@ key KMEM
 wait 20
 %s
 key KSTART
-wait-text "%s" 30000
+wait-text "%s" %d long
 exit
 """
 # GRAPHICS: SETTING twice in MEM shows the simulation page. The simulation
@@ -107,7 +107,10 @@ def run(program_path, blocks, folder, mode):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "program.nc"), "w") as f:
         f.write(generate(blocks, "M30" if mode == "graphics" else None))
-    script = SCRIPT % ((GRAPHICS_KEYS, "M30 FOUND") if mode == "graphics" else ("", "PROGRAM END"))
+    # A tick (20 ms of the virtual clock) a block and then some: a run takes a
+    # few milliseconds of virtual time a block.
+    limit = 30000 + blocks
+    script = SCRIPT % ((GRAPHICS_KEYS, "M30 FOUND", limit) if mode == "graphics" else ("", "PROGRAM END", limit))
     with open(os.path.join(folder, "run.zks"), "w") as f:
         f.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))

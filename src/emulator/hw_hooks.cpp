@@ -13,7 +13,11 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/keys.h"
 #include "emulator/platform/platform.h"
+#include "executive/cycle_state.h"
 #include "executive/discrete_io.h"
+#include "executive/mode_words.h"
+#include "interpreter/motion_queue.h"
+#include "transfer/file_requests.h"
 #include "executive/spindle.h"
 #include "emulator/serial_ports.h"
 #include "transfer/rs232.h"
@@ -175,17 +179,49 @@ void wait_pause_hw() {
 
 int32_t no_tick_pass_count;
 uint8_t throttle_counter = 1;
+bool throttle_sleep_owed;
+int16_t throttle_write_mark;
+
+// A program run from memory by the machine (not the GRAPHICS simulation,
+// which the CNC thread itself paces by ticks) with no serial line attached
+// and no device file in use: the only case where the throttle lets a busy
+// pass go on. A transfer (XMODEM, DNC, a device file, DPRNT) keeps its 2 ms
+// pauses, which pace its throughput.
+static bool plain_memory_run() {
+  return cycle_running && operating_mode == MODE_MEM && current_display != DISPLAY_GRAPHICS && fnc_active == 0 &&
+         file_slot_count == 0 && !serial_port_attached(1) && !serial_port_attached(2);
+}
+
+// True when the CNC thread committed a motion record since the last call.
+// What the emulation retires meanwhile does not count: a pass that only sees
+// the queue drain has nothing to do until the emulation has run on.
+static bool committed_since_last_call() {
+  const int16_t write_index = motion_queue_write_index.load(std::memory_order_acquire);
+  const bool moved = write_index != throttle_write_mark;
+  throttle_write_mark = write_index;
+  return moved;
+}
 
 void throttle_cnc_loop() {
-  if (throttle_counter == 1) platform::sleep_ms(2);
+  // The tenth call owes a 2 ms sleep. It is taken at once, or, in a plain
+  // memory run whose pass committed a motion record, at the first later call
+  // whose pass did not: such a pass has more to do at once, and on the
+  // virtual clock every sleep is a hand-over between threads.
+  const bool busy = committed_since_last_call() && plain_memory_run();
+  if (throttle_counter == 1) throttle_sleep_owed = true;
+  if (throttle_sleep_owed && !busy) {
+    throttle_sleep_owed = false;
+    platform::sleep_ms(2);
+  }
   throttle_counter = uint8_t(throttle_counter % 10 + 1);
   no_tick_pass_count = 0;
 }
 
 void reset_hw_hook_words() {
-  // Kept: gear_sensors_fail_hw is an injected hardware fault and
-  // throttle_counter paces the host's pauses; keypad_board_presence_hw and
-  // keypad_board_version_hw are the emulated board's answers a test chose.
+  // Kept: gear_sensors_fail_hw is an injected hardware fault;
+  // throttle_counter, throttle_sleep_owed and throttle_write_mark pace the
+  // host's pauses; keypad_board_presence_hw and keypad_board_version_hw are
+  // the emulated board's answers a test chose.
   no_tick_pass_count = 0;
   wait_pause_passes.store(0);
   keypad_rx_count = 0;

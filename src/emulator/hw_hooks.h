@@ -116,9 +116,12 @@ extern std::atomic<uint32_t> wait_pause_passes;
 void wake_hardware_emulation();
 
 // Pacing of the CNC thread, once per periodic-service pass: sleeps 2 ms on
-// every tenth call and clears the no-tick pass counter.
+// every tenth call (in a plain memory run, at the first later call whose pass
+// committed no motion record) and clears the no-tick pass counter.
 void throttle_cnc_loop();
-extern uint8_t throttle_counter;     // runs 1..10; the call that finds 1 sleeps
+extern uint8_t throttle_counter;     // runs 1..10; the call that finds 1 owes a sleep
+extern bool throttle_sleep_owed;     // a 2 ms sleep waits for a pass that committed no motion record
+extern int16_t throttle_write_mark;  // the motion queue's write index at the last call
 extern int32_t no_tick_pass_count;  // service passes without a new tick (alarm 112 above 3000)
 
 // Puts this area's RAM words back to their values at program start.

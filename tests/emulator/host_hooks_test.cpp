@@ -7,7 +7,11 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "executive/key_codes.h"
+#include "executive/cycle_state.h"
+#include "executive/mode_words.h"
 #include "executive/spindle.h"
+#include "interpreter/motion_queue.h"
+#include "transfer/file_requests.h"
 
 TEST(HostHooks, Arithmetic) {
   EXPECT_EQ(int_sqrt(99), 9);
@@ -73,6 +77,52 @@ TEST(HostHooks, ThrottleSleepsOnceInTenCalls) {
       EXPECT_GE(took, std::chrono::milliseconds(2)) << call;
     }
   }
+}
+
+// In a plain memory run a pass that committed a motion record keeps the owed
+// sleep for the first pass that committed none; a DNC run, a device-file run and
+// the GRAPHICS simulation sleep on the tenth call as before.
+TEST(HostHooks, ThrottleDefersItsSleepWhileAPlainMemoryRunCommitsMoves) {
+  struct {
+    const char* what;
+    int32_t mode;
+    int16_t display;
+    int16_t fnc;
+    bool defers;
+  } rows[] = {
+      {"memory run", MODE_MEM, DISPLAY_PROGRAM, 0, true},
+      {"DNC run", MODE_DNC, DISPLAY_PROGRAM, 0, false},
+      {"device-file run", MODE_MEM, DISPLAY_PROGRAM, 1, false},
+      {"GRAPHICS simulation", MODE_MEM, DISPLAY_GRAPHICS, 0, false},
+  };
+  const int32_t saved_mode = operating_mode;
+  const int16_t saved_display = current_display;
+  for (auto& r : rows) {
+    operating_mode = r.mode;
+    current_display = r.display;
+    fnc_active = r.fnc;
+    cycle_running = 1;
+    throttle_sleep_owed = false;
+    throttle_counter = 1;
+    // Ten passes that each commit a record: the tenth owes a sleep.
+    for (int call = 0; call < 10; ++call) {
+      motion_queue_write_index.store(int16_t((motion_queue_write_index.load() + 1) % motion_queue_size));
+      throttle_cnc_loop();
+    }
+    EXPECT_EQ(throttle_sleep_owed, r.defers) << r.what;
+    // A pass that moved nothing takes the owed sleep.
+    const auto t0 = std::chrono::steady_clock::now();
+    throttle_cnc_loop();
+    if (r.defers) {
+      EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2)) << r.what;
+    }
+    EXPECT_FALSE(throttle_sleep_owed) << r.what;
+  }
+  cycle_running = 0;
+  fnc_active = 0;
+  operating_mode = saved_mode;
+  current_display = saved_display;
+  motion_queue_write_index.store(0);
 }
 
 TEST(HostHooks, ThrottleClearsTheNoTickCounter) {

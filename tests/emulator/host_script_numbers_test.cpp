@@ -50,6 +50,9 @@ TEST(KeyScriptNumbers, OutOfRangeNumbersFailTheirLine) {
       {"wait 461168601842738791", "wait's tick count must be a number 0..30000, not '461168601842738791'"},
       {"wait -5", "wait's tick count must be a number 0..30000, not '-5'"},
       {"wait-text \"X\" 99999999999", "wait-text's tick limit must be a number 0..30000, not '99999999999'"},
+      {"wait-text \"X\" 30001", "wait-text's tick limit must be a number 0..30000, not '30001'"},
+      {"wait-text \"X\" 1080001 long", "wait-text's tick limit must be a number 0..1080000, not '1080001'"},
+      {"wait-text \"X\" 0 longer", "wait-text takes only the word long after its tick limit"},
   };
   for (auto& row : table) {
     auto b = script_backend();

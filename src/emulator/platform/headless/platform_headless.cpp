@@ -133,6 +133,7 @@ constexpr long script_key_last = 255;        // key and pc-key codes 1..255
 constexpr long script_coordinate_last = 4095;  // click X and Y 0..4095
 constexpr long script_wheel_limit = 1000;    // wheel -1000..1000 notches
 constexpr long script_wait_limit = 30000;    // wait and wait-text up to 10 minutes of ticks
+constexpr long script_long_wait_limit = 1080000;  // wait-text ... long: up to 6 hours of ticks (benchmarks)
 
 // A number of the script in lo..hi; otherwise the error names the range.
 bool parse_number_in(const std::string& s, long lo, long hi, const char* what, long* v, std::string* error) {
@@ -303,8 +304,17 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       return false;
     }
   } else if (cmd == "wait-text") {
-    // wait-text "TEXT" MAX_TICKS: waits tick by tick until the text shows.
-    if (!need(2) || !parse_number_in(w[2], 0, script_wait_limit, "wait-text's tick limit", &n, error)) return false;
+    // wait-text "TEXT" MAX_TICKS [long]: waits tick by tick until the text
+    // shows; "long" lets a whole-program benchmark wait for hours of ticks.
+    if (!need(2)) return false;
+    const bool long_wait = w.size() > 3 && w[3] == "long";
+    if (w.size() > 3 && !long_wait) {
+      *error = "wait-text takes only the word long after its tick limit";
+      return false;
+    }
+    if (!parse_number_in(w[2], 0, long_wait ? script_long_wait_limit : script_wait_limit, "wait-text's tick limit",
+                         &n, error))
+      return false;
     for (long t = 0;; ++t) {
       std::string text = cb.screen_text ? cb.screen_text() : std::string();
       if (text.find(w[1]) != std::string::npos || quitting.load()) break;
