@@ -3,8 +3,6 @@
 
 #include "config.h"
 
-// PENDING: reset the quick-code state (its screen, template and fields).
-void reset_quick_code_state() {}
 // PENDING: the tool of the conversational tool setup.
 int16_t conv_setup_tool() { return 1; }
 // PENDING: the work offset row of the conversational work setup.
