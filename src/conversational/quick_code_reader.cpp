@@ -521,14 +521,12 @@ void read_variables(qc_template_rec* tpl, int32_t* position) {
   char line[512];
   qc_variable_rec pending{};
   bool reading = false;
-  int32_t seen = 0;  // variables named so far, stored or not
   while (read_template_line(line, sizeof line, position) > 0) {
     const char* text = line[0] ? line + 1 : line;
     if (text[0] == '#') {
       if (reading) store_variable(tpl, &pending);
       reading = false;
-      ++seen;
-      if (seen > qc_variable_max) continue;  // a 26th and later: ignored with their attributes
+      if (tpl->variable_count >= qc_variable_max) continue;  // a 26th and later: ignored with their attributes
       const char* p = text + 1;
       while (*p && !std::isalpha(uint8_t(*p))) ++p;
       if (*p == 0) continue;

@@ -84,8 +84,8 @@ void show_not_found() {
 }
 
 void reload_quick_code() {
-  reset_records();
   const int32_t chosen = qc.popup.chosen_number;
+  reset_records();
   qc.popup.chosen_number = chosen;
   qc.popup.reload_request = -1;  // the flag below reads it; cleared at the end
   create_quick_code_views();
