@@ -18,6 +18,7 @@
 #include "conversational/quick_code.h"
 #include "executive/control_ram.h"
 #include "executive/input_line.h"
+#include "program/builtin_programs.h"
 #include "screen/graphics_driver.h"
 #include "transfer/file_requests.h"
 
@@ -915,6 +916,65 @@ TEST_F(quick_code_game, CreditWordAndCancel) {
   key(KCANCEL);
   EXPECT_EQ(qc.step, QC_CATEGORY_LIST);
   EXPECT_FALSE(screen_shows("TicTacToe"));
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in template program of this configuration: stored at the first
+// start, every category and template reads without a fault message, and each
+// template writes its lines with every value entered.
+TEST_F(quick_code, BuiltInTemplateProgramReadsAndWritesEveryTemplate) {
+  ASSERT_GE(load_builtin_programs(), 1);
+  ASSERT_GT(find_program(9997), 0);
+  open(1, {});
+  quick_code_step(1);
+  ASSERT_EQ(qc.step, QC_CATEGORY_LIST);
+  ASSERT_GE(qc.categories.count, 2);
+  std::set<int32_t> kinds;
+  uint32_t flags = 0;
+  for (int32_t c = 0; c < qc.categories.count; ++c) {
+    SCOPED_TRACE(qc.categories.names[c]);
+    select_category(c);
+    ASSERT_EQ(qc.step, QC_TEMPLATE_GRID);
+    ASSERT_GE(qc.templates.count, 1);
+    for (int32_t t = 0; t < qc.templates.count; ++t) {
+      SCOPED_TRACE(qc.templates.entries[t].name);
+      message_line_text[0] = 0;
+      select_template(t % 3, t / 3);
+      ASSERT_EQ(qc.step, QC_PARAMETER_ENTRY);
+      EXPECT_STREQ(message_line_text, "");
+      // every item of the diagram
+      qc_diagram_rec d = qc.tpl.diagram;
+      *d.position = d.first;
+      qc_stroke_rec s{};
+      qc_label_rec l{};
+      qc_point_rec p{};
+      for (int32_t k; (k = read_diagram_item(&d, &s, &l, &p)) != QCD_END;) kinds.insert(k == QCD_STROKE ? k * 10 + s.kind : k);
+      for (int32_t i = 0; i < qc.tpl.variable_count; ++i) flags |= qc.tpl.variables[i].flags;
+      const std::string before = program_text();
+      for (int32_t i = 0; i < qc.tpl.variable_count; ++i) enter("1.25");
+      if (qc.tpl.variable_count == 0) enter("");
+      ASSERT_EQ(qc.popup.kind, QC_OUTPUT);
+      key(0);
+      type_input("2");
+      key(0);
+      EXPECT_EQ(qc.step, QC_CATEGORY_LIST);
+      const std::string after = program_text();
+      EXPECT_GT(after.size(), before.size() + 40);
+      EXPECT_EQ(after.find('#'), std::string::npos) << after;
+      EXPECT_EQ(after.find('['), std::string::npos) << after;
+      EXPECT_STREQ(message_line_text, "") << after;
+      edit(1);
+      select_category(c);
+    }
+    key(KUNDO);
+  }
+  const std::set<int32_t> all{11, 12, QCD_ZIGZAG, QCD_LABEL, QCD_DATUM, QCD_ARROW, QCD_CIRCLE};
+  EXPECT_EQ(kinds, all);
+  EXPECT_EQ(flags & (QCV_F | QCV_TH | QCV_T | QCV_O | QCV_N | QCV_POSITION),
+            QCV_F | QCV_TH | QCV_T | QCV_O | QCV_N | QCV_POSITION);
 }
 
 }  // namespace
