@@ -27,6 +27,7 @@
 #   2000 "__T__END" marker   2001 built-in engraving program slot
 #   2002 "__T__FLS" marker   2003 English language block (per configuration)
 #   2004 "__ZELK__FEND__" marker   2005 bitmap container (30 pictures)
+#   2006 the quick code's template program (programs/quick_code_<cfg>.txt)
 #   257, 258, 259 built-in planar pictures (screen saver, start-up, notice)
 # Not embedded, for tests: test8.bin and test16.bin (synthetic 8-bit and
 # 16-bit language blocks) beside the generated resources.
@@ -104,10 +105,13 @@ function(zelk_add_resources target cfg)
     COMMAND zelk_resgen planar ${pics}/not_zeroed.txt ${out}/r259.bin
     DEPENDS zelk_resgen ${picture_sources} VERBATIM)
 
+  # The quick code's template program, one text per configuration.
+  set(quick_code ${ZELK_RES_SOURCE}/programs/quick_code_${lc}.txt)
+
   set(list 2000=${out}/r2000.bin 2001=${out}/r2001.bin 2002=${out}/r2002.bin 2003=${out}/r2003.bin
            2004=${out}/r2004.bin 2005=${out}/r2005.bin 257=${out}/r257.bin 258=${out}/r258.bin
-           259=${out}/r259.bin)
-  set(deps ${out}/r2000.bin ${out}/r2001.bin ${out}/r2003.bin ${out}/r2005.bin ${out}/test8.bin)
+           259=${out}/r259.bin 2006=${quick_code})
+  set(deps ${quick_code} ${out}/r2000.bin ${out}/r2001.bin ${out}/r2003.bin ${out}/r2005.bin ${out}/test8.bin)
   get_property(extra GLOBAL PROPERTY ZELK_RESOURCES_${cfg})
   get_property(extra_deps GLOBAL PROPERTY ZELK_RESOURCE_DEPENDS_${cfg})
   list(APPEND list ${extra})

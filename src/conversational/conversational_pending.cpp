@@ -3,8 +3,6 @@
 
 #include "config.h"
 
-// PENDING: reset the quick-code state (its screen, template and fields).
-void reset_quick_code_state() {}
 // PENDING: the work offset row of the conversational work setup.
 int16_t conv_setup_work_row() { return 0; }
 

@@ -324,7 +324,7 @@ void run_quick_code_tab(int16_t first) {
     else
       show_activate_tabs_hint();
   }
-  run_quick_code(first);
+  quick_code_step(first);
 }
 
 // --- mode functions ---

@@ -25,6 +25,7 @@ inline constexpr int32_t RES_ENGRAVING_PROGRAM = 2001;  // built-in engraving pr
 // Bytes the language area keeps for the engraving program: its text as
 // placed, and room for the stored form the control makes of it at start.
 inline constexpr uint32_t engraving_slot_size = 0x20000;
+inline constexpr int32_t RES_QUICK_CODE_PROGRAM = 2006;  // the quick code's template program O09997 (per configuration)
 inline constexpr int32_t RES_LIST_MARKER = 2002;        // "__T__FLS" record, 20 bytes
 inline constexpr int32_t RES_ENGLISH_BLOCK = 2003;      // English language block (big-endian)
 inline constexpr int32_t RES_FONT_END_MARKER = 2004;    // "__ZELK__FEND__" record, 20 bytes

@@ -6,6 +6,7 @@
 #include "conversational/conversational.h"
 #include "conversational/diagrams.h"
 #include "conversational/field_slots.h"
+#include "conversational/quick_code.h"
 #include "conversational/recorder.h"
 #include "conversational/soft_stops.h"
 #include "conversational/template_generators.h"
@@ -222,6 +223,11 @@ void reset_control_ram() {
   reset_soft_stops_words();
   reset_diagram_words();
   reset_shape_creator_words();
+  reset_quick_code_reader_words();
+  reset_quick_code_output_words();
+  reset_quick_code_screen_words();
+  reset_quick_code_popup_words();
+  reset_quick_code_game_words();
   // diagnostics
   reset_debug_windows_words();
   reset_debug_io_pages_words();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "config.h"
 #include "emulator/memory_images.h"
@@ -27,9 +28,11 @@ namespace {
 
 // Resources holding built-in program texts, in the order they are stored.
 // The engraving program serves the MILL's G47; the LATHE has no G47 and no
-// program 9876.
-constexpr int32_t builtin_program_resources[] = {RES_ENGRAVING_PROGRAM};
-constexpr int16_t builtin_program_count = is_mill ? 1 : 0;
+// program 9876, so its list starts at the quick code's template program
+// (each configuration embeds its own text of it).
+constexpr int32_t builtin_program_resources[] = {RES_ENGRAVING_PROGRAM, RES_QUICK_CODE_PROGRAM};
+constexpr int16_t builtin_program_first = is_mill ? 0 : 1;
+constexpr int16_t builtin_program_count = int16_t(std::size(builtin_program_resources)) - builtin_program_first;
 
 // The macro option seen as on for the lifetime of the guard.
 struct macro_syntax_on {
@@ -102,7 +105,8 @@ uint8_t* engraving_slot() {
 const char* builtin_program_text(int16_t index, uint32_t* size) {
   *size = 0;
   if (index < 0 || index >= builtin_program_count) return nullptr;
-  return reinterpret_cast<const char*>(find_host_resource(builtin_program_resources[index], size));
+  return reinterpret_cast<const char*>(
+      find_host_resource(builtin_program_resources[builtin_program_first + index], size));
 }
 
 // Bytes of the stored program in the slot, with its terminator; 0 when the
@@ -141,7 +145,7 @@ int16_t prepare_engraving_slot() {
   uint8_t* slot = engraving_slot();
   if (slot == nullptr) return -1;
   uint32_t size = 0;
-  const char* text = builtin_program_text(0, &size);
+  const char* text = is_mill ? builtin_program_text(0, &size) : nullptr;
   std::memset(slot, 0, engraving_slot_size);
   if (text == nullptr) return -1;
   macro_syntax_on macro;

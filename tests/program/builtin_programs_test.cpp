@@ -1,6 +1,7 @@
-// Built-in programs: the engraving program stored into program memory when
-// it is missing (also with the macro option off), never twice, and the
-// language area's slot holding the very same stored form.
+// Built-in programs: the engraving program and the quick code's template
+// program stored into program memory when they are missing (also with the
+// macro option off), never twice, and the language area's slot holding the
+// very same stored form of the engraving program.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,7 +25,7 @@ class BuiltinPrograms : public ::testing::Test {
     ASSERT_EQ(load_languages_from("no-such-folder"), 0);
     locate_language_list();
     clear_alarms();
-    // The LATHE has no built-in programs (no G47, no program 9876).
+    // The LATHE has no engraving program (no G47, no program 9876).
     if (!is_mill) GTEST_SKIP() << "MILL only";
   }
 
@@ -36,21 +37,25 @@ class BuiltinPrograms : public ::testing::Test {
   }
 };
 
-TEST(BuiltinProgramsLathe, NoneAreStored) {
+TEST(BuiltinProgramsLathe, OnlyTheTemplateProgramIsStored) {
   if (is_mill) GTEST_SKIP() << "LATHE only";
   empty_program_store();
   clear_program_memory();
   const int16_t count = program_count;
+  EXPECT_EQ(load_builtin_programs(), 1);
+  EXPECT_EQ(program_count, count + 1);
+  EXPECT_GT(find_program(9997), 0);
+  EXPECT_LT(find_program(9876), 0);
   EXPECT_EQ(load_builtin_programs(), 0);
-  EXPECT_EQ(program_count, count);
 }
 
 TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   const int16_t before = program_count;
-  EXPECT_EQ(load_builtin_programs(), 1);
+  EXPECT_EQ(load_builtin_programs(), 2);  // O09876 and the template program O09997
   const int16_t index = find_program(9876);
   ASSERT_GT(index, 0);
-  EXPECT_EQ(program_count, before + 1);
+  EXPECT_GT(find_program(9997), 0);
+  EXPECT_EQ(program_count, before + 2);
   // The current program, not the built-in one, is the program stored last,
   // and the editor starts on it.
   EXPECT_NE(current_program, index);
@@ -58,7 +63,7 @@ TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   EXPECT_EQ(edit_position, program_offsets[current_program]);
   EXPECT_EQ(alarm_count, 0);
   EXPECT_EQ(load_builtin_programs(), 0);  // present: nothing stored again
-  EXPECT_EQ(program_count, before + 1);
+  EXPECT_EQ(program_count, before + 2);
   char comment[40];
   get_program_comment(comment, program_offsets[index]);
   EXPECT_STREQ(comment, "(ENGRAVING)");
@@ -66,7 +71,7 @@ TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
 
 TEST_F(BuiltinPrograms, MacroSyntaxIsAcceptedWithTheMacroOptionOff) {
   set_macro_option(false);
-  EXPECT_EQ(load_builtin_programs(), 1);
+  EXPECT_EQ(load_builtin_programs(), 2);
   EXPECT_EQ(get_parameter(common_switch_1_slot_for_tests), 0);  // the option is given back
   set_macro_option(true);
   EXPECT_EQ(prepare_engraving_slot(), 0);
@@ -74,7 +79,7 @@ TEST_F(BuiltinPrograms, MacroSyntaxIsAcceptedWithTheMacroOptionOff) {
 }
 
 TEST_F(BuiltinPrograms, LanguageAreaSlotHoldsTheSameStoredProgram) {
-  ASSERT_EQ(load_builtin_programs(), 1);
+  ASSERT_EQ(load_builtin_programs(), 2);
   ASSERT_EQ(prepare_engraving_slot(), 0);
   ASSERT_EQ(builtin_engraving_program, flash_image + 20);
   const std::string slot = stored(builtin_engraving_program);

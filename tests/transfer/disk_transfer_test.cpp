@@ -363,27 +363,22 @@ TEST_F(HostDiskTransfer, NamesThatTryToLeaveTheDriveFolderChangeNothingOutside) 
 
 // --- writes that stop half way ---
 
-// Posts a key as soon as the server's temporary file of a write appears.
+// Posts a key while the control waits for the server's answer to the first
+// block of a write (the server asks for the folder's free room just before it
+// creates its temporary file), so the key is waiting when the control goes on
+// to the second block however the threads are scheduled.
 struct key_at_first_block {
-  std::atomic<bool> stop{false};
-  std::thread watcher;
-  explicit key_at_first_block(const fsys::path& folder) {
-    watcher = std::thread([this, folder] {
-      while (!stop.load()) {
-        for (auto& e : fsys::directory_iterator(folder)) {
-          if (e.path().filename().string().rfind(".zelk-", 0) == 0) {
-            post_key('X', 0);
-            return;
-          }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
+  decltype(folder_free_bytes) saved = folder_free_bytes;
+  static inline decltype(folder_free_bytes) real_query = nullptr;
+  static int64_t query_and_press(const char* folder) {
+    post_key('X', 0);
+    return real_query(folder);
   }
-  ~key_at_first_block() {
-    stop.store(true);
-    watcher.join();
+  key_at_first_block() {
+    real_query = saved;
+    folder_free_bytes = query_and_press;
   }
+  ~key_at_first_block() { folder_free_bytes = saved; }
 };
 
 TEST_F(HostDiskTransfer, ConfirmedOverwriteStoppedByAKeyLeavesTheOldFile) {
@@ -391,7 +386,7 @@ TEST_F(HostDiskTransfer, ConfirmedOverwriteStoppedByAKeyLeavesTheOldFile) {
   type("WQF.TXT");
   post_key('Y', 0);  // replace it
   {
-    key_at_first_block key(root / "harddrive");
+    key_at_first_block key;
     save_table_to_disk(7);
   }
   EXPECT_NE(message(), "DISK DONE");
@@ -402,7 +397,7 @@ TEST_F(HostDiskTransfer, ConfirmedOverwriteStoppedByAKeyLeavesTheOldFile) {
 TEST_F(HostDiskTransfer, StoppedWriteOfANewFileLeavesNothing) {
   type("NEW.TXT");
   {
-    key_at_first_block key(root / "harddrive");
+    key_at_first_block key;
     save_table_to_disk(7);
   }
   EXPECT_NE(message(), "DISK DONE");
