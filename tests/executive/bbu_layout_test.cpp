@@ -156,6 +156,10 @@ const row tables[] = {
       {"last_cycle_times",          bbu::last_cycle_times,             102728,  93656,  8},
       {"macro_label_vars",          bbu::macro_label_vars,             102736,  93664,  8},
       {"macro_labels",              bbu::macro_labels,                 102744,  93672,  40},
+      // LATHE time counters (none in MILL)
+      {"lathe_time_counters",       bbu::lathe_time_counters,          102784,  93712,  bbu::pick(0, 24)},
+      {"lathe_tool_cycle_times",    bbu::lathe_tool_cycle_times,       102784,  93736,  bbu::pick(0, 804)},
+      {"lathe_tool_device_times",   bbu::lathe_tool_device_times,      102784,  94540,  bbu::pick(0, 804)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
