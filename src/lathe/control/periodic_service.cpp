@@ -23,6 +23,7 @@
 #include "executive/discrete_io.h"
 #include "executive/display_update.h"
 #include "executive/home_actions.h"
+#include "executive/jog_away.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
@@ -188,6 +189,7 @@ int16_t run_periodic_service() {
   if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 5
   if (freeze_history_request) handle_power_fault();  // 6: in every service while the fault stands
   run_lathe_supervision(elapsed);  // 7
+  step_jog_return();  // the jog-away return has no other caller: it advances on every pass
   if (common_switch_1() & CS1_SAFETY_CIRCUIT)  // 8
     supervise_door_lock();
   else
@@ -207,6 +209,7 @@ int16_t run_periodic_service() {
   count_lathe_ticks(elapsed);  // 17-18
   feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
+  run_millisecond_devices(elapsed);  // the minimum-oil unit and the coolant spigot
   update_aux_axis_wait();  // the executor waits for an auxiliary axis
   update_interlock_permission(INTERLOCK_SPINDLE);  // 19
   stop_spindles_on_open_door();  // 20
