@@ -67,8 +67,10 @@ bool hold_script_input(int16_t n, int16_t on) {
 
 void init_hardware_emulation() {
   clear_board_faults();
-  warm_up_warning_flag.store(1);
-  input_word.fetch_or(input_bit_tool_in_position);
+  if constexpr (is_mill) {  // the lathe's board sets neither
+    warm_up_warning_flag.store(1);
+    input_word.fetch_or(input_bit_tool_in_position);
+  }
   for (auto& w : controller_status_words) w.fetch_or(int16_t(0x8000));
   input_word.fetch_or(input_bit_tool_changer_out);
   input_word.fetch_and(~input_bit_tool_changer_in);
@@ -138,7 +140,9 @@ static bool is_move_command(int16_t code) {
 
 // A healthy machine follows its command: each axis of the command stands at
 // its end point (a homed axis at 0) when the command completes, measured and
-// commanded alike.
+// commanded alike. On the lathe (D20) a completed home also leaves its axis
+// zeroed, as the real board reports it; the MILL's zeroed flags are held by
+// every pass instead.
 static void follow_move(const controller_mailbox_rec& mb) {
   for (int axis = 0; axis < 10; ++axis) {
     const int16_t kind = mb.axis_kind[axis];
@@ -148,6 +152,9 @@ static void follow_move(const controller_mailbox_rec& mb) {
     axis_position_regs[axis][1].store(at, std::memory_order_relaxed);
     axis_position_regs[axis][2].store(at, std::memory_order_relaxed);
     axis_command_position[axis].store(at, std::memory_order_relaxed);
+    if constexpr (is_lathe) {
+      if (kind == 6 && mb.command == controller_jog_home) axis_zeroed[axis].store(-1);
+    }
   }
 }
 
@@ -378,7 +385,8 @@ void hardware_emulation_pass(uint64_t now) {
   step_mailbox(now);
   publish_board_words();
   watch_restart();
-  for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
+  if constexpr (is_mill)
+    for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
 }
 
 bool hardware_emulation_at_rest() {
@@ -402,8 +410,8 @@ void run_hardware_emulation() {
       emulation_pass_count = 0;
       continue;
     }
-    // Sleeps once every 12 passes and spins in between.
-    if (emulation_pass_count > 10) {
+    // Sleeps once every 12 passes (LATHE: 11) and spins in between.
+    if (emulation_pass_count > (is_mill ? 10 : 9)) {
       emulation_pass_count = 0;
       platform::sleep_ms(1);
     } else {

@@ -47,6 +47,7 @@ void debug_window_open_hw() {}
 void tool_changer_idle_hw() {}
 void conveyor_timeout_hw() {}
 void end_keypad_link_exchange_hw() {}
+void write_secondary_output_relay_hw(int16_t, int16_t) {}
 
 int16_t get_battery_status_hw() { return 100; }
 // The keypad port: the emulated board's two answers, a receive queue that

@@ -33,6 +33,7 @@ void debug_window_open_hw();
 void tool_changer_idle_hw();
 void conveyor_timeout_hw();
 void end_keypad_link_exchange_hw();
+void write_secondary_output_relay_hw(int16_t output, int16_t on);  // LATHE: the secondary spindle's relays
 
 // --- serial hooks: port 2 RS-232, port 1 the auxiliary channel ---
 // With nothing attached to a port (D5's default) each gives the board's

@@ -313,6 +313,23 @@ inline constexpr uint32_t work_material = tool_material_table + 200 * 2;    // i
 inline constexpr uint32_t tool_material_tables_end = work_material + 4;     // the word padded to 4 bytes
 static_assert(tool_material_table % 4 == 0 && tool_material_tables_end % 4 == 0);
 
+// --- Time counters of the LATHE (the MILL keeps its counters in RAM) --------
+// The lathe's time counters survive a power-off: six run-time counters, then
+// the per-tool cycle time and the per-tool device-motion time (entry 0 the
+// device-motion time of all tools, entries 1..200 per tool). No room in MILL.
+inline constexpr uint32_t lathe_time_counters = tool_material_tables_end;  // int32[6] ticks, in the order below
+inline constexpr uint32_t lathe_time_counter_bytes = pick(0, 6 * 4);
+inline constexpr uint32_t lathe_operation_time = lathe_time_counters;        // the second power-on timer
+inline constexpr uint32_t lathe_ready_time = lathe_time_counters + 4;        // while the machine is ready
+inline constexpr uint32_t lathe_motion_time = lathe_time_counters + 8;       // while axes jog
+inline constexpr uint32_t lathe_spindle_run_ticks = lathe_time_counters + 12;  // while output 65 or 66 is on
+inline constexpr uint32_t lathe_cycle_start_time = lathe_time_counters + 16;   // while a cycle moves the machine
+inline constexpr uint32_t lathe_this_cycle_time = lathe_time_counters + 20;    // the same, cleared per cycle
+inline constexpr uint32_t lathe_tool_cycle_times = lathe_time_counters + lathe_time_counter_bytes;  // int32[201]
+inline constexpr uint32_t lathe_tool_device_times = lathe_tool_cycle_times + pick(0, 201 * 4);       // int32[201]
+inline constexpr uint32_t lathe_time_tables_end = lathe_tool_device_times + pick(0, 201 * 4);
+static_assert(lathe_time_counters % 4 == 0 && lathe_time_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -326,7 +343,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= tool_material_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= lathe_time_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

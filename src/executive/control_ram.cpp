@@ -124,6 +124,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "lathe/control/main_cycle.h"
 #include "lathe/execution/motion_blocks.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -349,6 +350,7 @@ void reset_control_ram() {
   reset_motion_trace_line_words();
   // lathe
   if constexpr (is_lathe) reset_motion_block_words();
+  if constexpr (is_lathe) reset_main_cycle_words();
   // offsets
   reset_offset_entry_words();
   reset_offset_page_words();

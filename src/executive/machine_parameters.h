@@ -94,6 +94,7 @@ inline constexpr int16_t PAR_MIN_BUSS_VOLTAGE = 294;
 inline constexpr int16_t PAR_MAX_OVER_HEAT_TIME = 297;
 inline constexpr int16_t PAR_PALLET_CHANGER_TYPE = 605;
 inline constexpr int16_t PAR_BAR_FEEDER_TYPE = 611;       // LATHE: the fitted bar feeder
+inline constexpr int16_t PAR_SS_LUBE_CYCLE_TIME = 616;    // LATHE: non-zero: the secondary spindle's fan runs
 inline constexpr int16_t PAR_A_INDEXER_INCREMENT = 647;   // 0.001 degree; above 1 an indexer
 inline constexpr int16_t PAR_B_INDEXER_INCREMENT = 648;
 inline constexpr int16_t PAR_CAROUSEL_TYPE = 618;

@@ -1,6 +1,6 @@
-// The control main loop (CNC thread). The pass has no timer and no sleep of
-// its own; the periodic service paces it. Steps owned by other areas are
-// called in their fixed order.
+// The control main loop's words and the steps both configurations share
+// (CNC thread). Each configuration links its own pass: main_loop_mill.cpp in
+// MILL, src/lathe/control/main_cycle.cpp in LATHE.
 #include "config.h"
 #include "executive/devices/door_interlock.h"
 #include "executive/main_loop.h"
@@ -46,42 +46,10 @@ int16_t program_end_pending;
 int16_t busy_lamp_state;
 int32_t main_loop_pass_count;
 int16_t main_loop_key_marker;
-
-// Key sources in priority: pendant ring, on-line monitor (in DNC mode without
-// alarms the DNC poll replaces both), the key queue, then the two
-// setting-driven sources.
-static int16_t take_pass_key() {
-  int16_t key = 0;
-  if (operating_mode == MODE_DNC && alarm_count == 0) {
-    poll_dnc_input();
-  } else {
-    key = pop_pendant_key();
-    if (!key) key = poll_online_monitor();
-  }
-  if (key) return key;
-  if (key_waiting() && can_main_loop_take_key()) {
-    busy_lamp_state = 0;
-    key = wait_key();
-    restart_conveyor_timer();
-  } else if (get_setting(SETTING_CYC_START_FH_SAME)) {
-    key = poll_hold_to_run_key(0);
-  } else if (get_setting(SETTING_JOG_HANDLE_SNGL_BLK)) {
-    key = poll_handle_run_keys();
-  }
-  return key;
-}
-
-// While the machine-function mode runs and its through-spindle coolant
-// sequence switches on (1) or off (2), every pass's key is the TSC key, so
-// the machine keys step that sequence on every pass; a real key of such a
-// pass is lost.
-static int16_t substitute_coolant_key(int16_t key) {
-  if (manual_tsc_state == 1 || manual_tsc_state == 2) return KCLNTAU;
-  return key;
-}
+uint8_t last_key_byte;
 
 // The file-server service at the end of the pass.
-static void service_file_server() {
+void service_file_server() {
   if (!network_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();
   if (file_server_ready) {
     if (fnc_active == 1 && cycle_running && file_board_type == 4) check_file_requests();
@@ -98,99 +66,9 @@ static void service_file_server() {
   }
 }
 
-void run_main_loop_pass() {
-  cnc_main_loop_boundary();
-  ++main_loop_pass_count;
-
-  // 0. the send or receive that SEND or RECV chose on the last pass
-  run_pending_transfer();
-
-  // 1. fresh key; door-interlock permission of class 6
-  current_key = 0;
-  update_interlock_permission(INTERLOCK_CYCLE);
-
-  // 2-3. key sources
-  current_key = take_pass_key();
-
-  // 4. a non-character key drops a pending yes/no question
-  if (current_key && offset_confirm_answer && (current_key < 32 || current_key > 127)) offset_confirm_answer = 0;
-
-  // 5. key substitution while the machine-function mode runs
-  if (jog_away_state) current_key = substitute_coolant_key(current_key);
-
-  // 6. automatic power-down countdown
-  run_power_down_countdown();
-
-  // 7-9. the key steps
-  const int16_t pass_key = current_key;
-  const int16_t redraw_before = screen_redraw_request;
-  current_key = filter_key_through_input_line(current_key);
-  current_key = handle_global_keys(current_key);
-
-  // 10-11. block start and run position
-  if (word_block_pending.load(std::memory_order_acquire) == 1) start_block_execution();
-  if ((motion_queue_sent_count || execution_state || cycle_running || program_end_pending) &&
-      current_display != DISPLAY_REMOTE_PROGRAM)
-    track_run_position(0);
-
-  // 12. a full-screen page keeps the screen
-  if (redraw_before == -2 && screen_redraw_request != 0) screen_redraw_request = -2;
-
-  // 13. display or sleep screen; with the screen saver and no sleep nothing is drawn
-  if constexpr (is_mill) manual_tool_change_prompt(3);  // the manual change's blinking prompt
-  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
-      !is_screen_saver_active()) {
-    run_display_task();
-  } else if (sleep_time_left) {
-    run_sleep_screen(pass_key);
-  }
-
-  // 14. keypad link lamps and the two remote jog handles
-  update_keypad_lamps();
-  service_remote_jog_handle();
-  service_second_remote_jog_handle();
-
-  // 15. machine keys
-  if (current_key) handle_machine_keys();
-  current_key = 0;
-
-  // 16. a pass with a key restarts the screen-saver delay
-  restart_screen_saver_timer(pass_key);
-
-  // 17-19. read-ahead and graphics feed
-  main_loop_read_index = motion_queue_read_index.load(std::memory_order_acquire);
-  if (machine_ready.load() == 1) {
-    run_read_ahead();
-    service_block_interpreter();
-  } else {
-    publish_executor_inputs();
-  }
-  if (current_display == DISPLAY_GRAPHICS) feed_motion_controller();
-
-  // 20. periodic service and position overlay
-  run_periodic_service();
-  apply_pending_tool_holes();  // holes the block executor recorded since the last pass
-  update_position_overlay(0);
-
-  // 21. a key in the hidden debug display mode shortens a running sleep
-  if (debug_display_mode == DEBUG_DISPLAY_MODE_ON && pass_key) wake_sleep_screen();
-
-  // 22. file server
-  service_file_server();
-
-  // 23.
-  previous_operating_mode = int16_t(operating_mode);
-  if (pass_key) last_key = pass_key;
-}
-
-void run_control_main_loop() {
-  main_loop_pass_count = 0;
-  run_startup();
-  for (;;) run_main_loop_pass();
-}
-
 void reset_main_loop_words() {
   main_loop_key_marker = 0;
+  last_key_byte = 0;
   last_key = 0;
   previous_operating_mode = 0;
   main_loop_read_index = 0;

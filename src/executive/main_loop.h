@@ -13,13 +13,17 @@ extern uint8_t offset_confirm_answer;  // offset entry question: 0 none, 0xFF wa
 extern int16_t program_end_pending;       // set by program end, cleared by track_run_position
 extern int16_t busy_lamp_state;           // negative while a device sequence runs
 extern int32_t main_loop_pass_count;      // passes run since the CNC thread started
+extern uint8_t last_key_byte;            // low byte of the last non-zero key taken in a pass
 extern int16_t main_loop_key_marker;      // -2 asks for a beep (vibration group action); the on-line monitor clears it
 
 // Runs the start-up sequence and then passes for ever (ends only by the
 // restart or stop exceptions of the host).
 [[noreturn]] void run_control_main_loop();
-// One pass of the main loop.
+// One pass of the main loop. Each configuration links its own body (MILL
+// main_loop_mill.cpp, LATHE src/lathe/control/main_cycle.cpp).
 void run_main_loop_pass();
+// The file-board and network service at the end of a pass (both configurations).
+void service_file_server();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_main_loop_words();

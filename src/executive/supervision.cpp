@@ -74,6 +74,7 @@ char handle_axis_selector_seen;
 int16_t handle_step_applied;
 int16_t estop_reset_done;
 int32_t power_fault_deadline;
+uint8_t spindle_fault_flag;
 int16_t home_switch_latch;
 int32_t tc2_servo_timer;
 int16_t capture_value_index = -1;
@@ -374,8 +375,10 @@ int16_t run_supervision_scan(int16_t elapsed) {
   supervise_emergency_stop();  // 15
   supervise_axis_drives();  // 16-17
   supervise_regen(elapsed);  // 18
-  if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 19
-  if (freeze_history_request) handle_power_fault();
+  if constexpr (is_mill) {  // 19 (the LATHE service watches the line itself)
+    if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();
+    if (freeze_history_request) handle_power_fault();
+  }
   bool drive_fault_seen = digital_spindle_drive() ? (spindle_drive_status_word.load() & 0x100000) != 0
                                                   : read_input(INPUT_DRIVE_SPINDLE_FAULT) != 0;
   if (drive_fault_seen) {  // 20
@@ -428,6 +431,7 @@ void watch_power_fault() {
     power_fault_deadline = now + par<PAR_PWR_FAULT_MAX_TIME>();
   } else if (now - power_fault_deadline >= 0) {
     freeze_history_request = 0xFF;
+    if constexpr (is_lathe) spindle_fault_flag = 0xFF;
   }
 }
 
@@ -482,7 +486,40 @@ void update_axis_integral_gains() {
   }
 }
 
+// LATHE: the path speed of the first six axes between two tick edges, after
+// the tick has moved on by 3; the X/Z commanded and actual distances from the
+// work zero. Holds the CNC thread for up to four ticks.
+static void measure_lathe_debug_speed() {
+  auto wait_edge = [] {
+    const int32_t t = now_tick();
+    while (now_tick() == t) wait_pause_hw();
+  };
+  const int32_t t0 = now_tick();
+  while (now_tick() - t0 < 3) wait_pause_hw();
+  wait_edge();
+  int32_t before[6];
+  for (int16_t axis = 0; axis < 6; ++axis) before[axis] = axis_position_regs[axis][0].load(std::memory_order_relaxed);
+  auto distance = [](int32_t x_counts, int32_t z_counts) {
+    return hypot_int(x_counts - units_to_counts(work_offsets_in_effect[0], 0), z_counts - units_to_counts(work_offsets_in_effect[2], 2));
+  };
+  debug_motion_values[0] = distance(axis_command_position[0].load(), axis_command_position[2].load());
+  debug_motion_values[1] = distance(before[0], before[2]);
+  wait_edge();
+  double sum = 0;
+  for (int16_t axis = 0; axis < 6; ++axis) {
+    if (axis_switches(axis) & SW_DISABLED) continue;
+    const int32_t moved = axis_position_regs[axis][0].load(std::memory_order_relaxed) - before[axis];
+    double d = (axis_switches(axis) & LSW_ROTARY_AXIS) ? rotary_move_length(2, moved, axis) : counts_to_units(moved, axis);
+    sum += d * d;
+  }
+  debug_motion_values[2] = int32_t(std::lround(std::sqrt(sum) * 50 * 60));
+}
+
 void measure_debug_motion() {
+  if constexpr (is_lathe) {
+    measure_lathe_debug_speed();
+    return;
+  }
   int32_t before[5];
   for (int16_t axis = 0; axis < 5; ++axis) before[axis] = present_position(axis);
   auto radius = [](int32_t x, int32_t y) {
@@ -518,6 +555,7 @@ void reset_supervision_words() {
   handle_step_applied = 0;
   estop_reset_done = 0;
   power_fault_deadline = 0;
+  spindle_fault_flag = 0;
   home_switch_latch = 0;
   tc2_servo_timer = 0;
   capture_value_index = -1;

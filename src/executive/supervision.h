@@ -29,6 +29,7 @@ extern char handle_axis_selector_seen;  // the remote handle's axis selector at 
 extern int16_t handle_step_applied;     // the step selector's step last applied
 extern int16_t estop_reset_done;        // 1 once an E-STOP has reset program execution
 extern int32_t power_fault_deadline;    // tick the DC-bus dip becomes a power fault, 0 none
+extern uint8_t spindle_fault_flag;      // LATHE: 255 once the line power or a spindle monitor tripped
 extern int16_t home_switch_latch;       // -1 while the keypad home switch is held
 extern int32_t tc2_servo_timer;         // tool-changer type 2: tick the changer axis gets 'E', -1 parked
 extern int16_t capture_value_index;     // capture request: value index, -1 none
@@ -44,8 +45,13 @@ void check_bus_error_latches();
 void report_dnc_link_event();
 void capture_input_position();
 void update_axis_integral_gains();
+// The line-power watch: a reading at or below PWR FAULT THRESHOLD that lasts
+// PWR FAULT MAX TIME ticks sets freeze_history_request (LATHE: and
+// spindle_fault_flag); a reading above it ends the watch.
 void watch_power_fault();
+// The power-fault shutdown: outputs and servos off, execution reset, 937.
 void handle_power_fault();
+// The debug display's motion values (debug_motion_values); waits a few ticks.
 void measure_debug_motion();
 
 // Puts this area's RAM words back to their values at program start.

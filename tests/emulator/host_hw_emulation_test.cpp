@@ -21,6 +21,7 @@ struct HwEmulation : ::testing::Test {
     input_word.store(0);
     tool_in_spindle.store(0);
     simulated_bus_register.store(0);
+    for (auto& z : axis_zeroed) z.store(0);
     init_hardware_emulation();
   }
   void pass(uint64_t step = 1) {
@@ -36,7 +37,7 @@ struct HwEmulation : ::testing::Test {
 };
 
 TEST_F(HwEmulation, StartSetsTheFixedInputs) {
-  EXPECT_TRUE(input_word.load() & input_bit_tool_in_position);
+  EXPECT_EQ((input_word.load() & input_bit_tool_in_position) != 0, is_mill);  // the lathe's board leaves input 5
   EXPECT_TRUE(input_word.load() & input_bit_tool_changer_out);
   EXPECT_FALSE(input_word.load() & input_bit_tool_changer_in);
   pass();
@@ -44,7 +45,7 @@ TEST_F(HwEmulation, StartSetsTheFixedInputs) {
   EXPECT_EQ(input_word.load() & held, held);
   EXPECT_EQ(keypad_switch_word.load(), KEYPAD_MEMORY_LOCK | KEYPAD_HOME_SWITCH_OFF);
   EXPECT_EQ(read_dc_bus_voltage(), 300u);  // analog word 0 of a healthy bus
-  EXPECT_EQ(axis_zeroed[4].load(), -1);
+  EXPECT_EQ(axis_zeroed[4].load(), is_mill ? -1 : 0);  // the lathe zeroes an axis only by its home
 }
 
 TEST_F(HwEmulation, TheBusHoldsTheReadingTheStartUpChose) {

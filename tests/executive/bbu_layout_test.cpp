@@ -159,6 +159,10 @@ const row tables[] = {
       // conversational tool data: tool materials and the work material
       {"tool_material_table",       bbu::tool_material_table,          102784,  93712,  400},
       {"work_material",             bbu::work_material,                103184,  94112,  2},
+      // LATHE time counters (none in MILL)
+      {"lathe_time_counters",       bbu::lathe_time_counters,          103188,  94116,  bbu::pick(0, 24)},
+      {"lathe_tool_cycle_times",    bbu::lathe_tool_cycle_times,       103188,  94140,  bbu::pick(0, 804)},
+      {"lathe_tool_device_times",   bbu::lathe_tool_device_times,      103188,  94944,  bbu::pick(0, 804)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

@@ -1,8 +1,18 @@
 // Placeholders of lathe machine control (subsystem 14) for what its later
 // issues build. Each keeps the LATHE running as it does on the common code
 // until then.
+#include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
+#include "executive/devices/door_supervision.h"
+#include "executive/global_keys.h"
+#include "executive/home_actions.h"
+#include "executive/machine_keys.h"
+#include "executive/supervision.h"
+#include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/read_ahead.h"
+#include "lathe/control/machine_control.h"
+#include "toolchanger/tool_changer.h"
 
 void fill_mailbox_feeds(controller_mailbox_rec& mb, const motion_block_rec& r) {
   // PENDING: the LATHE feed words of a move (per minute or per revolution) for the controller (the issue "Lathe
@@ -17,4 +27,80 @@ int32_t block_link_word(const motion_block_rec&) {
   // PENDING: the LATHE block hand-off (the issue "Lathe run-time execution of command blocks, block hand-off to
   // the motion controller"); a lathe record carries no overtravel permission word.
   return 0;
+}
+
+int16_t dispatch_lathe_global_keys(int16_t key) {
+  // PENDING: the lathe front-panel keys' global pre-dispatch (the issue "Lathe front-panel keys, machine-function
+  // keys, jog handle, handwheel axes and taper jog"). Until then the common global keys take the key.
+  return handle_global_keys(key);
+}
+
+void handle_lathe_machine_keys() {
+  // PENDING: the lathe machine-function keys (the issue "Lathe front-panel keys, machine-function keys, jog handle,
+  // handwheel axes and taper jog"). Until then the common machine keys act on current_key.
+  handle_machine_keys();
+}
+
+void run_lathe_read_ahead() {
+  // PENDING: the lathe read-ahead step (the issue "Lathe program run control, RESET, power-up initialisation, zero
+  // return, clear memory and program-execution reset"). Until then the common read-ahead steps.
+  run_read_ahead();
+}
+
+int16_t run_lathe_supervision(int16_t elapsed) {
+  // PENDING: the lathe supervision tick (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Until then the common supervision scan watches E-STOP, drives and overheats.
+  return run_supervision_scan(elapsed);
+}
+
+void supervise_door_lock() {
+  // PENDING: the lathe door lock (the issue "Lathe supervision tick, spindle, coolant and I/O helpers, axis-channel
+  // mapping"). Until then the common door supervision of the SAFETY CIRCUIT machines runs.
+  supervise_door();
+}
+
+void monitor_transmission_oil(int16_t elapsed) {
+  // PENDING: the lathe transmission-oil monitor (the issue "Lathe supervision tick, spindle, coolant and I/O
+  // helpers, axis-channel mapping"). Until then the common spindle fan and transmission-oil monitor runs.
+  run_spindle_fan_and_trans_oil(elapsed);
+}
+
+void run_sub_spindle_fan(int16_t) {
+  // PENDING: the secondary spindle's fan (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Nothing yet: the emulated lathe has no secondary spindle.
+}
+
+void monitor_tool_load(int16_t elapsed) {
+  // PENDING: the lathe tool-load monitor (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Until then the common spindle-load monitor runs.
+  supervise_spindle_load(elapsed);
+}
+
+int16_t service_aux_axis_link(int16_t elapsed) {
+  // PENDING: the lathe auxiliary-axis link (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Until then the common link protocol steps.
+  return run_aux_axis_link(elapsed);
+}
+
+void switch_main_spindle_off() {
+  // PENDING: the lathe main-spindle stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Until then the spindle's direction outputs go off and its direction is 0.
+  clear_spindle_orient_state();
+}
+
+void stop_secondary_spindle() {
+  // PENDING: the secondary spindle's stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Until then its direction relays go off.
+  write_secondary_output_relay_hw(65, 0);
+  write_secondary_output_relay_hw(66, 0);
+}
+
+void stop_live_tooling() {
+  // PENDING: the live tooling's stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Nothing yet: nothing starts the live tooling.
+}
+
+void send_aux_handle_move(int16_t) {
+  // PENDING: the handle's move of an auxiliary axis (the issue "Lathe front-panel keys, machine-function keys, jog
+  // handle, handwheel axes and taper jog"). Nothing yet: on the emulated machine the handle moves no axis.
 }

@@ -9,6 +9,8 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/move_feed.h"
 #include "interpreter/nonmodal_dispatch.h"
+#include "interpreter/machine_queries.h"
+#include "lathe/execution/machine_state_functions.h"
 #include "lathe/execution/motion_blocks.h"
 
 void run_nose_compensation() {
@@ -44,4 +46,22 @@ void store_block_max_feed(motion_block_rec&) {
 void store_smoothing_flag(motion_block_rec&, int32_t) {
   // PENDING: the LATHE G-code dispatcher (the issue "Lathe G-code dispatcher and handlers, work and tool offsets,
   // measuring codes"); a lathe record has no word for G187's E/P mark, which nothing reads at run time.
+}
+
+void post_pending_monitor_alarms() {
+  // PENDING: the alarms the lathe supervision monitors leave pending (the issue "Lathe program run: block layer,
+  // motion-group step, block preparation and the LATHE motion trace"). Nothing yet: the monitors that run now post
+  // their alarms themselves.
+}
+
+void post_deferred_axis_alarms() {
+  // PENDING: the per-axis alarms deferred for 50 ticks (the issue "Lathe program run: block layer, motion-group
+  // step, block preparation and the LATHE motion trace"). Nothing yet: nothing defers an axis alarm now.
+}
+
+void service_alert_state() {
+  // PENDING: the operator alert with the turret status step (the issue "Lathe program run: block layer,
+  // motion-group step, block preparation and the LATHE motion trace"). Until then the keypad signal and the end of
+  // the operator wait run as the common beep service gives them.
+  service_beep_request();
 }

@@ -1,0 +1,39 @@
+// Lathe machine control (subsystem 14): the steps the lathe main cycle and
+// periodic service call of the lathe keys, read-ahead, supervision tick,
+// spindle and I/O helpers and jog handle. CNC thread. Those not built yet
+// stand in through control_pending.cpp.
+#pragma once
+#include <cstdint>
+
+// --- keys ---
+// The lathe's global-key pre-dispatch of the front-panel keys; returns the key
+// it did not use, 0 when it consumed it.
+int16_t dispatch_lathe_global_keys(int16_t key);
+// The machine-function keys of current_key.
+void handle_lathe_machine_keys();
+
+// --- program run ---
+// One step of the lathe read-ahead (machine ready, no execution hold).
+void run_lathe_read_ahead();
+
+// --- supervision tick, spindle and I/O helpers ---
+// The supervision tick with the ticks elapsed since the last service; 0.
+int16_t run_lathe_supervision(int16_t elapsed);
+// The door lock of the SAFETY CIRCUIT machines.
+void supervise_door_lock();
+// The transmission-oil monitor, the secondary spindle's fan (SS LUBE CYCLE
+// TIME set) and the tool-load monitor, each with the ticks elapsed.
+void monitor_transmission_oil(int16_t elapsed);
+void run_sub_spindle_fan(int16_t elapsed);
+void monitor_tool_load(int16_t elapsed);
+// One step of the auxiliary-axis link; 0.
+int16_t service_aux_axis_link(int16_t elapsed);
+// Spindle stops of the door-open check: the main spindle, the secondary
+// spindle (SUBSPINDLE) and the live tooling (LIVE TOOLING).
+void switch_main_spindle_off();
+void stop_secondary_spindle();
+void stop_live_tooling();
+
+// --- jog handle ---
+// Sends the handle's move to the auxiliary axis being jogged.
+void send_aux_handle_move(int16_t mode);

@@ -1,0 +1,12 @@
+// Lathe machine-state functions (subsystem 13) that the lathe periodic service
+// runs: the pending monitor and axis alarms and the operator alert. CNC
+// thread. Those not built yet stand in through execution_pending.cpp.
+#pragma once
+
+// Posts the alarms the supervision monitors left pending.
+void post_pending_monitor_alarms();
+// Posts the per-axis alarms deferred for 50 ticks.
+void post_deferred_axis_alarms();
+// The operator alert (beep_request): the keypad signal while it is negative,
+// its end 250 ticks after the operator wait, then the turret status step.
+void service_alert_state();

@@ -1,0 +1,77 @@
+// The emulated lathe board: no input 5 and no zeroed flags held; a completed
+// home command leaves exactly its axes zeroed; a tool change through the
+// mailbox sets the turret tool 2000 ms after it was posted, not before.
+#include <gtest/gtest.h>
+
+#include "emulator/hw_emulation.h"
+#include "emulator/tick_count.h"
+#include "executive/controller_mailbox.h"
+#include "executive/machine_state.h"
+
+namespace {
+
+struct LatheBoard : ::testing::Test {
+  uint64_t now = 1000;
+  void SetUp() override {
+    controller_mailbox.pending.store(0);
+    for (int16_t& k : controller_mailbox.axis_kind) k = 0;
+    input_word.store(0);
+    tool_in_spindle.store(0);
+    for (auto& z : axis_zeroed) z.store(0);
+    init_hardware_emulation();
+  }
+  void pass(uint64_t step = 1) {
+    now += step;
+    hardware_emulation_pass(now);
+  }
+  // Posts a jog/home command with the kinds given per axis.
+  void post_axes(std::initializer_list<std::pair<int, int16_t>> kinds) {
+    for (int16_t& k : controller_mailbox.axis_kind) k = 0;
+    for (auto [axis, kind] : kinds) controller_mailbox.axis_kind[axis] = kind;
+    controller_mailbox.command = controller_jog_home;
+    controller_mailbox.pending.store(1);
+  }
+  static int zeroed_mask() {
+    int mask = 0;
+    for (int axis = 0; axis < 10; ++axis)
+      if (axis_zeroed[axis].load() == -1) mask |= 1 << axis;
+    return mask;
+  }
+};
+
+TEST_F(LatheBoard, HoldsNeitherInputFiveNorZeroedFlags) {
+  for (int i = 0; i < 50; ++i) pass();
+  EXPECT_EQ(input_word.load() & input_bit_tool_in_position, 0u);
+  EXPECT_EQ(zeroed_mask(), 0);
+}
+
+TEST_F(LatheBoard, OnlyACompletedHomeZeroesItsAxes) {
+  struct step {
+    std::initializer_list<std::pair<int, int16_t>> kinds;
+    int zeroed_after;  // axes zeroed once the command has completed
+  };
+  const step steps[] = {
+      {{{0, 1}}, 0},                   // a jog of X zeroes nothing
+      {{{0, 2}, {2, 2}}, 0},           // nor a move
+      {{{0, 6}, {2, 6}}, 0x5},         // home X and Z: both
+      {{{1, 6}}, 0x7},                 // home Y adds Y, the others stay
+  };
+  for (const step& s : steps) {
+    post_axes(s.kinds);
+    for (int i = 0; i < 3 && controller_mailbox.pending.load(); ++i) pass();
+    EXPECT_EQ(controller_mailbox.pending.load(), 0);
+    EXPECT_EQ(zeroed_mask(), s.zeroed_after);
+  }
+}
+
+TEST_F(LatheBoard, ToolChangeSetsTheTurretToolAfterTwoSeconds) {
+  controller_mailbox.command = controller_tool_change;
+  controller_mailbox.tool = 4;
+  controller_mailbox.pending.store(1);
+  const uint64_t posted = now;
+  while (tool_in_spindle.load() == 0 && now < posted + 5000) pass();
+  EXPECT_EQ(tool_in_spindle.load(), 4);
+  EXPECT_GE(now - posted, 2000u);
+}
+
+}  // namespace
