@@ -170,10 +170,10 @@ int16_t clamp_address_value(int32_t* value, int16_t code) {
 
 // --- axis unit conversion ---
 
-int32_t axis_unit_scale[10];
+int32_t axis_unit_scale[config_axis_count];
 
 static int32_t ratio_of(int16_t axis) { return get_axis_parameter(KIND_RATIO, axis); }
-static bool axis_ok(int16_t axis) { return axis >= 0 && axis < 10; }
+static bool axis_ok(int16_t axis) { return axis >= 0 && axis < config_axis_count; }
 
 // a x b / c of |value| with the sign of value.
 static int32_t signed_mul_div(int32_t value, int32_t b, int32_t c) {
