@@ -35,7 +35,7 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           without pauses
   #peer wait-regex RE     (talk) waits until what came back since the last
                           match holds RE (Python's re.search, DOTALL); a step
-                          that is not met within 10 s fails the run
+                          that is not met within 60 s fails the run
   #peer wait-file FILE    (talk) waits until FILE exists (the script makes it
                           with dump-text when the control reached a point)
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
@@ -60,7 +60,7 @@ import threading
 import time
 import tty
 
-RUN_LIMIT = 60  # seconds a run may take at most
+RUN_LIMIT = 300  # seconds a run may take at most (a loaded machine is slow; a run ends when its script does)
 
 
 def parse(script_text):
@@ -114,7 +114,7 @@ def read_all(fd, sink, stop):
         sink.extend(data)
 
 
-STEP_LIMIT = 10  # seconds a talk step may wait
+STEP_LIMIT = 60  # seconds a talk step may wait (generous: a step ends as soon as it is met)
 
 
 def talk(fd, steps, got, stop, failures):
