@@ -26,6 +26,7 @@ HOST_FILES = re.compile(r"^src/emulator/(?!date_time\.cpp$|clock_chip\.cpp$|hw_h
 KEPT = {
     # scratch buffers: filled completely before every read
     ("src/executive/alarm_pages.cpp", "joined"),
+    ("src/conversational/template_screens_mill.cpp", "handoff_lines"),
     ("src/screen/dual_text.cpp", "widen_buffer"),
     ("src/screen/dual_text.cpp", "widen_scratch"),
     ("src/screen/dual_text.cpp", "widen_scratch_b"),

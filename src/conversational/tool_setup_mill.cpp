@@ -141,4 +141,6 @@ void preview_tool_setup_tab() { setup_preview("TOOL SETUP"); }
 // The remote jog handle's pages read the tool the tab shows.
 int16_t conv_setup_tool() { return tool_setup_tool; }
 
-void reset_tool_setup_words() { tool_setup_tool = 1; }
+void reset_tool_setup_words() {
+  tool_setup_tool = 1;
+}

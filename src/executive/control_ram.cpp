@@ -438,6 +438,7 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_tool_changer_words();
   if constexpr (is_mill) reset_tool_changer_block_words();
   if constexpr (is_mill) reset_device_sequence_words();
+  if constexpr (is_mill) reset_shuttle_door_words();
   if constexpr (is_mill) reset_manual_tool_prompt_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();

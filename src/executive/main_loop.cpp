@@ -48,6 +48,18 @@ int32_t main_loop_pass_count;
 int16_t main_loop_key_marker;
 uint8_t last_key_byte;
 
+// The display task when something is to be drawn (GRAPHICS always), else the
+// sleep screen while the M95 sleep runs; with the screen saver on and no
+// sleep nothing is drawn.
+void draw_display_or_sleep_screen(int16_t pass_key) {
+  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
+      !is_screen_saver_active()) {
+    run_display_task();
+  } else if (sleep_time_left) {
+    run_sleep_screen(pass_key);
+  }
+}
+
 // The file-server service at the end of the pass.
 void service_file_server() {
   if (!network_ready && file_server_ready && file_board_type != 4) read_network_settings_reply();

@@ -110,12 +110,7 @@ void run_main_loop_pass() {
 
   // 13. display or sleep screen; with the screen saver and no sleep nothing is drawn
   if constexpr (is_mill) manual_tool_change_prompt(3);  // the manual change's blinking prompt
-  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
-      !is_screen_saver_active()) {
-    run_display_task();
-  } else if (sleep_time_left) {
-    run_sleep_screen(pass_key);
-  }
+  draw_display_or_sleep_screen(pass_key);
 
   // 14. keypad link lamps and the two remote jog handles
   update_keypad_lamps();

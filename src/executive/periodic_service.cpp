@@ -81,6 +81,36 @@ bool program_motion() {
   return is_machine_in_motion() && execution_state == 0 && in_run_mode() && current_display != DISPLAY_GRAPHICS;
 }
 
+// The auxiliary-axis link: while the link reports lost (-3) a deadline runs;
+// 150 ticks before it the link is restarted, at it AUX AXIS DISCONNECTED is posted.
+void watch_aux_axis_link(int32_t now) {
+  if (aux_axis_state[0] != -3) {
+    aux_link_deadline = 0;
+    return;
+  }
+  if (aux_link_deadline == 0) {
+    if (!aux_link_flag) aux_link_deadline = now + 250;
+    return;
+  }
+  if (aux_link_deadline - now <= 150) aux_channel_command_byte = 4;  // link restart
+  if (now - aux_link_deadline >= 0) {
+    post_alarm(ALARM_AUX_AXIS_DISCONNECTED);
+    aux_link_deadline = 0;
+  }
+}
+
+// The no-tick count: a pass in which no tick came counts up (alarm beyond
+// 3000); a pass with ticks restarts it. False when no tick came.
+bool count_no_tick_passes(int16_t elapsed) {
+  if (elapsed == 0) {
+    no_tick_passes = no_tick_passes < 0 ? int16_t(0) : int16_t(no_tick_passes + 1);
+    if (no_tick_passes > 3000) post_alarm(ALARM_NO_INTERRUPT);
+    return false;
+  }
+  no_tick_passes = (no_tick_passes > 0 && elapsed == 1) ? int16_t(0) : int16_t(-elapsed);
+  return true;
+}
+
 void set_lamp(int16_t output, bool on) { write_output_relay_hw(output, on ? 1 : 0); }
 
 // Step 8: the controller's cabinet temperature reading.

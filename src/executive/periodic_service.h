@@ -61,6 +61,8 @@ inline constexpr int32_t ms_per_tick = 20;
 void run_millisecond_devices(int16_t elapsed);
 // Ticks elapsed between two readings of tick_count, as the service counts them.
 int16_t elapsed_ticks(int32_t now, int32_t before);
+void watch_aux_axis_link(int32_t now);          // the auxiliary-axis link's restart and alarm
+bool count_no_tick_passes(int16_t elapsed);   // false when the pass had no tick
 
 // Puts this area's RAM words back to their values at program start.
 void reset_periodic_service_words();

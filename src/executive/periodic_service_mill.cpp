@@ -97,29 +97,12 @@ static void service_aux_axis(int16_t elapsed, int32_t now) {
   poll_serial_status_line(status_mode, status_mode);
   if ((operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) && aux_jog_letter) jog_aux_axis_by_handle(int16_t(jog_axis == JOG_AXIS_AUX_C ? 0 : jog_axis - 5));
 
-  if (aux_axis_state[0] != -3) {
-    aux_link_deadline = 0;
-    return;
-  }
-  if (aux_link_deadline == 0) {
-    if (!aux_link_flag) aux_link_deadline = now + 250;
-    return;
-  }
-  if (aux_link_deadline - now <= 150) aux_channel_command_byte = 4;  // link restart
-  if (now - aux_link_deadline >= 0) {
-    post_alarm(ALARM_AUX_AXIS_DISCONNECTED);
-    aux_link_deadline = 0;
-  }
+  watch_aux_axis_link(now);
 }
 
 // Step 17: the tick counters.
 static void count_ticks(int16_t elapsed) {
-  if (elapsed == 0) {
-    no_tick_passes = no_tick_passes < 0 ? int16_t(0) : int16_t(no_tick_passes + 1);
-    if (no_tick_passes > 3000) post_alarm(ALARM_NO_INTERRUPT);
-    return;
-  }
-  no_tick_passes = (no_tick_passes > 0 && elapsed == 1) ? int16_t(0) : int16_t(-elapsed);
+  if (!count_no_tick_passes(elapsed)) return;
   power_on_time += elapsed;
   idle_time += elapsed;
   operation_time += elapsed;

@@ -845,5 +845,4 @@ void reset_device_sequence_words() {
   gear_rock_timer = 0;
   gear_settle = 0;
   precharge_counter = 0;
-  reset_shuttle_door_words();
 }

@@ -96,12 +96,7 @@ void run_main_loop_pass() {
   if (saved_restart == -2 && screen_redraw_request != 0) screen_redraw_request = -2;
 
   // 11. display or sleep screen; with the screen saver and no sleep nothing is drawn
-  if ((display_update_mask || current_display == DISPLAY_GRAPHICS) && sleep_time_left == 0 &&
-      !is_screen_saver_active()) {
-    run_display_task();
-  } else if (sleep_time_left) {
-    run_sleep_screen(pass_key);
-  }
+  draw_display_or_sleep_screen(pass_key);
 
   // 12. keypad link lamps and the remote jog handle
   update_keypad_lamps();

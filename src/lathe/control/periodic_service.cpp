@@ -101,29 +101,12 @@ static void service_lathe_aux_axis(int16_t elapsed, int32_t now) {
     send_aux_handle_move(0);
   aux_handle_count_seen = handle;
 
-  if (aux_axis_state[0] != -3) {
-    aux_link_deadline = 0;
-    return;
-  }
-  if (aux_link_deadline == 0) {
-    if (!aux_link_flag) aux_link_deadline = now + 250;
-    return;
-  }
-  if (aux_link_deadline - now <= 150) aux_channel_command_byte = 4;  // link restart
-  if (now - aux_link_deadline >= 0) {
-    post_alarm(ALARM_AUX_AXIS_DISCONNECTED);
-    aux_link_deadline = 0;
-  }
+  watch_aux_axis_link(now);
 }
 
 // Steps 17-18: the time counters, the idle power-off and the no-tick count.
 static void count_lathe_ticks(int16_t elapsed) {
-  if (elapsed == 0) {
-    no_tick_passes = no_tick_passes < 0 ? int16_t(0) : int16_t(no_tick_passes + 1);
-    if (no_tick_passes > 3000) post_alarm(ALARM_NO_INTERRUPT);
-    return;
-  }
-  no_tick_passes = (no_tick_passes > 0 && elapsed == 1) ? int16_t(0) : int16_t(-elapsed);
+  if (!count_no_tick_passes(elapsed)) return;
   power_on_time += elapsed;
   idle_time += elapsed;
   const int32_t off_after = get_setting(SETTING_AUTO_POWER_OFF_TIMER);
