@@ -48,6 +48,22 @@ int32_t main_loop_pass_count;
 int16_t main_loop_key_marker;
 uint8_t last_key_byte;
 
+// The key queue's next key when the pass may take one (it restarts the
+// conveyor timer; *from_queue says so), else the key of the setting-driven
+// run sources: CYCLE START as FEED HOLD, then the jog handle in single block.
+int16_t take_queue_or_run_key(bool* from_queue) {
+  *from_queue = false;
+  if (key_waiting() && can_main_loop_take_key()) {
+    *from_queue = true;
+    const int16_t key = wait_key();
+    restart_conveyor_timer();
+    return key;
+  }
+  if (get_setting(SETTING_CYC_START_FH_SAME)) return poll_hold_to_run_key(0);
+  if (get_setting(SETTING_JOG_HANDLE_SNGL_BLK)) return poll_handle_run_keys();
+  return 0;
+}
+
 // The display task when something is to be drawn (GRAPHICS always), else the
 // sleep screen while the M95 sleep runs; with the screen saver on and no
 // sleep nothing is drawn.

@@ -24,7 +24,8 @@ extern int16_t main_loop_key_marker;      // -2 asks for a beep (vibration group
 void run_main_loop_pass();
 // The file-board and network service at the end of a pass (both configurations).
 void service_file_server();
-void draw_display_or_sleep_screen(int16_t pass_key);  // the display task, or the sleep screen
+void draw_display_or_sleep_screen(int16_t pass_key);
+int16_t take_queue_or_run_key(bool* from_queue);  // the queued key, or a setting-driven run key  // the display task, or the sleep screen
 
 // Puts this area's RAM words back to their values at program start.
 void reset_main_loop_words();

@@ -49,15 +49,9 @@ static int16_t take_pass_key() {
     if (!key) key = poll_online_monitor();
   }
   if (key) return key;
-  if (key_waiting() && can_main_loop_take_key()) {
-    busy_lamp_state = 0;
-    key = wait_key();
-    restart_conveyor_timer();
-  } else if (get_setting(SETTING_CYC_START_FH_SAME)) {
-    key = poll_hold_to_run_key(0);
-  } else if (get_setting(SETTING_JOG_HANDLE_SNGL_BLK)) {
-    key = poll_handle_run_keys();
-  }
+  bool from_queue = false;
+  key = take_queue_or_run_key(&from_queue);
+  if (from_queue) busy_lamp_state = 0;
   return key;
 }
 
