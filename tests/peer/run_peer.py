@@ -26,6 +26,11 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           from then on
   #peer sx-text TEXT      (sx) the file's text, with Python escapes
   #peer sx-file NAME      (sx) send the data folder's file NAME instead
+  #peer end-first-after FILE
+                          once FILE exists, the first peer is ended (waited
+                          for up to 5 s, then killed) and FILE.ended is made;
+                          the script waits for it with wait-file, so no late
+                          byte of that peer reaches what the script does next
   #peer then-sx-after FILE
                           once FILE exists, the first peer (ended if it still
                           runs) is followed by lrzsz's sx sending the
@@ -65,7 +70,8 @@ RUN_LIMIT = 300  # seconds a run may take at most (a loaded machine is slow; a r
 
 def parse(script_text):
     opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": [],
-            "steps": [], "sx-text": "", "sx-file": "", "then-sx-after": ""}
+            "steps": [], "sx-text": "", "sx-file": "", "then-sx-after": "",
+            "end-first-after": ""}
     for line in script_text.splitlines():
         if not line.startswith("#peer "):
             continue
@@ -90,6 +96,21 @@ def start_sx(opts, data, peer_fd, log="peer.log"):
             f.write(opts["sx-text"].encode("latin-1").decode("unicode_escape").encode("latin-1"))
     return subprocess.Popen(["sx", "-q", name], cwd=data, stdin=peer_fd, stdout=peer_fd,
                             stderr=open(os.path.join(data, log), "w"))
+
+
+def end_peer(peer):
+    """Waits a little for a peer to end by itself, else ends it (no parting bytes)."""
+    if peer.poll() is not None:
+        return
+    try:
+        first = peer.wait(timeout=5)
+        print(f"the first peer ended with status {first}")
+    except subprocess.TimeoutExpired:
+        # rx drops what it reads while it purges its line before
+        # asking again, so the sender's CAN may go unseen.
+        peer.kill()
+        peer.wait()
+        print("the first peer was still running; ended it")
 
 
 def wait_for(path, deadline):
@@ -247,19 +268,17 @@ def main():
         sys.exit("unknown peer " + opts["run"])
 
     then_failures = []
+    if opts["end-first-after"]:
+        if not wait_for(opts["end-first-after"], deadline):
+            then_failures.append("the script never made " + opts["end-first-after"])
+        else:
+            end_peer(peer)
+            open(opts["end-first-after"] + ".ended", "w").close()
     if opts["then-sx-after"]:
         if not wait_for(opts["then-sx-after"], deadline):
             then_failures.append("the script never made " + opts["then-sx-after"])
         else:
-            try:
-                first = peer.wait(timeout=5)
-                print(f"the first peer ended with status {first}")
-            except subprocess.TimeoutExpired:
-                # rx drops what it reads while it purges its line before
-                # asking again, so the sender's CAN may go unseen.
-                peer.kill()
-                peer.wait()
-                print("the first peer was still running when sx was to start; ended it")
+            end_peer(peer)
             peer = start_sx(opts, data, peer_fd, "peer-sx.log")
             try:
                 sx_status = peer.wait(timeout=max(1, deadline - time.time()))

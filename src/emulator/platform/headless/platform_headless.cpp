@@ -339,6 +339,20 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
                std::to_string(count);
       return false;
     }
+  } else if (cmd == "wait-file") {
+    // wait-file PATH MAX_TICKS: waits tick by tick until a file exists (a
+    // peer runner makes one when it has done its part).
+    if (!need(2)) return false;
+    if (!parse_number_in(w[2], 0, script_wait_limit, "wait-file's tick limit", &n, error)) return false;
+    struct stat st;
+    for (long t = 0;; ++t) {
+      if (stat(script_file(w[1]).c_str(), &st) == 0 || quitting.load()) break;
+      if (t >= n) {
+        *error = "file " + w[1] + " did not appear within " + std::to_string(n) + " ticks";
+        return false;
+      }
+      wait_ticks(1);
+    }
   } else if (cmd == "expect-file") {
     if (!need(1)) return false;
     struct stat st;
