@@ -6,6 +6,7 @@
 #include "executive/devices/door_supervision.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_keys.h"
 #include "executive/supervision.h"
 #include "executive/timed_monitors.h"
@@ -91,8 +92,8 @@ void switch_main_spindle_off() {
 void stop_secondary_spindle() {
   // PENDING: the secondary spindle's stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then its direction relays go off.
-  write_secondary_output_relay_hw(65, 0);
-  write_secondary_output_relay_hw(66, 0);
+  write_secondary_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+  write_secondary_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
 }
 
 void stop_live_tooling() {
