@@ -258,12 +258,14 @@ void draw_tool_picture_of(int16_t type) {
   set_colour(7);
   draw_tool_picture(type, picture_x, picture_y);
   window_rec* w = tab_window();
+  // The name under the picture, inside the picture area (which is in the
+  // viewport's pixels, the window text in its client's).
   static const char* const names[6][2] = {{"TOOL TYPE", "NOT SET"}, {"DRILL ", ""},     {" TAP  ", ""},
                                           {"SHELL", "MILL "},       {"END   ", "MILL "}, {"CENTER", "DRILL "}};
   if (type >= 0 && type <= 5) {
-    const int16_t ky = type == 0 ? int16_t(150) : int16_t(200);
-    draw_window_field_text(w, 236, ky, names[type][0], 0, 0);
-    draw_window_field_text(w, 236, int16_t(ky + 14), names[type][1], 0, 0);
+    const int16_t kx = int16_t(236 - w->client_x0), ky = int16_t((type == 0 ? 150 : 196) - w->client_y0);
+    draw_window_field_text(w, kx, ky, names[type][0], 0, 0);
+    draw_window_field_text(w, kx, int16_t(ky + 14), names[type][1], 0, 0);
   }
   set_colour(kept);
 }
@@ -510,11 +512,12 @@ void draw_tool_setup_values() {
   if (type != tool_setup_shown_type) {
     tool_setup_shown_type = type;
     draw_tool_picture_of(type);
+    drawn_frame = -1;  // the clearing took the frame too
   }
   const int16_t frame_colour = tool_setup_field == 0 ? int16_t(13) : int16_t(7);
   if (frame_colour != drawn_frame) {
     drawn_frame = frame_colour;
-    draw_thick_frame(183, 108, 137, 120, 2, frame_colour);
+    draw_thick_frame(185, 110, 133, 116, 2, frame_colour);
   }
   const int16_t chosen_differs = tool_setup_edit_type != stored_type() && !tool_setup_after_next_tool;
   const int16_t write_colour = chosen_differs ? blink : int16_t(-1);
@@ -535,6 +538,7 @@ void draw_tool_setup_values() {
   if (int16_t(notice) != drawn_notice) {
     drawn_notice = int16_t(notice);
     clear_window_cells(w, 190, 270, value_cells);
+    drawn_values[0][0] = '\x01';
     drawn_values[1][0] = '\x01';
   }
   for (int16_t f = 1; f < 12; ++f) {
