@@ -86,6 +86,7 @@ int16_t drawn_colours[13];
 int16_t drawn_blink = -1;
 int16_t drawn_notice = -1;
 int16_t drawn_frame = -1;
+int16_t drawn_on_page = -1;
 
 window_rec* tab_window() { return &conversational_tabs[0]->window; }
 bool on_page() { return current_page == PAGE_CONVERSATIONAL; }
@@ -128,6 +129,7 @@ void invalidate_values() {
   drawn_blink = -1;
   drawn_notice = -1;
   drawn_frame = -1;
+  drawn_on_page = -1;
 }
 
 const char* field_label(int16_t field) {
@@ -556,8 +558,11 @@ void draw_tool_setup_values() {
     offset_tool_index = index();
     offset_entry_column = fields[tool_setup_field].entry;
   }
-  // 6.
-  if (tool_setup_field != tool_setup_last_hint) show_field_hint();
+  // 6. Also when the page was left or came back.
+  if (tool_setup_field != tool_setup_last_hint || int16_t(on_page()) != drawn_on_page) {
+    drawn_on_page = int16_t(on_page());
+    show_field_hint();
+  }
 }
 
 }  // namespace
@@ -620,8 +625,9 @@ void run_tool_setup_tab(int16_t first) {
     draw_tool_setup_labels();
     if (par<PAR_KWZ_PROBE>() != 0 && all_axes_zeroed()) {
       window_rec* w = tab_window();
+      // Below the NEXT TOOL lines: the rows of the tab's top hold the ATC lines.
       static const char* const probe[3] = {"Press F2 to set", "tool dimensions", "using probe."};
-      for (int16_t k = 0; k < 3; ++k) draw_window_field_text(w, 25, int16_t(28 + 14 * k), probe[k], 0, 0);
+      for (int16_t k = 0; k < 3; ++k) draw_window_field_text(w, 25, int16_t(196 + 14 * k), probe[k], 0, 0);
     }
     if (stored_material() != TOOL_MATERIAL_USER) compute_tool_speeds_and_feeds(index());
     return;

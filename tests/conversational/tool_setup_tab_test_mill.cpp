@@ -350,3 +350,29 @@ TEST_F(tool_setup_tab, CuttingDataTableRowForRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(tool_setup_tab, ScreenWordsJoinTheRamReset) {
+  tool_setup_tool = 9;
+  tool_setup_edit_type = 3;
+  tool_setup_edit_material = 2;
+  tool_setup_column = 2;
+  tool_setup_row = 4;
+  tool_setup_field = 11;
+  tool_setup_shown_type = 4;
+  tool_setup_last_hint = 6;
+  tool_setup_after_next_tool = 1;
+  reset_control_ram();
+  EXPECT_EQ(tool_setup_tool, 1);
+  EXPECT_EQ(tool_setup_edit_type, 0);
+  EXPECT_EQ(tool_setup_edit_material, 0);
+  EXPECT_EQ(tool_setup_column, 0);
+  EXPECT_EQ(tool_setup_row, 0);
+  EXPECT_EQ(tool_setup_field, 0);
+  EXPECT_EQ(tool_setup_shown_type, -1);
+  EXPECT_EQ(tool_setup_last_hint, -1);
+  EXPECT_EQ(tool_setup_after_next_tool, 0);
+}
+
+}  // namespace
