@@ -22,6 +22,8 @@
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/main_loop.h"
+#include "offsets/offset_entry.h"
 #include "executive/mode_words.h"
 #include "executive/remote_jog_pages.h"
 #include "executive/setting_numbers.h"
@@ -373,6 +375,28 @@ TEST_F(tool_setup_tab, ScreenWordsJoinTheRamReset) {
   EXPECT_EQ(tool_setup_shown_type, -1);
   EXPECT_EQ(tool_setup_last_hint, -1);
   EXPECT_EQ(tool_setup_after_next_tool, 0);
+}
+
+TEST_F(tool_setup_tab, ALargeChangeAsksInTheMessageWindowOrIsDroppedWhileRunning) {
+  set_setting(SETTING_OFFSET_CHNG_TOLERANCE, 100);  // 0.0100 in
+  tool_material_table[0] = TOOL_MATERIAL_USER;
+  focus(8);
+  press(KFUN1, "1.");
+  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][0], 0);  // held for the answer
+  EXPECT_TRUE(shows("Setting 142? Accept(Y/N)?"));
+  EXPECT_EQ(offset_entry_key, KFUN1);
+  // The answer Y hands the key back: stored.
+  offset_confirm_answer = 'Y';
+  press(KFUN1);
+  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][0], 10000);
+  EXPECT_EQ(conv_message_shown, 0);
+  // While a program cycle runs the question is not asked: the line is dropped.
+  cycle_running = 1;
+  press(KFUN1, "2.");
+  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][0], 10000);
+  EXPECT_EQ(input_line_length, 0);
+  EXPECT_EQ(offset_confirm_answer, 0);
+  set_setting(SETTING_OFFSET_CHNG_TOLERANCE, 0);
 }
 
 }  // namespace
