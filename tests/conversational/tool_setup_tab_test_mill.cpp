@@ -32,6 +32,7 @@
 #include "executive/units.h"
 #include "interpreter/motion_queue.h"
 #include "offsets/offset_tables.h"
+#include "offsets/pocket_table.h"
 #include "program/program_memory.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/status_bar.h"
@@ -397,6 +398,23 @@ TEST_F(tool_setup_tab, ALargeChangeAsksInTheMessageWindowOrIsDroppedWhileRunning
   EXPECT_EQ(input_line_length, 0);
   EXPECT_EQ(offset_confirm_answer, 0);
   set_setting(SETTING_OFFSET_CHNG_TOLERANCE, 0);
+}
+
+TEST_F(tool_setup_tab, SideMountChangerTakesTheNextToolItHolds) {
+  machine_ready.store(1);
+  set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 6);
+  set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 9);
+  std::memset(pocket_flags, ' ', pocket_table_size);
+  std::memset(pocket_tool_table, 0, pocket_table_size * sizeof(int16_t));
+  pocket_tool_table[5] = 7;
+  pocket_tool_table[8] = 4;
+  tool_in_spindle.store(4);
+  enter();
+  press(KXTL);  // 5 and 6 are in no pocket: tool 7
+  EXPECT_EQ(commanded_tool, 7);  // the changer's own blocks are its sequencer's
+  EXPECT_EQ(tool_setup_tool, 5);  // the tool asked for is shown
+  std::memset(pocket_flags, 0, pocket_table_size);
+  std::memset(pocket_tool_table, 0, pocket_table_size * sizeof(int16_t));
 }
 
 }  // namespace
