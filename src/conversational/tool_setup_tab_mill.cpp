@@ -68,7 +68,7 @@ struct field_def {
   int16_t entry;                   // the value editor's column, -1 own
 };
 
-// Fields 0..11, then the "Tool Displayed" cell.
+// Fields 0..11 (the "Tool Displayed" cell is drawn on its own).
 constexpr field_def fields[12] = {
     {23, 7, 39, 16, 190, 200, -1},  {23, 19, 39, 20, 190, 250, -1},
     {42, 3, 56, 4, 340, 28, ENTRY_ACTUAL_DIAMETER}, {42, 7, 56, 8, 340, 85, ENTRY_POINT_ANGLE},
@@ -80,7 +80,9 @@ constexpr field_def fields[12] = {
 constexpr int16_t value_cells = 15;  // cells of a value (the width of a field cell)
 
 // What each value showed last and in which colour; a value is drawn again
-// only when either changed (or after the tab was drawn in full).
+// only when either changed (or after the tab was drawn in full). Slots 1..11
+// are the fields' values; slot 0 (the type field is a picture) holds the
+// second line of the work-material notice, slot 12 the shown tool.
 char drawn_values[13][24];
 int16_t drawn_colours[13];
 int16_t drawn_blink = -1;
