@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_TOOL = 9, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
+constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
                   SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
@@ -57,8 +57,6 @@ void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
 
 // PENDING: the work setup screen.
 void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
-// PENDING: the tool setup screen.
-void run_tool_setup_tab(int16_t first) { caption_content(SCR_TOOL, first); }
 // PENDING: the tool probe calibration screen.
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.

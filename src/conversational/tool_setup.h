@@ -43,8 +43,26 @@ void compute_tool_speeds_and_feeds(int32_t index);
 // A rectangle outline thickness pixels wide in colour, pixels of the viewport.
 void draw_thick_frame(int16_t x, int16_t y, int16_t w, int16_t h, int16_t thickness, int16_t colour);
 
-// The tool the TOOL tab shows (1..number of tools).
-extern int16_t tool_setup_tool;
+// --- the TOOL tab's screen state (kept while the control runs) ---
+extern int16_t tool_setup_tool;            // the tool shown, 1..number of tools
+extern int16_t tool_setup_edit_type;       // the type being chosen with < and >, 0..5
+extern int16_t tool_setup_edit_material;   // the material being chosen, 0..2
+extern int16_t tool_setup_column;          // focus: column 0 rows 0-1, columns 1 and 2 rows 0-4
+extern int16_t tool_setup_row;
+extern int16_t tool_setup_field;           // the focused field 0..11 from column and row
+extern int16_t tool_setup_shown_type;      // the type whose picture is drawn, -1 none yet
+extern int16_t tool_setup_last_hint;       // the field whose hint was shown last, -1 none
+extern int16_t tool_setup_after_next_tool; // 1 after NEXT TOOL: "WRITE TO SET" stays off until a type is chosen
+
+// The tool change of the tab (NEXT TOOL, a typed tool with ATC FWD / ATC
+// REV): the checks of a manual action, then the change by the changer's
+// kind; the tool becomes the shown one.
+void change_tool_from_setup(int16_t tool);
+// The type's picture (1 drill .. 5 center drill; nothing for 0) at (x, y).
+void draw_tool_picture(int16_t type, int16_t x, int16_t y);
+// The tab's cells with their labels (dimmed where the value does not apply)
+// and the texts of the browse and NEXT TOOL keys.
+void draw_tool_setup_labels();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_setup_words();

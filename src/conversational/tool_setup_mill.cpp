@@ -35,8 +35,6 @@ constexpr cutting_data_rec cutting_data_table[2][work_material_count] = {
     },
 };
 
-int16_t tool_setup_tool = 1;
-
 namespace {
 
 bool tool_index_valid(int32_t index) { return index >= 0 && index < offset_tool_count; }
@@ -137,10 +135,3 @@ void setup_preview(const char* caption) {
 
 void preview_setup_tab() { setup_preview("SETUP"); }
 void preview_tool_setup_tab() { setup_preview("TOOL SETUP"); }
-
-// The remote jog handle's pages read the tool the tab shows.
-int16_t conv_setup_tool() { return tool_setup_tool; }
-
-void reset_tool_setup_words() {
-  tool_setup_tool = 1;
-}

@@ -32,6 +32,7 @@
 #include "executive/stored_tables.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
+#include "offsets/offset_tables.h"
 #include "pages/calculators.h"
 #include "pages/help_calc_page.h"
 #include "pages/operator_pages.h"
@@ -144,6 +145,8 @@ static void take_fresh_image() {
   // Zeroed calculator records would read as solver results, which refuse
   // every typed value; the calculators start empty instead.
   reset_calculators(0);
+  // A zeroed word would read as work material 0 chosen: none is chosen yet.
+  work_material = WORK_MATERIAL_NONE;
   renew_all_check_words();
 }
 

@@ -10,7 +10,9 @@
 #include "machine_fixture.h"
 #include "pages/calculators.h"
 #include "pages/factory_parameters.h"
+#include "../support/temp_dir.h"
 #include "../support/ticker.h"
+#include "offsets/offset_tables.h"
 #include "program/directory.h"
 #include "program/program_memory.h"
 
@@ -49,8 +51,28 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   EXPECT_GT(find_program(9997), 0);
   EXPECT_EQ(triangle.side_state[0], VALUE_EMPTY);  // the calculators take typed values
   EXPECT_EQ(milling_calc.states[0], VALUE_EMPTY);
+  EXPECT_EQ(work_material, WORK_MATERIAL_NONE);  // no work material chosen yet
+  EXPECT_EQ(tool_material_table[0], TOOL_MATERIAL_CARBIDE);
   compare_parameter_check_word();
   EXPECT_EQ(parameter_crc_bad, 0);
+}
+
+TEST_F(startup_memory, ToolAndWorkMaterialsSurviveExitAndStart) {
+  temp_dir dir(true);
+  set_factory_parameters(1);
+  prepare_battery_image();
+  tool_material_table[0] = TOOL_MATERIAL_HSS;
+  tool_material_table[199] = TOOL_MATERIAL_USER;
+  work_material = 18;
+  ASSERT_EQ(save_memory_images(), 1);  // exit
+  clear_memory_images();
+  ASSERT_EQ(load_memory_images() & 1, 1);  // the next start
+  prepare_battery_image();
+  EXPECT_EQ(tool_material_table[0], TOOL_MATERIAL_HSS);
+  EXPECT_EQ(tool_material_table[1], TOOL_MATERIAL_CARBIDE);
+  EXPECT_EQ(tool_material_table[199], TOOL_MATERIAL_USER);
+  EXPECT_EQ(work_material, 18);
+  EXPECT_TRUE(table_words_valid());
 }
 
 TEST_F(startup_memory, ImageOfTheOtherConfigurationIsWipedOnce) {
