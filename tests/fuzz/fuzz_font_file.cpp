@@ -2,6 +2,8 @@
 // fonts, installed, and every installed font draws a line of text. The RAM
 // and the screen driver are made once; an input changes only the font area
 // and the font tables, which the load and install make again, and pixels.
+// The file goes to a folder in memory (fuzz::work_folder).
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -21,8 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   fuzz::write_file(folder + "/fonts/a.bin", data, size);
-  std::memset(font_area, 0, 64 * 1024);
-  load_fonts_from((folder + "/fonts").c_str());
+  // The load writes the area from its start up to the two marker records
+  // after the file's record; all of that part of the last input is cleared,
+  // so nothing of it is left behind this input's records.
+  static uint32_t used = font_area_size;
+  std::memset(font_area, 0, used);
+  const uint32_t end = load_fonts_from((folder + "/fonts").c_str());
+  // (the two marker records behind `end` take 40 bytes; a page is left)
+  used = end == 0 ? font_area_size : std::min<uint32_t>(end + 4096, font_area_size);
   install_fonts();
   select_startup_fonts();
   alignas(2) static char wide[2 * 40];

@@ -4,7 +4,8 @@
 # are thrown away), one line per harness. Besides the rate over wall time it
 # prints the executions per second of processor time the harness used (user
 # and system), which a loaded machine does not lower: the figure to compare
-# between runs and machines.
+# between runs and machines. The coverage the run reached closes the line
+# (libFuzzer's cov and ft counts), to compare what two builds cover.
 #   fuzz_speed.sh [SECONDS] [BUILD_DIR] [HARNESS...]
 # BUILD_DIR is a build made with -DZELK_FUZZ=ON (default build-fuzz).
 set -euo pipefail
@@ -29,5 +30,7 @@ for h in "${harnesses[@]}"; do
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$h.log" | grep -o '[0-9]*$' || echo 0)
   cpu=$(tail -1 "$scratch/$h.time" | awk '{ t = $1 + $2; print (t > 0 ? t : 0.01) }')
   per_cpu=$(awk -v n="$execs" -v t="$cpu" 'BEGIN { printf "%d", n / t }')
-  printf '%-14s %8s exec/s  %8s exec/s of CPU  (%s runs in %s s, %s s CPU)\n' "$h" "$rate" "$per_cpu" "$execs" "$seconds" "$cpu"
+  cov=$(grep -a -o 'cov: [0-9]* ft: [0-9]*' "$scratch/$h.log" | tail -1 || true)
+  printf '%-14s %8s exec/s  %8s exec/s of CPU  (%s runs in %s s, %s s CPU; %s)\n' "$h" "$rate" "$per_cpu" "$execs" \
+    "$seconds" "$cpu" "${cov:-cov: ? ft: ?}"
 done

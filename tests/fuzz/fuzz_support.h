@@ -2,6 +2,7 @@
 // (files a harness writes stay inside it), quiet standard output, and the
 // screen state the drawing harnesses draw on.
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
@@ -27,6 +28,7 @@
 #include "executive/settings_access.h"
 #include "program/directory.h"
 #include "screen/languages.h"
+#include "screen/dual_text.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
 
@@ -58,9 +60,20 @@ inline const char* work_folder() {
   return folder;
 }
 
+// Replaces the file's contents with the input: written over the old
+// contents and cut to the input's length, so the file system keeps its pages
+// (emptying the file first gave them back and took fresh zeroed ones for
+// every input; a file stream also allocated a buffer and a locale each time).
 inline void write_file(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                std::streamsize(size));
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  if (ftruncate(fd, off_t(size)) != 0) std::abort();
+  close(fd);
 }
 
 // The control's RAM, the built-in fonts and the frame-buffer driver.
@@ -74,12 +87,69 @@ inline void fresh_screen() {
   enable_glyph_drawing();
 }
 
-// The control as the text readers find it after each input: RAM reset, the
-// English texts chosen, no key waiting, the clock at 0.
+// The words of the fonts and the language a start leaves behind (the
+// built-in fonts installed, the English texts chosen). reset_control_ram
+// clears them; instead of installing the fonts and choosing the language again
+// for every input (a check over every built-in font and a scan of the whole
+// language area), the text harnesses put them back from a copy made once.
+struct start_words {
+  struct word {
+    void* at;
+    size_t size;
+  };
+  static inline const word words[] = {
+      {&font_header_table, sizeof font_header_table},
+      {&font_segment_table, sizeof font_segment_table},
+      {&font_slots, sizeof font_slots},
+      {&font_checks, sizeof font_checks},
+      {&font_count, sizeof font_count},
+      {&font_select_table, sizeof font_select_table},
+      {&current_font, sizeof current_font},
+      {&default_font, sizeof default_font},
+      {&fallback_font, sizeof fallback_font},
+      {&language_glyph_data, sizeof language_glyph_data},
+      {&language_first_code, sizeof language_first_code},
+      {&language_last_code, sizeof language_last_code},
+      {&language_cell_width, sizeof language_cell_width},
+      {&language_slot_table, sizeof language_slot_table},
+      {&language_slots, sizeof language_slots},
+      {&language_names, sizeof language_names},
+      {&language_count, sizeof language_count},
+      {&language_next_slot, sizeof language_next_slot},
+      {&builtin_engraving_program, sizeof builtin_engraving_program},
+      {&language_list_start, sizeof language_list_start},
+      {&current_language_header, sizeof current_language_header},
+      {&lang_offset_table, sizeof lang_offset_table},
+      {&lang_text_base, sizeof lang_text_base},
+      {&lang_text_count, sizeof lang_text_count},
+      {&language_generation, sizeof language_generation},
+      {&language_choice_word, sizeof language_choice_word},
+  };
+  std::vector<uint8_t> bytes;
+  void save() {
+    bytes.clear();
+    for (const auto& w : words) {
+      const uint8_t* from = static_cast<const uint8_t*>(w.at);
+      bytes.insert(bytes.end(), from, from + w.size);
+    }
+  }
+  void restore() const {
+    const uint8_t* from = bytes.data();
+    for (const auto& w : words) {
+      std::memcpy(w.at, from, w.size);
+      from += w.size;
+    }
+  }
+};
+inline start_words text_start_words;
+
+// The control as the text readers find it after each input: RAM reset (the
+// screen driver too, so nothing is drawn), the built-in fonts installed and
+// the English texts chosen, no key waiting, the clock at 0.
 inline void fresh_text_control() {
   reset_control_ram();
-  set_setting(82, 0);
-  choose_language();
+  text_start_words.restore();
+  if (is_wide_text_language()) std::abort();  // English is the language chosen
   clear_key_queue();
   tick_count.store(0);
 }
@@ -92,6 +162,10 @@ inline void first_text_control(uint8_t* snapshot, size_t size) {
   std::memset(bbu_image, 0, bbu_image_size);
   std::memset(flash_image, 0xFF, flash_image_size);
   load_languages_from("languages-none");
+  set_setting(82, 0);
+  choose_language();
+  if (current_language_header == nullptr || lang_text_count == 0) std::abort();
+  text_start_words.save();
   fresh_text_control();
   clear_program_memory();
   std::memcpy(snapshot, bbu_image, size);
