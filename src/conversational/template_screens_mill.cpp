@@ -15,6 +15,7 @@
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
+#include "executive/reset.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_tracking.h"
 #include "program/editor_commands.h"
@@ -72,7 +73,14 @@ void return_when_at_rest(template_screen_rec* screen) {
 
 }  // namespace
 
-void enter_mdi_for_template_run() { set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH); }
+void enter_mdi_for_template_run() {
+  set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH);
+  // Conversational jog leaves an axis on the handle, and a CYCLE START with
+  // an axis on the handle only releases it. The hand-off releases it here so
+  // that the same key press starts the program just written. Nothing moves:
+  // the hand-off runs only with the machine at rest.
+  if (operating_mode == MODE_MDI) clear_axis_jog_states();
+}
 
 void run_template_screen(template_screen_rec* screen, int16_t first) {
   // 1.
