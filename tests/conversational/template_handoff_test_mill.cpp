@@ -17,6 +17,7 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
+#include "executive/reset.h"
 #include "executive/setting_numbers.h"
 #include "screen/input_fields.h"
 #include "screen/screen_pass.h"
@@ -156,6 +157,23 @@ TEST_F(template_handoff, CycleStartWritesTheLinesAndM30IntoMdiAndReturnsAfterRes
   EXPECT_EQ(operating_mode, MODE_CONV_JOG);
   EXPECT_EQ(test_template.run_pending, 0);
   tick_count.store(0);
+}
+
+// Conversational jog leaves X on the handle; a CYCLE START with one axis on
+// the handle would only release it. The hand-off releases it, so the same
+// press starts the program. While that program runs (or stands in a hold) a
+// full redraw of the page keeps MDI; after RESET the redraw takes the mode back.
+TEST_F(template_handoff, CycleStartReleasesTheHandleAxisAndARedrawKeepsTheRunningProgramsMode) {
+  axis_jog_states[0] = 1;
+  key(KSTART);
+  EXPECT_EQ(operating_mode, MODE_MDI);
+  for (int16_t s : axis_jog_states) EXPECT_EQ(s, 0);
+  cycle_running = 1;  // the machine keys started the program
+  run_template_screen(&test_template, -1);
+  EXPECT_EQ(operating_mode, MODE_MDI);
+  cycle_running = 0;  // RESET ended it
+  run_template_screen(&test_template, -1);
+  EXPECT_EQ(operating_mode, MODE_CONV_JOG);
 }
 
 TEST_F(template_handoff, RecorderOutputGoesIntoO90000AndTheProgramStaysCurrent) {
