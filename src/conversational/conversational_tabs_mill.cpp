@@ -27,6 +27,7 @@
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/run_tracking.h"
 #include "offsets/offset_tables.h"
 #include "pages/manual_jog.h"
 #include "screen/fonts.h"
@@ -339,6 +340,11 @@ void reengage_handwheel_axes() {
 }
 
 void return_to_conversational_jog() {
+  // A program that a template handed to MDI keeps its mode while it runs,
+  // stands in a feed hold or at a stop: a full redraw of the page (its
+  // content's first call) must not take the mode from under it. The
+  // templates return to conversational jog once the machine is at rest.
+  if (cycle_running || is_program_cycle_active()) return;
   reengage_handwheel_axes();
   set_operating_mode(MODE_CONV_JOG, MODE_REASON_INTERNAL);
 }

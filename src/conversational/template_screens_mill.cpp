@@ -15,6 +15,8 @@
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
+#include "executive/reset.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_tracking.h"
 #include "program/editor_commands.h"
@@ -70,9 +72,23 @@ void return_when_at_rest(template_screen_rec* screen) {
   }
 }
 
+bool program_cycle_under_way() {
+  if (!cycle_running) return false;
+  const int16_t state = execution_state.load();
+  return is_program_cycle_active() || single_block_stop.load() < 0 || hold_request.load() != 0 ||
+         state == EXEC_FEED_HOLD || state == EXEC_PROGRAM_STOP;
+}
+
 }  // namespace
 
-void enter_mdi_for_template_run() { set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH); }
+void enter_mdi_for_template_run() {
+  set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH);
+  // Conversational jog leaves an axis on the handle, and a CYCLE START with
+  // an axis on the handle only releases it. The hand-off releases it here so
+  // that the same key press starts the program just written. Nothing moves:
+  // the hand-off runs only with the machine at rest.
+  if (operating_mode == MODE_MDI) clear_axis_jog_states();
+}
 
 void run_template_screen(template_screen_rec* screen, int16_t first) {
   // 1.
@@ -131,8 +147,11 @@ void run_template_handoff(template_screen_rec* screen) {
     conversational_key = remembered;
     return;
   }
-  // 3. a program cycle of its own is running or stopped in a block
-  if (is_program_cycle_active() && cycle_running) {
+  // 3. A program cycle is under way: running, or standing in a feed hold, at
+  // a single-block stop or at a program stop (M00, M01) with the machine at
+  // rest. Its CYCLE START resumes it; a new hand-off would empty the MDI
+  // program under it and run the program again from its first block.
+  if (program_cycle_under_way()) {
     conversational_key = remembered;
     return;
   }

@@ -17,7 +17,9 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/mode_words.h"
+#include "executive/reset.h"
 #include "executive/setting_numbers.h"
+#include "interpreter/block_executor.h"
 #include "screen/input_fields.h"
 #include "screen/screen_pass.h"
 
@@ -64,6 +66,7 @@ struct template_handoff : editor_test {
     reset_conversational_page_words();
     recorder_state = 0;
     cycle_running = 0;
+    run_state = 0;
     test_template.run_pending = 0;
     test_template.start_tick = 0;
     depth_value = angle_value = toggle_value = 0;
@@ -156,6 +159,61 @@ TEST_F(template_handoff, CycleStartWritesTheLinesAndM30IntoMdiAndReturnsAfterRes
   EXPECT_EQ(operating_mode, MODE_CONV_JOG);
   EXPECT_EQ(test_template.run_pending, 0);
   tick_count.store(0);
+}
+
+// Conversational jog leaves X on the handle; a CYCLE START with one axis on
+// the handle would only release it. The hand-off releases it, so the same
+// press starts the program. While that program runs (or stands in a hold) a
+// full redraw of the page keeps MDI; after RESET the redraw takes the mode back.
+TEST_F(template_handoff, CycleStartReleasesTheHandleAxisAndARedrawKeepsTheRunningProgramsMode) {
+  axis_jog_states[0] = 1;
+  key(KSTART);
+  EXPECT_EQ(operating_mode, MODE_MDI);
+  for (int16_t s : axis_jog_states) EXPECT_EQ(s, 0);
+  conversational_key = 0;
+  cycle_running = 1;  // the machine keys started the program
+  run_template_screen(&test_template, -1);
+  EXPECT_EQ(operating_mode, MODE_MDI);
+  cycle_running = 0;  // RESET ended it
+  run_template_screen(&test_template, -1);
+  EXPECT_EQ(operating_mode, MODE_CONV_JOG);
+}
+
+// A CYCLE START while the handed-off program stands in a feed hold, at a
+// single-block stop or at M00/M01 with the machine at rest resumes that
+// program: the hand-off writes nothing and leaves the key to the machine keys.
+// Once the cycle has ended the next CYCLE START hands off again.
+TEST_F(template_handoff, CycleStartOfAHeldOrStoppedProgramWritesNothing) {
+  key(KSTART);
+  ASSERT_EQ(operating_mode, MODE_MDI);
+  const std::string written = blocks_text(program_offsets[0]);
+  struct stop_case {
+    const char* name;
+    int16_t execution, single_block, hold;
+  };
+  const stop_case cases[] = {
+      {"feed hold", EXEC_FEED_HOLD, 0, 0},
+      {"hold asked", 0, 0, -1},
+      {"single-block stop", 0, -1, 0},
+      {"program stop", EXEC_PROGRAM_STOP, 0, 0},
+  };
+  for (const stop_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cycle_running = 1;
+    execution_state.store(c.execution);
+    single_block_stop.store(c.single_block);
+    hold_request.store(c.hold);
+    depth_value = 30000;  // a changed field: a new hand-off would write Z-3.
+    key(KSTART);
+    EXPECT_EQ(conversational_key, KSTART);
+    EXPECT_EQ(blocks_text(program_offsets[0]), written);
+  }
+  cycle_running = 0;
+  execution_state.store(0);
+  single_block_stop.store(0);
+  hold_request.store(0);
+  key(KSTART);
+  EXPECT_NE(blocks_text(program_offsets[0]).find(shown("G01 Z-3. F10.")), std::string::npos);
 }
 
 TEST_F(template_handoff, RecorderOutputGoesIntoO90000AndTheProgramStaysCurrent) {
