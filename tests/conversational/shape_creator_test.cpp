@@ -18,6 +18,7 @@
 #include "executive/control_ram.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
@@ -559,3 +560,46 @@ TEST_F(shape_creator_test, PictureOfTheCreator) {
 }
 
 }  // namespace
+
+#ifdef ZELK_MILL
+namespace {
+
+// The creator inside the conversational page: the irregular pocket's content
+// runs it while it is open, the page's filter lets HELP and the jog keys
+// through only while it runs, and CANCEL never leaves it.
+TEST_F(shape_creator_test, ThePocketScreenRunsTheCreatorThroughThePage) {
+  shape_creator_open = 0;
+  for (auto& z : axis_zeroed) z.store(-1);
+  auto page = [](int16_t key, int16_t full = 0) {
+    if (key) filter_conversational_key(key);
+    run_conversational_page(full);
+  };
+  page(0, -1);
+  for (int16_t key : {KRIGHT, KRIGHT, KRIGHT, KRIGHT, KRIGHT, KWRITE, KRIGHT, KRIGHT, KWRITE}) page(key);
+  ASSERT_TRUE(shows("IRREGULAR"));
+  clear_conversational_pass_flag();
+  EXPECT_EQ(filter_conversational_key(KJOG10), KJOG10);  // not running: the global keys have it
+  conversational_key = 0;
+  open_shape_creator();
+  page(0);
+  EXPECT_EQ(shape_creator_running, 255);
+  EXPECT_TRUE(shows("Shape Creator"));
+  EXPECT_EQ(filter_conversational_key(KJOG10), 0);
+  run_conversational_page(0);
+  EXPECT_EQ(shape_jog_step, 10);
+  EXPECT_EQ(filter_conversational_key(KHELP), 0);
+  run_conversational_page(0);
+  EXPECT_EQ(get_popup_depth(), 1);
+  EXPECT_EQ(filter_conversational_key(KHELP), KHELP);  // a popup is open: not the creator's
+  conversational_key = 0;
+  page(KCANCEL);
+  EXPECT_EQ(get_popup_depth(), 0);
+  page(KCANCEL);
+  EXPECT_EQ(shape_creator_open, -1);
+  page(KFUN3);
+  EXPECT_EQ(shape_creator_open, 0);
+  for (auto& z : axis_zeroed) z.store(0);
+}
+
+}  // namespace
+#endif
