@@ -333,6 +333,27 @@ TEST_F(shape_creator_test, AChamferAndARoundingOnAnArcFillTheirCornerEntries) {
   EXPECT_TRUE(drawn_at(0, 7500));  // the drawing went on to the end
 }
 
+TEST_F(shape_creator_test, DashDotLinesRepeatEveryThirtyPixelsAndEndAtTheFarEnd) {
+  // Dashes 10-14, 18-36, 40-44, 48-66 and the cut one at 70.
+  const int on[] = {10, 12, 14, 18, 30, 36, 40, 44, 48, 66, 70};
+  const int off[] = {9, 15, 17, 37, 39, 45, 47, 67, 69, 71};
+  for (int reversed = 0; reversed < 2; ++reversed) {
+    fill_screen_rect(0, 0, 1024, 768, 255);
+    set_colour(23);
+    if (reversed) {
+      draw_dash_dot_hline(70, 100, 10);
+      draw_dash_dot_vline(200, 70, 0, 10);
+    } else {
+      draw_dash_dot_hline(10, 100, 70);
+      draw_dash_dot_vline(200, 10, 0, 70);
+    }
+    for (int x : on) EXPECT_NE(pages_test::px(x, 100), 255) << x;
+    for (int x : off) EXPECT_EQ(pages_test::px(x, 100), 255) << x;
+    for (int y : on) EXPECT_NE(pages_test::px(200, y), 255) << y;
+    for (int y : off) EXPECT_EQ(pages_test::px(200, y), 255) << y;
+  }
+}
+
 // --- zoom and view ---
 
 TEST_F(shape_creator_test, TheFirstPassFitsTheScale) {
@@ -553,7 +574,7 @@ TEST_F(shape_creator_test, PictureOfTheCreator) {
   pass();
   const std::string path = pages_test::save_region(is_mill ? "shape_creator_mill" : "shape_creator_lathe", 0, 0, 640, 480);
   EXPECT_FALSE(path.empty());
-  if constexpr (is_mill) EXPECT_EQ(pages_test::region_hash(0, 0, 640, 400), 5680111323392433651ull) << "golden hash of the creator";
+  if constexpr (is_mill) EXPECT_EQ(pages_test::region_hash(0, 0, 640, 400), 13120260998665757847ull) << "golden hash of the creator";
   EXPECT_TRUE(shows(is_mill ? "Y POS" : "Z POS"));
   EXPECT_TRUE(shows(is_mill ? "Delta Y:" : "Delta Z:"));
   EXPECT_TRUE(shows(is_mill ? "Shape Creator" : "Profile Creator"));
