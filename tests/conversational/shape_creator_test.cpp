@@ -333,6 +333,24 @@ TEST_F(shape_creator_test, AChamferAndARoundingOnAnArcFillTheirCornerEntries) {
   EXPECT_TRUE(drawn_at(0, 7500));  // the drawing went on to the end
 }
 
+TEST_F(shape_creator_test, ACommittedChamferOnAnArcDrawsTheArcWhole) {
+  // Left open by the control, decided: the arc is drawn whole, the chamfer
+  // ignored and both corner entries get the row's end point.
+  set_row(1, SHAPE_FEED, 10000, 0);
+  set_row(2, SHAPE_CCW, 10000, 10000, 6000, 1000);
+  set_row(3, SHAPE_FEED, 0, 10000);
+  set_row(4, SHAPE_FEED, 0, 0);
+  pass();
+  pass();
+  for (int e : {4, 5}) {
+    EXPECT_EQ(shape_corner_table[e].x, 10000) << e;
+    EXPECT_EQ(shape_corner_table[e].y, 10000) << e;
+  }
+  EXPECT_EQ(shape_corner_table[4].kind, SHAPE_CCW);
+  EXPECT_TRUE(drawn_at(5000, 10000));  // the drawing goes on
+  EXPECT_STREQ(message_line_text, "");
+}
+
 TEST_F(shape_creator_test, DashDotLinesRepeatEveryThirtyPixelsAndEndAtTheFarEnd) {
   // Dashes 10-14, 18-36, 40-44, 48-66 and the cut one at 70.
   const int on[] = {10, 12, 14, 18, 30, 36, 40, 44, 48, 66, 70};
