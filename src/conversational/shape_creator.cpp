@@ -13,6 +13,7 @@
 #include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/online_monitor.h"
+#include "emulator/keys.h"
 #include "executive/key_codes.h"
 #include "executive/reset.h"
 #include "executive/setting_numbers.h"
@@ -556,6 +557,9 @@ void run_shape_creator() {
   if (!shape_creator_ready) {
     shape_creator_ready = 255;
     clear_pending_shape_values();
+    // Handle counts turned before the opening belong to whoever had the
+    // handle then, not to the first box of the creator.
+    handle_count_taken = jog_handle_count.load();
     force_shape_boxes_redraw();
     set_graphics_clip_rect(int16_t(x0() + 195), int16_t(y0() + 5), int16_t(x0() + 615), int16_t(y0() + 268));
     shape_redraw_requested = 255;

@@ -165,6 +165,17 @@ TEST_F(shape_creator_test, TheHandleDifferenceIsASigned16BitCount) {
   EXPECT_EQ(get_pending_shape_value(SHAPE_X), 10000 + 2 * 1000);
 }
 
+TEST_F(shape_creator_test, HandleCountsTurnedBeforeTheOpeningAreNotDialled) {
+  shape_creator_open = 0;
+  jog_handle_count.store(500);
+  open_shape_creator();
+  pass();
+  pass();
+  EXPECT_FALSE(has_pending_shape_value(-1));
+  dial(1);
+  EXPECT_EQ(get_pending_shape_value(SHAPE_X), 1000);
+}
+
 TEST_F(shape_creator_test, AChamferBetweenALineAndAnArcIsSetBackWhenTyped) {
   pass();
   set_row(1, SHAPE_FEED, 10000, 0);
