@@ -272,7 +272,7 @@ void filter_conversational_cancel() {
   }
   if (shape_creator_open == -1) {
     if (get_popup_depth() != 0) {
-      return_to_shape_creator();
+      close_shape_help();
     } else {
       goto_text_cell(41, 33);
       put_text("                                      ");  // cells 41 to 78 of row 33

@@ -3,6 +3,7 @@
 // not-zeroed notice), and its content the same caption. MILL.
 #include "conversational/conversational.h"
 #include "conversational/probing.h"
+#include "conversational/shape_creator.h"
 #include "conversational/templates.h"
 #include "interpreter/machine_queries.h"
 #include "screen/lang_texts.h"
@@ -65,8 +66,15 @@ void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL,
 void run_circ_pocket_screen(int16_t first) { caption_content(SCR_CIRCULAR, first); }
 // PENDING: the rectangular pocket template.
 void run_rect_pocket_screen(int16_t first) { caption_content(SCR_RECTANGLE, first); }
-// PENDING: the irregular pocket screen with its shape selector and creator.
-void run_irregular_pocket_screen(int16_t first) { caption_content(SCR_IRREGULAR, first); }
+// PENDING: the irregular pocket screen with its shape selector and fields;
+// while the shape creator is open it already takes every pass.
+void run_irregular_pocket_screen(int16_t first) {
+  if (shape_creator_open) {
+    run_shape_creator();
+    return;
+  }
+  caption_content(SCR_IRREGULAR, first);
+}
 // PENDING: the text engraving template.
 void run_text_engraving_screen(int16_t first) { caption_content(SCR_STRAIGHT_LINE, first); }
 // PENDING: the serial-number engraving template.
