@@ -117,6 +117,7 @@ void send_screen_dump(int16_t x, int16_t y, int16_t w, int16_t h, bool region) {
   int32_t x1 = int32_t(x) + w, y1 = int32_t(y) + h;
   if (x1 > screen_width) x1 = screen_width;
   if (y1 > screen_height) y1 = screen_height;
+  flush_deferred_glyphs();  // the picture sent holds every glyph drawn so far
   send_text_rs232("Begin Video Bit Map Compression:");
   for (int32_t row = 0; y0 + row < y1 && x0 < x1; ++row) {
     char text[16];

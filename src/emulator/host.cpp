@@ -9,6 +9,7 @@
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
+#include "screen/frame_buffer_driver.h"
 #include "emulator/script_programs.h"
 #include "executive/derived_values.h"
 #include "executive/parameters.h"
@@ -95,6 +96,8 @@ void reset_exit_words() {
 
 void cnc_main_loop_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
+  // On the real clock nothing else may paint the kept glyphs for a while.
+  flush_deferred_glyphs_each_tick(tick_count.load(std::memory_order_relaxed));
   note_screen_composed();
   store_script_value();
   load_script_program();

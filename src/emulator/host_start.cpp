@@ -73,6 +73,11 @@ static void cnc_thread_main() {
   platform::thread_enter_clock();
   reset_control_ram();
   reset_exit_words();
+  // Glyphs drawn again within a tick are painted once: what was kept back is
+  // painted before the thread sleeps, so the picture is whole whenever the
+  // script or the window looks at it.
+  glyph_deferral_on = true;
+  platform::set_sleep_hook(flush_deferred_glyphs);
   try {
     run_control_main_loop();
   } catch (const cnc_thread_restart&) {
@@ -81,6 +86,8 @@ static void cnc_thread_main() {
     // the program is ending: nothing is left half done for the save
     end_operation_for_exit();
   }
+  flush_deferred_glyphs();
+  platform::set_sleep_hook(nullptr);
   platform::thread_leave_clock();
 }
 

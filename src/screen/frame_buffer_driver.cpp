@@ -33,6 +33,8 @@ int16_t input_cursor_row;
 uint8_t screen_first_open = 1;
 int16_t host_column_count;
 uint8_t screen_option_byte;
+bool glyph_deferral_on;
+int32_t deferred_glyph_tick;
 char screen_text_map[54][128];
 
 namespace {
@@ -44,8 +46,106 @@ graphics_driver_rec& rec() { return current_graphics_driver ? *current_graphics_
 
 bool on_screen(int32_t x, int32_t y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
+// --- deferred glyphs ---
+// On the CNC thread an opaque glyph wholly on the screen is not painted at
+// once: its rows are kept in a list and painted when anything else is about
+// to touch its pixels, before the thread sleeps and at the first pass of a
+// tick. A glyph drawn again at the same place with the same box replaces the
+// kept one, so a window that is drawn again several times within a tick (the
+// program view, once per block of a run) is painted once. Everything else a
+// glyph does (text map, text cursor) happens at once.
+constexpr int pending_glyph_limit = 4096;
+constexpr int pending_glyph_rows = 20;  // the tallest built-in font
+constexpr int pending_slot_count = 8192;  // power of two, twice the list
+struct pending_glyph_rec {
+  int16_t x, y;         // absolute pixel position
+  uint8_t pixels;       // pixels written a row
+  uint8_t width;        // reported width
+  uint8_t height;
+  uint8_t set_colour, clear_colour;
+  uint8_t live;         // 0 once a later glyph in the same box replaced it
+  uint16_t rows[pending_glyph_rows];  // glyph bits, the row mask applied
+};
+pending_glyph_rec pending_glyphs[pending_glyph_limit];
+int32_t pending_glyph_count;
+int16_t pending_slots[pending_slot_count];  // list index + 1 of the glyph at a place, 0 free
+int32_t pending_x0, pending_y0, pending_x1, pending_y1;  // bounds of the kept glyphs, end exclusive
+
+uint32_t pending_slot_of(int32_t x, int32_t y) {
+  uint32_t k = uint32_t(y) * 1024u + uint32_t(x);
+  return (k * 2654435761u) >> 19 & (pending_slot_count - 1);
+}
+
+void paint_glyph_rows(const pending_glyph_rec& g) {
+  for (int32_t r = 0; r < g.height; ++r) {
+    uint8_t row[16];
+    for (int32_t i = 0; i < g.pixels; ++i) row[i] = (g.rows[r] >> (15 - i)) & 1 ? g.set_colour : g.clear_colour;
+    std::memcpy(frame_buffer + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
+    std::memcpy(frame_buffer_shadow + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
+  }
+}
+
+// The slot of the newest kept glyph at (x, y), or the free slot for it.
+uint32_t find_pending_slot(int32_t x, int32_t y) {
+  uint32_t slot = pending_slot_of(x, y);
+  while (pending_slots[slot] != 0) {
+    const pending_glyph_rec& old = pending_glyphs[pending_slots[slot] - 1];
+    if (old.x == x && old.y == y) break;
+    slot = (slot + 1) & (pending_slot_count - 1);
+  }
+  return slot;
+}
+
+// A full list drops the glyphs that were replaced; it is painted only when
+// most of it still shows.
+void make_room_for_glyph() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < pending_glyph_count; ++i)
+    if (pending_glyphs[i].live) pending_glyphs[n++] = pending_glyphs[i];
+  pending_glyph_count = n;
+  std::memset(pending_slots, 0, sizeof pending_slots);
+  for (int32_t i = 0; i < n; ++i) pending_slots[find_pending_slot(pending_glyphs[i].x, pending_glyphs[i].y)] = int16_t(i + 1);
+  if (n > pending_glyph_limit / 2) flush_deferred_glyphs();
+}
+
+void keep_glyph(const pending_glyph_rec& g) {
+  if (pending_glyph_count == pending_glyph_limit) make_room_for_glyph();
+  uint32_t slot = pending_slot_of(g.x, g.y);
+  while (pending_slots[slot] != 0) {
+    pending_glyph_rec& old = pending_glyphs[pending_slots[slot] - 1];
+    if (old.x == g.x && old.y == g.y) {
+      // The same box painted wholly again: the older glyph would never show.
+      if (old.pixels == g.pixels && old.height == g.height) old.live = 0;
+      break;
+    }
+    slot = (slot + 1) & (pending_slot_count - 1);
+  }
+  if (pending_glyph_count == 0) {
+    pending_x0 = g.x, pending_y0 = g.y, pending_x1 = g.x + g.pixels, pending_y1 = g.y + g.height;
+  } else {
+    if (g.x < pending_x0) pending_x0 = g.x;
+    if (g.y < pending_y0) pending_y0 = g.y;
+    if (g.x + g.pixels > pending_x1) pending_x1 = g.x + g.pixels;
+    if (g.y + g.height > pending_y1) pending_y1 = g.y + g.height;
+  }
+  pending_glyphs[pending_glyph_count] = g;
+  pending_glyphs[pending_glyph_count].live = 1;
+  ++pending_glyph_count;
+  pending_slots[slot] = int16_t(pending_glyph_count);
+}
+
+// Paints the kept glyphs when the rectangle (end exclusive) meets them.
+void flush_glyphs_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (pending_glyph_count == 0) return;
+  if (x1 <= pending_x0 || x0 >= pending_x1 || y1 <= pending_y0 || y0 >= pending_y1) return;
+  flush_deferred_glyphs();
+}
+
+void mark(int32_t x, int32_t y, int32_t w, int32_t h);
+
 void plot(int32_t x, int32_t y, uint8_t colour) {
   if (!on_screen(x, y)) return;
+  flush_glyphs_under(x, y, x + 1, y + 1);
   frame_buffer[y * 1024 + x] = colour;
   frame_buffer_shadow[y * 1024 + x] = colour;
 }
@@ -142,6 +242,7 @@ void fill_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   int32_t x1 = x + w > screen_width ? screen_width : x + w;
   int32_t y1 = y + h > screen_height ? screen_height : y + h;
   if (x1 <= x0) return;
+  flush_glyphs_under(x0, y0, x1, y1);
   for (int32_t r = y0; r < y1; ++r) {
     std::memset(frame_buffer + r * 1024 + x0, colour, size_t(x1 - x0));
     std::memset(frame_buffer_shadow + r * 1024 + x0, colour, size_t(x1 - x0));
@@ -192,6 +293,20 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
   const uint8_t* glyph = font->glyphs + size_t(code - font->first_code) * size_t(2 * h + 2) + 2;
   int32_t pixels = mode == glyph_mode::cursor ? (w / 4) * 4 : mode == glyph_mode::background ? ((w + 3) / 4) * 4 : w;
   if (pixels > 16) pixels = 16;
+  if (glyph_deferral_on && mode != glyph_mode::transparent && h <= pending_glyph_rows && x >= 0 && y >= 0 &&
+      x + pixels <= screen_width && y + h <= screen_height) {
+    pending_glyph_rec g;
+    g.x = int16_t(x), g.y = int16_t(y);
+    g.pixels = uint8_t(pixels), g.width = uint8_t(w), g.height = uint8_t(h);
+    g.set_colour = set_colour_byte, g.clear_colour = clear_colour_byte;
+    const uint16_t row_mask = uint16_t(0xFFFF0000u >> pixels);
+    for (int32_t r = 0; r < h; ++r) g.rows[r] = uint16_t(((glyph[2 * r] << 8) | glyph[2 * r + 1]) & row_mask);
+    keep_glyph(g);
+    map_glyph(x, y, w, map_char_of_code(code));
+    advance_text_cursor(int16_t(w));
+    return w;
+  }
+  flush_glyphs_under(x, y, x + 16, y + h);
   if (x >= 0 && y >= 0 && x + pixels <= screen_width && y + h <= screen_height) {
     // Wholly on the screen (the usual case): each row goes out as a run of
     // bytes, or as its set pixels alone when transparent, with no per-pixel clip.
@@ -251,6 +366,7 @@ void draw_text_run(const char* text16, int32_t x, int32_t y, uint8_t colour, int
 
 void toggle_at(int32_t x, int32_t y, uint8_t fg, uint8_t bg) {
   if (!on_screen(x, y)) return;
+  flush_glyphs_under(x, y, x + 1, y + 1);
   plot(x, y, frame_buffer[y * 1024 + x] == fg ? bg : fg);
 }
 
@@ -464,6 +580,7 @@ void fb_set_pixel(int16_t x_in, int16_t y_in, uint8_t colour) {
 
 uint8_t fb_get_pixel(int16_t x_in, int16_t y_in) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  flush_glyphs_under(x, y, x + 1, y + 1);
   return on_screen(x, y) ? frame_buffer[y * 1024 + x] : 0;
 }
 
@@ -496,6 +613,7 @@ void fb_draw_plus_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
   if (!on_screen(x, y)) return;
+  flush_glyphs_under(x, y, x + 1, y + 1);
   plot(x, y, frame_buffer_shadow[y * 1024 + x] == fg ? bg : fg);
   mark(x, y, 1, 1);
 }
@@ -730,7 +848,33 @@ void dump_screen_text(char* out, size_t size) {
   out[n] = 0;
 }
 
+// --- deferred glyphs, painted ---
+
+void flush_deferred_glyphs() {
+  if (pending_glyph_count == 0) return;
+  const int32_t count = pending_glyph_count;
+  pending_glyph_count = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const pending_glyph_rec& g = pending_glyphs[i];
+    if (!g.live) continue;
+    paint_glyph_rows(g);
+    mark(g.x, g.y, g.width, g.height);
+  }
+  std::memset(pending_slots, 0, sizeof pending_slots);
+}
+
+void flush_deferred_glyphs_each_tick(int32_t tick) {
+  if (tick != deferred_glyph_tick) {
+    deferred_glyph_tick = tick;
+    flush_deferred_glyphs();
+  }
+}
+
 void reset_frame_buffer_words() {
+  // Kept: glyph_deferral_on is the host's choice for the CNC thread. Kept
+  // glyphs are painted first, so the window's copy keeps them as before.
+  flush_deferred_glyphs();
+  deferred_glyph_tick = 0;
   std::memset(frame_buffer, 0, sizeof frame_buffer);
   std::memset(text_char_plane, 0, sizeof text_char_plane);
   std::memset(text_attr_plane, 0, sizeof text_attr_plane);

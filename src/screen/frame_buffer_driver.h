@@ -38,6 +38,18 @@ extern uint8_t screen_option_byte;   // set by set_screen_option; nothing reads 
 // blanked when a fill, a horizontal line or a text clear covers its centre.
 extern char screen_text_map[54][128];
 
+// Deferred glyphs: while glyph_deferral_on is set (the host sets it for the
+// CNC thread; tests and other callers draw at once) an opaque glyph's pixels
+// are kept and painted when another operation touches them, when the thread
+// is about to sleep, and once a tick; a later glyph in the same box replaces
+// a kept one. The text planes, the text map and the cursor change at once.
+extern bool glyph_deferral_on;
+extern int32_t deferred_glyph_tick;  // tick of the last flush_deferred_glyphs_each_tick
+// Paints the kept glyphs in the order they were drawn (CNC thread).
+void flush_deferred_glyphs();
+// Paints them when tick differs from the tick of the last call.
+void flush_deferred_glyphs_each_tick(int32_t tick);
+
 // --- slot operations (the wrappers of graphics_driver.h call these) ---
 void fb_put_char(uint16_t ch, uint8_t colour);
 void fb_put_char_inverse(uint16_t ch, uint8_t colour);

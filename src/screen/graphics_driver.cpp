@@ -369,12 +369,14 @@ void reset_viewport() {
 // --- installers ---
 
 void install_null_driver() {
+  flush_deferred_glyphs();  // the frame-buffer driver's kept glyphs are painted before another draws
   set_host_record_size(host_screen_driver);
   fill_null_ops(host_screen_driver.ops);
   current_graphics_driver = &host_screen_driver;
 }
 
 void install_host_driver() {
+  flush_deferred_glyphs();  // the frame-buffer driver's kept glyphs are painted before another draws
   set_host_record_size(host_screen_driver);
   host_screen_driver.aspect = 1.0f;
   host_screen_driver.video_type = 2;
@@ -406,6 +408,7 @@ void install_host_driver() {
 }
 
 void install_frame_buffer_driver() {
+  flush_deferred_glyphs();  // the frame-buffer driver's kept glyphs are painted before another draws
   graphics_driver_rec& r = frame_buffer_driver;
   r.viewport_width = screen_width;
   r.viewport_height = screen_height;
@@ -513,6 +516,7 @@ void reset_overlay_saves() {
 }
 
 int16_t save_overlay_rect(int16_t col0, int16_t row0, int16_t col1, int16_t row1) {
+  flush_deferred_glyphs();  // the pixels read or written here hold every glyph drawn so far
   int32_t cols = col1 - col0, rows = row1 - row0;
   // An empty or inverted block saves nothing; the size test counts cells.
   if (cols < 0) cols = 0;
@@ -555,6 +559,7 @@ int16_t save_overlay_rect(int16_t col0, int16_t row0, int16_t col1, int16_t row1
 }
 
 int16_t restore_overlay_rect(int16_t handle) {
+  flush_deferred_glyphs();  // the pixels read or written here hold every glyph drawn so far
   if (uint16_t(handle) < 0x8000) return 0;
   int32_t index = int32_t(uint16_t(handle)) - 0x8000;
   if (index >= overlay_save_count || overlay_saves[index].state != 0) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/run_stats.h"
 #include "screen/dual_text.h"
 #include "screen_support.h"
 
@@ -490,3 +491,70 @@ TEST_F(FrameBuffer, ClearingAnAreaRowByRowBlanksItsText) {
 }
 
 }  // namespace
+
+// Glyphs kept back (the CNC thread's way of drawing) and painted later give
+// the very pixels of glyphs painted at once, whatever is drawn over, under
+// or through them in between, and whatever reads a pixel meanwhile sees every
+// glyph drawn. A glyph drawn again in the same box is painted once.
+TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
+  use_test_font(14, 8, 32, 127, [](uint16_t c, int row) { return uint16_t((0xA5C0 ^ (c << 5)) >> (row % 3)); });
+  enable_glyph_drawing();
+  alignas(2) char wide[8];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'X');
+  set_text_unit(wide, 2, 'Y');
+  set_text_unit(wide, 3, 0);
+  auto put = [](int16_t col, int16_t row, const char* text, bool inverse) {
+    goto_text_cell(col, row);
+    for (const char* p = text; *p; ++p) inverse ? put_char_inverse(uint8_t(*p)) : put_char(uint8_t(*p));
+  };
+  // Each step, then the pixels it reads back.
+  auto scene = [&](std::vector<int>* reads) {
+    set_colour(0x47);
+    fill_rect(0, 0, 200, 100);
+    put(2, 3, "HELLO", false);
+    put(2, 3, "WORLD", false);                          // the same boxes again
+    set_colour(0x42);
+    draw_line(0, 3 * 14, 120, 3 * 14 + 12);             // through the text
+    put(3, 3, "AB", true);                               // inverse, over the line
+    fill_rect(26, 50, 4, 4);                            // a fill into a glyph
+    put(5, 4, "Q", false);
+    toggle_pixel(42, 4 * 14 + 1);                       // a toggle of a glyph's pixel
+    draw_text_at(wide, 30, 40, 7, 0);                   // a box of its own, overlapping
+    put(2, 4, "R", false);
+    draw_text_transparent_at(wide, 16, 56, 7, 0);       // transparent over a kept glyph
+    reads->push_back(get_pixel(17, 3 * 14 + 2));       // a read sees the glyph
+    draw_ring_marker(45, 48);
+    put(2, 3, "W", false);
+    reads->push_back(get_pixel(31, 41));
+  };
+  std::vector<int> immediate_reads, kept_reads;
+  scene(&immediate_reads);
+  const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + sizeof frame_buffer);
+  const std::vector<uint8_t> immediate_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, [](uint16_t c, int row) { return uint16_t((0xA5C0 ^ (c << 5)) >> (row % 3)); });
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  set_colour(0x47);
+  fill_rect(0, 0, 200, 100);
+  put(2, 3, "HELLO", false);
+  EXPECT_EQ(pixel(16, 3 * 14), 255) << "a kept glyph is not painted yet";
+  flush_deferred_glyphs();
+  scene(&kept_reads);
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  EXPECT_EQ(kept_reads, immediate_reads);
+  EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
+
+  // Five glyphs drawn three times over within a tick report five boxes.
+  glyph_deferral_on = true;
+  const uint64_t before = screen_drawn_pixels.load();
+  for (int i = 0; i < 3; ++i) put(2, 6, i == 1 ? "ABCDE" : "VWXYZ", false);
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  EXPECT_EQ(screen_drawn_pixels.load() - before, 5u * 8u * 14u);
+  EXPECT_EQ(screen_text_map[6][2], 'V');  // the text map took every glyph at once
+}

@@ -99,6 +99,9 @@ bool settings_set_text(const char* key, const std::string& value);
 // --- time (any thread) ---
 uint64_t now_ms();        // monotonic milliseconds; virtual when the clock is
 void sleep_ms(uint32_t ms);
+// Work the calling thread owes before it sleeps or waits on a message box
+// (the CNC thread paints the glyphs it kept back); null for none.
+void set_sleep_hook(void (*hook)());
 // Sleeps up to ms milliseconds of the real clock while *word still holds
 // seen; wake_word ends the sleep of every thread waiting on the word. A thread
 // that has nothing to do until a deadline or another thread's signal sleeps

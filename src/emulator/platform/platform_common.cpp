@@ -64,13 +64,16 @@ void present_rect(window_id w, int x, int y, int width, int height) {
   if (the_backend) the_backend->present_rect(w, x, y, width, height);
 }
 uint64_t presented_frames() { return the_backend ? the_backend->presented_frames() : 0; }
+static void run_sleep_hook();
 void message_box(const char* text, const char* caption, box_icon icon) {
+  run_sleep_hook();
   if (the_backend)
     the_backend->message_box(text, caption, icon);
   else
     std::fprintf(stderr, "zelk4win: [%s] %s\n", caption, text);
 }
 bool prompt_save_name(const std::string& suggested, std::string* chosen) {
+  run_sleep_hook();
   if (!the_backend) {
     *chosen = suggested;
     return true;
@@ -303,7 +306,16 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   slot.word = nullptr;
 }
 
+thread_local void (*sleep_hook)() = nullptr;
+
+void set_sleep_hook(void (*hook)()) { sleep_hook = hook; }
+
+static void run_sleep_hook() {
+  if (sleep_hook) sleep_hook();
+}
+
 void sleep_ms(uint32_t ms) {
+  run_sleep_hook();
   if (!clock_is_virtual() || clock_released.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
@@ -320,6 +332,7 @@ void sleep_ms(uint32_t ms) {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
 
 void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms) {
+  run_sleep_hook();
   if (clock_is_virtual() && !clock_released.load() && my_clock_slot >= 0) {
     std::unique_lock<std::mutex> lock(clock_mutex);
     if (word->fetch_or(clock_sleeper, std::memory_order_acq_rel) != seen) return;
