@@ -207,6 +207,7 @@ TEST_F(lathe_core, EveryAlarmPostedHereHasItsLatheTitle) {
     ASSERT_NE(title, nullptr) << n;
     EXPECT_GT(std::strlen(title), 3u) << n;
     EXPECT_STRNE(title, "UNDEFINED") << n;
+    EXPECT_GT(std::strlen(title + std::strlen(title) + 1), 20u) << n << ": a description follows the title";
   }
   EXPECT_STREQ(get_alarm_text(239, 0, 0), "UNKNOWN TELDO1 ALARM");
   EXPECT_STREQ(get_alarm_text(799, 0, 0), "UNUSED TELDO2 ERROR");
