@@ -351,3 +351,6 @@ inline constexpr int16_t ALARM_UNKNOWN_CODE_IN_POCKET = 532;        // UNKNOWN C
 // The device manager and its USB status poll.
 inline constexpr int16_t ALARM_USB_RESET_OCCURRED = 485;          // USB RESET OCCURRED
 inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO FNC FROM THIS DEVICE
+// Controller alarm codes the alarm table has no alarm for.
+inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
+inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)

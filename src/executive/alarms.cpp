@@ -33,6 +33,7 @@
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "interpreter/machine_queries.h"
+#include "lathe/control/high_pressure_coolant.h"
 
 alarm_entry_t alarm_list[alarm_list_size];
 int16_t alarm_count;
@@ -95,11 +96,21 @@ void post_alarm(int16_t n) {
   if (!alarm_already_listed) {
     list_and_record(n);
     if (!executor_busy.load()) show_newest_alarm();
-    reset_nuv_state();
-    stop_outputs_on_alarm();
-    // An alarm stops the machine, the spindle with it.
-    if constexpr (is_mill) clear_spindle_orient_state();
-    shower_coolant_relay_off();
+    if constexpr (is_lathe) {
+      // The lathe has no minimum-oil unit and none of the mill's outputs: it
+      // stops its high-pressure coolant instead.
+      if (common_switch_2() & LCS2_HPC_ENABLE) {
+        hpc_on = 0;
+        hpc_state = 0;
+        write_output_relay_hw(OUTPUT_TSC_PUMP, 0);
+      }
+    } else {
+      reset_nuv_state();
+      stop_outputs_on_alarm();
+      // An alarm stops the machine, the spindle with it.
+      clear_spindle_orient_state();
+      shower_coolant_relay_off();
+    }
     write_output_relay_hw(OUTPUT_COOLANT_PUMP, 0);
   }
   check_low_bus_voltage();

@@ -125,6 +125,8 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
 #include "lathe/control/main_cycle.h"
+#include "executive/drive_faults.h"
+#include "lathe/control/high_pressure_coolant.h"
 #include "lathe/execution/motion_blocks.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -351,6 +353,8 @@ void reset_control_ram() {
   // lathe
   if constexpr (is_lathe) reset_motion_block_words();
   if constexpr (is_lathe) reset_main_cycle_words();
+  if constexpr (is_lathe) reset_high_pressure_coolant_words();
+  reset_drive_fault_words();
   // offsets
   reset_offset_entry_words();
   reset_offset_page_words();

@@ -1,6 +1,7 @@
 // Derived machine values (CNC thread): recomputed from the parameters by
 // apply_machine_parameters; program_memory_end and the size of program memory
 // follow the EXTENDED MEMORY switch.
+#include "executive/drive_faults.h"
 #include "executive/derived_values.h"
 #include "executive/home_actions.h"
 
@@ -43,6 +44,7 @@ void apply_machine_parameters() {
   apply_second_board_params_3_hw();
   int16_t roots = board2 ? 10 : 6;
   for (int16_t axis = 0; axis < roots; ++axis) fuse_level_root[axis] = int_sqrt(get_axis_parameter(KIND_FUSE_LEVEL, axis));
+  if constexpr (is_lathe) build_axis_channel_map();
   set_lead_comp_shifts();
   invalidate_conversational_tabs();
   mcode_relay_board_flag = (common_switch_2() & CS2_MCODE_RELAY_BOARD) ? 0xFF : 0;
@@ -74,6 +76,17 @@ void set_lead_comp_shifts() {
 }
 
 void apply_screw_thermal_settings() {
+  if constexpr (is_lathe) {
+    // X and Z only, with settings 158 and 160; the lathe has no Y result.
+    for (int16_t axis : {int16_t(0), int16_t(2)}) {
+      const int32_t value = get_axis_parameter(KIND_SCREW_COMP_COEF, axis);
+      const int32_t percent = get_setting(int16_t(SETTING_X_SCREW_THERMAL_COMP + axis));
+      screw_comp_coefficients[axis] =
+          value > 1717000000 ? value : int32_t(int64_t(value) + int64_t(value) / 100 * percent);
+    }
+    screw_comp_coefficients[1] = 0;
+    return;
+  }
   static constexpr int16_t coefficients[3] = {PAR_X_SCREW_COMP_COEF, PAR_Y_SCREW_COMP_COEF, PAR_Z_SCREW_COMP_COEF};
   for (int16_t axis = 0; axis < 3; ++axis) {
     const int32_t value = get_parameter_by_number(coefficients[axis]);

@@ -3,7 +3,11 @@
 #include "executive/drive_faults.h"
 
 #include "emulator/tick_count.h"
+#include "executive/alarm_numbers.h"
 #include "executive/bbu_layout.h"
+#include "executive/machine_parameters.h"
+
+int16_t axis_channel_map[16];
 
 // Columns: servo error too large, servo overload, motor overheat, motor Z
 // fault, limit switch, Z channel missing, axis drive fault, zero return
@@ -28,6 +32,19 @@ const int16_t drive_fault_alarm_table[16][14] = {
     {237, 236, 239, 235, 239, 173, 239, 239, 234, 239, 232, 239, 239, 239},  // spindle
 };
 
+void build_axis_channel_map() {
+  for (int16_t axis = 0; axis < 12; ++axis) {
+    int16_t channel = int16_t(get_axis_parameter(KIND_AXIS_CHANNEL, axis));  // the low 16 bits
+    if (channel >= 0 && channel < 16) axis_channel_map[channel] = axis;
+  }
+  for (int16_t channel = 12; channel < 16; ++channel) axis_channel_map[channel] = channel;
+}
+
+void reset_drive_fault_words() {
+  // The logs are battery-backed; the map is built again at power-up.
+  for (auto& a : axis_channel_map) a = 0;
+}
+
 int16_t* drive_fault_log(int16_t board) {
   return bbu_array<int16_t>(bbu::drive_fault_logs + uint32_t(board != 0) * 32);
 }
@@ -46,8 +63,14 @@ int16_t axis_fault_alarm(int16_t code, int16_t board) {
   int16_t d = int16_t(code - 1);
   int16_t channel = int16_t(d % 8);
   int16_t kind = int16_t(d / 8);
-  if (d < 0 || kind > 13) return board ? 799 : 239;
+  if (d < 0 || kind > 13) return board ? ALARM_UNUSED_SECOND_BOARD_ERROR : ALARM_UNKNOWN_CONTROLLER_ALARM;
   int16_t row = board ? int16_t(channel + 6) : (channel <= 5 ? channel : int16_t(channel + 8));
+  if constexpr (is_lathe) {
+    if (kind == 11) return controller_alarm_table[row][11];  // communication failure: the row's own
+    int16_t mapped = axis_channel_map[row];
+    if (mapped < 0 || mapped > 15) mapped = row;
+    return controller_alarm_table[mapped][kind];
+  }
   return drive_fault_alarm_table[row][kind];
 }
 

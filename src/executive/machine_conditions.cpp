@@ -101,6 +101,7 @@ bool fixture_not_clamped() {
 
 int16_t axis_unavailable(int16_t axis) {
   if (axis_switches(axis) & SW_INVIS_AXIS) return -1;
+  if constexpr (is_lathe) return 0;  // the lathe has no rotary-table lock
   return is_rotary_axis_locked(axis) == -1 ? -1 : 0;
 }
 
@@ -203,7 +204,8 @@ void check_clamp_interlocks() {
   if (!read_output(OUTPUT_DRIVE_SPINDLE_FORWARD) && !read_output(OUTPUT_DRIVE_SPINDLE_REVERSE)) return;
   if (operating_mode == MODE_ZERO_RET || !all_axes_zeroed()) return;
   int16_t posted = 0;
-  if (pallet_not_clamped()) {
+  // The lathe has no pallet: its first check is empty.
+  if (is_mill && pallet_not_clamped()) {
     post_alarm(ALARM_PALLET_NOT_CLAMPED);
     posted = 1;
   }
@@ -212,8 +214,8 @@ void check_clamp_interlocks() {
     posted = 1;
   }
   if (!posted) return;
-  if constexpr (is_mill) clear_spindle_orient_state();
-  tsc_step = 0;
+  clear_spindle_orient_state();
+  if constexpr (is_mill) tsc_step = 0;
   reset_program_execution();
 }
 

@@ -17,6 +17,7 @@ inline constexpr int16_t KIND_FUSE_LEVEL = 9;
 inline constexpr int16_t KIND_DEAD_ZONE = 13;
 inline constexpr int16_t KIND_GRID_OFFSET = 19;
 inline constexpr int16_t KIND_EXACT_STOP_DIST = 20;
+inline constexpr int16_t KIND_SCREW_COMP_COEF = 23;  // LATHE: SCREW COMP. COEF. of the axis
 inline constexpr int16_t KIND_SPARE_2 = 28;          // bit 0x1 linear scale, 0x40 second homing group
 inline constexpr int16_t KIND_ENC_SCALE_FACTOR = 36;
 inline constexpr int16_t KIND_AXIS_CHANNEL = 38;     // controller channel of the axis

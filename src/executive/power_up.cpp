@@ -132,10 +132,44 @@ void copy_model_name(char* out, int16_t n) {
 
 // --- axis unit scales ---
 
+// LATHE: every axis by its ROTARY AXIS bit, twelve axes, and the travel
+// limits in axis units and the in-position tolerances of the lathe motion
+// checks.
+static void compute_axis_unit_factors() {
+  const int32_t linear = get_setting(SETTING_DIMENSIONING) == 1 ? 25400 : 10000;
+  for (int16_t axis = 0; axis < 12; ++axis) {
+    const int32_t scale = (axis_switches(axis) & LSW_ROTARY_AXIS) ? 1000 : linear;
+    axis_unit_scale[axis] = scale * get_encoder_scale_factor(axis);
+  }
+  travel_upper_limit[0] = 0;
+  travel_upper_limit[1] = 0;
+  for (auto& t : in_position_tolerance) t = 0;
+  if (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) in_position_tolerance[4] = 2;
+  travel_upper_limit[2] = 0;
+  travel_upper_limit[3] = 0;
+  sync_motion_board_hw();
+  sync_second_motion_board_hw();
+  travel_upper_limit[4] = counts_to_units(get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 4), 4);
+  travel_upper_limit[5] = counts_to_units(get_axis_parameter(KIND_MAX_TRAVEL, 5), 5);
+  travel_upper_limit[7] = counts_to_units(get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, 7), 7);
+  for (int16_t axis = 0; axis < 12; ++axis)
+    travel_lower_limit[axis] = -counts_to_units(get_axis_parameter(KIND_MAX_TRAVEL, axis), axis);
+}
+
 void compute_axis_unit_scales() {
+  if constexpr (is_lathe) compute_axis_unit_factors();
   int32_t linear = get_setting(SETTING_DIMENSIONING) == 1 ? 25400 : 10000;
   for (int16_t axis = 0; axis < 10; ++axis) {
     if (axis == 5) continue;  // C is left as it is
+    // The lathe's scales are set above; the rounding terms, dead zones and
+    // count limits below stay for the run-time that reads them.
+    if (is_lathe) {
+      const int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
+      const int32_t k = get_encoder_scale_factor(axis);
+      const int32_t rounding = axis_unit_scale[axis] == 1000 * k ? ratio * 2 : axis <= 2 ? ratio / 4 : ratio / 2;
+      axis_count_rounding[axis] = (rounding + k) / k;
+      continue;
+    }
     int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
     int32_t scale, rounding;
     bool is_linear = axis <= 2 || (axis >= 6 && axis <= 8 && (axis_switches(axis) & SW_LINEAR_DISPL));

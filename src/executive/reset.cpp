@@ -4,6 +4,7 @@
 // fixed order: the deferrals come before anything is changed, the alarm
 // step comes before the servo-on, and nothing after "PRESS EMG. STOP" is
 // done until the E-STOP cycle has posted its alarm.
+#include "executive/drive_faults.h"
 #include "executive/devices/door_interlock.h"
 #include "executive/reset.h"
 
@@ -245,6 +246,7 @@ int16_t reset_control() {
     set_controller_mailbox_pending(0);
   }
   device_sequence_flags = 0;
+  if constexpr (is_lathe) build_axis_channel_map();  // the lathe's RESET rebuilds the controller channel map
   show_message("", 0);
   if constexpr (is_mill) {
     if (pallet_fault_code) {

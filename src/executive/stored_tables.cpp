@@ -30,7 +30,13 @@ void sync_registers_for_check_word() {
 }
 
 // Axis a table row moves to or from: A for setting 30 (index 29), else B.
-int16_t rotary_axis_of(int16_t setting_index) { return setting_index == SETTING_4TH_AXIS - 1 ? 3 : 4; }
+// The axis a rotary-model setting index stands for. The lathe names a third
+// one: any index but the fourth and fifth axis's selects axis 5.
+int16_t rotary_axis_of(int16_t setting_index) {
+  if (setting_index == SETTING_4TH_AXIS - 1) return 3;
+  if (is_lathe && setting_index != SETTING_5TH_AXIS - 1) return 5;
+  return 4;
+}
 
 // Waits until tick_count moves on.
 void wait_next_tick() {
@@ -166,15 +172,23 @@ void save_rotary_axis_to_table(int16_t setting_index) {
   int16_t axis = rotary_axis_of(setting_index);
   int32_t model = get_setting(int16_t(setting_index + 1));
   if ((axis_switches(axis) & SW_DISABLED) || model < 1 || model > rotary_table_models) return;
+  // The lathe keeps no rotary-table store: its axes copy nothing.
+  if constexpr (is_lathe) return;
   int32_t* row = rotary_tables + (model - 1) * rotary_table_values;
   for (int16_t k = 0; k < rotary_table_values; ++k) row[k] = get_axis_parameter(k, axis);
   table_check_words[CHECK_ROTARY] = int16_t(rotary_table_checksum());
 }
 
+// LATHE: a model other than 0 recomputes the unit factors and enables the
+// axis without loading anything; nothing in the LATHE calls it.
 void load_rotary_axis_from_table(int16_t setting_index, int16_t model) {
   int16_t axis = rotary_axis_of(setting_index);
   if (model == 0) {
     set_axis_parameter(KIND_SWITCHES, axis, axis_switches(axis) | SW_DISABLED);
+  } else if (is_lathe) {
+    // No store to read: the axis is enabled with the parameters it has.
+    compute_axis_unit_scales();
+    set_axis_parameter(KIND_SWITCHES, axis, axis_switches(axis) & ~SW_DISABLED);
   } else if (model >= 1 && model <= rotary_table_models) {
     // Sound form: a model beyond the 23 rows reads nothing outside the tables.
     const int32_t* row = rotary_tables + (model - 1) * rotary_table_values;

@@ -25,6 +25,9 @@ int32_t shifted_minus_limit[10];
 int32_t machine_inhibit_mask;
 int32_t overtravel_allowed;
 int16_t motion_abort_word;
+int32_t travel_lower_limit[12];
+int32_t travel_upper_limit[12];
+int32_t in_position_tolerance[6];
 
 namespace {
 
@@ -200,4 +203,7 @@ void reset_travel_limit_words() {
   machine_inhibit_mask = 0;
   overtravel_allowed = 0;
   motion_abort_word = 0;
+  for (auto& l : travel_lower_limit) l = 0;
+  for (auto& l : travel_upper_limit) l = 0;
+  for (auto& t : in_position_tolerance) t = 0;
 }

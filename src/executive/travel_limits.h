@@ -15,6 +15,12 @@ extern int32_t shifted_minus_limit[10];   // axis_minus_limit - grid offset
 extern int32_t machine_inhibit_mask;      // bit 0 while X stands beyond its travel
 extern int32_t overtravel_allowed;        // X 0x1, Y 0x2: beyond the limit by a tool-change move
 extern int16_t motion_abort_word;         // -1 once a travel or limit-switch stop ended the motion
+// LATHE: the travel limits in axis units of the twelve axes and the
+// in-position tolerances of axes 0-5 (axis units), set by
+// compute_axis_unit_scales; the MILL leaves them 0.
+extern int32_t travel_lower_limit[12];
+extern int32_t travel_upper_limit[12];
+extern int32_t in_position_tolerance[6];
 
 // --- limits ---
 void init_travel_limits();   // axis_plus_limit and axis_minus_limit from the parameters

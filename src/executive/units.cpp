@@ -79,10 +79,18 @@ static int16_t format_decimal(char* out, int32_t value, int decimals, bool trim)
 int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t with_letter) {
   uint8_t cls = letter_class_table[code & 0xFF];
   int16_t letter = token_display_char(code);
+  if (int16_t l = long_value_letter(code)) letter = l;
   uint8_t kind = address_letter_kind(letter);
   char* text = out;
   if (with_letter == -1) *text++ = char(letter);
   *text = 0;
+  if (long_value_letter(code) != 0) {
+    // LATHE F and E with five or six decimals (0x7F: six, 32-bit value),
+    // written with all their decimals so the text reads back to the same code.
+    int16_t n = format_decimal(text, value, long_value_decimals(code), false);
+    if (n > 14) text[n = 14] = 0;
+    return n;
+  }
 
   if (cls == 2 && (letter_digits(letter) != 2 || ((letter == 'H' || letter == 'D') && value >= 1000))) cls = 8;
   switch (cls) {
@@ -111,6 +119,8 @@ int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t wit
       return format_decimal(text, value, cls == 16 ? 3 : 4, true);
     case 50: {
       int decimals = kind == 16 ? 3 : kind == 8 ? 0 : 4;
+      // LATHE: metric long P and Q keep their 0.001 value (not times 10).
+      if (is_lathe && (letter == 'P' || letter == 'Q') && get_setting(SETTING_DIMENSIONING) == 1) decimals = 3;
       int16_t n = format_decimal(text, value, decimals, kind != 8);
       if (n > 14) text[n = 14] = 0;
       return n;
@@ -160,10 +170,10 @@ int16_t clamp_address_value(int32_t* value, int16_t code) {
 
 // --- axis unit conversion ---
 
-int32_t axis_unit_scale[10];
+int32_t axis_unit_scale[config_axis_count];
 
 static int32_t ratio_of(int16_t axis) { return get_axis_parameter(KIND_RATIO, axis); }
-static bool axis_ok(int16_t axis) { return axis >= 0 && axis < 10; }
+static bool axis_ok(int16_t axis) { return axis >= 0 && axis < config_axis_count; }
 
 // a x b / c of |value| with the sign of value.
 static int32_t signed_mul_div(int32_t value, int32_t b, int32_t c) {

@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
+
 // --- axis unit conversion ---
-extern int32_t axis_unit_scale[10];  // axis units per unit of RATIO, times the encoder scale factor; C 0
+extern int32_t axis_unit_scale[config_axis_count];  // axis units per unit of RATIO, times the encoder scale factor; C 0
 
 // |value| x RATIO / scale with the sign put back (0 when the scale is 0).
 int32_t units_to_counts(int32_t value, int16_t axis);

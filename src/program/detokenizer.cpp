@@ -119,6 +119,7 @@ struct letter_rec {
 letter_rec decode_letter(uint8_t b) {
   uint8_t cls = letter_class_table[b];
   if (cls == 0) return {0, VALUE_NONE};
+  if (int16_t l = long_value_letter(b)) return {l, cls == 50 ? VALUE_32 : VALUE_24};
   if (b >= 225 && cls == 50) return {int16_t(b - 160), VALUE_32};
   if ((b >= 193 && b <= 218) || b == 222 || b == 224) return {int16_t(b - 128), VALUE_VARIABLE};
   int16_t letter = b > 96 ? token_display_char(b) : b;

@@ -61,6 +61,7 @@ int32_t next_item(const uint8_t* data, int32_t pos) {
     case 8:
     case 16:
     case 32:
+    case 48:
       return pos + 4;
     case 50:
     case 64:
@@ -77,13 +78,36 @@ int16_t token_display_char(int16_t code) {
   // a shown ",R" or ",C" reads back as the same word.
   if (code == 128 || code == 160 || code == 192) return '`';
   if (code == 155) return '^';
+  if constexpr (is_lathe) {
+    // The long F and E codes 0x7B-0x7F show as themselves; the letter they
+    // stand for is long_value_letter's.
+    if (code >= 123 && code <= 127) return code;
+    if (code >= 225) return int16_t(code - 160);
+    return int16_t((code & 0x1F) | 0x40);
+  }
   if (code == 222 || code == 224) return int16_t(code - 128);
   if (code >= 225) return int16_t(code - 160);
   return int16_t((code & 0x1F) | 0x40);
 }
 
+int16_t long_value_letter(int16_t code) {
+  code &= 0xFF;
+  if constexpr (is_lathe) {
+    if (code == 0x7B || code == 0x7D || code == 0x7F) return 'F';
+    if (code == 0x7C || code == 0x7E) return 'E';
+  }
+  return 0;
+}
+
+int16_t long_value_decimals(int16_t code) {
+  code &= 0xFF;
+  if (long_value_letter(code) == 0) return 0;
+  return (code == 0x7B || code == 0x7C) ? 5 : 6;
+}
+
 int16_t token_letter(int16_t code) {
   code &= 0xFF;
+  if (int16_t l = long_value_letter(code)) return l;
   if (code < 65 || code > 218) return 0;
   int16_t low = code & 0x1F;
   if (low < 1 || low > 26) return 0;

@@ -60,21 +60,34 @@ constexpr std::array<uint8_t, 256> make_letter_class_table() {
   for (int c : {126, 128, 155}) t[c] = 16;                    // ,C and ,R in 0.001
   for (int c = 65; c <= 90; ++c) t[c] = 32;                   // inch decimals
   for (int c : {94, 96}) t[c] = 32;                           // ,C and ,R in 0.0001
-  for (int c : {225, 226, 227, 230, 233, 234, 235, 238, 242, 248, 249, 250}) t[c] = 50;
   t[36] = 64;                                                 // '$' real number
   t[79] = 8;                                                  // 'O' has only its plain form
   t[111] = t[143] = t[175] = t[207] = 0;
+  if constexpr (is_mill) {
+    for (int c : {225, 226, 227, 230, 233, 234, 235, 238, 242, 248, 249, 250}) t[c] = 50;  // letter+160: long
+  } else {
+    // Long values (letter+160) of F I K N P Q R U W X Z, and the F and E
+    // words with five or six decimals: 0x7B F5, 0x7C E5, 0x7D F6, 0x7E E6
+    // (four bytes, 24-bit value) and 0x7F F6 above 8380000 (six bytes).
+    for (int c : {230, 233, 235, 238, 240, 241, 242, 245, 247, 248, 250}) t[c] = 50;
+    for (int c = 0x7B; c <= 0x7E; ++c) t[c] = 48;
+    t[0x7F] = 50;
+    // The byte, integer and variable forms of ,C and ,R do not exist here.
+    for (int c : {0xA0, 0xBE, 0xC0, 0xDE, 0xE0}) t[c] = 0;
+  }
   return t;
 }
 inline constexpr std::array<uint8_t, 256> letter_class_table = make_letter_class_table();
 
 // Kind of each address letter 'A'..'Z' and of '[' .. '`' after it: 16 rotary
-// (decimals always in 0.001), 2 D G H M T, 8 L N O S, 24 P, 48 the others.
+// (decimals always in 0.001), 2 small whole numbers, 8 whole numbers, 24 P,
+// 48 lengths and feeds. MILL: 16 A B C, 2 D G H M T, 8 L N O S. LATHE: 16 A C
+// H, 2 G M, 8 L N O S T (B and D are lengths there).
 inline constexpr uint8_t address_letter_kinds[32] = {
     // A   B   C  D   E   F  G  H   I   J   K  L  M  N  O   P
-    16, 16, 16, 2, 48, 48, 2, 2, 48, 48, 48, 8, 2, 8, 8, 24,
+    16, is_mill ? 16 : 48, 16, is_mill ? 2 : 48, 48, 48, 2, is_mill ? 2 : 16, 48, 48, 48, 8, 2, 8, 8, 24,
     // Q   R  S  T   U   V   W   X   Y   Z   [   \   ]   ^   _   `
-    48, 48, 8, 2, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48,
+    48, 48, 8, is_mill ? 2 : 8, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48, 48,
 };
 
 // Text of each macro token ('!' items 1..33) and of the keywords 51..60.
@@ -113,6 +126,10 @@ int32_t skip_comment_item(const uint8_t* data, int32_t offset);
 int32_t skip_dprnt_item(const uint8_t* data, int32_t offset);  // past the DPRNT item at offset, even
 int16_t token_display_char(int16_t code);  // the character a code is shown as
 int16_t token_letter(int16_t code);        // address letter 'A'..'Z' of a code, else 0
+// LATHE: the letter of a long F or E code (0x7B, 0x7D, 0x7F 'F'; 0x7C, 0x7E
+// 'E') and its decimals (5 or 6); 0 for every other code and in MILL.
+int16_t long_value_letter(int16_t code);
+int16_t long_value_decimals(int16_t code);
 
 // --- writers ---
 // Writes an address item of code with value and returns its size (2, 4 or 6).

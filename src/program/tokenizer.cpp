@@ -307,14 +307,32 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
     } else {
       return -1;
     }
-    if (e > 4) return -1;
+    if constexpr (is_lathe) {
+      if (e > 6) {  // a seventh decimal
+        *value = -1;
+        return -1;
+      }
+    } else if (e > 4) {
+      return -1;
+    }
   }
   if (!digits) return -1;
   bool metric = get_setting(SETTING_DIMENSIONING) == 1;
   bool is_letter = is_code_letter(letter);
 
   // DEFAULT TO FLOAT: whole numbers of the decimal letters read as if they had a point.
-  if (get_setting(SETTING_DEFAULT_TO_FLOAT) != 0 && mode == 0 && letter != '#' && d != 0 && e < 0) {
+  if (get_setting(SETTING_DEFAULT_TO_FLOAT) != 0 && mode == 0 && letter != '#' && d != 0 && e < 0 && is_lathe) {
+    switch (letter) {
+      case 'B': case 'E': case 'I': case 'J': case 'K': case 'U': case 'W': case 'X': case 'Y': case 'Z':
+      case 'C': case 'F':
+        e = 0;
+        break;
+      case 'A': if (!contains_text("G76")) e = 0; break;
+      case 'D': if (!contains_text("G73")) e = 0; break;
+      case 'R': if (!(get_setting(SETTING_COORDINATE_SYSTEM) == 1 && contains_text("G71"))) e = 0; break;
+      default: break;
+    }
+  } else if (get_setting(SETTING_DEFAULT_TO_FLOAT) != 0 && mode == 0 && letter != '#' && d != 0 && e < 0) {
     switch (letter) {
       case 'B': case 'E': case 'I': case 'K': case 'R': case 'X': case 'Y': case 'Z': case 'C': case 'F':
         e = 0;
@@ -323,6 +341,42 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
       case 'J': if (!contains_text("G84")) e = 0; break;
       case 'Q': if (!contains_text("M96")) e = 0; break;
       default: break;
+    }
+  }
+  if constexpr (is_lathe) {
+    // ,C and ,R have no whole-number codes here: a whole number is whole units.
+    if ((letter == '^' || letter == '`') && e < 0) e = 0;
+    // Metric: four decimals are the five-decimal scale of the long F and E.
+    if (metric && e == 4) {
+      d *= 10;
+      e = 5;
+    }
+    if (e >= 5) {
+      // Five or six decimals: only F and E (any letter in mode 3) take them.
+      if (!(letter == 'F' || letter == 'E' || mode == 3)) {
+        *value = 0;
+        return -1;
+      }
+      int64_t v = d;
+      int16_t c;
+      if (v <= 8380000) {
+        c = letter == 'F' ? (e == 5 ? 0x7B : 0x7D) : (e == 5 ? 0x7C : 0x7E);
+      } else {
+        // Above the 24-bit range: six decimals in a 32-bit item, which reads
+        // back as F. Another letter cannot keep its letter there: refused.
+        if (letter != 'F') {
+          *value = 0;
+          return -1;
+        }
+        if (e == 5) {
+          if (v >= 214748364) return -1;
+          v *= 10;
+        }
+        c = 0x7F;
+      }
+      *value = int32_t(negative ? -v : v);
+      *code = c;
+      return 0;
     }
   }
   if (metric && e == 4) return -1;
@@ -368,7 +422,7 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
         v = w;
       } else if (long_allowed) {
         form = FORM_LONG;
-        v = letter == 'N' ? w : w * 10;
+        v = (letter == 'N' || (is_lathe && (letter == 'P' || letter == 'Q'))) ? w : w * 10;
       } else {
         return -1;
       }
@@ -393,6 +447,8 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
       default: c = int16_t(letter + 160); break;
     }
   }
+  // LATHE: a code that has no item there (the inch ,C of 0.001) is refused.
+  if (is_lathe && (letter_class_table[c & 0xFF] == 0 || long_value_letter(c) != 0)) return -1;
   auto divide_by_10 = [](int64_t x) { return (x + 5) / 10; };
   if (form == FORM_LONG && address_letter_kind(letter) == 16) v = divide_by_10(v);
   if (mode == 1) {
@@ -440,6 +496,46 @@ bool parse_fixed_point_number(const char* text, int16_t start, int16_t count, in
   return true;
 }
 
+// LATHE: five decimals (four for A); a bare integer counts in units of the
+// fourth decimal; the first sign counts wherever it stands. Only digits are
+// fraction positions: a blank or a sign after the point does not shift the
+// value.
+bool parse_offset_value_lathe(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter) {
+  *value = 0;
+  int64_t d = 0;
+  int16_t e = -1;
+  bool negative = false, signed_ = false;
+  for (int16_t i = start; i < start + count; ++i) {
+    char c = text[i];
+    if (c == ' ') continue;
+    if (is_digit(c)) {
+      if (d > 214748363) return false;
+      d = d * 10 + (c - '0');
+      if (e >= 0 && ++e > 5) return false;
+    } else if (c == '.') {
+      if (e >= 0) return false;
+      e = 0;
+    } else if (c == '-' || c == '+') {
+      if (!signed_) negative = c == '-';
+      signed_ = true;
+    } else {
+      return false;
+    }
+  }
+  int16_t places = letter == 'A' ? 4 : 5;
+  if (e > places) return false;
+  int16_t steps = e >= 0 ? int16_t(places - e) : 1;
+  for (int16_t i = 0; i < steps; ++i) {
+    if (d > 214748363) return false;
+    d *= 10;
+  }
+  *value = int32_t(negative ? -d : d);
+  return true;
+}
+
+// Both configurations read offsets with the mill's decimals while the LATHE's
+// offset records still hold the mill's units: the run-time reads them so, and a
+// value read with five decimals would act ten times too large.
 bool parse_offset_value(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter) {
   int64_t d = 0;
   int16_t e = -1;
@@ -606,6 +702,7 @@ int16_t tokenize_block_text(int16_t length) {
       }
       case WORD_LETTER_VARIABLE: {
         if (w.letter == 'N' || w.letter == 'O') return -513;
+        if (letter_class_table[uint8_t(w.letter + 128)] == 0) return -513;  // LATHE ,C ,R
         int32_t number;
         int16_t code, end;
         if (int16_t e = read_coded_number(w.next, length, '#', &number, &code, &end)) return e;
@@ -616,6 +713,7 @@ int16_t tokenize_block_text(int16_t length) {
       }
       case WORD_LETTER_EXPRESSION:
         if (w.letter == 'N' || w.letter == 'O') return -517;
+        if (letter_class_table[uint8_t(w.letter + 128)] == 0) return -517;  // LATHE ,C ,R
         put_variable_item(uint8_t(w.letter + 128), 0, &out);
         break;
       case WORD_KEYWORD: {

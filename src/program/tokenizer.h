@@ -51,8 +51,14 @@ int16_t scan_number_text(int16_t start, int16_t limit, int16_t* end, int16_t* de
 bool parse_fixed_point_number(const char* text, int16_t start, int16_t count, int32_t* value, int16_t size);
 // A signed decimal scaled to 4 decimals (3 for the letter 'A'); without a
 // point the digits as they are. False on a bad character, too many decimals
-// or a value too large.
+// or a value too large. LATHE: 5 decimals (4 for 'A'), a number without a
+// point times 10, *value 0 on every error.
+// parse_address_value, LATHE: up to six decimals; five or six only on F and
+// E (any letter in mode 3, the offset file's values), coded 0x7B-0x7F.
 bool parse_offset_value(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter);
+// The lathe's reading (five decimals, four for A), taken by the LATHE's offset
+// entry once its offset records hold the lathe's units.
+bool parse_offset_value_lathe(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter);
 // Skips blanks in token_text_buffer from index up to count; *found 0 at an end
 // character or a word start, -1 at a digit, an invalid character or the end.
 int16_t skip_to_next_word(int16_t index, int16_t count, int16_t* found);

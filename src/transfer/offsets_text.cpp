@@ -313,7 +313,9 @@ int16_t parse_offsets_line(int16_t length, offsets_line_rec* w) {
     if (c == 'V' && last_n >= 351 && last_n <= 986)
       ok = parse_offset_value(token_text_buffer, start, count, &value, metric() ? 'A' : 'V');
     else
-      ok = parse_address_value(token_text_buffer, start, count, &value, metric() ? 'A' : c, &code, 0) == 0;
+      // B is written with three decimals like A; the lathe's program-text B
+      // has four, so it is read in A's format to come back as written.
+      ok = parse_address_value(token_text_buffer, start, count, &value, metric() || c == 'B' ? 'A' : c, &code, 0) == 0;
     if (!ok) return -3;
     w->has[c - 'A'] = true;
     w->value[c - 'A'] = value;

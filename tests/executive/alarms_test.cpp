@@ -7,6 +7,7 @@
 #include "emulator/hw_hooks.h"
 #include "executive/devices/coolant.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "interpreter/execution.h"
 #include "screen/lang_texts.h"
 
@@ -166,15 +167,18 @@ TEST_F(alarms, PendingFaultAlarmIsPostedOnce) {
 TEST_F(alarms, PendingAlarmLeftDuringAPostingIsNotLost) {
   parameter(294, 1000000);  // MIN BUSS VOLTAGE: each posting also lists 160, a longer posting
   int lost = 0;
+  // An output the posting switches off itself: the mill's through-spindle
+  // coolant; the lathe has none of the mill's outputs and switches coolant off.
+  const int16_t watched = is_mill ? int16_t(19) : OUTPUT_COOLANT_PUMP;
   for (int round = 0; round < 40; ++round) {
     alarm_count = 0;
-    tsc_step = 0;  // the posting switches output 19 off itself
-    write_output_relay_hw(19, 1);  // through-spindle coolant
+    tsc_step = 0;
+    write_output_relay_hw(watched, 1);
     pending_fault_alarm.store(120);
     std::atomic<bool> spinning{false};
-    std::thread ui([&spinning] {
+    std::thread ui([&spinning, watched] {
       spinning.store(true);
-      while (output_word.load() & (1u << 19)) {
+      while (output_word.load() & (1u << watched)) {
       }
       pending_fault_alarm.store(ALARM_EMERGENCY_OFF);
     });

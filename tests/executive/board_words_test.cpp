@@ -63,7 +63,8 @@ TEST_F(BoardWords, ScrewThermalSettingsRaiseTheCoefficients) {
   set_setting(int16_t(SETTING_X_SCREW_THERMAL_COMP + 2), -20);
   apply_screw_thermal_settings();
   EXPECT_EQ(screw_comp_coefficients[0], 11000);
-  EXPECT_EQ(screw_comp_coefficients[1], 1717000001);
+  // The lathe has no Y result: X and Z only.
+  EXPECT_EQ(screw_comp_coefficients[1], is_mill ? 1717000001 : 0);
   EXPECT_EQ(screw_comp_coefficients[2], 210);  // 250 + 2 x -20
 }
 

@@ -157,7 +157,8 @@ struct ClampInterlocks : MachineConditions {
 
 TEST_F(ClampInterlocks, PalletUnclampedWhileTheSpindleTurns) {
   check_clamp_interlocks();
-  EXPECT_TRUE(alarm_listed(ALARM_PALLET_NOT_CLAMPED));
+  // The lathe has no pallet: its first check always passes.
+  EXPECT_EQ(alarm_listed(ALARM_PALLET_NOT_CLAMPED), is_mill);
   // Not in a zero return, nor during the controller's pallet change.
   alarm_count = 0;
   operating_mode = MODE_ZERO_RET;
@@ -169,6 +170,7 @@ TEST_F(ClampInterlocks, PalletUnclampedWhileTheSpindleTurns) {
 }
 
 TEST_F(ClampInterlocks, AnIndexingPalletHas150TicksAfterItsBrakeOutput) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no pallet";
   parameter(PAR_PALLET_CHANGER_TYPE, 4);
   parameter(PAR_A_INDEXER_INCREMENT, 1000);
   set_output_image_bit(OUTPUT_BRAKE_4TH_AXIS, 1);

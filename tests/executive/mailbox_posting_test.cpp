@@ -91,7 +91,9 @@ TEST_F(mailbox_posting, DriveFaultCodesMapToAlarms) {
   const row rows[] = {{17, 0, 135}, {19, 1, 618}, {7, 0, 239}, {11, 0, 110}, {113, 0, 239}, {113, 1, 799},
                       {1, 0, 103}, {8, 0, 237}, {0, 0, 239}};
   tick_count.store(100);
-  for (const row& r : rows) EXPECT_EQ(axis_fault_alarm(r.code, r.board), r.alarm) << r.code << "/" << r.board;
+  // The LATHE reads its own table through the channel map: core_services_test_lathe.cpp.
+  if constexpr (is_mill)
+    for (const row& r : rows) EXPECT_EQ(axis_fault_alarm(r.code, r.board), r.alarm) << r.code << "/" << r.board;
   EXPECT_EQ(drive_alarm(2, 9), 189);
   EXPECT_EQ(drive_alarm(2, 4), 675);
 }

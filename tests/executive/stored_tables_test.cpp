@@ -7,7 +7,9 @@
 #include "../support/ticker.h"
 #include "exec_core_fixture.h"
 #include "executive/discrete_io.h"
+#include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
+#include "executive/units.h"
 
 namespace {
 
@@ -137,14 +139,38 @@ TEST_F(stored_tables, RotaryModelsOutsideTheTableChangeNothing) {
   EXPECT_EQ(rotary_table_checksum(), before);
   setting(SETTING_4TH_AXIS, 2);
   save_rotary_axis_to_table(SETTING_4TH_AXIS - 1);
-  EXPECT_EQ(rotary_tables[1 * rotary_table_values + KIND_RATIO], 4242);
-  EXPECT_EQ(uint16_t(table_check_words[CHECK_ROTARY]), rotary_table_checksum());
+  // The lathe has no rotary-table store: nothing is copied or loaded.
+  EXPECT_EQ(rotary_tables[1 * rotary_table_values + KIND_RATIO], is_mill ? 4242 : 0);
+  if (is_mill) {
+    EXPECT_EQ(uint16_t(table_check_words[CHECK_ROTARY]), rotary_table_checksum());
+  }
   set_axis_parameter(KIND_RATIO, 3, 1);
   load_rotary_axis_from_table(SETTING_4TH_AXIS - 1, 2);
-  EXPECT_EQ(get_axis_parameter(KIND_RATIO, 3), 4242);
+  EXPECT_EQ(get_axis_parameter(KIND_RATIO, 3), is_mill ? 4242 : 1);
   load_rotary_axis_from_table(SETTING_4TH_AXIS - 1, 0);
   EXPECT_NE(axis_switches(3) & SW_DISABLED, 0);
   EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+}
+
+// LATHE: the setting index names axis 3, 4 or (any other index) 5; a load
+// with a model enables the axis and recomputes its unit factor, model 0
+// disables it.
+TEST_F(stored_tables, LatheRotaryLoadEnablesOrDisablesTheNamedAxis) {
+  if constexpr (is_mill) GTEST_SKIP() << "the mill loads its rotary models";
+  const struct { int16_t index; int16_t axis; } rows[] = {
+      {int16_t(SETTING_4TH_AXIS - 1), 3}, {int16_t(SETTING_5TH_AXIS - 1), 4}, {12, 5}, {0, 5},
+  };
+  for (auto r : rows) {
+    set_axis_parameter(KIND_SWITCHES, r.axis, SW_DISABLED | LSW_ROTARY_AXIS);
+    set_axis_parameter(KIND_RATIO, r.axis, 100);
+    axis_unit_scale[r.axis] = 0;
+    load_rotary_axis_from_table(r.index, 7);
+    EXPECT_EQ(axis_switches(r.axis) & SW_DISABLED, 0) << r.index;
+    EXPECT_EQ(axis_unit_scale[r.axis], 1000 * get_encoder_scale_factor(r.axis)) << r.index;
+    EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum()) << r.index;
+    load_rotary_axis_from_table(r.index, 0);
+    EXPECT_NE(axis_switches(r.axis) & SW_DISABLED, 0) << r.index;
+  }
 }
 
 TEST_F(stored_tables, ParameterNumbering) {

@@ -79,16 +79,20 @@ TEST_F(units_conversion, ScalesFollowDimensioningSwitchesAndScaleFactor) {
   axis_par(KIND_RATIO, 6, 2000);
   axis_par(KIND_RATIO, 7, 2000);
   axis_par(KIND_SWITCHES, 7, SW_LINEAR_DISPL);
-  axis_unit_scale[5] = 77;  // C is left as it is
+  // The lathe decides each axis by its ROTARY AXIS bit alone.
+  if constexpr (is_lathe) axis_par(KIND_SWITCHES, 3, LSW_ROTARY_AXIS);
+  axis_unit_scale[5] = 77;  // the mill leaves C as it is
   compute_axis_unit_scales();
   EXPECT_EQ(axis_unit_scale[0], 25400);
   EXPECT_EQ(axis_count_rounding[0], 2049);  // (8192 / 4 + 1) / 1
   EXPECT_EQ(axis_unit_scale[3], 1000);
   EXPECT_EQ(axis_count_rounding[3], 2001);
-  EXPECT_EQ(axis_unit_scale[6], 1000);     // U without LINEAR DISPL is rotary
-  EXPECT_EQ(axis_unit_scale[7], 25400);    // V with it is linear
-  EXPECT_EQ(axis_count_rounding[7], 1001);
-  EXPECT_EQ(axis_unit_scale[5], 77);
+  // The mill's LINEAR DISPL is the lathe's ROTARY AXIS bit: U without it is
+  // rotary on the mill and linear on the lathe, V with it the other way round.
+  EXPECT_EQ(axis_unit_scale[6], is_mill ? 1000 : 25400);
+  EXPECT_EQ(axis_unit_scale[7], is_mill ? 25400 : 1000);
+  EXPECT_EQ(axis_count_rounding[7], is_mill ? 1001 : 4001);
+  EXPECT_EQ(axis_unit_scale[5], is_mill ? 77 : 25400);
   axis_par(KIND_MAX_TRAVEL, 0, 500000);
   compute_axis_unit_scales();
   EXPECT_EQ(axis_minus_limit[0], -500000);

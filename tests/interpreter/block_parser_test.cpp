@@ -33,8 +33,6 @@ TEST_F(BlockParser, BlocksGiveTheirAlarms) {
       {"G00 G81 Z-1. R0.1", false, ALARM_MULTIPLE_CODES},
       {"G20", true, ALARM_INCH_NOT_SELECTED},
       {"G21", false, ALARM_METRIC_NOT_SELECTED},
-      {"D1.5", false, ALARM_INVALID_ADDRESS_FORMAT},
-      {"B1.2345", false, ALARM_INVALID_ADDRESS_FORMAT},
       {"B1. U1.", false, ALARM_MULTIPLE_AUX_AXIS},
       {"M06 G81 Z-1. R0.1", false, ALARM_TOOL_CHANGE_IN_CANNED_CYCLE},
       {"N10 DPRNT[X]", false, ALARM_ILLEGAL_DPRNT},
@@ -56,6 +54,14 @@ TEST_F(BlockParser, BlocksGiveTheirAlarms) {
     SetUp();
     set_metric(r.metric);
     EXPECT_EQ(parse(r.line), r.alarm) << r.line;
+  }
+  // The mill's D is a whole number and its B has three decimals; the lathe
+  // reads both as lengths with four decimals.
+  if constexpr (is_mill) {
+    for (const char* line : {"D1.5", "B1.2345"}) {
+      SetUp();
+      EXPECT_EQ(parse(line), ALARM_INVALID_ADDRESS_FORMAT) << line;
+    }
   }
 }
 
@@ -211,7 +217,8 @@ TEST_F(BlockParser, TheIntegerCornerRadiusIsACornerRadius) {
   // Kept sound: ",R" stored as an integer must not be read as a block start and dropped.
   ASSERT_EQ(parse("G01 X1. ,R5 F10."), 0);
   EXPECT_EQ(block_word_counts[corner_slot], 1);
-  EXPECT_EQ(block_word_values[corner_slot], 5);
+  // The lathe's ,R has no whole-number code: a whole number is whole units.
+  EXPECT_EQ(block_word_values[corner_slot], is_mill ? 5 : 50000);
 }
 
 TEST_F(BlockParser, ParseNextBlockLeavesTheResultInThePendingStopCode) {

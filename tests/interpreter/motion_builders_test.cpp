@@ -5,6 +5,9 @@
 #include "executive/machine_state.h"
 #include "executive/supervision.h"
 #include "executive/bbu_layout.h"
+#include "executive/machine_parameters.h"
+#include "executive/power_up.h"
+#include "executive/switch_bits.h"
 #include "interpreter/motion_builders.h"
 #include "interpreter/move_feed.h"
 
@@ -198,6 +201,11 @@ TEST_F(MotionBuilders, IndexerRapidQueuesOnlyAChange) {
 
 TEST_F(MotionBuilders, IndexerIncrementCheck) {
   set_parameter_by_number(PAR_A_INDEXER_INCREMENT, 5000);
+  // The lathe's A counts in degrees only with its ROTARY AXIS bit.
+  if constexpr (is_lathe) {
+    set_axis_parameter(KIND_SWITCHES, AXIS_A, axis_switches(AXIS_A) | LSW_ROTARY_AXIS);
+    compute_axis_unit_scales();
+  }
   struct row {
     int32_t counts;
     int16_t on;

@@ -34,8 +34,9 @@ TEST_F(DetokenizerTest, WordsComeOutWithTheirValuesAndBlanks) {
       {"G1 X1.2345", false, "G01 X1.2345 ;"},
       {",R1.5", true, ",R1.5 ;"},
       {",R1.234 ,C2.", true, ",R1.234 ,C2. ;"},
-      {",R1 ,C2", false, ",R1 ,C2 ;"},
-      {",R300 ,C300", false, ",R300 ,C300 ;"},
+      // LATHE: no whole-number ,R and ,C codes; a whole number is whole units.
+      {",R1 ,C2", false, is_mill ? ",R1 ,C2 ;" : ",R1. ,C2. ;"},
+      {",R300 ,C300", false, is_mill ? ",R300 ,C300 ;" : ",R300. ,C300. ;"},
       {"X#101", false, "X#101 ;"},
       {"#100=#101+2", false, "#100= #101 + 2 ;"},
       {"#[#1]=5.", false, "#[ #1 ]= 5. ;"},
@@ -179,16 +180,23 @@ TEST(RoundTrip, EveryCorpusLineComesBackAsTheSameBytes) {
   fresh_program_store();
   std::vector<corpus_line> lines = read_corpus();
   ASSERT_GE(lines.size(), 140u);
+  int refused = 0;
   for (const auto& c : lines) {
     set_metric(c.metric);
     set_macro_option(c.macro);
     int16_t r;
     bytes first = tokenize(c.text, &r);
+    // The few words the lathe has no code for: long Y, A, B, C; ,R and ,C variables.
+    if (is_lathe && (r == -243 || r == -513 || r == -517)) {
+      ++refused;
+      continue;
+    }
     ASSERT_GT(r, 0) << "corpus line refused: " << c.text << " (" << r << ")";
     std::string shown = detokenize_for_sending(first);
     bytes second = tokenize(shown, &r);
     EXPECT_EQ(second, first) << c.text << " -> " << shown;
   }
+  EXPECT_LE(refused, 5);
   EXPECT_FALSE(alarm_posted(246));
 }
 

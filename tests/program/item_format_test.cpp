@@ -17,7 +17,13 @@ TEST(ItemFormat, ClassesOfTheItemCodes) {
       {'o', 0},  {'~', 16}, {128, 16},  {155, 16},  {'X', 32}, {'^', 32}, {'`', 32}, {225, 50},
       {248, 50}, {251, 0},  {'$', 64},  {0, 0},     {'>', 0},
   };
-  for (auto r : rows) EXPECT_EQ(letter_class_table[r.code], r.cls) << "code " << r.code;
+  for (auto r : rows) {
+    // Codes the LATHE gives other classes: tokenizer_test_lathe.cpp.
+    if (is_lathe && (r.code == 160 || r.code == 190 || r.code == 192 || r.code == 222 || r.code == 224 ||
+                     r.code == '~' || r.code == 225))
+      continue;
+    EXPECT_EQ(letter_class_table[r.code], r.cls) << "code " << r.code;
+  }
 }
 
 TEST(ItemFormat, ValuesReadBackAsStored) {
@@ -48,7 +54,10 @@ TEST(ItemFormat, DisplayCharactersKeepTheChamferAndRadiusWords) {
       {155, '^'}, {158, '^'}, {190, '^'}, {222, '^'}, {'`', '`'}, {128, '`'}, {160, '`'}, {192, '`'},
       {224, '`'},
   };
-  for (auto r : rows) EXPECT_EQ(token_display_char(int16_t(r.code)), r.shown) << "code " << r.code;
+  for (auto r : rows) {
+    if (is_lathe && (r.code == '~' || r.code == 224)) continue;  // the LATHE's: tokenizer_test_lathe.cpp
+    EXPECT_EQ(token_display_char(int16_t(r.code)), r.shown) << "code " << r.code;
+  }
   EXPECT_EQ(token_letter(135), 'G');
   EXPECT_EQ(token_letter(216), 'X');
   EXPECT_EQ(token_letter(155), 0);
@@ -98,6 +107,7 @@ TEST(AddressValues, TextOfEachLetterForm) {
       {160, 2, "`2", 1},
   };
   for (auto r : rows) {
+    if (is_lathe && (r.code == 225 || r.code == 160)) continue;  // no such codes on the lathe
     char out[32];
     EXPECT_EQ(format_address_value(out, r.value, int16_t(r.code), -1), r.length) << r.text;
     EXPECT_STREQ(out, r.text);

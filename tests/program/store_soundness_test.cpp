@@ -51,7 +51,7 @@ TEST_F(StoreSoundnessTest, CommentLongerThanTheWalkableLimitIsKeptAsAShortCommen
 TEST_F(StoreSoundnessTest, IntegerRadiusWordsReadBack) {
   ASSERT_EQ(load("%\nO10\nG01 X1. ,R1 ,C2\nG01 Y1. ,R300\n%\n"), 0);
   std::string shown = first_block_text(10);
-  EXPECT_EQ(shown, "G01 X1. ,R1 ,C2 ;");
+  EXPECT_EQ(shown, is_mill ? "G01 X1. ,R1 ,C2 ;" : "G01 X1. ,R1. ,C2. ;");
   // What the sender writes loads back as the same program.
   bytes before(program_memory + find_program_offset(10), program_memory + memory_used_end);
   std::string second = "G01 Y1. ,R300";

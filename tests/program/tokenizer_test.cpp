@@ -77,6 +77,8 @@ TEST_F(TokenizerTest, LinesGiveTheirExactBytes) {
       {"g1 x1.", false, true, {135, 1, 'X', 0x10, 0x27, 0}},
   };
   for (const auto& r : rows) {
+    // The LATHE has no whole-number or variable ,R and ,C codes: tokenizer_test_lathe.cpp.
+    if (is_lathe && (std::strcmp(r.line, ",R1 ,C2.") == 0 || std::strcmp(r.line, ",C#3 ,R[#1]") == 0)) continue;
     set_metric(r.metric);
     set_macro_option(r.macro);
     int16_t result;
@@ -140,6 +142,7 @@ TEST_F(TokenizerTest, NumberCodingBoundaries) {
       {"N12345678", true, 238, 12345678},      {"X214748.3631", false, 248, 2147483631},
   };
   for (auto r : rows) {
+    if (is_lathe && r.code == 225) continue;  // no long A on the lathe
     set_metric(r.metric);
     bytes items = tokenize(r.line);
     ASSERT_FALSE(items.empty()) << r.line;
@@ -161,7 +164,7 @@ TEST_F(TokenizerTest, DefaultToFloatReadsWholeNumbersAsDecimals) {
   EXPECT_EQ(tokenize("G1"), (bytes{135, 1}));
   EXPECT_EQ(tokenize("#1"), (bytes{'#', 1, 0, 0}));
   EXPECT_EQ(tokenize("X0"), (bytes{152, 0}));
-  EXPECT_EQ(tokenize("G84 J2"), (bytes{135, 84, 'J' + 64, 2}));  // J stays whole under G84
+  if constexpr (is_mill) EXPECT_EQ(tokenize("G84 J2"), (bytes{135, 84, 'J' + 64, 2}));  // J stays whole under G84
   EXPECT_EQ(tokenize("G1 J2"), (bytes{135, 1, 'J', 0x20, 0x4E, 0}));
 }
 
@@ -192,13 +195,15 @@ TEST_F(TokenizerTest, TypedNumberReaders) {
   set_metric(true);
   EXPECT_TRUE(parse_fixed_point_number("1.23456", 0, 7, &v, 0));
   EXPECT_EQ(v, 12345);
-  EXPECT_TRUE(parse_offset_value("-1.25", 0, 5, &v, 'X'));
-  EXPECT_EQ(v, -12500);
-  EXPECT_TRUE(parse_offset_value("1.25", 0, 4, &v, 'A'));
-  EXPECT_EQ(v, 1250);
-  EXPECT_FALSE(parse_offset_value("1.2345", 0, 6, &v, 'A'));
-  EXPECT_TRUE(parse_offset_value("42", 0, 2, &v, 'X'));
-  EXPECT_EQ(v, 42);
+  if constexpr (is_mill) {  // the LATHE's five decimals: tokenizer_test_lathe.cpp
+    EXPECT_TRUE(parse_offset_value("-1.25", 0, 5, &v, 'X'));
+    EXPECT_EQ(v, -12500);
+    EXPECT_TRUE(parse_offset_value("1.25", 0, 4, &v, 'A'));
+    EXPECT_EQ(v, 1250);
+    EXPECT_FALSE(parse_offset_value("1.2345", 0, 6, &v, 'A'));
+    EXPECT_TRUE(parse_offset_value("42", 0, 2, &v, 'X'));
+    EXPECT_EQ(v, 42);
+  }
 
   std::memcpy(token_text_buffer, "  X1 ", 5);
   int16_t found;

@@ -47,13 +47,15 @@ TEST_F(aux_channel, StatusReplies) {
 }
 
 TEST_F(aux_channel, BusyReplyAndTheReplyAtTheCommandedPosition) {
-  aux_slot_commanded[0] = 12500;  // 12.5 in the B format (0.001)
+  // 12.5 in the B format: 0.001 on the mill, 0.0001 on the lathe.
+  const int32_t at = is_mill ? 12500 : 125000;
+  aux_slot_commanded[0] = at;
   reply("Z12.5R\r", 1);
   EXPECT_EQ(aux_busy_slot, 1);
   EXPECT_EQ(aux_slot_state[0], 1);
   reply("Z12.5\r", 1);
   EXPECT_EQ(aux_busy_slot, 0);
-  EXPECT_EQ(aux_slot_position[0], 12500);
+  EXPECT_EQ(aux_slot_position[0], at);
   reply("?12\r", 1);  // not a slot: dropped
   EXPECT_EQ(aux_status_length, 0);
 }
