@@ -52,6 +52,7 @@ void reset_tool_changer_words() {
   cage_carousel_busy = put_away_active = recovery_position_active = recovery_transfer_active = 0;
   shuttle_transfer_active = cage_manual_hold = positioning_active = pocket_shuttle_active = 0;
   shuttle_transfer_request = 0;
+  // The side-mount words too, so a test that resets the changer starts clean.
   reset_side_mount_words();
   reset_side_mount_command_words();
   reset_side_mount_carousel_words();
