@@ -12,6 +12,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/devices/coolant.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
@@ -204,7 +205,7 @@ void queue_tool_changer_home_steps() {
   if (t != 6 && t != 10) return;
   // The air door opens so the arm may move; a pocket left down is raised.
   if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) queue_side_tc_door_block(0);
-  if (read_input(2) || read_output(26) || !read_input(1)) queue_pocket_block(1);
+  if (read_input(INPUT_TOOL_CHANGER_OUT) || read_output(OUTPUT_TOOL_CHANGER_DOOR) || !read_input(INPUT_TOOL_CHANGER_IN)) queue_pocket_block(1);
 }
 
 int16_t post_side_mount_block() {

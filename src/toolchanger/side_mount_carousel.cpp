@@ -12,6 +12,7 @@
 #include "executive/block_builders.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
@@ -25,9 +26,6 @@ int16_t manual_search_state;
 int16_t carousel_last_request;
 
 namespace {
-constexpr int16_t IN_POCKET_UP = 1, IN_POCKET_DOWN = 2, IN_POCKET_ONE = 3, IN_CAROUSEL_MOVING = 5, IN_LOW_AIR = 12,
-                  IN_AIR_DOOR = 22, IN_CAGE_OPEN = 37;
-constexpr int16_t OUT_ARM_FWD = 8, OUT_ARM_REV = 9, OUT_CAROUSEL_UP = 10, OUT_CAROUSEL_DOWN = 11, OUT_POCKET_DOWN = 26;
 constexpr int32_t full_turn = 360000;  // units of 0.001 degree
 constexpr int32_t at_pocket_counts = 50;
 
@@ -35,8 +33,8 @@ bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_i
 bool out(int16_t n) { return read_output(n) != 0; }
 bool cage_door_bit() { return (common_switch_4() & CS4_TOOL_CAGE_DOOR) != 0; }
 int16_t tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }
-bool pocket_up() { return !in(IN_POCKET_DOWN) && !out(OUT_POCKET_DOWN) && in(IN_POCKET_UP); }
-bool pocket_not_up() { return in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN) || !in(IN_POCKET_UP); }
+bool pocket_up() { return !in(INPUT_TOOL_CHANGER_OUT) && !out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_IN); }
+bool pocket_not_up() { return in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR) || !in(INPUT_TOOL_CHANGER_IN); }
 bool manual_key_on() { return (tc_pendant_switches & 0x4) == 0; }
 
 int32_t motor_timer;       // the motor task's time-out (calls)
@@ -72,7 +70,7 @@ int16_t motor_move_start() {
   carousel_last_request = carousel_request;
   const int16_t n = tools();
   if (carousel_request > n) return motor_fault(1, ALARM_POCKET_TOOL_TABLE_ERROR);
-  if (in(IN_CAROUSEL_MOVING) || out(OUT_ARM_FWD) || out(OUT_ARM_REV) || out(OUT_CAROUSEL_UP) || out(OUT_CAROUSEL_DOWN))
+  if (in(INPUT_TOOL_IN_POSITION) || out(OUTPUT_MOVE_TC_IN) || out(OUTPUT_MOVE_TC_OUT) || out(OUTPUT_ROTATE_TC_CW) || out(OUTPUT_ROTATE_TC_CCW))
     return motor_fault(2, ALARM_CAROUSEL_POSITIONING_ERROR);
   int16_t d = int16_t(carousel_request - tc_current_pocket);
   if (d < 1) d = int16_t(d + n);
@@ -83,7 +81,7 @@ int16_t motor_move_start() {
 }
 
 int16_t motor_home_start() {
-  if (in(IN_CAROUSEL_MOVING) || in(IN_POCKET_ONE)) {
+  if (in(INPUT_TOOL_IN_POSITION) || in(INPUT_TOOL_ONE_IN_POS)) {
     set_carousel_motor(-1);
     motor_timer = par<PAR_TURRET_START_DELAY>();
     carousel_task_state = 3;
@@ -104,7 +102,7 @@ void motor_stop_at_rest() {
 
 int16_t motor_arrival() {
   if (carousel_home_request != 0) {
-    if (in(IN_POCKET_ONE)) {
+    if (in(INPUT_TOOL_ONE_IN_POS)) {
       if (carousel_abort_request) {
         carousel_abort_request = 0;
         set_carousel_motor(0);
@@ -135,7 +133,7 @@ int16_t motor_arrival() {
   if (current < 1) current = n;
   tc_current_pocket = current;
   // The pocket-one switch reads 0 exactly at pocket one.
-  if (!in(IN_POCKET_ONE) != (current == 1)) return motor_fault(3, ALARM_CAROUSEL_POSITIONING_ERROR);
+  if (!in(INPUT_TOOL_ONE_IN_POS) != (current == 1)) return motor_fault(3, ALARM_CAROUSEL_POSITIONING_ERROR);
   if (carousel_request == current || carousel_abort_request || tc_manual_state != 0) {
     motor_stop_at_rest();
   } else if (carousel_request != carousel_last_request) {
@@ -163,18 +161,18 @@ void run_motor_carousel_task() {
       }
       break;
     case 2:
-      if (in(IN_LOW_AIR)) {
+      if (in(INPUT_LOW_AIR_PRESSURE)) {
         if (--air_timer < 0) f = motor_fault(11, ALARM_LOW_AIR_PRESSURE);
       } else if (low_air_cancel_flag) {
         low_air_cancel_flag = 0;
         carousel_request = 0;
         carousel_task_state = 1;
-      } else if (in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN)) {
+      } else if (in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR)) {
         set_carousel_motor(0);
         motor_timer = par<PAR_POCKET_UP_DN_DELAY>();
         up_count = 0;
         carousel_task_state = 5;
-      } else if (carousel_motor_dir != 0 || out(OUT_CAROUSEL_UP) || out(OUT_CAROUSEL_DOWN)) {
+      } else if (carousel_motor_dir != 0 || out(OUTPUT_ROTATE_TC_CW) || out(OUTPUT_ROTATE_TC_CCW)) {
         set_carousel_motor(0);
         motor_timer = par<PAR_SMTC_RLY_ON_OFF_DLY>();
         carousel_task_state = 6;
@@ -186,7 +184,7 @@ void run_motor_carousel_task() {
     case 3:
       f = check_pocket_up();
       if (--motor_timer <= 0) f = motor_fault(1, ALARM_CAROUSEL_POSITION_TIMEOUT);
-      if (--guard <= 0 && in(IN_CAROUSEL_MOVING)) {
+      if (--guard <= 0 && in(INPUT_TOOL_IN_POSITION)) {
         motor_timer = par<PAR_TURRET_STOP_DELAY>();
         guard = 15;
         carousel_task_state = 4;
@@ -195,14 +193,14 @@ void run_motor_carousel_task() {
     case 4:
       f = check_pocket_up();
       if (--motor_timer <= 0) f = motor_fault(2, ALARM_CAROUSEL_POSITION_TIMEOUT);
-      if (f == 0 && --guard <= 0 && !in(IN_CAROUSEL_MOVING)) {
+      if (f == 0 && --guard <= 0 && !in(INPUT_TOOL_IN_POSITION)) {
         f = motor_arrival();
         guard = 15;
       }
       break;
     case 5:
       if (--motor_timer <= 0) f = motor_fault(3, ALARM_CAROUSEL_POSITION_TIMEOUT);
-      if (in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN))
+      if (in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR))
         up_count = 0;
       else if (++up_count > 100)
         carousel_task_state = 2;
@@ -269,7 +267,7 @@ void run_servo_carousel_task() {
       }
       return;
     case 2:
-      if (in(IN_LOW_AIR)) {
+      if (in(INPUT_LOW_AIR_PRESSURE)) {
         if (--air_timer < 0) {
           tc_alarm_pointer = 10;
           tc_alarm_code = int16_t(-ALARM_LOW_AIR_PRESSURE);
@@ -360,7 +358,7 @@ void run_servo_carousel_task() {
         stop_carousel_axis();
         servo_wait_tick = tick_count.load(std::memory_order_relaxed) + 25;
         carousel_task_state = 11;
-      } else if (cage_door_bit() && in(IN_CAGE_OPEN)) {
+      } else if (cage_door_bit() && in(INPUT_AUTO_DOOR_SWITCH_2)) {
         stop_carousel_axis();
         servo_wait_tick = tick_count.load(std::memory_order_relaxed) + 25;
         resume_state = 9;
@@ -375,7 +373,7 @@ void run_servo_carousel_task() {
       if (tick_count.load(std::memory_order_relaxed) > servo_wait_tick && !axis_busy()) carousel_task_state = 13;
       return;
     case 13:
-      if (cage_door_bit() && !in(IN_CAGE_OPEN)) carousel_task_state = resume_state;
+      if (cage_door_bit() && !in(INPUT_AUTO_DOOR_SWITCH_2)) carousel_task_state = resume_state;
       return;
     default:
       tc_alarm_pointer = 24;
@@ -512,7 +510,7 @@ void bump_servo_carousel(int16_t dir) {
 
 int16_t carousel_axis_may_move(int16_t axis) {
   if (axis != side_mount_arm_axis()) return 1;
-  if ((par<PAR_AIR_TC_DOOR_DELAY>() != 0 || tool_changer_type() == 10) && in(IN_AIR_DOOR)) return 0;
+  if ((par<PAR_AIR_TC_DOOR_DELAY>() != 0 || tool_changer_type() == 10) && in(INPUT_APC_DOOR)) return 0;
   return 1;
 }
 
@@ -520,7 +518,7 @@ int16_t carousel_axis_may_move(int16_t axis) {
 
 void run_side_mount_background_task() {
   if (par<PAR_CAROUSEL_TYPE>() == 2) {
-    const bool not_up = in(IN_POCKET_DOWN) || (!in(IN_POCKET_UP) && out(OUT_POCKET_DOWN));
+    const bool not_up = in(INPUT_TOOL_CHANGER_OUT) || (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR));
     const bool debug_tcr = current_display == DISPLAY_TC_RECOVERY && debug_display_mode == DEBUG_DISPLAY_MODE_ON;
     if (not_up && (is_carousel_axis_zeroed(), axis_busy()) && !debug_tcr) {
       tc_alarm_pointer = 1;
@@ -579,8 +577,8 @@ void track_carousel_request() {
   }
   if (tc_target_pocket < 0) return;
   if (cage_door_bit()) {
-    const bool cage_open = in(IN_CAGE_OPEN);
-    const bool up = !in(IN_POCKET_DOWN) && in(IN_POCKET_UP);
+    const bool cage_open = in(INPUT_AUTO_DOOR_SWITCH_2);
+    const bool up = !in(INPUT_TOOL_CHANGER_OUT) && in(INPUT_TOOL_CHANGER_IN);
     if ((tc_manual_state == 10 || tc_manual_state == 20) && !cage_open && carousel_request == 0 &&
         manual_step_request == 0) {
       if ((tc_pendant_switches & 0x2) == 0)

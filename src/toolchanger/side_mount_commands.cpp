@@ -12,6 +12,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/devices/door_hold.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
@@ -30,10 +31,6 @@ int16_t tc_deferred_command;
 int16_t saved_rapid_override;
 
 namespace {
-constexpr int16_t IN_POCKET_UP = 1, IN_POCKET_DOWN = 2, IN_POCKET_ONE = 3, IN_CAROUSEL_MOVING = 5, IN_DOOR_SWITCH = 9,
-                  IN_LOW_AIR = 12, IN_AIR_DOOR = 22, IN_CAGE_OPEN = 37, IN_ARM_AT_STOP = 43, IN_ARM_AT_ORIGIN = 44,
-                  IN_ARM_AT_CLAMP = 45, IN_SHUTTLE_AWAY = 46;
-constexpr int16_t OUT_ARM_FWD = 8, OUT_ARM_REV = 9, OUT_POCKET_DOWN = 26;
 
 bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
 bool out(int16_t n) { return read_output(n) != 0; }
@@ -104,7 +101,7 @@ int16_t step_wait_air(bool start) {
     count = 0;
     tc_step = 1;
   }
-  if (in(IN_LOW_AIR)) {
+  if (in(INPUT_LOW_AIR_PRESSURE)) {
     count = 0;
     if (--timer <= 0) return fail(7, ALARM_LOW_AIR_PRESSURE);
     return 0;
@@ -119,8 +116,8 @@ int32_t cage_ready_time() {
   return t < 0 ? 10000 : t + 2000;
 }
 bool cage_switches_changed() {
-  const int16_t carousel = servo_carousel() ? is_carousel_driving() : int16_t(in(IN_CAROUSEL_MOVING));
-  const int16_t shuttle = int16_t(in(IN_SHUTTLE_AWAY));
+  const int16_t carousel = servo_carousel() ? is_carousel_driving() : int16_t(in(INPUT_TOOL_IN_POSITION));
+  const int16_t shuttle = int16_t(in(INPUT_SHUTTLE_AWAY));
   const bool changed = carousel != noted_carousel || shuttle != noted_shuttle || (servo_carousel() && carousel != 0);
   noted_carousel = carousel;
   noted_shuttle = shuttle;
@@ -136,7 +133,7 @@ int16_t step_wait_cage_ready(bool start) {
   if (door != 0 && door != 99 && tc_step < 100) {
     tc_deferred_command = 0;
     tc_change_active = 0;
-    if (in(IN_ARM_AT_STOP) && in(IN_ARM_AT_ORIGIN) && !in(IN_ARM_AT_CLAMP)) close_tc_air_door_quietly();
+    if (in(INPUT_ARM_AT_STOP) && in(INPUT_ARM_AT_ORIGIN) && !in(INPUT_ARM_AT_CLAMP)) close_tc_air_door_quietly();
     tc_step = 100;
   }
   switch (tc_step) {
@@ -159,7 +156,7 @@ int16_t step_wait_cage_ready(bool start) {
       if (cage_switches_changed()) timer = cage_ready_time();
       return 0;
     case 3:
-      if (staging_tool != 0 && spindle_tool() != 0 && !in(IN_SHUTTLE_AWAY)) {
+      if (staging_tool != 0 && spindle_tool() != 0 && !in(INPUT_SHUTTLE_AWAY)) {
         tc_change_active = 1;
         return done();
       }
@@ -188,12 +185,12 @@ int16_t step_confirm_pocket_down(bool start) {
       return 0;
     }
     case 2:
-      if (!in(IN_POCKET_UP) && out(OUT_POCKET_DOWN)) {
+      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) {
         timer = par<PAR_POCKT_UN_LOCK_DELAY>();
         tc_step = 3;
         return 0;
       }
-      if (--timer <= 0) return in(IN_LOW_AIR) ? fail(5, ALARM_LOW_AIR_PRESSURE) : fail(3, ALARM_TOOL_POCKET_SLIDE_ERROR);
+      if (--timer <= 0) return in(INPUT_LOW_AIR_PRESSURE) ? fail(5, ALARM_LOW_AIR_PRESSURE) : fail(3, ALARM_TOOL_POCKET_SLIDE_ERROR);
       return 0;
     case 3:
       if (--timer > 0) return 0;
@@ -223,10 +220,10 @@ int16_t step_arm_motion(int16_t code, bool start) {
   switch (tc_step) {
     case 1:
       if (arm_code == SMTC_ARM_TO_CLAMP) {
-        if (in(IN_LOW_AIR)) return --timer <= 0 ? arm_fail(3, ALARM_LOW_AIR_PRESSURE) : int16_t(0);
-        if (!in(IN_ARM_AT_ORIGIN) || out(OUT_ARM_FWD)) return arm_fail(2, ALARM_TOOL_ARM_FAULT);
+        if (in(INPUT_LOW_AIR_PRESSURE)) return --timer <= 0 ? arm_fail(3, ALARM_LOW_AIR_PRESSURE) : int16_t(0);
+        if (!in(INPUT_ARM_AT_ORIGIN) || out(OUTPUT_MOVE_TC_IN)) return arm_fail(2, ALARM_TOOL_ARM_FAULT);
       } else if (arm_code == SMTC_ARM_SWAP) {
-        if (in(IN_LOW_AIR)) return --timer <= 0 ? arm_fail(4, ALARM_LOW_AIR_PRESSURE) : int16_t(0);
+        if (in(INPUT_LOW_AIR_PRESSURE)) return --timer <= 0 ? arm_fail(4, ALARM_LOW_AIR_PRESSURE) : int16_t(0);
       }
       tc_step = 3;
       return 0;
@@ -237,14 +234,14 @@ int16_t step_arm_motion(int16_t code, bool start) {
       return 0;
     case 4:
       if (--timer <= 0) return arm_fail(1, ALARM_ATC_ARM_MOTION_PROCESS_TIMEOUT);
-      if (!in(IN_ARM_AT_STOP)) {
+      if (!in(INPUT_ARM_AT_STOP)) {
         timer = par<PAR_ARM_ROTATE_TIME>();
         tc_step = 5;
       }
       return 0;
     case 5:
       if (--timer < 1) return arm_fail(2, ALARM_ATC_ARM_MOTION_PROCESS_TIMEOUT);
-      if (in(IN_ARM_AT_STOP)) {
+      if (in(INPUT_ARM_AT_STOP)) {
         set_arm_motor(0);
         timer = par<PAR_SHUTTLE_STOP_DELAY>();
         tc_step = 6;
@@ -252,9 +249,9 @@ int16_t step_arm_motion(int16_t code, bool start) {
       return 0;
     case 6: {
       if (--timer > 0) return 0;
-      if (!in(IN_ARM_AT_STOP)) return arm_fail(3, ALARM_ATC_ARM_POSITIONING_ERROR);
-      const bool at_goal = arm_code == SMTC_ARM_TO_ORIGIN ? in(IN_ARM_AT_ORIGIN) && !in(IN_ARM_AT_CLAMP)
-                                                         : in(IN_ARM_AT_CLAMP);
+      if (!in(INPUT_ARM_AT_STOP)) return arm_fail(3, ALARM_ATC_ARM_POSITIONING_ERROR);
+      const bool at_goal = arm_code == SMTC_ARM_TO_ORIGIN ? in(INPUT_ARM_AT_ORIGIN) && !in(INPUT_ARM_AT_CLAMP)
+                                                         : in(INPUT_ARM_AT_CLAMP);
       return at_goal ? done() : arm_fail(2, ALARM_ATC_ARM_POSITIONING_ERROR);
     }
     default:
@@ -267,14 +264,14 @@ int16_t step_pocket_up(bool start) {
   if (start) tc_step = 1;
   switch (tc_step) {
     case 1:
-      if (!(in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN) || !in(IN_POCKET_UP))) return done();
+      if (!(in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR) || !in(INPUT_TOOL_CHANGER_IN))) return done();
       if (const int16_t r = check_changer_idle(); r != 0) return failed_check(r);
       set_pocket_solenoid(1);
       timer = par<PAR_POCKET_UP_DN_DELAY>();
       tc_step = 2;
       return 0;
     case 2:
-      if (in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN)) {
+      if (in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR)) {
         if (--timer < 1) return fail(3, ALARM_ATC_ARM_MOTION_PROCESS_TIMEOUT);
         return 0;
       }
@@ -304,7 +301,7 @@ int16_t step_home_carousel(bool start) {
       tc_step = 2;
       return 0;
     case 2:
-      if (in(IN_CAROUSEL_MOVING)) {
+      if (in(INPUT_TOOL_IN_POSITION)) {
         timer = par<PAR_TURRET_STOP_DELAY>();
         tc_step = 3;
       } else if (--timer <= 0) {
@@ -313,14 +310,14 @@ int16_t step_home_carousel(bool start) {
       }
       return 0;
     case 3:
-      if (in(IN_CAROUSEL_MOVING)) {
+      if (in(INPUT_TOOL_IN_POSITION)) {
         if (--timer <= 0) {
           set_carousel_motor(0);
           return fail(3, ALARM_SIDE_MOUNT_CAROUSEL_ERROR);
         }
         return 0;
       }
-      if (!in(IN_POCKET_ONE)) {
+      if (!in(INPUT_TOOL_ONE_IN_POS)) {
         set_carousel_motor(0);
         tc_current_pocket = 1;
         return done();
@@ -338,7 +335,7 @@ int16_t step_prelower_pocket() {
   if (invalid_tool_number != 0) return fail(2, ALARM_POCKET_TOOL_TABLE_ERROR);
   if (carousel_request != 0) return 0;
   if (first_lowering) {
-    if (type() != 5 && !in(IN_ARM_AT_ORIGIN) && ++first_lowering_calls < 30000) return 0;
+    if (type() != 5 && !in(INPUT_ARM_AT_ORIGIN) && ++first_lowering_calls < 30000) return 0;
     first_lowering = 0;
   }
   if (const int16_t r = check_changer_idle(); r != 0) return failed_check(r);
@@ -405,19 +402,19 @@ int16_t step_bump_shuttle(int16_t code, bool start) {
   if (shuttle_probe(3)) return 0;
   switch (tc_step) {
     case 3:
-      shuttle_was_home = int16_t(!in(IN_SHUTTLE_AWAY));
+      shuttle_was_home = int16_t(!in(INPUT_SHUTTLE_AWAY));
       shuttle_left = 0;
       set_shuttle_motor(shuttle_dir);
       timer = par<PAR_STG_SHTL_BUMP_TIME>();
       tc_step = 4;
       return 0;
     case 4:
-      if (in(IN_SHUTTLE_AWAY)) {
+      if (in(INPUT_SHUTTLE_AWAY)) {
         shuttle_left = 1;
         shuttle_was_home = 0;
       }
       if (--timer <= 0) return shuttle_done(1);
-      if (shuttle_left && !in(IN_SHUTTLE_AWAY)) return shuttle_done(1);
+      if (shuttle_left && !in(INPUT_SHUTTLE_AWAY)) return shuttle_done(1);
       return 0;
     default:
       return shuttle_done(1);
@@ -425,13 +422,13 @@ int16_t step_bump_shuttle(int16_t code, bool start) {
 }
 
 int16_t step_transfer_shuttle(int16_t code, bool start) {
-  if (!(is_pocket_down() && in(IN_ARM_AT_ORIGIN) && !in(IN_ARM_AT_CLAMP))) return 0;
+  if (!(is_pocket_down() && in(INPUT_ARM_AT_ORIGIN) && !in(INPUT_ARM_AT_CLAMP))) return 0;
   if (start) {
     shuttle_dir = code == SMTC_SHUTTLE_TO_POCKET ? -1 : 1;
     tc_step = 1;
   }
   if (shuttle_probe(30)) return 0;
-  const bool home = !in(IN_SHUTTLE_AWAY);
+  const bool home = !in(INPUT_SHUTTLE_AWAY);
   switch (tc_step) {
     case 30: {
       if ((staging_tool != 0 && shuttle_tool != 0) || (home && shuttle_tool != 0) || (!home && shuttle_tool == 0) ||
@@ -450,7 +447,7 @@ int16_t step_transfer_shuttle(int16_t code, bool start) {
         set_shuttle_motor(0);
         return fail(4, ALARM_TOOL_SHUTTLE_MOVE_ERROR, false);
       }
-      if (!in(IN_POCKET_DOWN) || in(IN_POCKET_UP)) return shuttle_done(1);
+      if (!in(INPUT_TOOL_CHANGER_OUT) || in(INPUT_TOOL_CHANGER_IN)) return shuttle_done(1);
       return 0;
     }
     case 40:
@@ -519,12 +516,12 @@ int16_t step_pocket_down(bool start) {
       tc_step = 2;
       return 0;
     case 2:
-      if (!in(IN_POCKET_UP) && out(OUT_POCKET_DOWN)) {
+      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) {
         timer = par<PAR_POCKT_UN_LOCK_DELAY>();
         tc_step = 3;
         return 0;
       }
-      if (--timer < 1) return in(IN_LOW_AIR) ? fail(6, ALARM_LOW_AIR_PRESSURE) : fail(4, ALARM_TOOL_POCKET_SLIDE_ERROR);
+      if (--timer < 1) return in(INPUT_LOW_AIR_PRESSURE) ? fail(6, ALARM_LOW_AIR_PRESSURE) : fail(4, ALARM_TOOL_POCKET_SLIDE_ERROR);
       return 0;
     case 3:
       if (--timer > 0) return 0;
@@ -584,7 +581,7 @@ int16_t step_prepare_doors(bool start) {
         if (target >= 10001 || target <= -10001) return fail(5, ALARM_ATC_ARM_POSITIONING_ERROR);
       }
       const bool manual_key = (tc_pendant_switches & 0x4) == 0;
-      if (!cage_door_bit() || (!manual_key && !in(IN_CAGE_OPEN))) tc_step = 2;
+      if (!cage_door_bit() || (!manual_key && !in(INPUT_AUTO_DOOR_SWITCH_2))) tc_step = 2;
       return 0;
     }
     case 2:
@@ -592,7 +589,7 @@ int16_t step_prepare_doors(bool start) {
       tc_step = par<PAR_AIR_TC_DOOR_DELAY>() != 0 ? 3 : 4;
       return 0;
     case 3:
-      if (in(IN_AIR_DOOR)) {
+      if (in(INPUT_APC_DOOR)) {
         door_open_count = 0;
         if (++door_closed_count >= 101) return fail(2, ALARM_TOOL_DOOR_OUT_OF_POSITION);
       } else {
@@ -633,13 +630,13 @@ int16_t step_final_check(bool start) {
       tc_step = 2;
     }
   }
-  if (!in(IN_POCKET_DOWN) && in(IN_POCKET_UP)) {
+  if (!in(INPUT_TOOL_CHANGER_OUT) && in(INPUT_TOOL_CHANGER_IN)) {
     tc_change_active = 0;
     return done();
   }
   if (--timer > 0) return 0;
-  if (in(IN_LOW_AIR)) return final_check_alarm(8, ALARM_LOW_AIR_PRESSURE);
-  if (in(IN_POCKET_DOWN)) return final_check_alarm(5, ALARM_TOOL_POCKET_SLIDE_ERROR);
+  if (in(INPUT_LOW_AIR_PRESSURE)) return final_check_alarm(8, ALARM_LOW_AIR_PRESSURE);
+  if (in(INPUT_TOOL_CHANGER_OUT)) return final_check_alarm(5, ALARM_TOOL_POCKET_SLIDE_ERROR);
   return final_check_alarm(9, ALARM_ATC_SWITCH_FAULT);
 }
 
@@ -685,26 +682,26 @@ int16_t servo_arm_steps(int16_t argument, bool start, bool cage) {
   if (cage) update_tool_clean_blast(arm_move);
   switch (tc_step) {
     case ARM_TO_UNCLAMP:
-      if (!cage && !in(IN_ARM_AT_ORIGIN) && rapid_override_pct >= 26) return fail(7, ALARM_TOOL_ARM_FAULT);
+      if (!cage && !in(INPUT_ARM_AT_ORIGIN) && rapid_override_pct >= 26) return fail(7, ALARM_TOOL_ARM_FAULT);
       tc_step = 3;
       return 0;
     case ARM_TURN_BACK:
       tc_step = 3;
       return 0;
     case ARM_TO_CLAMP:
-      if (!cage && !in(IN_ARM_AT_CLAMP) && rapid_override_pct >= 26) return fail(8, ALARM_TOOL_ARM_FAULT);
+      if (!cage && !in(INPUT_ARM_AT_CLAMP) && rapid_override_pct >= 26) return fail(8, ALARM_TOOL_ARM_FAULT);
       tc_step = 3;
       return 0;
     case 3:
       tc_step = arm_move == ARM_TO_CLAMP ? 4 : 5;
       return 0;
     case 4:
-      if (!in(IN_ARM_AT_CLAMP)) tc_step = 5;
+      if (!in(INPUT_ARM_AT_CLAMP)) tc_step = 5;
       return 0;
     case 5: {
       const bool idle = get_servo_arm_status() == 0;
-      const bool at_goal = arm_move == ARM_TURN_BACK ? in(IN_ARM_AT_ORIGIN) && !in(IN_ARM_AT_CLAMP)
-                                                     : in(IN_ARM_AT_CLAMP) && !in(IN_ARM_AT_ORIGIN);
+      const bool at_goal = arm_move == ARM_TURN_BACK ? in(INPUT_ARM_AT_ORIGIN) && !in(INPUT_ARM_AT_CLAMP)
+                                                     : in(INPUT_ARM_AT_CLAMP) && !in(INPUT_ARM_AT_ORIGIN);
       if (!(idle && at_goal)) {
         if (idle && ++count > arm_limit) return fail(7, ALARM_ATC_ARM_POSITIONING_ERROR);
         return 0;
@@ -753,11 +750,11 @@ int16_t step_cage_servo_arm(int16_t argument, bool start) {
     tc_alarm_pointer = 9;
     tc_step = 0;
     return 940;  // ends the command
-  } else if (in(IN_SHUTTLE_AWAY) || out(OUT_ARM_REV) || out(OUT_ARM_FWD)) {
+  } else if (in(INPUT_SHUTTLE_AWAY) || out(OUTPUT_MOVE_TC_OUT) || out(OUTPUT_MOVE_TC_IN)) {
     set_shuttle_motor(0);
     r = fail(3, ALARM_TOOL_SHUTTLE_NOT_AT_HOME);
   } else {
-    if (par<PAR_AIR_TC_DOOR_DELAY>() != 0 && in(IN_AIR_DOOR)) {
+    if (par<PAR_AIR_TC_DOOR_DELAY>() != 0 && in(INPUT_APC_DOOR)) {
       if (++door_closed_count >= 101) {
         door_closed_count = 0;
         r = fail(9, ALARM_TOOL_DOOR_OUT_OF_POSITION);
@@ -822,7 +819,7 @@ int16_t run_step(int16_t code, bool start) {
 
 // Holds a command back while the operator works the changer at the cage.
 int16_t defer_then_dispatch(int16_t code, int16_t& defer_state) {
-  const bool cage_open = cage_door_bit() && in(IN_CAGE_OPEN);
+  const bool cage_open = cage_door_bit() && in(INPUT_AUTO_DOOR_SWITCH_2);
   if (defer_state != 10) {
     if (code == -1 && tc_deferred_command != 0) code = tc_deferred_command;
     tc_deferred_command = 0;
@@ -833,7 +830,7 @@ int16_t defer_then_dispatch(int16_t code, int16_t& defer_state) {
     }
     return dispatch_side_mount_command(code);
   }
-  if (tc_manual_state == 0 && cage_door_bit() && !in(IN_CAGE_OPEN)) defer_state = 0;
+  if (tc_manual_state == 0 && cage_door_bit() && !in(INPUT_AUTO_DOOR_SWITCH_2)) defer_state = 0;
   return 0;
 }
 
@@ -914,7 +911,7 @@ int16_t get_arm_slow_flags() {
   if (type() == 10) return 0;
   auto large = [](char f) { return f == 'l' || f == 'L' || f == 'h' || f == 'H'; };
   int16_t flags = 0;
-  if (in(IN_DOOR_SWITCH)) flags |= 0x1;
+  if (in(INPUT_DOOR_SAFETY_SWITCH)) flags |= 0x1;
   if (large(pocket_flags[0])) flags |= 0x2;
   if (current_pocket_valid() && large(pocket_flags[tc_current_pocket])) flags |= 0x4;
   if (door_hold_active != 0) flags |= 0x8;

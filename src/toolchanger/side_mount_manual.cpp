@@ -7,6 +7,7 @@
 
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/display_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
@@ -18,9 +19,6 @@
 #include "screen/status_bar.h"
 
 namespace {
-constexpr int16_t IN_POCKET_UP = 1, IN_POCKET_DOWN = 2, IN_AIR_DOOR = 22, IN_CAGE_OPEN = 37, IN_ARM_AT_ORIGIN = 44,
-                  IN_ARM_AT_CLAMP = 45;
-constexpr int16_t OUT_SHUTTLE_REV = 8, OUT_SHUTTLE_FWD = 9;
 constexpr int16_t PANEL_CAGE_OPEN = 2, PANEL_MANUAL_KEY = 4, PANEL_CW = 8, PANEL_CCW = 16;
 constexpr int16_t DISPLAY_REMOTE_PROGRAM = 17;
 constexpr const char* blank_line = "               ";
@@ -56,7 +54,7 @@ bool status_box_hidden() {
 
 int16_t panel_now() {
   int16_t bits = 0;
-  if (in(IN_CAGE_OPEN)) bits |= PANEL_CAGE_OPEN;
+  if (in(INPUT_AUTO_DOOR_SWITCH_2)) bits |= PANEL_CAGE_OPEN;
   if (manual_key_on()) bits |= PANEL_MANUAL_KEY;
   if ((tc_pendant_switches & 0x2) == 0) bits |= PANEL_CW;
   if ((tc_pendant_switches & 0x1) == 0) bits |= PANEL_CCW;
@@ -117,7 +115,7 @@ void update_tc_manual_status() {
 
 void blink_tc_manual_status() {
   if (!cage_door_bit()) return;
-  const bool key = manual_key_on(), open = in(IN_CAGE_OPEN);
+  const bool key = manual_key_on(), open = in(INPUT_AUTO_DOOR_SWITCH_2);
   if (!key && !open) return;
   const int16_t k = int16_t((key ? 2 : 0) + (open ? 1 : 0));
   const int32_t now = tick_count.load(std::memory_order_relaxed);
@@ -155,16 +153,16 @@ void clear_tc_please_wait() {
 }
 
 void close_tc_air_door() {
-  if (par<PAR_AIR_TC_DOOR_DELAY>() == 0 || in(IN_AIR_DOOR)) return;
-  if (in(IN_ARM_AT_ORIGIN))
+  if (par<PAR_AIR_TC_DOOR_DELAY>() == 0 || in(INPUT_APC_DOOR)) return;
+  if (in(INPUT_ARM_AT_ORIGIN))
     drive_tc_door(-1);
   else
     show_message(get_message_text(MESSAGE_ARM_NOT_AT_ORGN), 0);
 }
 
 void close_tc_air_door_quietly() {
-  if (par<PAR_AIR_TC_DOOR_DELAY>() == 0 || in(IN_AIR_DOOR)) return;
-  if (in(IN_ARM_AT_ORIGIN) && !in(IN_ARM_AT_CLAMP)) drive_tc_door(-1);
+  if (par<PAR_AIR_TC_DOOR_DELAY>() == 0 || in(INPUT_APC_DOOR)) return;
+  if (in(INPUT_ARM_AT_ORIGIN) && !in(INPUT_ARM_AT_CLAMP)) drive_tc_door(-1);
 }
 
 int16_t side_mount_action_allowed(int16_t action) {
@@ -177,9 +175,9 @@ int16_t side_mount_action_allowed(int16_t action) {
       if ((tc_change_active | cage_carousel_busy | put_away_active | shuttle_transfer_active | recovery |
            positioning_active | pocket_shuttle_active | cage_manual_hold) != 0)
         return 0;
-      const bool up = !in(IN_POCKET_DOWN) && in(IN_POCKET_UP);
-      const bool down = in(IN_POCKET_DOWN) && !in(IN_POCKET_UP) && shuttle_tool != 0 &&
-                        !read_output(OUT_SHUTTLE_FWD) && !read_output(OUT_SHUTTLE_REV);
+      const bool up = !in(INPUT_TOOL_CHANGER_OUT) && in(INPUT_TOOL_CHANGER_IN);
+      const bool down = in(INPUT_TOOL_CHANGER_OUT) && !in(INPUT_TOOL_CHANGER_IN) && shuttle_tool != 0 &&
+                        !read_output(OUTPUT_MOVE_TC_OUT) && !read_output(OUTPUT_MOVE_TC_IN);
       return up || down;
     }
     case 2:

@@ -12,6 +12,7 @@
 #include "executive/alarms.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
@@ -43,9 +44,6 @@ int16_t staging_tool;
 int16_t shuttle_tool;
 
 namespace {
-constexpr int16_t IN_POCKET_UP = 1, IN_POCKET_DOWN = 2, IN_CAROUSEL_MOVING = 5, IN_LOW_AIR = 12;
-constexpr int16_t OUT_ARM_FWD = 8, OUT_ARM_REV = 9, OUT_CAROUSEL_UP = 10, OUT_CAROUSEL_DOWN = 11,
-                  OUT_POCKET_DOWN = 26, OUT_AIR_BLAST = 52;
 
 bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
 bool out(int16_t n) { return read_output(n) != 0; }
@@ -61,26 +59,26 @@ int16_t fault(int16_t pointer, int16_t alarm, bool store = true) {
 int16_t last_blast = -1;  // the tool-clean blast as last written, -1 never
 }  // namespace
 
-bool arm_at_origin() { return in(44); }
-bool arm_at_clamp() { return in(45); }
+static bool arm_at_origin() { return in(INPUT_ARM_AT_ORIGIN); }
+static bool arm_at_clamp() { return in(INPUT_ARM_AT_CLAMP); }
 
 int16_t side_mount_arm_axis() { return second_board_present.load(std::memory_order_relaxed) ? int16_t(9) : int16_t(4); }
 
 // --- drives ---
 
 int16_t set_carousel_motor(int16_t dir) {
-  const bool not_up = in(IN_POCKET_DOWN) || out(OUT_POCKET_DOWN) || !in(IN_POCKET_UP);
+  const bool not_up = in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR) || !in(INPUT_TOOL_CHANGER_IN);
   if (par<PAR_CAROUSEL_TYPE>() >= 2 || dir == 0 || not_up) {
-    write_output_relay_hw(OUT_CAROUSEL_UP, 0);
-    write_output_relay_hw(OUT_CAROUSEL_DOWN, 0);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CW, 0);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CCW, 0);
     carousel_motor_dir = 0;
   } else if (dir == 1) {
-    write_output_relay_hw(OUT_CAROUSEL_DOWN, 0);
-    write_output_relay_hw(OUT_CAROUSEL_UP, 1);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CCW, 0);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CW, 1);
     carousel_motor_dir = 1;
   } else if (dir == -1) {
-    write_output_relay_hw(OUT_CAROUSEL_UP, 0);
-    write_output_relay_hw(OUT_CAROUSEL_DOWN, 1);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CW, 0);
+    write_output_relay_hw(OUTPUT_ROTATE_TC_CCW, 1);
     carousel_motor_dir = -1;
   }
   return carousel_motor_dir;
@@ -90,27 +88,27 @@ int16_t get_carousel_motor() { return carousel_motor_dir; }
 
 void set_arm_motor(int16_t dir) {
   if (dir == 1) {
-    write_output_relay_hw(OUT_ARM_REV, 0);
-    write_output_relay_hw(OUT_ARM_FWD, 1);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 1);
     arm_motor_dir = 1;
   } else if (dir == -1) {
-    write_output_relay_hw(OUT_ARM_FWD, 0);
-    write_output_relay_hw(OUT_ARM_REV, 1);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 1);
     arm_motor_dir = -1;
   } else {
-    write_output_relay_hw(OUT_ARM_FWD, 0);
-    write_output_relay_hw(OUT_ARM_REV, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 0);
     arm_motor_dir = 0;
   }
 }
 
 int16_t shuttle_may_move() {
-  const bool pocket_down = !in(IN_POCKET_UP) && out(OUT_POCKET_DOWN) && in(IN_POCKET_DOWN);
+  const bool pocket_down = !in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_OUT);
   const bool arm_clear = arm_at_origin() && !arm_at_clamp();
   if (pocket_down && arm_clear && tc_current_pocket > 0) return 1;
   if (!tc_recovery_display()) return 0;
   if (pocket_down && arm_clear) return 1;
-  if (in(46) && arm_clear && !is_pocket_down() && !out(OUT_POCKET_DOWN) && shuttle_tool == 0 && staging_tool == 0)
+  if (in(INPUT_SHUTTLE_AWAY) && arm_clear && !is_pocket_down() && !out(OUTPUT_TOOL_CHANGER_DOOR) && shuttle_tool == 0 && staging_tool == 0)
     return 1;
   return debug_display_mode == DEBUG_DISPLAY_MODE_ON ? int16_t(1) : int16_t(0);
 }
@@ -119,7 +117,7 @@ int16_t set_shuttle_motor(int16_t dir) {
   if (dir != 0) {
     if (!shuttle_may_move()) return shuttle_motor_dir;
     if (!tc_recovery_display()) {
-      const bool pocket_down = in(IN_POCKET_DOWN) && !in(IN_POCKET_UP);
+      const bool pocket_down = in(INPUT_TOOL_CHANGER_OUT) && !in(INPUT_TOOL_CHANGER_IN);
       const bool changes = dir != shuttle_motor_dir;
       const bool ok = shuttle_tool != 0 || (dir == 1 && staging_tool == 0 && changes) ||
                       (dir == -1 && staging_tool != 0 && changes);
@@ -130,14 +128,14 @@ int16_t set_shuttle_motor(int16_t dir) {
   }
   shuttle_motor_dir = dir;
   if (dir == 1) {
-    write_output_relay_hw(OUT_ARM_FWD, 0);
-    write_output_relay_hw(OUT_ARM_REV, 1);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 1);
   } else if (dir == -1) {
-    write_output_relay_hw(OUT_ARM_REV, 0);
-    write_output_relay_hw(OUT_ARM_FWD, 1);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 1);
   } else if (dir == 0) {
-    write_output_relay_hw(OUT_ARM_FWD, 0);
-    write_output_relay_hw(OUT_ARM_REV, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_IN, 0);
+    write_output_relay_hw(OUTPUT_MOVE_TC_OUT, 0);
   }
   return shuttle_motor_dir;
 }
@@ -145,15 +143,15 @@ int16_t set_shuttle_motor(int16_t dir) {
 int16_t set_pocket_solenoid(int16_t dir) {
   if (dir == -1) {
     if (par<PAR_CAROUSEL_TYPE>() == 2 && type() == 10 && get_servo_carousel_pocket() <= 0) return dir;
-    write_output_relay_hw(OUT_POCKET_DOWN, 1);
+    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 1);
   } else if (dir == 1) {
-    if (type() == 10 && in(46) && !tc_recovery_shown) return dir;
-    write_output_relay_hw(OUT_POCKET_DOWN, 0);
+    if (type() == 10 && in(INPUT_SHUTTLE_AWAY) && !tc_recovery_shown) return dir;
+    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 0);
   }
   return dir;
 }
 
-void set_air_blast(int16_t on) { write_output_relay_hw(OUT_AIR_BLAST, on ? 1 : 0); }
+void set_air_blast(int16_t on) { write_output_relay_hw(OUTPUT_TOOL_CLEAN_BLAST, on ? 1 : 0); }
 
 void update_tool_clean_blast(int16_t arm_move) {
   int16_t wanted = 0;
@@ -172,24 +170,24 @@ void update_tool_clean_blast(int16_t arm_move) {
 // --- checks ---
 
 int16_t check_pocket_up() {
-  if (in(IN_POCKET_DOWN)) {
-    if (in(IN_LOW_AIR)) return fault(1, ALARM_LOW_AIR_PRESSURE);
+  if (in(INPUT_TOOL_CHANGER_OUT)) {
+    if (in(INPUT_LOW_AIR_PRESSURE)) return fault(1, ALARM_LOW_AIR_PRESSURE);
     return fault(1, ALARM_TOOL_POCKET_SLIDE_ERROR, false);
   }
-  if (!in(IN_POCKET_UP) && out(OUT_POCKET_DOWN)) return fault(3, ALARM_ATC_SWITCH_FAULT, false);
+  if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) return fault(3, ALARM_ATC_SWITCH_FAULT, false);
   return 0;
 }
 
 int16_t check_pocket_down() {
-  if (in(IN_POCKET_UP)) {
-    if (in(IN_LOW_AIR)) return fault(2, ALARM_LOW_AIR_PRESSURE);
+  if (in(INPUT_TOOL_CHANGER_IN)) {
+    if (in(INPUT_LOW_AIR_PRESSURE)) return fault(2, ALARM_LOW_AIR_PRESSURE);
     return fault(2, ALARM_TOOL_POCKET_SLIDE_ERROR, false);
   }
-  if (!in(IN_POCKET_DOWN) && !out(OUT_POCKET_DOWN)) return fault(4, ALARM_ATC_SWITCH_FAULT, false);
+  if (!in(INPUT_TOOL_CHANGER_OUT) && !out(OUTPUT_TOOL_CHANGER_DOOR)) return fault(4, ALARM_ATC_SWITCH_FAULT, false);
   return 0;
 }
 
-int16_t is_pocket_down() { return !in(IN_POCKET_UP) && out(OUT_POCKET_DOWN) ? 1 : 0; }
+int16_t is_pocket_down() { return !in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR) ? 1 : 0; }
 
 static bool carousel_axis_busy() {
   const int16_t axis = carousel_axis;
@@ -199,24 +197,24 @@ static bool carousel_axis_busy() {
 
 int16_t is_carousel_moving() {
   const int32_t kind = par<PAR_CAROUSEL_TYPE>();
-  if (kind < 2) return in(IN_CAROUSEL_MOVING) ? 1 : 0;
+  if (kind < 2) return in(INPUT_TOOL_IN_POSITION) ? 1 : 0;
   if (kind == 2) return get_servo_carousel_pocket() > 0 ? 0 : 1;
   return 0;
 }
 
 int16_t is_carousel_driving() {
   if (par<PAR_CAROUSEL_TYPE>() > 1) return carousel_axis_busy() ? 1 : 0;
-  return out(OUT_CAROUSEL_UP) || out(OUT_CAROUSEL_DOWN) || carousel_motor_dir != 0 ? 1 : 0;
+  return out(OUTPUT_ROTATE_TC_CW) || out(OUTPUT_ROTATE_TC_CCW) || carousel_motor_dir != 0 ? 1 : 0;
 }
 
 int16_t check_changer_idle() {
   const bool motor = par<PAR_CAROUSEL_TYPE>() < 2;
   if (is_carousel_moving()) return fault(5, ALARM_CAROUSEL_POSITIONING_ERROR);
-  if (motor && (out(OUT_CAROUSEL_UP) || out(OUT_CAROUSEL_DOWN))) return fault(4, ALARM_SIDE_MOUNT_CAROUSEL_ERROR);
+  if (motor && (out(OUTPUT_ROTATE_TC_CW) || out(OUTPUT_ROTATE_TC_CCW))) return fault(4, ALARM_SIDE_MOUNT_CAROUSEL_ERROR);
   if (!motor && carousel_axis_busy()) return fault(5, ALARM_SIDE_MOUNT_CAROUSEL_ERROR);
   const int16_t t = type();
-  if (out(OUT_ARM_FWD) && t != 6 && t != 10) return fault(3, ALARM_TOOL_ARM_FAULT);
-  if (t == 10 && (out(OUT_ARM_REV) || out(OUT_ARM_FWD) || (in(46) && !tc_recovery_display())))
+  if (out(OUTPUT_MOVE_TC_IN) && t != 6 && t != 10) return fault(3, ALARM_TOOL_ARM_FAULT);
+  if (t == 10 && (out(OUTPUT_MOVE_TC_OUT) || out(OUTPUT_MOVE_TC_IN) || (in(INPUT_SHUTTLE_AWAY) && !tc_recovery_display())))
     return fault(5, ALARM_TOOL_SHUTTLE_NOT_AT_HOME);
   if ((t == 5 || t == 6) && !arm_at_origin() && !tc_recovery_display()) return fault(4, ALARM_TOOL_ARM_FAULT);
   return 0;
@@ -224,25 +222,25 @@ int16_t check_changer_idle() {
 
 int16_t check_changer_idle_for_recovery() {
   const int16_t t = type();
-  if (par<PAR_CAROUSEL_TYPE>() < 2 && (out(OUT_CAROUSEL_UP) || out(OUT_CAROUSEL_DOWN)))
+  if (par<PAR_CAROUSEL_TYPE>() < 2 && (out(OUTPUT_ROTATE_TC_CW) || out(OUTPUT_ROTATE_TC_CCW)))
     return fault(6, ALARM_SIDE_MOUNT_CAROUSEL_ERROR);
-  if (out(OUT_ARM_FWD) && t != 6 && t != 10) return fault(5, ALARM_TOOL_ARM_FAULT);
+  if (out(OUTPUT_MOVE_TC_IN) && t != 6 && t != 10) return fault(5, ALARM_TOOL_ARM_FAULT);
   if (!arm_at_origin() && tc_recovery_shown == 0 && t != 10) return fault(6, ALARM_TOOL_ARM_FAULT);
-  if (t == 10 && (out(OUT_ARM_REV) || out(OUT_ARM_FWD) || (in(46) && tc_recovery_shown == 0)))
+  if (t == 10 && (out(OUTPUT_MOVE_TC_OUT) || out(OUTPUT_MOVE_TC_IN) || (in(INPUT_SHUTTLE_AWAY) && tc_recovery_shown == 0)))
     return fault(2, ALARM_TOOL_SHUTTLE_NOT_AT_HOME);
   if (is_carousel_moving()) return fault(6, ALARM_CAROUSEL_POSITIONING_ERROR);
   return 0;
 }
 
 int16_t check_side_mount_home() {
-  const bool pocket_up = !in(IN_POCKET_DOWN) && in(IN_POCKET_UP);
+  const bool pocket_up = !in(INPUT_TOOL_CHANGER_OUT) && in(INPUT_TOOL_CHANGER_IN);
   int16_t alarm;
   if (type() == 10 || pocket_up) {
     if (arm_at_origin()) return 1;
     fault(12, alarm = ALARM_TOOL_ARM_FAULT);
-  } else if (in(IN_LOW_AIR)) {
+  } else if (in(INPUT_LOW_AIR_PRESSURE)) {
     fault(9, alarm = ALARM_LOW_AIR_PRESSURE);
-  } else if (!in(IN_POCKET_UP) && !in(IN_POCKET_DOWN)) {
+  } else if (!in(INPUT_TOOL_CHANGER_IN) && !in(INPUT_TOOL_CHANGER_OUT)) {
     fault(10, alarm = ALARM_ATC_SWITCH_FAULT);
   } else {
     fault(6, alarm = ALARM_TOOL_POCKET_SLIDE_ERROR);
