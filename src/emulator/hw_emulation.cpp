@@ -18,6 +18,7 @@
 #include "executive/machine_services.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
+#include "toolchanger/tool_changer.h"
 
 int32_t emulated_command_state;
 uint64_t emulated_command_deadline;
@@ -226,6 +227,12 @@ static void step_mailbox(uint64_t now) {
           report_block(mb);
           follow_move(mb);
         }
+        // D20: the end of a side-mount change (command 180, code 1004 with
+        // the tool) leaves the changed tool in the spindle, as the changer
+        // that carried the change out reports.
+        if (is_mill && mb.command == controller_device_step && mb.param[6] == SMTC_END && mb.tool >= 1 &&
+            mb.tool <= 200)
+          tool_in_spindle.store(mb.tool);
         emulated_command_state = 3;
         break;
     }

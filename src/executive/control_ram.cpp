@@ -444,6 +444,10 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_device_sequence_words();
   if constexpr (is_mill) reset_shuttle_door_words();
   if constexpr (is_mill) reset_manual_tool_prompt_words();
+  if constexpr (is_mill) reset_side_mount_words();
+  if constexpr (is_mill) reset_side_mount_command_words();
+  if constexpr (is_mill) reset_side_mount_carousel_words();
+  if constexpr (is_mill) reset_side_mount_manual_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

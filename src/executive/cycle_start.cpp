@@ -220,7 +220,7 @@ int16_t start_cycle() {
   if constexpr (is_lathe) serial_numbering_enabled = 1;  // a run's blocks get their own serials
   if constexpr (is_mill) {
     manual_tool_change_prompt(4);
-    side_mount_sequencer_busy = 0;
+    tc_change_active = 0;
   }
   set_beacon_state(1);
   return 0;

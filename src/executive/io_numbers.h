@@ -80,6 +80,12 @@ inline constexpr int16_t INPUT_AUTO_DOOR_SWITCH_2 = 37;    // second-bank input 
 inline constexpr int16_t OUTPUT_AUTO_DOOR_CLOSE = 48;      // automatic door closing drive (and the closing bump)
 inline constexpr int16_t OUTPUT_AUTO_DOOR_OPEN = 49;       // automatic door opening drive
 inline constexpr int16_t OUTPUT_AUTO_DOOR_POWER = 55;      // on through every door sequence
+// The side-mount changers' arm and shuttle switches (second bank, read 0 when active) and the tool-clean blast.
+inline constexpr int16_t INPUT_ARM_AT_STOP = 43;           // second-bank input 11: cam arm at a stop point
+inline constexpr int16_t INPUT_ARM_AT_ORIGIN = 44;         // second-bank input 12: arm at origin
+inline constexpr int16_t INPUT_ARM_AT_CLAMP = 45;          // second-bank input 13: arm at the clamp/unclamp position
+inline constexpr int16_t INPUT_SHUTTLE_AWAY = 46;          // second-bank input 14: staging shuttle away from home
+inline constexpr int16_t OUTPUT_TOOL_CLEAN_BLAST = 52;     // tool-clean air blast of the servo arm
 
 // --- outputs of the spindle drive (64 + n) ---
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive

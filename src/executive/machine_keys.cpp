@@ -390,7 +390,7 @@ void tool_changer_key(int16_t key) {
       show_message(get_label_text(LABEL_NO_TOOL_HOME), -1);
       return;
     }
-    if (cycle_running || side_mount_sequencer_busy) {
+    if (cycle_running || tc_change_active) {
       wait_or_reset();
       return;
     }

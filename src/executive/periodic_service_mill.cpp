@@ -156,7 +156,7 @@ int16_t run_periodic_service() {
   read_cabinet_temperature();  // 8
   reset_abort_word.store(0);  // 9
   update_status_lamps(now);  // 10
-  if constexpr (is_mill) run_tc_service_step();  // 11
+  if constexpr (is_mill) clear_tc_please_wait();  // 11
   post_pending_fault_alarm();
   if ((device_sequence_flags & 1) && device_sequence_flags <= 3 && alarm_count == 0) reset_control();  // 12
   update_keypad_busy_lamp();  // 13

@@ -429,7 +429,8 @@ static int16_t queue_all_axes_home() {
       show_message(get_prompt_text(PROMPT_PRESS_RECOVER), 0);
       return -1;
     }
-    queue_changer_home_steps();
+    queue_tool_changer_home_steps();
+    queue_pallet_changer_home_steps();
   }
   return 0;
 }

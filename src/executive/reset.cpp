@@ -133,9 +133,9 @@ static bool changers_at_rest() {
   if ((device_sequence_flags & 2) && alarm_count == 0 && !(common_switch_4() & CS4_RESET_STOPS_PAL_CHG)) return false;
   if constexpr (is_mill) {
     if (tool_changer_type() == 10) {
-      show_side_mount_status();
-      if (alarm_count == 0 && side_mount_sequencer_busy) return false;
-      if (alarm_count != 0) side_mount_sequencer_busy = 0;
+      show_tc_manual_status();
+      if (alarm_count == 0 && tc_change_active) return false;
+      if (alarm_count != 0) tc_change_active = 0;
     }
   }
   return true;
@@ -177,7 +177,7 @@ static bool start_servos_after_reset(bool had_alarm) {
       tc_sequence_step = 41;
       tc_target_pocket = tc_previous_pocket = -625;
     }
-    side_mount_recovery_flag = 0;
+    low_air_cancel_flag = 0;
     int16_t type = tool_changer_type();
     if (type == 5 || type == 6 || type == 10 || type == 8 || type == 7 || (common_switch_4() & CS4_EXTRA_LARGE_TOOLS))
       check_pocket_table();
@@ -272,7 +272,7 @@ int16_t reset_control() {
   restore_rotary_diameters();
   control_error_word = 0;
   jog_lock = 0;
-  if constexpr (is_mill) side_mount_step_timer(0);
+  if constexpr (is_mill) mark_pocket_tick(0);
   spindle_restart_codes = 0;
 
   bool had_alarm = alarm_count > 0;

@@ -207,7 +207,7 @@ static void supervise_low_air() {
   write_output_relay_hw(OUTPUT_UNCLAMP_TOOL, 0);
   if constexpr (is_mill) {
     int16_t type = tool_changer_type();
-    if ((type == 5 || type == 6 || type == 10) && tc_target_pocket > 0) side_mount_recovery_flag = 1;
+    if ((type == 5 || type == 6 || type == 10) && tc_target_pocket > 0) low_air_cancel_flag = 1;
   }
 }
 
@@ -353,7 +353,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   int16_t door = get_cycle_door_state();
   if constexpr (is_mill) {
     int16_t type = tool_changer_type();
-    if (type == 5 || type == 6 || type == 10) supervise_side_mount();
+    if (type == 5 || type == 6 || type == 10) update_tc_manual_status();
   }
   if (current_display != DISPLAY_GRAPHICS) {  // 4
     if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) request_door_hold(door, busy ? -1 : 0);

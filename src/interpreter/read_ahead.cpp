@@ -82,7 +82,7 @@ bool tool_changer_busy(int16_t bit) {
 #ifdef ZELK_MILL
   const int16_t type = tool_changer_type();
   if ((type == 7 || type == 8) && (chain_tc_flags & bit)) return true;
-  if (bit == 1 && type == 10 && side_mount_sequencer_busy) return true;
+  if (bit == 1 && type == 10 && tc_change_active) return true;
 #else
   (void)bit;
 #endif

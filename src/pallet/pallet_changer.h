@@ -29,6 +29,7 @@ void supervise_pallets();              // the pallet supervision at the end of t
 void init_pallet_state_at_power_up();
 int16_t pallet_shuttle_home();         // non-zero when the type-3 shuttle is home
 void pallet_pool_zero_return();        // the pallet pool takes over the zero return
+void queue_pallet_changer_home_steps();  // the zero return's pallet-changer steps
 void reset_pallet_state();             // clear memory
 // The pallet at the machine: the current pallet (type 2), the pool's current entry, or the station of the pallet axis.
 int16_t get_pallet_at_machine();

@@ -31,6 +31,8 @@ void init_pallet_state_at_power_up() {}
 int16_t pallet_shuttle_home() { return 1; }
 // PENDING: the pallet pool's zero return.
 void pallet_pool_zero_return() {}
+// PENDING: the zero return's own steps of pallet changer types 3, 4 and 5.
+void queue_pallet_changer_home_steps() {}
 // PENDING: reset the pallet state.
 void reset_pallet_state() {}
 // PENDING: type 2 the current pallet; a pallet pool its current entry; else the station (1..N) of the pallet axis.

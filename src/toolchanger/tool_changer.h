@@ -37,7 +37,7 @@ void check_tool_changer_at_power_up();
 // Type 10: clears all side-mount sequencer words and starts the sequencer anew.
 void reset_side_mount_sequencer();
 // Types 5, 6, 10: clears the side-mount step words and the target pocket.
-void clear_side_mount_pocket_state();
+int16_t clear_side_mount_pocket_state();  // returns carousel_task_state
 // Non-zero while the side-mount changer limits the rapid override.
 int16_t get_side_mount_rapid_limit();
 // Tells the side-mount changer the new rapid override.
@@ -51,29 +51,23 @@ extern int16_t tc_target_pocket;      // pocket a change is heading for; -625 af
 extern int16_t tc_previous_pocket;    // pocket before the target
 extern int16_t tc_sequence_step;      // the changer's sequence step (40, 41 after RESET)
 extern int16_t chain_tc_flags;        // the chain changer's flag word
-extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer needs recovery
-extern int16_t side_mount_sequencer_busy; // non-zero while the side-mount sequencer runs
+extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer's recovery step after a power-up
 extern int16_t tc_request_word;       // the tool-changer request word
 int16_t check_pocket_table();          // 1 sound, -1 after alarm 422
-void show_side_mount_status();         // type 10: the side-mount status text
 void settle_type8_tc_tools(int16_t ready);
 void settle_chain_tc_tools(int16_t ready);
 int16_t get_chain_tc_arm_tool();
 void set_chain_tc_arm_tool(int16_t tool);
-int32_t side_mount_step_timer(int32_t tick);  // sets (tick not negative) and returns the step start tick
 // RESET: forgets that the vector drive reported an orientation (orient_retry_word).
 void clear_orient_retry();
 void clear_tc_run_words();             // staging pocket, aux word and step word of a program reset
 void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
 void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and the second board
-void run_tc_service_step();            // the periodic service's tool-changer step
 // One step of the tool changer recovery dialog on the TC RECOVERY window:
 // draws its question and reads the key of the pass.
 void run_tool_changer_recovery();
-void supervise_side_mount();
 int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home
-void queue_changer_home_steps();       // the changer's and pallet changer's own zero-return steps
 void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
 // --- the tool change as the offset pages ask for it ---
@@ -110,8 +104,6 @@ int16_t check_z_tool_interlock();
 // Stops an axis that moves on its own (a rotary table, a pallet or carousel
 // axis) at its stopping distance and makes that its target (command word 14).
 void stop_axis_motion(int16_t axis);
-// The restore of the tool changer: 1 when the side-mount changer (types 5, 6, 10) is home.
-int16_t side_mount_is_home();
 
 // --- the frame of a change and its staged pairs ---
 int16_t set_tc_phase(int16_t phase);  // phase >= 0 stores it; -1 only reads; the phase
@@ -133,7 +125,7 @@ extern int16_t chain_tc_bg_state;      // the chain changer's background state
 int16_t check_side_mount_home();       // 1 home; else 0 after its alarm
 int16_t check_chain_shuttle_retracted();  // 1 retracted; else 0 after alarm 269
 int16_t check_hyd_arm_home();          // 1 home; else 0 after alarm 269
-int16_t mark_pocket_tick(int16_t tick);  // tick >= 0 stores the pocket settle tick; returns it
+int32_t mark_pocket_tick(int32_t tick);  // tick >= 0 stores the pocket settle tick; returns it
 void start_cage_power_up_tool();
 void return_power_up_tool_chain();
 void restart_hyd_changer();
@@ -357,3 +349,138 @@ void reset_tool_changer_block_words();
 void reset_manual_tool_prompt_words();
 void reset_tool_pocket_table_words();
 void reset_tool_change_words();
+
+// --- the side-mount changers (types 5, 6 and 10): state, signals, blocks,
+// command executor, carousel tasks and the manual tool-changer mode ---
+// Faults: each check and step stores where it found its fault in
+// tc_alarm_pointer and the negative alarm number in tc_alarm_code and
+// returns that number; a background task parks it in tc_target_pocket for the
+// next pocket, arm or servo-arm block to post.
+inline constexpr int16_t PROMPT_NEXT_POCKET_NOT_AVAILABLE = 512;  // "Next pocket not available."
+inline constexpr int16_t PROMPT_TC_MANUAL = 513;                  // "TC MANUAL"
+inline constexpr int16_t PROMPT_CRSL_CW = 514;                    // "CRSL CW  "
+inline constexpr int16_t PROMPT_CRSL_CCW = 515;                   // "CRSL CCW "
+inline constexpr int16_t PROMPT_TC_MOTION = 516;                  // "TC MOTION"
+inline constexpr int16_t PROMPT_CAGE_OPEN = 517;                  // "CAGE OPEN"
+// Side-mount command codes of the 'T' blocks of value 180 (below 10001).
+inline constexpr int16_t SMTC_END = 1004, SMTC_WAIT_AIR = 1005, SMTC_CAGE_READY = 1006, SMTC_POCKET_DOWN = 1090,
+                         SMTC_ARM_TO_CLAMP = 1093, SMTC_ARM_SWAP = 1096, SMTC_ARM_TO_ORIGIN = 1099,
+                         SMTC_POCKET_UP = 1102, SMTC_HOME_CAROUSEL = 1106, SMTC_PRELOWER = 1119,
+                         SMTC_ARM_BUMP_FWD = 1132, SMTC_ARM_BUMP_REV = 1133, SMTC_CAROUSEL_BUMP_FWD = 1135,
+                         SMTC_CAROUSEL_BUMP_REV = 1136, SMTC_SHUTTLE_BUMP_FWD = 1137, SMTC_LOWER_POCKET = 1138,
+                         SMTC_SHUTTLE_BUMP_REV = 1139, SMTC_SHUTTLE_TO_POCKET = 1140, SMTC_SHUTTLE_FROM_POCKET = 1141,
+                         SMTC_SWAP_POCKET_TOOL = 1170, SMTC_MANUAL_EXIT = 1171, SMTC_FINAL_CHECK = 1172,
+                         SMTC_COUNT_TOOL_USE = 1173, SMTC_SERVO_ARM = 1180;
+// Servo-arm move arguments of 1180.
+inline constexpr int16_t ARM_TO_UNCLAMP = 181, ARM_TURN_BACK = 182, ARM_TO_CLAMP = 183;
+
+extern int16_t carousel_request;        // pocket asked of the carousel task (> 0), 0 idle, < 0 its fault
+extern int16_t carousel_abort_request;  // non-zero: stop the carousel at the next pocket
+extern int16_t carousel_motor_dir;      // motor carousel drive: 1, -1, 0
+extern int16_t arm_motor_dir;           // type 5 arm motor: 1, -1, 0
+extern int16_t shuttle_motor_dir;       // type 10 staging shuttle drive: 1, -1, 0 (2 a probe)
+extern int16_t shuttle_last_dir;        // its last non-zero direction
+extern int16_t tc_command;              // side-mount command being executed, 0 none
+extern int16_t tc_step;                 // its step, 0 idle
+extern int16_t tc_change_active;        // non-zero while a side-mount change holds the changer
+extern int16_t tc_block_arg;            // argument of the last posted side-mount block
+extern int32_t tc_block_code_arg;       // its code (high half) and argument (low half)
+extern int16_t tc_manual_state;         // manual tool-changer mode: 0 off; 5/6: 10 key, 20 stepping, 40 cage
+extern int16_t tc_recovery_shown;       // 1 while the TC RECOVERY display is up (type 10)
+extern int16_t carousel_axis;           // axis of the servo carousel (parameter 804)
+extern int16_t carousel_servo_ready;    // 1 once the servos have been on long enough to move the carousel
+extern int16_t tc_please_wait_shown;    // 1 while "PLEASE WAIT..." is shown for the changer
+extern int32_t pocket_settle_tick;      // tick_count of the last pocket-table swap
+extern int16_t low_air_cancel_flag;     // set by the supervision's alarm 120 while a pocket is requested
+extern int16_t servo_arm_busy;          // 1 while a servo-arm move runs
+extern int16_t tc_deferred_command;     // a command held back while the changer is busy or manual
+extern int16_t saved_rapid_override;    // rapid override before the arm limited it, 0 none
+extern int16_t manual_step_request;     // 1 next pocket CW, 2 previous pocket CCW
+extern int16_t manual_search_state;     // 0, 1 wait for the changer, 2 search
+extern int16_t carousel_last_request;   // the request of the last motor carousel start
+
+// Drives (outputs through write_output_relay_hw).
+int16_t set_carousel_motor(int16_t dir);
+int16_t get_carousel_motor();
+void set_arm_motor(int16_t dir);
+int16_t set_shuttle_motor(int16_t dir);
+int16_t shuttle_may_move();
+int16_t set_pocket_solenoid(int16_t dir);
+void set_air_blast(int16_t on);
+void update_tool_clean_blast(int16_t arm_move);
+// Checks: 0 good, else the negative alarm number.
+int16_t check_pocket_up();
+int16_t check_pocket_down();
+int16_t is_pocket_down();
+int16_t is_carousel_moving();
+int16_t is_carousel_driving();
+int16_t check_changer_idle();
+int16_t check_changer_idle_for_recovery();
+int16_t get_fg_state();
+int16_t get_servo_arm_status();
+void reset_servo_carousel_pocket();
+void request_manual_pocket_search();
+int16_t get_tc_change_active();
+int16_t side_mount_arm_axis();  // 9 (T) with the second board, else 4 (B)
+
+// Blocks of a change (read-ahead) and their posting (run time).
+void queue_arm_block(int16_t direction);
+void queue_servo_arm_block(int16_t direction);
+void queue_pocket_block(int16_t kind);          // 1 raise (1102), -1 confirm down (1090), -2 lower (1138)
+void queue_carousel_bump_block(int16_t direction);
+void queue_arm_bump_block(int16_t direction);
+void queue_shuttle_block(int16_t kind);
+void queue_tc_end_block(int16_t tool);
+void queue_air_wait_block();
+void queue_cage_ready_block();
+void queue_pocket_swap_block();
+void queue_final_check_block();
+void queue_usage_count_block();
+// The zero return's tool-changer steps (types 6 and 10: the air door and the pocket).
+void queue_tool_changer_home_steps();
+
+// The command executor (code on the first call, -1 after): 0 running, 1 done, negative failed.
+int16_t run_side_mount_command_5_6(int16_t code);
+int16_t run_cage_changer_command(int16_t code);
+int16_t dispatch_side_mount_command(int16_t code);
+void limit_arm_rapid(int16_t on);
+int16_t get_arm_slow_flags();
+
+// Carousel tasks.
+void run_side_mount_carousel_task();
+void track_carousel_request();
+int16_t find_next_loaded_pocket();
+int16_t get_servo_carousel_pocket();
+int16_t compute_servo_carousel_pocket();
+int16_t is_servo_carousel_at(int16_t pocket);
+int32_t carousel_pocket_angle(int16_t pocket);
+int16_t is_carousel_axis_zeroed();
+int16_t get_carousel_axis_status();
+void set_carousel_axis_status(int16_t value);
+void stop_carousel_axis();
+void shift_carousel_turns(int16_t turns);
+int16_t start_servo_carousel_move(int16_t pocket);
+int16_t choose_servo_carousel_way(int16_t from, int16_t to);
+void bump_servo_carousel(int16_t dir);
+void queue_carousel_axis_move(int32_t value, int16_t axis);
+int16_t carousel_axis_may_move(int16_t axis);
+
+// Manual tool-changer mode.
+void update_tc_manual_status();
+void blink_tc_manual_status();
+void show_tc_manual_status();
+void clear_tc_please_wait();
+void close_tc_air_door();
+void close_tc_air_door_quietly();
+void reset_side_mount_words();
+void reset_side_mount_command_words();
+void reset_side_mount_carousel_words();
+void reset_side_mount_manual_words();
+
+// What the cage changer (type 10) gives these Parts (its own issue builds it).
+extern int16_t cage_carousel_busy, put_away_active, recovery_position_active, recovery_transfer_active,
+    shuttle_transfer_active, cage_manual_hold, positioning_active, pocket_shuttle_active, shuttle_transfer_request;
+int16_t get_cage_bg_status();          // the cage background's state (above 3: the changer moves)
+int16_t get_cage_door_cycle_state();   // the cage door cycle's state: 0 or 99 not running
+void request_cage_door_cycle(int16_t on);
+void run_cage_changer_task();          // the type-10 background after the carousel check

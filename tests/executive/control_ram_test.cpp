@@ -93,10 +93,16 @@ TEST(ControlRam, ToolChangerWordsOfTheMillAreReset) {
   if constexpr (is_mill) {
     tc_sequence_step = 5;
     staging_tool = 7;
+    tc_change_active = 1;
+    carousel_request = 4;
+    tc_manual_state = 20;
     pocket_flags[3] = 'L';  // battery-backed: kept
     reset_control_ram();
     EXPECT_EQ(tc_sequence_step, 0);
     EXPECT_EQ(staging_tool, 0);
+    EXPECT_EQ(tc_change_active, 0);
+    EXPECT_EQ(carousel_request, 0);
+    EXPECT_EQ(tc_manual_state, 0);
     EXPECT_EQ(pocket_flags[3], 'L');
   }
 }

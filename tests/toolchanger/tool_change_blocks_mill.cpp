@@ -101,7 +101,10 @@ struct ToolChangeBlocks : moves_test {
     set_axis_parameter(KIND_TOOL_CHANGE_OFFSET, AXIS_Y, -40000);
     set_axis_parameter(KIND_TOOL_CHANGE_OFFSET, AXIS_Z, 32000);
     set_parameter_by_number(PAR_DRAW_BAR_OFFSET, 800);  // 0.01 in
+    saved_b_switches = axis_switches(AXIS_B);
   }
+  void TearDown() override { set_axis_parameter(KIND_SWITCHES, AXIS_B, saved_b_switches); }
+  int32_t saved_b_switches = 0;
 
   static std::vector<std::string> queued() {
     std::vector<std::string> out;
@@ -192,6 +195,7 @@ TEST_F(ToolChangeBlocks, HorizontalCarouselWithoutAirDoorFeedsThroughTheDrawBarS
 
 TEST_F(ToolChangeBlocks, SideMountWithXBeyondItsTravelReachesItOnlyWithTheLastMove) {
   set_parameter_by_number(710, 6);
+  set_axis_parameter(KIND_SWITCHES, AXIS_B, SW_INVIS_AXIS);  // the servo arm's axis
   zero_axis_tc(AXIS_X);
   axis_minus_limit[AXIS_X] = -40000;  // the X change position (-80000) lies beyond
   axis_plus_limit[AXIS_X] = 0;
@@ -199,7 +203,8 @@ TEST_F(ToolChangeBlocks, SideMountWithXBeyondItsTravelReachesItOnlyWithTheLastMo
   axis_targets[AXIS_Y] = -300;
   axis_targets[AXIS_Z] = 0;
   change_tool_side_mount(5);
-  EXPECT_EQ(joined(queued()), "T165+32, D10152/1500, X-5000 Z0!, X-10000 Z0!, T165-65499, T169");
+  EXPECT_EQ(joined(queued()), "T165+32, D1119, D10152/1500, X-5000 Z0!, X-10000 Z0!, "
+            "D1090, D1005, D1180/181, Z0, Z0, D10156, Z100, D1005, D1180/183, Z100, Z100, D10155, Z0, D1170, D1173, D1180/182, T172, Z0, D1172, D1004/5, X-5000 Y-5000 Z0!, T165-65499, T169");
 }
 
 TEST_F(ToolChangeBlocks, ChangesThatQueueLittleOrNothing) {
@@ -260,16 +265,18 @@ TEST_F(ToolChangeBlocks, OrientKeyQueuesTheDriveOrientationOnlyWithTheVectorDriv
 
 TEST_F(ToolChangeBlocks, StagedPairRunsPhasesOneTwoZero) {
   set_parameter_by_number(710, 6);
+  set_axis_parameter(KIND_SWITCHES, AXIS_B, SW_INVIS_AXIS);  // the servo arm's axis
   zero_axis_tc(AXIS_X);
   axis_minus_limit[AXIS_X] = -100000;
   tc_phase = 1;  // the staging has built the first change of the pair
   change_tool_side_mount(5);
   EXPECT_EQ(tc_phase, 2);
-  EXPECT_EQ(joined(queued()), "T165+32, D10152/1500, X-10000 Z0!, X-10000 Z0!");
+  EXPECT_EQ(joined(queued()), "T165+32, D1119, D10152/1500, X-10000 Z0!, X-10000 Z0!, "
+            "D1090, D1005, D1180/181, Z0, Z0, D10156, Z100, D1005, D1180/183, Z100, Z100, D10155, Z0, D1170, D1173, D1180/182, T172, Z0, D1172, D1004/5");
   reset_motion_queue();
   change_tool_side_mount(9);  // the second change keeps the first one's position and flags
   EXPECT_EQ(tc_phase, 0);
-  EXPECT_EQ(joined(queued()), "D10152/1500, T165-65499, T169");
+  EXPECT_EQ(joined(queued()), "D1119, D10152/1500, D1090, D1005, D1180/181, Z0, Z0, D10156, Z100, D1005, D1180/183, Z100, Z100, D10155, Z0, D1170, D1173, D1180/182, T172, Z0, D1172, D1004/9, T165-65499, T169");
 }
 
 TEST_F(ToolChangeBlocks, UnclampNeverRaisesZAboveTheToolChangePosition) {

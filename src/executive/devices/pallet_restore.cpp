@@ -70,7 +70,7 @@ void pallet_step(int16_t step) {
 bool tool_changer_in_order() {
   const int16_t type = tool_changer_type();
   if (type == 5 || type == 6 || type == 10) {
-    if constexpr (is_mill) return side_mount_is_home() == 1;
+    if constexpr (is_mill) return check_side_mount_home() == 1;
     return false;
   }
   if (type == 7) return read_input(INPUT_TOOL_CHANGER_OUT) == 0;
