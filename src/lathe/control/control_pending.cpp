@@ -104,3 +104,9 @@ void send_aux_handle_move(int16_t) {
   // PENDING: the handle's move of an auxiliary axis (the issue "Lathe front-panel keys, machine-function keys, jog
   // handle, handwheel axes and taper jog"). Nothing yet: on the emulated machine the handle moves no axis.
 }
+
+void update_axis_fault_state(int16_t, int16_t) {
+  // PENDING: the axis's controller-fault flag and fault state (the issue "Lathe supervision tick, spindle, coolant
+  // and I/O helpers, axis-channel mapping"). Nothing yet: nothing runs the state pass, and the common supervision
+  // scan posts the drive-fault alarms.
+}
