@@ -7,7 +7,9 @@
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
 #include "executive/machine_keys.h"
+#include "executive/machine_parameters.h"
 #include "executive/supervision.h"
+#include "executive/switch_bits.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/read_ahead.h"
@@ -86,6 +88,7 @@ void switch_main_spindle_off() {
   // PENDING: the lathe main-spindle stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then the spindle's direction outputs go off and its direction is 0.
   clear_spindle_orient_state();
+  if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
 }
 
 void stop_secondary_spindle() {
