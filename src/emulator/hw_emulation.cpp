@@ -30,6 +30,7 @@ static std::atomic<uint32_t> hardware_wake_word;
 void wake_hardware_emulation() { platform::wake_word(&hardware_wake_word); }
 std::atomic<uint32_t> held_inputs_on[2];
 std::atomic<uint32_t> held_inputs_off[2];
+std::atomic<uint8_t> emulated_axis_status_bytes[config_axis_count];
 emulated_board_setup_rec emulated_board_setup;
 emulated_board_faults_rec emulated_board_faults;
 // Motion state of each axis while a move command of the mailbox runs.
@@ -79,6 +80,7 @@ void init_hardware_emulation() {
     held_inputs_on[bank].store(0);
     held_inputs_off[bank].store(0);
   }
+  for (auto& b : emulated_axis_status_bytes) b.store(0);
   emulated_command_state = 0;
   emulation_pass_count = 0;
   next_tick_deadline = 0;
@@ -394,6 +396,8 @@ void hardware_emulation_pass(uint64_t now) {
   watch_restart();
   if constexpr (is_mill)
     for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
+  else
+    for (auto& b : emulated_axis_status_bytes) b.store(0xFF, std::memory_order_relaxed);
 }
 
 bool hardware_emulation_at_rest() {

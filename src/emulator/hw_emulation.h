@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "config.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_state.h"
@@ -19,6 +20,10 @@ extern uint64_t next_tick_deadline;         // millisecond clock value of the ne
 // pattern on every pass, so a held 0 also drops an input the pattern sets.
 extern std::atomic<uint32_t> held_inputs_on[2];
 extern std::atomic<uint32_t> held_inputs_off[2];
+
+// The board's per-axis status bytes, one per axis of the configuration. The
+// lathe's board sets all twelve to 0xFF on every pass; the mill's sets none.
+extern std::atomic<uint8_t> emulated_axis_status_bytes[config_axis_count];
 
 // Holds input n (1..64) at on (0 or 1) until held again; applied at once and
 // on every later pass. False for a number outside 1..64.

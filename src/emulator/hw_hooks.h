@@ -35,6 +35,21 @@ void conveyor_timeout_hw();
 void end_keypad_link_exchange_hw();
 void write_secondary_output_relay_hw(int16_t output, int16_t on);  // LATHE: the secondary spindle's relays
 
+// --- LATHE hooks with no effect (hw_hooks_lathe.cpp) ---
+void notify_secondary_spindle_stop_hw();           // after a main-spindle stop on a SUBSPINDLE machine
+void set_spindle_scale_hw(int16_t percent);        // 0 when the outputs go off, 100 at power-up
+void set_subspindle_speed_hw(int16_t speed);       // the secondary spindle's speed
+void write_analog_output_a_hw(int32_t value);      // analog output channels 1 and 2
+void write_analog_output_b_hw(int32_t value);
+void clear_analog_output_a_hw();
+void clear_analog_output_b_hw();
+void read_debug_counters_hw(int32_t* first, int32_t* second);  // writes nothing
+void servo_tick_hw();                              // the servo power sequence's tick
+void servo_power_off_hw();                         // the servos off on an E-stop input
+void loader_hw_1();                                // the parts loader's step
+void loader_hw_2();
+void file_server_hw();                             // one command of the file server
+
 // --- serial hooks: port 2 RS-232, port 1 the auxiliary channel ---
 // With nothing attached to a port (D5's default) each gives the board's
 // constant answer, noted after it; an attached line is reached for real.

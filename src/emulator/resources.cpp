@@ -1,8 +1,8 @@
 // Host resources and their start-up loaders. The resources are generated at
 // build time (tools/resgen) and linked in as one table. The language loader
 // fills the start of the flash image: the "__T__END" record, the engraving
-// program slot, the "__T__FLS" record, the English block and the language
-// files of the host folder, then one more "__T__FLS" record, and zeroes the
+// program slot (MILL only), the "__T__FLS" record, the English block and the
+// language files of the host folder, then one more "__T__FLS" record, and zeroes the
 // rest of that flash sector, so blocks the control loads later start beyond
 // the built-in ones and never cut them. Every block is checked against its
 // own length and the room left before anything is copied, and is turned into
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "emulator/memory_images.h"
 #include "emulator/platform/platform.h"
 #include "screen/format.h"
@@ -175,16 +176,19 @@ int load_languages_from(const char* folder) {
   uint32_t pos = 0;
   language_builtin_end = 0;
   if (!place_resource(RES_END_MARKER, &pos, room_end)) return 0;
-  // The engraving program's slot has a fixed size, so the blocks behind it
+  // The engraving program's slot (MILL: the LATHE has no engraving program
+  // and reads no resource 2001) has a fixed size, so the blocks behind it
   // stay where they are when the control stores the program's stored form.
-  const uint32_t slot = pos;
-  if (room_end - pos < engraving_slot_size) return 0;
-  std::memset(flash_image + slot, 0, engraving_slot_size);
-  uint32_t text_size = 0;
-  const uint8_t* text = find_host_resource(RES_ENGRAVING_PROGRAM, &text_size);
-  if (text && text_size <= engraving_slot_size) std::memcpy(flash_image + slot, text, text_size);
-  else std::fprintf(stderr, "Could not place resource #%d\n", int(RES_ENGRAVING_PROGRAM));
-  pos = slot + engraving_slot_size;
+  if constexpr (is_mill) {
+    const uint32_t slot = pos;
+    if (room_end - pos < engraving_slot_size) return 0;
+    std::memset(flash_image + slot, 0, engraving_slot_size);
+    uint32_t text_size = 0;
+    const uint8_t* text = find_host_resource(RES_ENGRAVING_PROGRAM, &text_size);
+    if (text && text_size <= engraving_slot_size) std::memcpy(flash_image + slot, text, text_size);
+    else std::fprintf(stderr, "Could not place resource #%d\n", int(RES_ENGRAVING_PROGRAM));
+    pos = slot + engraving_slot_size;
+  }
   if (!place_resource(RES_LIST_MARKER, &pos, room_end)) return 0;
   const uint32_t english = pos;
   if (!place_resource(RES_ENGLISH_BLOCK, &pos, room_end)) return 0;

@@ -92,7 +92,7 @@ uint32_t language_block_extent(const uint8_t* block, uint32_t avail, bool big_en
 uint32_t convert_language_block(uint8_t* block, uint32_t avail);
 
 // Fills the language area at start: the marker records, the engraving
-// program slot, the English block, the language files languages/<pattern>.BIN,
+// program slot (MILL), the English block, the language files languages/<pattern>.BIN,
 // a closing "__T__FLS" record, and zeroes to the next flash sector. Returns 0.
 int load_languages();
 // The same with the language files taken from `folder` (tests).

@@ -201,6 +201,7 @@ static void off(int16_t output) { write_output_relay_hw(output, 0); }
 
 void stop_machine_outputs(int16_t keep) {
   set_feed_scale_hw(0);
+  if constexpr (is_lathe) set_spindle_scale_hw(0);
   controller_feed_scale.store(0);
   if constexpr (is_mill) clear_spindle_orient_state();
   int16_t tc = tool_changer_type();
@@ -321,6 +322,7 @@ void power_up_initialisation() {
   set_rapid_override(rapid_override_pct);
   spindle_override = 100;
   set_feed_scale_hw(100);
+  if constexpr (is_lathe) set_spindle_scale_hw(100);
   speed_percentage_word = 100;
   // 5.
   display_update_mask = 0;

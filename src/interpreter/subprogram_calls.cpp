@@ -25,6 +25,7 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/read_ahead.h"
+#include "lathe/devices/bar_feeder.h"
 #include "pages/operator_pages.h"
 #include "program/builtin_programs.h"
 #include "program/directory.h"
@@ -78,6 +79,9 @@ int32_t find_label_ahead(int32_t label) {
   return find_block_target('N', label, run_position, start);
 }
 
+// Programs run from the USB device of the file board (type 4).
+bool usb_device_run() { return file_board_type == usb_board_type && fnc_active == 1; }
+
 bool depth_refused() {
   if (call_stack_depth < call_depth_limit()) return false;
   pending_stop_code = ALARM_SUBROUTINE_NESTING;
@@ -118,13 +122,60 @@ bool device_callee(int32_t number) {
   return false;
 }
 
+constexpr int16_t callee_device = -2;
+constexpr int16_t subprogram_call_kind = 98;  // enter_called_program: M98, the caller's locals  // number_callee: the callee is a device file (its name in call_target)
+
+// The callee of G65, the G-code macros and, in LATHE, M98: a program of the
+// directory (314 when it is flagged damaged), one kept outside memory (the
+// spare entry), a device file while the device runs programs (MILL: any
+// device run; LATHE: the USB device of board type 4), else 314. Its directory
+// index, callee_device, or -1 with pending_stop_code set.
+int16_t number_callee(int32_t number) {
+  const int16_t index = find_program(number);
+  if (index >= 0) {
+    if (program_flags[index] != program_damaged) return index;
+    pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
+    return -1;
+  }
+  if (enter_dynamic_program(number)) return dynamic_program_entry;
+  if (is_mill ? fnc_active == 1 : usb_device_run()) return device_callee(number) ? callee_device : -1;
+  pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
+  return -1;
+}
+
+// The call of a program by number once its callee is known (index, or
+// callee_device): the depth, the push, the marker 98 and the source flags.
+// A subprogram (M98) shares its caller's locals; G65 and the G-code macros
+// (kind -1) get a new level. 0 or the alarm number.
+int16_t enter_called_program(int32_t number, int16_t index, int16_t kind) {
+  const int16_t before = pending_stop_code;
+  const bool device = index == callee_device;
+  // Sound form: every callee is checked, not only one of the directory, so
+  // that no call goes past the stack.
+  if (depth_refused()) {
+    if (index == dynamic_program_entry) dynamic_program_in_use = 0;
+    return pending_stop_code;
+  }
+  if (device) call_target.kind = CALL_DEVICE;
+  else set_call_target(CALL_MEMORY, index, nullptr);
+  clear_write_slot();
+  call_file_marker = call_level_file_marker;
+  push_subprogram_return();
+  if (pending_stop_code != before) return pending_stop_code;
+  queue_subprogram_marker(MARKER_CALL);
+  if (kind == -1) run_source_flags = int16_t(run_source_flags | source_gcode_macro);
+  if (macro_number(number)) run_source_flags = int16_t(run_source_flags | source_9000_program);
+  if (device) run_source_flags = int16_t((run_source_flags & ~source_from_device_mask) | source_from_device);
+  else run_source_flags = int16_t(run_source_flags & ~source_from_device_mask);
+  if (kind != subprogram_call_kind && macro_local_level < macro_local_levels - 1) ++macro_local_level;
+  return 0;
+}
+
 }  // namespace
 
 // --- queries ---
 
-int16_t call_depth_limit() {
-  return file_board_type == usb_board_type && fnc_active == 1 ? max_device_call_depth : max_call_depth;
-}
+int16_t call_depth_limit() { return usb_device_run() ? max_device_call_depth : max_call_depth; }
 
 int32_t find_sequence_from_start(int32_t label) {
   const int32_t start = program_start();
@@ -175,6 +226,7 @@ void push_subprogram_return() {
   ++call_stack_depth;
   clear_loop_positions(call_stack_depth);
   repeat_counts[call_stack_depth] = 0;
+  if constexpr (is_lathe) track_cutoff_subprogram(cutoff_subprogram_call);  // a G105 may have called it
   call_stack_rec* callee = call_stack_depth < max_call_depth ? &call_stack[call_stack_depth] : nullptr;
   if (callee != nullptr) callee->device_file = -1;
   switch (call_target.kind) {
@@ -223,6 +275,7 @@ void return_from_subprogram() {
     run_program_index = int16_t(e.program);
     run_position = e.return_position;
   }
+  if constexpr (is_lathe) track_cutoff_subprogram(cutoff_subprogram_return);  // a G105 goes on after its call
   if (e.local_level != macro_local_level && macro_local_level > 0) --macro_local_level;
   dynamic_program_in_use = 0;
 }
@@ -230,6 +283,13 @@ void return_from_subprogram() {
 // --- the calls ---
 
 void call_subprogram(int32_t number) {
+  // LATHE: M98 finds its callee as G65 does (memory first, a device file only
+  // while the USB device runs programs).
+  if constexpr (is_lathe) {
+    const int16_t index = number_callee(number);
+    if (index != -1) enter_called_program(number, index, subprogram_call_kind);
+    return;
+  }
   // 1. The callee.
   if (device_source()) {
     if (!device_callee(number)) return;
@@ -255,7 +315,8 @@ void call_subprogram(int32_t number) {
 void call_local_subprogram(int32_t label) {
   const int32_t found = find_label_ahead(label);
   if (found < 0) {
-    pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;
+    // LATHE: a search that fails with its own alarm number (negated) gives that alarm.
+    pending_stop_code = is_lathe && found != -1 ? int16_t(-found) : ALARM_INVALID_P_CODE_IN_CALL;
     return;
   }
   if (depth_refused()) return;
@@ -268,43 +329,15 @@ void call_local_subprogram(int32_t label) {
 
 int16_t call_macro_program(int32_t number, int16_t kind) {
   // 1. The callee: in the directory, kept outside memory, or a device file.
-  const int16_t before = pending_stop_code;
-  int16_t index = find_program(number);
-  bool device = false;
-  if (index >= 0) {
-    if (program_flags[index] == program_damaged) pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
-  } else if (enter_dynamic_program(number)) {
-    index = dynamic_program_entry;
-  } else if (fnc_active == 1) {
-    if (device_callee(number)) device = true;
-  } else {
-    pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
-  }
-  if (pending_stop_code != before) return pending_stop_code;
-  // 2. The depth. Sound form: every callee is checked, not only one of the
-  // directory, so that no call goes past the stack.
-  if (depth_refused()) {
-    if (index == dynamic_program_entry) dynamic_program_in_use = 0;
-    return pending_stop_code;
-  }
-  // 3. The push, the marker, the source flags and the new level of locals.
-  if (device) call_target.kind = CALL_DEVICE;
-  else set_call_target(CALL_MEMORY, index, nullptr);
-  clear_write_slot();
-  call_file_marker = call_level_file_marker;
-  push_subprogram_return();
-  if (pending_stop_code != before) return pending_stop_code;
-  queue_subprogram_marker(MARKER_CALL);
-  if (kind == -1) run_source_flags = int16_t(run_source_flags | source_gcode_macro);
-  if (macro_number(number)) run_source_flags = int16_t(run_source_flags | source_9000_program);
-  if (device) run_source_flags = int16_t((run_source_flags & ~source_from_device_mask) | source_from_device);
-  else run_source_flags = int16_t(run_source_flags & ~source_from_device_mask);
-  if (macro_local_level < macro_local_levels - 1) ++macro_local_level;
-  return 0;
+  const int16_t index = number_callee(number);
+  if (index == -1) return pending_stop_code;
+  // 2-3. The depth, the push, the marker, the source flags and the new level of locals.
+  return enter_called_program(number, index, kind);
 }
 
 void call_mcode_macro_program(int32_t number) {
-  const int16_t index = memory_callee(number, true);
+  // LATHE: only a program of the directory (no program kept outside memory).
+  const int16_t index = memory_callee(number, is_mill);
   if (index < 0) {
     if (pending_stop_code == 0) pending_stop_code = ALARM_SUBPROGRAM_NOT_IN_MEMORY;
     return;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "config.h"
+
 #include "emulator/memory_images.h"
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"
@@ -116,7 +118,9 @@ void locate_language_list() {
     if (std::memcmp(p, "__T__END", 8) == 0) break;
   }
   if (p + 20 > end) return;
-  builtin_engraving_program = p + 20;
+  // The engraving program's slot follows the end marker (MILL only; the
+  // LATHE's list marker follows it at once).
+  if constexpr (is_mill) builtin_engraving_program = p + 20;
   for (++p; p + 8 <= end; ++p) {
     p = next_mark(p, end - 7);
     if (p + 8 > end) break;

@@ -1,6 +1,7 @@
 // The emulated lathe board: no input 5 and no zeroed flags held; a completed
 // home command leaves exactly its axes zeroed; a tool change through the
-// mailbox sets the turret tool 2000 ms after it was posted, not before.
+// mailbox sets the turret tool 2000 ms after it was posted, not before; the
+// twelve per-axis status bytes read 0xFF from the first pass on.
 #include <gtest/gtest.h>
 
 #include "emulator/hw_emulation.h"
@@ -43,6 +44,14 @@ TEST_F(LatheBoard, HoldsNeitherInputFiveNorZeroedFlags) {
   for (int i = 0; i < 50; ++i) pass();
   EXPECT_EQ(input_word.load() & input_bit_tool_in_position, 0u);
   EXPECT_EQ(zeroed_mask(), 0);
+}
+
+TEST_F(LatheBoard, EveryPassSetsTheTwelveAxisStatusBytes) {
+  static_assert(std::size(emulated_axis_status_bytes) == 12);
+  for (auto& b : emulated_axis_status_bytes) EXPECT_EQ(b.load(), 0);  // thread start
+  for (auto& b : emulated_axis_status_bytes) b.store(0x12);
+  pass();
+  for (auto& b : emulated_axis_status_bytes) EXPECT_EQ(b.load(), 0xFF);
 }
 
 TEST_F(LatheBoard, OnlyACompletedHomeZeroesItsAxes) {

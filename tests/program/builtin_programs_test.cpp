@@ -49,6 +49,25 @@ TEST(BuiltinProgramsLathe, OnlyTheTemplateProgramIsStored) {
   EXPECT_EQ(load_builtin_programs(), 0);
 }
 
+// The LATHE's language area reads resources 2000, 2002 and 2003 only: the
+// list marker follows the end marker at once, the English block follows it,
+// and no engraving slot is found there, so preparing one writes nothing.
+TEST(BuiltinProgramsLathe, LanguageAreaHasNoEngravingSlot) {
+  if (is_mill) GTEST_SKIP() << "LATHE only";
+  std::memset(flash_image, 0xFF, flash_image_size);
+  ASSERT_EQ(load_languages_from("no-such-folder"), 0);
+  EXPECT_EQ(std::memcmp(flash_image, "__T__END", 8), 0);
+  EXPECT_EQ(std::memcmp(flash_image + 20, "__T__FLS", 8), 0);
+  EXPECT_EQ(std::memcmp(flash_image + 40 + lang_marker_offset, "__T__", 5), 0);  // the English block
+  locate_language_list();
+  EXPECT_EQ(builtin_engraving_program, nullptr);
+  EXPECT_EQ(language_list_start, flash_image + 28);
+  const std::string before(reinterpret_cast<const char*>(flash_image), 4096);
+  EXPECT_EQ(prepare_engraving_slot(), -1);
+  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(flash_image), 4096) == before);
+  EXPECT_EQ(builtin_engraving_offset(), -1);
+}
+
 TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   const int16_t before = program_count;
   EXPECT_EQ(load_builtin_programs(), 2);  // O09876 and the template program O09997

@@ -94,8 +94,8 @@ TEST(LangLoader, BuiltInBlocksRegisterAndGiveTheirTexts) {
   while (last > 0 && std::memcmp(flash_image + last, "__T__FLS", 8) != 0) --last;
   ASSERT_GT(last, 20u + 20u);  // not the first list marker
   for (uint32_t i = last + 20; i < language_builtin_end; ++i) ASSERT_EQ(flash_image[i], 0) << i;
-  ASSERT_NE(builtin_engraving_program, nullptr);
-  EXPECT_EQ(builtin_engraving_program, flash_image + 20);
+  // The engraving program's slot follows the end marker in MILL; the LATHE has none.
+  EXPECT_EQ(builtin_engraving_program, is_mill ? flash_image + 20 : nullptr);
 }
 
 TEST(LangLoader, TextsOutsideTheBlockOrWithoutLanguageAreEmpty) {
@@ -242,7 +242,8 @@ TEST(LangRegistration, CheckResultsForCopyMarkerAndVersion) {
   const char* end_marker = reinterpret_cast<const char*>(flash_image);
   EXPECT_EQ(check_language_block(end_marker, 0), 0);
   // Another software version in the first 10 characters: 259; after them: valid.
-  uint8_t* header = flash_image + 20 + engraving_slot_size + 20;  // after END, the program slot and FLS
+  // After END, the program slot (MILL) and FLS.
+  uint8_t* header = flash_image + 20 + (is_mill ? engraving_slot_size : 0) + 20;
   ASSERT_EQ(std::memcmp(header + 16, "__T__English", 12), 0);
   header[9] = '2';
   EXPECT_EQ(check_language_block(reinterpret_cast<const char*>(header + 16), 0), 259);

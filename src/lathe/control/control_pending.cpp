@@ -8,7 +8,9 @@
 #include "executive/home_actions.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_keys.h"
+#include "executive/machine_parameters.h"
 #include "executive/supervision.h"
+#include "executive/switch_bits.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/read_ahead.h"
@@ -87,6 +89,7 @@ void switch_main_spindle_off() {
   // PENDING: the lathe main-spindle stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then the spindle's direction outputs go off and its direction is 0.
   clear_spindle_orient_state();
+  if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
 }
 
 void stop_secondary_spindle() {
@@ -104,4 +107,10 @@ void stop_live_tooling() {
 void send_aux_handle_move(int16_t) {
   // PENDING: the handle's move of an auxiliary axis (the issue "Lathe front-panel keys, machine-function keys, jog
   // handle, handwheel axes and taper jog"). Nothing yet: on the emulated machine the handle moves no axis.
+}
+
+void update_axis_fault_state(int16_t, int16_t) {
+  // PENDING: the axis's controller-fault flag and fault state (the issue "Lathe supervision tick, spindle, coolant
+  // and I/O helpers, axis-channel mapping"). Nothing yet: nothing runs the state pass, and the common supervision
+  // scan posts the drive-fault alarms.
 }

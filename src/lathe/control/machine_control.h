@@ -33,6 +33,9 @@ int16_t service_aux_axis_link(int16_t elapsed);
 void switch_main_spindle_off();
 void stop_secondary_spindle();
 void stop_live_tooling();
+// An axis's controller state from the state pass (update_axis_states): flag
+// set, the axis is free of a controller fault; clear, it is faulted.
+void update_axis_fault_state(int16_t axis, int16_t flag);
 
 // --- jog handle ---
 // Sends the handle's move to the auxiliary axis being jogged.

@@ -1,0 +1,18 @@
+// The LATHE's board hooks that the MILL does not have. On the host each is
+// empty: the control calls it where the lathe's hardware would act, so a
+// hardware layer can be put behind it.
+#include "emulator/hw_hooks.h"
+
+void notify_secondary_spindle_stop_hw() {}
+void set_spindle_scale_hw(int16_t) {}
+void set_subspindle_speed_hw(int16_t) {}
+void write_analog_output_a_hw(int32_t) {}
+void write_analog_output_b_hw(int32_t) {}
+void clear_analog_output_a_hw() {}
+void clear_analog_output_b_hw() {}
+void read_debug_counters_hw(int32_t*, int32_t*) {}
+void servo_tick_hw() {}
+void servo_power_off_hw() {}
+void loader_hw_1() {}
+void loader_hw_2() {}
+void file_server_hw() {}
