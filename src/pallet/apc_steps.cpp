@@ -313,3 +313,7 @@ void raise_z_to_zero() {
 void move_table_x(int32_t x) { move_table(x, 0, 0, true, false, false); }
 void move_table_y(int32_t y) { move_table(0, y, 0, false, true, false); }
 void move_table_xy(int32_t x, int32_t y) { move_table(x, y, 0, true, true, false); }
+
+void reset_apc_step_words() {
+  apc_change = apc_change_rec{};
+}

@@ -191,3 +191,6 @@ inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_s
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();
 void reset_pending_pallet_words();  // the stand-ins' words (pallet_changer_pending.cpp)
+void reset_pallet_gcode_words();
+void reset_pallet_mcode_words();
+void reset_apc_step_words();

@@ -32,7 +32,9 @@ void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault
 // PENDING: put back the operating mode, display and rapid override saved when the restore page opened.
 void leave_restore_page() {}
 
-void reset_pending_pallet_words() { pallet_changer_mode_word = 0; }
+void reset_pending_pallet_words() {
+  pallet_changer_mode_word = 0;
+}
 
 // PENDING: the pallet changer's inputs, outputs and states panel.
 void draw_pallet_changer_io_panel() {}

@@ -111,3 +111,9 @@ int16_t run_pallet_gcode(int16_t code) {
     default: multistep_code_state = 0; return 1;
   }
 }
+
+void reset_pallet_gcode_words() {
+  g188_program = 0;
+  m46_line = 0;
+  m46_pallet = 0;
+}

@@ -318,3 +318,10 @@ void show_pallet_prompt() {
 }
 
 void show_lock_station_prompt() { show_message(get_prompt_text(PROMPT_LOCK_PALLET_STATION), 0); }
+
+void reset_pallet_mcode_words() {
+  pallet_prompt_code = 0;
+  pallet_exchange_lock = 0;
+  pallet_not_clamped = 0;
+  pallet_fault_code = 0;
+}

@@ -290,11 +290,6 @@ void run_pallet_prompt_blink(int16_t code, int16_t output1, int16_t attention, i
 void set_pallet_sequence_busy(int16_t value) { pallet_sequence_busy = value; }
 
 void reset_pallet_changer_words() {
-  pallet_prompt_code = 0;
-  pallet_exchange_lock = 0;
-  pallet_not_clamped = 0;
-  pallet_fault_code = 0;
-  apc_change = apc_change_rec{};
   pallet_sequence_busy = 0;
   pallet_button_bits = 0;
   for (int16_t b = 0; b < 4; ++b) pallet_button_armed[b] = pallet_lamp_hold[b] = 0;
@@ -303,9 +298,4 @@ void reset_pallet_changer_words() {
   prompt_blink_state = 0;
   prompt_blink_count = 0;
   pallet_attention = 0;
-  g188_program = 0;
-  m46_line = 0;
-  m46_pallet = 0;
-  reset_pending_pallet_words();
-  reset_apc_sequence_words();
 }
