@@ -15,6 +15,8 @@
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "executive/reset.h"
+#include "executive/io_numbers.h"
+#include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/axis_targets.h"
@@ -25,8 +27,6 @@ apc_change_rec apc_change;
 
 namespace {
 
-constexpr int16_t SETTING_SAFE_X_SIDE_A = 129;  // APC PAL. 1 & 2 SAFE X: the safe zone's lower bound
-constexpr int16_t SETTING_SAFE_X_SIDE_B = 154;  // APC PAL. 3 & 4 SAFE X: its upper bound
 constexpr int16_t MOVE_KIND_TABLE = 2;          // the move kind of a table move
 constexpr int16_t PALLET_CHANGE_BUSY = 0x2;     // device_sequence_flags bit: RESET waits for the change
 
@@ -41,7 +41,7 @@ bool graphics_or_restart() { return current_display == DISPLAY_GRAPHICS || resta
 int32_t table_x() { return counts_to_units(axis_position_regs[0][0].load(), 0); }
 bool outside_safe_zone() {
   const int32_t x = table_x();
-  return x < get_setting(SETTING_SAFE_X_SIDE_A) || x > get_setting(SETTING_SAFE_X_SIDE_B);
+  return x < get_setting(SETTING_APC_PAL_12_SAFE_X) || x > get_setting(SETTING_APC_PAL_34_SAFE_X);
 }
 
 // APC sequence step n on side s (0 A, 1 B).
@@ -71,13 +71,13 @@ void end_with_stage_55() {
 }
 
 // The X side of the safe zone of a side: setting 129 (A) or 154 (B).
-int32_t safe_x(int16_t side) { return get_setting(side ? SETTING_SAFE_X_SIDE_B : SETTING_SAFE_X_SIDE_A); }
+int32_t safe_x(int16_t side) { return get_setting(side ? SETTING_APC_PAL_34_SAFE_X : SETTING_APC_PAL_12_SAFE_X); }
 
 // X back into the safe zone (steps 258 and 266).
 void move_x_into_safe_zone() {
   const int32_t x = table_x();
-  if (x < get_setting(SETTING_SAFE_X_SIDE_A)) move_table_x(get_setting(SETTING_SAFE_X_SIDE_A));
-  else if (x > get_setting(SETTING_SAFE_X_SIDE_B)) move_table_x(get_setting(SETTING_SAFE_X_SIDE_B));
+  if (x < get_setting(SETTING_APC_PAL_12_SAFE_X)) move_table_x(get_setting(SETTING_APC_PAL_12_SAFE_X));
+  else if (x > get_setting(SETTING_APC_PAL_34_SAFE_X)) move_table_x(get_setting(SETTING_APC_PAL_34_SAFE_X));
 }
 
 // The door of side s before the table moves to it.
@@ -266,7 +266,7 @@ void run_apc_step(int16_t step, int16_t mcode, int32_t argument) {
       if (c.outside_safe_zone != 1) return;
       clear_input_line();
       c.clamp_pallet_prompt = 0;
-      write_output_relay_hw(1, 0);
+      write_output_relay_hw(OUTPUT_SPINDLE_FORWARD, 0);
       c.position_x_prompt = -1;
       apc_step(290, 0);
       return;
@@ -280,8 +280,8 @@ void run_apc_step(int16_t step, int16_t mcode, int32_t argument) {
     case 259: apc_step(130, 0); return;
     case 260:
       if (!graphics_or_restart()) {
-        write_output_relay_hw(37, 1);
-        write_output_relay_hw(39, 1);
+        write_output_relay_hw(OUTPUT_APC_CHAIN_BRAKE, 1);
+        write_output_relay_hw(OUTPUT_APC_CHANGE, 1);
       }
       return;
     case 265:
@@ -300,10 +300,11 @@ void run_apc_step(int16_t step, int16_t mcode, int32_t argument) {
 }
 
 void stop_apc_outputs() {
-  for (int16_t o : {39, 37, 8, 9}) write_output_relay_hw(o, 0);
+  for (int16_t o : {OUTPUT_APC_CHANGE, OUTPUT_APC_CHAIN_BRAKE, OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT})
+    write_output_relay_hw(o, 0);
   if (pallet_count > 2) {
-    write_output_relay_hw(50, 0);
-    write_output_relay_hw(51, 0);
+    write_output_relay_hw(OUTPUT_APC_CHAIN_2_DIR_1, 0);
+    write_output_relay_hw(OUTPUT_APC_CHAIN_2_DIR_0, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/main_loop.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
@@ -123,8 +124,8 @@ void arm_pallet1_button() { pallet_button_armed[0] = -1; }
 void arm_pallet2_button() { pallet_button_armed[1] = -1; }
 
 void type2_pallet_ready() {
-  if (read_input(28) != 0) arm_pallet1_button();
-  else if (read_input(27) != 0) arm_pallet2_button();
+  if (read_input(INPUT_APC_PALLET_1_HOME) != 0) arm_pallet1_button();
+  else if (read_input(INPUT_APC_PALLET_2_HOME) != 0) arm_pallet2_button();
 }
 
 void update_pallet_button_lamps() {

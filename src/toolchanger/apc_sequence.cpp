@@ -9,6 +9,8 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
+#include "executive/switch_bits.h"
 #include "executive/machine_parameters.h"
 #include "interpreter/run_state.h"
 #include "pallet/pallet_changer.h"
@@ -32,7 +34,6 @@ constexpr int16_t PAR_APC_CHAIN_TIME = 318;
 constexpr int16_t PAR_APC_DOOR_CLOSE_TIME = 319;
 constexpr int16_t PAR_APC_SETTLE_COUNT = 320;   // RP DRAWBAR DOWN: the settle count after a chain move
 constexpr int16_t PAR_APC_CHAIN_MIN_TIME = 727;
-constexpr int32_t CS4_APC_SEAT_WATCH = 0x400000;  // the input-18 watch during a load move
 constexpr int32_t settle_limit = 50;
 
 bool declared(int16_t t) { return t == 1 || t == 2; }
@@ -166,21 +167,23 @@ int16_t read_apc_door_switch(int16_t t, int16_t open) {
 }
 int16_t read_apc_hold_switch(int16_t t) {
   if (!declared(t)) return undeclared(t);
-  return t == 1 ? read_input(22) : bank2(7);
+  return t == 1 ? read_input(INPUT_APC_DOOR) : bank2(7);
 }
 void set_apc_door_valve(int16_t t, int16_t close) {
   if (!declared(t)) {
     undeclared(t);
     return;
   }
-  write_output_relay_hw(t == 1 ? 21 : 24, close == 0 ? 1 : 0);
+  write_output_relay_hw(t == 1 ? OUTPUT_QV_SHUTTLE : OUTPUT_APC_DOOR_B, close == 0 ? 1 : 0);
 }
 void set_apc_chain_motor(int16_t t, int16_t on, int16_t dir) {
   if (!declared(t)) {
     undeclared(t);
     return;
   }
-  write_output_relay_hw(t == 1 ? (dir ? 8 : 9) : (dir ? 50 : 51), on ? 1 : 0);
+  const int16_t motor = t == 1 ? (dir ? OUTPUT_MOVE_TC_IN : OUTPUT_MOVE_TC_OUT)
+                              : (dir ? OUTPUT_APC_CHAIN_2_DIR_1 : OUTPUT_APC_CHAIN_2_DIR_0);
+  write_output_relay_hw(motor, on ? 1 : 0);
 }
 void release_apc_chain_brake(int16_t t) {
   if (!declared(t)) {
@@ -188,20 +191,20 @@ void release_apc_chain_brake(int16_t t) {
     return;
   }
   if (t == 1) {
-    write_output_relay_hw(37, 0);
+    write_output_relay_hw(OUTPUT_APC_CHAIN_BRAKE, 0);
   } else {
-    write_output_relay_hw(50, 0);
-    write_output_relay_hw(51, 0);
+    write_output_relay_hw(OUTPUT_APC_CHAIN_2_DIR_1, 0);
+    write_output_relay_hw(OUTPUT_APC_CHAIN_2_DIR_0, 0);
   }
 }
-void set_apc_unclamp_valve(int16_t on) { write_output_relay_hw(1, on ? 1 : 0); }
+void set_apc_unclamp_valve(int16_t on) { write_output_relay_hw(OUTPUT_SPINDLE_FORWARD, on ? 1 : 0); }
 
 void stop_two_table_sequence(int16_t t) {
   // An undeclared table has no outputs: only the sequence's words are put back.
   if (declared(t)) {
     set_apc_chain_motor(t, 0, 0);
     set_apc_chain_motor(t, 0, 1);
-    write_output_relay_hw(39, 0);
+    write_output_relay_hw(OUTPUT_APC_CHANGE, 0);
     release_apc_chain_brake(t);
   }
   controller_flag_word = int16_t(controller_flag_word & ~0x2);
@@ -257,8 +260,8 @@ int16_t run_two_table_pallet_step(int16_t t) {
       if (read_apc_door_switch(t, 1)) return 0;
       return read_apc_door_switch(t, 0) ? end_sequence() : fault(ALARM_APC_DOOR_SWITCH_FAULT, t);
     case 130:
-      write_output_relay_hw(21, 1);
-      if (more_than_two()) write_output_relay_hw(24, 1);
+      write_output_relay_hw(OUTPUT_QV_SHUTTLE, 1);
+      if (more_than_two()) write_output_relay_hw(OUTPUT_APC_DOOR_B, 1);
       set_apc_unclamp_valve(1);
       apc_step_countdown = par<PAR_APC_DOOR_CLOSE_TIME>();
       apc_sequence_step = 140;
@@ -356,8 +359,8 @@ int16_t run_two_table_pallet_step(int16_t t) {
       apc_sequence_step = 0;
       return 1;
     case 320:
-      write_output_relay_hw(21, 0);
-      if (more_than_two()) write_output_relay_hw(24, 0);
+      write_output_relay_hw(OUTPUT_QV_SHUTTLE, 0);
+      if (more_than_two()) write_output_relay_hw(OUTPUT_APC_DOOR_B, 0);
       apc_step_countdown = par<PAR_APC_DOOR_CLOSE_TIME>();
       apc_sequence_step = 330;
       return 0;
