@@ -330,6 +330,34 @@ inline constexpr uint32_t lathe_tool_device_times = lathe_tool_cycle_times + pic
 inline constexpr uint32_t lathe_time_tables_end = lathe_tool_device_times + pick(0, 201 * 4);
 static_assert(lathe_time_counters % 4 == 0 && lathe_time_tables_end % 4 == 0);
 
+// --- Pallet schedule and pallet changer state (MILL only; no room in LATHE) --
+// The schedule in its stored layout: the status-name count, the pallet on a
+// type-2 receiver, then per pallet 1..6 the load order, status, program number
+// and usage count, then the 30 status names (14 characters, blank-padded, NUL).
+// Images saved before these records existed hold zeros here; power-up finds
+// the name count 0 and writes the default schedule (see init_pallet_run_state).
+inline constexpr uint32_t pallet_schedule_data = lathe_time_tables_end;
+// A field of the MILL-only pallet records: its offset in MILL; in LATHE every field lies at the (empty) record's start.
+constexpr uint32_t pallet_field(uint32_t record, uint32_t offset) { return record + pick(offset, 0); }
+inline constexpr uint32_t pallet_status_name_count = pallet_schedule_data;        // int16, 30 once initialised
+inline constexpr uint32_t current_pallet = pallet_field(pallet_schedule_data, 2);              // int16, 0 none
+inline constexpr uint32_t pallet_order = pallet_field(pallet_schedule_data, 4);                // int16[6], 0 not in the order
+inline constexpr uint32_t pallet_status = pallet_field(pallet_schedule_data, 16);              // int16[6], status code 0..29
+inline constexpr uint32_t pallet_program = pallet_field(pallet_schedule_data, 28);             // int32[6], O-number, 0 none
+inline constexpr uint32_t pallet_usage = pallet_field(pallet_schedule_data, 52);               // int16[6], 15-bit count
+inline constexpr uint32_t pallet_status_names = pallet_field(pallet_schedule_data, 64);        // char[30][15]
+inline constexpr uint32_t pallet_schedule_data_end = pallet_schedule_data + pick(516, 0);  // names padded to 4
+// The pallet location table's counts (its pallets per location are the
+// landed pallet_schedule_companion above) and the changer's state words.
+inline constexpr uint32_t pallet_location_counts = pallet_schedule_data_end;
+inline constexpr uint32_t location_count = pallet_location_counts;               // int32
+inline constexpr uint32_t pallet_count = pallet_field(pallet_location_counts, 4);              // int32, pallets 1..pallet_count
+inline constexpr uint32_t pallet_change_incomplete = pallet_field(pallet_location_counts, 8);  // int16 (padded to 4)
+inline constexpr uint32_t pallet_change_count = pallet_field(pallet_location_counts, 12);      // int32, completed loads
+inline constexpr uint32_t pallet_change_target = pallet_field(pallet_location_counts, 16);     // int32, the pallet being loaded
+inline constexpr uint32_t pallet_state_tables_end = pallet_location_counts + pick(20, 0);
+static_assert(pallet_schedule_data % 4 == 0 && pallet_program % 4 == 0 && pallet_state_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -343,7 +371,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= lathe_time_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= pallet_state_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -211,6 +211,7 @@
 #include "executive/real_time_clock_page.h"
 #include "transfer/software_update.h"
 #include "pallet/pallet_changer.h"
+#include "toolchanger/apc_sequence.h"
 #include "toolchanger/tool_changer.h"
 
 void reset_control_ram() {
@@ -396,6 +397,13 @@ void reset_control_ram() {
   reset_manual_jog_words();
   // pallet
   if constexpr (is_mill) reset_pallet_changer_words();
+  if constexpr (is_mill) {
+    reset_pallet_mcode_words();
+    reset_pallet_gcode_words();
+    reset_apc_step_words();
+    reset_pending_pallet_words();
+    reset_apc_sequence_words();
+  }
   // program
   reset_block_store_words();
   reset_detokenizer_words();

@@ -49,6 +49,8 @@ inline constexpr int16_t controller_sleep = 76;            // M95: argument the 
 inline constexpr int16_t controller_air_blast_time = 202;
 inline constexpr int16_t controller_user_input = 210;     // LATHE: controller_user_input_lathe
 inline constexpr int16_t controller_user_input_lathe = 114;
+inline constexpr int16_t controller_apc_step_a = 212;     // APC sequence step (set_apc_sequence_step) on side A, table 1
+inline constexpr int16_t controller_apc_step_b = 213;     // the same on side B, table 2
 inline constexpr int16_t controller_pallet_select = 214;
 inline constexpr int16_t controller_pallet_change = 215;
 

@@ -66,7 +66,7 @@ static void write_int16_register(int16_t* reg, int16_t* shadow, int16_t value) {
 }
 
 static int16_t pallet_pool_pallets() {
-  if constexpr (is_mill) return pallet_pool_count;
+  if constexpr (is_mill) return int16_t(pallet_count);
   return 0;
 }
 

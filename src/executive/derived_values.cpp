@@ -48,7 +48,7 @@ void apply_machine_parameters() {
   set_lead_comp_shifts();
   invalidate_conversational_tabs();
   mcode_relay_board_flag = (common_switch_2() & CS2_MCODE_RELAY_BOARD) ? 0xFF : 0;
-  if constexpr (is_mill) derive_pallet_numbering();
+  if constexpr (is_mill) init_pallet_location_table();
   check_axis_boards();
 }
 

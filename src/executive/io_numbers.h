@@ -101,3 +101,19 @@ inline constexpr int16_t INPUT_NUV_LOW_OIL = 38;           // second-bank input 
 inline constexpr int16_t INPUT_NUV_LOW_OIL_TYPE_3 = 51;    // second-bank input 19: low oil of unit type 3
 inline constexpr int16_t INPUT_LIFT_FRAME_1 = 33;          // second-bank input 1 of a lift frame: on, Z may go home only with the pallet clamped
 inline constexpr int16_t INPUT_LIFT_FRAME_2 = 34;          // second-bank input 2 of a lift frame: on, the pallet must be unclamped first
+
+// --- the receiver pallet changer (pallet changer type 2) and its APC's two tables ---
+// These relays and switches carry the changer's own meanings on a machine that has one. It also
+// drives OUTPUT_SPINDLE_FORWARD (1) as its unclamp valve, OUTPUT_MOVE_TC_IN and OUTPUT_MOVE_TC_OUT
+// (8, 9) as table 1's chain motor and OUTPUT_QV_SHUTTLE (21) as side A's door open solenoid.
+inline constexpr int16_t OUTPUT_APC_DOOR_B = 24;           // side B's (table 2's) door open solenoid
+inline constexpr int16_t OUTPUT_APC_CHAIN_BRAKE = 37;      // table 1's chain brake; on through a change
+inline constexpr int16_t OUTPUT_APC_CHANGE = 39;           // on through a change
+inline constexpr int16_t OUTPUT_APC_CHAIN_2_DIR_1 = 50;    // table 2's chain motor, direction 1
+inline constexpr int16_t OUTPUT_APC_CHAIN_2_DIR_0 = 51;    // table 2's chain motor, direction 0
+inline constexpr int16_t INPUT_APC_HOME_PALLET_3 = 36;     // pallet 3 home
+inline constexpr int16_t INPUT_APC_HOME_PALLET_4 = 35;     // pallet 4 home
+inline constexpr int16_t INPUT_APC_DOOR_B = 39;            // side B's operator door open
+inline constexpr int16_t INPUT_APC_DOOR_B_CLOSED = 42;     // side B's APC door closed
+inline constexpr int16_t INPUT_APC_DOOR_A_CLOSED = 48;     // side A's APC door closed (second-bank input 16)
+inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 17 (the two-table sequence reads it as unclamped)

@@ -14,7 +14,6 @@ std::atomic<int16_t> tool_in_spindle;
 std::atomic<int16_t> warm_up_warning_flag;
 int16_t current_key;
 int32_t tool_change_count;
-int32_t pallet_change_count;
 int16_t memory_lock_armed;
 int32_t zero_return_grid_distance[10];
 int16_t zero_return_grid_fresh[10];
@@ -28,7 +27,6 @@ void reset_machine_state_words() {
   // them again.
   current_key = 0;
   tool_change_count = 0;
-  pallet_change_count = 0;
   memory_lock_armed = 0;
   for (int32_t& d : zero_return_grid_distance) d = 0;
   for (int16_t& f : zero_return_grid_fresh) f = 0;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
+
 extern std::atomic<int16_t> machine_ready;       // 1 when servos are on and the machine may run
 extern std::atomic<int32_t> keypad_switch_word;  // keyboard-interface switches; 0x400 memory lock
 inline constexpr int32_t KEYPAD_MEMORY_LOCK = 0x400;  // keypad_switch_word: the memory-lock key switch reads unlocked
@@ -18,7 +20,8 @@ extern int16_t zero_return_grid_fresh[10];      // per axis: -1 once the zero re
 extern int16_t machine_function_busy;  // non-zero while a machine-function sequence (tool changer, device steps) runs
 extern int16_t current_key;                      // key of the current main-loop pass
 extern int32_t tool_change_count;                // tool changes since start, +1 per change
-extern int32_t pallet_change_count;              // pallet changes since start, +1 per change
+// Completed pallet loads of the pallet changer, battery-backed (MILL; the LATHE has no pallet changer).
+inline int32_t& pallet_change_count = bbu_ref<int32_t>(bbu::pallet_change_count);
 extern int16_t memory_lock_armed;                // non-zero while the memory-lock key switch guards memory
 
 // Puts this area's RAM words back to their values at program start.

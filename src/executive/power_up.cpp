@@ -378,7 +378,7 @@ void power_up_initialisation() {
   poll_handle_as_cursor_key();
   convert_travel_limits_for_view(3);
   build_position_subpages();
-  if constexpr (is_mill) init_pallet_state_at_power_up();
+  if constexpr (is_mill) init_pallet_run_state();
   controller_reference_word = 665846400;
   // 12. Devices.
   detect_file_board();
@@ -672,7 +672,7 @@ void clear_all_memory(int16_t model) {
   reset_program_execution();
   apply_machine_parameters();
   clear_tool_management_data();
-  if constexpr (is_mill) reset_pallet_state();
+  if constexpr (is_mill) clear_pallet_tables();
   clear_tool_group_counters();
   load_builtin_programs();
   // 8-9. Fresh check words; the parameter word is also the one accepted at start-up.

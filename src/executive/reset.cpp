@@ -232,7 +232,7 @@ int16_t reset_control() {
   update_manual_jog_limits();                               // 7
   restore_load_limited_feed();                              // 8
   if (!changers_at_rest()) return defer_reset();            // 9-10
-  if constexpr (is_mill) pallet_changer_reset_step();      // 11
+  if constexpr (is_mill) reset_pallet_changer();      // 11
   stop_coolant_spigot();
   run_brake_oil_monitor(0);
   if (get_setting(SETTING_RESET_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();  // 12

@@ -120,6 +120,7 @@ inline constexpr int32_t CS4_TOOL_CAGE_DOOR = 0x10000;           // TOOL CAGE DO
 inline constexpr int32_t CS4_VIBRATION_SENSOR = 0x20000;         // VIBRATION SENSOR
 inline constexpr int32_t CS4_G28_TOOL_CHANGE_HEIGHT = 0x40000;  // a return to zero lifts Z to its tool-change position first
 inline constexpr int32_t CS4_MAP_4TH_AXIS = 0x100000;            // MAP 4TH AXIS
+inline constexpr int32_t CS4_APC_SEAT_WATCH = 0x400000;          // the pallet seat switch (second-bank input 18) is watched during a pallet load
 inline constexpr int32_t CS4_INV_PAL_DOOR_SWITCH = 0x200000;     // INV PAL DOOR SWITCH (input 24 read as it is)
 inline constexpr int32_t CS4_HIGH_SPEED_RAPIDS = 0x800000;       // rapid moves become high-speed feed moves; the rapid keys also set the controller's step divider
 inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY CIRCUIT an open door zeroes the integral gains

@@ -62,10 +62,13 @@ bool comp_active() {
 bool tool_groups() { return (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) != 0; }
 bool group_code(int32_t code) { return code >= 1000 && code <= 2999; }
 int16_t shower_relay() { return int16_t(par<PAR_SHOWER_COOLANT_RELAY>()); }
-// Pallets the changer handles: the pallet pool's count, else the two of a changer.
-int32_t pallet_count() {
-  if constexpr (is_mill) return pallet_pool_count > 0 ? pallet_pool_count : 2;
+// Pallets of the changer (the location table's count); none in LATHE.
+int32_t changer_pallets() {
+#ifdef ZELK_MILL
+  return pallet_count;
+#else
   return 0;
+#endif
 }
 bool apc_type_2_to_5() {
   const int16_t t = pallet_changer_type();
@@ -254,13 +257,13 @@ void dispatch_m_code(int16_t m) {
       return;
     case 14:
     case 15:
-      if constexpr (is_mill) pallet_m14_m15_operation(int16_t(m - 14));
+      if constexpr (is_mill) move_table_to_pallet_load(int16_t(m - 14));
       return;
     case 17:
-      if constexpr (is_mill) pallet_m17_step();
+      if constexpr (is_mill) unclamp_pallet_mcode();
       return;
     case 18:
-      if constexpr (is_mill) pallet_m18_step();
+      if constexpr (is_mill) clamp_pallet_mcode();
       return;
     case 19: queue_spindle_orientation(); return;
     case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28:
@@ -287,7 +290,7 @@ void dispatch_m_code(int16_t m) {
     case 49: queue_pallet_status(); return;
     case 50:
       queue_pallet_change();
-      if constexpr (is_mill) pallet_change_operation(50);
+      if constexpr (is_mill) change_pallet_mcode(50);
       return;
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
       queue_mcode_block(relay_output(int16_t(m - 27)), 1);
@@ -312,7 +315,7 @@ void dispatch_m_code(int16_t m) {
     case 88:
     case 89: queue_tsc_code(m, 1); return;
     case 90:
-      if constexpr (is_mill) pallet_change_operation(90);
+      if constexpr (is_mill) change_pallet_mcode(90);
       return;
     case 91: {
       const int16_t type = nuv_unit_type();
@@ -507,7 +510,7 @@ void queue_pallet_ready() {
     queue_special_block(ALARM_APC_NO_P_CODE);
     return;
   }
-  if (p_decimal() || p < 1 || p > pallet_count()) {
+  if (p_decimal() || p < 1 || p > changer_pallets()) {
     queue_special_block(ALARM_APC_INVALID_P_CODE);
     return;
   }
@@ -521,7 +524,7 @@ void queue_pallet_ready() {
 void queue_pallet_change() {
   if (pallet_changer_type() == 2) {
     const int32_t p = word('P');
-    queue_m_block(RUN_PALLET_CHANGE, 0, has('P') && p >= 0 && p <= pallet_count() ? p : -1, 0);
+    queue_m_block(RUN_PALLET_CHANGE, 0, has('P') && p >= 0 && p <= changer_pallets() ? p : -1, 0);
   }
   if ((common_switch_4() & CS4_MAP_4TH_AXIS) &&
       (get_setting(SETTING_ORIENT_A1_ON_M50) == 1 || get_setting(SETTING_ORIENT_A2_ON_M50) == 1))

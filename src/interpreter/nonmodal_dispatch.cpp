@@ -164,7 +164,8 @@ int16_t handle_lookahead_limit() {
 
 int16_t handle_pallet_program(int16_t code) {
 #ifdef ZELK_MILL
-  return run_program_for_pallet(code);
+  // The schedule's steps report 1 when finished; the dispatcher calls a handler again while it returns non-zero.
+  return run_pallet_gcode(code) == 1 ? int16_t(0) : int16_t(-1);
 #else
   (void)code;
   return 0;

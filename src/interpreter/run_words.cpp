@@ -140,25 +140,38 @@ void continue_at(int32_t position) {
   else run_position = position;
 }
 
-// Codes 17, 18, 50, 90, 144: the pallet changer's run-time step.
-void pallet_run_step(const motion_block_rec& r) {
-  const int16_t type = pallet_changer_type();
-  if (type == 2) {
-    if constexpr (is_mill) step_pallet_sequence(int16_t(r.value));
-  } else if (type >= 3 && type <= 5) {
-    prepare_controller_command(controller_pallet_step);
-    controller_mailbox.param[2] = r.radius;
-    controller_mailbox.param[3] = r.value;
-    post_controller_command();
-  } else {
-    post_alarm(ALARM_UNDEFINED_M_CODE);
-  }
-}
-
 int16_t pallet_at_machine() {
   if constexpr (is_mill) return get_pallet_at_machine();
   return 0;
 }
+
+#ifdef ZELK_MILL
+// Code 48: the running program must be the one the schedule lists for the
+// pallet at the machine, called from the main program (depth 1).
+void pallet_program_check(const motion_block_rec& r) {
+  const int16_t pallet = pallet_at_machine();
+  if (pallet < 1 || pallet > pallet_count || pallet > MAX_SCHEDULE_PALLETS) post_alarm(ALARM_APC_PAL_NUM_CONFLICT);
+  else if (r.value != 1) post_alarm(ALARM_APC_ILLEGAL_NESTING);
+  else if (pallet_program[pallet - 1] == 0) post_alarm(ALARM_APC_PROGRAM_NOT_LISTED);
+  else if (pallet_program[pallet - 1] != r.length_2) post_alarm(ALARM_APC_PROGRAM_CONFLICT);
+}
+
+// Code 49: the status of pallet value + 1, or of the pallet at the machine.
+void pallet_status_word(const motion_block_rec& r) {
+  int32_t index = r.value;
+  if (index < 0) {
+    const int16_t pallet = pallet_at_machine();
+    if (pallet < 1) return;
+    index = pallet - 1;
+  }
+  // Only six pallets have a schedule entry.
+  if (index >= MAX_SCHEDULE_PALLETS) {
+    post_alarm(ALARM_APC_INVALID_NUMBER_OF_PALLETS);
+    return;
+  }
+  pallet_status[index] = int16_t(r.length_2);
+}
+#endif
 
 // Code 46: the pallet jump when the block's pallet is on the machine.
 void pallet_jump(const motion_block_rec& r) {
@@ -221,7 +234,9 @@ void conveyor_block(const motion_block_rec& r, int16_t command) {
 void execute_m_block(int16_t code) {
   motion_block_rec& r = read_record();
   switch (code) {
-    case 17: case 18: case 50: case 90: case 144: pallet_run_step(r); return;
+    case 17: case 18: case 50: case 90: case 144:
+      if constexpr (is_mill) execute_pallet_step_word(r);
+      return;
     case 30: count_program_end(); return;
     case 31: program_stop(); return;
     case 32: optional_stop(r.length_2); return;
@@ -232,8 +247,15 @@ void execute_m_block(int16_t code) {
       return;
     case 46: pallet_jump(r); return;
     case 48:
+#ifdef ZELK_MILL
+      pallet_program_check(r);
+#endif
+      clear_execution_wait_flags();
+      return;
     case 49:
-      // The pallet schedule's check and status words come with the pallet changer.
+#ifdef ZELK_MILL
+      pallet_status_word(r);
+#endif
       clear_execution_wait_flags();
       return;
     case 59: write_output_relay_hw(int16_t(r.value), 1); return;

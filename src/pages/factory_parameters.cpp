@@ -216,7 +216,7 @@ void clear_tool_and_pallet_words() {
     for (int16_t p = 0; p < pocket_table_size; ++p) pocket_flags[p] = ' ';  // normal pockets
     chain_tc_flags = 0;
     set_chain_tc_arm_tool(0);
-    pallet_pool_count = 2;
+    pallet_count = 2;
   }
 }
 

@@ -1,13 +1,153 @@
-// The mill's pallet changers as the executive's keys see them: recovery and
-// lift-frame checks, the PALLET READY key and the schedule page reset. Built
-// in the MILL configuration only; common code calls these inside
-// `if constexpr (is_mill)`. Runs on the CNC thread.
+// The mill's pallet changers: configuration and state words, the pallet
+// M-codes and their step blocks, the receiver changer's (type 2) APC step
+// executor, the pallet schedule, the supervision and switch checks, G188 and
+// M46, and the executive's keys. Built in the MILL configuration only; common
+// code calls these inside `if constexpr (is_mill)`. Runs on the CNC thread.
 #pragma once
 #include <cstdint>
 
 #include "executive/bbu_layout.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"  // pallet_change_count
 
+struct motion_block_rec;
+
+// Prompt and label texts of the pallet changers.
+inline constexpr int16_t PROMPT_NONE_SCHEDULED = 201;      // "NONE SCHEDULED "
+inline constexpr int16_t PROMPT_CANNOT_SCHEDULE = 202;     // "CANNOT SCHEDULE"
+inline constexpr int16_t PROMPT_LOCK_PALLET_STATION = 207; // "LOCK PAL. STATN"
+inline constexpr int16_t PROMPT_USER_STATUS = 327;         // "USER          ", an operator status's default name
+inline constexpr int16_t LABEL_PALLET_DOOR_OPEN = 519;     // "PAL. DOOR OPEN"
+inline constexpr int16_t LABEL_CLAMP_PALLET = 557;         // "CLAMP PAL?(Y)"
+inline constexpr int16_t LABEL_POSITION_X = 558;           // "POSITION X?(Y)"
+
+// --- configuration (parameters 605, 606, 708, 740) ---
+inline constexpr int16_t PAR_NUMBER_OF_PALLETS = 606;
+inline int32_t number_of_pallets() { return par<PAR_NUMBER_OF_PALLETS>(); }
+inline int16_t pallet_changer_axis() { return int16_t(par<PAR_PALLET_CHANGER_AXIS>()); }
+
+// --- the pallet location table (battery-backed) ---
+inline constexpr int16_t pallet_location_limit = 9;  // entries of pallet_at_location
+// Locations: with a pool, pool pallets + number_of_pallets + 1; else number_of_pallets; 0 without a changer.
+inline int32_t& location_count = bbu_ref<int32_t>(bbu::location_count);
+// Pallets of the system, numbered 1..pallet_count: the pool's, else the changer's; 0 without a changer.
+inline int32_t& pallet_count = bbu_ref<int32_t>(bbu::pallet_count);
+// The pallet standing at each location (pool only); covered by pallet_table_crc.
+inline int32_t* const pallet_at_location = bbu_array<int32_t>(bbu::pallet_schedule_companion);  // [9]
+
+// --- pallet state words (battery-backed) ---
+inline int16_t& current_pallet = bbu_ref<int16_t>(bbu::current_pallet);  // type 2: pallet on the receiver, 0 none
+inline int16_t& pallet_change_incomplete = bbu_ref<int16_t>(bbu::pallet_change_incomplete);  // 1 while a change is open
+inline int32_t& pallet_change_target = bbu_ref<int32_t>(bbu::pallet_change_target);  // pallet being or last loaded
+// Message-line prompt: 0 nothing, -1 clear, other negatives the empty text, n prompt (or message) text n.
+extern int16_t pallet_prompt_code;
+extern int32_t pallet_exchange_lock;   // lock word of the pallet pool
+extern int16_t pallet_not_clamped;     // non-zero: a pallet change did not complete (blocks a spindle start)
+extern int16_t pallet_fault_code;      // fault code the door sequences leave for the pallet changer
+
+// --- the pallet schedule (battery-backed, in its stored layout) ---
+inline constexpr int16_t MAX_SCHEDULE_PALLETS = 6;
+inline constexpr int16_t PALLET_STATUS_COUNT = 30;
+inline constexpr int16_t PALLET_STATUS_NAME_SIZE = 15;  // 14 characters and a NUL
+inline constexpr int16_t PALLET_STATUS_UNSCHEDULED = 0;
+inline constexpr int16_t PALLET_STATUS_SCHEDULED = 1;
+inline constexpr int16_t PALLET_STATUS_LOADED = 2;
+inline constexpr int16_t PALLET_STATUS_COMPLETED = 3;
+inline int16_t& pallet_status_name_count = bbu_ref<int16_t>(bbu::pallet_status_name_count);
+inline int16_t* const pallet_order = bbu_array<int16_t>(bbu::pallet_order);      // [6]: 0 not in the order, 1 next
+inline int16_t* const pallet_status = bbu_array<int16_t>(bbu::pallet_status);    // [6]: status code 0..29
+inline int32_t* const pallet_program = bbu_array<int32_t>(bbu::pallet_program);  // [6]: O-number, 0 none
+inline int16_t* const pallet_usage = bbu_array<int16_t>(bbu::pallet_usage);      // [6]: uses, 15 bits
+inline char (*const pallet_status_names)[PALLET_STATUS_NAME_SIZE] =
+    bbu_array<char[PALLET_STATUS_NAME_SIZE]>(bbu::pallet_status_names);  // [30]
+
+// names_only 0 also clears the four arrays and sets the name count; the 30 names get their defaults.
+void init_pallet_schedule(int16_t names_only);
+// Puts pallet index+1 into the load order at order (last when beyond the end), moves it, or removes it (0).
+void set_pallet_order(int16_t index, int32_t order);
+void set_pallet_status(int16_t index, int32_t status);
+void rename_pallet_status(int16_t code);       // operator status code from the input line
+void reset_pallet_status_name(int16_t code);   // operator status back to "USER"
+void clear_pallet_tables();                    // memory clear of the pallet system
+// Macro variables #7501-#7806 of the pallet schedule (load order, status,
+// program number and usage count of pallets 1-6): 0 with *value, or -1.
+int16_t read_pallet_variable(int32_t n, float* value);
+// A write of one of them (#7501-#7506 through set_pallet_order); 0 or -1.
+int16_t write_pallet_variable(int32_t n, int32_t value);
+int16_t get_next_pallet();  // the pallet the schedule loads next (order 1), 0 none
+
+// --- the pallet M codes of a program (read ahead, CNC thread) ---
+void move_table_to_pallet_load(int16_t which);  // M14 (0 load position), M15 (1 unload position)
+void move_table_to_pallet_position(int16_t index, int16_t which);
+void unclamp_pallet_mcode();                    // M17
+void clamp_pallet_mcode();                      // M18
+void change_pallet_mcode(int16_t m);            // M50, M90
+void queue_apc_change(int16_t m);               // type 2's change
+void queue_apc_step_block(int16_t step, int16_t mcode);
+// The 'M' block with code 50 that carries a pallet step (300 type 3; 800 types 4, 5) and a value.
+void queue_pallet_step_block(int16_t step, int32_t value);
+// The executor's handler of the pallet blocks (codes 17, 18, 50, 90, 144).
+void execute_pallet_step_word(const motion_block_rec& r);
+
+// --- the receiver changer's (type 2) APC step executor ---
+struct apc_change_rec {
+  int16_t apc_change_stage;     // 0 idle; 2-55 change with a pallet on the receiver; 100-107 load onto an empty one
+  int16_t load_requested;       // 1 when a pallet is to be loaded
+  int16_t target_pallet;        // 0 none (unload only), -1 none found
+  int16_t target_side;          // 1 when target_pallet is 3 or more
+  int16_t current_side;         // 1 when current_pallet is 3 or more
+  int32_t unload_x, unload_y;   // unload position of current_pallet
+  int16_t unload_slot;          // 0 pallets 1 and 3, 1 pallets 2 and 4
+  int32_t load_x, load_y;       // load position of target_pallet
+  int16_t load_slot;
+  int16_t outside_safe_zone;    // 1 after step 255 found the table outside the safe zone with a door closed
+  int16_t position_x_prompt;    // -1 while "POSITION X?(Y)" is asked
+  int16_t clamp_pallet_prompt;  // -1 while "CLAMP PAL?(Y)" is asked
+};
+extern apc_change_rec apc_change;
+// One APC step of a type 2 change: step is the block's word value, mcode and argument its device fields.
+void run_apc_step(int16_t step, int16_t mcode, int32_t argument);
+void stop_apc_outputs();
+void raise_z_to_zero();
+void move_table_x(int32_t x);
+void move_table_y(int32_t y);
+void move_table_xy(int32_t x, int32_t y);
+
+// --- supervision, switch checks and schedule buttons ---
+extern int16_t pallet_sequence_busy;   // -1 while a pallet sequence runs
+extern uint8_t pallet_button_bits;     // bits 0-3: the schedule buttons of pallets 1-4 (machine status)
+extern int16_t pallet_button_armed[4];
+extern int16_t pallet_lamp_hold[4];
+void supervise_pallet_changer();
+void poll_pallet_schedule_buttons();
+void arm_pallet1_button();
+void arm_pallet2_button();
+void update_pallet_button_lamps();
+int16_t check_apc_switches();          // 0 or the alarm number
+int16_t pallet_positions_unset();      // 1 when a needed position is 0
+void load_apc_pallet(int16_t side, int16_t slot);
+void reset_pallet_changer();           // RESET's step of the pallet changer
+void init_pallet_run_state();          // power-up
+void init_pallet_location_table();     // the location counts from the parameters
+void run_pallet_prompt_blink(int16_t code, int16_t output1, int16_t attention, int16_t output2);
+void set_pallet_sequence_busy(int16_t value);
+void set_pallet_prompt_clear();
+void clear_pallet_prompt();
+void show_pallet_prompt();
+void show_lock_station_prompt();
+int32_t access_pallet_exchange_lock(int16_t set, int32_t value);
+
+// --- G188 and M46 ---
+extern int32_t g188_program;
+extern int32_t m46_line;
+extern int16_t m46_pallet;
+// G188 (188) and M46 (301) one read-ahead step at a time: 0 call again, 1 finished.
+int16_t run_pallet_gcode(int16_t code);
+
+// The pallet at the machine: type 2 current_pallet, a pool the machine's location, else the station of the pallet axis (-1 none).
+int16_t get_pallet_at_machine();
+
+// --- the executive's keys and pages (rotary, lift-frame and pool issues) ---
 // Changer type 3: -1 when the pallet axis is not zeroed or not at a station and input 27 is on; else 0.
 int16_t pallet_changer_needs_recovery();
 // Types 4 and 5 outside the debug display mode: alarm 952 and -1 when input 27 or 28 is on; else 0.
@@ -16,29 +156,14 @@ int16_t check_lift_frame_position();
 void enter_pallet_recovery(int16_t start);
 // The PALLET READY key of changer types 3 to 5, with its recovery hand-over.
 void pallet_ready_action(int16_t flag);
-// The PALLET READY key of changer type 2.
+// The PALLET READY key of changer type 2 (with PAL READY BUTTON): arms a schedule button.
 void type2_pallet_ready();
 // Puts the pallet schedule page back to its first entry.
 void reset_pallet_schedule_page();
-extern int16_t pallet_pool_count;     // pallets of the pallet pool (factory value 2)
-extern int16_t pallet_fault_code;     // fault code the door sequences leave for the pallet changer
-void pallet_changer_reset_step();      // RESET's step of the pallet changer
-void derive_pallet_numbering();        // the pallet numbering from the parameters
-void supervise_pallet_changer();
 void supervise_pallets();              // the pallet supervision at the end of the scan
-void init_pallet_state_at_power_up();
 int16_t pallet_shuttle_home();         // non-zero when the type-3 shuttle is home
 void pallet_pool_zero_return();        // the pallet pool takes over the zero return
 void queue_pallet_changer_home_steps();  // the zero return's pallet-changer steps
-void reset_pallet_state();             // clear memory
-// The pallet at the machine: the current pallet (type 2), the pool's current entry, or the station of the pallet axis.
-int16_t get_pallet_at_machine();
-// Macro variables #7501-#7806 of the pallet schedule (load order, status,
-// program number and usage count of pallets 1-6): 0 with *value, or -1.
-int16_t read_pallet_variable(int32_t n, float* value);
-// A write of one of them (#7501-#7506 through the scheduler's load order); 0 or -1.
-int16_t write_pallet_variable(int32_t n, int32_t value);
-int16_t get_next_pallet();  // the pallet the schedule loads next
 // 1 for the lift-frame changers (types 4 and 5), else 0.
 inline int16_t is_lift_frame_pallet_changer() {
   int16_t t = pallet_changer_type();
@@ -51,9 +176,6 @@ void draw_pallet_changer_io_panel();
 int16_t read_pallet_switch_input();
 
 // --- the restore page and the rotary tables ---
-// Until the pallet changers are built, the pallet at the machine that
-// get_pallet_at_machine reports (0 none; -1 between stations).
-extern int16_t pallet_at_machine_stand_in;
 int16_t get_rotary_station_index();     // the station 1..N of the rotary pallet axis, 0 none
 int16_t test_pallet_clamp_switches();   // 1 when both pallet clamp switches read clamped, else 0
 int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; returns the stored mode
@@ -61,24 +183,15 @@ int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; retur
 void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t output_b);
 void leave_restore_page();              // puts back the mode, display and rapid override saved when the restore page opened
 
-// --- the pallet M codes of a program ---
-extern int16_t pallet_not_clamped;  // non-zero: a pallet change did not complete (blocks a spindle start)
-// The 'M' block with code 50 that carries a pallet step (300 type 3; 800 types 4, 5) and a value.
-void queue_pallet_step_block(int16_t step, int32_t value);
-void pallet_m14_m15_operation(int16_t state);  // M14 (0), M15 (1)
-void pallet_m17_step();
-void pallet_m18_step();
-void pallet_change_operation(int16_t code);    // the changer's part of M50 and M90
-void step_pallet_sequence(int16_t value);      // run-time pallet step of changer type 2
-// G188 and the pallet jump (code 301): the program the schedule lists for the pallet at the machine; 0.
-int16_t run_program_for_pallet(int16_t code);
-
 // --- the pallet pool's shelves (battery-backed, under the pallet check word) ---
 inline constexpr int16_t shelf_position_count = 7;  // shelves 0..6 have a position
 inline constexpr int16_t shelf_count = 9;           // shelves 0..8 have a pallet number
 // Slide A, rotation B, lift C of shelves 0..6, in the axes' units.
 inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_schedule);
-inline int32_t* const shelf_pallet_numbers = bbu_array<int32_t>(bbu::pallet_schedule_companion);  // [9]
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();
+void reset_pending_pallet_words();  // the stand-ins' words (pallet_changer_pending.cpp)
+void reset_pallet_gcode_words();
+void reset_pallet_mcode_words();
+void reset_apc_step_words();

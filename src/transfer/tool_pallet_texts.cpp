@@ -204,7 +204,7 @@ void read_pallet_line(int16_t length, pallet_read_rec* read) {
     if (has('B')) shelf_positions[shelf][1] = val('B');
     if (has('C')) shelf_positions[shelf][2] = val('C');
   }
-  if (has('P')) shelf_pallet_numbers[shelf] = val('P');
+  if (has('P')) pallet_at_location[shelf] = val('P');
 }
 
 // Frame, writer, end; "SERIAL SND DONE", or "RS-232 ERROR" at the first failure.
@@ -272,9 +272,9 @@ int16_t write_pallet_positions_text(int16_t dest) {
   for (int16_t s = 0; s < shelf_count; ++s) {
     if (s < shelf_position_count)
       format_string(line, "  S%d A%ld B%ld C%ld P%ld", s, shelf_positions[s][0], shelf_positions[s][1],
-                    shelf_positions[s][2], shelf_pallet_numbers[s]);
+                    shelf_positions[s][2], pallet_at_location[s]);
     else
-      format_string(line, "  S%d P%ld", s, shelf_pallet_numbers[s]);
+      format_string(line, "  S%d P%ld", s, pallet_at_location[s]);
     if (put(line) != 0) return -1;
   }
   return 0;

@@ -53,7 +53,7 @@ struct factory_parameters : machine_test {
 TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t p = 0; p < pocket_table_size; ++p) pocket_tool_table[p] = 7;
   tool_unknown = 0;
-  if constexpr (is_mill) pallet_pool_count = 0;
+  if constexpr (is_mill) pallet_count = 0;
   set_factory_parameters(1);
   EXPECT_EQ(par<710>(), 6);     // servo-arm side-mount changer
   EXPECT_EQ(par<65>(), 24);
@@ -76,7 +76,7 @@ TEST_F(factory_parameters, FirstStartGivesModelOne) {
   for (int16_t job = 0; job < 30; ++job) EXPECT_EQ(maintenance_due[job], -1) << job;
   for (int16_t p = 0; p < pocket_table_size; ++p) EXPECT_EQ(pocket_tool_table[p], 0) << p;
   EXPECT_EQ(tool_unknown, -1);
-  if constexpr (is_mill) { EXPECT_EQ(pallet_pool_count, 2); }
+  if constexpr (is_mill) { EXPECT_EQ(pallet_count, 2); }
 }
 
 TEST_F(factory_parameters, WritesOnlyWhatItNamesAndReadsNothingOfIt) {

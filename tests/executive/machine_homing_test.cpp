@@ -52,7 +52,7 @@ TEST_F(machine_homing, PalletPoolTakesTheZeroReturnOnlyWhenOneIsFitted) {
     for (int16_t axis = 5; axis < parameter_axis_count; ++axis) axis_par(KIND_SWITCHES, axis, SW_DISABLED);
     for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(0);
     reset_motion_queue();
-    if constexpr (is_mill) pallet_pool_count = 2;  // the factory value, with or without a pool
+    if constexpr (is_mill) pallet_count = 2;  // the factory value, with or without a pool
     parameter(PAR_PAL_POOL_PALLETS, r.pool_pallets);
     input_on(INPUT_TOOL_UNCLAMP_REMOTE);
     drive_power_ok = -1;

@@ -34,6 +34,12 @@ struct Rotary : machine_test {
     operator_station_image[23] = 0x08;  // no index request
     message_line_text[0] = 0;
   }
+  void TearDown() override { parameter(PAR_PALLET_CHANGER_TYPE, 0); }
+  // The pallet at the machine, as a receiver changer (type 2) reports it.
+  static void at_machine(int16_t pallet) {
+    parameter(PAR_PALLET_CHANGER_TYPE, 2);
+    current_pallet = pallet;
+  }
   static void place(int16_t axis, int32_t units) {
     for (auto& r : axis_position_regs[axis]) r.store(units);
     axis_command_position[axis].store(units);
@@ -68,7 +74,7 @@ TEST_F(Rotary, LoadStationIndexMovesToTheNextIncrement) {
   };
   for (const auto& row : rows) {
     SetUp();
-    pallet_at_machine_stand_in = 2;  // the load station's table is A
+    at_machine(2);  // the load station's table is A
     exec_core_test::setting(SETTING_ROTARY_INCREMENT, row.increment);
     place(3, row.from);
     EXPECT_EQ(index_once(3), row.to) << row.from << " by " << row.increment;
@@ -77,7 +83,7 @@ TEST_F(Rotary, LoadStationIndexMovesToTheNextIncrement) {
 }
 
 TEST_F(Rotary, PositionsPastATurnWrap) {
-  pallet_at_machine_stand_in = 2;
+  at_machine(2);
   struct {
     int32_t increment, from, to;
   } rows[] = {
@@ -107,7 +113,7 @@ TEST_F(Rotary, LocksFollowThePallet) {
   };
   for (const auto& row : rows) {
     SetUp();
-    pallet_at_machine_stand_in = row.pallet;
+    at_machine(row.pallet);
     if (row.b_zeroed) axis_zeroed[4].store(-1);
     operating_mode = row.mode;
     rotary_axis_lock[3] = rotary_axis_lock[4] = 7;
@@ -120,9 +126,9 @@ TEST_F(Rotary, LocksFollowThePallet) {
   SetUp();
   axis_zeroed[3].store(-1);
   axis_zeroed[4].store(-1);
-  pallet_at_machine_stand_in = 1;
+  at_machine(1);
   run_load_station_rotary();
-  pallet_at_machine_stand_in = 3;
+  at_machine(3);
   run_load_station_rotary();
   EXPECT_EQ(rotary_axis_lock[3], 0);
   EXPECT_EQ(rotary_axis_lock[4], 1);
@@ -132,7 +138,7 @@ TEST_F(Rotary, LocksFollowThePallet) {
 }
 
 TEST_F(Rotary, NoIncrementNoIndex) {
-  pallet_at_machine_stand_in = 2;
+  at_machine(2);
   exec_core_test::setting(SETTING_ROTARY_INCREMENT, 0);
   place(3, 100000);
   operator_station_image[23] = 0;
@@ -165,7 +171,7 @@ TEST_F(Rotary, BrakeOutputs) {
 
 TEST_F(Rotary, PalletChangeOrientation) {
   machine_ready.store(1);
-  pallet_at_machine_stand_in = 1;
+  at_machine(1);
   exec_core_test::setting(SETTING_ORIENT_A1_ON_M50, 1);
   exec_core_test::setting(SETTING_A1_PALLET_CHG_POS, 45);
   EXPECT_EQ(run_pallet_change_orientation(101), 0);

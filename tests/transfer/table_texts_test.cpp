@@ -525,7 +525,7 @@ struct pallet_text : table_texts {
   static void fill() {
     for (int16_t s = 0; s < shelf_position_count; ++s)
       for (int16_t a = 0; a < 3; ++a) shelf_positions[s][a] = (s * 3 + a) * 10001 - 30000;
-    for (int16_t s = 0; s < shelf_count; ++s) shelf_pallet_numbers[s] = s + 1;
+    for (int16_t s = 0; s < shelf_count; ++s) pallet_at_location[s] = s + 1;
     table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
   }
 };
@@ -551,7 +551,7 @@ TEST_F(pallet_text, RoundTripAndUnitConflict) {
             -1);
   EXPECT_STREQ(message_line_text, "(INCH/MM CONFLICT)");
   EXPECT_EQ(shelf_positions[0][2], 3);
-  EXPECT_EQ(shelf_pallet_numbers[0], 4);
+  EXPECT_EQ(pallet_at_location[0], 4);
   EXPECT_EQ(shelf_positions[1][0], 0);
   // Shelves 7 and 8 take a pallet number only; a letter the text does not use raises 407 and 410.
   zero_at(bbu::pallet_schedule, 120);
@@ -559,7 +559,7 @@ TEST_F(pallet_text, RoundTripAndUnitConflict) {
   alarm_count = 0;
   feed(framed({"  S8 A1 B2 C3 P9", "  S9 P1", "  S2 Q1"}), [] { return receive_pallet_positions(DEST_RS232); });
   EXPECT_EQ(bytes_at(bbu::pallet_schedule, 84), empty);
-  EXPECT_EQ(shelf_pallet_numbers[8], 9);
+  EXPECT_EQ(pallet_at_location[8], 9);
   EXPECT_EQ(transfer_alarms(),
             (std::vector<int16_t>{ALARM_FILE_INVALID_N_CODE, ALARM_RS232_INVALID_CODE, ALARM_FILE_INVALID_V_CODE}));
 }
