@@ -45,6 +45,15 @@ KEPT = {
     ("src/screen/draw_primitives.cpp", "view_rects_at_start"),
     ("src/screen/page_tables.cpp", "initial_screen_windows"),
     ("src/screen/page_tables.cpp", "screen_windows_ready"),
+    # glyphs kept back for one paint: painted and emptied before any other
+    # drawing, sleep or tick, so a reset never finds owed paint to drop
+    ("src/screen/frame_buffer_driver.cpp", "pending_glyph_count"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_glyphs"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_slots"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_x0"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_x1"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_y0"),
+    ("src/screen/frame_buffer_driver.cpp", "pending_y1"),
     # the controller side's words, written on the hardware-emulation thread
     ("src/interpreter/block_executor_pending.cpp", "executor_busy"),
     ("src/interpreter/block_executor_pending.cpp", "executor_stop_request"),

@@ -579,6 +579,7 @@ void run_shape_creator() {
 
 void reset_shape_creator_view_words() {
   shape_creator_open = 0;
+  shape_creator_window = {};
   shape_scale_inch = 10.0;
   shape_scale_metric = 24.0;
   shape_extent_w = shape_extent_h = 0;

@@ -27,8 +27,5 @@ void enter_irregular_pocket_screen(int16_t) {
 }
 
 void reset_shape_creator_words() {
-  reset_shape_table_words();
-  reset_shape_creator_view_words();
-  reset_shape_boxes_words();
   irregular_pocket_shape_number = 0;
 }

@@ -331,7 +331,7 @@ void reset_shape_table_words() {
   std::memset(shape_names, 0, sizeof shape_names);
   std::memset(shape_corner_table, 0, sizeof shape_corner_table);
   std::memset(shape_pending_values, 0, sizeof shape_pending_values);
-  clear_pending_shape_values();
+  std::memset(shape_pending_marks, 0, sizeof shape_pending_marks);
   shape_current_shape = shape_current_row = shape_first_row = 0;
   shape_current_column = 1;
   shape_jog_step = 1000;

@@ -658,5 +658,11 @@ void reset_tool_setup_words() {
   tool_setup_shown_type = -1;
   tool_setup_last_hint = -1;
   tool_setup_after_next_tool = 0;
-  invalidate_values();
+  // What the tab last drew: nothing, so the next pass draws every part.
+  for (auto& v : drawn_values) v[0] = '\x01';
+  std::memset(drawn_colours, 0, sizeof drawn_colours);
+  drawn_blink = -1;
+  drawn_notice = -1;
+  drawn_frame = -1;
+  drawn_on_page = -1;
 }

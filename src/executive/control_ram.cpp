@@ -226,6 +226,9 @@ void reset_control_ram() {
   }
   reset_soft_stops_words();
   reset_diagram_words();
+  reset_shape_table_words();
+  reset_shape_creator_view_words();
+  reset_shape_boxes_words();
   reset_shape_creator_words();
   reset_quick_code_reader_words();
   reset_quick_code_output_words();

@@ -161,7 +161,8 @@ TEST_F(settings_page, FourthAxisEnableNeedsTheServosOff) {
   machine_ready.store(0);  // E-STOP
   write_setting(&c);
   EXPECT_EQ(get_setting(SETTING_4TH_AXIS), 3);
-  EXPECT_EQ(get_axis_parameter(KIND_RATIO, 3), 7000 + KIND_RATIO) << "the A axis took rotary row 3";
+  // The LATHE keeps no rotary tables: its load only enables the axis.
+  if constexpr (is_mill) EXPECT_EQ(get_axis_parameter(KIND_RATIO, 3), 7000 + KIND_RATIO) << "the A axis took rotary row 3";
   EXPECT_EQ(axis_zeroed[3].load(), 0) << "A has to be zeroed again";
   // The power-up check compares these with fresh computations (alarms 201, 202, 261).
   EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
