@@ -342,6 +342,22 @@ void draw_glyph_advance_640(uint16_t ch) {
 void draw_text_640(const char* text) { draw_text_run(text, 0); }
 void draw_text_inverse_640(const char* text) { draw_text_run(text, 96); }
 
+void draw_text_mode_string(const char* text) {
+  const uint8_t kept = host_glyph_background;
+  host_glyph_background = 1;
+  draw_text_run(text, 0);
+  host_glyph_background = kept;
+}
+
+char host_stored_text[256];
+
+int16_t copy_host_text(char* out) {
+  if (host_stored_text[0] == 0) return 0;
+  std::memcpy(out, host_stored_text, sizeof host_stored_text);
+  out[sizeof host_stored_text - 1] = 0;
+  return -1;
+}
+
 void draw_glyph_to_snapshot(int16_t column, int16_t row, uint16_t ch, uint8_t colour) {
   if (column < 0 || column >= host_text_columns || row < 0 || 14 * (row + 1) > 838) return;
   std::lock_guard<std::mutex> hold(screen_mutex);

@@ -72,6 +72,15 @@ void draw_glyph_640(uint16_t ch);          // at the text cursor, with the drive
 void draw_glyph_advance_640(uint16_t ch);  // and moves the cursor one column
 void draw_text_640(const char* text);          // every character, then the window is updated
 void draw_text_inverse_640(const char* text);  // the same in the alternate (inverse) set
+// Every character from the text cursor on as its whole glyph (set and unset
+// pixels both painted, whatever the glyph background flag), a column each;
+// then the window is updated.
+void draw_text_mode_string(const char* text);
+// The host's stored text: nothing on this host stores one, so it stays empty.
+extern char host_stored_text[256];
+// Copies the host's stored text into out (256 bytes) and returns -1 when
+// there is one; 0 and out untouched when it is empty.
+int16_t copy_host_text(char* out);
 // One glyph into the snapshot canvas at a text cell; nothing beyond the canvas.
 void draw_glyph_to_snapshot(int16_t column, int16_t row, uint16_t ch, uint8_t colour);
 // Formats (type-safe) into 256 bytes and writes it with the driver's text operation.

@@ -129,6 +129,34 @@ TEST_F(HostScreen640, PackedCursor) {
   EXPECT_EQ(host_text_cursor_row, -1);
 }
 
+TEST_F(HostScreen640, TextModeStringPaintsWholeGlyphsAndMovesTheCursor) {
+  host_glyph_background = 0;
+  std::memset(frame_buffer_shadow, 77, 1024 * 838);
+  set_colour(0x41);  // foreground red, background blue
+  set_text_cursor_640(2, 1);
+  draw_text_mode_string("I ");
+  EXPECT_EQ(host_text_cursor_column, 4);
+  EXPECT_EQ(host_glyph_background, 0) << "the flag is left as it was";
+  // The blank's cell has no pixel left as it was: unset pixels are painted too.
+  for (int y = 14; y < 28; ++y)
+    for (int x = 24; x < 32; ++x) ASSERT_NE(px(x, y), 77) << x << "," << y;
+  int set = 0;
+  for (int y = 14; y < 28; ++y)
+    for (int x = 16; x < 24; ++x) set += px(x, y) != px(24, 14);
+  EXPECT_GT(set, 0) << "the I has pixels of its own";
+}
+
+TEST_F(HostScreen640, HostTextIsCopiedOnlyWhenThereIsOne) {
+  char out[256] = "kept";
+  host_stored_text[0] = 0;
+  EXPECT_EQ(copy_host_text(out), 0);
+  EXPECT_STREQ(out, "kept");
+  std::strcpy(host_stored_text, "HOST TEXT");
+  EXPECT_EQ(copy_host_text(out), -1);
+  EXPECT_STREQ(out, "HOST TEXT");
+  host_stored_text[0] = 0;
+}
+
 TEST_F(HostScreen640, HardwareCursorSetsTheInputCursorPair) {
   set_cursor_cell(12, 30);
   EXPECT_EQ(input_cursor_column, 12);
