@@ -461,27 +461,60 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
   return 0;
 }
 
-bool parse_fixed_point_number(const char* text, int16_t start, int16_t count, int32_t* value, int16_t size) {
+namespace {
+
+// How a number's sign may stand.
+enum sign_rule : int16_t {
+  SIGN_ONCE,               // one sign, anywhere
+  SIGN_ONCE_BEFORE_POINT,  // one sign, before the decimal point
+  SIGN_FIRST_COUNTS,       // any number of signs; the first one counts
+};
+
+// Reads the count characters from start as one number, blanks skipped: its
+// digits as one integer, the decimals typed after the point (-1: no point)
+// and its sign. False for any other character, a second point, more than
+// max_decimals decimals, digits beyond the 32-bit range, or a sign the rule
+// refuses.
+bool scan_fixed_digits(const char* text, int16_t start, int16_t count, int16_t max_decimals, sign_rule rule,
+                       int64_t* digits, int16_t* decimals, bool* negative) {
   int64_t d = 0;
   int16_t e = -1;
-  bool negative = false, signed_ = false;
+  bool signed_ = false;
+  *negative = false;
   for (int16_t i = start; i < start + count; ++i) {
     char c = text[i];
     if (c == ' ') continue;
     if (is_digit(c)) {
       if (d > 214748363) return false;
       d = d * 10 + (c - '0');
-      if (e >= 0 && ++e > 5) return false;
+      if (e >= 0 && ++e > max_decimals) return false;
     } else if (c == '.') {
       if (e >= 0) return false;
       e = 0;
-    } else if ((c == '-' || c == '+') && !signed_) {
+    } else if (c == '-' || c == '+') {
+      if (signed_) {
+        if (rule != SIGN_FIRST_COUNTS) return false;
+        continue;
+      }
+      if (rule == SIGN_ONCE_BEFORE_POINT && e >= 0) return false;
       signed_ = true;
-      negative = c == '-';
+      *negative = c == '-';
     } else {
       return false;
     }
   }
+  *digits = d;
+  *decimals = e;
+  return true;
+}
+
+}  // namespace
+
+bool parse_fixed_point_number(const char* text, int16_t start, int16_t count, int32_t* value, int16_t size) {
+  int64_t d;
+  int16_t e;
+  bool negative;
+  if (!scan_fixed_digits(text, start, count, 5, SIGN_ONCE, &d, &e, &negative)) return false;
   int places = (get_setting(SETTING_DIMENSIONING) == 1 && size != 4) ? 4 : 5;
   int64_t v;
   if (e < 0) {
@@ -502,26 +535,10 @@ bool parse_fixed_point_number(const char* text, int16_t start, int16_t count, in
 // value.
 bool parse_offset_value_lathe(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter) {
   *value = 0;
-  int64_t d = 0;
-  int16_t e = -1;
-  bool negative = false, signed_ = false;
-  for (int16_t i = start; i < start + count; ++i) {
-    char c = text[i];
-    if (c == ' ') continue;
-    if (is_digit(c)) {
-      if (d > 214748363) return false;
-      d = d * 10 + (c - '0');
-      if (e >= 0 && ++e > 5) return false;
-    } else if (c == '.') {
-      if (e >= 0) return false;
-      e = 0;
-    } else if (c == '-' || c == '+') {
-      if (!signed_) negative = c == '-';
-      signed_ = true;
-    } else {
-      return false;
-    }
-  }
+  int64_t d;
+  int16_t e;
+  bool negative;
+  if (!scan_fixed_digits(text, start, count, 5, SIGN_FIRST_COUNTS, &d, &e, &negative)) return false;
   int16_t places = letter == 'A' ? 4 : 5;
   if (e > places) return false;
   int16_t steps = e >= 0 ? int16_t(places - e) : 1;
@@ -537,27 +554,11 @@ bool parse_offset_value_lathe(const char* text, int16_t start, int16_t count, in
 // offset records still hold the mill's units: the run-time reads them so, and a
 // value read with five decimals would act ten times too large.
 bool parse_offset_value(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter) {
-  int64_t d = 0;
-  int16_t e = -1;
-  bool negative = false, signed_ = false;
-  int16_t places = letter == 'A' ? 3 : 4;
-  for (int16_t i = start; i < start + count; ++i) {
-    char c = text[i];
-    if (c == ' ') continue;
-    if (is_digit(c)) {
-      if (d > 214748363) return false;
-      d = d * 10 + (c - '0');
-      if (e >= 0 && ++e > places) return false;
-    } else if (c == '.') {
-      if (e >= 0) return false;
-      e = 0;
-    } else if ((c == '-' || c == '+') && !signed_ && e < 0) {
-      signed_ = true;
-      negative = c == '-';
-    } else {
-      return false;
-    }
-  }
+  int64_t d;
+  int16_t e;
+  bool negative;
+  const int16_t places = letter == 'A' ? 3 : 4;
+  if (!scan_fixed_digits(text, start, count, places, SIGN_ONCE_BEFORE_POINT, &d, &e, &negative)) return false;
   int64_t v = d;
   if (e >= 0)
     for (int i = e; i < places; ++i) v *= 10;

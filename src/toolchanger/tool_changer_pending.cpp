@@ -79,7 +79,8 @@ int16_t cage_carousel_busy, put_away_active, recovery_position_active, recovery_
 int16_t get_cage_bg_status() { return 0; }
 // PENDING: the cage door cycle's state; not running here.
 int16_t get_cage_door_cycle_state() { return 0; }
-// PENDING: start (1) or stop (0) the cage door cycle.
+// PENDING: start (1) or stop (0) the cage door cycle. Nothing starts one
+// until the cage changer lands, so a stop has no output to switch off yet.
 void request_cage_door_cycle(int16_t) {}
 // PENDING: the cage changer's background task (its carousel, shuttle and door).
 void run_cage_changer_task() {}
