@@ -219,10 +219,11 @@ const model_settings_rec model_settings_sets[] = {
 // start-up finds nothing to patch.
 const column_rec unused_rotary_column = {2, {{K_SWITCHES, 0x3 | SW_DISABLED}, {K_RATIO, 16384}}};
 
-// B as the servo arm of changer types 6 and 10: one turn of 360 degrees.
+// B as the servo arm of changer types 6 and 10: one turn of 360 degrees, hidden
+// from the operator (INVIS AXIS): the arm's steps refuse to move a visible axis.
 const column_rec tool_changer_arm_column = {
     13,
-    {{K_SWITCHES, 0x103}, {K_P_GAIN, 30}, {K_D_GAIN, 2000}, {K_I_GAIN, 16}, {K_RATIO, 4096},
+    {{K_SWITCHES, 0x103 | SW_INVIS_AXIS}, {K_P_GAIN, 30}, {K_D_GAIN, 2000}, {K_I_GAIN, 16}, {K_RATIO, 4096},
      {K_MAX_TRAVEL, 1474560}, {K_ACCELERATION, 4000000}, {K_MAX_SPEED, 2000000}, {K_MAX_ERROR, 8000},
      {K_FUSE_LEVEL, 600000}, {K_STEPS_PER_REV, 32768}, {K_IN_POSITION, 200}, {K_MAX_CURRENT, 1500}}};
 

@@ -17,6 +17,7 @@
 #include "offsets/pocket_table.h"
 #include "pages/factory_model_data.h"
 #include "pages/maintenance_page.h"
+#include "pages/settings_table.h"
 #include "pallet/pallet_changer.h"
 #include "toolchanger/tool_changer.h"
 
@@ -246,6 +247,11 @@ void write_five_axis_rotaries(int16_t model) {
     rotary_presets[12][K_SCALE_GAIN] = 2048;  // kept for later calls
   }
   for (const rotary_assignment_rec& r : rotary_assignments) {
+    // Sound form: an axis that the model's tool or pallet changer drives (B as the side-mount
+    // arm or carousel without the second board, the pallet changer's axis) takes no rotary
+    // table; the settings page hides its ENABLE setting for the same reason. Writing one made
+    // the arm a visible axis, so the first-start machine could not change a tool (904).
+    if (setting_index_if_shown(r.setting) < 0) continue;
     for (int16_t n : r.models) {
       if (n == 0 || n != model) continue;
       set_setting(r.setting, int32_t(r.row + 1));
