@@ -103,7 +103,7 @@ enum : int16_t {
   ROT_AB_USER,       // A := row 21, B := row 22
   ROT_B_USER,        // B := row 22, A its own column (setting 30 = 14)
   ROT_A_ROW_12,      // A := row 12 with SCALE GAIN MULT. 2048 (setting 30 = 13)
-  ROT_A_OWN_TRT,     // A its own column on the TRT-250 (setting 30 = 13)
+  ROT_A_OWN_TILT,     // A its own column on the TILT 6 (setting 30 = 13)
   ROT_AB_OWN,        // A and B their own columns (settings 30 = 9, 78 = 2)
   ROT_AB_15_16,      // A := row 15, B := row 16 (settings 16, 17)
   ROT_AB_17_18,      // A := row 17, B := row 18 (settings 18, 19)
@@ -152,6 +152,6 @@ struct column_rec {
 extern const column_rec unused_rotary_column;     // A or B not fitted: a RATIO, and DISABLED
 extern const column_rec tool_changer_arm_column;  // B as the servo arm of changer types 6 and 10
 extern const column_rec pallet_axis_column;       // T as the pallet changer's axis
-extern const rotary_row_rec own_trt_column;           // models 22, 24, 26: A on the TRT-250
+extern const rotary_row_rec own_large_tilt_column;           // models 22, 24, 26: A on the TILT 6
 extern const rotary_row_rec own_tilt_column;          // model 12: A tilt; model 90: A
 extern const rotary_row_rec own_rotary_column;        // model 12: B rotary

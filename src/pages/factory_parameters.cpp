@@ -116,7 +116,7 @@ void write_spindle(const factory_model_rec& m) {
 // Which rotary axes a model carries, by the model switches or by step 4.
 bool model_has_rotary(const factory_model_rec& m, int16_t axis) {
   switch (m.rotary) {
-    case ROT_A_USER: case ROT_A_ROW_12: case ROT_A_OWN_TRT: return axis == AXIS_A;
+    case ROT_A_USER: case ROT_A_ROW_12: case ROT_A_OWN_TILT: return axis == AXIS_A;
     case ROT_AB_USER: case ROT_B_USER: case ROT_AB_OWN: case ROT_AB_15_16: case ROT_AB_17_18: case ROT_AB_19_20:
       return true;
     default: return false;
@@ -150,17 +150,17 @@ void write_model_settings(const factory_model_rec& m) {
 // The models whose model switches write their own rotary columns.
 void write_own_rotary_axes(const factory_model_rec& m) {
   switch (m.rotary) {
-    case ROT_A_OWN_TRT:  // the TRT-250 of the large machines
+    case ROT_A_OWN_TILT:  // the TILT 6 of the large machines
       set_setting(SETTING_4TH_AXIS, 13);
-      write_rotary_column(AXIS_A, own_trt_column);
+      write_rotary_column(AXIS_A, own_large_tilt_column);
       break;
-    case ROT_AB_OWN:  // tilt A on the TRT-130, B on the RT-130
+    case ROT_AB_OWN:  // tilt A on the TILT 2, B on the RTBL 2
       set_setting(SETTING_4TH_AXIS, 9);
       set_setting(SETTING_5TH_AXIS, 2);
       write_rotary_column(AXIS_A, own_tilt_column);
       write_rotary_column(AXIS_B, own_rotary_column);
       break;
-    case ROT_B_USER:  // A tilt on the TRT-310; B comes from row 22
+    case ROT_B_USER:  // A tilt on the TILT 7; B comes from row 22
       set_setting(SETTING_4TH_AXIS, 14);
       write_rotary_column(AXIS_A, own_tilt_column);
       break;

@@ -130,7 +130,7 @@ TEST(BootInfo, ZeroedRecordGetsItsInitialValues) {
   boot_info_rec* b = get_boot_info();
   b->active_image = 2;
   b->image1_source = 3;
-  std::memcpy(b->image2_model, "VF2", 4);
+  std::memcpy(b->image2_model, "ZV2", 4);
   b->board_major = 12;
   EXPECT_EQ(ensure_boot_info(), 0);
   const uint8_t* r = bbu_image + bbu::boot_info;
@@ -144,7 +144,7 @@ TEST(BootInfo, ZeroedRecordGetsItsInitialValues) {
   EXPECT_EQ(b->board_major, 0);
   EXPECT_EQ(b->active_image, 2);
   EXPECT_EQ(b->image1_source, 3);
-  EXPECT_STREQ(b->image2_model, "VF2");
+  EXPECT_STREQ(b->image2_model, "ZV2");
   // An initialised record is left alone.
   b->board_major = 12;
   ensure_boot_info();
