@@ -147,6 +147,13 @@ void write_model_settings(const factory_model_rec& m) {
   set_setting(SETTING_GRAPH_SCALE, graph_scale(m.travel[0]));
 }
 
+// Sound form: an axis that the model's tool or pallet changer drives (B as the side-mount
+// arm or carousel without the second board, the pallet changer's axis) takes no rotary
+// table; the settings page hides its ENABLE setting for the same reason. A rotary written
+// there made the arm a visible axis, so the machine could not change a tool (904).
+bool rotary_setting_free(int16_t setting) { return setting_index_if_shown(setting) >= 0; }
+bool fifth_axis_takes_rotary() { return rotary_setting_free(SETTING_5TH_AXIS); }
+
 // The models whose model switches write their own rotary columns.
 void write_own_rotary_axes(const factory_model_rec& m) {
   switch (m.rotary) {
@@ -156,9 +163,11 @@ void write_own_rotary_axes(const factory_model_rec& m) {
       break;
     case ROT_AB_OWN:  // tilt A on the TILT 2, B on the RTBL 2
       set_setting(SETTING_4TH_AXIS, 9);
-      set_setting(SETTING_5TH_AXIS, 2);
       write_rotary_column(AXIS_A, own_tilt_column);
-      write_rotary_column(AXIS_B, own_rotary_column);
+      if (fifth_axis_takes_rotary()) {
+        set_setting(SETTING_5TH_AXIS, 2);
+        write_rotary_column(AXIS_B, own_rotary_column);
+      }
       break;
     case ROT_B_USER:  // A tilt on the TILT 7; B comes from row 22
       set_setting(SETTING_4TH_AXIS, 14);
@@ -247,11 +256,7 @@ void write_five_axis_rotaries(int16_t model) {
     rotary_presets[12][K_SCALE_GAIN] = 2048;  // kept for later calls
   }
   for (const rotary_assignment_rec& r : rotary_assignments) {
-    // Sound form: an axis that the model's tool or pallet changer drives (B as the side-mount
-    // arm or carousel without the second board, the pallet changer's axis) takes no rotary
-    // table; the settings page hides its ENABLE setting for the same reason. Writing one made
-    // the arm a visible axis, so the first-start machine could not change a tool (904).
-    if (setting_index_if_shown(r.setting) < 0) continue;
+    if (!rotary_setting_free(r.setting)) continue;
     for (int16_t n : r.models) {
       if (n == 0 || n != model) continue;
       set_setting(r.setting, int32_t(r.row + 1));

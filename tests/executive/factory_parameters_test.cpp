@@ -63,9 +63,10 @@ TEST_F(factory_parameters, FirstStartGivesModelOne) {
   EXPECT_NEAR(travel(Y), 18.0, 0.001);
   EXPECT_NEAR(travel(Z), 13.0, 0.001);
   EXPECT_EQ(get_setting(SETTING_4TH_AXIS), 22);
-  EXPECT_EQ(get_setting(SETTING_5TH_AXIS), 23);
   EXPECT_TRUE(column_is_preset_row(A, 21));
-  EXPECT_TRUE(column_is_preset_row(B, 22));
+  // B is the servo arm's axis without the second board: hidden, no rotary table on it.
+  EXPECT_EQ(get_setting(SETTING_5TH_AXIS), 0);
+  EXPECT_NE(axis_switches(B) & SW_INVIS_AXIS, 0);
   // What keeps the emulated machine healthy.
   EXPECT_NE(common_switch_3() & CS3_SPIN_MOTOR_OTEMP_NC, 0);
   EXPECT_EQ(common_switch_1() & (CS1_OVER_TEMP_IS_NC | CS1_NONINV_SPINDLE_STOP), 0);
@@ -96,7 +97,7 @@ TEST_F(factory_parameters, WritesOnlyWhatItNamesAndReadsNothingOfIt) {
       ++named;
     }
   }
-  EXPECT_GT(named, 300);
+  EXPECT_GT(named, 250);
   EXPECT_LT(named, parameter_slot_count);
 }
 
@@ -133,7 +134,7 @@ TEST_F(factory_parameters, TellingRows) {
     int32_t pallet_type, spindle_type;
   };
   const row rows[] = {
-      {1, 6, 24, 8000, 20, 18, 13, 21, 22, 3, 1},
+      {1, 6, 24, 8000, 20, 18, 13, 21, -1, 3, 1},  // B is the changer's arm
       {13, 1, 10, 10000, 50, 103, 6.4, -1, -1, 0, 1},
       {20, 8, 38, 5000, 150, 50, 60, 12, -1, 0, 1},
       {29, 9, 50, 50000, 8, 8, 8, -1, -1, 0, 2},
@@ -168,7 +169,7 @@ TEST_F(factory_parameters, FiveAxisModelsTakeTheirPresetRows) {
   };
   const row rows[] = {
       {2, 21, -1}, {5, 21, -1}, {89, 21, 22}, {90, -1, 22}, {91, 21, 22}, {92, 21, 22},
-      {50, 15, 16}, {51, 15, 16}, {68, 17, 18}, {69, 17, 18}, {73, 19, 20}, {74, 19, 20},
+      {50, 15, 16}, {51, 15, 16}, {68, 17, 18}, {69, 17, 18}, {73, 19, 20}, {74, 19, -1},  // 74's servo arm keeps B
   };
   for (const row& r : rows) {
     load_model(r.model);
@@ -216,7 +217,11 @@ TEST_F(factory_parameters, EveryModelKeepsTheRules) {
       used[A] = get_setting(SETTING_4TH_AXIS) != 0;
       used[B] = get_setting(SETTING_5TH_AXIS) != 0;
       int32_t changer = par<710>();
-      if (changer == 6 || changer == 10) used[B] = true;  // the servo arm
+      if (changer == 6 || changer == 10) {  // the servo arm: hidden, and no rotary table on it
+        used[B] = true;
+        EXPECT_NE(axis_switches(B) & SW_INVIS_AXIS, 0);
+        EXPECT_EQ(get_setting(SETTING_5TH_AXIS), 0);
+      }
       if (par<618>() == 2) used[par<804>()] = true;       // a servo carousel
       int32_t pallet_axis = par<605>() != 0 ? par<708>() : -1;
       if (pallet_axis >= 0) {
