@@ -10,12 +10,19 @@
 // each object's sections and where they lie; host_objects.txt beside it
 // names the host's objects.
 //
-// Only the pages that the reset path writes are kept: once per run the
-// harness runs that path with the control's data pages read-only and notes
-// each page a write faults on. After an input the pages whose bytes changed
-// get the copy back. check() proves the restore: right after a restore it
-// runs the reset path and compares all of the control's data with what the
-// restore left; any byte that differs stops the run and names its object.
+// Only the pages the reset path writes are kept (2.6 of the 5 MB): once per
+// run the harness runs that path with the control's data pages read-only
+// and notes each page a write faults on. Comparing all of them after every
+// input cost as much as the reset itself, so they stay read-only: the first
+// write of an input to one makes it "hot" (writable from then on), and a
+// restore compares only the hot pages with the copy (a few hundred KB: the
+// words the readers use). Pages the control shares with other data (the
+// harness, the fuzzer's counters) are never made read-only and are compared
+// at every restore.
+//
+// check() proves the restore: right after a restore it runs the reset path
+// and compares all of the control's data with what the restore left; any
+// byte that differs stops the run and names its object.
 #pragma once
 #include <link.h>
 #include <signal.h>
@@ -39,7 +46,8 @@ namespace fuzz {
 class ram_snapshot {
  public:
   // Finds the control's data and the pages `reset_path` writes, runs it
-  // once more without protection and keeps the state it leaves as the copy.
+  // once more without protection, keeps the state it leaves as the copy and
+  // makes the watched pages read-only.
   template <typename F>
   void take(F reset_path) {
     find_control_data();
@@ -144,22 +152,28 @@ class ram_snapshot {
   static inline ram_snapshot* instance = nullptr;
 
   size_t page_of(const uint8_t* p) const { return (uintptr_t(p) - first_page) / 4096; }
-  // The watched pages (the cold ones only when `cold_only`) given
-  // `protection`, in runs of neighbouring pages.
-  void set_protection(int protection, bool cold_only = false) const {
-    auto chosen = [&](size_t page) { return page_flags[page] && !(cold_only && page_hot[page]); };
-    for (size_t page = 0; page < page_flags.size();) {
+  // The pages `chosen` picks given `protection`, in runs of neighbouring
+  // pages (each call costs a flush of the address translations).
+  template <typename P>
+  static void protect_runs(size_t pages, P chosen, int protection) {
+    for (size_t page = 0; page < pages;) {
       if (!chosen(page)) {
         ++page;
         continue;
       }
       size_t end = page;
-      while (end < page_flags.size() && chosen(end)) ++end;
+      while (end < pages && chosen(end)) ++end;
       mprotect(reinterpret_cast<void*>(first_page + page * 4096), (end - page) * 4096, protection);
       page = end;
     }
   }
-  // A write to a kept page: the page is noted and made writable. Any other
+  // The watched pages (the cold ones only when `cold_only`) given `protection`.
+  void set_protection(int protection, bool cold_only = false) const {
+    protect_runs(
+        page_flags.size(), [&](size_t page) { return page_flags[page] && !(cold_only && page_hot[page]); },
+        protection);
+  }
+  // A write to a cold page: the page turns hot and writable. Any other
   // fault goes to the handler that was there before (the sanitizer's).
   static void on_write(int signal, siginfo_t* info, void*) {
     const uintptr_t page_at = uintptr_t(info->si_addr) & ~uintptr_t(4095);
@@ -188,9 +202,9 @@ class ram_snapshot {
   // between globals, which must not be read through the instrumented
   // memcmp and memcpy. The stores are volatile so that the loop does not
   // become a call to the (intercepted) memcpy.
-  __attribute__((no_sanitize("address", "undefined", "coverage"))) static uint8_t read_byte(const uint8_t* p) { return *p; }
-  __attribute__((no_sanitize("address", "undefined", "coverage"))) static bool same_bytes(const uint8_t* a, const uint8_t* b,
-                                                                                size_t n) {
+#define ZELK_UNWATCHED __attribute__((no_sanitize("address", "undefined", "coverage")))
+  ZELK_UNWATCHED static uint8_t read_byte(const uint8_t* p) { return *p; }
+  ZELK_UNWATCHED static bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
     uint64_t diff = 0;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -202,8 +216,7 @@ class ram_snapshot {
     for (; i < n; ++i) diff |= uint64_t(a[i] ^ b[i]);
     return diff == 0;
   }
-  __attribute__((no_sanitize("address", "undefined", "coverage"))) static void copy_bytes(uint8_t* to, const uint8_t* from,
-                                                                               size_t n) {
+  ZELK_UNWATCHED static void copy_bytes(uint8_t* to, const uint8_t* from, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       uint64_t x;
@@ -212,6 +225,7 @@ class ram_snapshot {
     }
     for (; i < n; ++i) *reinterpret_cast<volatile uint8_t*>(to + i) = from[i];
   }
+#undef ZELK_UNWATCHED
 
   static std::string own_path() {
     char path[4096];
@@ -277,7 +291,10 @@ class ram_snapshot {
       if (host.count(object)) continue;
       data.push_back({p, size_t(size), object, p});
     }
-    if (data.empty()) std::abort();
+    if (data.empty()) {
+      std::fprintf(stderr, "ram_snapshot: no section of the control in %s.map (a GNU ld map is read)\n", exe.c_str());
+      std::abort();
+    }
   }
 
   // --- the pages the reset path writes ---
@@ -326,11 +343,9 @@ class ram_snapshot {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, &previous);
-    for (size_t i = 0; i < ours.size(); ++i)
-      if (ours[i]) mprotect(reinterpret_cast<void*>(first_page + i * 4096), 4096, PROT_READ);
+    protect_runs(ours.size(), [&](size_t page) { return ours[page] != 0; }, PROT_READ);
     reset_path();
-    for (size_t i = 0; i < ours.size(); ++i)
-      if (ours[i]) mprotect(reinterpret_cast<void*>(first_page + i * 4096), 4096, PROT_READ | PROT_WRITE);
+    protect_runs(ours.size(), [&](size_t page) { return ours[page] != 0; }, PROT_READ | PROT_WRITE);
     sigaction(SIGSEGV, &previous, nullptr);
     written = nullptr;
     for (size_t i = 0; i < flags.size(); ++i)
