@@ -31,6 +31,7 @@
 #include "screen/dual_text.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
+#include "ram_snapshot.h"
 
 namespace fuzz {
 
@@ -145,18 +146,36 @@ inline start_words text_start_words;
 
 // The control as the text readers find it after each input: RAM reset (the
 // screen driver too, so nothing is drawn), the built-in fonts installed and
-// the English texts chosen, no key waiting, the clock at 0.
-inline void fresh_text_control() {
+// the English texts chosen, no key waiting, the clock at 0. This is the
+// reset path; the inputs get its state from text_ram (fresh_text_control).
+inline void reset_text_control() {
   reset_control_ram();
   text_start_words.restore();
-  if (is_wide_text_language()) std::abort();  // English is the language chosen
   clear_key_queue();
   tick_count.store(0);
 }
 
+inline ram_snapshot text_ram;
+inline uint64_t text_inputs = 0;
+
+// Before each input: the control's RAM back to the copy of the reset path's
+// state, the key queue emptied and the clock at 0. The restore is checked
+// against the reset path at the first 16 inputs and then at every 65536th
+// (at every input with ZELK_FUZZ_CHECK_RESTORE set).
+inline void fresh_text_control() {
+  static const bool check_all = std::getenv("ZELK_FUZZ_CHECK_RESTORE") != nullptr;
+  text_ram.restore();
+  clear_key_queue();
+  tick_count.store(0);
+  if (check_all || text_inputs < 16 || text_inputs % 65536 == 0) text_ram.check(reset_text_control);
+  ++text_inputs;
+  if (is_wide_text_language()) std::abort();  // English is the language chosen
+}
+
 // Once per run: a first start on cleared memory with no language files and an
 // empty program store; the battery-backed area is copied to snapshot, which
-// each input is then put back to.
+// each input is then put back to, and the RAM the reset path leaves to
+// text_ram.
 inline void first_text_control(uint8_t* snapshot, size_t size) {
   fresh_screen();
   std::memset(bbu_image, 0, bbu_image_size);
@@ -166,9 +185,12 @@ inline void first_text_control(uint8_t* snapshot, size_t size) {
   choose_language();
   if (current_language_header == nullptr || lang_text_count == 0) std::abort();
   text_start_words.save();
-  fresh_text_control();
+  reset_text_control();
   clear_program_memory();
   std::memcpy(snapshot, bbu_image, size);
+  text_ram.take(reset_text_control);
+  std::fprintf(stderr, "RAM copy: %zu of %zu bytes of the control's data\n", text_ram.restored_bytes(),
+               text_ram.data_bytes());
 }
 
 // The pauses of the control's waiting loops made quick. A waiting loop
