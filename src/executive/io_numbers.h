@@ -86,22 +86,7 @@ inline constexpr int16_t INPUT_ARM_AT_ORIGIN = 44;         // second-bank input 
 inline constexpr int16_t INPUT_ARM_AT_CLAMP = 45;          // second-bank input 13: arm at the clamp/unclamp position
 inline constexpr int16_t INPUT_SHUTTLE_AWAY = 46;          // second-bank input 14: staging shuttle away from home
 inline constexpr int16_t OUTPUT_TOOL_CLEAN_BLAST = 52;     // tool-clean air blast of the servo arm
-// The chain changer's (type 7) arm and shuttle switches and drives. Its arm
-// mark is input 1, its shuttle-out switch input 2 (on: not out), its cage
-// door input 37 and its tool door input 22.
-inline constexpr int16_t INPUT_CHAIN_ARM_IN = 33;          // second-bank input 1: off with the arm in
-inline constexpr int16_t INPUT_CHAIN_ARM_OUT = 34;         // second-bank input 2: off with the arm out
-inline constexpr int16_t INPUT_CHAIN_ARM_CCW = 35;         // arm at the CCW level
-inline constexpr int16_t INPUT_CHAIN_ARM_CW = 36;          // arm at the CW level
-inline constexpr int16_t INPUT_CHAIN_SHUT_AT_MARK = 43;    // shuttle at a mark
-inline constexpr int16_t INPUT_CHAIN_SHUT_AT_CHAIN = 44;   // shuttle at the chain
-inline constexpr int16_t INPUT_CHAIN_SHUT_AT_STAND = 45;   // shuttle at stand-by
-inline constexpr int16_t INPUT_CHAIN_SHUT_AT_SPIN = 46;    // shuttle at the spindle
-inline constexpr int16_t OUTPUT_CHAIN_ARM_CW = 48;         // rotate the arm clockwise
-inline constexpr int16_t OUTPUT_CHAIN_ARM_CCW = 49;        // rotate the arm counter-clockwise
-inline constexpr int16_t OUTPUT_CHAIN_SHUT_TO_SPIN = 50;   // drive the shuttle towards the spindle
-inline constexpr int16_t OUTPUT_CHAIN_SHUT_TO_CHAIN = 51;  // drive the shuttle towards the chain
-inline constexpr int16_t OUTPUT_CHAIN_ARM_IN = 52;         // arm cylinder in
+// The chain changer's (type 7) arm cylinder drive out and the draw-bar unclamp.
 inline constexpr int16_t OUTPUT_CHAIN_ARM_OUT = 53;        // arm cylinder out
 inline constexpr int16_t OUTPUT_TOOL_UNCLAMP = 46;         // draw-bar unclamp (bit 14 of the second output word)
 

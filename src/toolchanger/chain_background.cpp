@@ -44,13 +44,13 @@ bool arm_mark() { return in(INPUT_TOOL_CHANGER_IN); }
 bool shut_out() { return !in(INPUT_TOOL_CHANGER_OUT); }
 bool low_air() { return in(INPUT_LOW_AIR_PRESSURE); }
 bool air_ok() { return !low_air(); }
-bool arm_in() { return !in(INPUT_CHAIN_ARM_IN); }
-bool arm_out() { return !in(INPUT_CHAIN_ARM_OUT); }
-bool arm_ccw() { return in(INPUT_CHAIN_ARM_CCW); }
-bool arm_cw() { return in(INPUT_CHAIN_ARM_CW); }
-bool at_mark() { return in(INPUT_CHAIN_SHUT_AT_MARK); }
-bool at_chain() { return in(INPUT_CHAIN_SHUT_AT_CHAIN); }
-bool at_stand() { return in(INPUT_CHAIN_SHUT_AT_STAND); }
+bool arm_in() { return !in(CHAIN_IN_ARM_IN); }
+bool arm_out() { return !in(CHAIN_IN_ARM_OUT); }
+bool arm_ccw() { return in(CHAIN_IN_ARM_CCW); }
+bool arm_cw() { return in(CHAIN_IN_ARM_CW); }
+bool at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
+bool at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
+bool at_stand() { return in(CHAIN_IN_SHUT_AT_STAND); }
 bool shuttle_home() { return at_stand() && at_mark(); }
 
 bool cage_bit() { return (common_switch_4() & CS4_TOOL_CAGE_DOOR) != 0; }
@@ -302,7 +302,7 @@ void fetch_state() {
       return;
     case 204:
       if (timed_out()) return cylinder_fault();
-      if (in(INPUT_CHAIN_ARM_IN)) {  // the arm has left its in position with the tool
+      if (in(CHAIN_IN_ARM_IN)) {  // the arm has left its in position with the tool
         s.arm_tool = chain_pocket_entry(change_pocket());
         if (s.arm_tool < 0) s.arm_tool = 0;
         s.bg_state = 205;
@@ -516,20 +516,20 @@ void reset_chain_background_start() { bg_start_pocket = 0; }
 int16_t supervise_chain_tc_background() {
   if (tool_changer_type() != 7) return 1;
   const int16_t a = axis();
-  const bool jumper = in(INPUT_CHAIN_SHUT_AT_STAND) && in(INPUT_CHAIN_SHUT_AT_SPIN) && in(INPUT_CHAIN_SHUT_AT_CHAIN) &&
-                      in(INPUT_CHAIN_SHUT_AT_MARK) && !in(INPUT_TOOL_CHANGER_OUT);
+  const bool jumper = in(CHAIN_IN_SHUT_AT_STAND) && in(CHAIN_IN_SHUT_AT_SPIN) && in(CHAIN_IN_SHUT_AT_CHAIN) &&
+                      in(CHAIN_IN_SHUT_AT_MARK) && !in(INPUT_TOOL_CHANGER_OUT);
   if (!jumper && (axis_switches(a) & SW_DISABLED)) {
     fault_chain_tc_background(a == 4 ? ALARM_B_AXIS_DISABLED : ALARM_TT_AXIS_DISABLED);
     return 1;
   }
   bool skip = false;
   const int16_t s = bg();
-  const bool drive_on = out(OUTPUT_CHAIN_ARM_CW) || out(OUTPUT_CHAIN_ARM_CCW) || out(OUTPUT_CHAIN_SHUT_TO_SPIN) ||
-                        out(OUTPUT_CHAIN_SHUT_TO_CHAIN);
+  const bool drive_on = out(CHAIN_OUT_ARM_CW) || out(CHAIN_OUT_ARM_CCW) || out(CHAIN_OUT_SHUT_TO_SPIN) ||
+                        out(CHAIN_OUT_SHUT_TO_CHAIN);
   if (drive_on && machine_step_code != step_code_device && (s < 200 || s > 400)) {
     set_shuttle_drive(2);
-    write_output_relay_hw(OUTPUT_CHAIN_ARM_CW, 0);
-    write_output_relay_hw(OUTPUT_CHAIN_ARM_CCW, 0);
+    write_output_relay_hw(CHAIN_OUT_ARM_CW, 0);
+    write_output_relay_hw(CHAIN_OUT_ARM_CCW, 0);
     fault_chain_tc_background(ALARM_ATC_MOTOR_FAULT);
     skip = true;
   } else if (change_pocket() < 1 && get_operating_mode() != MODE_ZERO_RET) {

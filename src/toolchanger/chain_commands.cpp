@@ -51,24 +51,24 @@ bool low_air() { return in(INPUT_LOW_AIR_PRESSURE); }
 bool air_ok() { return !low_air(); }
 bool draw_bar_open() { return in(INPUT_DRAW_BAR_OPEN); }
 bool draw_bar_closed() { return in(INPUT_DRAW_BAR_CLOSED); }
-bool arm_in() { return !in(INPUT_CHAIN_ARM_IN); }
-bool arm_out() { return !in(INPUT_CHAIN_ARM_OUT); }
-bool arm_ccw() { return in(INPUT_CHAIN_ARM_CCW); }
-bool arm_cw() { return in(INPUT_CHAIN_ARM_CW); }
-bool at_mark() { return in(INPUT_CHAIN_SHUT_AT_MARK); }
-bool at_chain() { return in(INPUT_CHAIN_SHUT_AT_CHAIN); }
-bool at_stand() { return in(INPUT_CHAIN_SHUT_AT_STAND); }
-bool at_spin() { return in(INPUT_CHAIN_SHUT_AT_SPIN); }
+bool arm_in() { return !in(CHAIN_IN_ARM_IN); }
+bool arm_out() { return !in(CHAIN_IN_ARM_OUT); }
+bool arm_ccw() { return in(CHAIN_IN_ARM_CCW); }
+bool arm_cw() { return in(CHAIN_IN_ARM_CW); }
+bool at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
+bool at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
+bool at_stand() { return in(CHAIN_IN_SHUT_AT_STAND); }
+bool at_spin() { return in(CHAIN_IN_SHUT_AT_SPIN); }
 bool shuttle_home() { return at_stand() && at_mark(); }
 bool arm_level() { return arm_mark() && (arm_cw() || arm_ccw()); }
 
 void arm_rotation_off() {
-  set(OUTPUT_CHAIN_ARM_CCW, 0);
-  set(OUTPUT_CHAIN_ARM_CW, 0);
+  set(CHAIN_OUT_ARM_CCW, 0);
+  set(CHAIN_OUT_ARM_CW, 0);
 }
 void changer_outputs_off() {
   set_arm_drive(0);
-  for (int16_t o = OUTPUT_CHAIN_ARM_CW; o <= OUTPUT_CHAIN_SHUT_TO_CHAIN; ++o) set(o, 0);
+  for (int16_t o = CHAIN_OUT_ARM_CW; o <= CHAIN_OUT_SHUT_TO_CHAIN; ++o) set(o, 0);
 }
 
 // The next step: fg_step and fg_state, and the step timer.
@@ -122,14 +122,14 @@ bool exchange_records() {
 bool start_level_change() {
   if (arm_cw() && !arm_ccw() && arm_mark()) {
     level_target = 1;
-    set(OUTPUT_CHAIN_ARM_CCW, 1);
-    set(OUTPUT_CHAIN_ARM_CW, 0);
+    set(CHAIN_OUT_ARM_CCW, 1);
+    set(CHAIN_OUT_ARM_CW, 0);
     return true;
   }
   if (arm_ccw() && !arm_cw() && arm_mark()) {
     level_target = 0;
-    set(OUTPUT_CHAIN_ARM_CW, 1);
-    set(OUTPUT_CHAIN_ARM_CCW, 0);
+    set(CHAIN_OUT_ARM_CW, 1);
+    set(CHAIN_OUT_ARM_CCW, 0);
     return true;
   }
   return false;
@@ -210,7 +210,7 @@ int16_t shuttle_to_spindle_step() {
       return 0;
     case 406:
       // The arm must be in and the air good before the shuttle goes on.
-      if (in(INPUT_CHAIN_ARM_IN) || low_air()) {
+      if (in(CHAIN_IN_ARM_IN) || low_air()) {
         set_shuttle_drive(2);
         go(407, 200);
       } else {
@@ -223,7 +223,7 @@ int16_t shuttle_to_spindle_step() {
     case 408:
       if (timed_out()) return cylinder_timeout();
       if (!arm_mark()) return abort_chain_tc_command(ALARM_ATC_SHUTTLE_OUT_OF_POSITION);
-      if (in(INPUT_CHAIN_ARM_IN) || low_air()) return 0;
+      if (in(CHAIN_IN_ARM_IN) || low_air()) return 0;
       go(409, p60());
       set_shuttle_drive(0);
       return 0;
@@ -420,13 +420,13 @@ int16_t manual_step() {
     case 1300: {
       fg_timer = p311();
       const bool ccw = fg_step == 1200;
-      if (in(INPUT_CHAIN_ARM_OUT)) {
+      if (in(CHAIN_IN_ARM_OUT)) {
         show_message("MOVE ARM OUT", 0);
         return finish_idle();
       }
       if ((ccw ? arm_ccw() : arm_cw()) && arm_mark()) return 1;
-      set(ccw ? OUTPUT_CHAIN_ARM_CCW : OUTPUT_CHAIN_ARM_CW, 1);
-      set(ccw ? OUTPUT_CHAIN_ARM_CW : OUTPUT_CHAIN_ARM_CCW, 0);
+      set(ccw ? CHAIN_OUT_ARM_CCW : CHAIN_OUT_ARM_CW, 1);
+      set(ccw ? CHAIN_OUT_ARM_CW : CHAIN_OUT_ARM_CCW, 0);
       go(int16_t(fg_step + 1));
       return 0;
     }
@@ -440,7 +440,7 @@ int16_t manual_step() {
       return 0;
     }
     case 1400:
-      if (out(OUTPUT_CHAIN_ARM_IN))
+      if (out(CHAIN_OUT_ARM_IN))
         set_arm_drive(0);
       else if (arm_level())
         set_arm_drive(1);
@@ -448,7 +448,7 @@ int16_t manual_step() {
         show_message(get_message_text(MESSAGE_ARM_NOT_LEVEL), 0);
       return 1;
     case 1500:
-      set_arm_drive(out(OUTPUT_CHAIN_ARM_OUT) ? int16_t(0) : int16_t(-1));
+      set_arm_drive(out(CHAIN_OUT_ARM_OUT) ? int16_t(0) : int16_t(-1));
       return 1;
     case 1600:
     case 1700:
@@ -462,7 +462,7 @@ int16_t manual_step() {
 int16_t recovery_step() {
   switch (fg_step) {
     case 3000:
-      if (at_spin() && in(INPUT_CHAIN_ARM_IN) && !(draw_bar_open() && !draw_bar_closed())) {
+      if (at_spin() && in(CHAIN_IN_ARM_IN) && !(draw_bar_open() && !draw_bar_closed())) {
         show_message("DRAWBAR CLOSED", 0);
         return finish_idle();
       }
@@ -538,8 +538,8 @@ int16_t recovery_step() {
         if (end != 0 && end != 1) return abort_chain_tc_command(ALARM_ATC_DOUBLE_ARM_POSITION);
         go(3402, p60());
         level_target = end;
-        set(OUTPUT_CHAIN_ARM_CW, end == 1 ? 0 : 1);
-        set(OUTPUT_CHAIN_ARM_CCW, end == 1 ? 1 : 0);
+        set(CHAIN_OUT_ARM_CW, end == 1 ? 0 : 1);
+        set(CHAIN_OUT_ARM_CCW, end == 1 ? 1 : 0);
       }
       return 0;
     case 3402:
@@ -612,16 +612,16 @@ int16_t get_chain_pocket_at_change_position() {
 int16_t set_shuttle_drive(int16_t d) {
   switch (d) {
     case 0:
-      set(OUTPUT_CHAIN_SHUT_TO_SPIN, 1);
-      set(OUTPUT_CHAIN_SHUT_TO_CHAIN, 0);
+      set(CHAIN_OUT_SHUT_TO_SPIN, 1);
+      set(CHAIN_OUT_SHUT_TO_CHAIN, 0);
       return 1;
     case 1:
-      set(OUTPUT_CHAIN_SHUT_TO_SPIN, 0);
-      set(OUTPUT_CHAIN_SHUT_TO_CHAIN, 1);
+      set(CHAIN_OUT_SHUT_TO_SPIN, 0);
+      set(CHAIN_OUT_SHUT_TO_CHAIN, 1);
       return 1;
     case 2:
-      set(OUTPUT_CHAIN_SHUT_TO_SPIN, 0);
-      set(OUTPUT_CHAIN_SHUT_TO_CHAIN, 0);
+      set(CHAIN_OUT_SHUT_TO_SPIN, 0);
+      set(CHAIN_OUT_SHUT_TO_CHAIN, 0);
       return 1;
     default:
       return 0;
@@ -630,14 +630,14 @@ int16_t set_shuttle_drive(int16_t d) {
 
 void set_arm_drive(int16_t d) {
   if (d == 1) {
-    set(OUTPUT_CHAIN_ARM_OUT, 0);
-    set(OUTPUT_CHAIN_ARM_IN, 1);
+    set(CHAIN_OUT_ARM_OUT, 0);
+    set(CHAIN_OUT_ARM_IN, 1);
   } else if (d == -1) {
-    set(OUTPUT_CHAIN_ARM_IN, 0);
-    set(OUTPUT_CHAIN_ARM_OUT, 1);
+    set(CHAIN_OUT_ARM_IN, 0);
+    set(CHAIN_OUT_ARM_OUT, 1);
   } else {
-    set(OUTPUT_CHAIN_ARM_IN, 0);
-    set(OUTPUT_CHAIN_ARM_OUT, 0);
+    set(CHAIN_OUT_ARM_IN, 0);
+    set(CHAIN_OUT_ARM_OUT, 0);
   }
 }
 

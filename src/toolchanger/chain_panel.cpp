@@ -34,28 +34,28 @@ void take_sample(chain_tc_signals_rec& s) {
   std::memset(&s, 0, sizeof s);
   s.changer_type = tool_changer_type();
   s.arm_mark = in(INPUT_TOOL_CHANGER_IN);
-  s.arm_in = int16_t(1 - in(INPUT_CHAIN_ARM_IN));
-  s.arm_out = int16_t(1 - in(INPUT_CHAIN_ARM_OUT));
-  s.arm_ccw = in(INPUT_CHAIN_ARM_CCW);
-  s.arm_cw = in(INPUT_CHAIN_ARM_CW);
+  s.arm_in = int16_t(1 - in(CHAIN_IN_ARM_IN));
+  s.arm_out = int16_t(1 - in(CHAIN_IN_ARM_OUT));
+  s.arm_ccw = in(CHAIN_IN_ARM_CCW);
+  s.arm_cw = in(CHAIN_IN_ARM_CW);
   s.draw_bar_open = in(INPUT_DRAW_BAR_OPEN);
   s.draw_bar_closed = in(INPUT_DRAW_BAR_CLOSED);
-  s.shut_at_stand = in(INPUT_CHAIN_SHUT_AT_STAND);
-  s.shut_at_spin = in(INPUT_CHAIN_SHUT_AT_SPIN);
-  s.shut_at_chain = in(INPUT_CHAIN_SHUT_AT_CHAIN);
-  s.shut_at_mark = in(INPUT_CHAIN_SHUT_AT_MARK);
+  s.shut_at_stand = in(CHAIN_IN_SHUT_AT_STAND);
+  s.shut_at_spin = in(CHAIN_IN_SHUT_AT_SPIN);
+  s.shut_at_chain = in(CHAIN_IN_SHUT_AT_CHAIN);
+  s.shut_at_mark = in(CHAIN_IN_SHUT_AT_MARK);
   s.shut_out = int16_t(1 - in(INPUT_TOOL_CHANGER_OUT));
   s.door_open = int16_t(1 - in(INPUT_APC_DOOR));
   s.spindle_locked = (uint32_t(spindle_drive_status_word.load(std::memory_order_relaxed)) & spindle_locked_bit) &&
                              (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE)
                          ? 1
                          : 0;
-  s.out_shut_to_spin = out(OUTPUT_CHAIN_SHUT_TO_SPIN);
-  s.out_shut_to_chain = out(OUTPUT_CHAIN_SHUT_TO_CHAIN);
-  s.out_arm_in = out(OUTPUT_CHAIN_ARM_IN);
-  s.out_arm_out = out(OUTPUT_CHAIN_ARM_OUT);
-  s.out_arm_ccw = out(OUTPUT_CHAIN_ARM_CCW);
-  s.out_arm_cw = out(OUTPUT_CHAIN_ARM_CW);
+  s.out_shut_to_spin = out(CHAIN_OUT_SHUT_TO_SPIN);
+  s.out_shut_to_chain = out(CHAIN_OUT_SHUT_TO_CHAIN);
+  s.out_arm_in = out(CHAIN_OUT_ARM_IN);
+  s.out_arm_out = out(CHAIN_OUT_ARM_OUT);
+  s.out_arm_ccw = out(CHAIN_OUT_ARM_CCW);
+  s.out_arm_cw = out(CHAIN_OUT_ARM_CW);
   s.unclamp_precharge = out(OUTPUT_TSC_PRE_CHARGE);
   s.unclamp = out(OUTPUT_TOOL_UNCLAMP);
   s.fg_state = chain_tc_state.fg_state;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "executive/bbu_layout.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 
 // Changer class from TOOL CHANGER TYPE, set by classify_tool_changer: 1 for
@@ -233,6 +234,23 @@ inline int32_t& prev_bg_state = bbu_ref<int32_t>(bbu::chain_tc_prev_bg_state);
 // Factory values: the whole record and its fault snapshot cleared.
 void clear_chain_tc_state();
 
+// The chain changer's signals, named as its panel names them, on the numbers
+// of the I/O list (its arm mark is input 1, its shuttle-out switch input 2,
+// on: not out; its tool door input 22; its cage door input 37).
+inline constexpr int16_t CHAIN_IN_ARM_IN = INPUT_LIFT_FRAME_1;          // 33: off with the arm in
+inline constexpr int16_t CHAIN_IN_ARM_OUT = INPUT_LIFT_FRAME_2;         // 34: off with the arm out
+inline constexpr int16_t CHAIN_IN_ARM_CCW = INPUT_APC_HOME_PALLET_4;    // 35: arm at the CCW level
+inline constexpr int16_t CHAIN_IN_ARM_CW = INPUT_APC_HOME_PALLET_3;     // 36: arm at the CW level
+inline constexpr int16_t CHAIN_IN_SHUT_AT_MARK = INPUT_ARM_AT_STOP;     // 43: shuttle at a mark
+inline constexpr int16_t CHAIN_IN_SHUT_AT_CHAIN = INPUT_ARM_AT_ORIGIN;  // 44: shuttle at the chain
+inline constexpr int16_t CHAIN_IN_SHUT_AT_STAND = INPUT_ARM_AT_CLAMP;   // 45: shuttle at stand-by
+inline constexpr int16_t CHAIN_IN_SHUT_AT_SPIN = INPUT_SHUTTLE_AWAY;    // 46: shuttle at the spindle
+inline constexpr int16_t CHAIN_OUT_ARM_CW = OUTPUT_AUTO_DOOR_CLOSE;     // 48: rotate the arm clockwise
+inline constexpr int16_t CHAIN_OUT_ARM_CCW = OUTPUT_AUTO_DOOR_OPEN;     // 49: rotate it counter-clockwise
+inline constexpr int16_t CHAIN_OUT_SHUT_TO_SPIN = OUTPUT_APC_CHAIN_2_DIR_1;   // 50: shuttle to the spindle
+inline constexpr int16_t CHAIN_OUT_SHUT_TO_CHAIN = OUTPUT_APC_CHAIN_2_DIR_0;  // 51: shuttle to the chain
+inline constexpr int16_t CHAIN_OUT_ARM_IN = OUTPUT_TOOL_CLEAN_BLAST;    // 52: arm cylinder in
+inline constexpr int16_t CHAIN_OUT_ARM_OUT = OUTPUT_CHAIN_ARM_OUT;      // 53: arm cylinder out
 extern int16_t chain_tc_hold;  // 1: the background may start no new action
 int16_t get_chain_tc_arm_tool();          // arm_tool
 void set_chain_tc_arm_tool(int16_t tool);

@@ -50,9 +50,9 @@ struct ChainChanger : ::testing::Test {
     d.set_param(PAR_ARM_START_TIMEOUT, 100);
     d.set_param(PAR_ARM_BUMP_TIME, 50);
     d.set_inputs({{INPUT_TOOL_CHANGER_IN, 1}, {INPUT_TOOL_CHANGER_OUT, 0}, {INPUT_LOW_AIR_PRESSURE, 0},
-                  {INPUT_CHAIN_ARM_IN, 0}, {INPUT_CHAIN_ARM_OUT, 1}, {INPUT_CHAIN_ARM_CCW, 0},
-                  {INPUT_CHAIN_ARM_CW, 1}, {INPUT_AUTO_DOOR_SWITCH_2, 0}, {INPUT_CHAIN_SHUT_AT_MARK, 1},
-                  {INPUT_CHAIN_SHUT_AT_CHAIN, 0}, {INPUT_CHAIN_SHUT_AT_STAND, 1}, {INPUT_CHAIN_SHUT_AT_SPIN, 0}});
+                  {CHAIN_IN_ARM_IN, 0}, {CHAIN_IN_ARM_OUT, 1}, {CHAIN_IN_ARM_CCW, 0},
+                  {CHAIN_IN_ARM_CW, 1}, {INPUT_AUTO_DOOR_SWITCH_2, 0}, {CHAIN_IN_SHUT_AT_MARK, 1},
+                  {CHAIN_IN_SHUT_AT_CHAIN, 0}, {CHAIN_IN_SHUT_AT_STAND, 1}, {CHAIN_IN_SHUT_AT_SPIN, 0}});
     machine_ready.store(1);
     changer_driver::set_axis_zeroed(B, -1);
     changer_driver::set_axis_command_word(B, 0);
@@ -87,13 +87,13 @@ TEST_F(ChainChanger, Step406GoesOnWithTheArmInAndWaitsForAir) {
   set_shuttle_drive(0);
   EXPECT_EQ(call(406), 0);
   EXPECT_EQ(get_chain_tc_fg_step(), 409);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_SPIN), 1);
+  EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_SPIN), 1);
 
   // LOW AIR: the shuttle stops for 200 calls, then 408 waits for the air.
   d.set_input(INPUT_LOW_AIR_PRESSURE, 1);
   EXPECT_EQ(call(406), 0);
   EXPECT_EQ(fg(), 407);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_SPIN), 0);
+  EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_SPIN), 0);
   for (int i = 0; i < 199; ++i) call();
   EXPECT_EQ(fg(), 407);
   call();
@@ -103,7 +103,7 @@ TEST_F(ChainChanger, Step406GoesOnWithTheArmInAndWaitsForAir) {
   d.set_input(INPUT_LOW_AIR_PRESSURE, 0);
   EXPECT_EQ(call(), 0);
   EXPECT_EQ(fg(), 409);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_SPIN), 1);
+  EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_SPIN), 1);
 
   // Air that never returns: alarm 120 after parameter 61 calls of 408.
   d.set_input(INPUT_LOW_AIR_PRESSURE, 1);
@@ -132,20 +132,20 @@ TEST_F(ChainChanger, ReturnTripStopsAtTheMarkGivenByTheMarkCount) {
   for (const trip_case& c : cases) {
     clear_chain_tc_state();
     reset_chain_tc_words();
-    d.set_inputs({{INPUT_CHAIN_SHUT_AT_STAND, 0}, {INPUT_CHAIN_SHUT_AT_SPIN, 1}, {INPUT_CHAIN_SHUT_AT_MARK, 1},
+    d.set_inputs({{CHAIN_IN_SHUT_AT_STAND, 0}, {CHAIN_IN_SHUT_AT_SPIN, 1}, {CHAIN_IN_SHUT_AT_MARK, 1},
                   {INPUT_TOOL_CHANGER_OUT, 1}});
     set_chain_tc_mark_count(c.mark_count);
     EXPECT_EQ(call(600), 0);
     while (fg() != 603 && fg() > 0) call();
     ASSERT_EQ(fg(), 603) << c.mark_count;
-    EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_CHAIN), 1);
-    d.set_inputs({{INPUT_CHAIN_SHUT_AT_SPIN, 0}, {INPUT_TOOL_CHANGER_OUT, 0}});
+    EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_CHAIN), 1);
+    d.set_inputs({{CHAIN_IN_SHUT_AT_SPIN, 0}, {INPUT_TOOL_CHANGER_OUT, 0}});
     // Mark pulses: 3 calls off, 3 calls on.
     int marks = 0, reached = -1;
     for (int i = 0; i < 200 && reached < 0; ++i) {
       const bool on = (i / 3) % 2 == 1;
       if (on && i % 3 == 0) ++marks;
-      d.set_input(INPUT_CHAIN_SHUT_AT_MARK, on ? 1 : 0);
+      d.set_input(CHAIN_IN_SHUT_AT_MARK, on ? 1 : 0);
       call();
       if (get_chain_tc_fg_step() == 607 || get_chain_tc_fg_step() == 608) reached = marks;
       ASSERT_GT(fg(), 0) << c.mark_count;
@@ -156,21 +156,21 @@ TEST_F(ChainChanger, ReturnTripStopsAtTheMarkGivenByTheMarkCount) {
 
 TEST_F(ChainChanger, Step608WithTheArmOutHandsThePutAwayToTheBackground) {
   // Back from the spindle to the first mark (mark count 0).
-  d.set_inputs({{INPUT_CHAIN_SHUT_AT_STAND, 0}, {INPUT_CHAIN_SHUT_AT_SPIN, 1}, {INPUT_TOOL_CHANGER_OUT, 1}});
+  d.set_inputs({{CHAIN_IN_SHUT_AT_STAND, 0}, {CHAIN_IN_SHUT_AT_SPIN, 1}, {INPUT_TOOL_CHANGER_OUT, 1}});
   tc_target_pocket = 5;
   EXPECT_EQ(call(600), 0);
   while (fg() != 603 && fg() > 0) call();
   ASSERT_EQ(fg(), 603);
-  d.set_inputs({{INPUT_CHAIN_SHUT_AT_SPIN, 0}, {INPUT_TOOL_CHANGER_OUT, 0}, {INPUT_CHAIN_SHUT_AT_MARK, 0}});
+  d.set_inputs({{CHAIN_IN_SHUT_AT_SPIN, 0}, {INPUT_TOOL_CHANGER_OUT, 0}, {CHAIN_IN_SHUT_AT_MARK, 0}});
   call();
-  d.set_input(INPUT_CHAIN_SHUT_AT_MARK, 1);
+  d.set_input(CHAIN_IN_SHUT_AT_MARK, 1);
   call();
   call();
   ASSERT_EQ(get_chain_tc_fg_step(), 608);
   // The arm went out early on the way (as for a put-away on the return) and
   // the shuttle arrives home: the command ends and the background puts away.
   set_chain_tc_early_arm_out(1);
-  d.set_inputs({{INPUT_CHAIN_ARM_IN, 1}, {INPUT_CHAIN_ARM_OUT, 0}, {INPUT_CHAIN_SHUT_AT_STAND, 1}});
+  d.set_inputs({{CHAIN_IN_ARM_IN, 1}, {CHAIN_IN_ARM_OUT, 0}, {CHAIN_IN_SHUT_AT_STAND, 1}});
   EXPECT_EQ(call(), 1);
   EXPECT_EQ(fg(), 0);
   EXPECT_EQ(bg(), 300);
@@ -181,15 +181,15 @@ TEST_F(ChainChanger, Step504ExchangesTheRecordsEvenWhenItAborts) {
   for (const bool level : {true, false}) {
     clear_chain_tc_state();
     reset_chain_tc_words();
-    d.set_inputs({{INPUT_CHAIN_SHUT_AT_STAND, 0}, {INPUT_CHAIN_SHUT_AT_SPIN, 1}, {INPUT_TOOL_CHANGER_OUT, 1},
-                  {INPUT_CHAIN_ARM_CW, 1}});
+    d.set_inputs({{CHAIN_IN_SHUT_AT_STAND, 0}, {CHAIN_IN_SHUT_AT_SPIN, 1}, {INPUT_TOOL_CHANGER_OUT, 1},
+                  {CHAIN_IN_ARM_CW, 1}});
     chain_tc_state.arm_tool = 7;
     tool_in_spindle.store(3);
     pocket_flags[7] = 'L';
     EXPECT_EQ(call(503), 0);  // the timer runs out: 504 pulls the arm in
     EXPECT_EQ(fg(), 504);
-    EXPECT_EQ(read_output(OUTPUT_CHAIN_ARM_IN), 1);
-    if (!level) d.set_input(INPUT_CHAIN_ARM_CW, 0);
+    EXPECT_EQ(read_output(CHAIN_OUT_ARM_IN), 1);
+    if (!level) d.set_input(CHAIN_IN_ARM_CW, 0);
     const int16_t r = call();
     EXPECT_EQ(chain_tc_state.arm_tool, 3) << level;
     EXPECT_EQ(tool_in_spindle.load(), 7) << level;
@@ -218,15 +218,15 @@ TEST_F(ChainChanger, ManualShuttleJogEndsAtOnceWithoutABumpTime) {
     const int16_t r = call();
     if (bump <= 1) {
       EXPECT_EQ(r, 1) << bump;
-      EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_CHAIN), 0) << bump;
+      EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_CHAIN), 0) << bump;
       EXPECT_EQ(fg(), 0) << bump;
     } else {
       EXPECT_EQ(r, 0);
-      EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_CHAIN), 1);
+      EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_CHAIN), 1);
       int16_t end = 0;
       for (int i = 0; i < 10 && end == 0; ++i) end = call();
       EXPECT_EQ(end, 1);
-      EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_CHAIN), 0);
+      EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_CHAIN), 0);
       EXPECT_EQ(fg(), 0);
     }
   }
@@ -245,7 +245,7 @@ TEST_F(ChainChanger, WatchdogAbortsACommandAfterTenThousandCalls) {
   EXPECT_EQ(r, -ALARM_TOOL_CHANGER_FAULT);
   EXPECT_EQ(calls, 10000);
   EXPECT_EQ(fg(), -408);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_SHUT_TO_SPIN), 0);
+  EXPECT_EQ(read_output(CHAIN_OUT_SHUT_TO_SPIN), 0);
 }
 
 TEST_F(ChainChanger, GateFaultsAndTheBackgroundsPendingAlarm) {
@@ -263,7 +263,7 @@ TEST_F(ChainChanger, GateFaultsAndTheBackgroundsPendingAlarm) {
   EXPECT_EQ(call(400), -ALARM_TOOL_CHANGER_FAULT);  // reported once; then the plain fault
   // Both arm switches reading "in" and "out" contradict each other.
   chain_tc_state.bg_state = 0;
-  d.set_input(INPUT_CHAIN_ARM_OUT, 0);
+  d.set_input(CHAIN_IN_ARM_OUT, 0);
   EXPECT_EQ(call(400), -ALARM_ATC_SWITCH_FAULT);
 }
 
@@ -306,7 +306,7 @@ TEST_F(ChainChanger, RecordEntriesForResetAndPowerUp) {
   // Shuttle home and retracted.
   EXPECT_EQ(is_chain_shuttle_home(), -1);
   EXPECT_EQ(check_chain_shuttle_retracted(), 1);
-  d.set_input(INPUT_CHAIN_SHUT_AT_STAND, 0);
+  d.set_input(CHAIN_IN_SHUT_AT_STAND, 0);
   EXPECT_EQ(is_chain_shuttle_home(), 0);
   d.set_input(INPUT_TOOL_CHANGER_OUT, 1);
   EXPECT_EQ(check_chain_shuttle_retracted(), 0);
@@ -381,26 +381,26 @@ TEST_F(ChainChanger, PendantJogThenTheNextFetchUnwindsOneTurnPerPass) {
 
 TEST_F(ChainChanger, CageOpenedWhilePuttingAwayPushesTheToolInAgain) {
   d.set_param(315, CS4_TOOL_CAGE_DOOR);
-  d.set_inputs({{INPUT_CHAIN_SHUT_AT_STAND, 0}, {INPUT_CHAIN_SHUT_AT_MARK, 1}, {INPUT_CHAIN_SHUT_AT_CHAIN, 1},
-                {INPUT_CHAIN_ARM_IN, 1}, {INPUT_CHAIN_ARM_OUT, 0}});
+  d.set_inputs({{CHAIN_IN_SHUT_AT_STAND, 0}, {CHAIN_IN_SHUT_AT_MARK, 1}, {CHAIN_IN_SHUT_AT_CHAIN, 1},
+                {CHAIN_IN_ARM_IN, 1}, {CHAIN_IN_ARM_OUT, 0}});
   chain_tc_state.arm_tool = 1;
   chain_tc_state.bg_state = 303;
   run_tool_changer_background();
   EXPECT_EQ(bg(), 304);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_ARM_IN), 1);
+  EXPECT_EQ(read_output(CHAIN_OUT_ARM_IN), 1);
   d.set_input(INPUT_AUTO_DOOR_SWITCH_2, 1);  // the cage opens
   run_tool_changer_background();
   EXPECT_EQ(bg(), 1304);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_ARM_IN), 0);
+  EXPECT_EQ(read_output(CHAIN_OUT_ARM_IN), 0);
   d.set_input(INPUT_AUTO_DOOR_SWITCH_2, 0);  // and closes
   run_tool_changer_background();
   EXPECT_EQ(bg(), 1304);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_ARM_OUT), 1);  // the arm is pulled out again
+  EXPECT_EQ(read_output(CHAIN_OUT_ARM_OUT), 1);  // the arm is pulled out again
   run_tool_changer_background();
   EXPECT_EQ(bg(), 303);
   for (int i = 0; i < 50; ++i) run_tool_changer_background();
   EXPECT_EQ(bg(), 304);
-  EXPECT_EQ(read_output(OUTPUT_CHAIN_ARM_IN), 1);  // and pushes the tool in again
+  EXPECT_EQ(read_output(CHAIN_OUT_ARM_IN), 1);  // and pushes the tool in again
   EXPECT_EQ(chain_tc_state.arm_tool, 1);
 }
 
