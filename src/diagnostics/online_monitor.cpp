@@ -256,7 +256,7 @@ void command_program_bytes() {
 
 bool chain_changer_busy() {
 #if ZELK_MILL
-  return tool_changer_type() == chain_tc_type && (axis_status_words[tc_axis].load() != 0 || chain_tc_flags != 0);
+  return tool_changer_type() == chain_tc_type && (axis_status_words[tc_axis].load() != 0 || chain_tc_state.tc_flags != 0);
 #else
   return false;
 #endif

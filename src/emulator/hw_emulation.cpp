@@ -18,6 +18,7 @@
 #include "executive/machine_services.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
+#include "offsets/pocket_table.h"
 #include "toolchanger/tool_changer.h"
 
 int32_t emulated_command_state;
@@ -103,18 +104,32 @@ static void step_tick(uint64_t now) {
 // side-mount changers have the pocket up (input 1 on, input 2 off), no
 // carousel fault (input 5 off) and the arm at origin (input 44). An input a
 // script holds keeps its held level.
+// The chain changer (type 7) has its arm at a level mark (input 1 on), its
+// shuttle out of the spindle's way (input 2 off), the shuttle at stand-by and
+// at its mark (inputs 45, 43), the arm in (input 33 off, 34 on) at the CW
+// level (input 36), neither at the chain nor at the spindle (44, 46 off).
+static constexpr int32_t chain_exchange_step = 500;  // the chain changer's step that exchanges the tools
+static constexpr uint32_t bank2_bit(int16_t n) { return 1u << (31 - input_bit_map[n - 32]); }
+static constexpr uint32_t chain_home_on = bank2_bit(34) | bank2_bit(36) | bank2_bit(43) | bank2_bit(45);
+static constexpr uint32_t chain_home_off = bank2_bit(33) | bank2_bit(35) | bank2_bit(44) | bank2_bit(46);
 static void hold_changer_home_inputs() {
   if constexpr (!is_mill) return;
   const int16_t type = tool_changer_type();
-  const bool side_mount = type == 5 || type == 6 || type == 10;
+  const bool side_mount = type == 5 || type == 6 || type == 10 || type == 7;
   const uint32_t held_on = held_inputs_on[0].load(std::memory_order_acquire);
   const uint32_t held_off = held_inputs_off[0].load(std::memory_order_acquire);
   const uint32_t home_on = side_mount ? input_bit_tool_changer_in : input_bit_tool_changer_out | input_bit_tool_in_position;
   const uint32_t home_off = side_mount ? input_bit_tool_changer_out | input_bit_tool_in_position : input_bit_tool_changer_in;
   if (const uint32_t set = home_on & ~held_off) input_word.fetch_or(set);
   if (const uint32_t clear = home_off & ~held_on) input_word.fetch_and(~clear);
-  if (side_mount && !(held_inputs_off[1].load(std::memory_order_acquire) & input_bit_arm_at_origin))
+  if (type == 7) {
+    const uint32_t held_on_2 = held_inputs_on[1].load(std::memory_order_acquire);
+    const uint32_t held_off_2 = held_inputs_off[1].load(std::memory_order_acquire);
+    if (const uint32_t set = chain_home_on & ~held_off_2) input_word_2.fetch_or(set);
+    if (const uint32_t clear = chain_home_off & ~held_on_2) input_word_2.fetch_and(~clear);
+  } else if (side_mount && !(held_inputs_off[1].load(std::memory_order_acquire) & input_bit_arm_at_origin)) {
     input_word_2.fetch_or(input_bit_arm_at_origin);
+  }
 }
 
 void hold_emulated_inputs() {
@@ -235,6 +250,15 @@ static void step_mailbox(uint64_t now) {
         if (is_mill && mb.command == controller_device_step && mb.param[6] == SMTC_END && mb.tool >= 1 &&
             mb.tool <= 200)
           tool_in_spindle.store(mb.tool);
+        // D20: a chain changer's tool exchange (step 500 with the pocket
+        // of the new tool) leaves that pocket's tool in the spindle, as the
+        // changer's exchange at the spindle does.
+        if constexpr (is_mill) {
+          if (mb.command == controller_device_step && mb.param[6] == chain_exchange_step &&
+              tool_changer_type() == 7 && mb.tool >= 1 && mb.tool <= pocket_count() &&
+              pocket_tool_table[mb.tool] > 0)
+            tool_in_spindle.store(pocket_tool_table[mb.tool]);
+        }
         emulated_command_state = 3;
         break;
     }

@@ -31,6 +31,7 @@ void reboot_hw();
 void poke_debug_hw(int16_t value);
 void debug_window_open_hw();
 void tool_changer_idle_hw();
+void abort_chain_move_hw();  // stops the chain changer's axis move at the board
 void conveyor_timeout_hw();
 void end_keypad_link_exchange_hw();
 void write_secondary_output_relay_hw(int16_t output, int16_t on);  // LATHE: the secondary spindle's relays

@@ -358,6 +358,17 @@ inline constexpr uint32_t pallet_change_target = pallet_field(pallet_location_co
 inline constexpr uint32_t pallet_state_tables_end = pallet_location_counts + pick(20, 0);
 static_assert(pallet_schedule_data % 4 == 0 && pallet_program % 4 == 0 && pallet_state_tables_end % 4 == 0);
 
+// --- Chain and hydraulic tool changer record (MILL only; no room in LATHE) --
+// The changer's state record (chain_tc_state_rec: flag word, background
+// state, command state, tool in the arm, arm end) and the fault snapshot of
+// the two states, kept so that an interrupted change is still known after a
+// power-off. Images saved before the record existed hold zeros: an idle changer.
+inline constexpr uint32_t chain_tc_state = pallet_state_tables_end;                  // chain_tc_state_rec, 12 bytes
+inline constexpr uint32_t chain_tc_prev_fg_state = pallet_field(chain_tc_state, 12);  // int32
+inline constexpr uint32_t chain_tc_prev_bg_state = pallet_field(chain_tc_state, 16);  // int32
+inline constexpr uint32_t chain_tc_tables_end = chain_tc_state + pick(20, 0);
+static_assert(chain_tc_state % 4 == 0 && chain_tc_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -371,7 +382,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= pallet_state_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= chain_tc_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

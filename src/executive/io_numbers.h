@@ -86,6 +86,9 @@ inline constexpr int16_t INPUT_ARM_AT_ORIGIN = 44;         // second-bank input 
 inline constexpr int16_t INPUT_ARM_AT_CLAMP = 45;          // second-bank input 13: arm at the clamp/unclamp position
 inline constexpr int16_t INPUT_SHUTTLE_AWAY = 46;          // second-bank input 14: staging shuttle away from home
 inline constexpr int16_t OUTPUT_TOOL_CLEAN_BLAST = 52;     // tool-clean air blast of the servo arm
+// The chain changer's (type 7) arm cylinder drive out and the draw-bar unclamp.
+inline constexpr int16_t OUTPUT_CHAIN_ARM_OUT = 53;        // arm cylinder out
+inline constexpr int16_t OUTPUT_TOOL_UNCLAMP = 46;         // draw-bar unclamp (bit 14 of the second output word)
 
 // --- outputs of the spindle drive (64 + n) ---
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive

@@ -483,7 +483,7 @@ static int16_t queue_one_axis_home() {
 int16_t run_zero_return(int16_t single, int16_t no_dwell) {
   // 1. Refusals.
   if constexpr (is_mill) {
-    if (tool_changer_type() == 7 && !chain_tc_arm_inputs_on()) {
+    if (tool_changer_type() == 7 && !is_chain_shuttle_home()) {
       show_message("SHUTLE NOT HOME", 0);
       return -1;
     }

@@ -173,7 +173,7 @@ static bool start_servos_after_reset(bool had_alarm) {
     if (tc_target_pocket > 0) {
       tc_sequence_step = 40;
       tc_target_pocket = tc_previous_pocket = -625;
-    } else if (chain_tc_flags) {
+    } else if (chain_tc_state.tc_flags) {
       tc_sequence_step = 41;
       tc_target_pocket = tc_previous_pocket = -625;
     }
@@ -188,16 +188,18 @@ static bool start_servos_after_reset(bool had_alarm) {
 // Step 22: the chain and type-8 changers settle their tool numbers.
 static void settle_changer_tools() {
   if constexpr (is_mill) {
-    chain_tc_flags = 0;
+    chain_tc_state.tc_flags = 0;
     int16_t ready = machine_ready.load() ? 1 : 0;
     if (tool_changer_type() == 8) {
       tc_target_pocket = 0;
       settle_type8_tc_tools(ready);
     } else if (tool_changer_type() == 7) {
       tc_target_pocket = 0;
-      settle_chain_tc_tools(ready);
-      int16_t arm = get_chain_tc_arm_tool();
-      if (arm > -70 && arm < 70) set_chain_tc_arm_tool(0);
+      // Positioning states (and their interrupted values) are forgotten;
+      // interrupted fetch and put-away states stay for the recovery.
+      mark_chain_tc_interrupted(ready);
+      int16_t bg = get_chain_tc_bg_state();
+      if (bg > -70 && bg < 70) set_chain_tc_bg_state(0);
     }
   }
 }

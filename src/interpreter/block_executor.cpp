@@ -676,7 +676,7 @@ void simulate_word_block() {
   motion_block_rec& r = read_record();
   if (restart_mode != 0) {
     if constexpr (is_mill)
-      if (r.letter == 'T') chain_tc_flags = 0;
+      if (r.letter == 'T') chain_tc_state.tc_flags = 0;
     if (r.letter != 'G') return;
   }
   // A handler that sets new targets moves the simulated tool there at once.

@@ -588,7 +588,7 @@ void simulate_tool_word(int16_t tool) {
   format_string(text, "%s%2d", get_setup_page_text(SETUP_FIND_TOOL), tool);
   show_message(text, 0);
   simulated_tool = tool;
-  if constexpr (is_mill) chain_tc_flags = 0;
+  if constexpr (is_mill) chain_tc_state.tc_flags = 0;
   // The status window is drawn by the page's next pass, inside the page.
   if (view_rect_table[RECT_STATUS].flags & VIEW_RECT_HAS_FRAME) graphics_status_pending = -1;
 }

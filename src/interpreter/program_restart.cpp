@@ -80,7 +80,7 @@ void queue_remembered_brake(int16_t output, int16_t axis, int16_t remembered) {
 void change_to_program_tool() {
 #ifdef ZELK_MILL
   const int16_t type = tool_changer_type();
-  if (type == 7 || type == 8) chain_tc_flags = int16_t(chain_tc_flags | chain_changer_busy);
+  if (type == 7 || type == 8) chain_tc_state.tc_flags = int16_t(chain_tc_state.tc_flags | chain_changer_busy);
   if (side_mount_changer()) {
     select_tool_pocket(commanded_tool, 0);
     finish_tool_staging();

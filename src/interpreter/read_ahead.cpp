@@ -81,7 +81,7 @@ int32_t absolute(int32_t v) { return v < 0 ? -v : v; }
 bool tool_changer_busy(int16_t bit) {
 #ifdef ZELK_MILL
   const int16_t type = tool_changer_type();
-  if ((type == 7 || type == 8) && (chain_tc_flags & bit)) return true;
+  if ((type == 7 || type == 8) && (chain_tc_state.tc_flags & bit)) return true;
   if (bit == 1 && type == 10 && tc_change_active) return true;
 #else
   (void)bit;

@@ -224,8 +224,7 @@ void clear_tool_and_pallet_words() {
   tool_unknown = -1;  // the tool in the spindle has still to be established
   if constexpr (is_mill) {
     for (int16_t p = 0; p < pocket_table_size; ++p) pocket_flags[p] = ' ';  // normal pockets
-    chain_tc_flags = 0;
-    set_chain_tc_arm_tool(0);
+    clear_chain_tc_state();
     pallet_count = 2;
   }
 }

@@ -156,6 +156,7 @@ inline constexpr int16_t MESSAGE_AUX_AXIS_BUSY = 95;       // "AUX AXIS BUSY"
 inline constexpr int16_t MESSAGE_NOT_IN_DRYRUN = 96;       // "NOT IN DRYRUN"
 inline constexpr int16_t MESSAGE_REQUIRED = 112;           // "REQUIRED" (after "TNNN ")
 inline constexpr int16_t MESSAGE_ARM_NOT_AT_ORGN = 150;    // "ARM NOT AT ORGN"
+inline constexpr int16_t MESSAGE_ARM_NOT_LEVEL = 164;     // "ARM NOT LEVEL  "
 inline constexpr int16_t MESSAGE_DOOR_NOT_CLOSED = 158;    // "DOOR NOT CLOSED"
 inline constexpr int16_t MESSAGE_DOOR_IS_CLOSED = 168;     // "DOOR IS CLOSED"
 inline constexpr int16_t SETUP_WARMUP_WARNING = 33;        // setup texts 33-37: the cold-machine warning's five lines

@@ -197,7 +197,7 @@ void queue_side_mount_tool_change(int16_t tool) {
     if (clearance != 0) queue_machine_move(counts_to_units(clearance, AXIS_X), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X);
     queue_side_tc_door_block(1);
   }
-  chain_tc_flags = int16_t(chain_tc_flags | 0x1);
+  chain_tc_state.tc_flags = int16_t(chain_tc_state.tc_flags | 0x1);
 }
 
 void queue_tool_changer_home_steps() {
@@ -212,7 +212,7 @@ int16_t post_side_mount_block() {
   motion_block_rec& r = executing_record();
   const int32_t code = block_parameter_a(r);
   const int32_t argument = block_parameter_b(r);
-  if (restart_scan_flag == -2 && code == SMTC_SWAP_POCKET_TOOL) chain_tc_flags = 0;
+  if (restart_scan_flag == -2 && code == SMTC_SWAP_POCKET_TOOL) chain_tc_state.tc_flags = 0;
   if (uint32_t(code - SMTC_END) > 176u) return 0;
   const bool guarded = code == SMTC_POCKET_DOWN || code == SMTC_ARM_TO_CLAMP || code == SMTC_ARM_SWAP ||
                        code == SMTC_ARM_TO_ORIGIN || code == SMTC_POCKET_UP || code == SMTC_SERVO_ARM;

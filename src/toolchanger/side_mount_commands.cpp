@@ -88,7 +88,7 @@ int16_t step_tc_end() {
       tc_target_pocket = tc_staging_pocket;
       tc_staging_pocket = 0;
     } else {
-      chain_tc_flags = 0;
+      chain_tc_state.tc_flags = 0;
     }
   }
   return done();

@@ -152,7 +152,7 @@ void change_tool(int16_t tool) {
   }
   // 5. GRAPHICS: only the tool word, nothing moves.
   if (current_display == DISPLAY_GRAPHICS) {
-    if ((chain_tc_flags & 0x2) || restart_mode == -2) {
+    if ((chain_tc_state.tc_flags & 0x2) || restart_mode == -2) {
       commanded_tool = tool;
       return;
     }
@@ -439,7 +439,7 @@ void show_tc_diagnostics() {
 
 int16_t get_tc_status_word() {
   const int16_t type = tool_changer_type();
-  if (type == 7) return chain_tc_bg_state;
+  if (type == 7) return get_chain_tc_bg_state();
   if (side_mount(type)) return carousel_task_state;
   return 0;
 }
@@ -497,7 +497,7 @@ int16_t check_tool_changer_power_up() {
       if (input_on(5) && tool_in_spindle.load() == 0 && input_on(3)) tool_in_spindle.store(1);
     } else if (type == 8 && read_input_bank2(12)) {
       post_alarm(ALARM_TOOL_CHANGER_FAULT);
-    } else if (type == 7 && !chain_tc_arm_inputs_on()) {
+    } else if (type == 7 && !is_chain_shuttle_home()) {
       post_alarm(ALARM_ATC_SHUTTLE_OUT_OF_POSITION);
     }
     return 0;

@@ -288,7 +288,7 @@ void change_tool_by_pocket_steps(int16_t tool) {
     return;
   }
   if (tool == spindle_tool) {
-    if (!(chain_tc_flags & 0x2)) queue_spindle_tool_count_block();
+    if (!(chain_tc_state.tc_flags & 0x2)) queue_spindle_tool_count_block();
     return;
   }
   const int16_t pocket = find_tool_pocket(tool);
@@ -302,11 +302,11 @@ void change_tool_by_pocket_steps(int16_t tool) {
     return;
   }
   if (restart_scan_flag != -2) tc_target_pocket = pocket;
-  if (chain_tc_flags & 0x2) {
+  if (chain_tc_state.tc_flags & 0x2) {
     tc_target_pocket = pocket;
-    chain_tc_flags = int16_t(chain_tc_flags & ~0x2);
+    chain_tc_state.tc_flags = int16_t(chain_tc_state.tc_flags & ~0x2);
   }
-  chain_tc_flags = int16_t(chain_tc_flags | 0x1);  // a change is queued
+  chain_tc_state.tc_flags = int16_t(chain_tc_state.tc_flags | 0x1);  // a change is queued
   reposition_carousel();
   tsc_pause();
   tool_change_delay();

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
 
 // Changer class from TOOL CHANGER TYPE, set by classify_tool_changer: 1 for
@@ -50,12 +52,10 @@ extern int16_t tc_current_pocket;     // current carousel pocket
 extern int16_t tc_target_pocket;      // pocket a change is heading for; -625 after RESET
 extern int16_t tc_previous_pocket;    // pocket before the target
 extern int16_t tc_sequence_step;      // the changer's sequence step (40, 41 after RESET)
-extern int16_t chain_tc_flags;        // the chain changer's flag word
 extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer's recovery step after a power-up
 extern int16_t tc_request_word;       // the tool-changer request word
 int16_t check_pocket_table();          // 1 sound, -1 after alarm 422
 void settle_type8_tc_tools(int16_t ready);
-void settle_chain_tc_tools(int16_t ready);
 int16_t get_chain_tc_arm_tool();
 void set_chain_tc_arm_tool(int16_t tool);
 // RESET: forgets that the vector drive reported an orientation (orient_retry_word).
@@ -67,7 +67,6 @@ void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and th
 // One step of the tool changer recovery dialog on the TC RECOVERY window:
 // draws its question and reads the key of the pass.
 void run_tool_changer_recovery();
-int16_t chain_tc_arm_inputs_on();      // -1 when the chain changer's arm is home
 void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
 // --- the tool change as the offset pages ask for it ---
@@ -121,7 +120,6 @@ extern int16_t tc_alarm_code;          // that fault's negative alarm number
 extern int16_t carousel_home_request;  // non-zero: the next carousel move first seeks pocket 1
 extern int16_t carousel_task_state;    // the side-mount carousel task's state
 extern int16_t cage_door_state;        // type 10: non-zero while the cage door is not closed
-extern int16_t chain_tc_bg_state;      // the chain changer's background state
 int16_t check_side_mount_home();       // 1 home; else 0 after its alarm
 int16_t check_chain_shuttle_retracted();  // 1 retracted; else 0 after alarm 269
 int16_t check_hyd_arm_home();          // 1 home; else 0 after alarm 269
@@ -217,6 +215,90 @@ int16_t run_shuttle_door_sequence(int16_t code, int16_t start);
 void reset_shuttle_door_words();
 int16_t show_chain_tc_diagnostics();
 void show_hyd_diagnostics();
+
+// --- the chain changer (type 7): state record, command and background
+// sequences, diagnostics panel. Types 7 and 8 share the record. ---
+// The changer's record in battery-backed memory, fields in their stored order.
+struct chain_tc_state_rec {
+  int16_t tc_flags;  // 0x1 a change is queued; 0x2 tested and cleared by the change command
+  int16_t bg_state;  // background state; 0 idle, -s interrupted in s
+  int32_t fg_state;  // published command step; 0 idle, 1 after a wait step, -s interrupted in s
+  int16_t arm_tool;  // tool held by the double arm, 0 empty
+  int16_t arm_end;   // level the arm last took a tool at: 0 CW, 1 CCW
+};
+static_assert(sizeof(chain_tc_state_rec) == 12);
+inline chain_tc_state_rec& chain_tc_state = bbu_ref<chain_tc_state_rec>(bbu::chain_tc_state);
+// fg_state and bg_state when the abort functions last recorded a fault.
+inline int32_t& prev_fg_state = bbu_ref<int32_t>(bbu::chain_tc_prev_fg_state);
+inline int32_t& prev_bg_state = bbu_ref<int32_t>(bbu::chain_tc_prev_bg_state);
+// Factory values: the whole record and its fault snapshot cleared.
+void clear_chain_tc_state();
+
+// The chain changer's signals, named as its panel names them, on the numbers
+// of the I/O list (its arm mark is input 1, its shuttle-out switch input 2,
+// on: not out; its tool door input 22; its cage door input 37).
+inline constexpr int16_t CHAIN_IN_ARM_IN = INPUT_LIFT_FRAME_1;          // 33: off with the arm in
+inline constexpr int16_t CHAIN_IN_ARM_OUT = INPUT_LIFT_FRAME_2;         // 34: off with the arm out
+inline constexpr int16_t CHAIN_IN_ARM_CCW = INPUT_APC_HOME_PALLET_4;    // 35: arm at the CCW level
+inline constexpr int16_t CHAIN_IN_ARM_CW = INPUT_APC_HOME_PALLET_3;     // 36: arm at the CW level
+inline constexpr int16_t CHAIN_IN_SHUT_AT_MARK = INPUT_ARM_AT_STOP;     // 43: shuttle at a mark
+inline constexpr int16_t CHAIN_IN_SHUT_AT_CHAIN = INPUT_ARM_AT_ORIGIN;  // 44: shuttle at the chain
+inline constexpr int16_t CHAIN_IN_SHUT_AT_STAND = INPUT_ARM_AT_CLAMP;   // 45: shuttle at stand-by
+inline constexpr int16_t CHAIN_IN_SHUT_AT_SPIN = INPUT_SHUTTLE_AWAY;    // 46: shuttle at the spindle
+inline constexpr int16_t CHAIN_OUT_ARM_CW = OUTPUT_AUTO_DOOR_CLOSE;     // 48: rotate the arm clockwise
+inline constexpr int16_t CHAIN_OUT_ARM_CCW = OUTPUT_AUTO_DOOR_OPEN;     // 49: rotate it counter-clockwise
+inline constexpr int16_t CHAIN_OUT_SHUT_TO_SPIN = OUTPUT_APC_CHAIN_2_DIR_1;   // 50: shuttle to the spindle
+inline constexpr int16_t CHAIN_OUT_SHUT_TO_CHAIN = OUTPUT_APC_CHAIN_2_DIR_0;  // 51: shuttle to the chain
+inline constexpr int16_t CHAIN_OUT_ARM_IN = OUTPUT_TOOL_CLEAN_BLAST;    // 52: arm cylinder in
+inline constexpr int16_t CHAIN_OUT_ARM_OUT = OUTPUT_CHAIN_ARM_OUT;      // 53: arm cylinder out
+extern int16_t chain_tc_hold;  // 1: the background may start no new action
+int16_t get_chain_tc_arm_tool();          // arm_tool
+void set_chain_tc_arm_tool(int16_t tool);
+int16_t get_chain_tc_bg_state();
+void set_chain_tc_bg_state(int16_t state);
+int16_t is_chain_shuttle_home();          // -1 with the shuttle at stand-by and at its mark, else 0
+int16_t chain_tc_switches_conflict();     // -1 when the switches contradict each other
+int16_t chain_tc_axis();                  // the chain's axis: 9 (T) with the second board, else 4 (B)
+int32_t chain_pocket_angle(int16_t pocket);  // 0.001 degree; 0 without pockets
+// The pocket table's entry (0 the spindle); -1, matching no tool, for an
+// index outside the table (a pocket word left from another pocket count).
+int16_t chain_pocket_entry(int32_t pocket);
+int16_t set_shuttle_drive(int16_t d);     // 0 to the spindle, 1 to the chain, 2 off; 1, or 0 for another d
+void set_arm_drive(int16_t d);            // 1 in, -1 out, else both off
+int16_t check_chain_tc_command(int16_t code);  // the gate: an alarm number or 0
+int16_t abort_chain_tc_command(int16_t alarm); // -(alarm reported)
+void fault_chain_tc_background(int16_t alarm);
+void pause_chain_tc_background();
+int16_t can_put_away_on_return();
+// Type 7's X, Y and Z jog state setter: stores value only with the shuttle out of the way.
+void guard_xyz_jog_chain(int16_t axis, int16_t value);
+// Background helpers.
+int16_t supervise_chain_tc_background();  // 1 skip the pass, 0 run it
+void shift_chain_axis_turns(int16_t turns);
+int16_t is_chain_at_pocket(int16_t pocket);
+int16_t get_chain_axis_jog_state();
+void set_chain_axis_jog_state(int16_t value);
+// The diagnostics panel.
+struct chain_tc_signals_rec {
+  int16_t changer_type, arm_mark, arm_in, arm_out, arm_ccw, arm_cw, draw_bar_open, draw_bar_closed;
+  int16_t shut_at_stand, shut_at_spin, shut_at_chain, shut_at_mark, shut_out, door_open, spindle_locked;
+  int16_t out_shut_to_spin, out_shut_to_chain, out_arm_in, out_arm_out, out_arm_ccw, out_arm_cw;
+  int16_t unclamp_precharge, unclamp;
+  int32_t fg_state;
+  int16_t bg_state, arm_tool, spindle_tool, current_pocket, next_pocket;
+};
+void draw_chain_tc_diagnostics(int16_t full);
+void draw_signal_cell(int16_t col, int16_t row, int16_t on);
+void reset_chain_tc_words();
+void reset_chain_tc_command_words();
+void reset_chain_tc_background_words();
+void reset_chain_tc_panel_words();
+void reset_chain_background_start();  // bg_start_pocket := 0
+// Test access to the command sequence's statics.
+void set_chain_tc_mark_count(int16_t count);
+int16_t get_chain_tc_fg_step();
+int32_t get_chain_tc_early_arm_out();
+void set_chain_tc_early_arm_out(int32_t v);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

@@ -307,7 +307,7 @@ void post_tc_step_command(int32_t code) {
   const int32_t step = block_parameter_a(r);
   const int32_t pocket = block_parameter_b(r);
   const bool scan_to_cursor = restart_scan_flag == -2;
-  if (scan_to_cursor && step == 300) chain_tc_flags = 0;
+  if (scan_to_cursor && step == 300) chain_tc_state.tc_flags = 0;
   if (step == 200 && !scan_to_cursor) tc_target_pocket = int16_t(pocket);
   if (step == 600) {
     if (get_setting(SETTING_M06_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();

@@ -13,17 +13,10 @@ int16_t tc_current_pocket;
 int16_t tc_target_pocket;
 int16_t tc_previous_pocket;
 int16_t tc_sequence_step;
-int16_t chain_tc_flags;
 int16_t side_mount_recovery_flag;
 int16_t tc_request_word;
 // PENDING: settle the type-8 changer's tool numbers after RESET.
 void settle_type8_tc_tools(int16_t) {}
-// PENDING: settle the chain changer's tool numbers after RESET.
-void settle_chain_tc_tools(int16_t) {}
-// PENDING: the tool in the chain changer's arm.
-int16_t get_chain_tc_arm_tool() { return 0; }
-// PENDING: store the tool in the chain changer's arm.
-void set_chain_tc_arm_tool(int16_t) {}
 // The program reset's changer words: the staging pocket of a large tool.
 void clear_tc_run_words() { tc_staging_pocket = 0; }
 // The changer's step after the servo-on: the servo carousel's axis is taken
@@ -31,8 +24,6 @@ void clear_tc_run_words() { tc_staging_pocket = 0; }
 void tool_changer_power_up_step() { carousel_axis = int16_t(par<PAR_TC_CAROUSEL_AXIS>()); }
 // PENDING: the side-mount power-up step.
 void side_mount_power_up_step() {}
-// PENDING: the arm-home inputs of the chain changer.
-int16_t chain_tc_arm_inputs_on() { return -1; }
 
 
 // PENDING: read from the motion controller's changer words.
@@ -44,11 +35,9 @@ void reset_tool_changer_words() {
   tc_target_pocket = 0;
   tc_previous_pocket = 0;
   tc_sequence_step = 0;
-  chain_tc_flags = 0;
   side_mount_recovery_flag = 0;
   tc_request_word = 0;
   cage_door_state = 0;
-  chain_tc_bg_state = 0;
   cage_carousel_busy = put_away_active = recovery_position_active = recovery_transfer_active = 0;
   shuttle_transfer_active = cage_manual_hold = positioning_active = pocket_shuttle_active = 0;
   shuttle_transfer_request = 0;
@@ -57,6 +46,7 @@ void reset_tool_changer_words() {
   reset_side_mount_command_words();
   reset_side_mount_carousel_words();
   reset_side_mount_manual_words();
+  reset_chain_tc_words();
 }
 
 
@@ -72,7 +62,6 @@ void enter_tool_changer_recovery(int16_t) {}
 
 // PENDING: the cage changer's words (its issue keeps them).
 int16_t cage_door_state;
-int16_t chain_tc_bg_state;
 int16_t cage_carousel_busy, put_away_active, recovery_position_active, recovery_transfer_active,
     shuttle_transfer_active, cage_manual_hold, positioning_active, pocket_shuttle_active, shuttle_transfer_request;
 // PENDING: the cage background's state; idle here.
@@ -84,30 +73,19 @@ int16_t get_cage_door_cycle_state() { return 0; }
 void request_cage_door_cycle(int16_t) {}
 // PENDING: the cage changer's background task (its carousel, shuttle and door).
 void run_cage_changer_task() {}
-// PENDING: the chain changer's shuttle check (alarm 269 with input 2 on).
-int16_t check_chain_shuttle_retracted() { return 1; }
 // PENDING: the hydraulic changer's arm check (alarm 269).
 int16_t check_hyd_arm_home() { return 1; }
 // PENDING: the cage changer's power-up tool.
 void start_cage_power_up_tool() {}
-// PENDING: the chain changer's power-up tool.
-void return_power_up_tool_chain() {}
 // PENDING: the hydraulic changer's restart.
 void restart_hyd_changer() {}
 // PENDING: the hydraulic changer's reset of its sequences.
 int16_t reset_hyd_changer(int16_t) { return 0; }
-// PENDING: the chain changer marks an interrupted change.
-void mark_chain_tc_interrupted(int16_t) {}
-// PENDING: the chain pocket from the carousel axis angle.
-int16_t get_chain_pocket_at_change_position() { return tc_current_pocket; }
-// PENDING: the command executors of the chain and hydraulic changers; end at once.
-int16_t run_chain_tc_command(int16_t) { return 1; }
+// PENDING: the command executor of the hydraulic changer; ends at once.
 int16_t run_hyd_command_step(int16_t) { return 1; }
-// PENDING: the background tasks of those changers.
-void run_chain_tc_background() {}
+// PENDING: the background task of that changer.
 void run_hyd_background() {}
-// PENDING: the diagnostics panels of those changers.
+// PENDING: the diagnostics panels of the side-mount, cage and hydraulic changers.
 void show_side_mount_diagnostics() {}
 void show_cage_changer_diagnostics() {}
-int16_t show_chain_tc_diagnostics() { return 0; }
 void show_hyd_diagnostics() {}

@@ -43,7 +43,7 @@ void post_tool_change(int16_t tool) {
   } else if (restart_scan_flag == -2) {
     // Running forward to the cursor block: the side-mount change is not pending any more.
     const int16_t type = tool_changer_type();
-    if (type == 5 || type == 6 || type == 10) chain_tc_flags = int16_t(chain_tc_flags & ~1);
+    if (type == 5 || type == 6 || type == 10) chain_tc_state.tc_flags = int16_t(chain_tc_state.tc_flags & ~1);
   }
 }
 

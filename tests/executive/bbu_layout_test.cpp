@@ -177,6 +177,10 @@ const row tables[] = {
       {"pallet_change_incomplete",  bbu::pallet_change_incomplete,     103712,  95748,  bbu::pick(2, 0)},
       {"pallet_change_count",       bbu::pallet_change_count,          103716,  95748,  bbu::pick(4, 0)},
       {"pallet_change_target",      bbu::pallet_change_target,         103720,  95748,  bbu::pick(4, 0)},
+      // MILL chain and hydraulic changer record (none in LATHE)
+      {"chain_tc_state",            bbu::chain_tc_state,               103724,  95748,  bbu::pick(12, 0)},
+      {"chain_tc_prev_fg_state",    bbu::chain_tc_prev_fg_state,       103736,  95748,  bbu::pick(4, 0)},
+      {"chain_tc_prev_bg_state",    bbu::chain_tc_prev_bg_state,       103740,  95748,  bbu::pick(4, 0)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

@@ -97,6 +97,8 @@ TEST(ControlRam, ToolChangerWordsOfTheMillAreReset) {
     carousel_request = 4;
     tc_manual_state = 20;
     pocket_flags[3] = 'L';  // battery-backed: kept
+    chain_tc_hold = 1;
+    chain_tc_state.arm_tool = 9;  // battery-backed: kept
     reset_control_ram();
     EXPECT_EQ(tc_sequence_step, 0);
     EXPECT_EQ(staging_tool, 0);
@@ -104,6 +106,9 @@ TEST(ControlRam, ToolChangerWordsOfTheMillAreReset) {
     EXPECT_EQ(carousel_request, 0);
     EXPECT_EQ(tc_manual_state, 0);
     EXPECT_EQ(pocket_flags[3], 'L');
+    EXPECT_EQ(chain_tc_hold, 0);
+    EXPECT_EQ(chain_tc_state.arm_tool, 9);
+    chain_tc_state.arm_tool = 0;
   }
 }
 

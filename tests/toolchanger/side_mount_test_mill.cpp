@@ -97,14 +97,14 @@ TEST_F(SideMountBlocks, SeriesOfEachTypeInOrder) {
   for (const series_case& c : cases) {
     reset_motion_queue();
     commanded_tool = 0;
-    chain_tc_flags = 0;
+    chain_tc_state.tc_flags = 0;
     set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, c.type);
     set_parameter_by_number(209, c.tsc);
     tc_manual_state = c.manual;
     queue_side_mount_tool_change(7);
     EXPECT_EQ(codes(), c.expected) << c.type;
     EXPECT_EQ(commanded_tool, 7);
-    EXPECT_EQ(chain_tc_flags & 0x1, 1);
+    EXPECT_EQ(chain_tc_state.tc_flags & 0x1, 1);
   }
 }
 

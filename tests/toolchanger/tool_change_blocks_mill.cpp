@@ -230,7 +230,7 @@ TEST_F(ToolChangeBlocks, ChangesThatQueueLittleOrNothing) {
     reset_motion_queue();
     set_parameter_by_number(710, c.type);
     current_display = c.display;
-    chain_tc_flags = c.chain_flags;
+    chain_tc_state.tc_flags = c.chain_flags;
     switch (c.type) {
       case 6: change_tool_side_mount(c.tool); break;
       case 7: case 8: change_tool_by_pocket_steps(c.tool); break;

@@ -192,7 +192,7 @@ TEST_F(ToolChangeCommand, GraphicsQueuesOnlyTheToolWord) {
     current_display = DISPLAY_GRAPHICS;
     set_setting(SETTING_M00_AFTER_M06, c.setting_42);
     restart_mode = c.restart;
-    chain_tc_flags = c.chain_flags;
+    chain_tc_state.tc_flags = c.chain_flags;
     change_tool(6);
     EXPECT_EQ(tool_words(), c.words);
     EXPECT_EQ(stop_block_queued(), c.stop);
@@ -200,7 +200,7 @@ TEST_F(ToolChangeCommand, GraphicsQueuesOnlyTheToolWord) {
     EXPECT_EQ(commanded_tool, 6);
   }
   restart_mode = 0;
-  chain_tc_flags = 0;
+  chain_tc_state.tc_flags = 0;
 }
 
 TEST_F(ToolChangeCommand, StagedLargeToolPairRunsPhasesOneTwoZero) {
