@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
-                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
+constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8,
+                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -41,12 +41,6 @@ void preview_work_setup_tab() { caption_screen(SCR_WORK); }
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
 void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
-// PENDING: the POCKET MILLING preview.
-void preview_pocket_milling_tab() { caption_screen(SCR_POCKET_MILLING); }
-// PENDING: the circular pocket preview and its picture.
-void preview_circ_pocket_tab() { caption_screen(SCR_CIRCULAR); }
-// PENDING: the rectangular pocket preview and its picture.
-void preview_rect_pocket_tab() { caption_screen(SCR_RECTANGLE); }
 // PENDING: the irregular pocket preview.
 void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
 // PENDING: the ENGRAVING preview.
@@ -62,10 +56,6 @@ void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
 void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL, first); }
-// PENDING: the circular pocket template.
-void run_circ_pocket_screen(int16_t first) { caption_content(SCR_CIRCULAR, first); }
-// PENDING: the rectangular pocket template.
-void run_rect_pocket_screen(int16_t first) { caption_content(SCR_RECTANGLE, first); }
 // PENDING: the irregular pocket screen with its shape selector and fields;
 // while the shape creator is open it already takes every pass.
 void run_irregular_pocket_screen(int16_t first) {
