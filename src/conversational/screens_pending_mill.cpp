@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8,
-                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_TOOL_PROBE_CAL = 440,
+constexpr int16_t SCR_WORK = 8, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -43,12 +42,6 @@ void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
 // PENDING: the irregular pocket preview.
 void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
-// PENDING: the ENGRAVING preview.
-void preview_engraving_tab() { caption_screen(SCR_ENGRAVING); }
-// PENDING: the text engraving preview and its picture.
-void preview_text_engraving_tab() { caption_screen(SCR_STRAIGHT_LINE); }
-// PENDING: the serial-number engraving preview and its picture.
-void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
 
 // PENDING: the work setup screen.
 void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
@@ -65,11 +58,5 @@ void run_irregular_pocket_screen(int16_t first) {
   }
   caption_content(SCR_IRREGULAR, first);
 }
-// PENDING: the text engraving template.
-void run_text_engraving_screen(int16_t first) { caption_content(SCR_STRAIGHT_LINE, first); }
-// PENDING: the serial-number engraving template.
-void run_serial_engraving_screen(int16_t first) { caption_content(SCR_SERIAL_NUMBER, first); }
-// PENDING: the engraving template's text becomes the language's "Add text here".
-void reset_engraving_text() {}
 // PENDING: the probing windows' requests; request 54 reports whether one owns the keys.
 int16_t dispatch_probe_request(int16_t, int16_t) { return 0; }

@@ -4,6 +4,7 @@
 // their screens as the common template frame sees them, and their unit
 // conversions. MILL; CNC thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "conversational/field_slots.h"
@@ -74,6 +75,54 @@ void setup_face_fields();
 void setup_rect_pocket_fields();
 void setup_circ_pocket_fields();
 
+// --- the ENGRAVING strip: STRAIGHT LINE and SERIAL NUMBER ---
+// Their fields sit in a two-column grid with its own cursor (no field slots);
+// lengths and angles are in the fixed point of the template fields (the
+// angle in 0.0001 degree in inch mode, 0.001 degree in metric).
+inline constexpr int16_t text_engraving_field_count = 9;  // eight numbers and the text
+inline constexpr int16_t text_engraving_number_count = 8;
+inline constexpr int16_t serial_engraving_field_count = 10;
+inline constexpr size_t engraving_text_size = 44;  // at most 43 characters and the ending
+inline constexpr int16_t engraving_text_max = 40;  // characters an entry keeps
+inline constexpr int16_t serial_mask_size = 24;    // "#" characters the digit mask can hold
+
+enum text_engraving_field : int16_t {
+  TE_TOOL, TE_WORK_OFFSET, TE_X_START, TE_Y_START, TE_ANGLE, TE_TEXT_HEIGHT, TE_R_PLANE, TE_DEPTH, TE_TEXT
+};
+enum serial_engraving_field : int16_t {
+  SE_TOOL, SE_WORK_OFFSET, SE_X_START, SE_Y_START, SE_ANGLE, SE_TEXT_HEIGHT, SE_R_PLANE, SE_DEPTH, SE_DIGITS,
+  SE_SERIAL_NUMBER
+};
+
+extern char engraving_text[engraving_text_size];  // the text to engrave; the language's default at every tree build
+extern int16_t engraving_cursor_column;           // 0 or 1
+extern int16_t engraving_cursor_row;              // 0..4; row 4 is the text in either column
+extern int16_t engraving_field;                   // the field under the cursor, 0..8
+extern int16_t engraving_units_seen;              // DIMENSIONING at the last conversion
+extern int16_t engraving_help_shown;              // the field whose help is up; -1 none
+extern int32_t text_engraving_values[text_engraving_number_count];  // by text_engraving_field
+extern int16_t serial_cursor_column;
+extern int16_t serial_cursor_row;
+extern int16_t serial_field;  // column x 5 + row
+extern int16_t serial_units_seen;
+extern int16_t serial_help_shown;
+extern int32_t serial_engraving_values[serial_engraving_field_count];  // by serial_engraving_field
+
+extern template_screen_rec text_engraving_template;
+extern template_screen_rec serial_engraving_template;
+
+void convert_text_engraving_units();    // lengths as the pockets; the angle by a factor of 10
+void convert_serial_engraving_units();
+void draw_text_engraving_picture();     // the angle rose, then the conversion when DIMENSIONING changed
+void draw_serial_engraving_picture();
+void handle_text_engraving_key();       // the grid cursor and WRITE
+void handle_serial_engraving_key();     // likewise; SERIAL NUMBER also goes to #599
+void draw_text_engraving_values();      // the values that changed and the focused field's help
+void show_serial_engraving_help();
+void generate_text_engraving_program();    // the hand-off on CYCLE START or recorder output
+void generate_serial_engraving_program();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_template_generator_words();
+void reset_engraving_template_words();
 void reset_pocket_template_words();

@@ -223,6 +223,7 @@ void reset_control_ram() {
   if constexpr (is_mill) {
     reset_template_generator_words();
     reset_pocket_template_words();
+    reset_engraving_template_words();
     reset_tool_setup_words();
   }
   reset_soft_stops_words();
