@@ -79,11 +79,6 @@ template_data rect_pocket{rect_pocket_defs, rect_pocket_field_count, rect_pocket
 template_data circ_pocket{circ_pocket_defs, circ_pocket_field_count, circ_pocket_field_count, CP_R_PLANE,
                           CP_WORK_OFFSET, {4, 28, 270, 135}, circ_pocket_conversion, 6, {}, {}, {}, -1, 0, true};
 
-void start_circ_pocket_values() {
-  start_values(circ_pocket);
-  circ_pocket.values[CP_PASSES] = 1;
-}
-
 // The tool tables hold tools 1..offset_tool_count; a number beyond them has
 // no diameter to test (check_tool_type refuses it after the pocket checks).
 bool tool_in_tables(int32_t tool) { return tool >= 1 && tool <= offset_tool_count; }
@@ -455,7 +450,8 @@ void run_circ_pocket_screen(int16_t first) { run_template_screen(&circ_pocket_te
 
 void reset_pocket_template_words() {
   start_values(rect_pocket);
-  start_circ_pocket_values();
+  start_values(circ_pocket);
+  circ_pocket.values[CP_PASSES] = 1;
   for (template_screen_rec* s : {&rect_pocket_template, &circ_pocket_template}) {
     s->run_pending = 0;
     s->start_tick = 0;
