@@ -235,12 +235,13 @@ TEST_F(engraving_templates, TheWidestG47BlocksAreWrittenWhole) {
     reset_engraving_template_words();
     tool_feed_rates[3] = 2147483647;
     int32_t* v = serial ? serial_engraving_values : text_engraving_values;
-    const int16_t lengths[] = {int16_t(serial ? SE_X_START : TE_X_START), int16_t(serial ? SE_Y_START : TE_Y_START),
-                               int16_t(serial ? SE_ANGLE : TE_ANGLE), int16_t(serial ? SE_TEXT_HEIGHT : TE_TEXT_HEIGHT),
-                               int16_t(serial ? SE_R_PLANE : TE_R_PLANE), int16_t(serial ? SE_DEPTH : TE_DEPTH)};
+    auto pick = [serial](int16_t serial_field, int16_t text_field) { return serial ? serial_field : text_field; };
+    const int16_t lengths[] = {pick(SE_X_START, TE_X_START), pick(SE_Y_START, TE_Y_START),
+                               pick(SE_ANGLE, TE_ANGLE),     pick(SE_TEXT_HEIGHT, TE_TEXT_HEIGHT),
+                               pick(SE_R_PLANE, TE_R_PLANE), pick(SE_DEPTH, TE_DEPTH)};
     for (int16_t f : lengths) v[f] = -2147483647;
-    v[serial ? SE_TOOL : TE_TOOL] = 4;
-    v[serial ? SE_WORK_OFFSET : TE_WORK_OFFSET] = 129;
+    v[pick(SE_TOOL, TE_TOOL)] = 4;
+    v[pick(SE_WORK_OFFSET, TE_WORK_OFFSET)] = 129;
     if (serial) v[SE_DIGITS] = 10;
     else std::memcpy(engraving_text, text40.c_str(), text40.size() + 1);
     const lines program = generate(serial ? serial_engraving_template : text_engraving_template);
