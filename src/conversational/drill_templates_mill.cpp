@@ -11,6 +11,7 @@
 #include "conversational/field_slots.h"
 #include "conversational/pictures.h"
 #include "conversational/template_generators.h"
+#include "conversational/template_kit_mill.h"
 #include "conversational/templates.h"
 #include "conversational/tool_setup.h"
 #include "emulator/hw_hooks.h"
@@ -29,49 +30,14 @@
 
 namespace {
 
+using namespace template_kit;
+
 // Screen texts of these screens.
 constexpr int16_t SCR_FACE_MILLING = 71;
 constexpr int16_t SCR_CIRCLE_TITLE = 148, SCR_LINE_TITLE = 151, SCR_FACING_TITLE = 156, SCR_SINGLE_TITLE = 161;
 constexpr int16_t SCR_CHANGE_SETTING_40 = 163;
 constexpr int16_t SCR_ZERO_DIAMETER_1 = 173, SCR_ZERO_DIAMETER_2 = 174, SCR_ZERO_DIAMETER_3 = 175;
 constexpr int16_t SCR_PASS = 184, SCR_SPOT_DRILL = 190, SCR_TAP = 191, SCR_DRILL = 192;
-
-// Units of a field: a length (1 inch or 4 metric by DIMENSIONING), an angle
-// in 0.001 degree, a plain number.
-constexpr int16_t UNIT_LENGTH = 1, UNIT_ANGLE = 3, UNIT_NUMBER = 5;
-constexpr int32_t KIND_METRIC_LENGTH = 4;
-
-// One field of a template screen: label and help (screen texts), text-cell
-// rectangle, unit, whether the unit conversion converts it, and the slots
-// the four cursor keys lead to.
-struct field_def {
-  int16_t label;
-  int16_t col0, row0, col1, row1;
-  int16_t unit;
-  int16_t help;
-  bool converted;
-  int16_t up, down, left, right;
-};
-
-constexpr int16_t template_slots_max = 16;
-
-// A template screen's own data: its fields, slots, values and the words of
-// its set-up.
-struct template_data {
-  const field_def* defs;
-  int16_t field_count;
-  int16_t slot_count;   // slots drawn and walked (FACE keeps three empty ones)
-  int16_t r_plane;      // index of R PLANE, set on first use
-  int16_t work_offset;  // index of WRK ZERO OFST, 54 at start
-  int16_t frame[4];     // the frame around the field area
-  const int16_t* conversion_order;  // the converted fields, in their order
-  int16_t conversion_count;
-  conv_field_slot_rec slots[template_slots_max];
-  input_field_rec fields[template_slots_max];
-  int32_t values[template_slots_max];
-  int16_t first_use;  // -1 until the first set-up gives R PLANE its default
-  int16_t unit_mode;  // DIMENSIONING at the last set-up
-};
 
 // --- the field tables ---
 constexpr field_def bolt_circle_defs[bolt_circle_field_count] = {
@@ -152,97 +118,6 @@ template_data single_hole{single_hole_defs, single_hole_field_count, single_hole
                           BC_WORK_OFFSET, {4, 28, 400, 195}, single_hole_conversion, 8, {}, {}, {}, -1, 0};
 template_data face{face_defs, face_field_count, face_slot_count, FC_R_PLANE, FC_WORK_OFFSET, {4, 30, 147, 70},
                    face_conversion, 5, {}, {}, {}, -1, 0};
-
-bool metric_mode() { return get_setting(SETTING_DIMENSIONING) == 1; }
-float unit_scale() { return metric_mode() ? 1000.0f : 10000.0f; }
-
-void start_values(template_data& d) {
-  for (int32_t& v : d.values) v = 0;
-  d.values[d.work_offset] = 54;
-  d.first_use = -1;
-  d.unit_mode = 0;
-  for (conv_field_slot_rec& s : d.slots) s = conv_field_slot_rec{};
-  for (input_field_rec& f : d.fields) f = input_field_rec{};
-}
-
-void convert_units(template_data& d) {
-  const bool to_metric = metric_mode();
-  for (int16_t i = 0; i < d.conversion_count; ++i) {
-    int32_t& v = d.values[d.conversion_order[i]];
-    v = to_metric ? mul_div(v, 254, 100) : mul_div(v, 100, 254);
-  }
-}
-
-void set_up(template_data& d) {
-  // 1. lengths follow a change of DIMENSIONING
-  const int16_t mode = int16_t(get_setting(SETTING_DIMENSIONING));
-  if (mode != d.unit_mode) {
-    convert_units(d);
-    d.unit_mode = mode;
-  }
-  // 2.
-  if (d.first_use) {
-    d.values[d.r_plane] = mode == 1 ? 5080 : 2000;
-    d.first_use = 0;
-  }
-  // 3.
-  set_colour(23);
-  draw_frame(d.frame[0], d.frame[1], d.frame[2], d.frame[3], 1);
-  set_colour(7);
-  // 4.-6.
-  for (int16_t i = 0; i < d.field_count; ++i) {
-    const field_def& f = d.defs[i];
-    input_field_rec* w = &d.fields[i];
-    d.slots[i] = {w, SLOT_NUMBER, get_screen_text(f.help), nullptr, nullptr,
-                  &d.slots[f.up], &d.slots[f.down], &d.slots[f.left], &d.slots[f.right]};
-    reset_input_widget(w);
-    w->label = get_screen_text(f.label);
-    set_rect(&w->col0, f.col0, f.row0, f.col1, f.row1);
-    w->value = &d.values[i];
-    w->kind = f.unit == UNIT_LENGTH ? (mode == 1 ? KIND_METRIC_LENGTH : UNIT_LENGTH) : f.unit;
-  }
-  for (int16_t i = d.field_count; i < template_slots_max; ++i) d.slots[i] = conv_field_slot_rec{};
-  // 7.
-  conv_current_slot = &d.slots[0];
-}
-
-int16_t focused_index(const template_data& d, const conv_field_slot_rec* focused) {
-  if (!focused || focused < d.slots || focused >= d.slots + d.field_count) return -1;
-  return int16_t(focused - d.slots);
-}
-
-// --- line formatting: inch formats, "%2.4f" becomes "%2.3f" in metric mode ---
-struct line_sink {
-  char (*lines)[template_line_size];
-  int16_t max_lines;
-  int16_t count;
-  bool overflow;
-};
-
-template <typename... A>
-void put_line(line_sink& sink, const char* format, const A&... args) {
-  if (sink.count >= sink.max_lines) {
-    sink.overflow = true;
-    return;
-  }
-  char metric_format[template_line_size];
-  const char* used = format;
-  if (metric_mode()) {
-    size_t n = 0;
-    for (const char* p = format; *p && n + 1 < sizeof metric_format; ++p) {
-      metric_format[n++] = *p;
-      if (p[0] == '2' && p[1] == '.' && p[2] == '4' && p[3] == 'f' && p > format && p[-1] == '%') {
-        metric_format[n++] = '.';
-        metric_format[n++] = '3';
-        metric_format[n++] = 'f';
-        p += 3;
-      }
-    }
-    metric_format[n] = 0;
-    used = metric_format;
-  }
-  format_string_n(sink.lines[sink.count++], template_line_size, used, args...);
-}
 
 // --- the drilling generators ---
 enum class drill_pattern : int16_t { circle, line, single };
@@ -336,8 +211,6 @@ void put_drilling_lines(line_sink& sink, drill_pattern pattern, const int32_t* v
   }
 }
 
-int16_t finish(line_sink& sink) { return sink.overflow ? int16_t(-1) : sink.count; }
-
 int16_t check_bolt_circle() { return check_drilling_tools(bolt_circle.values); }
 int16_t check_bolt_line() { return check_drilling_tools(bolt_line.values); }
 int16_t check_single_hole() { return check_drilling_tools(single_hole.values); }
@@ -426,28 +299,7 @@ int16_t format_face(char (*lines)[template_line_size], int16_t max_lines) {
   return finish(sink);
 }
 
-// --- pictures ---
-int16_t sign_of(int32_t v) { return int16_t(v < 0 ? -1 : v > 0 ? 1 : 0); }
-
-window_rec* tab_window() { return &conversational_tabs[0]->window; }
-
 void caption_at(int16_t x, int16_t y, const char* text) { draw_window_field_text(tab_window(), x, y, text, 12, 0); }
-
-void draw_plate() {
-  set_colour(7);
-  draw_frame(442, 52, 592, 142, 1);
-  draw_line(432, 72, 442, 52);
-  draw_line(432, 72, 432, 162);
-  draw_line(432, 162, 442, 142);
-  draw_line(432, 162, 582, 162);
-  draw_line(582, 162, 592, 142);
-}
-
-void clear_picture_area() {
-  set_colour(23);
-  clear_area(412, 37, 612, 177);
-  draw_frame(412, 37, 612, 177, 1);
-}
 
 void draw_bolt_circle_picture() {
   const int16_t kept = get_colour();
@@ -602,8 +454,6 @@ void draw_face_highlight(conv_field_slot_rec* focused) {
   }
   set_colour(kept);
 }
-
-bool on_page() { return current_page == PAGE_CONVERSATIONAL; }
 
 void drill_preview_hint() {
   hide_conv_message();

@@ -58,6 +58,9 @@ inline constexpr int16_t template_lines_max = 512;  // lines of one hand-off (a 
 
 // The content callback pattern of every template screen (first -1 on entry).
 void run_template_screen(template_screen_rec* screen, int16_t first);
+// The return to conversational jog one second after the machine came to rest
+// from a hand-off (every call); -1 in the call that returned, else 0.
+int16_t return_when_at_rest(template_screen_rec* screen);
 // The generator's hand-off frame (every call; acts on KSTART or RECORDER_OUTPUT_KEY).
 void run_template_handoff(template_screen_rec* screen);
 // MDI with a fresh empty MDI program as the editor's target.

@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
-                  SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
+constexpr int16_t SCR_WORK = 8, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -41,20 +40,8 @@ void preview_work_setup_tab() { caption_screen(SCR_WORK); }
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
 void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
-// PENDING: the POCKET MILLING preview.
-void preview_pocket_milling_tab() { caption_screen(SCR_POCKET_MILLING); }
-// PENDING: the circular pocket preview and its picture.
-void preview_circ_pocket_tab() { caption_screen(SCR_CIRCULAR); }
-// PENDING: the rectangular pocket preview and its picture.
-void preview_rect_pocket_tab() { caption_screen(SCR_RECTANGLE); }
 // PENDING: the irregular pocket preview.
 void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
-// PENDING: the ENGRAVING preview.
-void preview_engraving_tab() { caption_screen(SCR_ENGRAVING); }
-// PENDING: the text engraving preview and its picture.
-void preview_text_engraving_tab() { caption_screen(SCR_STRAIGHT_LINE); }
-// PENDING: the serial-number engraving preview and its picture.
-void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
 
 // PENDING: the work setup screen.
 void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
@@ -62,10 +49,6 @@ void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
 void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL, first); }
-// PENDING: the circular pocket template.
-void run_circ_pocket_screen(int16_t first) { caption_content(SCR_CIRCULAR, first); }
-// PENDING: the rectangular pocket template.
-void run_rect_pocket_screen(int16_t first) { caption_content(SCR_RECTANGLE, first); }
 // PENDING: the irregular pocket screen with its shape selector and fields;
 // while the shape creator is open it already takes every pass.
 void run_irregular_pocket_screen(int16_t first) {
@@ -75,11 +58,5 @@ void run_irregular_pocket_screen(int16_t first) {
   }
   caption_content(SCR_IRREGULAR, first);
 }
-// PENDING: the text engraving template.
-void run_text_engraving_screen(int16_t first) { caption_content(SCR_STRAIGHT_LINE, first); }
-// PENDING: the serial-number engraving template.
-void run_serial_engraving_screen(int16_t first) { caption_content(SCR_SERIAL_NUMBER, first); }
-// PENDING: the engraving template's text becomes the language's "Add text here".
-void reset_engraving_text() {}
 // PENDING: the probing windows' requests; request 54 reports whether one owns the keys.
 int16_t dispatch_probe_request(int16_t, int16_t) { return 0; }

@@ -59,19 +59,6 @@ void move_focus(template_screen_rec* screen, conv_field_slot_rec* target) {
   show_slot_help(target);
 }
 
-void return_when_at_rest(template_screen_rec* screen) {
-  if (cycle_running || is_machine_busy() || !screen->run_pending) return;
-  const int32_t now = int32_t(tick_count.load());
-  if (screen->start_tick == 0) {
-    screen->start_tick = now;
-    return;
-  }
-  if (now - screen->start_tick > rest_ticks) {
-    if (on_page()) return_to_conversational_jog();
-    screen->run_pending = 0;
-  }
-}
-
 bool program_cycle_under_way() {
   if (!cycle_running) return false;
   const int16_t state = execution_state.load();
@@ -80,6 +67,19 @@ bool program_cycle_under_way() {
 }
 
 }  // namespace
+
+int16_t return_when_at_rest(template_screen_rec* screen) {
+  if (cycle_running || is_machine_busy() || !screen->run_pending) return 0;
+  const int32_t now = int32_t(tick_count.load());
+  if (screen->start_tick == 0) {
+    screen->start_tick = now;
+    return 0;
+  }
+  if (now - screen->start_tick <= rest_ticks) return 0;
+  if (on_page()) return_to_conversational_jog();
+  screen->run_pending = 0;
+  return -1;
+}
 
 void enter_mdi_for_template_run() {
   set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH);

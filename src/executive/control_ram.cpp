@@ -222,6 +222,8 @@ void reset_control_ram() {
   reset_recorder_words();
   if constexpr (is_mill) {
     reset_template_generator_words();
+    reset_pocket_template_words();
+    reset_engraving_template_words();
     reset_tool_setup_words();
   }
   reset_soft_stops_words();
