@@ -63,8 +63,40 @@ int16_t alarm_block_program_index;
 int16_t alarm_block_source_flags;
 int16_t hold_to_run_armed;
 int32_t handle_run_count;
+measured_program_rec measured_program = {-1, 0, 0, 0, 0};
 
 namespace {
+
+// The length of the program at `start` as get_program_length gives it, kept
+// from the last walk while the store's layout stands: the tracking asks for
+// every block a run moves to, and walking the whole program each time made a
+// run cost the square of its length. Programs lie one after another up to
+// memory_used_end, so a program whose start and memory_used_end are unchanged
+// and whose last block still ends at the terminator found has its length; any
+// other case (and every walk that failed, so its alarm comes again, and every
+// DNC run, whose ring the walk may meet) walks the program again. The record
+// is cleared at every cycle start, so each run walks its program once.
+int32_t tracked_program_length(int32_t start) {
+  measured_program_rec& m = measured_program;
+  const uint8_t* data = program_memory;
+  if (operating_mode != MODE_DNC && start >= 0 && start == m.start && memory_used_end == m.used_end &&
+      program_memory_size == m.memory_size) {
+    const int32_t end = m.start + m.length - 2;  // the terminator
+    if (data[m.last_block] == '@' && m.last_block + data[m.last_block + 1] == end && data[end] == 0 &&
+        data[end - 1] == data[m.last_block + 1])
+      return m.length;
+  }
+  const int32_t length = get_program_length(start);
+  m.start = -1;
+  if (operating_mode == MODE_DNC || length <= 2) return length;
+  const int32_t end = start + length - 2;
+  m.start = start;
+  m.length = length;
+  m.last_block = end - data[end - 1];
+  m.used_end = memory_used_end;
+  m.memory_size = program_memory_size;
+  return length;
+}
 
 // The program display edits the MDI program in MDI: a run of a memory
 // program that ends or is tracked after the mode changed to MDI leaves the
@@ -76,7 +108,7 @@ bool view_follows_run(int16_t program_index, int32_t position) {
   if (operating_mode == MODE_MDI && top_level_program_index != 0) return false;  // entry 0: the MDI program
   if (program_index < 0 || program_index >= program_count) return false;
   const int32_t start = program_offsets[program_index];
-  const int32_t length = get_program_length(start);
+  const int32_t length = tracked_program_length(start);
   return start >= 0 && length >= 2 && position >= start && position < start + length;
 }
 
@@ -427,6 +459,7 @@ int16_t is_program_cycle_active() {
 }
 
 int16_t set_cycle_start_position() {
+  measured_program.start = -1;  // a run measures its program afresh
   // DNC runs the ring from its start, the first block received.
   if (operating_mode == MODE_DNC) {
     run_position = dnc_ring_start.load();
@@ -556,4 +589,5 @@ void reset_run_tracking_words() {
   alarm_block_source_flags = 0;
   hold_to_run_armed = 0;
   handle_run_count = 0;
+  measured_program = {-1, 0, 0, 0, 0};
 }

@@ -41,6 +41,16 @@ extern int16_t alarm_block_program_index;
 extern int16_t alarm_block_source_flags;
 extern int16_t hold_to_run_armed;
 extern int32_t handle_run_count;
+// The extent of the program whose length the tracking last measured (the
+// view follows the run only inside it); start -1: none kept.
+struct measured_program_rec {
+  int32_t start;
+  int32_t length;      // as get_program_length gives it: blocks and terminator
+  int32_t last_block;  // offset of its last block
+  int32_t used_end;    // memory_used_end and program_memory_size when measured
+  int32_t memory_size;
+};
+extern measured_program_rec measured_program;
 
 // --- services ---
 void replay_display_record(int16_t type, int16_t slot, int16_t target);  // type 1 replay, type 2 reset

@@ -22,6 +22,7 @@
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
+#include "interpreter/run_tracking.h"
 #include "program/block_store.h"
 #include "program/editor_commands.h"
 #include "screen/draw_primitives.h"
@@ -60,6 +61,8 @@ const ram_case cases[] = {
     {"block_selection", [] { block_selection.number = 12; },
      [] { return block_selection.number == no_selection_mark; }},
     {"undo_index", [] { undo_index = 4; }, [] { return undo_index == 0; }},
+    {"measured_program", [] { measured_program = {6, 40, 30, 46, 9000}; },
+     [] { return measured_program.start == -1 && measured_program.used_end == 0; }},
     {"view_rect_table", [] { view_rect_table[1].y1 = 600; }, [] { return view_rect_table[1].y1 == 307; }},
     {"language_names", [] { std::memcpy(language_names[0], "GERMAN    ", 10); },
      [] { return std::strcmp(language_names[0], "ENGLISH   ") == 0 && language_names[1][0] == 0; }},

@@ -1,6 +1,8 @@
 // The program view window: the split while a subprogram runs, driven through
 // the run-tracking words; the rebuild decisions; the title with its N number
 // and device paths; the MEM view's cursor keys; and the active-program lines.
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "editor_support.h"
@@ -248,6 +250,78 @@ TEST_F(program_view, ProgramLinesStartBeforeTheRunPositionAndBlankPastTheEnd) {
       }
     }
   }
+}
+
+// The run tracking keeps the length of the program the view follows while the
+// store's layout stands; whatever changes in the store between two blocks, the
+// view follows exactly the positions a walk of the program puts inside it,
+// and a program that cannot be walked posts its alarm at every ask.
+TEST_F(program_view, TheViewFollowsTheRunExactlyAsTheStoreChanges) {
+  cycle_running = 2;  // a run places the edit position where it is told
+  screen_line_count = 0;
+  auto move_block = [](int16_t from, int16_t to) {
+    // Block 1 of program `from` (stored after `to`) moves to `to`'s end: both
+    // lengths change, memory_used_end and `to`'s start stay.
+    const int32_t blk = block_of(from, 1), length = program_memory[blk + 1];
+    uint8_t copy[256];
+    std::memcpy(copy, program_memory + blk, size_t(length));
+    std::memmove(program_memory + blk, program_memory + blk + length, size_t(memory_used_end - blk - length));
+    const int32_t end = program_offsets[to] + get_program_length(program_offsets[to]) - 2;
+    std::memmove(program_memory + end + length, program_memory + end, size_t(memory_used_end - length - end));
+    std::memcpy(program_memory + end, copy, size_t(length));
+    program_offsets[from] += length;
+  };
+  struct step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const step steps[] = {
+      {"as stored", [] {}},
+      {"a block appended", [] { ASSERT_EQ(add_program_line("G01 X15."), 0); }},
+      {"a program stored behind", [] { ASSERT_EQ(add_program(3000, {"G01 Y1.", "G01 Y2.", "M99"}), 0); }},
+      {"a block moved in from behind", [&] { move_block(find_program(3000), find_program(1234)); }},
+      {"a block moved in again", [&] { move_block(find_program(3000), find_program(1234)); }},
+      {"the program before it deleted",
+       [] {
+         const int32_t at = program_offsets[find_program(2000)];
+         remove_program_entry(2000);
+         ASSERT_EQ(delete_program_text(at), 0);
+       }},
+  };
+  for (const step& s : steps) {
+    s.change();
+    const int16_t index = find_program(1234);
+    const int32_t start = program_offsets[index], length = get_program_length(start);
+    ASSERT_GT(length, 2) << s.what;
+    int16_t inside = 0;
+    for (int32_t at = 0; at < memory_used_end; at += 2) {
+      if (program_memory[at] != '@') continue;
+      edit_position = -2;
+      position_program_view(at, index);
+      const bool expected = at >= start && at < start + length;
+      EXPECT_EQ(edit_position == at, expected) << s.what << " at " << at;
+      inside += expected;
+    }
+    EXPECT_GE(inside, 16) << s.what;
+  }
+  // A run of a program with a broken block frame: no position follows, and
+  // the alarm comes at every ask.
+  const int16_t index = find_program(1234);
+  current_program = index;
+  edit_position = program_offsets[index];
+  const int32_t broken = block_of(index, 3);
+  const int32_t later = block_of(index, 5);
+  program_memory[broken] = 'X';
+  set_cycle_start_position();
+  for (int ask = 0; ask < 2; ++ask) {
+    clear_alarms();
+    edit_position = -2;
+    position_program_view(later, index);
+    EXPECT_EQ(edit_position, -2) << ask;
+    EXPECT_TRUE(alarm_posted(ALARM_PROG_DATA_STRUCT_ERROR)) << ask;
+  }
+  program_memory[broken] = '@';
+  clear_alarms();
 }
 
 }  // namespace

@@ -186,6 +186,9 @@ std::condition_variable free_cv;
 clock_slot clock_slots[max_clock_slots];
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
+// The virtual time the script driver is moving the clock to: before it, the
+// driver looks at nothing the other threads draw. 0 while it is not moving it.
+std::atomic<uint64_t> driver_look_time{0};
 thread_local int my_clock_slot = -1;
 const auto real_start = std::chrono::steady_clock::now();
 
@@ -314,8 +317,21 @@ static void run_sleep_hook() {
   if (sleep_hook) sleep_hook();
 }
 
+// The hook before a sleep of ms. On the virtual clock a registered thread
+// whose sleep ends before the time the script driver is moving the clock to
+// runs again before the driver can look at anything (time stops at its wake
+// until it sleeps again), so its owed work waits for a later sleep; a run
+// sleeps many times a tick and owes the work once.
+static void run_sleep_hook(uint32_t ms) {
+  if (!sleep_hook) return;
+  if (clock_is_virtual() && my_clock_slot >= 0 && !clock_released.load() &&
+      virtual_now.load() + ms < driver_look_time.load(std::memory_order_acquire))
+    return;
+  sleep_hook();
+}
+
 void sleep_ms(uint32_t ms) {
-  run_sleep_hook();
+  run_sleep_hook(ms);
   if (!clock_is_virtual() || clock_released.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
@@ -332,7 +348,7 @@ void sleep_ms(uint32_t ms) {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
 
 void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms) {
-  run_sleep_hook();
+  run_sleep_hook(ms);
   if (clock_is_virtual() && !clock_released.load() && my_clock_slot >= 0) {
     std::unique_lock<std::mutex> lock(clock_mutex);
     if (word->fetch_or(clock_sleeper, std::memory_order_acq_rel) != seen) return;
@@ -389,6 +405,7 @@ bool advance_virtual_clock(uint64_t ms) {
   bool all_settled = true;
   std::unique_lock<std::mutex> lock(clock_mutex);
   uint64_t target = virtual_now.load() + ms;
+  driver_look_time.store(target, std::memory_order_release);
   for (;;) {
     // A thread that busy-waits without sleeping would hold time still for
     // ever; after a grace period time moves on regardless.
@@ -403,6 +420,7 @@ bool advance_virtual_clock(uint64_t ms) {
     virtual_now.store(next, std::memory_order_release);
     wake_due_sleepers();
   }
+  driver_look_time.store(0, std::memory_order_release);
   return all_settled;
 }
 
