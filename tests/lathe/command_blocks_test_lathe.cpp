@@ -20,6 +20,7 @@
 #include "interpreter/block_dispatch.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
@@ -167,11 +168,12 @@ TEST_F(LatheCommandBlocks, MCodeTableOverM0ToM255) {
   const int16_t undefined[] = {7, 16, 20, 25, 26, 27, 28, 29, 32, 40, 45, 50, 60, 70, 75, 80, 84, 87, 90, 92, 100,
                                108, 112, 118, 120, 129, 132, 136, 142, 146, 153, 156, 163, 165, 199, 200, 255};
   for (int16_t m = 0; m < 200; ++m) {
-    const bool built_in = std::find(std::begin(undefined), std::end(undefined), m) == std::end(undefined) &&
-                          !(m >= 165) && !(m >= 45 && m <= 50) && !(m >= 70 && m <= 75) && !(m >= 80 && m <= 84) &&
+    const bool listed = std::find(std::begin(undefined), std::end(undefined), m) != std::end(undefined);
+    const bool built_in = (m >= 25 && m <= 28) ||  // class 1 without an action
+                          (!listed && !(m >= 165) && !(m >= 45 && m <= 50) && !(m >= 70 && m <= 75) && !(m >= 80 && m <= 84) &&
                           !(m >= 90 && m <= 92) && !(m >= 100 && m <= 108) && !(m >= 112 && m <= 118) &&
                           !(m >= 129 && m <= 132) && !(m >= 136 && m <= 142) && !(m >= 146 && m <= 153) &&
-                          !(m >= 156 && m <= 163);
+                          !(m >= 156 && m <= 163));
     EXPECT_EQ(mcode_kind_table[m], built_in ? 1 : 0) << "M" << m;
   }
   for (int16_t m : undefined) {
@@ -261,7 +263,7 @@ TEST_F(LatheCommandBlocks, M19ErrorsBecomeAlarmBlocks) {
     if (c.second) give(c.second, 10);
     clear_motion_block(0);
     dispatch_m_code(19);
-    expect_blocks({{M, 100, out(4, 0), 0, 0, 0}, {M, int16_t(-c.alarm), 0, 0, 0, 0}});
+    expect_blocks({{M, 100, out(4, 0), 0, 0, 0}, {0, int16_t(-c.alarm), 0, 0, 0, 0}});
   }
 }
 

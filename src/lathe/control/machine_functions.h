@@ -29,6 +29,8 @@ extern int16_t turret_direction_mode;     // 17 or 0, set at M2 from setting 97
 extern int16_t tailstock_command;         // 21 or 22: the last hydraulic tailstock command
 extern int16_t tailstock_command_state;   // 0 when a tailstock command is given
 extern int16_t g14_active;                // the spindle swap: G14 sets it, G15 clears it (0: main spindle selected)
+extern int16_t sub_spindle_running_direction;  // the secondary spindle as its run-time blocks left it: 1, -1, 0 stopped
+extern int32_t sub_spindle_running_speed;      // its running rpm (both 0 until the lathe executor runs its blocks)
 
 // Early spindle words (spindle_words_suppressed, block_parser.h): bits the
 // concurrent-spindle step sets when it issued the block's spindle words ahead.
