@@ -42,7 +42,7 @@ namespace {
 
 constexpr int32_t FULL_TURN = 360000;  // C in 0.001 degree
 constexpr int32_t HALF_TURN = 180000;
-constexpr int16_t MESSAGE_BLOCK_CHARS = 15;
+constexpr int16_t block_text_chars = 15;
 constexpr int32_t MODE_RESYNC_BIT = 0x4;  // mode_flags of a mode block that resyncs the speed
 
 motion_block_rec& write_record() { return motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)]; }
@@ -134,10 +134,10 @@ void queue_door_clamp_block() {
 
 int16_t queue_message_block(const char* text) {
   motion_block_rec& r = fresh_block('A', INTERNAL_WORD_CODE);
-  char chars[MESSAGE_BLOCK_CHARS] = {};
-  for (int16_t i = 0; i < MESSAGE_BLOCK_CHARS && text[i] != 0; ++i) chars[i] = text[i];
-  static_assert(sizeof r.target >= MESSAGE_BLOCK_CHARS);
-  std::memcpy(r.target, chars, MESSAGE_BLOCK_CHARS);
+  char chars[block_text_chars] = {};
+  for (int16_t i = 0; i < block_text_chars && text[i] != 0; ++i) chars[i] = text[i];
+  static_assert(sizeof r.target >= block_text_chars);
+  std::memcpy(r.target, chars, block_text_chars);
   commit_motion_block();
   return 0;
 }
