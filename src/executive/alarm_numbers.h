@@ -194,7 +194,7 @@ inline constexpr int16_t ALARM_TOO_MANY_FILES = 997;            // TOO MANY FILE
 inline constexpr int16_t ALARM_FILE_NOT_OPENED = 998;           // A FILE COULD NOT BE OPENED
 
 // --- M codes and run-time words of a program ---
-inline constexpr int16_t ALARM_TOOL_UNCLAMPED = 130;            // TOOL UNCLAMPED
+inline constexpr int16_t ALARM_TOOL_UNCLAMPED = 130;            // TOOL UNCLAMPED (LATHE: CHUCK UNCLAMPED)
 inline constexpr int16_t ALARM_TOOL_NOT_CLAMPED = 131; // TOOL NOT CLAMPED
 inline constexpr int16_t ALARM_NO_END_MOVE_FOR_CORNER = 294;    // NO END MOVE FOR G01 CHAMFER CORNER ROUNDING
 inline constexpr int16_t ALARM_NO_P_CODE = 313;                 // NO P CODE IN M98, M97, M96, G47 OR G65
@@ -388,6 +388,9 @@ inline constexpr int16_t ALARM_UNKNOWN_CODE_IN_POCKET = 532;        // UNKNOWN C
 // The device manager and its USB status poll.
 inline constexpr int16_t ALARM_USB_RESET_OCCURRED = 485;          // USB RESET OCCURRED
 inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO FNC FROM THIS DEVICE
+// LATHE: the M19 angle and the C axis of a block.
+inline constexpr int16_t ALARM_INVALID_R_IN_M19 = 345;            // INVALID R VALUE IN M19 OR G105
+inline constexpr int16_t ALARM_C_AXIS_NOT_ENGAGED = 454;          // C AXIS NOT ENGAGED
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
 inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)

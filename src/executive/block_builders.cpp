@@ -39,10 +39,6 @@ bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0
 
 }  // namespace
 
-void queue_mcode_block(int16_t output, int16_t state) {
-  word_block('M', int32_t(output) * 256 + state);
-  commit_motion_block();
-}
 
 void queue_board2_output_block(int16_t output, int16_t state) {
   if (!board2()) return;
@@ -69,12 +65,6 @@ void queue_code_block(int16_t letter, int16_t code) {
   commit_motion_block();
 }
 
-void queue_spindle_speed_block(int32_t speed) {
-  // The limit may queue its own special block first; this record follows it.
-  const int32_t limited = limit_spindle_speed(speed);
-  word_block('S', limited);
-  commit_motion_block();
-}
 
 void queue_subprogram_marker(int16_t code) {
   motion_block_rec& r = write_record(false);
@@ -83,31 +73,7 @@ void queue_subprogram_marker(int16_t code) {
   commit_motion_block();
 }
 
-int16_t queue_axis_move_block(int32_t target, int16_t gcode, int16_t axis, int32_t feed) {
-  if (feed != 0) flush_pending_sync_block();
-  // Feeds are kept in 0.1 inch/min or whole mm/min; the carousel of changer
-  // type 2 without the second board always takes the inch form.
-  const bool carousel = axis == 3 && tool_changer_type() == 2 && !board2();
-  const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
-  motion_block_rec& r = write_record(false);
-  r.letter = 'B';
-  r.code = INTERNAL_WORD_CODE;
-  r.value = target;
-  r.kind[AXIS_A] = gcode;
-  r.target[AXIS_A] = axis;
-  block_parameter_c(r) = (metric && !carousel) ? feed : feed / 10;
-  commit_motion_block();
-  return 0;
-}
 
-void queue_axis_jog_block(int16_t axis) {
-  motion_block_rec& r = word_block('J', axis);
-  if (axis >= 0 && axis <= 4)
-    r.target[axis] = axis_targets[axis];
-  else if (axis >= 6 && axis <= 9 && board2() && !axis_disabled(axis))
-    r.target[axis] = axis_targets[axis];
-  commit_motion_block();
-}
 
 void queue_home_axes_block(int32_t mask) {
   word_block('H', mask);

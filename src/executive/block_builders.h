@@ -37,7 +37,8 @@ inline int32_t& block_parameter_c(motion_block_rec& r) { return r.feed; }
 int32_t& block_overtravel_permission(motion_block_rec& r);
 
 // --- builders ---
-// 'M' word output x 256 + state: switch a discrete output.
+// 'M' word output x 256 + state: switch a discrete output (LATHE: the
+// caller's record, not cleared first; src/lathe/control/command_blocks.cpp).
 void queue_mcode_block(int16_t output, int16_t state);
 // 'M' code 101, output x 256 + state, second board only; the caller clears the slot.
 void queue_board2_output_block(int16_t output, int16_t state);
@@ -45,8 +46,10 @@ void queue_board2_output_block(int16_t output, int16_t state);
 void queue_special_block(int16_t n);
 // A block of class letter with code (run-time M-codes such as 'M' 31, 84, 96).
 void queue_code_block(int16_t letter, int16_t code);
-// 'S' word: the spindle speed as limit_spindle_speed leaves it.
-void queue_spindle_speed_block(int32_t speed);
+// 'S' word: the spindle speed as limit_spindle_speed leaves it (LATHE: code
+// 100 for the main spindle, 101 for the secondary, the speed as
+// clamp_commanded_speed leaves it, in the caller's record).
+void queue_spindle_speed_block(int32_t speed, int16_t main = 1);
 // 'E' execution marker code (97 local call, 98 call, 99 return); the caller clears the slot.
 void queue_subprogram_marker(int16_t code);
 // 'B' move of one auxiliary axis or the carousel to target (gcode 90/91) at

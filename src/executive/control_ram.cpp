@@ -126,7 +126,10 @@
 #include "interpreter/run_state.h"
 #include "lathe/control/main_cycle.h"
 #include "executive/drive_faults.h"
+#include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
+#include "lathe/control/machine_functions.h"
+#include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -360,6 +363,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_block_words();
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_high_pressure_coolant_words();
+  if constexpr (is_lathe) reset_command_block_words();
+  if constexpr (is_lathe) reset_machine_function_words();
+  if constexpr (is_lathe) reset_lathe_device_words();
   reset_drive_fault_words();
   // offsets
   reset_offset_entry_words();

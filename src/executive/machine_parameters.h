@@ -215,3 +215,17 @@ inline constexpr int16_t PAR_COLD_SPINDLE_TEMP = 258;      // Fahrenheit
 inline constexpr int16_t PAR_COLD_SPINDLE_DAYS = 259;
 inline constexpr int16_t PAR_AUTO_DOOR_PAUSE = 292;        // ticks before the closing bump
 inline constexpr int16_t PAR_AUTO_DOOR_BUMP = 293;         // ticks of the closing bump
+
+// LATHE: the machine functions of the lathe's M codes and command blocks.
+inline constexpr int16_t LPAR_LIVE_TOOL_STEPS = 26;       // LATHE: live-tool drive counts per turn (live-tool speed blocks)
+inline constexpr int16_t LPAR_LIVE_TOOL_CHNG_DLAY = 72;   // LATHE: LIVE TOOL CHNG DLAY, ms after the change speed
+inline constexpr int16_t LPAR_M_MACRO_CALL_FIRST = 81;    // LATHE: M MACRO CALL O9000 .. O9009 are 81..90
+inline constexpr int16_t LPAR_LIVE_TOOL_CHNG_VEL = 143;   // LATHE: LIVE TOOL CHNG VEL, rpm after a live-tool change
+inline constexpr int16_t LPAR_CHUCK_UNCLAMP_RPM = 248;    // LATHE: CHUCK UNCLAMP RPM of the secondary chuck
+inline constexpr int16_t LPAR_SPINDLE_BRAKE_DLY = 304;    // LATHE: SPINDLE BRAKE DLY, ms after the spindle clamp opens
+inline constexpr int16_t LPAR_MAX_SUBSPINDLE_RPM = 353;   // LATHE: MAX SUBSPINDLE RPM, 0 none
+inline constexpr int16_t LPAR_C_STEPS_PER_UNIT = 502;     // LATHE: the C axis's RATIO (steps per unit)
+inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_1 = 573;   // LATHE: ms after the C-axis orientation
+inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_2 = 574;   // LATHE: ms after the C-axis engage
+inline constexpr int16_t LPAR_SS_ORIENT_OFFSET = 577;     // LATHE: SS ORIENT OFFSET of the secondary spindle
+inline constexpr int16_t LPAR_CHUCK_CLOSER_TYPE = 800;    // LATHE: CHUCK CLOSER TYPE, 1 the chuck closer

@@ -162,3 +162,9 @@ inline constexpr int16_t SETTING_G68_INCREMENTAL_ANGLE = 73;   // on: G91 G68 R 
 // --- cutter compensation ---
 inline constexpr int16_t SETTING_CUTTER_COMP_TYPE = 43;     // non-zero: entry and exit moves go straight to the offset point
 inline constexpr int16_t SETTING_CUTTER_COMPENSATION = 58;  // non-zero: arcs at outside corners, 0 extended lines
+// --- LATHE meanings ---
+inline constexpr int16_t LSETTING_TOOL_CHANGE_DIRECTION = 97;  // LATHE: non-zero: the turret's direction mode is 17 after M2
+inline constexpr int16_t LSETTING_TS_RETRACT_DISTANCE = 105;   // LATHE: TS RETRACT DISTANCE beyond the hold point (M22)
+inline constexpr int16_t LSETTING_TS_ADVANCE_DISTANCE = 106;   // LATHE: TS ADVANCE DISTANCE beyond the hold point (M21)
+inline constexpr int16_t LSETTING_TS_HOLD_POINT = 107;         // LATHE: TS HOLD POINT of the hydraulic tailstock
+inline constexpr int16_t LSETTING_TOOL_CHANGE_METHOD = 113;    // LATHE: 1 or 2: turret types 2 and 3 have 50 stations

@@ -234,52 +234,6 @@ int16_t queue_block_words(int16_t s) {
   return pending_stop_code;
 }
 
-int16_t interpret_address_word(int16_t letter, int32_t value) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_queue[slot].letter = letter;
-  switch (letter) {
-    case 'C':
-    case 'U':
-    case 'V':
-    case 'W': {
-      if (letter == 'W' && tool_changer_type() == 2 && !board2()) {
-        queue_special_block(ALARM_AUX_AXIS_DISABLED);
-        return pending_stop_code;
-      }
-      int16_t axis = 0;
-      while (aux_axis_letters[axis] != letter) ++axis;
-      const int32_t feed = modal_codes[GROUP_MOTION] != 0 ? word('F') : 0;
-      pending_stop_code = queue_axis_move_block(value, modal_codes[GROUP_DISTANCE], axis, feed);
-      break;
-    }
-    case 'G': call_gcode_macro(int16_t(value)); break;
-    case 'H':
-      queue_coolant_spigot_block(value, 0);
-      if (restart_scan()) restart_remembered_states.spigot_position = value;
-      break;
-    case 'M': {
-      const int16_t kind = value >= 0 && value < 200 ? mcode_kind_table[value] : int16_t(0);
-      if (kind != 2 && value != 97 && value != 98 && repeat_counts[call_stack_depth] > 0 && value == word('M'))
-        pending_stop_code = ALARM_NO_LOOP_FOR_M_CODE;
-      else if (kind == 2) call_mcode_macro(int16_t(value));
-      else if (kind == 0) pending_stop_code = ALARM_UNDEFINED_M_CODE;
-      else dispatch_m_code(int16_t(value));
-      break;
-    }
-    case 'P': pending_stop_code = queue_dwell_block(value); break;
-    case 'S':
-      if (spindle_words_suppressed & 1) break;
-      pending_stop_code = queue_spindle_speed_word(value);
-      if constexpr (is_mill) {
-        if (spindle_direction != 0) queue_spindle_check();
-      }
-      break;
-    default: break;
-  }
-  return pending_stop_code;
-}
-
 void reset_block_dispatch_words() {
   tool_group_length_offset = -1;
   tool_group_diameter_offset = -1;

@@ -18,8 +18,9 @@ void apply_work_offset_selection();          // the block's G52 G54-G59 G110-G12
 // room). 0, or the non-zero pending_stop_code an M or S word left.
 int16_t queue_block_words(int16_t state);
 void run_canned_cycle();                     // one step of the active canned cycle
-// Queues one address word of the block (C U V W G H M P S) at the write
-// index; 0 or the alarm number left in pending_stop_code.
+// Queues one address word of the block (MILL: C U V W G H M P S;
+// LATHE: G H K M P S T V, src/lathe/control/machine_functions.cpp) at the
+// write index; 0 or the alarm number left in pending_stop_code.
 int16_t interpret_address_word(int16_t letter, int32_t value);
 
 // Puts this area's RAM words back to their values at program start.

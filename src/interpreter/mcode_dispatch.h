@@ -40,14 +40,16 @@ extern restart_states_rec restart_remembered_states;
 extern int16_t last_m39_tool;  // the tool of the last M39 turret rotation, 0 none
 
 // --- interpretation ---
-// Marks the write slot 'M' and acts by the M code; a code it does not know posts 329 at once.
+// Marks the write slot 'M' and acts by the M code; a code it does not know
+// posts 329 at once (LATHE: M0-M164, src/lathe/control/machine_functions.cpp;
+// an unknown code leaves 329 in pending_stop_code).
 void dispatch_m_code(int16_t m);
 // True when the A indexer stands in a clamping position (controller status bit 0x400000).
 bool indexer_in_position();
 
 // --- the algorithms of the table (also called by cycles and the restart) ---
-void queue_program_stop();      // M00
-void queue_program_end();       // M30
+void queue_program_stop();      // M00 (a LATHE body of its own)
+void queue_program_end();       // M30 (a LATHE body of its own)
 void queue_tool_change();       // M06, M16
 void queue_spindle_orientation();  // M19
 void queue_output_set(int16_t m);  // M59, M69

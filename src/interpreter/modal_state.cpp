@@ -4,6 +4,8 @@
 // machine really executed last, because the interpreter runs ahead of it.
 #include "interpreter/modal_state.h"
 
+#include <span>
+
 #include <cstring>
 
 #include "executive/machine_parameters.h"
@@ -47,7 +49,9 @@ void build_gcode_group_table() {
 
 void build_mcode_kind_table() {
   for (auto& k : mcode_kind_table) k = 0;
-  for (const mcode_kind_row& r : mcode_kind_defaults)
+  const std::span<const mcode_kind_row> rows =
+      is_mill ? std::span<const mcode_kind_row>(mcode_kind_defaults) : std::span<const mcode_kind_row>(lathe_mcode_kind_defaults);
+  for (const mcode_kind_row& r : rows)
     for (int16_t code = r.first; code <= r.last; ++code) mcode_kind_table[code] = 1;
 }
 
@@ -121,7 +125,7 @@ void reset_modal_codes() {
   smoothness_word = 0;
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1),
                  int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
-  remove_missing_option_mcodes();
+  if constexpr (is_mill) remove_missing_option_mcodes();
   // 7. The work offsets.
   reload_work_offsets();
   // 8. Mirror image from the settings.

@@ -66,6 +66,12 @@ inline constexpr mcode_kind_row mcode_kind_defaults[] = {
     {0, 19},  {21, 28}, {30, 31}, {33, 36}, {39, 39},   {41, 42},   {46, 46},
     {48, 69}, {75, 84}, {86, 86}, {88, 91}, {93, 99},   {101, 103}, {109, 109},
 };
+// LATHE: its own factory table; the M codes of missing options stay built in and the dispatcher refuses them.
+inline constexpr mcode_kind_row lathe_mcode_kind_defaults[] = {
+    {0, 6},     {8, 15},    {17, 19},   {21, 28},   {30, 31},   {33, 39},   {41, 44},   {51, 59},
+    {61, 69},   {76, 79},   {85, 86},   {88, 89},   {93, 99},   {109, 111}, {119, 119}, {121, 128},
+    {133, 135}, {143, 145}, {154, 155}, {164, 164},
+};
 
 // The parameters that name the macro codes: the M codes of O9000-O9009 and the G codes of O9010-O9019.
 inline constexpr int16_t first_macro_mcode_parameter = 81;  // parameters 81-90

@@ -50,7 +50,6 @@ int32_t door_pause_deadline;
 namespace {
 
 constexpr int32_t settle_ticks = 20;                // power-on and power-off settle of both sequences
-constexpr int16_t door_code = 80;                   // the 'M' record of a door block
 
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
 // tick > deadline, by difference.
@@ -119,17 +118,6 @@ int16_t close_outcome() {
 }  // namespace
 
 // --- blocks ---
-
-int16_t queue_auto_door_block(int16_t direction, int16_t pallet) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_queue[slot].letter = 'M';
-  motion_queue[slot].code = door_code;
-  motion_queue[slot].radius = direction;
-  motion_queue[slot].value = pallet;
-  commit_motion_block();
-  return 0;
-}
 
 void execute_auto_door_block() {
   if (safety_circuit() || par<PAR_A_DOOR_OPEN_ERRTIME>() == 0) return;

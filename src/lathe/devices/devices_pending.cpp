@@ -2,7 +2,89 @@
 // chuck, presetter arm, door, bar feeders, tailstock and the parts loader.
 #include "lathe/devices/bar_feeder.h"
 
+#include "executive/alarm_numbers.h"
+#include "executive/machine_parameters.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "lathe/control/command_blocks.h"
+#include "lathe/devices/turret.h"
+
 void track_cutoff_subprogram(int16_t) {
   // PENDING: the bar feeder's cutoff subprogram (the issue "Bar feeders I: G105 control, servo bar feeder sequences
   // and the short bar feeder"). No G105 runs yet, so no call is a G105's cutoff subprogram: nothing to follow.
+}
+
+// --- the turret and the devices of the M codes ---
+
+int16_t bar_feeder_move_flag;
+
+void reset_lathe_device_words() { bar_feeder_move_flag = 0; }
+
+int16_t check_turret_tool_number(int32_t tool) {
+  // PENDING: the turret's tool check (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver"). Until
+  // then the documented station count: 50 for turret types 2 and 3 under setting 113 at 1 or 2, else parameter 65.
+  const int16_t type = tool_changer_type();
+  const int32_t method = get_setting(LSETTING_TOOL_CHANGE_METHOD);
+  const int32_t stations = ((type == 2 || type == 3) && (method == 1 || method == 2)) ? 50 : number_of_tools();
+  return tool >= 0 && tool <= stations ? int16_t(tool) : int16_t(-1);
+}
+
+int16_t tool_from_t_word(int32_t t) {
+  // PENDING: the turret's T-word reading (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver").
+  // Until then the documented reading: T of 100 or more is tool and offset, the tool in front.
+  const int32_t tool = t >= 100 ? t / 100 : t;
+  return tool >= 0 && tool <= 100 ? int16_t(tool) : int16_t(-ALARM_INVALID_TOOL_NUMBER);
+}
+
+int16_t turret_change_allowed() {
+  // PENDING: the turret's check that a tool may be set without an index (the issue "Lathe turrets: index
+  // sequences, lock steps and recovery"). The emulated turret always allows it.
+  return -1;
+}
+
+void queue_turret_rotation(int16_t tool, int16_t) {
+  // PENDING: the turret index sequence by turret type (the issue "Lathe turrets: index sequences, lock steps and
+  // recovery"). Until then one turret block with the tool, which the emulated turret completes at once.
+  queue_turret_tool_block(tool);
+}
+
+void queue_turret_lock_step(int16_t) {
+  // PENDING: the turret unlock (M43) and lock (M44) steps by turret type (the issue "Lathe turrets: index
+  // sequences, lock steps and recovery"). Nothing yet: the emulated turret stays locked.
+}
+
+void clamp_chuck(int16_t) {
+  // PENDING: the chuck clamp of M10 by the chuck type (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
+  // Nothing yet: the emulated chuck stays clamped.
+}
+
+void set_chuck_closer(int16_t) {
+  // PENDING: the chuck closer (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer"). Nothing yet: the emulated
+  // chuck stays clamped.
+}
+
+void queue_servo_bar_unclamp() {
+  // PENDING: the servo bar feeder's unclamp step of M11 (the issue "Bar feeders I: G105 control, servo bar feeder
+  // sequences and the short bar feeder"). Nothing yet: no bar feeder runs.
+}
+
+void clamp_secondary_chuck() {
+  // PENDING: the secondary chuck's clamp step of M110 (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
+  // Nothing yet: the emulated lathe has no secondary spindle.
+}
+
+int16_t secondary_chuck_clamped() {
+  // PENDING: the secondary chuck's clamp sensor against setting 122 (the issue "Chucks, chuck closer and
+  // secondary chuck"). Until then it reports unclamped, so a secondary-spindle start over CHUCK UNCLAMP RPM is
+  // refused (the safe answer).
+  return 0;
+}
+
+void queue_tailstock_move(int32_t) {
+  // PENDING: the hydraulic tailstock's move (the issue "Hydraulic and simple tailstock, and the tailstock settings
+  // window"). Nothing yet: the emulated tailstock does not move.
+}
+
+void queue_loader_rotate_block(int32_t) {
+  // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
 }

@@ -10,8 +10,10 @@
 #include "interpreter/move_feed.h"
 #include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/machine_queries.h"
+#include "lathe/control/command_blocks.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "lathe/execution/motion_blocks.h"
+#include "lathe/execution/tool_words.h"
 
 void run_nose_compensation() {
   // PENDING: tool-nose radius compensation of the committed block (the issue "Tool-nose radius compensation and
@@ -64,4 +66,10 @@ void service_alert_state() {
   // motion-group step, block preparation and the LATHE motion trace"). Until then the keypad signal and the end of
   // the operator wait run as the common beep service gives them.
   service_beep_request();
+}
+
+void apply_t_word(int16_t tool) {
+  // PENDING: the lathe T-word handler with its tool geometry and wear offsets (the issue "Lathe G-code dispatcher
+  // and handlers, work and tool offsets, measuring codes"). Until then the turret index alone.
+  if (tool > 0) index_turret_to_tool(tool);
 }

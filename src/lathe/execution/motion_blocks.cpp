@@ -21,6 +21,7 @@
 int16_t serial_numbering_enabled;
 int32_t polar_cartesian_position[6];
 int16_t cycle_expansion_active;
+int16_t css_move_marker;
 
 namespace {
 
@@ -159,4 +160,5 @@ void reset_motion_block_words() {
   serial_numbering_enabled = 0;
   for (auto& p : polar_cartesian_position) p = 0;
   cycle_expansion_active = 0;
+  css_move_marker = 0;
 }

@@ -19,6 +19,7 @@ inline constexpr int16_t G_POLAR_INTERPOLATION = 112;
 extern int16_t serial_numbering_enabled;      // the run serial advances at a commit only while set
 extern int32_t polar_cartesian_position[6];   // G112: X and Y of the last committed point, then Z A B C targets
 extern int16_t cycle_expansion_active;        // non-zero while a cycle is being expanded into blocks
+extern int16_t css_move_marker;               // 0 until a move under G96 is queued; the spindle stop and C orient clear it
 
 // --- block builders' routines ---
 // As set_block_axis_word (interpreter/axis_targets.h, common); for X also the X distance and start in counts, for C
