@@ -412,7 +412,8 @@ void reset_control_ram() {
     reset_pallet_mcode_words();
     reset_pallet_gcode_words();
     reset_apc_step_words();
-    reset_pending_pallet_words();
+    reset_rotary_changer_words();
+    reset_lift_frame_words();
     reset_apc_sequence_words();
   }
   // program

@@ -15,15 +15,49 @@ struct motion_block_rec;
 // Prompt and label texts of the pallet changers.
 inline constexpr int16_t PROMPT_NONE_SCHEDULED = 201;      // "NONE SCHEDULED "
 inline constexpr int16_t PROMPT_CANNOT_SCHEDULE = 202;     // "CANNOT SCHEDULE"
+inline constexpr int16_t PROMPT_PAL_DOOR_HOLD = 203;       // "PAL DOOR HOLD  "
 inline constexpr int16_t PROMPT_LOCK_PALLET_STATION = 207; // "LOCK PAL. STATN"
+inline constexpr int16_t PROMPT_STATION_NO_PALLET = 239;           // "NO PALLET"
 inline constexpr int16_t PROMPT_USER_STATUS = 327;         // "USER          ", an operator status's default name
 inline constexpr int16_t LABEL_PALLET_DOOR_OPEN = 519;     // "PAL. DOOR OPEN"
 inline constexpr int16_t LABEL_CLAMP_PALLET = 557;         // "CLAMP PAL?(Y)"
 inline constexpr int16_t LABEL_POSITION_X = 558;           // "POSITION X?(Y)"
 
+// Alarms of the rotary and lift-frame changers and the pool.
+inline constexpr int16_t ALARM_APC_PALLET_UNCLAMP_TIMEOUT = 172;   // APC-PALLET UNCLAMP TIMEOUT
+inline constexpr int16_t ALARM_APC_LOW_AIR_PRESSURE = 644;         // APC-LOW AIR PRESSURE
+inline constexpr int16_t ALARM_APC_LIFT_FRAME_DOWN_TIMEOUT = 945;  // APC-LIFT FRAME DOWN TIMEOUT
+inline constexpr int16_t ALARM_APC_PALLET_CLAMP_TIMEOUT = 946;     // APC-PALLET CLAMP TIMEOUT
+inline constexpr int16_t ALARM_APC_LIFT_UNCLAMP_TIMEOUT = 947;     // APC-PALLET UNCLAMP TIMEOUT (lift frame)
+inline constexpr int16_t ALARM_APC_AXIS_VISIBLE = 949;             // APC-AXIS VISIBLE
+inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_FRAME = 950;   // APC-ILLEGAL SWITCH CONDITION, LIFT FRAME
+inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_CLAMP = 951;   // APC-ILLEGAL SWITCH CONDITION, PALLET CLAMP
+inline constexpr int16_t ALARM_APC_MISLOCATED_LIFT_FRAME = 952;    // APC-MISLOCATED LIFT FRAME
+inline constexpr int16_t ALARM_APC_MISLOCATED_PALLET_CLAMP = 953;  // APC-MISLOCATED PALLET CLAMP
+inline constexpr int16_t ALARM_APC_LIFT_FRAME_UP_TIMEOUT = 956;    // APC-LIFT FRAME UP TIMEOUT
+inline constexpr int16_t ALARM_APC_CLAMP_SWITCH_FAULT = 957;       // APC-CLAMP SWITCH FAULT
+inline constexpr int16_t ALARM_POOL_INVALID_PALLET = 976;          // PALLET POOL-INVALID PALLET
+inline constexpr int16_t ALARM_POOL_INVALID_OFFSETS = 978;         // PALLET POOL-INVALID OFFSETS
+inline constexpr int16_t ALARM_POOL_AXIS_VISIBLE = 979;            // PALLET POOL-AXIS VISIBLE
+inline constexpr int16_t ALARM_POOL_LIFTER_IN_DANGER_ZONE = 981;   // PALLET POOL-LIFTER ARM IN DANGER ZONE
+// Switch bits the pallet changers read.
+inline constexpr int32_t CS2_NO_ZERO_CLAMP = 0x10000000;     // NO ZERO CLAMP (parameter 209)
+inline constexpr int32_t CS4_M50_CLOSES_DOOR = 0x800;        // M50 CLOSES DOOR (parameter 315)
+inline constexpr int32_t CS5_INV_APC_HFRAME_DOWN = 0x8;      // INV APC HFRAME DOWN (parameter 737)
+inline constexpr int32_t CS5_INV_APC_HFRAME_UP = 0x10;       // INV APC HFRAME UP
+inline constexpr int32_t CS5_INV_APC_TBAR_CLMP = 0x20;       // INV APC TBAR CLMP
+inline constexpr int32_t CS5_INV_APC_TBAR_UNCLMP = 0x40;     // INV APC TBAR UNCLMP
+inline constexpr int16_t KIND_PALLET_AXIS_IN_POSITION = 14;  // the axis's IN POSITION LIMIT
+
 // --- configuration (parameters 605, 606, 708, 740) ---
 inline constexpr int16_t PAR_NUMBER_OF_PALLETS = 606;
 inline int32_t number_of_pallets() { return par<PAR_NUMBER_OF_PALLETS>(); }
+// Times of the pallet changers' step machines, in controller cycles.
+inline constexpr int16_t PAR_APC_PAL_CLAMP_TIME = 316;
+inline constexpr int16_t PAR_APC_PAL_UNCLAMP_TIME = 317;
+inline constexpr int16_t PAR_RP_DRAWBAR_DOWN = 320;
+inline constexpr int16_t PAR_RP_DRAWBAR_UP_TIME = 321;
+inline constexpr int16_t PAR_APC_AIR_BLAST_RELAY = 733;   // output of the pallet changer's air blast, 0 none
 inline int16_t pallet_changer_axis() { return int16_t(par<PAR_PALLET_CHANGER_AXIS>()); }
 
 // --- the pallet location table (battery-backed) ---
@@ -147,6 +181,73 @@ int16_t run_pallet_gcode(int16_t code);
 // The pallet at the machine: type 2 current_pallet, a pool the machine's location, else the station of the pallet axis (-1 none).
 int16_t get_pallet_at_machine();
 
+// --- the rotary pallet changer (type 3) ---
+struct rotary_change_rec {
+  int32_t rotary_step;             // 100, 101, 200-205, 300, 400-405, 900; 0 ended
+  int16_t rotary_requested_pallet; // the step argument taken at the start of a step (-1 none)
+  int16_t rotary_target_pallet;    // the pallet to bring to the machine
+  int32_t rotary_timer;            // countdown in controller cycles
+  int32_t rotary_timer_factor;     // 1 or 3: multiplier of the clamp and unclamp times
+  int16_t drawbar_sample;          // input 27 as read when the clamp or unclamp began
+  int16_t already_at_machine;      // -1 when step 200 found the wanted pallet at the machine
+  int32_t resume_step;             // step to return to after the air-pressure wait
+  int32_t target_angle;            // (pallet - 1) x (360000 / pallet_count), 0.001 degree
+  int16_t move_axis;               // the axis moved
+  int32_t saved_axis_target;       // the axis's controller target (counts) saved when a rotation is interrupted
+  int16_t no_pallet_scheduled;     // -1 while step 300 finds no scheduled pallet
+};
+extern rotary_change_rec rotary_change;
+void queue_rotary_change();                 // M50 on type 3
+void queue_rotary_home();                   // the zero return of the pallet axis on type 3
+void toggle_station_pallet_schedule();      // KPTRDY on types 3-5: the load-station pallet in or out of the order
+void update_pallet_ready_light();           // output 18 for a scheduled pallet at location 0
+void set_no_pallet_scheduled(int16_t flag);
+int16_t get_no_pallet_scheduled();
+int16_t get_rotary_target_pallet();
+// The pallet axis's integral gain from its I GAIN parameter (on) or 0 (off).
+void set_pallet_axis_integral_gain(int16_t on);
+// The rotary step machine (controller side): step at the start, -1 while it
+// continues; 1 done, 0 call again, or a negative alarm number.
+int16_t run_rotary_step(int16_t step, int32_t argument);
+// The controller side's pallet step of command 54 by changer type: the step
+// code at the start (its argument from the mailbox's value argument), -1
+// while it continues; -955 for a type without a step machine.
+int16_t run_pallet_device_step(int16_t step);
+void clear_pallet_attention();              // the operator attention signal of the pallet sequences off
+void reset_rotary_changer_words();
+
+// --- the lift-frame pallet changer (types 4 and 5) ---
+extern int32_t pallet_changer_state;        // step + sub-state ("PC STATE")
+extern int32_t pallet_changer_alarm_state;  // the state at the last alarm
+extern int32_t pallet_changer_alarm;        // the last alarm, negated
+extern int16_t frame_turned;                // 1 when the frame stands below -90 after a turn
+inline constexpr int16_t PAR_APC_AIR_BLAST_TIMER = 760;  // ms
+struct lift_frame_rec {
+  int32_t lift_frame_step;           // the step code being run
+  int16_t lift_frame_target_pallet;
+  int16_t sub;                       // sub-state of the running routine
+  int32_t timer;                     // its countdown
+  int32_t settle;                    // the settling count of step 2400
+  int16_t frame_axis;
+  int32_t turn_angle;
+  int32_t saved_axis_target;         // counts, saved at a hold
+  int32_t previous_position;         // counts, for the air-blast rate
+  int32_t air_blast_deadline;        // tick, 0 none
+};
+extern lift_frame_rec lift_frame;
+void queue_lift_frame_change(int16_t m);   // M50 and M90 on types 4 and 5
+void queue_lift_frame_home();              // the zero return of the frame axis
+int16_t check_lift_frame_switches();       // 950, 951 or 0
+int16_t read_frame_up();
+int16_t read_frame_down();
+int16_t read_clamped_switch();
+int16_t read_unclamped_switch();
+void service_air_blast();
+// The lift-frame step machine (controller side): step at the start, -1 while
+// it continues; 1 done, 0 again, a negative alarm number.
+int16_t run_lift_frame_step(int16_t step, int32_t argument);
+void reset_lift_frame_words();
+
 // --- the executive's keys and pages (rotary, lift-frame and pool issues) ---
 // Changer type 3: -1 when the pallet axis is not zeroed or not at a station and input 27 is on; else 0.
 int16_t pallet_changer_needs_recovery();
@@ -176,7 +277,8 @@ void draw_pallet_changer_io_panel();
 int16_t read_pallet_switch_input();
 
 // --- the restore page and the rotary tables ---
-int16_t get_rotary_station_index();     // the station 1..N of the rotary pallet axis, 0 none
+// The station 1..N at which the pallet axis stands (raw position, its IN POSITION LIMIT as tolerance), -1 none.
+int16_t get_rotary_station_index();
 int16_t test_pallet_clamp_switches();   // 1 when both pallet clamp switches read clamped, else 0
 int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; returns the stored mode
 // A repeating alert: code, the lamp and the outputs for 375 calls, then -code for 125; code 0 ends it.
@@ -191,7 +293,6 @@ inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_s
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();
-void reset_pending_pallet_words();  // the stand-ins' words (pallet_changer_pending.cpp)
 void reset_pallet_gcode_words();
 void reset_pallet_mcode_words();
 void reset_apc_step_words();

@@ -27,6 +27,7 @@
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
+#include "toolchanger/apc_sequence.h"
 
 int16_t pallet_prompt_code;
 int32_t pallet_exchange_lock;
@@ -167,12 +168,10 @@ void change_pallet_mcode(int16_t m) {
   switch (pallet_changer_type()) {
     case 2: queue_apc_change(m); return;
     case 3:
-      // PENDING (rotary pallet changers issue): the rotary change of M50; M90 does nothing on type 3.
+      if (m == 50) queue_rotary_change();  // M90 does nothing on type 3
       return;
     case 4:
-    case 5:
-      // PENDING (lift-frame pallet changers issue): the lift-frame change.
-      return;
+    case 5: queue_lift_frame_change(m); return;
     default: queue_special_block(ALARM_UNDEFINED_M_CODE); return;
   }
 }
@@ -247,6 +246,20 @@ void execute_pallet_step_word(const motion_block_rec& r) {
     // At run time the block is the alarm block the read-ahead would have queued.
     post_alarm(ALARM_UNDEFINED_M_CODE);
   }
+}
+
+// The controller side of command 54: the step machine of the changer type.
+// Nothing in the program runs it (the host completes command 54 at once).
+int16_t run_pallet_device_step(int16_t step) {
+  int16_t result;
+  switch (pallet_changer_type()) {
+    case 3: result = run_rotary_step(step, controller_mailbox.param[3]); break;
+    case 4:
+    case 5: result = run_lift_frame_step(step, controller_mailbox.param[3]); break;
+    default: result = int16_t(-ALARM_APC_INVALID_CHANGER_TYPE); break;
+  }
+  if (result != 0) set_apc_sequence_step(0);
+  return result;
 }
 
 // --- small services ---

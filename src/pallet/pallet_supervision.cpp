@@ -45,7 +45,7 @@ int16_t output(int16_t n) { return n > 31 ? read_output_bank2(n) : read_output(n
 void supervise_type2() {
   poll_pallet_schedule_buttons();
   if (common_switch_2() & CS2_TYPE2_PALLET_READY) {
-    // PENDING (rotary pallet changers issue): update_pallet_ready_light.
+    update_pallet_ready_light();
   } else {
     update_pallet_button_lamps();
   }
@@ -80,15 +80,17 @@ void supervise_pallet_changer() {
   }
   switch (type) {
     case 2: supervise_type2(); return;
-    case 3:
     case 4:
+      service_air_blast();
+      if (current_display != DISPLAY_RECOVERY) set_pallet_changer_mode(1);
+      [[fallthrough]];
+    case 3:
     case 5:
-      // PENDING (rotary-and-lift-frame issue): type 4's lift-frame step and changer mode.
       if ((alarm_count > 0 || machine_ready.load() == 0) && pallet_prompt_code != 0) {
         pallet_attention = 0;
         pallet_prompt_code = -1;
       }
-      // PENDING (rotary pallet changers issue): update_pallet_ready_light.
+      update_pallet_ready_light();
       return;
     default: post_alarm(ALARM_APC_INVALID_CHANGER_TYPE); return;
   }
@@ -229,7 +231,8 @@ void reset_pallet_changer() {
     if (pallet_status[i] == PALLET_STATUS_UNSCHEDULED) pallet_order[i] = 0;
   if (type == 2)
     for (int16_t& hold : pallet_lamp_hold) hold = 0;
-  // PENDING (rotary-and-lift-frame issue): set_no_pallet_scheduled and the pool's reset step of types 3-5.
+  // PENDING (pallet pool): the pool's reset step of type 4.
+  if (type >= 3) set_no_pallet_scheduled(0);
 }
 
 void init_pallet_run_state() {
@@ -289,6 +292,8 @@ void run_pallet_prompt_blink(int16_t code, int16_t output1, int16_t attention, i
 }
 
 void set_pallet_sequence_busy(int16_t value) { pallet_sequence_busy = value; }
+
+void clear_pallet_attention() { pallet_attention = 0; }
 
 void reset_pallet_changer_words() {
   pallet_sequence_busy = 0;

@@ -319,4 +319,86 @@ TEST_F(PalletCodes, M49SetsTheStatusOfAPalletOrTheOneOnTheMachine) {
   EXPECT_TRUE(alarm_posted(ALARM_APC_INVALID_NUMBER_OF_PALLETS));
 }
 
+// --- the rotary changer's M50 ---
+
+TEST_F(PalletCodes, ARotaryM50QueuesItsPalletStepsOrRefusesAVisibleAxis) {
+  configure(3, 4);
+  parameter(PAR_PALLET_CHANGER_AXIS, 3);
+  const int32_t switches = axis_switches(3);
+  // A pallet axis the program can move is refused.
+  set_axis_parameter(KIND_SWITCHES, 3, switches & ~SW_INVIS_AXIS);
+  ASSERT_EQ(run("M50 P2"), 0);
+  EXPECT_EQ(queued_alarm(), ALARM_APC_AXIS_VISIBLE);
+  EXPECT_EQ(int(records().size()), 1);
+  set_axis_parameter(KIND_SWITCHES, 3, switches | SW_INVIS_AXIS);
+  struct row {
+    const char* block;
+    int16_t alarm_block;
+    std::vector<std::pair<int32_t, int32_t>> steps;  // (step, argument) of the pallet step blocks
+  } rows[] = {
+      {"M50 P2", 0, {{200, 2}, {400, 2}, {100, 0}}},
+      {"M50", 0, {{300, -1}, {200, -1}, {400, -1}, {100, 0}}},
+      {"M50 P5", ALARM_APC_INVALID_P_CODE, {{300, -1}, {200, -1}, {400, -1}, {100, 0}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.block);
+    reset_motion_queue();
+    ASSERT_EQ(run(r.block), 0);
+    EXPECT_EQ(queued_alarm(), r.alarm_block);
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    for (const motion_block_rec& b : records())
+      if (b.letter == 'M' && b.code == 50) steps.push_back({b.radius, b.length_2});
+    EXPECT_EQ(steps, r.steps);
+  }
+  // M90 does nothing on the rotary changer.
+  reset_motion_queue();
+  ASSERT_EQ(run("M90"), 0);
+  EXPECT_EQ(int(records().size()), 0);
+  set_axis_parameter(KIND_SWITCHES, 3, switches);
+}
+
+// --- the lift-frame changer's M50 and zero return ---
+
+TEST_F(PalletCodes, LiftFrameChangeAndZeroReturnQueueTheirGoldenSteps) {
+  configure(4, 2);
+  parameter(PAR_PALLET_CHANGER_AXIS, 3);
+  const int32_t switches = axis_switches(3);
+  set_axis_parameter(KIND_SWITCHES, 3, switches | SW_INVIS_AXIS);
+  auto steps = [] {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const motion_block_rec& b : records())
+      if (b.letter == 'M' && b.code == 50) out.push_back({b.radius, b.length_2});
+    return out;
+  };
+  // Pallet 1 at the machine (the frame axis at 0).
+  struct row {
+    const char* block;
+    std::vector<std::pair<int32_t, int32_t>> steps;
+  } rows[] = {
+      {"M50 P2", {{200, 0}, {100, 0}, {400, 0}, {500, 0}, {700, 2}, {600, 0}, {300, 0}}},
+      {"M50", {{200, 0}, {800, -1}, {100, 0}, {400, 0}, {500, 0}, {700, -1}, {600, 0}, {300, 0}}},
+      {"M50 P1", {}},  // already at the machine: only coolant and spindle blocks
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.block);
+    reset_motion_queue();
+    ASSERT_EQ(run(r.block), 0);
+    EXPECT_EQ(queued_alarm(), 0);
+    EXPECT_EQ(steps(), r.steps);
+  }
+  reset_motion_queue();
+  queue_lift_frame_home();
+  const std::vector<std::pair<int32_t, int32_t>> home = {{900, 0}, {400, 0}, {900, 0}, {500, 0},
+                                                          {900, 0}, {3000, 0}, {600, 0}, {300, 0}};
+  EXPECT_EQ(steps(), home);
+  // A change left open refuses the next one.
+  reset_motion_queue();
+  pallet_change_incomplete = 1;
+  ASSERT_EQ(run("M50 P2"), 0);
+  EXPECT_EQ(queued_alarm(), ALARM_APC_INCOMPLETE_CHANGE);
+  EXPECT_EQ(int(records().size()), 1);
+  pallet_change_incomplete = 0;
+  set_axis_parameter(KIND_SWITCHES, 3, switches);
+}
+
 }  // namespace
