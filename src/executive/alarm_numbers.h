@@ -394,3 +394,20 @@ inline constexpr int16_t ALARM_C_AXIS_NOT_ENGAGED = 454;          // C AXIS NOT 
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
 inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)
+// The rotary and lift-frame pallet changers and the pallet pool.
+inline constexpr int16_t ALARM_APC_PALLET_UNCLAMP_TIMEOUT = 172;   // APC-PALLET UNCLAMP TIMEOUT
+inline constexpr int16_t ALARM_APC_LOW_AIR_PRESSURE = 644;         // APC-LOW AIR PRESSURE
+inline constexpr int16_t ALARM_APC_LIFT_FRAME_DOWN_TIMEOUT = 945;  // APC-LIFT FRAME DOWN TIMEOUT
+inline constexpr int16_t ALARM_APC_PALLET_CLAMP_TIMEOUT = 946;     // APC-PALLET CLAMP TIMEOUT
+inline constexpr int16_t ALARM_APC_LIFT_UNCLAMP_TIMEOUT = 947;     // APC-PALLET UNCLAMP TIMEOUT (lift frame)
+inline constexpr int16_t ALARM_APC_AXIS_VISIBLE = 949;             // APC-AXIS VISIBLE
+inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_FRAME = 950;   // APC-ILLEGAL SWITCH CONDITION, LIFT FRAME
+inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_CLAMP = 951;   // APC-ILLEGAL SWITCH CONDITION, PALLET CLAMP
+inline constexpr int16_t ALARM_APC_MISLOCATED_LIFT_FRAME = 952;    // APC-MISLOCATED LIFT FRAME
+inline constexpr int16_t ALARM_APC_MISLOCATED_PALLET_CLAMP = 953;  // APC-MISLOCATED PALLET CLAMP
+inline constexpr int16_t ALARM_APC_LIFT_FRAME_UP_TIMEOUT = 956;    // APC-LIFT FRAME UP TIMEOUT
+inline constexpr int16_t ALARM_APC_CLAMP_SWITCH_FAULT = 957;       // APC-CLAMP SWITCH FAULT
+inline constexpr int16_t ALARM_POOL_INVALID_PALLET = 976;          // PALLET POOL-INVALID PALLET
+inline constexpr int16_t ALARM_POOL_INVALID_OFFSETS = 978;         // PALLET POOL-INVALID OFFSETS
+inline constexpr int16_t ALARM_POOL_AXIS_VISIBLE = 979;            // PALLET POOL-AXIS VISIBLE
+inline constexpr int16_t ALARM_POOL_LIFTER_IN_DANGER_ZONE = 981;   // PALLET POOL-LIFTER ARM IN DANGER ZONE

@@ -15,6 +15,7 @@ inline constexpr int16_t KIND_RATIO = 4;             // motor counts per inch or
 inline constexpr int16_t KIND_MAX_TRAVEL = 5;        // steps
 inline constexpr int16_t KIND_FUSE_LEVEL = 9;
 inline constexpr int16_t KIND_DEAD_ZONE = 13;
+inline constexpr int16_t KIND_IN_POSITION_LIMIT = 14;  // IN POSITION LIMIT of the axis
 inline constexpr int16_t KIND_GRID_OFFSET = 19;
 inline constexpr int16_t KIND_EXACT_STOP_DIST = 20;
 inline constexpr int16_t KIND_SCREW_COMP_COEF = 23;  // LATHE: SCREW COMP. COEF. of the axis

@@ -87,6 +87,7 @@ inline constexpr int32_t CS2_TSC_ENABLE = 0x1000000;           // TSC ENABLE
 inline constexpr int32_t CS2_DISABLE_JOG_TEST = 0x8000000;       // DISABLE JOG TEST (the controller skips its jog test)
 inline constexpr int32_t CS2_TYPE2_PALLET_READY = 0x20000000;    // PAL READY BUTTON
 inline constexpr int32_t CS2_SPINDLE_NOWAIT = int32_t(0x80000000u);  // SPINDLE NOWAIT (the running check waits for the next move)
+inline constexpr int32_t CS2_NO_ZERO_CLAMP = 0x10000000;     // NO ZERO CLAMP (parameter 209)
 
 // --- COMMON SWITCH 3 (parameter 278) ---
 inline constexpr int32_t CS3_INVERT_GEARBOX_SIGS = 0x1;          // INVERT GEARBOX SIGS
@@ -127,11 +128,16 @@ inline constexpr int32_t CS4_DOOR_ZEROES_GAINS = 0x2000000;      // with SAFETY 
 inline constexpr int32_t CS4_STATUS_RELAYS = 0x4000000;          // STATUS RELAYS
 inline constexpr int32_t CS4_ADVANCED_TOOL_MGMT = 0x10000000;    // ADVANCED TOOL MGMT.
 inline constexpr int32_t CS4_CONVERSATIONAL = int32_t(0x80000000u);  // the conversational programming system
+inline constexpr int32_t CS4_M50_CLOSES_DOOR = 0x800;        // M50 CLOSES DOOR (parameter 315)
 
 // --- COMMON SWITCH 5 (parameter 737) ---
 inline constexpr int32_t CS5_LOCK_OUT_KBD_TL_CHG = 0x1;          // LOCK OUT KBD TL CHG
 inline constexpr int32_t CS5_EXTENDED_MEMORY = 0x4;              // EXTENDED MEMORY
 inline constexpr int32_t CS5_WORKLIGHT_VIA_GWELP = 0x80;         // WORKLIGHT VIA GWELP
+inline constexpr int32_t CS5_INV_APC_HFRAME_DOWN = 0x8;      // INV APC HFRAME DOWN (parameter 737)
+inline constexpr int32_t CS5_INV_APC_HFRAME_UP = 0x10;       // INV APC HFRAME UP
+inline constexpr int32_t CS5_INV_APC_TBAR_CLMP = 0x20;       // INV APC TBAR CLMP
+inline constexpr int32_t CS5_INV_APC_TBAR_UNCLMP = 0x40;     // INV APC TBAR UNCLMP
 
 // --- bits the M codes read ---
 inline constexpr int32_t CS1_M19_SPINDLE_ORIENT = 0x200000;      // M19 SPINDLE ORIENT. (M19 takes P and R)

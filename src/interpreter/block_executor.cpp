@@ -71,7 +71,6 @@ int16_t simulated_restart_pending;
 
 namespace {
 
-constexpr int16_t KIND_IN_POSITION_LIMIT = 14;
 constexpr int16_t wait_count_limit = 100;   // the wait and step counters stop counting here
 constexpr int16_t SOURCE_9XXX = 0x1;        // source_flags: the record comes from an O9000-O9999 program
 constexpr int16_t SEQUENCE_FLAGS = BLOCK_CANNED | BLOCK_ATC | BLOCK_TAP;

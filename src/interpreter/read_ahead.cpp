@@ -67,7 +67,6 @@ int32_t probe_skip_reference[5];
 
 namespace {
 
-constexpr int16_t KIND_IN_POSITION_LIMIT = 14;
 constexpr int16_t executor_settled_count = 5;  // executor passes at a marker before it counts as reached
 constexpr int16_t max_steps_per_pass = 16;     // a block's steps run within one pass while they progress
 

@@ -40,19 +40,18 @@ int16_t frame_turned;
 
 namespace {
 
-constexpr int16_t INPUT_FRAME_UP = 27;
-constexpr int16_t INPUT_FRAME_DOWN = 28;  // 0 = down
-constexpr int16_t INPUT_CLAMP_A = 33;
-constexpr int16_t INPUT_CLAMP_B = 34;
-constexpr int16_t INPUT_STATION_LOCKED = 25;
-constexpr int16_t INPUT_DOOR = 9;
-constexpr int16_t INPUT_LOW_AIR = 12;
-constexpr int16_t OUTPUT_LIFT = 2;
-constexpr int16_t OUTPUT_LOWER = 3;
-constexpr int16_t OUTPUT_UNCLAMP = 24;
-constexpr int16_t OUTPUT_FRAME_AIR_BLAST = 25;
-constexpr int16_t OUTPUT_FRAME_LIFTED = 39;
-constexpr int16_t OUTPUT_PALLET_READY = 18;
+constexpr int16_t LF_IN_FRAME_UP = INPUT_APC_PALLET_2_HOME;  // 27
+constexpr int16_t LF_IN_FRAME_DOWN = INPUT_APC_PALLET_1_HOME;  // 28: 0 = down
+constexpr int16_t LF_IN_CLAMP_A = INPUT_LIFT_FRAME_1;  // 33
+constexpr int16_t LF_IN_CLAMP_B = INPUT_LIFT_FRAME_2;  // 34
+constexpr int16_t LF_IN_STATION_LOCKED = INPUT_TOOL_UNCLAMP_REMOTE;  // 25
+constexpr int16_t LF_IN_DOOR = INPUT_DOOR_SAFETY_SWITCH;  // 9
+constexpr int16_t LF_IN_LOW_AIR = INPUT_LOW_AIR_PRESSURE;  // 12
+constexpr int16_t LF_OUT_LIFT = OUTPUT_SPINDLE_REVERSE;  // 2
+constexpr int16_t LF_OUT_LOWER = OUTPUT_RESET_SPINDLE_DRIVE;  // 3
+constexpr int16_t LF_OUT_UNCLAMP = OUTPUT_APC_DOOR_B;  // 24
+constexpr int16_t LF_OUT_FRAME_LIFTED = OUTPUT_APC_CHANGE;  // 39
+constexpr int16_t LF_OUT_PALLET_READY = OUTPUT_PALLET_READY_LIGHT;  // 18
 constexpr int16_t PAR_AIR_BRAKE_DELAY_A = 69;  // the A axis's AIR BRAKE DELAY (ms)
 
 int16_t pallet_changer_mode;
@@ -64,27 +63,27 @@ void out(int16_t n, int16_t on) { write_output_relay_hw(n, on); }
 bool type5() { return pallet_changer_type() == 5; }
 bool pool() { return pallet_pool_present() > 0; }
 
-bool unclamped() { return in(INPUT_CLAMP_B) == 0 && in(INPUT_CLAMP_A) != 0; }
-bool frame_up() { return in(INPUT_FRAME_UP) != 0 && in(INPUT_FRAME_DOWN) != 0; }
+bool unclamped() { return in(LF_IN_CLAMP_B) == 0 && in(LF_IN_CLAMP_A) != 0; }
+bool frame_up() { return in(LF_IN_FRAME_UP) != 0 && in(LF_IN_FRAME_DOWN) != 0; }
 bool station_free() {
-  if (pool()) return in(INPUT_DOOR) == 0;
-  return in(INPUT_STATION_LOCKED) == 0 && in(INPUT_DOOR) == 0;
+  if (pool()) return in(LF_IN_DOOR) == 0;
+  return in(LF_IN_STATION_LOCKED) == 0 && in(LF_IN_DOOR) == 0;
 }
 // The low-air report of a timeout: 644 when the air pressure is low (on
 // type 5 only where low_air_both says so), else the named alarm; negated.
 int16_t low_air_or(int16_t alarm, bool low_air_both) {
-  if (in(INPUT_LOW_AIR) && (low_air_both || !type5())) return -ALARM_APC_LOW_AIR_PRESSURE;
+  if (in(LF_IN_LOW_AIR) && (low_air_both || !type5())) return -ALARM_APC_LOW_AIR_PRESSURE;
   return int16_t(-alarm);
 }
 int16_t switch_alarm() { return int16_t(-check_lift_frame_switches()); }
 void set_state(int32_t step) { pallet_changer_state = step + lift_frame.sub; }
 void hold_alert() {
-  run_pallet_prompt_blink(!pool() && in(INPUT_STATION_LOCKED) ? PROMPT_LOCK_PALLET_STATION : PROMPT_PAL_DOOR_HOLD,
-                          OUTPUT_PALLET_READY, 1, 0);
+  run_pallet_prompt_blink(!pool() && in(LF_IN_STATION_LOCKED) ? PROMPT_LOCK_PALLET_STATION : PROMPT_PAL_DOOR_HOLD,
+                          LF_OUT_PALLET_READY, 1, 0);
 }
 void clear_alert() {
   pallet_prompt_code = -1;
-  run_pallet_prompt_blink(0, OUTPUT_PALLET_READY, 0, 0);
+  run_pallet_prompt_blink(0, LF_OUT_PALLET_READY, 0, 0);
   clear_pallet_attention();
 }
 int32_t axis_position() { return axis_position_regs[lift_frame.frame_axis][0].load(); }
@@ -108,16 +107,16 @@ int16_t lower_and_clamp_pallet(bool start) {  // 200
   if (start) {
     if (const int16_t a = switch_alarm(); a != 0) return a;
     if (pallet_change_incomplete != 0 && !(common_switch_2() & CS2_NO_ZERO_CLAMP)) return -ALARM_APC_INCOMPLETE_CHANGE;
-    if (in(INPUT_FRAME_DOWN)) return -ALARM_APC_MISLOCATED_LIFT_FRAME;
+    if (in(LF_IN_FRAME_DOWN)) return -ALARM_APC_MISLOCATED_LIFT_FRAME;
     if (!type5()) {
-      out(OUTPUT_LIFT, 0);
-      out(OUTPUT_LOWER, 1);
+      out(LF_OUT_LIFT, 0);
+      out(LF_OUT_LOWER, 1);
     }
     s.timer = 150;
     s.sub = 3;
-    if (!test_pallet_clamp_switches() && (in(INPUT_CLAMP_A) || !in(INPUT_CLAMP_B)) &&
-        (par<647>() == 0 || read_output(1))) {
-      out(OUTPUT_UNCLAMP, 0);
+    if (!test_pallet_clamp_switches() && (in(LF_IN_CLAMP_A) || !in(LF_IN_CLAMP_B)) &&
+        (par<647>() == 0 || read_output(OUTPUT_SPINDLE_FORWARD))) {
+      out(LF_OUT_UNCLAMP, 0);
       s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
       s.sub = 2;
     }
@@ -125,7 +124,7 @@ int16_t lower_and_clamp_pallet(bool start) {  // 200
   }
   if (s.sub == 2) {
     if (--s.timer < 0) return low_air_or(ALARM_APC_PALLET_CLAMP_TIMEOUT, true);
-    return in(INPUT_CLAMP_A) == 0 && in(INPUT_CLAMP_B) != 0 ? 1 : 0;
+    return in(LF_IN_CLAMP_A) == 0 && in(LF_IN_CLAMP_B) != 0 ? 1 : 0;
   }
   return --s.timer < 0 ? 1 : 0;
 }
@@ -134,15 +133,15 @@ int16_t clamp_changed_pallet(bool start) {  // 300
   lift_frame_rec& s = lift_frame;
   if (start) {
     if (const int16_t a = switch_alarm(); a != 0) return a;
-    if (in(INPUT_FRAME_DOWN)) return -ALARM_APC_MISLOCATED_LIFT_FRAME;
-    out(OUTPUT_UNCLAMP, 0);
+    if (in(LF_IN_FRAME_DOWN)) return -ALARM_APC_MISLOCATED_LIFT_FRAME;
+    out(LF_OUT_UNCLAMP, 0);
     s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
     s.sub = 2;
     return 0;
   }
   if (s.sub == 2) {
     if (--s.timer <= 0) return -ALARM_APC_PALLET_CLAMP_TIMEOUT;
-    if (in(INPUT_CLAMP_A) != 0) return 0;
+    if (in(LF_IN_CLAMP_A) != 0) return 0;
     s.timer = 100;
     set_pallet_sequence_busy(0);
     pallet_change_incomplete = 0;
@@ -164,7 +163,7 @@ int16_t unclamp_pallet(bool start) {  // 400
     if (const int16_t a = switch_alarm(); a != 0) return a;
     set_pallet_sequence_busy(-1);
     pallet_change_incomplete = 1;
-    out(OUTPUT_UNCLAMP, 1);
+    out(LF_OUT_UNCLAMP, 1);
     out(OUTPUT_FRAME_AIR_BLAST, 1);
     s.timer = par<PAR_APC_PAL_UNCLAMP_TIME>();
     if (!pool() && current_pallet >= 1 && current_pallet <= MAX_SCHEDULE_PALLETS &&
@@ -192,11 +191,11 @@ int16_t lift(bool start, bool checks, int32_t step) {  // 500, 2500
       if (const int16_t a = switch_alarm(); a != 0) return a;
       if (!unclamped()) return low_air_or(ALARM_APC_MISLOCATED_PALLET_CLAMP, false);
       out(OUTPUT_FRAME_AIR_BLAST, 1);
-      out(OUTPUT_FRAME_LIFTED, 1);
+      out(LF_OUT_FRAME_LIFTED, 1);
       pallet_prompt_code = -1;
     }
-    out(OUTPUT_LOWER, 0);
-    out(OUTPUT_LIFT, 1);
+    out(LF_OUT_LOWER, 0);
+    out(LF_OUT_LIFT, 1);
     s.timer = par<PAR_RP_DRAWBAR_UP_TIME>();
     s.sub = 2;
     (void)step;
@@ -207,9 +206,9 @@ int16_t lift(bool start, bool checks, int32_t step) {  // 500, 2500
       if (checks) out(OUTPUT_FRAME_AIR_BLAST, 0);
       return low_air_or(ALARM_APC_LIFT_FRAME_UP_TIMEOUT, false);
     }
-    const bool up = checks ? frame_up() : in(INPUT_FRAME_UP) != 0;
+    const bool up = checks ? frame_up() : in(LF_IN_FRAME_UP) != 0;
     if (up) {
-      if (type5()) out(OUTPUT_LIFT, 0);
+      if (type5()) out(LF_OUT_LIFT, 0);
       s.timer = 250;
       s.sub = 3;
     }
@@ -225,8 +224,8 @@ int16_t lower(bool start, bool checks) {  // 600, 2600
       if (const int16_t a = switch_alarm(); a != 0) return a;
       out(OUTPUT_FRAME_AIR_BLAST, 1);
     }
-    out(OUTPUT_LIFT, 0);
-    out(OUTPUT_LOWER, 1);
+    out(LF_OUT_LIFT, 0);
+    out(LF_OUT_LOWER, 1);
     s.timer = par<PAR_RP_DRAWBAR_DOWN>();
     s.sub = 2;
     return 0;
@@ -236,9 +235,9 @@ int16_t lower(bool start, bool checks) {  // 600, 2600
       if (checks) out(OUTPUT_FRAME_AIR_BLAST, 0);
       return low_air_or(ALARM_APC_LIFT_FRAME_DOWN_TIMEOUT, false);
     }
-    if (in(INPUT_FRAME_DOWN) == 0) {
-      if (type5()) out(OUTPUT_LOWER, 0);
-      out(OUTPUT_FRAME_LIFTED, 0);
+    if (in(LF_IN_FRAME_DOWN) == 0) {
+      if (type5()) out(LF_OUT_LOWER, 0);
+      out(LF_OUT_FRAME_LIFTED, 0);
       s.timer = 250;
       s.sub = 3;
     }
@@ -362,31 +361,31 @@ int16_t choose_scheduled_pallet() {  // 800
       return 1;
     }
   set_no_pallet_scheduled(1);
-  run_pallet_prompt_blink(PROMPT_NONE_SCHEDULED, OUTPUT_PALLET_READY, 1, 0);
+  run_pallet_prompt_blink(PROMPT_NONE_SCHEDULED, LF_OUT_PALLET_READY, 1, 0);
   return 0;
 }
 
 int16_t wait_station_unlocked() {  // 900
   // PENDING (pallet pool): the pool's priority lock set.
-  if (pool() || in(INPUT_STATION_LOCKED) == 0) {
+  if (pool() || in(LF_IN_STATION_LOCKED) == 0) {
     clear_alert();
     return 1;
   }
-  run_pallet_prompt_blink(PROMPT_LOCK_PALLET_STATION, OUTPUT_PALLET_READY, 1, 0);
+  run_pallet_prompt_blink(PROMPT_LOCK_PALLET_STATION, LF_OUT_PALLET_READY, 1, 0);
   return 0;
 }
 
 int16_t clamp_only(bool start) {  // 2300
   lift_frame_rec& s = lift_frame;
   if (start) {
-    out(OUTPUT_UNCLAMP, 0);
+    out(LF_OUT_UNCLAMP, 0);
     s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
     s.sub = 2;
     return 0;
   }
   if (s.sub == 2) {
     if (--s.timer <= 0) return -ALARM_APC_PALLET_CLAMP_TIMEOUT;
-    if (in(INPUT_CLAMP_A) == 0 || test_pallet_clamp_switches()) {
+    if (in(LF_IN_CLAMP_A) == 0 || test_pallet_clamp_switches()) {
       s.timer = 100;
       s.sub = 3;
     }
@@ -398,7 +397,7 @@ int16_t clamp_only(bool start) {  // 2300
 int16_t unclamp_only(bool start) {  // 2400
   lift_frame_rec& s = lift_frame;
   if (start) {
-    out(OUTPUT_UNCLAMP, 1);
+    out(LF_OUT_UNCLAMP, 1);
     s.timer = par<PAR_APC_PAL_UNCLAMP_TIME>();
     s.settle = 300;
     s.sub = 2;
@@ -514,7 +513,7 @@ void queue_pallet_changer_home_steps() {
 
 int16_t check_lift_frame_position() {
   if (!is_lift_frame_pallet_changer() || debug_display_mode == DEBUG_DISPLAY_MODE_ON) return 0;
-  if (in(INPUT_FRAME_DOWN) || in(INPUT_FRAME_UP)) {
+  if (in(LF_IN_FRAME_DOWN) || in(LF_IN_FRAME_UP)) {
     post_alarm(ALARM_APC_MISLOCATED_LIFT_FRAME);
     return -1;
   }
@@ -524,26 +523,26 @@ int16_t check_lift_frame_position() {
 int16_t check_lift_frame_switches() {
   const int16_t axis = pallet_changer_axis();
   const bool zeroed = axis >= 0 && axis <= 9 && axis_zeroed[axis].load() == -1;
-  if (in(INPUT_FRAME_DOWN) == 0 && in(INPUT_FRAME_UP) != 0 && zeroed) return ALARM_APC_ILLEGAL_SWITCHES_FRAME;
-  if (pallet_changer_type() == 4 && in(INPUT_CLAMP_A) == 0 && in(INPUT_CLAMP_B) == 0)
+  if (in(LF_IN_FRAME_DOWN) == 0 && in(LF_IN_FRAME_UP) != 0 && zeroed) return ALARM_APC_ILLEGAL_SWITCHES_FRAME;
+  if (pallet_changer_type() == 4 && in(LF_IN_CLAMP_A) == 0 && in(LF_IN_CLAMP_B) == 0)
     return ALARM_APC_ILLEGAL_SWITCHES_CLAMP;
   return 0;
 }
 
 int16_t read_frame_up() {
-  const int16_t v = in(INPUT_FRAME_UP) != 0;
+  const int16_t v = in(LF_IN_FRAME_UP) != 0;
   return common_switch_5() & CS5_INV_APC_HFRAME_UP ? int16_t(!v) : v;
 }
 int16_t read_frame_down() {
-  const int16_t v = in(INPUT_FRAME_DOWN) != 0;
+  const int16_t v = in(LF_IN_FRAME_DOWN) != 0;
   return common_switch_5() & CS5_INV_APC_HFRAME_DOWN ? v : int16_t(!v);
 }
 int16_t read_clamped_switch() {
-  const int16_t v = in(INPUT_CLAMP_A) != 0;
+  const int16_t v = in(LF_IN_CLAMP_A) != 0;
   return common_switch_5() & CS5_INV_APC_TBAR_CLMP ? v : int16_t(!v);
 }
 int16_t read_unclamped_switch() {
-  const int16_t v = in(INPUT_CLAMP_B) != 0;
+  const int16_t v = in(LF_IN_CLAMP_B) != 0;
   return common_switch_5() & CS5_INV_APC_TBAR_UNCLMP ? v : int16_t(!v);
 }
 
@@ -566,7 +565,7 @@ int16_t set_pallet_changer_mode(int16_t mode) {
 }
 
 int16_t test_pallet_clamp_switches() {
-  const int16_t a = in(INPUT_CLAMP_A) != 0, b = in(INPUT_CLAMP_B) != 0;
+  const int16_t a = in(LF_IN_CLAMP_A) != 0, b = in(LF_IN_CLAMP_B) != 0;
   if (type5()) return !a && !b ? 1 : 0;
   return a && b ? 1 : 0;
 }
@@ -603,8 +602,8 @@ int16_t run_lift_frame_step(int16_t step, int32_t argument) {
   set_state(s.lift_frame_step);
   if (result < 0) {
     if (type5()) {
-      out(OUTPUT_LIFT, 0);
-      out(OUTPUT_LOWER, 0);
+      out(LF_OUT_LIFT, 0);
+      out(LF_OUT_LOWER, 0);
     }
     pallet_changer_alarm_state = pallet_changer_state;
     pallet_changer_alarm = result;

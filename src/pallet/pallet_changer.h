@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/alarm_numbers.h"
 #include "executive/bbu_layout.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"  // pallet_change_count
@@ -24,30 +25,7 @@ inline constexpr int16_t LABEL_CLAMP_PALLET = 557;         // "CLAMP PAL?(Y)"
 inline constexpr int16_t LABEL_POSITION_X = 558;           // "POSITION X?(Y)"
 
 // Alarms of the rotary and lift-frame changers and the pool.
-inline constexpr int16_t ALARM_APC_PALLET_UNCLAMP_TIMEOUT = 172;   // APC-PALLET UNCLAMP TIMEOUT
-inline constexpr int16_t ALARM_APC_LOW_AIR_PRESSURE = 644;         // APC-LOW AIR PRESSURE
-inline constexpr int16_t ALARM_APC_LIFT_FRAME_DOWN_TIMEOUT = 945;  // APC-LIFT FRAME DOWN TIMEOUT
-inline constexpr int16_t ALARM_APC_PALLET_CLAMP_TIMEOUT = 946;     // APC-PALLET CLAMP TIMEOUT
-inline constexpr int16_t ALARM_APC_LIFT_UNCLAMP_TIMEOUT = 947;     // APC-PALLET UNCLAMP TIMEOUT (lift frame)
-inline constexpr int16_t ALARM_APC_AXIS_VISIBLE = 949;             // APC-AXIS VISIBLE
-inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_FRAME = 950;   // APC-ILLEGAL SWITCH CONDITION, LIFT FRAME
-inline constexpr int16_t ALARM_APC_ILLEGAL_SWITCHES_CLAMP = 951;   // APC-ILLEGAL SWITCH CONDITION, PALLET CLAMP
-inline constexpr int16_t ALARM_APC_MISLOCATED_LIFT_FRAME = 952;    // APC-MISLOCATED LIFT FRAME
-inline constexpr int16_t ALARM_APC_MISLOCATED_PALLET_CLAMP = 953;  // APC-MISLOCATED PALLET CLAMP
-inline constexpr int16_t ALARM_APC_LIFT_FRAME_UP_TIMEOUT = 956;    // APC-LIFT FRAME UP TIMEOUT
-inline constexpr int16_t ALARM_APC_CLAMP_SWITCH_FAULT = 957;       // APC-CLAMP SWITCH FAULT
-inline constexpr int16_t ALARM_POOL_INVALID_PALLET = 976;          // PALLET POOL-INVALID PALLET
-inline constexpr int16_t ALARM_POOL_INVALID_OFFSETS = 978;         // PALLET POOL-INVALID OFFSETS
-inline constexpr int16_t ALARM_POOL_AXIS_VISIBLE = 979;            // PALLET POOL-AXIS VISIBLE
-inline constexpr int16_t ALARM_POOL_LIFTER_IN_DANGER_ZONE = 981;   // PALLET POOL-LIFTER ARM IN DANGER ZONE
 // Switch bits the pallet changers read.
-inline constexpr int32_t CS2_NO_ZERO_CLAMP = 0x10000000;     // NO ZERO CLAMP (parameter 209)
-inline constexpr int32_t CS4_M50_CLOSES_DOOR = 0x800;        // M50 CLOSES DOOR (parameter 315)
-inline constexpr int32_t CS5_INV_APC_HFRAME_DOWN = 0x8;      // INV APC HFRAME DOWN (parameter 737)
-inline constexpr int32_t CS5_INV_APC_HFRAME_UP = 0x10;       // INV APC HFRAME UP
-inline constexpr int32_t CS5_INV_APC_TBAR_CLMP = 0x20;       // INV APC TBAR CLMP
-inline constexpr int32_t CS5_INV_APC_TBAR_UNCLMP = 0x40;     // INV APC TBAR UNCLMP
-inline constexpr int16_t KIND_PALLET_AXIS_IN_POSITION = 14;  // the axis's IN POSITION LIMIT
 
 // --- configuration (parameters 605, 606, 708, 740) ---
 inline constexpr int16_t PAR_NUMBER_OF_PALLETS = 606;

@@ -38,12 +38,12 @@ rotary_change_rec rotary_change;
 
 namespace {
 
-constexpr int16_t INPUT_DRAWBAR = 27;        // drawbar switch
-constexpr int16_t INPUT_LOW_AIR = 12;        // low air pressure
-constexpr int16_t INPUT_DOOR = 9;            // door switch
-constexpr int16_t OUTPUT_DRAWBAR = 1;        // on: unclamp
-constexpr int16_t OUTPUT_PALLET_READY = 18;  // the pallet-ready light
-constexpr int16_t OUTPUT_ROTATION_READY = 39;
+constexpr int16_t RP_IN_DRAWBAR = INPUT_APC_PALLET_2_HOME;  // 27: drawbar switch
+constexpr int16_t RP_IN_LOW_AIR = INPUT_LOW_AIR_PRESSURE;  // 12: low air pressure
+constexpr int16_t RP_IN_DOOR = INPUT_DOOR_SAFETY_SWITCH;  // 9: door switch
+constexpr int16_t RP_OUT_DRAWBAR = OUTPUT_SPINDLE_FORWARD;  // 1: on: unclamp
+constexpr int16_t RP_OUT_PALLET_READY = OUTPUT_PALLET_READY_LIGHT;  // 18: the pallet-ready light
+constexpr int16_t RP_OUT_ROTATION_READY = OUTPUT_APC_CHANGE;  // 39
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
@@ -55,13 +55,13 @@ void air_blast(int16_t on) {
 // Starts a drawbar stroke: the switch sampled, the stroke time (three times
 // as long when the switch read on) and the air blast.
 void start_drawbar(int32_t time) {
-  rotary_change.drawbar_sample = read_input(INPUT_DRAWBAR);
+  rotary_change.drawbar_sample = read_input(RP_IN_DRAWBAR);
   rotary_change.rotary_timer_factor = rotary_change.drawbar_sample == 1 ? 3 : 1;
   rotary_change.rotary_timer = rotary_change.rotary_timer_factor * time;
   air_blast(1);
 }
 
-bool door_closed() { return read_pallet_switch_input() == 1 && read_input(INPUT_DOOR) == 0; }
+bool door_closed() { return read_pallet_switch_input() == 1 && read_input(RP_IN_DOOR) == 0; }
 
 void start_rotation() {
   const int16_t axis = rotary_change.move_axis;
@@ -74,8 +74,8 @@ void start_rotation() {
 bool axis_moving() { return axis_command_word[rotary_change.move_axis].load() != 0; }
 
 // The door alert while the rotation waits (prompt 203 blinking with the light).
-void door_hold_alert() { run_pallet_prompt_blink(PROMPT_PAL_DOOR_HOLD, OUTPUT_PALLET_READY, 1, 0); }
-void clear_alert() { run_pallet_prompt_blink(0, OUTPUT_PALLET_READY, 0, 0); }
+void door_hold_alert() { run_pallet_prompt_blink(PROMPT_PAL_DOOR_HOLD, RP_OUT_PALLET_READY, 1, 0); }
+void clear_alert() { run_pallet_prompt_blink(0, RP_OUT_PALLET_READY, 0, 0); }
 
 int32_t pallets_for_angle() { return pallet_count > 0 ? pallet_count : 1; }
 
@@ -134,7 +134,7 @@ int16_t pallet_changer_needs_recovery() {
   const int16_t axis = pallet_changer_axis();
   const bool zeroed = axis >= 0 && axis <= 9 && axis_zeroed[axis].load() == -1;
   if (zeroed && get_pallet_at_machine() != -1) return 0;
-  return read_input(INPUT_DRAWBAR) != 0 ? int16_t(-1) : int16_t(0);
+  return read_input(RP_IN_DRAWBAR) != 0 ? int16_t(-1) : int16_t(0);
 }
 
 void toggle_station_pallet_schedule() {
@@ -181,9 +181,9 @@ void update_pallet_ready_light() {
   }
   const int32_t pallet = pallet_at_location[0];
   if (pallet >= 1 && pallet <= pallet_count && pallet_status[pallet - 1] == PALLET_STATUS_SCHEDULED)
-    write_output_relay_hw(OUTPUT_PALLET_READY, 1);
+    write_output_relay_hw(RP_OUT_PALLET_READY, 1);
   else if (rotary_change.no_pallet_scheduled == 0)
-    write_output_relay_hw(OUTPUT_PALLET_READY, 0);
+    write_output_relay_hw(RP_OUT_PALLET_READY, 0);
 }
 
 void set_no_pallet_scheduled(int16_t flag) { rotary_change.no_pallet_scheduled = flag != 0 ? int16_t(-1) : int16_t(0); }
@@ -195,7 +195,7 @@ int16_t get_rotary_station_index() {
   const int16_t axis = pallet_changer_axis();
   if (n <= 0 || axis < 0 || axis > 9) return -1;
   const int32_t p = counts_to_units(axis_position_regs[axis][0].load(), axis);
-  const int32_t tolerance = get_axis_parameter(KIND_PALLET_AXIS_IN_POSITION, axis);
+  const int32_t tolerance = get_axis_parameter(KIND_IN_POSITION_LIMIT, axis);
   for (int32_t i = 0; i < n; ++i) {
     const int32_t angle = i * (-360000 / n);
     if (std::abs(angle - p) < tolerance) return int16_t(i + 1);
@@ -235,13 +235,13 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
         return 1;
       }
       start_drawbar(par<PAR_RP_DRAWBAR_DOWN>());
-      write_output_relay_hw(OUTPUT_DRAWBAR, 0);
+      write_output_relay_hw(RP_OUT_DRAWBAR, 0);
       set_pallet_axis_integral_gain(0);
       s.rotary_step = s.drawbar_sample == 1 ? 101 : 205;
       return 0;
     case 101: {
       --s.rotary_timer;
-      if (read_input(INPUT_DRAWBAR) == s.drawbar_sample && s.rotary_timer >= 0) return 0;
+      if (read_input(RP_IN_DRAWBAR) == s.drawbar_sample && s.rotary_timer >= 0) return 0;
       const int16_t at = get_pallet_at_machine();
       current_pallet = at;
       if (at >= 1 && at <= MAX_SCHEDULE_PALLETS) {
@@ -255,7 +255,7 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       return 0;
     }
     case 200:
-      if (read_input(INPUT_LOW_AIR)) {
+      if (read_input(RP_IN_LOW_AIR)) {
         s.resume_step = 201;
         s.rotary_timer = par<PAR_RP_DRAWBAR_UP_TIME>();
         s.rotary_step = 900;
@@ -265,14 +265,14 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       return 0;
     case 201:
       s.already_at_machine = 0;
-      if (read_output(OUTPUT_DRAWBAR) && read_input(INPUT_DRAWBAR) == 0) return -ALARM_APC_CLAMP_SWITCH_FAULT;
+      if (read_output(RP_OUT_DRAWBAR) && read_input(RP_IN_DRAWBAR) == 0) return -ALARM_APC_CLAMP_SWITCH_FAULT;
       if (s.rotary_requested_pallet != -1) s.rotary_target_pallet = s.rotary_requested_pallet;
       if (s.rotary_target_pallet == get_pallet_at_machine()) {
         s.already_at_machine = -1;
         return 1;
       }
       start_drawbar(par<PAR_RP_DRAWBAR_UP_TIME>());
-      write_output_relay_hw(OUTPUT_DRAWBAR, 1);
+      write_output_relay_hw(RP_OUT_DRAWBAR, 1);
       if (!(common_switch_2() & CS2_NO_ZERO_CLAMP)) pallet_change_incomplete = 1;
       set_pallet_axis_integral_gain(1);
       s.rotary_step = s.drawbar_sample == 1 ? 203 : 202;
@@ -280,9 +280,9 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
     case 202:
       if (--s.rotary_timer <= 0) {
         air_blast(0);
-        return int16_t(read_input(INPUT_LOW_AIR) ? -ALARM_APC_LOW_AIR_PRESSURE : -ALARM_APC_PALLET_UNCLAMP_TIMEOUT);
+        return int16_t(read_input(RP_IN_LOW_AIR) ? -ALARM_APC_LOW_AIR_PRESSURE : -ALARM_APC_PALLET_UNCLAMP_TIMEOUT);
       }
-      if (read_input(INPUT_DRAWBAR) == s.drawbar_sample) return 0;
+      if (read_input(RP_IN_DRAWBAR) == s.drawbar_sample) return 0;
       s.rotary_timer = par<PAR_APC_PAL_UNCLAMP_TIME>();
       if (current_pallet >= 1 && current_pallet <= MAX_SCHEDULE_PALLETS &&
           pallet_status[current_pallet - 1] == PALLET_STATUS_LOADED)
@@ -293,7 +293,7 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       if (--s.rotary_timer <= 0) s.rotary_step = 204;
       return 0;
     case 204:
-      if (read_input(INPUT_DRAWBAR)) {
+      if (read_input(RP_IN_DRAWBAR)) {
         s.rotary_timer = par<PAR_APC_PAL_UNCLAMP_TIME>();
         s.rotary_step = 205;
         return 0;
@@ -314,14 +314,14 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
           return 1;
         }
       s.no_pallet_scheduled = -1;
-      run_pallet_prompt_blink(PROMPT_NONE_SCHEDULED, OUTPUT_PALLET_READY, 1, 0);
+      run_pallet_prompt_blink(PROMPT_NONE_SCHEDULED, RP_OUT_PALLET_READY, 1, 0);
       return 0;
     case 400: {
       if (s.already_at_machine) return 1;
       int32_t target = s.rotary_target_pallet;
       if (s.rotary_requested_pallet != -1) target = s.rotary_requested_pallet;
       if (target < 1 || target > pallet_count) return -ALARM_APC_NEGATIVE_PRIORITY_INDEX;
-      if (read_input(INPUT_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
+      if (read_input(RP_IN_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
       s.rotary_target_pallet = int16_t(target);
       s.target_angle = (target - 1) * (360000 / pallets_for_angle());
       s.move_axis = pallet_changer_axis();
@@ -330,18 +330,18 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       return 0;
     }
     case 401:
-      if (read_input(INPUT_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
+      if (read_input(RP_IN_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
       if (door_closed()) {
         start_rotation();
         s.rotary_step = 402;
       } else {
-        write_output_relay_hw(OUTPUT_ROTATION_READY, 0);
+        write_output_relay_hw(RP_OUT_ROTATION_READY, 0);
         s.rotary_step = 403;
       }
       return 0;
     case 402:
-      if (read_input(INPUT_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
-      if (door_closed() && read_input(INPUT_LOW_AIR) == 0) {
+      if (read_input(RP_IN_DRAWBAR) == 0) return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
+      if (door_closed() && read_input(RP_IN_LOW_AIR) == 0) {
         if (axis_moving()) return 0;
         const int16_t at = get_pallet_at_machine();
         current_pallet = at;
@@ -355,7 +355,7 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       s.saved_axis_target = axis_command_position[s.move_axis].load();
       stop_axis_motion(s.move_axis);
       axis_command_word[s.move_axis].store(2);
-      if (read_input(INPUT_LOW_AIR)) {
+      if (read_input(RP_IN_LOW_AIR)) {
         s.resume_step = 405;
         s.rotary_timer = par<PAR_RP_DRAWBAR_UP_TIME>();
         s.rotary_step = 900;
@@ -366,7 +366,7 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
     case 403:
     case 404:
     case 405:
-      if (read_input(INPUT_DRAWBAR) == 0) {
+      if (read_input(RP_IN_DRAWBAR) == 0) {
         clear_alert();
         return -ALARM_APC_PALLET_UNCLAMP_TIMEOUT;
       }
@@ -386,7 +386,7 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
       door_hold_alert();
       return 0;
     case 900:
-      if (read_input(INPUT_LOW_AIR) == 0) {
+      if (read_input(RP_IN_LOW_AIR) == 0) {
         s.rotary_step = s.resume_step;
         return 0;
       }
