@@ -2,6 +2,7 @@
 // until then each tab's preview shows the hint and its caption (or the
 // not-zeroed notice), and its content the same caption. MILL.
 #include "conversational/conversational.h"
+#include "conversational/pictures.h"
 #include "conversational/probing.h"
 #include "conversational/shape_creator.h"
 #include "conversational/templates.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int16_t SCR_ENGRAVING = 6, SCR_WORK = 8, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
+constexpr int16_t SCR_ENGRAVING = 6, SCR_CIRCULAR = 13, SCR_RECTANGLE = 14,
                   SCR_STRAIGHT_LINE = 15, SCR_SERIAL_NUMBER = 16, SCR_POCKET_MILLING = 72, SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
@@ -35,8 +36,6 @@ void caption_content(int16_t text, int16_t first) {
 
 }  // namespace
 
-// PENDING: the WORK setup preview.
-void preview_work_setup_tab() { caption_screen(SCR_WORK); }
 // PENDING: the tool probe calibration preview.
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
@@ -56,8 +55,6 @@ void preview_text_engraving_tab() { caption_screen(SCR_STRAIGHT_LINE); }
 // PENDING: the serial-number engraving preview and its picture.
 void preview_serial_engraving_tab() { caption_screen(SCR_SERIAL_NUMBER); }
 
-// PENDING: the work setup screen.
-void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
 // PENDING: the tool probe calibration screen.
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
@@ -81,5 +78,9 @@ void run_text_engraving_screen(int16_t first) { caption_content(SCR_STRAIGHT_LIN
 void run_serial_engraving_screen(int16_t first) { caption_content(SCR_SERIAL_NUMBER, first); }
 // PENDING: the engraving template's text becomes the language's "Add text here".
 void reset_engraving_text() {}
-// PENDING: the probing windows' requests; request 54 reports whether one owns the keys.
-int16_t dispatch_probe_request(int16_t, int16_t) { return 0; }
+// PENDING: the measuring-point window of the work probe calibration: its two
+// cells; the wizard that fills and runs it is not built yet.
+void draw_work_probe_point_window(window_rec*) {
+  draw_cell_frame(43, 15, 58, 16, "X POSITION", 0);
+  draw_cell_frame(43, 18, 58, 19, "Y POSITION", 0);
+}

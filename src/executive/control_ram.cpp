@@ -10,7 +10,9 @@
 #include "conversational/recorder.h"
 #include "conversational/soft_stops.h"
 #include "conversational/template_generators.h"
+#include "conversational/probing.h"
 #include "conversational/tool_setup.h"
+#include "conversational/work_setup.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -223,6 +225,8 @@ void reset_control_ram() {
   if constexpr (is_mill) {
     reset_template_generator_words();
     reset_tool_setup_words();
+    reset_work_setup_words();
+    reset_probing_words();
   }
   reset_soft_stops_words();
   reset_diagram_words();
