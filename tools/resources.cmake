@@ -57,6 +57,14 @@ function(zelk_add_resource number file)
   endforeach()
 endfunction()
 
+# The probing macros (MILL): one program text each, resources 2100 onwards in
+# the order of RES_PROBE_MACRO_FIRST.
+set(zelk_probe_resource 2100)
+foreach(macro 9301 9351 9352 9353 9354 9355 9356 9357 9358 9359 9376 9377 9378)
+  zelk_add_resource(${zelk_probe_resource} ${ZELK_RES_SOURCE}/programs/probe_o${macro}.txt CONFIG MILL)
+  math(EXPR zelk_probe_resource "${zelk_probe_resource} + 1")
+endforeach()
+
 function(zelk_add_resources target cfg)
   string(TOLOWER ${cfg} lc)
   set(out ${CMAKE_BINARY_DIR}/resources/${lc})

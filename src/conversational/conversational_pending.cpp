@@ -3,10 +3,10 @@
 
 #include "config.h"
 
-// PENDING: the work offset row of the conversational work setup.
+#if defined(ZELK_LATHE)
+// PENDING: the work offset row of the lathe's work setup screens.
 int16_t conv_setup_work_row() { return 0; }
 
-#if defined(ZELK_LATHE)
 #include "conversational/recorder.h"
 #include "screen/screen_pass.h"
 

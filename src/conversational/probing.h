@@ -1,7 +1,73 @@
-// The probing screens' request dispatcher, as the conversational page sees
-// it. MILL; CNC thread.
+// The probing windows of the conversational SETUP tabs (MILL): the tool
+// dimension windows of the TOOL tab, the work probing operations of the WORK
+// tab (bore, boss, rectangle, web, pocket, corner, single surface) and the
+// measuring-point window of the work probe calibration. Each window turns
+// its values into one G65 macro call that CYCLE START runs in MDI; the window
+// closes one second after the machine came to rest. CNC thread.
 #pragma once
 #include <cstdint>
 
-// Request 54: non-zero while a probing window owns the keys.
-int16_t dispatch_probe_request(int16_t request, int16_t argument);
+#include "screen/window_widget.h"
+
+// Request codes of dispatch_probe_request besides the tool types 0..5.
+inline constexpr int16_t PROBE_REQUEST_WORK = 54;            // the WORK tab (and the page's CANCEL filter)
+inline constexpr int16_t PROBE_REQUEST_CALIBRATION = 42;     // the WORK PROBE CAL tab
+inline constexpr int16_t PROBE_OP_TOOL = 1;                  // drill, tap, centre drill: G65 P9377
+inline constexpr int16_t PROBE_OP_TOOL_T = 2;                // shell mill, end mill: G65 P9378 with T
+inline constexpr int16_t PROBE_OP_CALIBRATION = 3;           // the work probe calibration's point
+inline constexpr int16_t PROBE_OP_FIRST_WORK = 4;            // bore
+inline constexpr int16_t PROBE_OP_LAST_WORK = 14;            // single surface
+inline constexpr int16_t probe_op_count = 16;
+inline constexpr int probe_text_size = 256;
+
+struct probe_op_rec {
+  window_rec window;
+  char text[probe_text_size];  // the G-code of the last run of this operation
+};
+
+struct probe_ops_rec {
+  probe_op_rec ops[probe_op_count];  // 1..14 the operations; 15 a blank text without window
+  int32_t current_op;                // the window that receives keys; 0 none
+  int32_t running;                   // -1 from CYCLE START until the window closes after the run
+};
+
+extern probe_ops_rec probe_ops;
+extern int32_t probe_op_values[5];    // the open window's fields: lengths in axis units, numbers plain
+extern int16_t probe_op_field;        // focused field, 0-based
+extern int16_t probe_op_field_count;  // fields of the operation shown
+extern int32_t probe_op_selected;     // work operation last chosen (4..14)
+extern int32_t probe_op_idle_deadline;  // tick_count at which a finished run closes its window; 0 not armed
+extern int16_t probe_op_last_shown;   // operation whose static parts were drawn last
+extern int16_t probe_op_last_hint;    // field whose hint was shown last
+extern int16_t probe_op_last_arrow;   // field whose arrows were drawn last on a tool picture
+
+// The single entry of the tabs. With init non-zero only init_probe_ops.
+// Otherwise request is the spindle tool's type (TOOL tab), 54 (WORK tab) or
+// 42 (WORK PROBE CAL tab). Returns the open operation (0 none): non-zero
+// tells the caller a probing window owns the keys. Reads and may clear
+// conversational_key.
+int16_t dispatch_probe_request(int16_t request, int16_t init);
+void init_probe_ops();
+void handle_probe_op_key(probe_ops_rec* ops);
+void run_probe_op(probe_ops_rec* ops, int16_t op);
+// Appends the address words of the open window's values and ";M30;" to op's text.
+void append_probe_op_words(probe_ops_rec* ops, int16_t op);
+void show_probe_op(probe_ops_rec* ops);
+void draw_probe_op_values(probe_ops_rec* ops, int16_t field, int16_t op);
+void show_probe_field_hint(probe_ops_rec* ops, int16_t field);
+void reset_probe_op_values(int16_t op);
+// The fields an operation has (ops 1 and 2: 4).
+int16_t probe_op_fields_of(int16_t op);
+// The tool windows' labels, instruction and the picture of tool_type.
+void draw_tool_probe_window(window_rec* win, int16_t tool_type);
+void draw_tool_probe_window_t(window_rec* win, int16_t tool_type);
+// Drawers that nothing calls: the diameter-only notes with a drill picture.
+void draw_tool_diameter_probe_note(window_rec* win);
+void draw_tool_diameter_measure_note(window_rec* win);
+
+// The measuring-point window of the work probe calibration (operation 3):
+// its labels, then its keys and values. Owned by the calibration wizard.
+void draw_work_probe_point_window(window_rec* win);
+
+// Puts this area's RAM words back to their values at program start.
+void reset_probing_words();

@@ -2,6 +2,7 @@
 // until then each tab's preview shows the hint and its caption (or the
 // not-zeroed notice), and its content the same caption. MILL.
 #include "conversational/conversational.h"
+#include "conversational/pictures.h"
 #include "conversational/probing.h"
 #include "conversational/shape_creator.h"
 #include "conversational/templates.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int16_t SCR_WORK = 8, SCR_TOOL_PROBE_CAL = 440,
+constexpr int16_t SCR_TOOL_PROBE_CAL = 440,
                   SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
 
 void caption_screen(int16_t text) {
@@ -34,8 +35,6 @@ void caption_content(int16_t text, int16_t first) {
 
 }  // namespace
 
-// PENDING: the WORK setup preview.
-void preview_work_setup_tab() { caption_screen(SCR_WORK); }
 // PENDING: the tool probe calibration preview.
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
@@ -43,8 +42,6 @@ void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
 // PENDING: the irregular pocket preview.
 void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
 
-// PENDING: the work setup screen.
-void run_work_setup_tab(int16_t first) { caption_content(SCR_WORK, first); }
 // PENDING: the tool probe calibration screen.
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
@@ -58,5 +55,9 @@ void run_irregular_pocket_screen(int16_t first) {
   }
   caption_content(SCR_IRREGULAR, first);
 }
-// PENDING: the probing windows' requests; request 54 reports whether one owns the keys.
-int16_t dispatch_probe_request(int16_t, int16_t) { return 0; }
+// PENDING: the measuring-point window of the work probe calibration: its two
+// cells; the wizard that fills and runs it is not built yet.
+void draw_work_probe_point_window(window_rec*) {
+  draw_cell_frame(43, 15, 58, 16, "X POSITION", 0);
+  draw_cell_frame(43, 18, 58, 19, "Y POSITION", 0);
+}

@@ -26,6 +26,10 @@ inline constexpr int32_t RES_ENGRAVING_PROGRAM = 2001;  // built-in engraving pr
 // placed, and room for the stored form the control makes of it at start.
 inline constexpr uint32_t engraving_slot_size = 0x20000;
 inline constexpr int32_t RES_QUICK_CODE_PROGRAM = 2006;  // the quick code's template program O09997 (per configuration)
+// The probing macros of the conversational probing screens (MILL), one text
+// each: O9301, O9351-O9359, O9376, O9377, O9378 in that order.
+inline constexpr int32_t RES_PROBE_MACRO_FIRST = 2100;
+inline constexpr int32_t probe_macro_count = 13;
 inline constexpr int32_t RES_LIST_MARKER = 2002;        // "__T__FLS" record, 20 bytes
 inline constexpr int32_t RES_ENGLISH_BLOCK = 2003;      // English language block (big-endian)
 inline constexpr int32_t RES_FONT_END_MARKER = 2004;    // "__ZELK__FEND__" record, 20 bytes

@@ -10,7 +10,9 @@
 #include "conversational/recorder.h"
 #include "conversational/soft_stops.h"
 #include "conversational/template_generators.h"
+#include "conversational/probing.h"
 #include "conversational/tool_setup.h"
+#include "conversational/work_setup.h"
 #include "conversational/shape_creator.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -228,6 +230,8 @@ void reset_control_ram() {
     reset_pocket_template_words();
     reset_engraving_template_words();
     reset_tool_setup_words();
+    reset_work_setup_words();
+    reset_probing_words();
   }
   reset_soft_stops_words();
   reset_diagram_words();

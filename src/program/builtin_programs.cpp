@@ -29,10 +29,16 @@ namespace {
 // Resources holding built-in program texts, in the order they are stored.
 // The engraving program serves the MILL's G47; the LATHE has no G47 and no
 // program 9876, so its list starts at the quick code's template program
-// (each configuration embeds its own text of it).
-constexpr int32_t builtin_program_resources[] = {RES_ENGRAVING_PROGRAM, RES_QUICK_CODE_PROGRAM};
+// (each configuration embeds its own text of it). The probing macros follow,
+// MILL only: the LATHE's list ends at the template program.
+constexpr int32_t builtin_program_resources[] = {
+    RES_ENGRAVING_PROGRAM,      RES_QUICK_CODE_PROGRAM,     RES_PROBE_MACRO_FIRST,      RES_PROBE_MACRO_FIRST + 1,
+    RES_PROBE_MACRO_FIRST + 2,  RES_PROBE_MACRO_FIRST + 3,  RES_PROBE_MACRO_FIRST + 4,  RES_PROBE_MACRO_FIRST + 5,
+    RES_PROBE_MACRO_FIRST + 6,  RES_PROBE_MACRO_FIRST + 7,  RES_PROBE_MACRO_FIRST + 8,  RES_PROBE_MACRO_FIRST + 9,
+    RES_PROBE_MACRO_FIRST + 10, RES_PROBE_MACRO_FIRST + 11, RES_PROBE_MACRO_FIRST + 12};
+static_assert(std::size(builtin_program_resources) == 2 + probe_macro_count);
 constexpr int16_t builtin_program_first = is_mill ? 0 : 1;
-constexpr int16_t builtin_program_count = int16_t(std::size(builtin_program_resources)) - builtin_program_first;
+constexpr int16_t builtin_program_count = is_mill ? int16_t(std::size(builtin_program_resources)) : int16_t(1);
 
 // The macro option seen as on for the lifetime of the guard.
 struct macro_syntax_on {

@@ -70,11 +70,12 @@ TEST(BuiltinProgramsLathe, LanguageAreaHasNoEngravingSlot) {
 
 TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   const int16_t before = program_count;
-  EXPECT_EQ(load_builtin_programs(), 2);  // O09876 and the template program O09997
+  // O09876, the template program O09997 and the probing macros
+  EXPECT_EQ(load_builtin_programs(), 2 + probe_macro_count);
   const int16_t index = find_program(9876);
   ASSERT_GT(index, 0);
   EXPECT_GT(find_program(9997), 0);
-  EXPECT_EQ(program_count, before + 2);
+  EXPECT_EQ(program_count, before + 2 + probe_macro_count);
   // The current program, not the built-in one, is the program stored last,
   // and the editor starts on it.
   EXPECT_NE(current_program, index);
@@ -82,7 +83,7 @@ TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
   EXPECT_EQ(edit_position, program_offsets[current_program]);
   EXPECT_EQ(alarm_count, 0);
   EXPECT_EQ(load_builtin_programs(), 0);  // present: nothing stored again
-  EXPECT_EQ(program_count, before + 2);
+  EXPECT_EQ(program_count, before + 2 + probe_macro_count);
   char comment[40];
   get_program_comment(comment, program_offsets[index]);
   EXPECT_STREQ(comment, "(ENGRAVING)");
@@ -90,7 +91,7 @@ TEST_F(BuiltinPrograms, FirstLoadStoresO09876OnceAsAnOrdinaryProgram) {
 
 TEST_F(BuiltinPrograms, MacroSyntaxIsAcceptedWithTheMacroOptionOff) {
   set_macro_option(false);
-  EXPECT_EQ(load_builtin_programs(), 2);
+  EXPECT_EQ(load_builtin_programs(), 2 + probe_macro_count);
   EXPECT_EQ(get_parameter(common_switch_1_slot_for_tests), 0);  // the option is given back
   set_macro_option(true);
   EXPECT_EQ(prepare_engraving_slot(), 0);
@@ -98,7 +99,7 @@ TEST_F(BuiltinPrograms, MacroSyntaxIsAcceptedWithTheMacroOptionOff) {
 }
 
 TEST_F(BuiltinPrograms, LanguageAreaSlotHoldsTheSameStoredProgram) {
-  ASSERT_EQ(load_builtin_programs(), 2);
+  ASSERT_EQ(load_builtin_programs(), 2 + probe_macro_count);
   ASSERT_EQ(prepare_engraving_slot(), 0);
   ASSERT_EQ(builtin_engraving_program, flash_image + 20);
   const std::string slot = stored(builtin_engraving_program);
