@@ -4,6 +4,8 @@
 // column sets.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <vector>
 
 #include "config.h"
@@ -32,9 +34,10 @@ TEST_F(Page, F3SortsByTheCursorColumnWithNegativesPositivesThenZeros) {
   press(KFUN3);
   EXPECT_EQ(tool_page_sort_column, 3);
   EXPECT_EQ(listed_tools(0, 4), (std::vector<int>{1, 3, 4, 5}));
-  EXPECT_EQ(tool_list[199]->tool, 2);  // the zero run starts one place on: tool 2 closes it
-  EXPECT_NE(row_text(0).find("-0.0010"), std::string::npos);
-  EXPECT_NE(row_text(1).find("0.0020"), std::string::npos);
+  EXPECT_EQ(tool_list[tool_offset_count - 1]->tool, 2);  // the zero run starts one place on: tool 2 closes it
+  // The LATHE's lengths are ten times finer and shown with five decimals.
+  EXPECT_NE(row_text(0).find(is_mill ? "-0.0010" : "-0.00010"), std::string::npos);
+  EXPECT_NE(row_text(1).find(is_mill ? "0.0020" : "0.00020"), std::string::npos);
   // The help list's first item sorts by tool number again (key 250); the
   // LATHE's list is the tool geometry page's, which has no such item.
   press(KHELP);
@@ -59,23 +62,31 @@ struct mix_case {
 };
 
 TEST_F(Page, ZeroValuesComeRotatedAfterThePositiveOnes) {
-  const mix_case cases[] = {
+  // MILL: 200 tools; LATHE: the turret's 50.
+  const mix_case mill_cases[] = {
       {0, 0, 200},   // no zero: plainly ascending
       {2, 1, 2},     // 198 positives: 198 mod 2 = 0
       {3, 3, 2},     // 197 mod 3 = 2: tools 3, 1, 2
       {150, 51, 50}, // 50 mod 150 = 50
       {200, 1, 200}, // no positive: tool order
   };
-  for (const mix_case& c : cases) {
-    for (int t = 0; t < offset_tool_count; ++t) tool_offset_table[TOOL_DIAMETER_WEAR][t] = t < c.zeros ? 0 : t + 1;
+  const mix_case lathe_cases[] = {
+      {0, 0, 50},    // no zero: plainly ascending
+      {2, 1, 2},     // 48 positives: 48 mod 2 = 0
+      {3, 3, 2},     // 47 mod 3 = 2: tools 3, 1, 2
+      {40, 11, 10},  // 10 mod 40 = 10
+      {50, 1, 50},   // no positive: tool order
+  };
+  for (const mix_case& c : is_mill ? std::span<const mix_case>(mill_cases) : std::span<const mix_case>(lathe_cases)) {
+    for (int t = 0; t < tool_offset_count; ++t) tool_offset_table[TOOL_DIAMETER_WEAR][t] = t < c.zeros ? 0 : t + 1;
     build_tool_offset_records();
     sort_tool_offset_list(5);
-    const int positives = offset_tool_count - c.zeros;
+    const int positives = tool_offset_count - c.zeros;
     for (int k = 0; k < positives; ++k) ASSERT_EQ(tool_list[k]->tool, c.zeros + k + 1) << c.zeros;
     if (c.zeros) {
       EXPECT_EQ(tool_list[positives]->tool, c.first_zero) << c.zeros;
     }
-    EXPECT_EQ(tool_list[199]->tool, c.last_listed) << c.zeros;
+    EXPECT_EQ(tool_list[tool_offset_count - 1]->tool, c.last_listed) << c.zeros;
   }
 }
 
