@@ -91,7 +91,8 @@ TEST_F(Page, ZeroValuesComeRotatedAfterThePositiveOnes) {
 }
 
 TEST_F(Page, RowCountFollowsSetting90WithinSixAndTwoHundred) {
-  const int32_t settings[][2] = {{0, 6}, {3, 6}, {25, 25}, {200, 200}, {500, 200}};
+  // The LATHE's turret has 50 tools.
+  const int32_t settings[][2] = {{0, 6}, {3, 6}, {25, 25}, {200, tool_offset_count}, {500, tool_offset_count}};
   for (const auto& s : settings) {
     set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, s[0]);
     EXPECT_EQ(tool_page_row_count(), s[1]) << s[0];
@@ -204,18 +205,19 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
 
 TEST_F(Page, SpindleToolAndZeroTextAndKwzOn) {
   tool_in_spindle.store(2);
-  tool_offset_table[TOOL_LENGTH_GEOMETRY][0] = 17500;
+  set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, 0, 17500);
   draw();
   EXPECT_EQ(row_text(1).substr(0, 10), " 2 SPINDLE");
-  // The length geometry cell: a value, and the fixed zero text of each unit.
-  const size_t at = row_text(0).find("1.7500") - 4;  // the cell's 10 characters
-  EXPECT_EQ(row_text(0).substr(at, 10), "    1.7500");
-  EXPECT_EQ(row_text(1).substr(at, 10), "    0.    ");
+  // The length geometry cell: a value, and the fixed zero text of each unit
+  // (the LATHE's with five decimals in inch, four in metric).
+  const size_t at = row_text(0).find("1.7500") - (is_mill ? 4 : 3);  // the cell's 10 characters
+  EXPECT_EQ(row_text(0).substr(at, 10), is_mill ? "    1.7500" : "   1.75000");
+  EXPECT_EQ(row_text(1).substr(at, 10), is_mill ? "    0.    " : "   0.     ");
   EXPECT_EQ(text_at(21, 3, 6), "KWZ ON");
   set_setting(SETTING_DIMENSIONING, 1);
   rec->redraw = 255;  // as the screen pass asks after a change of units
   draw();
-  EXPECT_EQ(row_text(1).substr(at, 10), "     0.   ");
+  EXPECT_EQ(row_text(1).substr(at, 10), is_mill ? "     0.   " : "    0.    ");
   tool_in_spindle.store(0);
 }
 

@@ -30,7 +30,7 @@ struct WorkPage : offsets_fixture {
   // The text of visible row r (label and five value columns).
   std::string work_row(int r) const { return text_at(0, 34 + r * 18 + 2, 76); }
   static void only_xyz() {
-    for (int16_t a = 3; a <= 4; ++a) set_axis_parameter(KIND_SWITCHES, a, axis_switches(a) | SW_DISABLED);
+    for (int16_t a = 3; a < work_offset_axis_count; ++a) set_axis_parameter(KIND_SWITCHES, a, axis_switches(a) | SW_DISABLED);
   }
 };
 
