@@ -114,7 +114,8 @@ static_assert(offset_change_old_values % 4 == 0 && last_tick_seen % 4 == 0);
 // Rotary tables: 23 rotary-table models of 46 per-axis parameter values.
 inline constexpr uint32_t rotary_tables = alarm_history_end;                   // int32[23][46]
 inline constexpr uint32_t rotary_tables_end = rotary_tables + 23 * 46 * 4;
-// Lead-screw compensation tables of X, Y, Z (256 bytes each), A and B (512).
+// Lead-screw compensation tables of X, Y, Z (256 bytes each), A and B (512);
+// the LATHE's C table lies with its offset records below.
 inline constexpr uint32_t lead_screw_tables = rotary_tables_end;
 inline constexpr uint32_t lead_screw_x = lead_screw_tables;
 inline constexpr uint32_t lead_screw_y = lead_screw_x + 256;
@@ -123,21 +124,40 @@ inline constexpr uint32_t lead_screw_a = lead_screw_z + 256;
 inline constexpr uint32_t lead_screw_b = lead_screw_a + 512;
 inline constexpr uint32_t lead_screw_tables_end = lead_screw_b + 512;
 // Tool and work offsets, placed here because the offsets check word covers
-// them in this order; the offsets area reads and writes them in place.
-// Tool offsets: five int32 columns of 200 tools (length geometry, length
+// them in this order; the offsets area reads and writes them in place. The
+// two configurations lay out the same 6120 bytes their own way, so the tables
+// after them lie where they lie in both.
+// MILL tool offsets: five int32 columns of 200 tools (length geometry, length
 // wear, diameter geometry, diameter wear, actual diameter); the check word
-// covers the first four.
-inline constexpr uint32_t tool_offsets = lead_screw_tables_end;               // int32[5][200]
-inline constexpr uint32_t tool_offset_column_size = 200 * 4;
-inline constexpr uint32_t work_offsets = tool_offsets + 5 * tool_offset_column_size;  // int32[106][5]
-inline constexpr uint32_t coolant_positions = work_offsets + 106 * 5 * 4;  // int16[200], spigot position per tool
+// covers the first four. MILL work offsets: 106 rows of X Y Z A B.
+// LATHE tool offsets: 50 turret tools in two blocks, Z geometry, Z wear,
+// radius geometry and radius wear (int32[4][50]), then X geometry, X wear,
+// taper (int32[3][50]) and the tip directions (uint8[50]). LATHE work offsets:
+// rows 0-105 of X Y Z A B C, then row 107 (the common row; row 106 is the
+// G92 row in RAM), the diameter of the last X DIA MEASURE, and the lead-screw
+// table of C, the sixth axis, which only the LATHE has.
+inline constexpr uint32_t tool_offsets = lead_screw_tables_end;
+inline constexpr uint32_t tool_offset_column_size = pick(200 * 4, 50 * 4);
+inline constexpr uint32_t tool_offset_int_columns = pick(5, 7);
+inline constexpr uint32_t tool_tips = tool_offsets + tool_offset_int_columns * tool_offset_column_size;  // LATHE uint8[50]
+inline constexpr uint32_t tool_offsets_end = tool_tips + pick(0, 52);          // tips padded to 4 bytes
+inline constexpr uint32_t work_offsets = tool_offsets_end;                     // int32[106][5] MILL, [106][6] LATHE
+inline constexpr uint32_t work_offset_row_size = pick(5 * 4, 6 * 4);
+inline constexpr uint32_t common_work_offset = work_offsets + 106 * work_offset_row_size;  // LATHE int32[6], row 107
+inline constexpr uint32_t last_measured_diameter = common_work_offset + pick(0, 6 * 4);   // LATHE int32, 0 none
+inline constexpr uint32_t lead_screw_c = last_measured_diameter + pick(0, 4);            // LATHE uint8[512]
+inline constexpr uint32_t offset_records_end = lead_screw_c + pick(0, 512);
+inline constexpr uint32_t coolant_positions = tool_offsets + 6120;         // int16[200], spigot position per tool
 inline constexpr uint32_t tool_flutes = coolant_positions + 200 * 2;        // int16[200], 1..10 per tool
 inline constexpr uint32_t offset_tables_end = tool_flutes + 200 * 2;
+static_assert(offset_records_end <= coolant_positions);
+static_assert(!is_mill || common_work_offset == coolant_positions);  // MILL: the 6120 bytes as they always lay
 // Pallet schedule table (84 bytes) and its companion table (36 bytes).
 inline constexpr uint32_t pallet_schedule = offset_tables_end;
 inline constexpr uint32_t pallet_schedule_companion = pallet_schedule + 84;
 inline constexpr uint32_t pallet_tables_end = pallet_schedule_companion + 36;
 static_assert(rotary_tables % 4 == 0 && tool_offsets % 4 == 0 && work_offsets % 4 == 0);
+static_assert(common_work_offset % 4 == 0 && last_measured_diameter % 4 == 0);
 static_assert(pallet_schedule % 4 == 0 && pallet_tables_end % 4 == 0);
 static_assert(pallet_tables_end <= program_memory);
 

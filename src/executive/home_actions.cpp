@@ -220,7 +220,7 @@ void run_home_switch_action() {
   // 6. p the home position; t the intermediate one (staying axes keep their targets).
   int32_t p[5], t[5];
   for (int16_t axis = 0; axis < 5; ++axis) {
-    p[axis] = -work_offset_table[home_switch_row][axis];
+    p[axis] = -work_offset_axis_value(home_switch_row, axis);
     t[axis] = (spare2(axis) & SPARE2_HOME_STAYS) ? axis_targets[axis] : p[axis];
   }
   const bool high_z = (common_switch_4() & CS4_G28_TOOL_CHANGE_HEIGHT) != 0;

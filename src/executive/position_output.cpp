@@ -92,7 +92,7 @@ void store_common_offset_row() {
   bool taken = false;
   for (int16_t a = 0; a < row_axes; ++a) {
     if (r.kind[a] == 0) continue;
-    work_offset_table[0][a] = r.target[a];
+    set_work_offset_axis_value(0, a, r.target[a]);
     taken = true;
   }
   if (taken) renew_offset_check_word();

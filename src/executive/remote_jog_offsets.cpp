@@ -169,7 +169,7 @@ static void store_work_offset(int16_t row, int16_t axis, int32_t value) {
     return;
   }
   if (row < 0 || row >= work_offset_row_count) return;
-  work_offset_table[row][axis] = value;
+  set_work_offset_axis_value(row, axis, value);
   work_offset_copy[row][axis] = value;
   renew_offset_check_word();
 }
@@ -184,14 +184,14 @@ static void tool_field_text(int16_t field, char (&out)[48]) {
     case 1: format_string(out, "Tool offset (Hxx) = %3d", tool); break;
     case 2:
       format_pendant_value(out, metric ? "Length offset =  " : "Length offset = ",
-                           tool_offset_table[TOOL_LENGTH_GEOMETRY][tool - 1], metric);
+                           tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, tool - 1), metric);
       break;
-    case 3: format_pendant_value(out, "Length wear = ", tool_offset_table[TOOL_LENGTH_WEAR][tool - 1], metric); break;
+    case 3: format_pendant_value(out, "Length wear = ", tool_offset_axis_value(TOOL_LENGTH_WEAR, tool - 1), metric); break;
     case 4:
-      format_pendant_value(out, "Tool diameter = ", tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool - 1], metric);
+      format_pendant_value(out, "Tool diameter = ", tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, tool - 1), metric);
       break;
     case 5:
-      format_pendant_value(out, "Diameter wear = ", tool_offset_table[TOOL_DIAMETER_WEAR][tool - 1], metric);
+      format_pendant_value(out, "Diameter wear = ", tool_offset_axis_value(TOOL_DIAMETER_WEAR, tool - 1), metric);
       break;
     default:
       format_string(out, "Coolant position = %2d", coolant_positions[tool - 1]);
@@ -204,10 +204,10 @@ static int32_t tool_field_value(int16_t field) {
   switch (field) {
     case 0: return tool_in_spindle.load();
     case 1: return pendant_tool_number;
-    case 2: return tool_offset_table[TOOL_LENGTH_GEOMETRY][t];
-    case 3: return tool_offset_table[TOOL_LENGTH_WEAR][t];
-    case 4: return tool_offset_table[TOOL_DIAMETER_GEOMETRY][t];
-    case 5: return tool_offset_table[TOOL_DIAMETER_WEAR][t];
+    case 2: return tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, t);
+    case 3: return tool_offset_axis_value(TOOL_LENGTH_WEAR, t);
+    case 4: return tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, t);
+    case 5: return tool_offset_axis_value(TOOL_DIAMETER_WEAR, t);
     default: return coolant_positions[t];
   }
 }
@@ -294,7 +294,7 @@ void handle_pendant_tool_offset_keys(int16_t device) {
   if (take(PENDANT_SOFT_KEY_1)) {  // SET Z
     pendant_position_system = 2;
     const int32_t z = get_axis_display_position(0, 2, 2);
-    tool_offset_table[TOOL_LENGTH_GEOMETRY][pendant_tool_number - 1] = device == 2 ? z : get_tool_setting_work_z() + z;
+    set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, pendant_tool_number - 1, device == 2 ? z : get_tool_setting_work_z() + z);
     renew_offset_check_word();
   }
   if (take(PENDANT_SOFT_KEY_2)) {  // NEXT
@@ -358,7 +358,7 @@ int16_t pendant_step_work_fields(int16_t device) {
   while (d.sub_step <= 5) {
     const int16_t axis = int16_t(d.sub_step++ - 1);
     pendant_position_system = 2;
-    const int32_t stored = work_sign() * work_offset_value(row, axis);
+    const int32_t stored = work_sign() * offset_to_axis_units(work_offset_value(row, axis), work_offset_factor(axis));
     if (stored != p.work_shown[axis]) p.work_shown[axis] = p.work_edited[axis] = stored;  // a pending edit is dropped
     if (pendant_axis_state(axis) != 0) continue;
     const int32_t shown = p.work_shown[axis], edited = p.work_edited[axis];
@@ -576,10 +576,11 @@ void edit_pendant_offsets(int16_t page) {
       case 5: {
         static constexpr int16_t columns[4] = {TOOL_LENGTH_GEOMETRY, TOOL_LENGTH_WEAR, TOOL_DIAMETER_GEOMETRY,
                                                TOOL_DIAMETER_WEAR};
-        int32_t& value = tool_offset_table[columns[p.tool_cursor - 2]][t];
+        const int16_t column = columns[p.tool_cursor - 2];
+        const int32_t value = tool_offset_axis_value(column, t);
         const int32_t edited = edit_pendant_value(value, s / 10 + h * pendant_jog_increment);
         if (edited != value) {
-          value = edited;
+          set_tool_offset_axis_value(column, t, edited);
           renew_offset_check_word();
         }
         break;
@@ -618,8 +619,8 @@ void edit_pendant_offsets(int16_t page) {
 int32_t get_tool_setting_work_z() {
   if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) == 0) return 0;
   const int16_t row = work_offset_row_of_code(modal_codes[GROUP_WORK_OFFSET], g154_p);
-  int32_t z = row >= 0 && row < work_offset_row_count ? work_offset_table[row][2] : 0;
-  if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) z += work_offset_table[0][2] + g92_offset[2];
+  int32_t z = row >= 0 && row < work_offset_row_count ? work_offset_axis_value(row, 2) : 0;
+  if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) z += work_offset_axis_value(0, 2) + g92_offset[2];
   return z;
 }
 

@@ -407,7 +407,7 @@ int32_t apply_tool_length_offset(int32_t value) {
     if (h < 0 || h > 200) return value;
     if (h == 0) return value;
   }
-  const int32_t length = tool_offset_table[TOOL_LENGTH_GEOMETRY][h - 1] + tool_offset_table[TOOL_LENGTH_WEAR][h - 1];
+  const int32_t length = tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, h - 1) + tool_offset_axis_value(TOOL_LENGTH_WEAR, h - 1);
   if (g == 44) return value - length;
   if (g == 43) return value + length;
   return value;

@@ -61,6 +61,16 @@ uint16_t rotary_table_checksum() {
 }
 
 uint16_t offset_tables_crc() {
+  if constexpr (is_lathe) {
+    // Z geometry, Z wear, radius geometry, radius wear, taper, the 106 work
+    // offset rows, the tips. X geometry, X wear, the G92 row and the common
+    // row lie outside the word.
+    const int32_t column = int32_t(bbu::tool_offset_column_size);
+    uint16_t crc = crc_of(bbu::tool_offsets, 4 * column, 0);
+    crc = crc_of(bbu::tool_offsets + 6 * bbu::tool_offset_column_size, column, crc);
+    crc = crc_of(bbu::work_offsets, 106 * int32_t(bbu::work_offset_row_size), crc);
+    return crc_of(bbu::tool_tips, 50, crc);
+  }
   uint16_t crc = crc_of(bbu::tool_offsets, 4 * int32_t(bbu::tool_offset_column_size), 0);
   crc = crc_of(bbu::work_offsets, 106 * 5 * 4, crc);
   if (common_switch_1() & CS1_COOLANT_SPIGOT) crc = crc_of(bbu::coolant_positions, 200 * 2, crc);
@@ -72,7 +82,9 @@ uint16_t lead_screw_tables_crc() {
   crc = crc_of(bbu::lead_screw_y, 256, crc);
   crc = crc_of(bbu::lead_screw_z, 256, crc);
   crc = crc_of(bbu::lead_screw_a, 512, crc);
-  return crc_of(bbu::lead_screw_b, 512, crc);
+  crc = crc_of(bbu::lead_screw_b, 512, crc);
+  if constexpr (is_lathe) crc = crc_of(bbu::lead_screw_c, 512, crc);
+  return crc;
 }
 
 uint16_t pallet_table_crc() {

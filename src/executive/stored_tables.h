@@ -36,8 +36,9 @@ extern int16_t parameter_crc_bad;        // -1 when the parameter check word was
 uint16_t settings_checksum();      // ~CRC over the 200 settings
 uint16_t parameter_checksum();     // ~CRC over the parameter block
 uint16_t rotary_table_checksum();  // ~CRC over the rotary tables
-uint16_t offset_tables_crc();      // tool offsets, work offsets, spigot positions (COOLANT SPIGOT), per-tool values
-uint16_t lead_screw_tables_crc();  // X, Y, Z, A, B
+uint16_t offset_tables_crc();      // MILL: tool offsets, work offsets, spigot positions (COOLANT SPIGOT), flutes;
+                                   // LATHE: Z and radius columns, taper, work offset rows, tips
+uint16_t lead_screw_tables_crc();  // X, Y, Z, A, B, and C in LATHE
 uint16_t pallet_table_crc();       // complemented: the stored form
 // Writes the current check word of every table, the program directory's included.
 void renew_all_check_words();

@@ -171,7 +171,8 @@ void apply_work_offset_selection() {
   } else if (g >= 54 && g <= 59) {
     row = int16_t(g - 53);
   } else if (g >= 110 && g <= 129) {
-    row = int16_t(g - 103);
+    row = work_offset_row_of_code(g, 0);
+    if (row < 0) return;
   } else {
     return;
   }

@@ -554,14 +554,14 @@ void execute_queued_gcode(int16_t code) {
     case 107: copy_cylindrical_map_block(MAP_EXECUTION, &r); return;
     default:
       if (code >= 54 && code <= 59) row = int16_t(code - 53);
-      else if (code >= 110 && code <= 129) row = int16_t(code - 103);
+      else if (code >= 110 && code <= 129) row = work_offset_row_of_code(code, 0);
       break;
   }
   if (row < 0 || row >= work_offset_row_count) return;
   const bool common = get_setting(SETTING_COORDINATE_SYSTEM) != 1;
   for (int16_t a = 0; a < work_offset_axis_count; ++a) {
-    int32_t v = work_offset_table[row][a];
-    if (common) v += g92_offset[a] + work_offset_table[0][a];
+    int32_t v = work_offset_axis_value(row, a);
+    if (common) v += g92_offset[a] + work_offset_axis_value(0, a);
     work_offsets_in_effect[a] = v;
   }
   work_offsets_in_effect[2] += r.value;
@@ -577,9 +577,9 @@ void execute_queued_g10() {
   if (tool) {
     for (const g10_tool_row& t : g10_tool_columns) {
       // The number is the tool's index (P - 1).
-      if (t.l != l || number < 0 || number >= offset_tool_count) continue;
-      int32_t& cell = tool_offset_table[t.column][number];
-      cell = mode == 91 ? cell + r.target[0] : r.target[0];
+      if (t.l != l || number < 0 || number >= tool_offset_count) continue;
+      const int32_t old = tool_offset_axis_value(t.column, number);
+      set_tool_offset_axis_value(t.column, number, mode == 91 ? old + r.target[0] : r.target[0]);
     }
   } else if (number >= 0 && number < work_offset_row_count) {
     const bool negate = (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) != 0;
@@ -587,8 +587,8 @@ void execute_queued_g10() {
       if (r.kind[a] != -1) continue;
       int32_t value = r.target[a];
       if (negate && value != 0 && sign_option == 0) value = -value;
-      int32_t& cell = work_offset_table[number][a];
-      cell = mode == 91 ? cell + value : value;
+      const int32_t old = work_offset_axis_value(number, a);
+      set_work_offset_axis_value(number, a, mode == 91 ? old + value : value);
     }
   }
   renew_offset_check_word();

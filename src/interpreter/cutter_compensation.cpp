@@ -49,8 +49,8 @@ int32_t tool_radius_of_block() {
   } else if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) && group_id(active_tool_group_code) && group_id(d)) {
     n = tool_group_diameter_offset;
   }
-  if (n < 1 || n > offset_tool_count) return 0;
-  int32_t r = tool_offset_table[TOOL_DIAMETER_GEOMETRY][n - 1] + tool_offset_table[TOOL_DIAMETER_WEAR][n - 1];
+  if (n < 1 || n > tool_offset_count) return 0;
+  int32_t r = tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, n - 1) + tool_offset_axis_value(TOOL_DIAMETER_WEAR, n - 1);
   if (get_setting(SETTING_TOOL_OFFSET_MEASURE) != 0) r >>= 1;
   return r;
 }

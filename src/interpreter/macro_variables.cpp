@@ -272,8 +272,8 @@ int16_t read_system_variable(int32_t n, float* out) {
   // Per-tool tables.
   if (in(n, 1601, 1800)) return *out = float(tool_flutes[n - 1601]), 0;
   if (in(n, 1801, 2000)) return *out = float(tool_vibration_max[n - 1801]) / vibration_scale, 0;
-  if (in(n, 2001, 2800)) return *out = linear(tool_offset_table[(n - 2001) / 200][(n - 2001) % 200]), 0;
-  if (in(n, 3201, 3400)) return *out = linear(tool_offset_table[4][n - 3201]), 0;
+  if (in(n, 2001, 2800)) return *out = linear(tool_offset_axis_value(int16_t((n - 2001) / 200), (n - 2001) % 200)), 0;
+  if (in(n, 3201, 3400)) return *out = linear(tool_offset_axis_value(4, n - 3201)), 0;
   if (in(n, 3401, 3600)) return *out = float(coolant_positions[n - 3401]), 0;
   // Run words, timers and the clock.
   switch (n) {
@@ -352,7 +352,9 @@ int16_t read_system_variable(int32_t n, float* out) {
   int16_t axis;
   if (const int16_t row = work_offset_row(n, &axis); row >= 0) {
     if (axis > 4) return -ALARM_ILLEGAL_MACRO_VARIABLE;
-    read_work_offset_axis(work_offset_table[row], axis, out);
+    int32_t values[5];  // the row in axis units
+    for (int16_t a = 0; a < 5; ++a) values[a] = work_offset_axis_value(row, a);
+    read_work_offset_axis(values, axis, out);
     if (negative_work_offsets() && *out != 0.0f) *out = -*out;
     return 0;
   }
@@ -420,8 +422,8 @@ int16_t write_system_variable(int32_t n, float value) {
   if (in(n, 2001, 2800) || in(n, 3201, 3400)) {
     int32_t internal;
     if (scale_address_value_to_int(value, 'X', &internal) < 0) return -1;
-    if (n <= 2800) tool_offset_table[(n - 2001) / 200][(n - 2001) % 200] = internal;
-    else tool_offset_table[4][n - 3201] = internal;
+    if (n <= 2800) set_tool_offset_axis_value(int16_t((n - 2001) / 200), (n - 2001) % 200, internal);
+    else set_tool_offset_axis_value(4, n - 3201, internal);
     renew_offset_check_word();
     return 0;
   }

@@ -72,7 +72,7 @@ void remove_missing_option_mcodes() {
 int16_t work_offset_row(int16_t code) {
   if (code == 52) return 0;
   if (code >= 54 && code <= 59) return int16_t(code - 53);
-  if (code >= 110 && code <= 129) return int16_t(code - 103);
+  if (code >= 110 && code <= 129) return work_offset_row_of_code(code, 0);
   if (code == 154) return int16_t(g154_p + 6);
   return -1;
 }
@@ -86,11 +86,11 @@ void reload_work_offsets() {
     table_check_words[CHECK_OFFSETS] = int16_t(~offset_tables_crc());
   }
   for (int16_t row = 0; row < work_offset_row_count; ++row)
-    for (int16_t a = 0; a < 5; ++a) work_offset_copy[row][a] = work_offset_table[row][a];
+    for (int16_t a = 0; a < 5; ++a) work_offset_copy[row][a] = work_offset_axis_value(row, a);
   const int16_t row = work_offset_row(modal_codes[GROUP_WORK_OFFSET]);
   for (int16_t a = 0; a < 5; ++a) {
-    int32_t v = row >= 0 && row < work_offset_row_count ? work_offset_table[row][a] : 0;
-    if (system != 1 && row != 0) v += work_offset_table[0][a];
+    int32_t v = row >= 0 && row < work_offset_row_count ? work_offset_axis_value(row, a) : 0;
+    if (system != 1 && row != 0) v += work_offset_axis_value(0, a);
     work_offsets_in_effect[a] = v;
     // The interpreter computes the next targets with the same offset, so a
     // program without a group-12 code runs in the one in force.

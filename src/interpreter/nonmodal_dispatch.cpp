@@ -7,6 +7,7 @@
 // it), as an alarm record raised when the executor reaches it, or at once.
 #include "interpreter/nonmodal_dispatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config.h"
@@ -85,7 +86,7 @@ int16_t work_offset_row() {
   const int16_t g = modal_codes[GROUP_WORK_OFFSET];
   if (g == 154) return int16_t(g154_p + 6);
   if (g >= 54 && g <= 59) return int16_t(g - 53);
-  if (g >= 110 && g <= 129) return int16_t(g - 103);
+  if (g >= 110 && g <= 129) return std::max<int16_t>(work_offset_row_of_code(g, 0), 0);
   return 0;
 }
 
@@ -102,8 +103,8 @@ int32_t pocket_tool_radius() {
   int32_t d = word('D');
   if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) && group_code(active_tool_group_code) && group_code(d))
     d = tool_group_diameter_offset;
-  if (d < 1 || d > offset_tool_count) return 0;
-  int32_t r = tool_offset_table[TOOL_DIAMETER_GEOMETRY][d - 1] + tool_offset_table[TOOL_DIAMETER_WEAR][d - 1];
+  if (d < 1 || d > tool_offset_count) return 0;
+  int32_t r = tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, d - 1) + tool_offset_axis_value(TOOL_DIAMETER_WEAR, d - 1);
   if (get_setting(SETTING_TOOL_OFFSET_MEASURE) != 0) r /= 2;  // the offsets hold diameters
   return r;
 }

@@ -81,7 +81,7 @@ int16_t pocket_radius_from_d(int32_t* radius) {
     if (d == 0) return 0;
     if (d > offset_tool_count) return ALARM_OUT_OF_TOOLS;
   }
-  *radius = tool_offset_table[TOOL_DIAMETER_GEOMETRY][d - 1] + tool_offset_table[TOOL_DIAMETER_WEAR][d - 1];
+  *radius = tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, d - 1) + tool_offset_axis_value(TOOL_DIAMETER_WEAR, d - 1);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // they finish first.
 #include "interpreter/read_ahead.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config.h"
@@ -142,13 +143,13 @@ void commit_end_record() {
 int16_t active_work_offset_row() {
   const int16_t g = modal_codes[GROUP_WORK_OFFSET];
   if (g >= 54 && g <= 59) return int16_t(g - 53);
-  if (g >= 110 && g <= 129) return int16_t(g - 103);
+  if (g >= 110 && g <= 129) return std::max<int16_t>(work_offset_row_of_code(g, 0), 0);
   if (g == 154) return int16_t(g154_p + 6);
   return 0;
 }
 
 void write_work_offset(int16_t row, int16_t axis, int32_t value) {
-  work_offset_table[row][axis] = value;
+  set_work_offset_axis_value(row, axis, value);
   work_offset_copy[row][axis] = value;
   renew_offset_check_word();
 }
@@ -157,7 +158,7 @@ void write_work_offset(int16_t row, int16_t axis, int32_t value) {
 int32_t measured_tool(char letter, int16_t group_tool) {
   int32_t n = word(letter);
   if (n >= 1000 && n <= 2999) n = group_tool;
-  return n >= 1 && n <= offset_tool_count ? n : 0;
+  return n >= 1 && n <= tool_offset_count ? n : 0;
 }
 
 // G36 and G136: the active work offset of each axis the block names.
@@ -171,7 +172,7 @@ void apply_work_offset_probe(int16_t which) {
     // G136: half way between this side and the side M75 remembered.
     if (which == -136) v = (v - probe_reference_positions[a]) >> 1;
     if (a <= AXIS_Z && has(centre[a])) v += word(centre[a]);
-    if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) v -= work_offset_table[0][a];
+    if (get_setting(SETTING_COORDINATE_SYSTEM) != 1) v -= work_offset_axis_value(0, a);
     write_work_offset(row, a, v);
   }
 }
@@ -180,10 +181,10 @@ void apply_work_offset_probe(int16_t which) {
 void apply_tool_length_probe() {
   const int32_t h = measured_tool('H', tool_group_length_offset);
   if (h == 0) return;
-  int32_t length = work_offset_table[active_work_offset_row()][AXIS_Z] + measured_positions[AXIS_Z] - word('Z');
+  int32_t length = work_offset_axis_value(active_work_offset_row(), AXIS_Z) + measured_positions[AXIS_Z] - word('Z');
   if (modal_codes[GROUP_LENGTH_COMP] == 44) length = -length;
-  tool_offset_table[TOOL_LENGTH_GEOMETRY][h - 1] = length;
-  tool_offset_table[TOOL_LENGTH_WEAR][h - 1] = 0;
+  set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, h - 1, length);
+  set_tool_offset_axis_value(TOOL_LENGTH_WEAR, h - 1, 0);
   renew_offset_check_word();
 }
 
@@ -196,8 +197,8 @@ void apply_diameter_probe() {
   const double dy = double(measured_positions[AXIS_Y]) - probe_skip_reference[AXIS_Y] + (has('J') ? word('J') : 0);
   double size = std::sqrt(dx * dx + dy * dy) - get_setting(SETTING_TOOL_PROBE_WIDTH);
   if (get_setting(SETTING_TOOL_OFFSET_MEASURE) == 0) size /= 2;
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][d - 1] = int32_t(std::lround(size));
-  tool_offset_table[TOOL_DIAMETER_WEAR][d - 1] = 0;
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, d - 1, int32_t(std::lround(size)));
+  set_tool_offset_axis_value(TOOL_DIAMETER_WEAR, d - 1, 0);
   renew_offset_check_word();
 }
 

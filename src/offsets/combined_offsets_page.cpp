@@ -130,7 +130,7 @@ void take_snapshot() {
     s.question_shown = combined_tools.question_shown;
     for (int16_t t = 0; t < offset_tool_count; ++t) {
       s.coolant[t] = coolant_positions[t];
-      for (int16_t c = 0; c < 4; ++c) s.offsets[c][t] = tool_offset_table[c][t];
+      for (int16_t c = 0; c < 4; ++c) s.offsets[c][t] = t < tool_offset_count ? tool_offset_table[c][t] : 0;
     }
   } else {
     work_view_snapshot& s = snapshot_now.work;

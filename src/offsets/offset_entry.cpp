@@ -52,16 +52,28 @@ bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 
 void invalid_number() { show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0); }
 
-// Upper bounds (exclusive) of the magnitudes by entry code.
-int32_t offset_limit() { return metric() ? 2540001 : 1000001; }
-int32_t wear_limit() { return metric() ? 254001 : 100001; }
+// Upper bounds (exclusive) of the magnitudes by entry code. The LATHE's
+// lengths are ten times finer: 100 in or 2540 mm, wear 10 in or 254 mm, and
+// its X geometry (the column the actual diameter takes in MILL) half of that.
+int32_t offset_limit() {
+  if constexpr (is_lathe) return metric() ? 25400001 : 10000001;
+  return metric() ? 2540001 : 1000001;
+}
+int32_t wear_limit() {
+  if constexpr (is_lathe) return metric() ? 2540001 : 1000001;
+  return metric() ? 254001 : 100001;
+}
+int32_t actual_diameter_limit() {
+  if constexpr (is_lathe) return metric() ? 12700001 : 5000001;
+  return offset_limit();
+}
 
 bool in_range(int16_t code, int32_t v) {
   switch (code) {
     case ENTRY_COOLANT_POSITION: return v >= 0 && v <= par<PAR_SPIGOT_POSITIONS>();
     case ENTRY_LENGTH_GEOMETRY:
-    case ENTRY_DIAMETER_GEOMETRY:
-    case ENTRY_ACTUAL_DIAMETER: return std::labs(v) < offset_limit();
+    case ENTRY_DIAMETER_GEOMETRY: return std::labs(v) < offset_limit();
+    case ENTRY_ACTUAL_DIAMETER: return std::labs(v) < actual_diameter_limit();
     case ENTRY_LENGTH_WEAR:
     case ENTRY_DIAMETER_WEAR: return std::labs(v) < wear_limit();
     case ENTRY_FLUTES: return v >= 1 && v <= 10;
@@ -72,6 +84,12 @@ bool in_range(int16_t code, int32_t v) {
     case ENTRY_TOOL_TYPE: return v >= 0 && v <= 5;
     default: return false;
   }
+}
+
+// Entry codes of the tool offset columns (lengths in the offsets' units).
+bool is_offset_code(int16_t code) {
+  return code == ENTRY_LENGTH_GEOMETRY || code == ENTRY_LENGTH_WEAR || code == ENTRY_DIAMETER_GEOMETRY ||
+         code == ENTRY_DIAMETER_WEAR || code == ENTRY_ACTUAL_DIAMETER;
 }
 
 // The 32-bit value of an entry code for a tool; null for the 16-bit codes and
@@ -115,8 +133,9 @@ void log_wear_change(int16_t tool, int16_t code, int32_t old_value) {
 // Setting 142: true when the change is held back for the question (the
 // question is opened), false when the entry goes on; *store tells whether it
 // may store.
-bool hold_for_question(int32_t old_value, int32_t new_value, bool* store) {
-  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE);
+bool hold_for_question(int32_t old_value, int32_t new_value, int32_t factor, bool* store) {
+  // Setting 142 counts in the axis units; factor: the values' units per axis unit.
+  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * factor;
   if (tolerance != 0 && std::llabs(int64_t(old_value) - new_value) > tolerance && offset_confirm_answer == 0) {
     offset_confirm_needed = OFFSET_CONFIRM_WAITING;
     offset_confirm_answer = OFFSET_CONFIRM_WAITING;
@@ -145,8 +164,8 @@ int32_t* work_offset_cell(int16_t row, int16_t axis) {
   return &work_offset_table[row][axis];
 }
 
-void show_calculator_value(int32_t value) {
-  set_calculator_value(double(value) / (metric() ? 1000.0 : 10000.0));
+void show_calculator_value(int32_t value, int32_t factor) {
+  set_calculator_value(double(value) / (metric() ? 1000.0 : 10000.0) / factor);
   change_display(DISPLAY_HELP);
   switch_page(PAGE_HELP);
 }
@@ -158,6 +177,7 @@ int16_t enter_tool_data_value() {
   const int16_t code = offset_entry_column;
   const int16_t tool = offset_tool_index;
   if (tool < 0 || tool >= offset_tool_count) return 0;  // Sound form: no tool outside the tables
+  if (is_offset_code(code) && tool >= tool_offset_count) return 0;  // the LATHE's turret has 50
   int32_t* wide = wide_target(code, tool);
   int16_t* narrow = narrow_target(code, tool);
   if (!wide && !narrow) return 0;
@@ -166,7 +186,13 @@ int16_t enter_tool_data_value() {
   if (input_line_length == 0) return 0;
   int32_t value = 0;
   int16_t kind = 0;
-  if (parse_address_value(input_line, 0, input_line_length, &value, metric() ? 'A' : 'X', &kind, 1) != 0) {
+  if (is_lathe && is_offset_code(code)) {
+    // The LATHE's lengths: five decimals in inch, four in metric.
+    if (!parse_offset_value_lathe(input_line, 0, input_line_length, &value, metric() ? 'A' : 'X')) {
+      invalid_number();
+      return 0;
+    }
+  } else if (parse_address_value(input_line, 0, input_line_length, &value, metric() ? 'A' : 'X', &kind, 1) != 0) {
     invalid_number();
     return 0;
   }
@@ -187,12 +213,13 @@ int16_t enter_tool_data_value() {
     *narrow = int16_t(value);
   } else {
     bool store = false;
-    if (hold_for_question(old_value, value, &store)) return 0;
+    if (hold_for_question(old_value, value, is_offset_code(code) ? tool_offset_factor() : 1, &store)) return 0;
     if (store) *wide = value;
   }
   // 8. The diameter geometry and the actual diameter follow each other.
-  if (code == ENTRY_DIAMETER_GEOMETRY) actual_diameter[tool] = tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool];
-  if (code == ENTRY_ACTUAL_DIAMETER) tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool] = actual_diameter[tool];
+  // The LATHE has no actual diameter: its column there is the X geometry.
+  if (is_mill && code == ENTRY_DIAMETER_GEOMETRY) actual_diameter[tool] = tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool];
+  if (is_mill && code == ENTRY_ACTUAL_DIAMETER) tool_offset_table[TOOL_DIAMETER_GEOMETRY][tool] = actual_diameter[tool];
   // 9.
   renew_offset_check_word();
   clear_input_line();
@@ -206,14 +233,21 @@ int16_t enter_work_offset_value() {
   const int16_t axis = work_offset_axis;
   int32_t* cell = work_offset_cell(work_offset_row, axis);
   if (!cell) return 0;  // Sound form: nothing is written outside the rows
-  // 3-4. Four decimals for X, Y, Z in inch, three otherwise.
+  // 3-4. MILL: four decimals for X, Y, Z in inch, three otherwise. LATHE: X, Y,
+  // Z five decimals in inch, four in metric; other axes as the MILL's.
   if (input_line_length == 0) return 0;
   int32_t value = 0;
-  const int16_t letter = (axis < 3 && !metric()) ? 'X' : 'A';
-  if (!parse_offset_value(input_line, 0, input_line_length, &value, letter)) {
+  const bool lathe_length = is_lathe && axis < 3;
+  const int16_t letter = lathe_length ? (metric() ? 'A' : 'X')
+                                      : (work_offset_decimals(axis) == 4 ? 'X' : 'A');
+  if (!(lathe_length ? parse_offset_value_lathe(input_line, 0, input_line_length, &value, letter)
+                     : parse_offset_value(input_line, 0, input_line_length, &value, letter))) {
     invalid_number();
     return 0;
   }
+  // The G92 row is kept in axis units.
+  const bool g92_row = work_offset_row == g92_offset_row;
+  if (g92_row) value = offset_to_axis_units(value, work_offset_factor(axis));
   // 5-6.
   if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
   if (offset_entry_key == KFUN2)
@@ -221,19 +255,24 @@ int16_t enter_work_offset_value() {
   else if (offset_entry_key == KWRITE)
     value += *cell;
   // 7.
-  if (std::labs(value) >= (metric() ? 393000001 : 154000001)) {
+  // MILL: below 15400 in or 393000 mm. LATHE: up to 4000 in or 101600 mm,
+  // counted in the units of the value (a tenth for the axes after Z and the
+  // G92 row).
+  const bool too_large = is_mill ? std::labs(value) >= (metric() ? 393000001 : 154000001)
+                                 : std::labs(value) > (metric() ? 1016000001 : 400000001) / (lathe_length && !g92_row ? 1 : 10);
+  if (too_large) {
     invalid_number();
     return 0;
   }
   // 8.
   bool store = false;
-  if (hold_for_question(*cell, value, &store)) return 0;
+  if (hold_for_question(*cell, value, g92_row ? 1 : work_offset_factor(axis), &store)) return 0;
   if (store) *cell = value;
   // 9. The interpreter's copy takes the value at once.
   if (work_offset_row == g92_offset_row)
     g92_offset_in_effect[axis] = *cell;
   else
-    work_offset_copy[work_offset_row][axis] = *cell;
+    work_offset_copy[work_offset_row][axis] = work_offset_axis_value(work_offset_row, axis);
   // 10.
   renew_offset_check_word();
   offset_confirm_answer = 0;
@@ -251,13 +290,13 @@ int16_t measure_tool_length() {
   if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) != 0) {
     const int16_t code = modal_codes[GROUP_WORK_OFFSET];
     const int16_t row = work_offset_row_of_code(code, g154_p);
-    if (row >= 0 && row < work_offset_row_count) work_z = work_offset_table[row][2];
-    if (code != 52 && get_setting(SETTING_COORDINATE_SYSTEM) != 1) work_z += work_offset_table[0][2] + g92_offset[2];
+    if (row >= 0 && row < work_offset_row_count) work_z = work_offset_axis_value(row, 2);
+    if (code != 52 && get_setting(SETTING_COORDINATE_SYSTEM) != 1) work_z += work_offset_axis_value(0, 2) + g92_offset[2];
   }
   // 3. The Z axis's machine position.
   const int32_t z = counts_to_display_units(axis_position_regs[2][0].load(), 2);
-  tool_offset_table[TOOL_LENGTH_GEOMETRY][tool] = z + work_z;
-  tool_offset_table[TOOL_LENGTH_WEAR][tool] = 0;
+  set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, tool, z + work_z);
+  set_tool_offset_axis_value(TOOL_LENGTH_WEAR, tool, 0);
   offset_entry_column = ENTRY_LENGTH_GEOMETRY;
   // 4.
   renew_offset_check_word();
@@ -272,13 +311,18 @@ void confirm_and_zero_table(int16_t kind) {
       // The interpreter's copies follow at the next modal reset.
       for (int16_t row = 0; row < work_offset_row_count; ++row)
         for (int16_t a = 0; a < work_offset_axis_count; ++a) work_offset_table[row][a] = 0;
+      if constexpr (is_lathe)
+        for (int16_t a = 0; a < work_offset_axis_count; ++a) common_work_offset[a] = 0;
       renew_offset_check_word();
       break;
     case ZERO_TOOL_OFFSETS:
       for (int16_t t = 0; t < offset_tool_count; ++t) {
         coolant_positions[t] = 0;
-        for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
         tool_flutes[t] = tool_default_flutes;
+      }
+      for (int16_t t = 0; t < tool_offset_count; ++t) {
+        for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
+        if constexpr (is_lathe) tool_tips[t] = 0;
       }
       renew_offset_check_word();
       break;
@@ -318,7 +362,7 @@ void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t 
 void send_tool_offset_to_calculator() {
   const int16_t tool = offset_tool_index;
   int32_t value = 0;
-  if (tool >= 0 && tool < offset_tool_count) {
+  if (tool >= 0 && tool < tool_offset_count) {
     switch (offset_entry_column) {
       case 1: value = tool_offset_table[TOOL_LENGTH_GEOMETRY][tool]; break;
       case 2: value = tool_offset_table[TOOL_LENGTH_WEAR][tool]; break;
@@ -328,12 +372,13 @@ void send_tool_offset_to_calculator() {
       default: break;
     }
   }
-  show_calculator_value(value);
+  show_calculator_value(value, tool_offset_factor());
 }
 
 void send_work_offset_to_calculator() {
   const int32_t* cell = work_offset_cell(work_offset_row, real_work_axis(work_offset_axis));
-  show_calculator_value(cell ? *cell : 0);
+  const int16_t axis = real_work_axis(work_offset_axis);
+  show_calculator_value(cell ? *cell : 0, work_offset_row == g92_offset_row ? 1 : work_offset_factor(axis));
 }
 
 void send_serial_text_if(const char* text, int16_t flag) {

@@ -16,8 +16,11 @@ void reset_offset_page_selections() {
 }
 
 void reset_tool_tables() {
-  for (int16_t t = 0; t < offset_tool_count; ++t) {
+  for (int16_t t = 0; t < tool_offset_count; ++t) {
     for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
+    if constexpr (is_lathe) tool_tips[t] = 0;
+  }
+  for (int16_t t = 0; t < offset_tool_count; ++t) {
     coolant_positions[t] = 0;
     tool_flutes[t] = tool_default_flutes;
     tool_types[t] = 0;

@@ -598,6 +598,15 @@ void handle_tool_offsets_key(int16_t key) {
 
 void format_tool_offset(int32_t value, char* out) {
   const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+  if constexpr (is_lathe) {
+    // The LATHE's lengths: five decimals in inch, four in metric.
+    if (value == 0) {
+      std::strcpy(out, metric ? "    0.    " : "   0.     ");
+      return;
+    }
+    std::snprintf(out, 41, "%10.*f", metric ? 4 : 5, double(value) / (metric ? 10000.0 : 100000.0));
+    return;
+  }
   if (value == 0) {
     std::strcpy(out, metric ? zero_text_metric : zero_text_inch);
     return;
@@ -637,8 +646,8 @@ void draw_offset_cell(window_rec* w, int16_t x, int16_t y, int16_t width, int16_
 
 int16_t tool_page_row_count() {
   const int32_t n = get_setting(SETTING_MAX_TOOLS_TO_DISPLAY);
-  // The list holds 200 tools: a larger setting shows 200 rows.
-  return int16_t(n < 6 ? 6 : n > offset_tool_count ? offset_tool_count : n);
+  // The list holds 200 tools (the LATHE's turret 50): a larger setting shows them all.
+  return int16_t(n < 6 ? 6 : n > tool_offset_count ? tool_offset_count : n);
 }
 
 void build_tool_offset_records() {
@@ -650,7 +659,7 @@ void build_tool_offset_records() {
     r.index = i;
     tool_list[i] = &r;
     // Sound form: the record past the 200 tools reads no table.
-    if (i >= offset_tool_count) continue;
+    if (i >= tool_offset_count) continue;
     r.coolant_position = coolant_positions[i];
     r.length_geometry = tool_offset_table[TOOL_LENGTH_GEOMETRY][i];
     r.length_wear = tool_offset_table[TOOL_LENGTH_WEAR][i];
@@ -671,7 +680,7 @@ void build_tool_offset_records() {
 }
 
 void sort_tool_offset_list(int16_t column) {
-  constexpr int16_t n = offset_tool_count;
+  constexpr int16_t n = tool_offset_count;
   // Exchange sort of neighbours; equal values keep their order.
   for (int16_t pass = 0; pass < n - 1; ++pass) {
     bool swapped = false;

@@ -238,7 +238,9 @@ void work_offset_row_label(int16_t row, char* out) {
 
 int16_t shown_work_axes(int16_t* axes) {
   int16_t n = 0;
-  for (int16_t a = 0; a < work_offset_axis_count; ++a)
+  // The pages have room for five axis columns (the LATHE's sixth axis shows
+  // when one before it is out of use).
+  for (int16_t a = 0; a < work_offset_axis_count && n < 5; ++a)
     if (!(axis_switches(a) & SW_DISABLED) && !axis_unavailable(a)) axes[n++] = a;
   return n;
 }
@@ -256,7 +258,8 @@ void work_axis_heading(int16_t axis, char* out, int size) {
 
 int32_t work_offset_value(int16_t row, int16_t axis) {
   if (axis < 0 || axis >= work_offset_axis_count) return 0;
-  if (row == g92_offset_row) return g92_offset[axis];
+  // The G92 row is kept in axis units; shown in the table's.
+  if (row == g92_offset_row) return g92_offset[axis] * work_offset_factor(axis);
   if (row < 0 || row >= work_offset_row_count) return 0;
   return work_offset_table[row][axis];
 }
@@ -265,6 +268,18 @@ void format_work_offset(int32_t value, int16_t axis, char* out, int size) {
   if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
   char unit[8];
   const bool three = get_axis_unit_label(unit, axis) == 1;
+  if constexpr (is_lathe) {
+    // Five decimals for X, Y, Z in inch (four metric), the other axes as the MILL's.
+    const int16_t places = work_offset_decimals(axis);
+    if (value == 0) {
+      std::snprintf(out, size_t(size), "%*s0.%*s", 9 - places, "", int(places), "");
+      return;
+    }
+    double scale = 1.0;
+    for (int16_t i = 0; i < places; ++i) scale *= 10.0;
+    std::snprintf(out, size_t(size), "%11.*f", int(places), double(value) / scale);
+    return;
+  }
   if (value == 0)
     std::snprintf(out, size_t(size), "%s", three ? "      0.   " : "     0.    ");
   else if (three)
@@ -299,7 +314,7 @@ void part_zero_set(work_offset_view* view) {
     work_offset_copy[0][axis] = 0;
   }
   // 6-7.
-  work_offset_table[row][axis] = v;
+  set_work_offset_axis_value(row, axis, v);
   work_offset_copy[row][axis] = v;
   view->cursor_column = int16_t((view->cursor_column + 1) % shown);
   // 8.

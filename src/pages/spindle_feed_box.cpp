@@ -345,10 +345,11 @@ void compute_surface_speed_and_chip_load(int32_t* surface_speed, float* chip_loa
   if (chip > 9.99999f) chip = 9.99999f;
   if (chip < 0.0f) chip = 0.0f;
   *chip_load = chip;
-  int32_t diameter = tool_offset_table[TOOL_ACTUAL_DIAMETER][index];
+  // The LATHE has no actual-diameter column; its fourth column is X geometry.
+  int32_t diameter = is_mill ? tool_offset_axis_value(TOOL_ACTUAL_DIAMETER, index) : 0;
   double rpm = speed;
   if (diameter == 0) {
-    diameter = tool_offset_table[TOOL_DIAMETER_GEOMETRY][index];
+    diameter = tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, index);
     if (get_setting(SETTING_TOOL_OFFSET_MEASURE) == 0) rpm *= 2.0;  // the column holds a radius
   }
   const double divisor = get_setting(SETTING_DIMENSIONING) == 1 ? 1000000.0 : 120000.0;

@@ -550,9 +550,8 @@ bool parse_offset_value_lathe(const char* text, int16_t start, int16_t count, in
   return true;
 }
 
-// Both configurations read offsets with the mill's decimals while the LATHE's
-// offset records still hold the mill's units: the run-time reads them so, and a
-// value read with five decimals would act ten times too large.
+// The MILL's offsets, and the LATHE's work offsets of the axes after X, Y and
+// Z, whose records keep the MILL's decimals.
 bool parse_offset_value(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter) {
   int64_t d;
   int16_t e;

@@ -11,6 +11,8 @@
 #include "executive/machine_parameters.h"
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
+#include "executive/switch_bits.h"
+#include "offsets/offset_tables.h"
 #include "offsets/work_offsets.h"
 #include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
@@ -60,17 +62,28 @@ void convert_unit_settings() {
 
 void convert_offset_units() {
   unit_conversion f = conversion_to_current_unit();
-  // 1. tool offsets, all five columns
-  for (int16_t column = 0; column < tool_offset_column_count; ++column)
-    for (int16_t tool = 0; tool < offset_tool_count; ++tool) convert_value(tool_offset_table[column][tool], f);
-  // 2. work offsets: X, Y and Z of the axes in use
+  // 1. tool offsets: MILL all five columns; LATHE X, Z and radius geometry and
+  // wear (taper and tip are pure numbers)
+  const int16_t tool_columns = is_mill ? tool_offset_column_count : int16_t(TOOL_X_WEAR + 1);
+  for (int16_t column = 0; column < tool_columns; ++column)
+    for (int16_t tool = 0; tool < tool_offset_count; ++tool) convert_value(tool_offset_table[column][tool], f);
+  // 2. work offsets: MILL X, Y and Z of the axes in use; LATHE every linear
+  // axis in use of the rows, the G92 row and the common row (a rotary axis
+  // holds degrees in both modes)
+  const int16_t last_axis = is_mill ? 2 : int16_t(work_offset_axis_count - 1);
+  auto converts = [](int16_t axis) {
+    return work_axis_converts(axis) && (is_mill || axis <= 2 || !(axis_switches(axis) & LSW_ROTARY_AXIS));
+  };
   for (int16_t row = 0; row < work_offset_row_count; ++row)
-    for (int16_t axis = 0; axis < 3; ++axis)
-      if (work_axis_converts(axis)) convert_value(work_offset_table[row][axis], f);
-  if (get_setting(SETTING_COORDINATE_SYSTEM) != 1)
+    for (int16_t axis = 0; axis <= last_axis; ++axis)
+      if (converts(axis)) convert_value(work_offset_table[row][axis], f);
+  if constexpr (is_lathe)
+    for (int16_t axis = 0; axis <= last_axis; ++axis)
+      if (converts(axis)) convert_value(common_work_offset[axis], f);
+  if (is_lathe || get_setting(SETTING_COORDINATE_SYSTEM) != 1)
     if (int32_t* g92 = get_g92_offset_row())
-      for (int16_t axis = 0; axis < 3; ++axis)
-        if (work_axis_converts(axis)) g92[axis] = f(g92[axis]);
+      for (int16_t axis = 0; axis <= last_axis; ++axis)
+        if (converts(axis)) g92[axis] = f(g92[axis]);
   sync_work_offset_mirrors();
   // 3. the manual-jog travel limits and index distances
   if (get_setting(SETTING_ADVANCED_JOG) != 0)

@@ -63,7 +63,33 @@ int16_t put_numbered(text_line_writer put, int32_t number, int32_t value) {
 // The work offset value as the table form shows it: negated, never -0.
 double shown_work_value(int32_t stored, double divisor) { return stored == 0 ? 0.0 : -stored / divisor; }
 
+// LATHE numbered form: the seven int32 tool columns in the order they lie
+// (N0001-N0350), the tips (N0351-N0400), then the work offset rows of six
+// axes (N0401-N1036) and the common row (N1037-N1042). The lathe has no
+// spigot and no pocket table.
+constexpr int32_t lathe_tool_values = tool_offset_column_count * tool_offset_count;
+constexpr int32_t lathe_tip_end = lathe_tool_values + tool_offset_count;
+constexpr int32_t lathe_work_end = lathe_tip_end + work_offset_row_count * work_offset_axis_count;
+constexpr int32_t lathe_common_end = lathe_work_end + work_offset_axis_count;
+
+int16_t write_lathe_numbered_form(text_line_writer put) {
+  int32_t n = 1;
+  for (int16_t column = 0; column < tool_offset_column_count; ++column)
+    for (int16_t tool = 0; tool < tool_offset_count; ++tool)
+      if (put_numbered(put, n++, tool_offset_table[column][tool]) != 0) return -1;
+  for (int16_t tool = 0; tool < tool_offset_count; ++tool)
+    if (put_numbered(put, n++, tool_tips[tool]) != 0) return -1;
+  if (put("(COOR OFFSET)") != 0) return -1;
+  for (int16_t row = 0; row < work_offset_row_count; ++row)
+    for (int16_t axis = 0; axis < work_offset_axis_count; ++axis)
+      if (put_numbered(put, n++, work_offset_table[row][axis]) != 0) return -1;
+  for (int16_t axis = 0; axis < work_offset_axis_count; ++axis)
+    if (put_numbered(put, n++, common_work_offset[axis]) != 0) return -1;
+  return 0;
+}
+
 int16_t write_numbered_form(text_line_writer put) {
+  if constexpr (is_lathe) return write_lathe_numbered_form(put);
   int32_t n = 1;
   for (int16_t column = 0; column < 4; ++column)
     for (int16_t tool = 0; tool < offset_tool_count; ++tool)
@@ -95,7 +121,11 @@ int16_t write_work_row(text_line_writer put, const char* head, const int32_t* va
     const bool linear = axis < 3;
     const char* format;
     double divisor;
-    if (metric()) {
+    if (is_lathe && linear) {
+      // The LATHE's X, Y, Z: five decimals in inch, four in metric.
+      format = g92_row ? " %c%.5f " : "%c%.5f  ", divisor = 100000.0;
+      if (metric()) format = g92_row ? " %c%.4f " : "%c%.4f  ", divisor = 10000.0;
+    } else if (metric()) {
       format = " %c%.3f  ", divisor = 1000.0;
     } else if (g92_row) {
       format = linear ? " %c%.4f " : " %c%.3f ", divisor = linear ? 10000.0 : 1000.0;
@@ -120,8 +150,13 @@ int16_t write_table_form(text_line_writer put) {
                                       : "H%.2d   C%.2d    L%.3f   W%.3f   R%.3f   E%.3f   F%d")
                           : (diameter ? "H%.2d   C%.2d    L%.4f  W%.4f  D%.4f  E%.4f  F%d"
                                       : "H%.2d   C%.2d    L%.4f  W%.4f  R%.4f  E%.4f  F%d");
-  const double divisor = mm ? 1000.0 : 10000.0;
-  for (int16_t tool = 0; tool < offset_tool_count; ++tool) {
+  if constexpr (is_lathe)
+    format = mm ? (diameter ? "H%.2d   C%.2d    L%.4f  W%.4f  D%.4f  E%.4f  F%d"
+                            : "H%.2d   C%.2d    L%.4f  W%.4f  R%.4f  E%.4f  F%d")
+                : (diameter ? "H%.2d   C%.2d    L%.5f  W%.5f  D%.5f  E%.5f  F%d"
+                            : "H%.2d   C%.2d    L%.5f  W%.5f  R%.5f  E%.5f  F%d");
+  const double divisor = (mm ? 1000.0 : 10000.0) * tool_offset_factor();
+  for (int16_t tool = 0; tool < tool_offset_count; ++tool) {
     if (put_line(put, format, tool + 1, coolant_positions[tool], tool_offset_table[0][tool] / divisor,
                  tool_offset_table[1][tool] / divisor, tool_offset_table[2][tool] / divisor,
                  tool_offset_table[3][tool] / divisor, tool_flutes[tool]) != 0)
@@ -131,15 +166,19 @@ int16_t write_table_form(text_line_writer put) {
   if (put("(         X        Y        Z        A        B  )") != 0) return -1;
   for (int16_t row = 0; row < work_offset_row_count; ++row) {
     char head[16];
-    if (row < 27) {
-      const int16_t g = row == 0 ? 52 : row <= 6 ? int16_t(53 + row) : int16_t(103 + row);
+    // Rows of a G code: MILL G110-G129 rows 7-26; LATHE G110, G111 rows 7, 8
+    // and G114-G129 rows 9-24.
+    if (row < (is_mill ? 27 : 25)) {
+      const int16_t g = row == 0 ? 52 : row <= 6 ? int16_t(53 + row) : (is_lathe && row >= 9) ? int16_t(105 + row) : int16_t(103 + row);
       format_string(head, "G%d     ", g);
     } else {
       format_string(head, "G154 P%d ", row - 6);
     }
     if (write_work_row(put, head, work_offset_table[row], false) != 0) return -1;
   }
-  if (write_work_row(put, "G92     ", g92_offset, true) != 0) return -1;
+  int32_t g92_row[work_offset_axis_count];  // the G92 row is kept in axis units
+  for (int16_t axis = 0; axis < work_offset_axis_count; ++axis) g92_row[axis] = g92_offset[axis] * work_offset_factor(axis);
+  if (write_work_row(put, "G92     ", g92_row, true) != 0) return -1;
   if (has_pocket_changer()) {
     if (put("(POCKETS & TOOLS)") != 0) return -1;
     for (int16_t p = 0; p <= last_pocket(); ++p)
@@ -202,6 +241,21 @@ void store_combined_value(int32_t i, int32_t value) {
 void store_numbered_offset(int32_t n, int32_t value) {
   const int32_t d = n - 1, t = number_of_tools();
   const int32_t pocket_run = 2 * (t + 1);
+  if constexpr (is_lathe) {
+    if (d < lathe_tool_values) {
+      tool_offset_table[d / tool_offset_count][d % tool_offset_count] = value;
+    } else if (d < lathe_tip_end) {
+      if (value < 0 || value > 9) post_alarm(ALARM_RS232_NUMBER_RANGE);  // a tip is 0..9
+      else tool_tips[d - lathe_tool_values] = uint8_t(value);
+    } else if (d < lathe_work_end) {
+      work_offset_table[(d - lathe_tip_end) / work_offset_axis_count][(d - lathe_tip_end) % work_offset_axis_count] = value;
+    } else if (d < lathe_common_end) {
+      common_work_offset[d - lathe_work_end] = value;
+    } else {
+      post_alarm(ALARM_RS232_NUMBER_RANGE);
+    }
+    return;
+  }
   if (d < 800) {
     tool_offset_table[d / 200][d % 200] = value;
     return;
@@ -246,8 +300,8 @@ void store_numbered_offset(int32_t n, int32_t value) {
 int16_t work_row_of(int32_t g, const offsets_line_rec& w) {
   if (g == 52) return 0;
   if (g >= 54 && g <= 59) return int16_t(g - 53);
-  if (g >= 110 && g <= 129) return int16_t(g - 103);
-  if (g == 154 && w.has['P' - 'A'] && w.value['P' - 'A'] >= 21 && w.value['P' - 'A'] <= 99)
+  if (g >= 110 && g <= 129) return work_offset_row_of_code(int16_t(g), 0);
+  if (g == 154 && w.has['P' - 'A'] && w.value['P' - 'A'] >= (is_mill ? 21 : 19) && w.value['P' - 'A'] <= 99)
     return int16_t(w.value['P' - 'A'] + 6);
   return -1;
 }
@@ -256,7 +310,7 @@ void store_offsets_row(int32_t k, const offsets_line_rec& w) {
   auto has = [&](char c) { return w.has[c - 'A']; };
   auto val = [&](char c) { return w.value[c - 'A']; };
   if (w.number_letter == 'H') {
-    if (k > offset_tool_count) {
+    if (k > tool_offset_count) {
       post_alarm(ALARM_RS232_NUMBER_RANGE);
       return;
     }
@@ -297,8 +351,11 @@ void store_offsets_row(int32_t k, const offsets_line_rec& w) {
     }
     row = work_offset_table[r];
   }
-  for (int16_t axis = 0; axis < work_offset_axis_count; ++axis)
-    if (w.has[axis_letters[axis] - 'A']) row[axis] = -w.value[axis_letters[axis] - 'A'];
+  for (int16_t axis = 0; axis < work_offset_axis_count; ++axis) {
+    if (!w.has[axis_letters[axis] - 'A']) continue;
+    const int32_t value = -w.value[axis_letters[axis] - 'A'];
+    row[axis] = row == g92_offset ? offset_to_axis_units(value, work_offset_factor(axis)) : value;
+  }
 }
 
 // The words of the line in token_text_buffer; 0, or a word error -5..-1.
@@ -312,10 +369,14 @@ int16_t parse_offsets_line(int16_t length, offsets_line_rec* w) {
     bool ok;
     if (c == 'V' && last_n >= 351 && last_n <= 986)
       ok = parse_offset_value(token_text_buffer, start, count, &value, metric() ? 'A' : 'V');
+    else if (is_lathe && std::strchr("LWRDEXYZ", c))
+      // The LATHE's lengths: five decimals in inch, four in metric.
+      ok = parse_offset_value_lathe(token_text_buffer, start, count, &value, metric() ? 'A' : 'X');
     else
       // B is written with three decimals like A; the lathe's program-text B
       // has four, so it is read in A's format to come back as written.
-      ok = parse_address_value(token_text_buffer, start, count, &value, metric() || c == 'B' ? 'A' : c, &code, 0) == 0;
+      ok = parse_address_value(token_text_buffer, start, count, &value,
+                               metric() || c == 'B' || (is_lathe && c == 'C') ? 'A' : c, &code, 0) == 0;
     if (!ok) return -3;
     w->has[c - 'A'] = true;
     w->value[c - 'A'] = value;

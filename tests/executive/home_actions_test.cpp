@@ -65,7 +65,7 @@ struct HomeActions : machine_test {
 
 TEST_F(HomeActions, HomeSwitchLiftsZFirstWhenBelowZero) {
   for (int16_t axis = 0; axis < 3; ++axis) axis_par(KIND_SPARE_2, axis, 0x10);
-  work_offset_table[home_switch_row][0] = -5000;  // home X at 5000
+  set_work_offset_axis_value(home_switch_row, 0, -5000);  // home X at 5000
   for (int16_t axis = 0; axis < 3; ++axis) {  // one count per axis unit
     axis_par(KIND_RATIO, axis, 1000);
     axis_unit_scale[axis] = 1000;

@@ -136,21 +136,21 @@ TEST_F(PositionOutput, MirrorBitsOfTheNamedAxes) {
 }
 
 TEST_F(PositionOutput, OffsetRowsTakeTheNamedAxesWithAFreshCheckWord) {
-  for (int16_t a = 0; a < 5; ++a) work_offset_table[0][a] = 7;
+  for (int16_t a = 0; a < 5; ++a) set_work_offset_axis_value(0, a, 7);
   table_check_words[CHECK_OFFSETS] = 0;
   executing({{0, 1500}, {4, -2500}});
   store_common_offset_row();  // G92 and code 152
-  EXPECT_EQ(work_offset_table[0][0], 1500);
-  EXPECT_EQ(work_offset_table[0][1], 7);
-  EXPECT_EQ(work_offset_table[0][4], -2500);
+  EXPECT_EQ(work_offset_axis_value(0, 0), 1500);
+  EXPECT_EQ(work_offset_axis_value(0, 1), 7);
+  EXPECT_EQ(work_offset_axis_value(0, 4), -2500);
   EXPECT_EQ(table_check_words[CHECK_OFFSETS], int16_t(~offset_tables_crc()));
 
   executing({{1, 300}});
   table_check_words[CHECK_OFFSETS] = 0;
   move_common_offset_row();  // code 192
-  EXPECT_EQ(work_offset_table[0][1], 0);
+  EXPECT_EQ(work_offset_axis_value(0, 1), 0);
   EXPECT_EQ(g92_offset[1], 300);
-  EXPECT_EQ(work_offset_table[0][0], 1500) << "an axis not named keeps its row 0 entry";
+  EXPECT_EQ(work_offset_axis_value(0, 0), 1500) << "an axis not named keeps its row 0 entry";
   EXPECT_EQ(g92_offset[0], 0);
   EXPECT_EQ(table_check_words[CHECK_OFFSETS], int16_t(~offset_tables_crc()));
 

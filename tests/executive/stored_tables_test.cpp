@@ -10,6 +10,7 @@
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/units.h"
+#include "offsets/offset_tables.h"
 
 namespace {
 
@@ -108,7 +109,62 @@ TEST_F(stored_tables, SpigotTableCountsOnlyWithCoolantSpigot) {
   bbu_image[bbu::coolant_positions] = 3;
   EXPECT_EQ(offset_tables_crc(), before);
   set_par<57>(0x800);  // COOLANT SPIGOT
-  EXPECT_NE(offset_tables_crc(), before);
+  if constexpr (is_mill)
+    EXPECT_NE(offset_tables_crc(), before);
+  else
+    EXPECT_EQ(offset_tables_crc(), before);  // the lathe's word never covers a spigot table
+}
+
+// LATHE offsets check word: which changes leave it valid. Z and radius
+// columns, taper, tips and the 106 rows are covered; X geometry, X wear,
+// the G92 row, the common row and the last measured diameter are not.
+TEST_F(stored_tables, LatheOffsetCheckWordCoversItsColumnsOnly) {
+  if constexpr (is_mill) GTEST_SKIP() << "the mill's word covers its own layout";
+  struct change { const char* what; int32_t* cell; bool changes_word; };
+  const change rows[] = {
+      {"X geometry", &tool_offset_table[TOOL_X_GEOMETRY][0], false},
+      {"X wear", &tool_offset_table[TOOL_X_WEAR][49], false},
+      {"common row", &common_work_offset[5], false},
+      {"last measured diameter", &last_measured_diameter, false},
+      {"G92 row", &g92_offset[0], false},
+      {"Z geometry", &tool_offset_table[TOOL_Z_GEOMETRY][3], true},
+      {"Z wear", &tool_offset_table[TOOL_Z_WEAR][0], true},
+      {"radius geometry", &tool_offset_table[TOOL_RADIUS_GEOMETRY][49], true},
+      {"radius wear", &tool_offset_table[TOOL_RADIUS_WEAR][7], true},
+      {"taper", &tool_offset_table[TOOL_TAPER][1], true},
+      {"G52 row, X", &work_offset_table[0][0], true},
+      {"G154 P99, C", &work_offset_table[105][5], true},
+  };
+  for (const change& r : rows) {
+    renew_offset_check_word();
+    *r.cell += 123;
+    EXPECT_EQ(uint16_t(~table_check_words[CHECK_OFFSETS]) != offset_tables_crc(), r.changes_word) << r.what;
+    *r.cell -= 123;
+  }
+  renew_offset_check_word();
+  tool_tips[49] = 5;
+  EXPECT_NE(uint16_t(~table_check_words[CHECK_OFFSETS]), offset_tables_crc()) << "tip";
+}
+
+// The lead-screw word covers the lathe's six tables, C last.
+TEST_F(stored_tables, LeadScrewWordCoversEveryAxisTable) {
+  const uint32_t tables[] = {bbu::lead_screw_x, bbu::lead_screw_y, bbu::lead_screw_z,
+                             bbu::lead_screw_a, bbu::lead_screw_b, bbu::lead_screw_c};
+  for (int i = 0; i < (is_mill ? 5 : 6); ++i) {
+    const uint16_t before = lead_screw_tables_crc();
+    bbu_image[tables[i] + 1] ^= 0x5A;
+    EXPECT_NE(lead_screw_tables_crc(), before) << i;
+    bbu_image[tables[i] + 1] ^= 0x5A;
+  }
+}
+
+// Work offset codes and their rows: the LATHE has no rows for G112 and G113.
+TEST(work_offset_rows, CodesNameTheirRows) {
+  const struct { int16_t code, p, row; } rows[] = {
+      {52, 0, 0}, {54, 0, 1}, {59, 0, 6}, {110, 0, 7}, {154, 1, 7}, {111, 0, 8},
+      {114, 0, int16_t(is_mill ? 11 : 9)}, {129, 0, int16_t(is_mill ? 26 : 24)}, {154, 99, 105},
+  };
+  for (auto r : rows) EXPECT_EQ(work_offset_row_of_code(r.code, r.p), r.row) << r.code << " P" << r.p;
 }
 
 TEST_F(stored_tables, MissingMFinRaises129UnlessSwitchedOff) {

@@ -13,7 +13,7 @@ struct comp_test : moves_test {
   void SetUp() override {
     moves_test::SetUp();
     reset_cutter_compensation_words();
-    for (int16_t t = 0; t < offset_tool_count; ++t)
+    for (int16_t t = 0; t < tool_offset_count; ++t)
       for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
     for (auto& t : axis_targets) t = 0;
     for (auto& t : last_move_targets) t = 0;

@@ -104,25 +104,25 @@ TEST_F(DataSetting, L20P99SetsTheLastRow) {
   for (int a = 0; a < 5; ++a) EXPECT_EQ(r->kind[a], kinds[a]) << a;
   EXPECT_EQ(r->target[AXIS_Z], -20000);
   // The stored table changes when the executor reaches the record.
-  EXPECT_EQ(work_offset_table[105][AXIS_X], 0);
+  EXPECT_EQ(work_offset_axis_value(105, AXIS_X), 0);
   execute_g10();
-  EXPECT_EQ(work_offset_table[105][AXIS_X], 10000);
-  EXPECT_EQ(work_offset_table[105][AXIS_Z], -20000);
+  EXPECT_EQ(work_offset_axis_value(105, AXIS_X), 10000);
+  EXPECT_EQ(work_offset_axis_value(105, AXIS_Z), -20000);
   EXPECT_EQ(sync_marker_wait.load(), 0);
 }
 
 TEST_F(DataSetting, G91AddsToTheEntryAndG90ReplacesIt) {
   work_offset_copy[1][AXIS_X] = 20000;
-  work_offset_table[1][AXIS_X] = 20000;
+  set_work_offset_axis_value(1, AXIS_X, 20000);
   ASSERT_EQ(run("G91 G10 L2 P1 X0.5"), 0);
   EXPECT_EQ(work_offset_copy[1][AXIS_X], 25000);
   execute_g10();
-  EXPECT_EQ(work_offset_table[1][AXIS_X], 25000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_X), 25000);
   reset_motion_queue();
   ASSERT_EQ(run("G90 G10 L2 P1 X0.5"), 0);
   EXPECT_EQ(work_offset_copy[1][AXIS_X], 5000);
   execute_g10();
-  EXPECT_EQ(work_offset_table[1][AXIS_X], 5000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_X), 5000);
 }
 
 TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatTool) {
@@ -136,7 +136,8 @@ TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatToo
   struct { const char* block; int16_t column; int16_t tool; int32_t value; } cases[] = {
       {"G10 L10 P1 R1.5", TOOL_LENGTH_GEOMETRY, 1, 15000},
       {"G10 L11 P5 R.1", TOOL_LENGTH_WEAR, 5, 1000},
-      {"G10 L12 P200 R.5", TOOL_DIAMETER_GEOMETRY, 200, 5000},
+      // The last tool of the table: 200 in MILL, the turret's 50 in LATHE.
+      {is_mill ? "G10 L12 P200 R.5" : "G10 L12 P50 R.5", TOOL_DIAMETER_GEOMETRY, tool_offset_count, 5000},
       {"G10 L13 P7 R-.01", TOOL_DIAMETER_WEAR, 7, -100},
   };
   for (const auto& c : cases) {
@@ -144,10 +145,10 @@ TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatToo
     reset_motion_queue();
     ASSERT_EQ(run(c.block), 0);
     execute_g10();
-    EXPECT_EQ(tool_offset_table[c.column][c.tool - 1], c.value);
+    EXPECT_EQ(tool_offset_axis_value(c.column, c.tool - 1), c.value);
     // The neighbours stay as they were.
-    if (c.tool > 1) { EXPECT_EQ(tool_offset_table[c.column][c.tool - 2], 0); }
-    if (c.tool < 200) { EXPECT_EQ(tool_offset_table[c.column][c.tool], 0); }
+    if (c.tool > 1) { EXPECT_EQ(tool_offset_axis_value(c.column, c.tool - 2), 0); }
+    if (c.tool < tool_offset_count) { EXPECT_EQ(tool_offset_axis_value(c.column, c.tool), 0); }
   }
 }
 
@@ -156,7 +157,7 @@ TEST_F(DataSetting, NegativeWorkOffsetStoresTheNegatedValueOnBothPaths) {
   ASSERT_EQ(run("G10 L2 P1 X1."), 0);
   EXPECT_EQ(work_offset_copy[1][AXIS_X], -10000);
   execute_g10();
-  EXPECT_EQ(work_offset_table[1][AXIS_X], -10000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_X), -10000);
 
   // The macro-variable path: the value comes already negated, flagged as signed.
   reset_motion_queue();
@@ -167,7 +168,7 @@ TEST_F(DataSetting, NegativeWorkOffsetStoresTheNegatedValueOnBothPaths) {
   EXPECT_EQ(work_offset_copy[1][AXIS_Y], -10000);
   EXPECT_EQ(g10_record()->feed, 1);
   execute_g10();
-  EXPECT_EQ(work_offset_table[1][AXIS_Y], -10000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_Y), -10000);
 
   // Zero stays zero.
   reset_motion_queue();
@@ -191,7 +192,7 @@ TEST_F(DataSetting, WorkOffsetVariablesWriteThroughG10) {
   ASSERT_EQ(write_macro_variable(5221, 1.0f), 0);  // G54 X
   EXPECT_EQ(work_offset_copy[1][AXIS_X], -10000);
   execute_g10();
-  EXPECT_EQ(work_offset_table[1][AXIS_X], -10000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_X), -10000);
   float v = 0;
   ASSERT_EQ(read_macro_variable(5221, &v), 0);
   EXPECT_EQ(v, 1.0f);  // read back negated again
@@ -200,11 +201,11 @@ TEST_F(DataSetting, WorkOffsetVariablesWriteThroughG10) {
   set_parameter_by_number(57, CS1_ENABLE_MACRO);
   for (int32_t n : {7001, 14001}) {
     reset_motion_queue();
-    work_offset_table[7][AXIS_X] = 0;
+    set_work_offset_axis_value(7, AXIS_X, 0);
     ASSERT_EQ(write_macro_variable(n, 2.5f), 0) << n;
     EXPECT_EQ(g10_record()->code, 10) << n;
     execute_g10();
-    EXPECT_EQ(work_offset_table[7][AXIS_X], 25000) << n;
+    EXPECT_EQ(work_offset_axis_value(7, AXIS_X), 25000) << n;
   }
 
   // A write that G10 refuses (cutter compensation active) fails the write.

@@ -100,13 +100,13 @@ TEST_F(MacroVariables, EdgeCases) {
       {"#3020 1.5 stores 75 ticks and reads 1", none, 3020, true, 1.5f, 0,
        [](float) { return power_on_time == 75 && read(3020) == 1.0f; }},
       {"#5221 with NEGATIVE WRK OFFSET reads negated",
-       [] { work_offset_table[1][0] = 12500, set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_NEGATIVE_WORK_OFFSET); },
+       [] { set_work_offset_axis_value(1, 0, 12500), set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_NEGATIVE_WORK_OFFSET); },
        5221, false, 0, 0, [](float v) { return v == -1.25f; }},
-      {"#7001 reads G154 P1 (row 7)", [] { work_offset_table[7][0] = 20000; }, 7001, false, 0, 0,
+      {"#7001 reads G154 P1 (row 7)", [] { set_work_offset_axis_value(7, 0, 20000); }, 7001, false, 0, 0,
        [](float v) { return v == 2.0f; }},
-      {"#14001 reads the same row", [] { work_offset_table[7][0] = 20000; }, 14001, false, 0, 0,
+      {"#14001 reads the same row", [] { set_work_offset_axis_value(7, 0, 20000); }, 14001, false, 0, 0,
        [](float v) { return v == 2.0f; }},
-      {"#7005 reads the B column in degrees", [] { work_offset_table[7][4] = 90000; }, 7005, false, 0, 0,
+      {"#7005 reads the B column in degrees", [] { set_work_offset_axis_value(7, 4, 90000); }, 7005, false, 0, 0,
        [](float v) { return v == 90.0f; }},
       {"#6998 before #6996 is alarm 503", none, 6998, false, 0, -ALARM_ILLEGAL_MACRO_VARIABLE, nullptr},
       {"#8001 1 expires tool 1 and renews the check word", none, 8001, true, 1.0f, 0,
@@ -261,9 +261,9 @@ TEST_F(MacroVariables, TimerOfThreeThousandOneCountsTwentyPerTick) {
 
 TEST_F(MacroVariables, ToolOffsetColumnsConvertWithTheLinearScaling) {
   ASSERT_EQ(write_macro_variable(2003, 1.5f), 0);  // length geometry of tool 3
-  EXPECT_EQ(tool_offset_table[0][2], 15000);
+  EXPECT_EQ(tool_offset_axis_value(0, 2), 15000);
   ASSERT_EQ(write_macro_variable(2601, -0.25f), 0);  // diameter wear of tool 1
-  EXPECT_EQ(tool_offset_table[3][0], -2500);
+  EXPECT_EQ(tool_offset_axis_value(3, 0), -2500);
   EXPECT_EQ(read(2003), 1.5f);
   EXPECT_TRUE(offsets_check_word_valid());
 }

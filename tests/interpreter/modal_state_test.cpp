@@ -89,9 +89,9 @@ TEST_F(ModalState, MacroCallCodesJoinTheirTables) {
 }
 
 TEST_F(ModalState, ResetTakesTheWorkOffsetInForceAndFillsTheCopy) {
-  work_offset_table[2][0] = 12345;  // G55 X
-  work_offset_table[0][0] = 5;      // G52 X
-  work_offset_table[40][4] = 77;    // G154 P34 B
+  set_work_offset_axis_value(2, 0, 12345);  // G55 X
+  set_work_offset_axis_value(0, 0, 5);      // G52 X
+  set_work_offset_axis_value(40, 4, 77);    // G154 P34 B
   modal_codes_kept[GROUP_WORK_OFFSET] = 55;
   set_setting(SETTING_COORDINATE_SYSTEM, 2);
   reset_modal_codes();
@@ -104,7 +104,7 @@ TEST_F(ModalState, ResetTakesTheWorkOffsetInForceAndFillsTheCopy) {
   reset_modal_codes();
   EXPECT_EQ(work_offsets_in_effect[0], 12345);
   EXPECT_EQ(set_axis_target(10000, AXIS_X, 90), 10000 - 12345);
-  EXPECT_EQ(work_offset_table[0][0], 0);
+  EXPECT_EQ(work_offset_axis_value(0, 0), 0);
 }
 
 TEST_F(ModalState, MirrorBitsComeFromTheSettingsAndG101) {

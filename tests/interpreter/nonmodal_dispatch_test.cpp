@@ -82,7 +82,7 @@ TEST_F(NonModal, HandlersLeaveTheirAlarms) {
 }
 
 TEST_F(NonModal, G12WithADToolLargerThanIIs359) {
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 5000;  // radius 0.5
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 5000);  // radius 0.5
   ASSERT_EQ(run("G12 I.4 D1 F10."), 0);
   EXPECT_EQ(queued_alarm(), ALARM_INVALID_IKQ_IN_G12);
 }
@@ -241,7 +241,7 @@ void check_pocket_stream(const std::vector<motion_block_rec>& m, size_t first) {
 }
 
 TEST_F(NonModal, G12QueuesTheWideningHalfCircles) {
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 2500;
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 2500);
   store_program(pocket_program);
   step(20);
   EXPECT_EQ(pending_stop_code, STOP_PROGRAM_END);
@@ -251,7 +251,7 @@ TEST_F(NonModal, G12QueuesTheWideningHalfCircles) {
 }
 
 TEST_F(NonModal, G12WithANearlyFullQueueWaitsAndGivesTheSameStream) {
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 2500;
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 2500);
   for (int i = 0; i < 110; ++i) {
     clear_motion_block(motion_queue_write_index.load());
     motion_queue[motion_queue_write_index.load()].letter = 'E';

@@ -20,9 +20,9 @@ struct Pocket : calls_test {
     calls_test::SetUp();
     reset_cutter_compensation_words();
     reset_pocket_cycle_words();
-    for (int16_t t = 0; t < offset_tool_count; ++t)
-      for (int16_t c = 0; c < tool_offset_column_count; ++c) tool_offset_table[c][t] = 0;
-    tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 2500;
+    for (int16_t t = 0; t < tool_offset_count; ++t)
+      for (int16_t c = 0; c < tool_offset_column_count; ++c) set_tool_offset_axis_value(c, t, 0);
+    set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 2500);
   }
 
   // Runs program 1 (with the contour programs of text) to its end; the moves.

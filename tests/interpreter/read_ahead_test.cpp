@@ -174,9 +174,9 @@ TEST_F(ReadAhead, SyncPointTakesTheMachinePositionAndTheG36Result) {
   EXPECT_EQ(axis_targets[AXIS_X], 5000);
   EXPECT_EQ(axis_targets_previous[AXIS_X], 5000);
   // No probe offsets are set; I is added.
-  EXPECT_EQ(work_offset_table[2][AXIS_X], -5000 + 5000);
-  EXPECT_EQ(work_offset_table[2][AXIS_Y], -20000);
-  EXPECT_EQ(work_offset_table[2][AXIS_Z], 0);  // no Z word
+  EXPECT_EQ(work_offset_axis_value(2, AXIS_X), -5000 + 5000);
+  EXPECT_EQ(work_offset_axis_value(2, AXIS_Y), -20000);
+  EXPECT_EQ(work_offset_axis_value(2, AXIS_Z), 0);  // no Z word
 }
 
 }  // namespace

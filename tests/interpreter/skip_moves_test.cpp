@@ -189,7 +189,7 @@ TEST_F(SkipMoves, G37WithoutFeedQueuesTheFeedAlarm) {
 TEST_F(SkipMoves, G36WritesTheActiveWorkOffsetFromTheLatchedPosition) {
   set_setting(SETTING_PROBE_OFFSET_X_PLUS, 100);
   set_setting(SETTING_PROBE_OFFSET_X_MINUS, 200);
-  work_offset_table[0][AXIS_X] = 300;  // the G52 shift, taken off outside setting 33 = 1
+  set_work_offset_axis_value(0, AXIS_X, 300);  // the G52 shift, taken off outside setting 33 = 1
   store_program({"G00 G90 G55 X0 Y0", "G36 X-1. F10.", "G00 X.5"});
   step(10);
   ASSERT_EQ(sync_marker_wait.load(), 36);  // waits for the move
@@ -199,9 +199,9 @@ TEST_F(SkipMoves, G36WritesTheActiveWorkOffsetFromTheLatchedPosition) {
   probe_touches(-5000, 0, 0);
   step(10);
   // Moving in minus: X- probe offset off the latched -0.5.
-  EXPECT_EQ(work_offset_table[2][AXIS_X], 5200 - 300);
+  EXPECT_EQ(work_offset_axis_value(2, AXIS_X), 5200 - 300);
   EXPECT_EQ(work_offset_copy[2][AXIS_X], 5200 - 300);
-  EXPECT_EQ(work_offset_table[2][AXIS_Y], 0);  // no Y word
+  EXPECT_EQ(work_offset_axis_value(2, AXIS_Y), 0);  // no Y word
   EXPECT_EQ(axis_targets[AXIS_X] + axis_offsets[AXIS_X], 5000);  // the next block's X .5 in the new offset
   EXPECT_EQ(table_check_words[CHECK_OFFSETS], int16_t(~offset_tables_crc()));
 }
@@ -212,7 +212,7 @@ TEST_F(SkipMoves, WithoutTheSkipSignalTheMachinePositionIsTheMeasurement) {
   sync_marker_wait.store(-36);
   machine_at(0, 0, -20000);  // the move ran to its end
   finish_sync_point();
-  EXPECT_EQ(work_offset_table[1][AXIS_Z], 20000 + 1000);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_Z), 20000 + 1000);
   EXPECT_EQ(axis_targets[AXIS_Z], -20000);
 }
 
@@ -231,7 +231,7 @@ TEST_F(SkipMoves, G136CentresBetweenTheM75SideAndThisOne) {
   probe_touches(-6000, 0, 0);
   finish_sync_point();  // measured X -0.62 (moving minus)
   // The centre lies at (0.81 - 0.62) / 2 = 0.095.
-  EXPECT_EQ(work_offset_table[1][AXIS_X], -950);
+  EXPECT_EQ(work_offset_axis_value(1, AXIS_X), -950);
 }
 
 struct length_case {
@@ -253,14 +253,14 @@ TEST_F(SkipMoves, G37WritesTheLengthGeometryAndClearsTheWear) {
     reset_motion_queue();
     modal_codes[GROUP_WORK_OFFSET] = 54;
     modal_codes[GROUP_LENGTH_COMP] = c.length_comp;
-    work_offset_table[1][AXIS_Z] = c.work_z;
-    tool_offset_table[TOOL_LENGTH_WEAR][2] = 55;
+    set_work_offset_axis_value(1, AXIS_Z, c.work_z);
+    set_tool_offset_axis_value(TOOL_LENGTH_WEAR, 2, 55);
     ASSERT_EQ(run(c.block), 0);
     ASSERT_EQ(sync_marker_wait.load(), 37);
     probe_touches(0, 0, c.latched_z);
     finish_sync_point();
-    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][2], c.geometry);
-    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_WEAR][2], 0);
+    EXPECT_EQ(tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, 2), c.geometry);
+    EXPECT_EQ(tool_offset_axis_value(TOOL_LENGTH_WEAR, 2), 0);
     EXPECT_EQ(sync_marker_wait.load(), 0);
   }
 }
@@ -279,12 +279,12 @@ TEST_F(SkipMoves, G35MeasuresTheDiameterFromTheM75SkipPoint) {
   for (const auto& c : cases) {
     reset_motion_queue();
     set_setting(SETTING_TOOL_OFFSET_MEASURE, c.offset_measure);
-    tool_offset_table[TOOL_DIAMETER_WEAR][1] = 77;
+    set_tool_offset_axis_value(TOOL_DIAMETER_WEAR, 1, 77);
     ASSERT_EQ(run("G35 X-3. D2 F10."), 0);
     probe_touches(-20000, 0, 0);
     finish_sync_point();
-    EXPECT_EQ(tool_offset_table[TOOL_DIAMETER_GEOMETRY][1], c.geometry);
-    EXPECT_EQ(tool_offset_table[TOOL_DIAMETER_WEAR][1], 0);
+    EXPECT_EQ(tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 1), c.geometry);
+    EXPECT_EQ(tool_offset_axis_value(TOOL_DIAMETER_WEAR, 1), 0);
   }
 }
 

@@ -78,7 +78,7 @@ TEST_F(CombinedPage, LeftAtTheLowestColumnWithAndWithoutCoolantSpigot) {
 TEST_F(CombinedPage, ChangeMadeElsewhereIsShownWithinSixTicks) {
   tick_count.store(100);
   draw();  // a comparison: the next one after tick 105
-  tool_offset_table[TOOL_DIAMETER_WEAR][0] = -20;  // a program's G10
+  set_tool_offset_axis_value(TOOL_DIAMETER_WEAR, 0, -20);  // a program's G10
   int shown_at = -1;
   for (int t = 101; t <= 106 && shown_at < 0; ++t) {
     tick_count.store(t);
@@ -98,7 +98,7 @@ TEST_F(CombinedPage, TwoKeysInsideOneThrottlePeriodBothTakeEffect) {
   type("0.5");
   press(KFUN1);
   press(KDOWN);
-  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][2], 5000);
+  EXPECT_EQ(tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, 2), 5000);
   EXPECT_EQ(combined_tools.cursor_row, 3);
   EXPECT_NE(tool_row(2).find("0.5000"), std::string::npos);
   tick_count.store(0);
@@ -114,7 +114,7 @@ TEST_F(CombinedPage, ToolOffsetMeasureAndNextToolAreTheWrongMode) {
 
 TEST_F(CombinedPage, F4OnTheWearOfTool7GoesToTheCalculator) {
   set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, 20);
-  tool_offset_table[TOOL_LENGTH_WEAR][6] = -125;
+  set_tool_offset_axis_value(TOOL_LENGTH_WEAR, 6, -125);
   press(KEND);
   press(KHOME);
   for (int i = 0; i < 6; ++i) press(KDOWN);
@@ -152,7 +152,7 @@ TEST_F(CombinedPage, ActiveWorkViewKeysAndPartZeroSetOnlyByItsHelpList) {
   press(KDOWN);
   press(KWRITE);
   EXPECT_EQ(get_popup_depth(), 0);
-  EXPECT_EQ(work_offset_table[1][0], 30000);
+  EXPECT_EQ(work_offset_axis_value(1, 0), 30000);
   EXPECT_EQ(combined_work.cursor_column, 1);
   axis_position_regs[0][0].store(0);
 }
@@ -178,12 +178,12 @@ TEST_F(CombinedPage, ToolViewHelpList) {
 // Both views with a few values set. The PPM files are written for viewing.
 TEST_F(CombinedPage, GoldenSnapshotsOfBothViews) {
   for (int t = 0; t < 4; ++t) {
-    tool_offset_table[TOOL_LENGTH_GEOMETRY][t] = 52500 * (t + 1);
-    tool_offset_table[TOOL_DIAMETER_WEAR][t] = -5 * t;
+    set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, t, 52500 * (t + 1));
+    set_tool_offset_axis_value(TOOL_DIAMETER_WEAR, t, -5 * t);
   }
   tool_in_spindle.store(2);
-  work_offset_table[1][0] = 125000;
-  work_offset_table[1][1] = -40000;
+  set_work_offset_axis_value(1, 0, 125000);
+  set_work_offset_axis_value(1, 1, -40000);
   press(KDOWN);
   press(KRIGHT);
   const int w = desc_width(rec->desc), h = desc_height(rec->desc);

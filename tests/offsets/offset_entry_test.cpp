@@ -4,6 +4,8 @@
 // MEASURE and ZERO ALL. After every case the offsets check word is valid.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "executive/alarms.h"
 #include "executive/key_codes.h"
 #include "executive/remote_jog_pages.h"
@@ -53,8 +55,24 @@ void store(int16_t code, int32_t v) {
   if (code == ENTRY_FLUTES) tool_flutes[0] = int16_t(v);
 }
 
+// The LATHE's lengths hold five decimals in inch and four in metric.
 TEST_F(Entry, SignRulesAndRangesOfThePerToolValues) {
-  const tool_case cases[] = {
+  const tool_case lathe_cases[] = {
+      {"WRITE adds to a length", 0, ENTRY_LENGTH_GEOMETRY, 125000, KWRITE, "0.5", 175000, false},
+      {"F1 stores five decimals", 0, ENTRY_LENGTH_GEOMETRY, 125000, KFUN1, "0.12345", 12345, false},
+      {"F2 negates", 0, ENTRY_LENGTH_GEOMETRY, 125000, KFUN2, "0.5", -50000, false},
+      {"six decimals refused", 0, ENTRY_LENGTH_GEOMETRY, 7, KFUN1, "0.123456", 7, true},
+      {"metric four decimals", 1, ENTRY_LENGTH_GEOMETRY, 0, KFUN1, "1.2345", 12345, false},
+      {"metric five decimals refused", 1, ENTRY_LENGTH_GEOMETRY, 7, KFUN1, "1.23456", 7, true},
+      {"flutes 10", 0, ENTRY_FLUTES, 4, KFUN1, "10", 10, false},
+      {"wear 10.00000 in", 0, ENTRY_LENGTH_WEAR, 0, KFUN1, "10.0", 1000000, false},
+      {"wear 10.00001 in", 0, ENTRY_LENGTH_WEAR, 0, KFUN1, "10.00001", 0, true},
+      {"wear 254.0000 mm", 1, ENTRY_LENGTH_WEAR, 0, KFUN1, "254.0", 2540000, false},
+      {"wear 254.0001 mm", 1, ENTRY_LENGTH_WEAR, 0, KFUN1, "254.0001", 0, true},
+      {"geometry 100 in", 0, ENTRY_LENGTH_GEOMETRY, 0, KFUN1, "100.0", 10000000, false},
+      {"geometry 100.00001 in", 0, ENTRY_LENGTH_GEOMETRY, 0, KFUN1, "100.00001", 0, true},
+  };
+  const tool_case mill_cases[] = {
       {"WRITE adds to a length", 0, ENTRY_LENGTH_GEOMETRY, 12500, KWRITE, "0.5", 17500, false},
       {"F1 stores as typed", 0, ENTRY_LENGTH_GEOMETRY, 12500, KFUN1, "0.5", 5000, false},
       {"F2 negates", 0, ENTRY_LENGTH_GEOMETRY, 12500, KFUN2, "0.5", -5000, false},
@@ -69,7 +87,7 @@ TEST_F(Entry, SignRulesAndRangesOfThePerToolValues) {
       {"wear 254.001 mm", 1, ENTRY_LENGTH_WEAR, 0, KFUN1, "254.001", 0, true},
       {"not a number", 0, ENTRY_LENGTH_GEOMETRY, 7, KFUN1, "1.2.3", 7, true},
   };
-  for (const tool_case& c : cases) {
+  for (const tool_case& c : is_mill ? std::span<const tool_case>(mill_cases) : std::span<const tool_case>(lathe_cases)) {
     set_setting(SETTING_DIMENSIONING, c.metric);
     store(c.code, c.before);
     renew_offset_check_word();
@@ -82,6 +100,7 @@ TEST_F(Entry, SignRulesAndRangesOfThePerToolValues) {
 }
 
 TEST_F(Entry, DiameterGeometryAndActualDiameterFollowEachOther) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe has no actual diameter (its column is the X geometry)";
   enter(ENTRY_DIAMETER_GEOMETRY, KFUN1, "0.25");
   EXPECT_EQ(tool_offset_table[TOOL_DIAMETER_GEOMETRY][0], 2500);
   EXPECT_EQ(actual_diameter[0], 2500);
@@ -98,14 +117,26 @@ struct work_case {
   bool refused;
 };
 
+// The interpreter's copy is in axis units: the LATHE's X holds a tenth of
+// them more (1.23456 in is 123456, its copy 12346).
 TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
-  const work_case cases[] = {
+  const work_case mill_cases[] = {
       {"15400.0000 in", 0, "15400.0", 154000000, false},
       {"15400.0001 in", 0, "15400.0001", 0, true},
       {"393000.000 mm", 1, "393000.0", 393000000, false},
       {"393000.001 mm", 1, "393000.001", 0, true},
   };
-  for (const work_case& c : cases) {
+  const work_case lathe_cases[] = {
+      {"1.23456 in", 0, "1.23456", 123456, false},
+      {"1.234567 in", 0, "1.234567", 0, true},
+      {"4000.00001 in", 0, "4000.00001", 400000001, false},
+      {"4000.00002 in", 0, "4000.00002", 0, true},
+      {"12.3456 mm", 1, "12.3456", 123456, false},
+      {"12.34567 mm", 1, "12.34567", 0, true},
+      {"101600.0001 mm", 1, "101600.0001", 1016000001, false},
+      {"101600.0002 mm", 1, "101600.0002", 0, true},
+  };
+  for (const work_case& c : is_mill ? std::span<const work_case>(mill_cases) : std::span<const work_case>(lathe_cases)) {
     set_setting(SETTING_DIMENSIONING, c.metric);
     work_offset_table[2][0] = 0;
     work_offset_copy[2][0] = 0;
@@ -118,7 +149,7 @@ TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
     show_message("", 0);
     enter_work_offset_value();
     EXPECT_EQ(work_offset_table[2][0], c.after) << c.name;
-    EXPECT_EQ(work_offset_copy[2][0], c.after) << c.name;
+    EXPECT_EQ(work_offset_copy[2][0], offset_to_axis_units(c.after, work_offset_factor(0))) << c.name;
     EXPECT_EQ(message() == "INVALID NUMBER", c.refused) << c.name;
     EXPECT_TRUE(check_word_valid()) << c.name;
   }
@@ -129,7 +160,7 @@ TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
   std::strcpy(input_line, "1.5");
   input_line_length = 3;
   enter_work_offset_value();
-  EXPECT_EQ(g92_offset[2], 15000);
+  EXPECT_EQ(g92_offset[2], 15000);  // kept in axis units in both
   EXPECT_EQ(g92_offset_in_effect[2], 15000);
   EXPECT_TRUE(check_word_valid());
 }
@@ -141,7 +172,7 @@ TEST_F(Entry, ToolOffsetMeasureTakesTheMachineZ) {
   offset_tool_index = 4;
   offset_entry_column = 3;
   measure_tool_length();
-  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000);
+  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000 * tool_offset_factor());  // the LATHE's ten times finer
   EXPECT_EQ(tool_offset_table[TOOL_LENGTH_WEAR][4], 0);
   EXPECT_EQ(offset_entry_column, 1);
   EXPECT_TRUE(check_word_valid());
@@ -154,7 +185,7 @@ TEST_F(Entry, MeasureAndPendantSetZTakeTheRowOfTheActiveCode) {
   struct row_case {
     int16_t code, g154;
     int16_t row;
-  } rows[] = {{52, 1, 0}, {54, 1, 1}, {59, 1, 6}, {110, 1, 7}, {129, 1, 26}, {154, 1, 7}, {154, 99, 105}};
+  } rows[] = {{52, 1, 0}, {54, 1, 1}, {59, 1, 6}, {110, 1, 7}, {129, 1, int16_t(is_mill ? 26 : 24)}, {154, 1, 7}, {154, 99, 105}};
   set_setting(SETTING_T_OFS_MEAS_USES_WORK, 1);
   set_setting(SETTING_COORDINATE_SYSTEM, 1);
   axis_position_regs[2][0].store(-100000);
@@ -167,8 +198,8 @@ TEST_F(Entry, MeasureAndPendantSetZTakeTheRowOfTheActiveCode) {
     offset_tool_index = 4;
     offset_entry_column = 3;
     measure_tool_length();
-    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000 + 2500) << "G" << c.code;
-    EXPECT_EQ(get_tool_setting_work_z(), 2500) << "G" << c.code;
+    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][4], -100000 * tool_offset_factor() + 2500) << "G" << c.code;
+    EXPECT_EQ(get_tool_setting_work_z(), 2500 / work_offset_factor(2)) << "G" << c.code;  // axis units
   }
   EXPECT_TRUE(check_word_valid());
 }
@@ -176,9 +207,11 @@ TEST_F(Entry, MeasureAndPendantSetZTakeTheRowOfTheActiveCode) {
 TEST_F(Entry, ZeroAllLeavesTwoFlutesAndOnlyAfterY) {
   for (int16_t t = 0; t < offset_tool_count; ++t) {
     tool_flutes[t] = 5;
+    tool_types[t] = 3;
+  }
+  for (int16_t t = 0; t < tool_offset_count; ++t) {  // the LATHE's offsets hold 50 tools
     tool_offset_table[TOOL_LENGTH_GEOMETRY][t] = 1000 + t;
     actual_diameter[t] = 7;
-    tool_types[t] = 3;
   }
   renew_offset_check_word();
   post_key('N', 0);
@@ -188,9 +221,11 @@ TEST_F(Entry, ZeroAllLeavesTwoFlutesAndOnlyAfterY) {
   confirm_and_zero_table(ZERO_TOOL_OFFSETS);
   for (int16_t t = 0; t < offset_tool_count; ++t) {
     ASSERT_EQ(tool_flutes[t], 2) << t;
+    ASSERT_EQ(tool_types[t], 3) << t;  // the tool type is not an offset
+  }
+  for (int16_t t = 0; t < tool_offset_count; ++t) {
     ASSERT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][t], 0) << t;
     ASSERT_EQ(actual_diameter[t], 0) << t;
-    ASSERT_EQ(tool_types[t], 3) << t;  // the tool type is not an offset
   }
   EXPECT_TRUE(check_word_valid());
   post_key('Y', 0);
@@ -235,7 +270,7 @@ TEST_F(Question, ChangesAboveSetting142AskFirst) {
       EXPECT_EQ(text_at(20, 210, 57), "Changes the offset by more than Setting 142? Accept(Y/N)?") << c.name;
     }
     if (c.answer) press(c.answer);
-    EXPECT_EQ(tool_offset_table[0][0], c.after) << c.name;
+    EXPECT_EQ(tool_offset_table[0][0], c.after * tool_offset_factor()) << c.name;  // the LATHE's ten times finer
     EXPECT_EQ(offset_confirm_answer, 0) << c.name;
     if (c.answer == 'Y' || c.answer == 'N') {
       EXPECT_EQ(input_line_length, 0) << c.name;
@@ -268,7 +303,7 @@ TEST_F(Question, AQuestionedWearChangeIsLoggedTwice) {
     type("0.03");
     press(KFUN1);
     press(answer);
-    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_WEAR][0], answer == 'Y' ? 300 : 40);
+    EXPECT_EQ(tool_offset_table[TOOL_LENGTH_WEAR][0], answer == 'Y' ? 300 * tool_offset_factor() : 40);
     for (int16_t k = 1; k <= 2; ++k) {
       const int16_t slot = int16_t((first + k) % 500), side = int16_t((first + k - 1) % 500);
       EXPECT_EQ(alarm_history[slot], 958) << char(answer) << k;

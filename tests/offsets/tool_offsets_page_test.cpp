@@ -4,6 +4,8 @@
 // column sets.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <vector>
 
 #include "config.h"
@@ -32,9 +34,10 @@ TEST_F(Page, F3SortsByTheCursorColumnWithNegativesPositivesThenZeros) {
   press(KFUN3);
   EXPECT_EQ(tool_page_sort_column, 3);
   EXPECT_EQ(listed_tools(0, 4), (std::vector<int>{1, 3, 4, 5}));
-  EXPECT_EQ(tool_list[199]->tool, 2);  // the zero run starts one place on: tool 2 closes it
-  EXPECT_NE(row_text(0).find("-0.0010"), std::string::npos);
-  EXPECT_NE(row_text(1).find("0.0020"), std::string::npos);
+  EXPECT_EQ(tool_list[tool_offset_count - 1]->tool, 2);  // the zero run starts one place on: tool 2 closes it
+  // The LATHE's lengths are ten times finer and shown with five decimals.
+  EXPECT_NE(row_text(0).find(is_mill ? "-0.0010" : "-0.00010"), std::string::npos);
+  EXPECT_NE(row_text(1).find(is_mill ? "0.0020" : "0.00020"), std::string::npos);
   // The help list's first item sorts by tool number again (key 250); the
   // LATHE's list is the tool geometry page's, which has no such item.
   press(KHELP);
@@ -59,28 +62,37 @@ struct mix_case {
 };
 
 TEST_F(Page, ZeroValuesComeRotatedAfterThePositiveOnes) {
-  const mix_case cases[] = {
+  // MILL: 200 tools; LATHE: the turret's 50.
+  const mix_case mill_cases[] = {
       {0, 0, 200},   // no zero: plainly ascending
       {2, 1, 2},     // 198 positives: 198 mod 2 = 0
       {3, 3, 2},     // 197 mod 3 = 2: tools 3, 1, 2
       {150, 51, 50}, // 50 mod 150 = 50
       {200, 1, 200}, // no positive: tool order
   };
-  for (const mix_case& c : cases) {
-    for (int t = 0; t < offset_tool_count; ++t) tool_offset_table[TOOL_DIAMETER_WEAR][t] = t < c.zeros ? 0 : t + 1;
+  const mix_case lathe_cases[] = {
+      {0, 0, 50},    // no zero: plainly ascending
+      {2, 1, 2},     // 48 positives: 48 mod 2 = 0
+      {3, 3, 2},     // 47 mod 3 = 2: tools 3, 1, 2
+      {40, 11, 10},  // 10 mod 40 = 10
+      {50, 1, 50},   // no positive: tool order
+  };
+  for (const mix_case& c : is_mill ? std::span<const mix_case>(mill_cases) : std::span<const mix_case>(lathe_cases)) {
+    for (int t = 0; t < tool_offset_count; ++t) tool_offset_table[TOOL_DIAMETER_WEAR][t] = t < c.zeros ? 0 : t + 1;
     build_tool_offset_records();
     sort_tool_offset_list(5);
-    const int positives = offset_tool_count - c.zeros;
+    const int positives = tool_offset_count - c.zeros;
     for (int k = 0; k < positives; ++k) ASSERT_EQ(tool_list[k]->tool, c.zeros + k + 1) << c.zeros;
     if (c.zeros) {
       EXPECT_EQ(tool_list[positives]->tool, c.first_zero) << c.zeros;
     }
-    EXPECT_EQ(tool_list[199]->tool, c.last_listed) << c.zeros;
+    EXPECT_EQ(tool_list[tool_offset_count - 1]->tool, c.last_listed) << c.zeros;
   }
 }
 
 TEST_F(Page, RowCountFollowsSetting90WithinSixAndTwoHundred) {
-  const int32_t settings[][2] = {{0, 6}, {3, 6}, {25, 25}, {200, 200}, {500, 200}};
+  // The LATHE's turret has 50 tools.
+  const int32_t settings[][2] = {{0, 6}, {3, 6}, {25, 25}, {200, tool_offset_count}, {500, tool_offset_count}};
   for (const auto& s : settings) {
     set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, s[0]);
     EXPECT_EQ(tool_page_row_count(), s[1]) << s[0];
@@ -193,18 +205,19 @@ TEST_F(Page, NextToolChangesOnlyRightAfterToolOffsetMeasure) {
 
 TEST_F(Page, SpindleToolAndZeroTextAndKwzOn) {
   tool_in_spindle.store(2);
-  tool_offset_table[TOOL_LENGTH_GEOMETRY][0] = 17500;
+  set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, 0, 17500);
   draw();
   EXPECT_EQ(row_text(1).substr(0, 10), " 2 SPINDLE");
-  // The length geometry cell: a value, and the fixed zero text of each unit.
-  const size_t at = row_text(0).find("1.7500") - 4;  // the cell's 10 characters
-  EXPECT_EQ(row_text(0).substr(at, 10), "    1.7500");
-  EXPECT_EQ(row_text(1).substr(at, 10), "    0.    ");
+  // The length geometry cell: a value, and the fixed zero text of each unit
+  // (the LATHE's with five decimals in inch, four in metric).
+  const size_t at = row_text(0).find("1.7500") - (is_mill ? 4 : 3);  // the cell's 10 characters
+  EXPECT_EQ(row_text(0).substr(at, 10), is_mill ? "    1.7500" : "   1.75000");
+  EXPECT_EQ(row_text(1).substr(at, 10), is_mill ? "    0.    " : "   0.     ");
   EXPECT_EQ(text_at(21, 3, 6), "KWZ ON");
   set_setting(SETTING_DIMENSIONING, 1);
   rec->redraw = 255;  // as the screen pass asks after a change of units
   draw();
-  EXPECT_EQ(row_text(1).substr(at, 10), "     0.   ");
+  EXPECT_EQ(row_text(1).substr(at, 10), is_mill ? "     0.   " : "    0.    ");
   tool_in_spindle.store(0);
 }
 

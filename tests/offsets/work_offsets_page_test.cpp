@@ -4,6 +4,8 @@
 // hand-over to the legend pane, and a golden snapshot.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <string>
 
 #include "config.h"
@@ -28,7 +30,7 @@ struct WorkPage : offsets_fixture {
   // The text of visible row r (label and five value columns).
   std::string work_row(int r) const { return text_at(0, 34 + r * 18 + 2, 76); }
   static void only_xyz() {
-    for (int16_t a = 3; a <= 4; ++a) set_axis_parameter(KIND_SWITCHES, a, axis_switches(a) | SW_DISABLED);
+    for (int16_t a = 3; a < work_offset_axis_count; ++a) set_axis_parameter(KIND_SWITCHES, a, axis_switches(a) | SW_DISABLED);
   }
 };
 
@@ -143,7 +145,7 @@ TEST_F(WorkPage, PartZeroSetStoresTheMachinePositionAndMovesRight) {
   };
   for (const zero_case& c : cases) {
     std::memset(work_offset_table, 0, sizeof(int32_t) * work_offset_row_count * work_offset_axis_count);
-    work_offset_table[0][0] = c.g52;
+    set_work_offset_axis_value(0, 0, c.g52);
     work_offset_copy[0][0] = c.g52;
     g92_offset[0] = c.g92;
     g92_offset_in_effect[0] = 0;
@@ -155,9 +157,9 @@ TEST_F(WorkPage, PartZeroSetStoresTheMachinePositionAndMovesRight) {
     work_page_view.cursor_row = c.row;
     work_page_view.cursor_column = 0;
     press(KZSET);
-    const int32_t stored = c.row == 106 ? 0 : work_offset_table[c.row][0];
+    const int32_t stored = c.row == 106 ? 0 : work_offset_axis_value(c.row, 0);
     EXPECT_EQ(stored, c.stored) << c.name;
-    EXPECT_EQ(work_offset_table[0][0], c.g52_after) << c.name;
+    EXPECT_EQ(work_offset_axis_value(0, 0), c.g52_after) << c.name;
     EXPECT_EQ(work_page_view.cursor_column, c.column_after) << c.name;
     if (c.row != 106) {
       EXPECT_EQ(work_offset_copy[c.row][0], c.stored) << c.name;
@@ -176,11 +178,11 @@ TEST_F(WorkPage, PartZeroSetAndEntriesAreLockedByOffsetLock) {
   axis_position_regs[0][0].store(-125000);
   work_page_view.cursor_row = 1;
   press(KZSET);
-  EXPECT_EQ(work_offset_table[1][0], 0);
+  EXPECT_EQ(work_offset_axis_value(1, 0), 0);
   EXPECT_EQ(message(), "FUNCTION LOCKED");
   type("1.0");
   press(KFUN1);
-  EXPECT_EQ(work_offset_table[1][0], 0);
+  EXPECT_EQ(work_offset_axis_value(1, 0), 0);
   set_setting(SETTING_OFFSET_LOCK, 0);
   axis_position_regs[0][0].store(0);
   clear_input_line();
@@ -191,10 +193,10 @@ TEST_F(WorkPage, NegativeWorkOffsetStoresNegatedAndShowsAsTyped) {
   work_page_view.cursor_row = 1;
   type("1.0");
   press(KFUN1);
-  EXPECT_EQ(work_offset_table[1][0], -10000);
+  EXPECT_EQ(work_offset_axis_value(1, 0), -10000);
   EXPECT_EQ(work_offset_copy[1][0], -10000);
   const std::string row = work_row(1);
-  EXPECT_NE(row.find("     1.0000"), std::string::npos) << row;
+  EXPECT_NE(row.find(is_mill ? "     1.0000" : "    1.00000"), std::string::npos) << row;
   EXPECT_EQ(row.find("-1.0000"), std::string::npos) << row;
   set_parameter_by_number(57, 0);
 }
@@ -206,12 +208,17 @@ TEST_F(WorkPage, DecimalsByTheAxisUnit) {
     int32_t value;
     const char* text;
   };
-  const format_case cases[] = {
+  const format_case mill_cases[] = {
       {0, 0, 125000, "    12.5000"}, {0, 3, 12345, "     12.345"}, {1, 0, 12345, "     12.345"},
       {0, 0, 0, "     0.    "},      {0, 3, 0, "      0.   "},     {0, 1, -5, "    -0.0005"},
   };
+  // The LATHE's X, Y, Z: five decimals in inch, four in metric.
+  const format_case lathe_cases[] = {
+      {0, 0, 125000, "    1.25000"}, {1, 0, 12345, "     1.2345"}, {0, 1, -5, "   -0.00005"},
+      {0, 0, 0, "    0.     "},      {1, 2, 0, "     0.    "},
+  };
   char text[24];
-  for (const format_case& c : cases) {
+  for (const format_case& c : is_mill ? std::span<const format_case>(mill_cases) : std::span<const format_case>(lathe_cases)) {
     set_setting(SETTING_DIMENSIONING, c.metric);
     format_work_offset(c.value, c.axis, text, sizeof text);
     EXPECT_STREQ(text, c.text) << c.axis << " " << c.value;
@@ -221,18 +228,18 @@ TEST_F(WorkPage, DecimalsByTheAxisUnit) {
 
 TEST_F(WorkPage, OriginZeroesTheTableRowsOnlyOnYes) {
   set_setting(SETTING_COORDINATE_SYSTEM, 0);
-  work_offset_table[1][0] = 300;
-  work_offset_table[105][4] = 7;
+  set_work_offset_axis_value(1, 0, 300);
+  set_work_offset_axis_value(105, 4, 7);
   g92_offset[2] = 40;
   renew_offset_check_word();
   post_key('N', 0);
   press(KZORIG);
-  EXPECT_EQ(work_offset_table[1][0], 300);
-  EXPECT_EQ(work_offset_table[105][4], 7);
+  EXPECT_EQ(work_offset_axis_value(1, 0), 300);
+  EXPECT_EQ(work_offset_axis_value(105, 4), 7);
   post_key('Y', 0);
   press(KZORIG);
-  EXPECT_EQ(work_offset_table[1][0], 0);
-  EXPECT_EQ(work_offset_table[105][4], 0);
+  EXPECT_EQ(work_offset_axis_value(1, 0), 0);
+  EXPECT_EQ(work_offset_axis_value(105, 4), 0);
   EXPECT_EQ(g92_offset[2], 40);
   EXPECT_TRUE(check_word_valid());
 }
@@ -251,7 +258,7 @@ TEST_F(WorkPage, WriteAddsAndF2NegatesOnTheG92Row) {
 }
 
 TEST_F(WorkPage, NotDrawnWhileTheToolPageCursorIsOnThePocketColumns) {
-  work_offset_table[1][0] = 125000;
+  set_work_offset_axis_value(1, 0, 125000);
   switch_page(PAGE_JOG_OFFSETS);
   tool_pocket_columns_active = -1;
   clear_screen_text_map();
@@ -275,17 +282,17 @@ TEST_F(WorkPage, HelpListHandsItsKeyToThePage) {
   press(KDOWN);   // to PART ZERO SET
   press(KWRITE);  // chosen
   EXPECT_EQ(get_popup_depth(), 0);
-  EXPECT_EQ(work_offset_table[2][0], 20000);
+  EXPECT_EQ(work_offset_axis_value(2, 0), 20000);
   axis_position_regs[0][0].store(0);
 }
 
 // The page with a few offsets set and the cursor on G55 Y. The PPM file is written for viewing.
 TEST_F(WorkPage, GoldenSnapshot) {
   set_setting(SETTING_COORDINATE_SYSTEM, 0);
-  work_offset_table[1][0] = 125000;
-  work_offset_table[1][2] = -31250;
-  work_offset_table[2][1] = 7500;
-  work_offset_table[2][3] = 90000;
+  set_work_offset_axis_value(1, 0, 125000);
+  set_work_offset_axis_value(1, 2, -31250);
+  set_work_offset_axis_value(2, 1, 7500);
+  set_work_offset_axis_value(2, 3, 90000);
   g92_offset[0] = 10000;
   press(KDOWN);
   press(KDOWN);

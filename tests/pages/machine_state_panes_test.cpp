@@ -291,7 +291,7 @@ TEST_F(MachineStatePanes, SurfaceSpeedTakesTheGeometryColumnAsARadius) {
   spindle_speed_word.store(1000);
   word('H') = 1;
   tool_flutes[0] = 2;
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 10000;  // 1.0000 in
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 10000);  // 1.0000 in
   struct row {
     int32_t actual;
     int32_t measure;
@@ -302,15 +302,15 @@ TEST_F(MachineStatePanes, SurfaceSpeedTakesTheGeometryColumnAsARadius) {
       {20000, 0, 523},  // ACTUAL DIAMETER 2.0 in wins
   };
   for (const row& r : rows) {
-    tool_offset_table[TOOL_ACTUAL_DIAMETER][0] = r.actual;
+    set_tool_offset_axis_value(TOOL_ACTUAL_DIAMETER, 0, r.actual);
     set_setting(SETTING_TOOL_OFFSET_MEASURE, r.measure);
     int32_t surface = 0;
     float chip = 0;
     compute_surface_speed_and_chip_load(&surface, &chip);
     EXPECT_EQ(surface, r.surface) << r.actual << " " << r.measure;
   }
-  tool_offset_table[TOOL_ACTUAL_DIAMETER][0] = 0;
-  tool_offset_table[TOOL_DIAMETER_GEOMETRY][0] = 0;
+  set_tool_offset_axis_value(TOOL_ACTUAL_DIAMETER, 0, 0);
+  set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 0);
 }
 
 // --- the spindle and feed box ---
