@@ -224,13 +224,13 @@ TEST_F(Rotary, RecoveryIsNeededOnlyUnclampedAndOffAStation) {
 }
 
 TEST_F(Rotary, TheStationIndexUsesTheInPositionLimit) {
-  const int32_t saved = get_axis_parameter(KIND_PALLET_AXIS_IN_POSITION, PALLET_AXIS);
-  set_axis_parameter(KIND_PALLET_AXIS_IN_POSITION, PALLET_AXIS, 500);
+  const int32_t saved = get_axis_parameter(KIND_IN_POSITION_LIMIT, PALLET_AXIS);
+  set_axis_parameter(KIND_IN_POSITION_LIMIT, PALLET_AXIS, 500);
   at_angle(-90000 + 400);
   EXPECT_EQ(get_rotary_station_index(), 2);
   at_angle(-90000 + 600);
   EXPECT_EQ(get_rotary_station_index(), -1);
-  set_axis_parameter(KIND_PALLET_AXIS_IN_POSITION, PALLET_AXIS, saved);
+  set_axis_parameter(KIND_IN_POSITION_LIMIT, PALLET_AXIS, saved);
 }
 
 }  // namespace
