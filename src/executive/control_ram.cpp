@@ -472,6 +472,10 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_side_mount_command_words();
   if constexpr (is_mill) reset_side_mount_carousel_words();
   if constexpr (is_mill) reset_side_mount_manual_words();
+  if constexpr (is_mill) reset_chain_tc_words();
+  if constexpr (is_mill) reset_chain_tc_command_words();
+  if constexpr (is_mill) reset_chain_tc_background_words();
+  if constexpr (is_mill) reset_chain_tc_panel_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

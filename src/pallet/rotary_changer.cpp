@@ -399,4 +399,6 @@ int16_t run_rotary_step(int16_t step, int32_t argument) {
   }
 }
 
-void reset_rotary_changer_words() { rotary_change = {}; }
+void reset_rotary_changer_words() {
+  rotary_change = {};
+}

@@ -53,6 +53,7 @@ TEST_F(BlockBuilders, WordBlocksCarryTheirLetterCodeAndValue) {
 }
 
 TEST_F(BlockBuilders, ClearingBuildersStartFromAnEmptyRecordOthersKeepTheCallersFields) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   // The record at the write index holds what an earlier caller left there.
   motion_queue[slot()].target[AXIS_Y] = 777;
   motion_queue[slot()].kind[AXIS_Z] = 3;
@@ -88,6 +89,7 @@ TEST_F(BlockBuilders, SpecialBlockRemembersItsSlot) {
 }
 
 TEST_F(BlockBuilders, AxisMoveFeedIsStoredInTheUnitsOfItsAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   struct {
     int32_t metric, changer, board2;
     int16_t axis;
@@ -138,6 +140,7 @@ TEST_F(BlockBuilders, SecondBoardOutputOnlyWithTheSecondBoard) {
 }
 
 TEST_F(BlockBuilders, JogTakesTheCommandedTargetOfItsAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   axis_targets[AXIS_Z] = -12000;
   axis_targets[7] = 3300;
   queue_axis_jog_block(AXIS_Z);

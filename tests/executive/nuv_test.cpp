@@ -150,6 +150,7 @@ TEST_F(Nuv, InchValuesOfM102AreTenthsOfAMillisecond) {
 }
 
 TEST_F(Nuv, OverridesKeepM101ToM103FromTheProgram) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   for (int16_t o : {0, 1, 2, 3}) {
     SetUp();
     block({{'I', 200}});

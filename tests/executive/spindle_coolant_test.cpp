@@ -89,6 +89,7 @@ struct Spindle : machine_test {
 using list = std::vector<std::string>;
 
 TEST_F(Spindle, SpindleBlocksQueueTheRunningCheckWhereTheSpindleMustStop) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   struct {
     const char* name;
     int16_t direction_before, code;

@@ -27,6 +27,7 @@ void expect_records(const std::vector<point>& want) {
 }
 
 TEST_F(CutterComp, WorkedPathWithCornerArcs) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   set_setting(SETTING_CUTTER_COMPENSATION, 1);
   run_lines({"G90 G17 G20 G40 G49 G80 G54", "G00 X-1. Y-1. Z0.1", "G01 Z-0.1 F20.", "G41 D1 X0. Y0.", "Y2.",
@@ -52,6 +53,7 @@ TEST_F(CutterComp, WorkedPathWithCornerArcs) {
 }
 
 TEST_F(CutterComp, OutsideCornersWithoutArcsMeetOrExtend) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   struct row {
     const char* third;           // the move after X2.
@@ -97,6 +99,7 @@ TEST_F(CutterComp, StartAndEndOnArcsAndOtherPlanesAreRefused) {
 }
 
 TEST_F(CutterComp, InsideArcSmallerThanTheToolBecomesAlarmRecord) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   run_lines({"G00 X0 Y-1.", "G01 G41 D1 X0 Y0 F10.", "G03 X-0.2 Y0 I-0.1 J-0.1"});
   EXPECT_EQ(records()[1].code, -ALARM_TOOL_TOO_BIG);
@@ -105,6 +108,7 @@ TEST_F(CutterComp, InsideArcSmallerThanTheToolBecomesAlarmRecord) {
 }
 
 TEST_F(CutterComp, DiameterOffsetsAreHalved) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 5000);
   set_setting(SETTING_TOOL_OFFSET_MEASURE, 1);
   run_lines({"G00 X0 Y-1.", "G01 G41 D1 X0 Y0 F10.", "X2.", "Y-2."});
@@ -113,6 +117,7 @@ TEST_F(CutterComp, DiameterOffsetsAreHalved) {
 }
 
 TEST_F(CutterComp, MirroredXCutsOnTheOtherSideAndShowsTheProgrammedSide) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   run_lines({"G101 X0.", "G00 X0 Y-1.", "G01 G41 D1 X0 Y0 F10.", "Y2."});
   EXPECT_EQ(comp_side, 42);
@@ -121,6 +126,7 @@ TEST_F(CutterComp, MirroredXCutsOnTheOtherSideAndShowsTheProgrammedSide) {
 }
 
 TEST_F(CutterComp, InsideArcFeedFollowsItsRadiusDownToSetting44) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   struct row {
     int32_t setting_44;
@@ -141,6 +147,7 @@ TEST_F(CutterComp, InsideArcFeedFollowsItsRadiusDownToSetting44) {
 }
 
 TEST_F(CutterComp, MoveAgainstItsProgrammedDirectionIsInterference) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   run_lines({"G00 X0 Y-1.", "G01 G42 D1 X0 Y0 F10.", "X0.1", "Y-1."});
   EXPECT_EQ(records()[2].code, -ALARM_CUTTER_COMP_INTERFERENCE);
@@ -177,6 +184,7 @@ TEST_F(CutterComp, FullQueueWhileInsertingOverwritesNothing) {
 }
 
 TEST_F(CutterComp, TwoMovesWithoutXYLengthMakeNoCorner) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates with the tool-nose radius (its own issue); these cases hold the MILL offsets' units";
   set_tool_radius(1, 2500);
   run_lines({"G00 X0 Y-1.", "G01 G41 D1 X0 Y0 F10.", "X0 Y0 Z-0.1", "X0 Y0 Z-0.2", "Y1.", "G40 X1."});
   EXPECT_EQ(pending_stop_code, 0);

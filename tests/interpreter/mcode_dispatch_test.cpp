@@ -58,6 +58,7 @@ struct stop_case {
 };
 
 TEST_F(MCodes, AlarmsLeftForTheReadAheadOrQueuedAsRecords) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   const stop_case cases[] = {
       {"M20", ALARM_UNDEFINED_M_CODE, 0},
       {"M59 P1099", 0, ALARM_P_DEFINITION_ERROR},
@@ -100,6 +101,7 @@ TEST_F(MCodes, AnMCodeInABlockRepeatedByLHasNoLoop) {
 }
 
 TEST_F(MCodes, MultipleOrientationWordsRaise339WhenReached) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   ASSERT_EQ(run("M19 P90 R10."), 0);
   const motion_block_rec* r = find('M', int16_t(-(ALARM_MULTIPLE_CODES - 300)));
   ASSERT_NE(r, nullptr);
@@ -109,6 +111,7 @@ TEST_F(MCodes, MultipleOrientationWordsRaise339WhenReached) {
 }
 
 TEST_F(MCodes, PalletJumpCodeQueuesAndPostsNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   const int16_t before = motion_queue_write_index.load();
   dispatch_m_code(46);
   EXPECT_EQ(motion_queue_write_index.load(), before);
@@ -155,6 +158,7 @@ struct output_case {
 };
 
 TEST_F(MCodes, OutputCodesQueueTheirOutputRecords) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   const output_case cases[] = {
       {"M08", {5 * 256 + 1}},
       {"M09", {5 * 256 + 0}},
@@ -180,6 +184,7 @@ TEST_F(MCodes, OutputCodesQueueTheirOutputRecords) {
 }
 
 TEST_F(MCodes, BrakeReleaseOfAnIndexerQueuesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   set_parameter_by_number(PAR_A_INDEXER_INCREMENT, 2);
   ASSERT_EQ(run("M11"), 0);
   EXPECT_EQ(find('M', 0, true), nullptr);
@@ -224,6 +229,7 @@ TEST_F(MCodes, ProgramStopInCutterCompensationQueues349) {
 }
 
 TEST_F(MCodes, HWordOutsideTheCoolantTableQueuesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_COOLANT_SPIGOT);
   coolant_positions[4] = 7;
   ASSERT_EQ(run("H5"), 0);

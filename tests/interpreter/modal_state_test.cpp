@@ -66,6 +66,7 @@ TEST_F(ModalState, RotationAndScalingCodesNeedTheirSwitch) {
 }
 
 TEST_F(ModalState, GroupAndMCodeTablesFollowTheFixedRows) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   struct row {
     int16_t code;
     int16_t group;

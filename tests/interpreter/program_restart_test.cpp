@@ -93,6 +93,7 @@ struct Restart : moves_test {
 };
 
 TEST_F(Restart, ScanRunsNothingAndTheRepositioningFollowsInOrder) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   tool_in_spindle.store(1);
 #ifdef ZELK_MILL
   commanded_tool = 2;  // the program's tool differs from the spindle's
@@ -153,6 +154,7 @@ TEST_F(Restart, ScanRunsNothingAndTheRepositioningFollowsInOrder) {
 }
 
 TEST_F(Restart, ScanWordsStayUnpostedWhileTheExecutorIsBehind) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   store_program(program);
   arm_program_restart(block_position(3));
   // Lock step from the start: the executor takes the scanned words after the

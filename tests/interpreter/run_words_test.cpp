@@ -123,6 +123,7 @@ TEST_F(RunWords, ConveyorBlockWithoutAConveyorPosts329AndShowsItIsDisabled) {
 }
 
 TEST_F(RunWords, OptionalStopStopsOnlyWithTheSwitchOn) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE queues these blocks through its own M-code dispatcher and builders (tests/lathe/command_blocks_test_lathe.cpp)";
   for (int16_t switch_on : {0, -1}) {
     SCOPED_TRACE(switch_on);
     reset_motion_queue();

@@ -7,7 +7,7 @@ data=$1
 python3 - "$data" <<'PY'
 import os, sys
 data = sys.argv[1]
-blocks = 35940  # 83 bytes of program memory each
+blocks = 35740  # 83 bytes of program memory each (the built-in programs take the rest)
 with open(os.path.join(data, "filler.txt"), "w") as f:
     f.write("%\nO01000 (FILLER)\n")
     for i in range(blocks):

@@ -18,7 +18,9 @@ void track_cutoff_subprogram(int16_t) {
 
 int16_t bar_feeder_move_flag;
 
-void reset_lathe_device_words() { bar_feeder_move_flag = 0; }
+void reset_lathe_device_words() {
+  bar_feeder_move_flag = 0;
+}
 
 int16_t check_turret_tool_number(int32_t tool) {
   // PENDING: the turret's tool check (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver"). Until
