@@ -455,14 +455,6 @@ void draw_face_highlight(conv_field_slot_rec* focused) {
   set_colour(kept);
 }
 
-void drill_preview_hint() {
-  hide_conv_message();
-  if (on_page())
-    show_tab_navigation_hint();
-  else
-    show_activate_tabs_hint();
-}
-
 }  // namespace
 
 template_screen_rec bolt_circle_template{bolt_circle.slots, bolt_circle_field_count, setup_bolt_circle_fields,
@@ -490,15 +482,15 @@ void setup_single_hole_fields() { set_up(single_hole); }
 void setup_face_fields() { set_up(face); }
 
 void preview_bolt_circle_tab() {
-  drill_preview_hint();
+  template_preview_hint();
   draw_bolt_circle_picture();
 }
 void preview_bolt_line_tab() {
-  drill_preview_hint();
+  template_preview_hint();
   draw_line_or_hole_picture(true);
 }
 void preview_single_hole_tab() {
-  drill_preview_hint();
+  template_preview_hint();
   draw_line_or_hole_picture(false);
 }
 void preview_face_tab() {

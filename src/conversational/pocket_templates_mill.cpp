@@ -401,14 +401,6 @@ void draw_circ_pocket_highlight(conv_field_slot_rec* focused) {
   set_colour(kept);
 }
 
-void pocket_preview_hint() {
-  hide_conv_message();
-  if (on_page())
-    show_tab_navigation_hint();
-  else
-    show_activate_tabs_hint();
-}
-
 }  // namespace
 
 template_screen_rec rect_pocket_template{rect_pocket.slots, rect_pocket_field_count, setup_rect_pocket_fields,
@@ -437,11 +429,11 @@ void preview_pocket_milling_tab() {
     show_not_zeroed_notice();
 }
 void preview_rect_pocket_tab() {
-  pocket_preview_hint();
+  template_preview_hint();
   draw_rect_pocket_picture();
 }
 void preview_circ_pocket_tab() {
-  pocket_preview_hint();
+  template_preview_hint();
   draw_circ_pocket_picture();
 }
 

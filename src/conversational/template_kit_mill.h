@@ -181,4 +181,14 @@ inline void draw_plate() {
 
 inline bool on_page() { return current_page == PAGE_CONVERSATIONAL; }
 
+// The hint of a template's preview: the tab navigation on the conversational
+// page, elsewhere the hint that activates the tabs.
+inline void template_preview_hint() {
+  hide_conv_message();
+  if (on_page())
+    show_tab_navigation_hint();
+  else
+    show_activate_tabs_hint();
+}
+
 }  // namespace template_kit

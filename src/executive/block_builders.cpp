@@ -18,22 +18,21 @@ int16_t special_block_slot = -1;
 int16_t special_block_pending;
 int16_t xy_machine_move_building;
 
-namespace {
-
-// The record at the write index, cleared first when fresh is set.
-motion_block_rec& write_record(bool fresh) {
+motion_block_rec& builder_record(bool fresh) {
   const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
   if (fresh) clear_motion_block(slot);
   return motion_queue[slot];
 }
 
-motion_block_rec& word_block(int16_t letter, int32_t value) {
-  motion_block_rec& r = write_record(true);
+motion_block_rec& builder_word_block(int16_t letter, int32_t value) {
+  motion_block_rec& r = builder_record(true);
   r.letter = letter;
   r.code = INTERNAL_WORD_CODE;
   r.value = value;
   return r;
 }
+
+namespace {
 
 bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
 
@@ -42,7 +41,7 @@ bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0
 
 void queue_board2_output_block(int16_t output, int16_t state) {
   if (!board2()) return;
-  motion_block_rec& r = write_record(false);
+  motion_block_rec& r = builder_record(false);
   r.letter = 'M';
   r.code = BOARD2_OUTPUT_CODE;
   r.value = int32_t(output) * 256 + state;
@@ -59,7 +58,7 @@ void queue_special_block(int16_t n) {
 }
 
 void queue_code_block(int16_t letter, int16_t code) {
-  motion_block_rec& r = write_record(true);
+  motion_block_rec& r = builder_record(true);
   r.letter = letter;
   r.code = code;
   commit_motion_block();
@@ -67,7 +66,7 @@ void queue_code_block(int16_t letter, int16_t code) {
 
 
 void queue_subprogram_marker(int16_t code) {
-  motion_block_rec& r = write_record(false);
+  motion_block_rec& r = builder_record(false);
   r.letter = 'E';
   r.code = code;
   commit_motion_block();
@@ -76,7 +75,7 @@ void queue_subprogram_marker(int16_t code) {
 
 
 void queue_home_axes_block(int32_t mask) {
-  word_block('H', mask);
+  builder_word_block('H', mask);
   commit_motion_block();
   clear_position_shifts(int16_t(mask & 0x1F));
   for (int16_t axis = 0; axis < 10; ++axis)
@@ -84,26 +83,26 @@ void queue_home_axes_block(int32_t mask) {
 }
 
 void queue_axis_offset_block(int16_t axis, int32_t value) {
-  motion_block_rec& r = word_block('T', DEVICE_AXIS_OFFSET);
+  motion_block_rec& r = builder_word_block('T', DEVICE_AXIS_OFFSET);
   block_parameter_a(r) = axis;
   block_parameter_b(r) = value;
   commit_motion_block();
 }
 
 void queue_controller_flag_block(int16_t on, int16_t mask) {
-  motion_block_rec& r = word_block('T', DEVICE_CONTROLLER_FLAGS);
+  motion_block_rec& r = builder_word_block('T', DEVICE_CONTROLLER_FLAGS);
   r.kind[0] = on;
   r.kind[1] = mask;
   commit_motion_block();
 }
 
 void queue_device_157_block() {
-  word_block('T', DEVICE_157);
+  builder_word_block('T', DEVICE_157);
   commit_motion_block();
 }
 
 void queue_tsc_step_block(int32_t step, int32_t value) {
-  motion_block_rec& r = write_record(false);
+  motion_block_rec& r = builder_record(false);
   r.letter = 'M';
   r.code = TSC_STEP_CODE;
   r.value = step;
@@ -113,7 +112,7 @@ void queue_tsc_step_block(int32_t step, int32_t value) {
 
 void queue_xy_machine_move(int32_t x, int32_t y) {
   xy_machine_move_building = -1;
-  motion_block_rec& r = write_record(true);
+  motion_block_rec& r = builder_record(true);
   r.code = 0;
   r.kind[AXIS_X] = 2;  // machine side
   r.kind[AXIS_Y] = 2;

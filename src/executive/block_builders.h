@@ -37,6 +37,11 @@ inline int32_t& block_parameter_c(motion_block_rec& r) { return r.feed; }
 int32_t& block_overtravel_permission(motion_block_rec& r);
 
 // --- builders ---
+// The record at the write index, cleared first when fresh is set (for the
+// configurations' builder files).
+motion_block_rec& builder_record(bool fresh);
+// A cleared record carrying an internal word: letter, INTERNAL_WORD_CODE, value.
+motion_block_rec& builder_word_block(int16_t letter, int32_t value);
 // 'M' word output x 256 + state: switch a discrete output (LATHE: the
 // caller's record, not cleared first; src/lathe/control/command_blocks.cpp).
 void queue_mcode_block(int16_t output, int16_t state);

@@ -12,33 +12,19 @@
 
 namespace {
 
-motion_block_rec& write_record(bool fresh) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  if (fresh) clear_motion_block(slot);
-  return motion_queue[slot];
-}
-
-motion_block_rec& word_block(int16_t letter, int32_t value) {
-  motion_block_rec& r = write_record(true);
-  r.letter = letter;
-  r.code = INTERNAL_WORD_CODE;
-  r.value = value;
-  return r;
-}
-
 bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace
 
 void queue_mcode_block(int16_t output, int16_t state) {
-  word_block('M', int32_t(output) * 256 + state);
+  builder_word_block('M', int32_t(output) * 256 + state);
   commit_motion_block();
 }
 
 void queue_spindle_speed_block(int32_t speed, int16_t) {
   // The limit may queue its own special block first; this record follows it.
   const int32_t limited = limit_spindle_speed(speed);
-  word_block('S', limited);
+  builder_word_block('S', limited);
   commit_motion_block();
 }
 
@@ -48,7 +34,7 @@ int16_t queue_axis_move_block(int32_t target, int16_t gcode, int16_t axis, int32
   // type 2 without the second board always takes the inch form.
   const bool carousel = axis == 3 && tool_changer_type() == 2 && !board2();
   const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
-  motion_block_rec& r = write_record(false);
+  motion_block_rec& r = builder_record(false);
   r.letter = 'B';
   r.code = INTERNAL_WORD_CODE;
   r.value = target;
@@ -60,7 +46,7 @@ int16_t queue_axis_move_block(int32_t target, int16_t gcode, int16_t axis, int32
 }
 
 void queue_axis_jog_block(int16_t axis) {
-  motion_block_rec& r = word_block('J', axis);
+  motion_block_rec& r = builder_word_block('J', axis);
   if (axis >= 0 && axis <= 4)
     r.target[axis] = axis_targets[axis];
   else if (axis >= 6 && axis <= 9 && board2() && !axis_disabled(axis))
