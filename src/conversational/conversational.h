@@ -65,6 +65,9 @@ void invalidate_conversational_tabs();  // the tree is built again at the next d
 void reset_conversational_page();
 void draw_tab_caption(const char* text);  // a preview's caption at (200, 150) of the tab window
 void show_not_zeroed_notice();            // the preview while not every axis is zeroed
+// A setup or template tab's preview: the message window hidden, the keys' hint,
+// then the caption, or the not-zeroed notice. MILL.
+void show_caption_preview(const char* caption);
 void filter_conversational_cancel();      // the page's CANCEL rules, before the recorder and the tabs
 // Mode functions of the screens.
 void reengage_handwheel_axes();

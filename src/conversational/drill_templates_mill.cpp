@@ -493,17 +493,7 @@ void preview_single_hole_tab() {
   template_preview_hint();
   draw_line_or_hole_picture(false);
 }
-void preview_face_tab() {
-  hide_conv_message();
-  if (on_page())
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    draw_tab_caption(get_screen_text(SCR_FACE_MILLING));
-  else
-    show_not_zeroed_notice();
-}
+void preview_face_tab() { show_caption_preview(get_screen_text(SCR_FACE_MILLING)); }
 
 void run_bolt_circle_screen(int16_t first) { run_template_screen(&bolt_circle_template, first); }
 void run_bolt_line_screen(int16_t first) { run_template_screen(&bolt_line_template, first); }

@@ -458,17 +458,7 @@ void preview_text_engraving_tab() {
   draw_text_engraving_picture();
 }
 
-void preview_engraving_tab() {
-  hide_conv_message();
-  if (on_page())
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    draw_tab_caption(get_screen_text(SCR_ENGRAVING_CAPTION));
-  else
-    show_not_zeroed_notice();
-}
+void preview_engraving_tab() { show_caption_preview(get_screen_text(SCR_ENGRAVING_CAPTION)); }
 
 // --- SERIAL NUMBER ---
 void convert_serial_engraving_units() { convert_grid_units(serial_engraving_values, serial_lengths, SE_ANGLE); }

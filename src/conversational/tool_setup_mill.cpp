@@ -117,10 +117,7 @@ void draw_thick_frame(int16_t x, int16_t y, int16_t w, int16_t h, int16_t thickn
   set_colour(kept);
 }
 
-namespace {
-// The SETUP strip's previews: the hint, then the caption or the notice that
-// the machine must be zeroed.
-void setup_preview(const char* caption) {
+void show_caption_preview(const char* caption) {
   hide_conv_message();
   if (current_page == PAGE_CONVERSATIONAL)
     show_cursor_keys_hint();
@@ -131,7 +128,6 @@ void setup_preview(const char* caption) {
   else
     show_not_zeroed_notice();
 }
-}  // namespace
 
-void preview_setup_tab() { setup_preview("SETUP"); }
-void preview_tool_setup_tab() { setup_preview("TOOL SETUP"); }
+void preview_setup_tab() { show_caption_preview("SETUP"); }
+void preview_tool_setup_tab() { show_caption_preview("TOOL SETUP"); }

@@ -285,17 +285,7 @@ void work_setup_value_text(int16_t field, char* out, int size) {
   std::snprintf(out, size_t(size), "%s%s", digits, unit);
 }
 
-void preview_work_setup_tab() {
-  hide_conv_message();
-  if (on_page())
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    draw_tab_caption("WORK SETUP");
-  else
-    show_not_zeroed_notice();
-}
+void preview_work_setup_tab() { show_caption_preview("WORK SETUP"); }
 
 void run_work_setup_tab(int16_t first) {
   if (first) {

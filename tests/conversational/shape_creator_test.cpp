@@ -411,7 +411,7 @@ TEST_F(shape_creator_test, ZoomStopsAtItsLimits) {
   EXPECT_EQ(shape_scale_inch, 86.0);
 }
 
-TEST_F(shape_creator_test, ScrollingStopsAtTheDocumentedBounds) {
+TEST_F(shape_creator_test, ScrollingStopsAtItsBounds) {
   pass();
   pass(KFUN4);
   const int16_t y0 = shape_creator_window.client_y0;

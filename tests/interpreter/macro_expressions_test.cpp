@@ -31,7 +31,7 @@ void real(std::vector<uint8_t>& v, float f) {
     v.push_back(b);
 }
 
-TEST_F(MacroExpressions, ValuesOfTheDocumentedExpressions) {
+TEST_F(MacroExpressions, ValuesOfTheExpressionTable) {
   struct row {
     const char* expression;
     float expected;

@@ -24,7 +24,7 @@ void reset_lathe_device_words() {
 
 int16_t check_turret_tool_number(int32_t tool) {
   // PENDING: the turret's tool check (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver"). Until
-  // then the documented station count: 50 for turret types 2 and 3 under setting 113 at 1 or 2, else parameter 65.
+  // then the turret's station count: 50 for turret types 2 and 3 under setting 113 at 1 or 2, else parameter 65.
   const int16_t type = tool_changer_type();
   const int32_t method = get_setting(LSETTING_TOOL_CHANGE_METHOD);
   const int32_t stations = ((type == 2 || type == 3) && (method == 1 || method == 2)) ? 50 : number_of_tools();
@@ -33,7 +33,7 @@ int16_t check_turret_tool_number(int32_t tool) {
 
 int16_t tool_from_t_word(int32_t t) {
   // PENDING: the turret's T-word reading (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver").
-  // Until then the documented reading: T of 100 or more is tool and offset, the tool in front.
+  // Until then the turret's reading: T of 100 or more is tool and offset, the tool in front.
   const int32_t tool = t >= 100 ? t / 100 : t;
   return tool >= 0 && tool <= 100 ? int16_t(tool) : int16_t(-ALARM_INVALID_TOOL_NUMBER);
 }
