@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "conversational/field_slots.h"
 #include "screen/window_widget.h"
 
 // Request codes of dispatch_probe_request besides the tool types 0..5.
@@ -48,6 +49,12 @@ extern int16_t probe_op_last_arrow;   // field whose arrows were drawn last on a
 // conversational_key.
 int16_t dispatch_probe_request(int16_t request, int16_t init);
 void init_probe_ops();
+// A tab's entry: the probing windows made afresh (0), or -1 when a window is
+// open - a full redraw of the page while its program runs (the change to MDI
+// redraws the page) keeps the window, whose run closes it one second after
+// the machine came to rest; the tab then calls redraw_open_probe_window.
+int16_t enter_probe_tab();
+void redraw_open_probe_window();  // the open window over the tab again, values kept
 void handle_probe_op_key(probe_ops_rec* ops);
 void run_probe_op(probe_ops_rec* ops, int16_t op);
 // Appends the address words of the open window's values and ";M30;" to op's text.
@@ -65,9 +72,50 @@ void draw_tool_probe_window_t(window_rec* win, int16_t tool_type);
 void draw_tool_diameter_probe_note(window_rec* win);
 void draw_tool_diameter_measure_note(window_rec* win);
 
+// --- the probe calibration tabs of the SETUP strip ---
+inline constexpr int16_t tool_probe_cal_slot_count = 7;   // Z, X, Y, TOOL OFFSET, LENGTH, DIAMETER, CALIBRATION
+inline constexpr int16_t work_probe_cal_slot_count = 12;  // the full form; the short form uses seven of them
+
+// Tool probe: positions and bar sizes in axis units, the tool offset plain;
+// #500 is the calibration status, #595-#598 the values the program reads.
+extern int32_t tool_probe_cal_z, tool_probe_cal_x, tool_probe_cal_y;
+extern int32_t tool_probe_cal_offset, tool_probe_cal_length, tool_probe_cal_diameter;
+extern int16_t tool_probe_cal_state;        // shown: 0 INCOMPLETE, 1 COMPLETED
+extern int16_t tool_probe_cal_status;       // 1 once a program ended while the tab was shown
+extern int16_t tool_probe_cal_ready;        // -1 when all six values are non-zero
+extern int16_t tool_probe_cal_first_entry;  // -1 until the tab was first set up
+extern conv_field_slot_rec tool_probe_cal_fields[tool_probe_cal_slot_count];
+extern template_screen_rec tool_probe_cal_screen;  // its run_pending and start_tick: the return to jog
+
+// Work probe: the full form (KWZ PROBE 1) sets a work offset and runs the
+// measuring program; the short form (2, 3) fills #179, #180, #183. #501 is
+// the calibration status.
+extern int32_t work_probe_cal_work_offset;  // a G number, 54 at start
+extern int32_t work_probe_cal_x, work_probe_cal_y, work_probe_cal_z;
+extern int32_t work_probe_cal_tool_length, work_probe_cal_shim, work_probe_cal_probe_length;
+extern int32_t work_probe_cal_ball_diameter, work_probe_cal_master_diameter, work_probe_cal_depth;
+extern int16_t work_probe_cal_inner;        // 0 OUTER, 1 INNER
+extern int16_t work_probe_cal_state;
+extern int16_t work_probe_cal_status;
+extern int16_t work_probe_cal_ready;
+extern int16_t work_probe_cal_phase;        // full form: 0-3 between the starts
+extern int16_t work_probe_cal_first_entry;
+extern int32_t work_probe_cal_point_x, work_probe_cal_point_y;  // the measuring point, work coordinates
+extern int16_t work_probe_cal_point_field;  // its focused value, 0 X or 1 Y
+extern conv_field_slot_rec work_probe_cal_fields[work_probe_cal_slot_count];
+extern template_screen_rec work_probe_cal_screen;
+
 // The measuring-point window of the work probe calibration (operation 3):
-// its labels, then its keys and values. Owned by the calibration wizard.
+// its labels, then its keys and values.
 void draw_work_probe_point_window(window_rec* win);
+void handle_work_probe_point_key();
+// The tab's tool change (ATC FWD / ATC REV with a typed tool): the TOOL tab's
+// steps without changing what the TOOL tab shows.
+void change_tool_from_probe_cal(int16_t tool);
+// The program end step: a run that ends while a calibration tab is shown
+// marks that calibration COMPLETED.
+void note_probe_calibration_end();
+void reset_probe_calibration_words();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_probing_words();

@@ -374,11 +374,11 @@ void run_probe_op(probe_ops_rec* ops, int16_t op) {
   conversational_key = kept_key;
 }
 
-void show_probe_op(probe_ops_rec* ops) {
-  const int32_t op = ops->current_op;
-  if (!work_op(op)) return;
+namespace {
+
+// The fixed parts of a work operation's window: picture, instruction, labels.
+void draw_work_op_face(int32_t op) {
   window_rec* w = window_of(op);
-  reset_probe_op_values(int16_t(op));
   const int16_t kept = get_colour();
   set_colour(colour_plain);
   const int16_t px = w->client_x0, py = w->client_y0;
@@ -416,6 +416,15 @@ void show_probe_op(probe_ops_rec* ops) {
     put_text("                ");
   }
   set_colour(kept);
+}
+
+}  // namespace
+
+void show_probe_op(probe_ops_rec* ops) {
+  const int32_t op = ops->current_op;
+  if (!work_op(op)) return;
+  reset_probe_op_values(int16_t(op));
+  draw_work_op_face(op);
   if (op != probe_op_last_shown) {
     probe_op_last_shown = int16_t(op);
     show_hint_window();
@@ -556,6 +565,30 @@ void handle_probe_op_key(probe_ops_rec* ops) {
     default: conversational_key = 0; break;
   }
   if (ops->current_op != 0) draw_probe_op_values(ops, probe_op_field, int16_t(ops->current_op));
+}
+
+int16_t enter_probe_tab() {
+  if (shown(probe_ops.current_op)) return -1;
+  dispatch_probe_request(0, 1);
+  return 0;
+}
+
+void redraw_open_probe_window() {
+  const int32_t op = probe_ops.current_op;
+  if (!shown(op)) return;
+  highlight_and_draw(op);
+  if (op == PROBE_OP_CALIBRATION) {
+    draw_work_probe_point_window(window_of(op));
+    return;
+  }
+  if (op == PROBE_OP_TOOL)
+    draw_tool_probe_window(window_of(op), spindle_type());
+  else if (op == PROBE_OP_TOOL_T)
+    draw_tool_probe_window_t(window_of(op), spindle_type());
+  else
+    draw_work_op_face(op);
+  probe_op_last_arrow = -1;
+  draw_probe_op_values(&probe_ops, probe_op_field, int16_t(op));
 }
 
 int16_t dispatch_probe_request(int16_t request, int16_t init) {

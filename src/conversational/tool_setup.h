@@ -58,6 +58,8 @@ extern int16_t tool_setup_after_next_tool; // 1 after NEXT TOOL: "WRITE TO SET" 
 // REV): the checks of a manual action, then the change by the changer's
 // kind; the tool becomes the shown one.
 void change_tool_from_setup(int16_t tool);
+// The same steps; update_tab 0 leaves the TOOL tab's shown tool and labels alone.
+void change_tool_from_setup_steps(int16_t tool, int16_t update_tab);
 // The type's picture (1 drill .. 5 center drill; nothing for 0) at (x, y).
 void draw_tool_picture(int16_t type, int16_t x, int16_t y);
 // The tab's cells with their labels (dimmed where the value does not apply)

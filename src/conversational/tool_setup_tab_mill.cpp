@@ -285,7 +285,7 @@ void show_field_hint() {
 
 // --- the tool change from the tab ---
 
-void change_tool_from_setup_impl(int16_t tool) {
+void change_tool_from_setup_impl(int16_t tool, int16_t update_tab) {
   // 1.
   update_manual_jog_limits();
   if (check_manual_action_allowed() == 0) return;
@@ -335,8 +335,10 @@ void change_tool_from_setup_impl(int16_t tool) {
   // own word go back, so a later M06 of a program is no manual action.
   manual_block_marker = 0;
   manual_action_active = 0;
-  if (tool_valid(tool)) take_tool(tool);
-  draw_tool_setup_labels();
+  if (update_tab) {
+    if (tool_valid(tool)) take_tool(tool);
+    draw_tool_setup_labels();
+  }
   conversational_key = 0;
 }
 
@@ -615,7 +617,7 @@ void draw_tool_setup_labels() {
 
 void run_tool_setup_tab(int16_t first) {
   if (first) {
-    dispatch_probe_request(0, 1);
+    const int16_t window_open = enter_probe_tab();
     take_tool(tool_in_spindle.load());
     tool_setup_after_next_tool = 0;
     derive_field();
@@ -632,6 +634,7 @@ void run_tool_setup_tab(int16_t first) {
       for (int16_t k = 0; k < 3; ++k) draw_window_field_text(w, 25, int16_t(196 + 14 * k), probe[k], 0, 0);
     }
     if (stored_material() != TOOL_MATERIAL_USER) compute_tool_speeds_and_feeds(index());
+    if (window_open) redraw_open_probe_window();
     return;
   }
   const int16_t spindle = tool_in_spindle.load();
@@ -643,7 +646,8 @@ void run_tool_setup_tab(int16_t first) {
   draw_tool_setup_values();
 }
 
-void change_tool_from_setup(int16_t tool) { change_tool_from_setup_impl(tool); }
+void change_tool_from_setup(int16_t tool) { change_tool_from_setup_impl(tool, 1); }
+void change_tool_from_setup_steps(int16_t tool, int16_t update_tab) { change_tool_from_setup_impl(tool, update_tab); }
 
 // The remote jog handle's pages read the tool the tab shows.
 int16_t conv_setup_tool() { return tool_setup_tool; }

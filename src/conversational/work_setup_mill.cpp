@@ -289,7 +289,7 @@ void preview_work_setup_tab() { show_caption_preview("WORK SETUP"); }
 
 void run_work_setup_tab(int16_t first) {
   if (first) {
-    dispatch_probe_request(0, 1);
+    const int16_t window_open = enter_probe_tab();
     if (on_page()) return_to_conversational_jog();
     work_setup_material = work_material;
     derive_field();
@@ -297,6 +297,7 @@ void run_work_setup_tab(int16_t first) {
     work_setup_last_hint = -1;
     invalidate_values();
     draw_labels();
+    if (window_open) redraw_open_probe_window();
     return;
   }
   if (dispatch_probe_request(PROBE_REQUEST_WORK, 0) != 0) return;

@@ -20,6 +20,7 @@
 #include "executive/power_up.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
+#include "conversational/probing.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/canned_cycles.h"
@@ -444,6 +445,7 @@ void finish_program_end() {
     if (operating_mode != MODE_DNC) run_state = 1;
     if (get_setting(SETTING_M30_RESTORE_DEFAULT_G)) reset_modal_codes();
   }
+  if constexpr (is_mill) note_probe_calibration_end();
   stop_machine_outputs(1);
   cancel_canned_cycle();
   run_state = 1;
