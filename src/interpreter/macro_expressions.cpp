@@ -44,12 +44,21 @@ int16_t code_letter_slot(int16_t code) {
   return -1;
 }
 
-// Scale class of a code byte; a P written with decimals counts in thousandths.
+// Scale class of a code byte's letter.
 int16_t scale_class(int16_t code) {
   int16_t slot = code_letter_slot(code);
   if (slot < 0) return 0;
-  if (slot == 'P' - 'A' && (code & 0xFF) > 128) return 3;
   return address_scale_class[slot];
+}
+
+// The class a stored word is read back with: a P whose code byte is above
+// 128 counts in thousandths. Only the reading back: a P given by a variable
+// or an expression (code bytes above 128 too) is taken as the integer it
+// holds, so that M98 P#1, G65 P#1 and G10 P#1 name program, macro and row.
+int16_t read_back_scale_class(int16_t code) {
+  int16_t slot = code_letter_slot(code);
+  if (slot == 'P' - 'A' && (code & 0xFF) > 128) return 3;
+  return scale_class(code);
 }
 
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
@@ -403,7 +412,7 @@ int16_t scale_address_value_to_int(float value, int16_t code, int32_t* out) {
 
 int16_t scale_address_value_to_float(int32_t value, int16_t code, float* out, int16_t force_inch) {
   double v = value;
-  switch (scale_class(code)) {
+  switch (read_back_scale_class(code)) {
     case 1:
       break;
     case 3:

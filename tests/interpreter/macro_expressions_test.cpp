@@ -185,6 +185,10 @@ TEST_F(MacroExpressions, ScaleConversionsFollowTheLetterClass) {
   float f;
   ASSERT_EQ(scale_address_value_to_float(1500, 'P' + 128 + 1 - 1, &f, 0), 0);  // a P with decimals: thousandths
   EXPECT_FLOAT_EQ(f, 1.5f);
+  // A P given by a variable (code 'P' + 128) or an expression is the integer
+  // it holds: M98 P#1, G65 P#1 and G10 P#1 name program, macro and row.
+  ASSERT_EQ(scale_address_value_to_int(9351.0f, 'P' + 128, &out), 0);
+  EXPECT_EQ(out, 9351);
 }
 
 TEST_F(MacroExpressions, KeywordRecognisers) {

@@ -33,6 +33,8 @@ struct ProbingMacros : calls_test {
 
   void SetUp() override {
     calls_test::SetUp();
+    trips.clear();
+    next_trip = 0;
     set_parameter_by_number(57, common_switch_1() | CS1_ENABLE_MACRO);
     set_setting(SETTING_COORDINATE_SYSTEM, 0);
     set_axis_parameter(KIND_MAX_TRAVEL, AXIS_Z, 2000000);
@@ -40,6 +42,13 @@ struct ProbingMacros : calls_test {
     latch_skip_signal(none, 0);
     ASSERT_GE(load_builtin_programs(), 0);
     machine_at(0, 0, 0);
+  }
+
+  void TearDown() override {
+    // The skip input off again: a trip left latched would trip the next test's moves.
+    const int32_t none[5] = {0, 0, 0, 0, 0};
+    latch_skip_signal(none, 0);
+    calls_test::TearDown();
   }
 
   static void machine_at(int32_t x, int32_t y, int32_t z) {
@@ -124,6 +133,35 @@ TEST_F(ProbingMacros, WithoutATripEachEndsInItsOwnAlarm) {
       for (int16_t a = 0; a < work_offset_axis_count; ++a) EXPECT_EQ(work_offset_table[row_index][a], 0) << r.call;
     EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][0], length) << r.call;
   }
+}
+
+// Tripped, the bore macro centres on the four walls and writes the centre
+// as the zero of its W offset; the tool-length macro writes the length it
+// measured into its H offset.
+TEST_F(ProbingMacros, TrippedMacrosWriteTheirOffsets) {
+  // Bore of 2 in around X 0.1 Y -0.2 (machine, 0.0001 in): the walls at +-1 in.
+  trips = {{-9000, 0, 0}, {11000, 0, 0}, {1000, -12000, 0}, {1000, 8000, 0}};
+  run_call("G65 P9351 W55. D2.");
+  EXPECT_TRUE(macro_alarms.empty());
+  EXPECT_EQ(g31_moves, 4);
+  EXPECT_EQ(g10_records, 1);
+  EXPECT_EQ(work_offset_table[2][AXIS_X], -1000);
+  EXPECT_EQ(work_offset_table[2][AXIS_Y], 2000);
+
+  // The tool length on the calibrated table probe: #598 is the bar length
+  // minus the probe's Z; a trip at machine Z -10 in gives a 5 in tool.
+  TearDown();
+  SetUp();
+  trips = {{0, 0, -100000}};
+  g31_moves = 0;
+  g10_records = 0;
+  macro_common_vars[100] = 1.0f;   // #500 calibrated
+  macro_common_vars[198] = 15.0f;  // #598
+  run_call("G65 P9377 H4 E4.");
+  EXPECT_TRUE(macro_alarms.empty());
+  EXPECT_EQ(g31_moves, 1);
+  EXPECT_EQ(g10_records, 1);
+  EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][3], 50000);
 }
 
 }  // namespace
