@@ -245,12 +245,41 @@ void show_help(const char* text) {
     show_activate_tabs_hint();
 }
 
-// Refused while a program cycle stands held by the door (unless #3004 lets
-// feed hold pass) or at a single-block stop.
-bool start_refused() {
-  if (is_program_cycle_active() == 0) return false;
-  const bool hold_suppressed = (run_mode_marks & 0x4) != 0;  // #3004 bit 0x2
-  return (door_hold_active != 0 && !hold_suppressed) || single_block_stop.load() != 0;
+// A key handled: every key but CYCLE START is used up; the focus moves to
+// target (drawn focused, with picture and help, after the ready rule).
+void end_key(int16_t key, conv_field_slot_rec* target) {
+  if (key != KSTART) conversational_key = 0;
+  if (target && target != conv_current_slot) {
+    draw_slot(conv_current_slot, false);
+    conv_current_slot = target;
+  }
+}
+
+// After the keys and the ready rule: a new focus drawn with its picture and
+// help; on CALIBRATION the help also follows a change of the ready flag.
+void show_focus(const conv_field_slot_rec* before, const conv_field_slot_rec* calibration, bool ready_changed,
+                void (*picture)(const conv_field_slot_rec*), void (*help)(const conv_field_slot_rec*)) {
+  if (conv_current_slot != before) {
+    draw_slot(conv_current_slot, true);
+    picture(conv_current_slot);
+    help(conv_current_slot);
+  } else if (conv_current_slot == calibration && ready_changed) {
+    help(conv_current_slot);
+  }
+}
+
+// CYCLE START of a calibration: taken with no alarm listed and the values
+// ready, refused while a program cycle stands held by the door (unless #3004
+// lets feed hold pass) or at a single-block stop. Taken, #169 tells the
+// program whether the offsets hold radii (1) or diameters (2).
+bool start_allowed(int16_t ready) {
+  if (conversational_key != KSTART || alarm_count != 0 || !ready) return false;
+  if (is_program_cycle_active() != 0) {
+    const bool hold_suppressed = (run_mode_marks & 0x4) != 0;  // #3004 bit 0x2
+    if ((door_hold_active != 0 && !hold_suppressed) || single_block_stop.load() != 0) return false;
+  }
+  set_macro(169, radius_setting() ? 1.0f : 2.0f);
+  return true;
 }
 
 // The lines into a fresh MDI program; false (WAIT OR RESET) while the machine is busy.
@@ -449,17 +478,11 @@ void tool_cal_keys() {
       break;
     default: break;
   }
-  if (key != KSTART) conversational_key = 0;
-  if (target && target != conv_current_slot) {
-    draw_slot(conv_current_slot, false);
-    conv_current_slot = target;
-  }
+  end_key(key, target);
 }
 
 void start_tool_probe_cal() {
-  if (conversational_key != KSTART || alarm_count != 0 || !tool_probe_cal_ready) return;
-  if (start_refused()) return;
-  set_macro(169, radius_setting() ? 1.0f : 2.0f);
+  if (!start_allowed(tool_probe_cal_ready)) return;
   copy_tool_cal_value(tool_slot_of(conv_current_slot));
   tool_cal_incomplete();
   draw_slot(&tool_probe_cal_fields[TS_CALIBRATION], true);
@@ -476,7 +499,6 @@ void start_tool_probe_cal() {
 int16_t work_slot_of(const conv_field_slot_rec* slot) {
   return slot ? int16_t(slot - work_probe_cal_fields) : int16_t(-1);
 }
-int16_t work_slots_shown() { return work_probe_cal_slot_count; }
 
 void draw_ring(int16_t cx, int16_t cy, int16_t outer, int16_t inner) {
   draw_circle(cx, cy, outer);
@@ -615,7 +637,7 @@ void work_probe_cal_entry() {
   work_probe_cal_ready = 0;
   work_probe_cal_show_help(conv_current_slot);
   work_probe_cal_status = macro_status(501);
-  draw_all(work_probe_cal_fields, work_slots_shown());
+  draw_all(work_probe_cal_fields, work_probe_cal_slot_count);
 }
 
 // The work probe's own offset and the spindle tool's length (full form), or
@@ -700,11 +722,7 @@ void work_cal_keys() {
       break;
     default: break;
   }
-  if (key != KSTART) conversational_key = 0;
-  if (target && target != conv_current_slot) {
-    draw_slot(conv_current_slot, false);
-    conv_current_slot = target;
-  }
+  end_key(key, target);
 }
 
 bool work_cal_is_ready() {
@@ -715,9 +733,7 @@ bool work_cal_is_ready() {
 }
 
 void start_work_probe_cal() {
-  if (conversational_key != KSTART || alarm_count != 0 || !work_probe_cal_ready) return;
-  if (start_refused()) return;
-  set_macro(169, radius_setting() ? 1.0f : 2.0f);
+  if (!start_allowed(work_probe_cal_ready)) return;
   store_values();
   work_cal_incomplete();
   draw_slot(&work_probe_cal_fields[WS_CALIBRATION], true);
@@ -822,15 +838,9 @@ void run_tool_probe_cal_tab(int16_t first) {
   const int16_t was_ready = tool_probe_cal_ready;
   tool_probe_cal_ready = ready ? int16_t(-1) : int16_t(0);
   if (!ready) conversational_key = 0;
-  // 8. The new slot focused with its picture and help; on CALIBRATION the
-  // help also follows the ready rule.
-  if (conv_current_slot != before) {
-    draw_slot(conv_current_slot, true);
-    draw_tool_probe_cal_picture(conv_current_slot);
-    tool_probe_cal_show_help(conv_current_slot);
-  } else if (tool_slot_of(conv_current_slot) == TS_CALIBRATION && was_ready != tool_probe_cal_ready) {
-    tool_probe_cal_show_help(conv_current_slot);
-  }
+  // 8.
+  show_focus(before, &tool_probe_cal_fields[TS_CALIBRATION], was_ready != tool_probe_cal_ready,
+             draw_tool_probe_cal_picture, tool_probe_cal_show_help);
   // 9.
   start_tool_probe_cal();
 }
@@ -875,13 +885,8 @@ void run_work_probe_cal_tab(int16_t first) {
   const int16_t was_ready = work_probe_cal_ready;
   work_probe_cal_ready = work_cal_is_ready() ? int16_t(-1) : int16_t(0);
   // 6.
-  if (conv_current_slot != before) {
-    draw_slot(conv_current_slot, true);
-    draw_work_probe_cal_picture(conv_current_slot);
-    work_probe_cal_show_help(conv_current_slot);
-  } else if (work_slot_of(conv_current_slot) == WS_CALIBRATION && was_ready != work_probe_cal_ready) {
-    work_probe_cal_show_help(conv_current_slot);
-  }
+  show_focus(before, &work_probe_cal_fields[WS_CALIBRATION], was_ready != work_probe_cal_ready,
+             draw_work_probe_cal_picture, work_probe_cal_show_help);
   // 7.
   start_work_probe_cal();
 }
