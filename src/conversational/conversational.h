@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config.h"
 #include "screen/tab_lists.h"
 #include "screen/window_widget.h"
 
@@ -53,9 +54,12 @@ void hide_conv_message();  // erases the message window
 void show_run_prompt();
 
 // --- the tab tree ---
-extern tab_list_rec* const conversational_tabs[5];  // top, SETUP, DRILL, POCKET, ENGRAVING strips
+// MILL: top, SETUP, DRILL, POCKET, ENGRAVING strips; LATHE: top, SETUP,
+// TURN & FACE, CHAMFER & RADIUS, DRILL & TAP, THREADING, GROOVING, QDX strips.
+inline constexpr int conversational_strip_count = is_mill ? 5 : 8;
+extern tab_list_rec* const conversational_tabs[conversational_strip_count];
 extern int16_t conv_redraw_after_zero;  // 1 after POWER UP/RESTART until the next full draw of the tree
-inline constexpr int16_t quick_code_tab_index = 6;
+inline constexpr int16_t quick_code_tab_index = is_mill ? 6 : 10;
 inline constexpr int16_t conv_tab_area_top = 21;
 // The page's pass: builds the tree on first use, then either redraws it in
 // full or routes conversational_key to the recorder and the tab list.

@@ -31,8 +31,9 @@ namespace {
 char hint_text[hint_text_size];  // the text show_hint_text draws
 
 // Status texts of the hint windows.
-constexpr int16_t ST_PRESS = 138;           // "Press"
-constexpr int16_t ST_TO_EXIT = 139;         // "to exit current mode"
+constexpr int16_t ST_PRESS = is_mill ? 138 : 174;    // "Press"
+constexpr int16_t ST_TO_EXIT = is_mill ? 139 : 176;  // "to exit current mode"
+constexpr int16_t ST_CANCEL = is_mill ? 139 : 179;   // LATHE: "CANCEL" (the MILL draws a fixed text)
 // The tab-navigation hint's pieces: MILL numbers, then the LATHE block's own.
 constexpr int16_t ST_USE_THE = is_mill ? 93 : 104;         // "Use the "
 constexpr int16_t ST_CURSOR_KEYS_TO = is_mill ? 94 : 112;  // " cursor keys to "
@@ -137,16 +138,20 @@ int16_t show_hint_text(const char* text, int16_t legend) {
 }
 
 void draw_exit_legend() {
+  // MILL: " CANCEL " is a fixed text and the pieces follow without a gap;
+  // LATHE: all three are language texts with one cell between them.
   static const char cancel_key[] = " CANCEL ";
+  const char* cancel = is_mill ? cancel_key : get_status_text(ST_CANCEL);
+  constexpr int16_t gap = is_mill ? 0 : cell_pixels;
   window_rec* w = &conv_hint_window;
   const char* press = get_status_text(ST_PRESS);
   const int16_t press_cells = int16_t(get_text_cells(press));
   set_window_colour(w, COLOUR_TEXT);
   draw_window_text(w, 0, legend_row, press, text_max);
   set_window_colour(w, COLOUR_LEGEND_KEY);
-  draw_window_text(w, int16_t(cell_pixels * press_cells), legend_row, cancel_key, text_max);
+  draw_window_text(w, int16_t(cell_pixels * press_cells + gap), legend_row, cancel, text_max);
   set_window_colour(w, COLOUR_TEXT);
-  draw_window_text(w, int16_t(cell_pixels * (press_cells + get_text_cells(cancel_key))), legend_row,
+  draw_window_text(w, int16_t(cell_pixels * (press_cells + get_text_cells(cancel)) + gap), legend_row,
                    get_status_text(ST_TO_EXIT), text_max);
 }
 

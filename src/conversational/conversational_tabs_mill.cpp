@@ -194,7 +194,7 @@ bool may_handle_key(int16_t full) {
 
 }  // namespace
 
-tab_list_rec* const conversational_tabs[5] = {&top_strip, &setup_strip, &drill_strip, &pocket_strip,
+tab_list_rec* const conversational_tabs[conversational_strip_count] = {&top_strip, &setup_strip, &drill_strip, &pocket_strip,
                                               &engrave_strip};
 int16_t conv_redraw_after_zero;
 

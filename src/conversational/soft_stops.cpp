@@ -3,6 +3,8 @@
 // every return to the machine's travel. Runs on the CNC thread.
 #include "conversational/soft_stops.h"
 
+#include "config.h"
+
 #include "executive/machine_parameters.h"
 #include "interpreter/axis_targets.h"
 #include "executive/units.h"
@@ -13,9 +15,17 @@ int16_t soft_stop_row;
 
 void reset_soft_stop_limits() {
   for (int16_t a = 0; a < manual_jog_axes; ++a) {
-    travel_limit_min()[a] = counts_to_units(-get_axis_parameter(KIND_MAX_TRAVEL, a), a);
-    travel_limit_max()[a] =
-        a == AXIS_Z ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
+    if constexpr (is_mill) {
+      travel_limit_min()[a] = counts_to_units(-get_axis_parameter(KIND_MAX_TRAVEL, a), a);
+      travel_limit_max()[a] =
+          a == AXIS_Z ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
+    } else {
+      // Kept as the lathe stores them: minimum 0, maximum the negated travel
+      // (tenths of the unit brought back to units, X as a diameter).
+      const int32_t tenths = counts_to_tenth_units(-get_axis_parameter(KIND_MAX_TRAVEL, a), a);
+      travel_limit_min()[a] = 0;
+      travel_limit_max()[a] = (a == AXIS_X ? 2 * tenths : tenths) / 10;
+    }
   }
   convert_travel_limits_for_view(MJ_VIEW_MACHINE);
 }

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// Lower limits at minus the axes' travel, upper limits 0 for X and Y and the
-// tool change position for Z (machine coordinates); then the controller's
+// MILL: lower limits at minus the axes' travel, upper limits 0 for X and Y
+// and the tool change position for Z (machine coordinates). LATHE: lower
+// limits 0, upper limits minus the travel, X doubled. Then the controller's
 // limits follow.
 void reset_soft_stop_limits();
 

@@ -35,7 +35,7 @@ const char* const pending_page_names[window_desc_count] = {
     "",  // 23 built: the GRAPHICS page
     "",  // 24 built: the HELP/CALC page
     "INPUT",  // 25
-    "CONVERSATIONAL",  // 26
+    "",  // 26 built: the conversational page
     "",  // 27 built: the device manager page
     "MACRO SYSTEM VARIABLES",  // 28
     "MAINTENANCE",  // 29

@@ -100,11 +100,17 @@ TEST_F(conversational_page, TheExitLegendFollowsTheCellsOfPress) {
   const window_rec& w = conv_hint_window;
   const int x = w.client_x0, y = w.client_y0;
   EXPECT_EQ(text_at(x, y + 5, 10), "FIELD HELP");
-  const std::string press = get_status_text(138);
+  const std::string press = get_status_text(is_mill ? 138 : 174);
   ASSERT_EQ(press, "Press");
   EXPECT_EQ(text_at(x, y + 54, 5), press);
-  EXPECT_EQ(text_at(x + 8 * 5, y + 54, 8), " CANCEL ");
-  EXPECT_EQ(text_at(x + 8 * 13, y + 54, 20), "to exit current mode");
+  if (is_mill) {
+    EXPECT_EQ(text_at(x + 8 * 5, y + 54, 8), " CANCEL ");
+    EXPECT_EQ(text_at(x + 8 * 13, y + 54, 20), "to exit current mode");
+  } else {
+    // The LATHE's three language texts, one cell apart.
+    EXPECT_EQ(text_at(x + 8 * 6, y + 54, 6), "CANCEL");
+    EXPECT_EQ(text_at(x + 8 * 12, y + 54, 22), " to exit current mode ");
+  }
 }
 
 TEST_F(conversational_page, HintTextClearsNothingBeyondItsTextArea) {

@@ -1,4 +1,136 @@
-// Placeholders of lathe conversational programming (subsystem 17): the lathe
-// page, its tab tree and screens, the profile editor and the recorder. None
-// stands here yet: the LATHE shows the common conversational page until the
-// lathe conversational issues land.
+// Stand-ins of the lathe conversational screens that later work builds: the
+// offset set-up screens, the handwheel chamfer window, the profile screens,
+// the 21 cycle screens with their pictures, and the parts loader's set-up
+// screens with theirs. Until then a screen shows the framed empty box with
+// its tab's caption, and a picture the empty frame its lines are drawn over.
+// LATHE; CNC thread.
+#include "conversational/conversational.h"
+#include "interpreter/machine_queries.h"
+#include "lathe/conversational/conversational_tabs.h"
+#include "screen/draw_primitives.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/screen_pass.h"
+
+namespace {
+
+constexpr int16_t COLOUR_OUTLINE = 23;
+constexpr int16_t SET_WORK_OFFSET_MODE = 123;  // setup-page text
+constexpr int16_t ST_TOOL_OFFSETS_MODE = 181;  // status text
+
+// The cycle picture's box: cleared and framed with chamfered corners.
+void draw_empty_picture_box() {
+  constexpr int16_t x0 = 388, y0 = 37, x1 = 622, y1 = 177, c = 6;
+  clear_area(x0, y0, x1, y1);
+  const uint8_t previous = set_foreground(COLOUR_OUTLINE);
+  draw_line(x0 + c, y0, x1 - c, y0);
+  draw_line(x1 - c, y0, x1, y0 + c);
+  draw_line(x1, y0 + c, x1, y1 - c);
+  draw_line(x1, y1 - c, x1 - c, y1);
+  draw_line(x1 - c, y1, x0 + c, y1);
+  draw_line(x0 + c, y1, x0, y1 - c);
+  draw_line(x0, y1 - c, x0, y0 + c);
+  draw_line(x0, y0 + c, x0 + c, y0);
+  set_foreground(previous);
+}
+
+// A screen not built yet: the hints, the empty box and the tab's caption.
+void pending_screen(int16_t first, const char* caption) {
+  if (!first) return;
+  show_hint_window();
+  if (current_page == PAGE_CONVERSATIONAL)
+    show_tab_navigation_hint();
+  else
+    show_activate_tabs_hint();
+  draw_empty_picture_box();
+  show_mode_title(caption);
+}
+
+void pending_mode_title(const char* title) {
+  hide_conv_message();
+  if (current_page == PAGE_CONVERSATIONAL)
+    show_cursor_keys_hint();
+  else
+    show_activate_tabs_hint();
+  if (all_axes_zeroed())
+    show_mode_title(title);
+  else
+    show_not_zeroed_screen();
+}
+
+}  // namespace
+
+// PENDING: the work offset mode screen.
+void handle_work_offset_mode(int16_t first) { pending_screen(first, get_setup_page_text(SET_WORK)); }
+// PENDING: the tool offset mode screen.
+void handle_tool_offset_mode(int16_t first) { pending_screen(first, get_setup_page_text(SET_TOOL)); }
+// PENDING: the work offset screen's description (its mode title).
+void describe_work_tab() { pending_mode_title(get_setup_page_text(SET_WORK_OFFSET_MODE)); }
+// PENDING: the tool offset screen's description (its mode title).
+void describe_tool_tab() { pending_mode_title(get_status_text(ST_TOOL_OFFSETS_MODE)); }
+// PENDING: the handwheel taper's chamfer angle window.
+void handle_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_CHAMFER)); }
+// PENDING: the profile selector and its roughing code.
+void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
+// PENDING: the profile selector's description.
+void describe_profile_tab() { pending_mode_title(profile_title); }
+
+// PENDING: the cycle screens (fields, checks, generated code).
+void handle_rapid_key(int16_t first) { pending_screen(first, get_screen_text(SCR_RAPID)); }
+void handle_feed_key(int16_t first) { pending_screen(first, get_screen_text(SCR_FEED)); }
+void handle_od_turn_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_TURN)); }
+void handle_id_turn_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_TURN)); }
+void handle_end_face_key(int16_t first) { pending_screen(first, get_screen_text(SCR_FACE)); }
+void handle_od_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_RADIUS)); }
+void handle_id_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_RADIUS)); }
+void handle_od_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_CHAMFER)); }
+void handle_id_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_CHAMFER)); }
+void handle_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_DRILL)); }
+void handle_peck_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PECK_DRILL)); }
+void handle_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_TAP)); }
+void handle_reverse_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_REVERSE_TAP)); }
+void handle_od_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_THREAD)); }
+void handle_id_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_THREAD)); }
+void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_status_text(ST_OD_THREAD_REPAIR)); }
+void handle_id_thread_repair_key(int16_t first) {
+  pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
+}
+void handle_od_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_GROOVE)); }
+void handle_id_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_GROOVE)); }
+void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF)); }
+void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
+
+// PENDING: the cycle screens' pictures; the empty frame until each lands.
+void draw_rapid_picture() { draw_empty_picture_box(); }
+void draw_feed_picture() { draw_empty_picture_box(); }
+void draw_od_turn_picture() { draw_empty_picture_box(); }
+void draw_id_turn_picture() { draw_empty_picture_box(); }
+void draw_end_face_picture() { draw_empty_picture_box(); }
+void draw_od_radius_picture() { draw_empty_picture_box(); }
+void draw_id_radius_picture() { draw_empty_picture_box(); }
+void draw_od_chamfer_picture() { draw_empty_picture_box(); }
+void draw_id_chamfer_picture() { draw_empty_picture_box(); }
+void draw_drill_picture() { draw_empty_picture_box(); }
+void draw_peck_drill_picture() { draw_empty_picture_box(); }
+void draw_tap_picture() { draw_empty_picture_box(); }
+void draw_reverse_tap_picture() { draw_empty_picture_box(); }
+void draw_od_thread_picture() { draw_empty_picture_box(); }
+void draw_id_thread_picture() { draw_empty_picture_box(); }
+void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
+void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
+void draw_od_groove_picture() { draw_empty_picture_box(); }
+void draw_id_groove_picture() { draw_empty_picture_box(); }
+void draw_part_off_picture() { draw_empty_picture_box(); }
+void draw_part_off_peck_picture() { draw_empty_picture_box(); }
+
+// PENDING: the parts loader's set-up screens and their pictures.
+void handle_grid_pattern_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_GRID_PATTERN)); }
+void handle_load_to_chuck_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_LOAD_TO_CHUCK)); }
+void handle_unload_from_chuck_tab(int16_t first) {
+  pending_screen(first, get_setup_page_text(SET_UNLOAD_FROM_CHUCK));
+}
+void handle_run_mode_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_RUN_MODE)); }
+void draw_grid_pattern_preview() { draw_empty_picture_box(); }
+void draw_load_to_chuck_preview() { draw_empty_picture_box(); }
+void draw_unload_from_chuck_preview() { draw_empty_picture_box(); }
+void draw_run_mode_preview() { draw_empty_picture_box(); }
