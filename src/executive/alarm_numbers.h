@@ -391,6 +391,7 @@ inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO F
 // LATHE: the M19 angle and the C axis of a block.
 inline constexpr int16_t ALARM_INVALID_R_IN_M19 = 345;            // INVALID R VALUE IN M19 OR G105
 inline constexpr int16_t ALARM_C_AXIS_NOT_ENGAGED = 454;          // C AXIS NOT ENGAGED
+inline constexpr int16_t ALARM_G112_ENDS_WITHOUT_CANCEL_COMP = 455;  // G112 BLOCK ENDS W/O CANCEL CUTTER COMP
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
 inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)

@@ -24,6 +24,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/scaling_rotation.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/interpreter/lathe_parser.h"
 #include "program/program_memory.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
@@ -52,6 +53,7 @@ int16_t p_word_decimal_flag;
 int16_t spindle_words_suppressed;
 int16_t block_parser_pending;
 int16_t character_feed_flag;
+int16_t feed_word_scale = 1;
 uint8_t display_records[120][display_record_size];
 uint8_t display_record_valid[120];
 uint16_t display_record_length;
@@ -61,8 +63,9 @@ namespace {
 
 constexpr int16_t L_SLOT = letter_slot('L'), F_SLOT = letter_slot('F'), M_SLOT = letter_slot('M');
 constexpr int16_t N_SLOT = letter_slot('N'), P_SLOT = letter_slot('P'), T_SLOT = letter_slot('T');
-constexpr int32_t metric_decimal_limit = 8380000;   // largest metric-format decimal of a linear letter
-constexpr uint8_t DC2 = 18, DC4 = 20;               // POPEN and PCLOS codes of setting 70
+constexpr uint8_t DC2 = 18, DC4 = 20;
+constexpr int32_t t_subroutine_program = 9000;  // LATHE: O9000 takes the T words with T SUBROUTINE
+constexpr int32_t t_subroutine_variable = 149;  // and finds the T value in #149               // POPEN and PCLOS codes of setting 70
 
 // Tokens of '!' items the parser acts on.
 constexpr uint8_t TOKEN_SLASH = 4, TOKEN_PCLOS = 19, TOKEN_POPEN = 20, TOKEN_INDIRECT = 22;
@@ -96,8 +99,6 @@ bool is_word_letter(int16_t l) { return (l >= 'A' && l <= 'Z') || l == '^' || l 
 
 int32_t variable_number(const uint8_t* data, int32_t pos) { return data[pos + 1] | (data[pos + 2] << 8); }
 
-// (|v| + 5) / 10 with the sign put back.
-int32_t tenth_rounded(int32_t v) { return v < 0 ? -((-int64_t(v) + 5) / 10) : int32_t((int64_t(v) + 5) / 10); }
 
 bool is_decimal_class(int16_t item_class) { return item_class > 8; }
 
@@ -113,6 +114,9 @@ struct parse_state {
   int16_t assignments;
   int16_t loop_flags;      // bit 0 DO, bit 1 END
   bool macro_call;
+  int16_t comp_mode_before;  // LATHE: group 7 as the block found it
+  int32_t e_item_value;      // LATHE: the E word as stored, for E as a fine feed
+  int16_t e_item_class;
 };
 
 // Reads the value of a variable item (or of the expression that follows it
@@ -174,6 +178,7 @@ int16_t read_gcode(const uint8_t* data, int32_t* pos, uint8_t c, bool variable, 
     if (code == 20 && metric()) return ALARM_INCH_NOT_SELECTED;
     if (code == 21 && !metric()) return ALARM_METRIC_NOT_SELECTED;
   }
+  if (is_lathe && code == 113 && s.comp_mode_before != 40) return ALARM_G112_ENDS_WITHOUT_CANCEL_COMP;
   if (record_display_group(group)) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
   block_axis_mask |= gcode_present_bit;
   if (code == 65 || group == GROUP_MACRO_CALL || code == 47) {
@@ -223,6 +228,9 @@ int16_t read_letter(const uint8_t* data, int32_t* pos, uint8_t c, item_letter il
       if (repeat_counts[call_stack_depth] <= 0) macro_local_vars[macro_local_level + 1][local] = v;
       return 0;
     }
+    // LATHE: X, Y, U, Z and W hold tenths of their unit, as their literal values do.
+    if (is_lathe && (il.letter == 'X' || il.letter == 'Y' || il.letter == 'U' || il.letter == 'Z' || il.letter == 'W'))
+      v *= 10.0f;
     if (scale_address_value_to_int(v, c, &block_word_values[index]) < 0)
       return expression ? ALARM_ILLEGAL_MACRO_EXPRESSION : ALARM_ILLEGAL_MACRO_ADDRESS;
   } else {
@@ -230,7 +238,18 @@ int16_t read_letter(const uint8_t* data, int32_t* pos, uint8_t c, item_letter il
                     : item_class == 50 ? get_item_value32(data, *pos + 1)
                                        : get_item_value24(data, *pos + 1);
     if (argument) return store_macro_argument(local, value, index, item_class);
+    if (is_lathe && il.letter == 'E') s.e_item_value = value, s.e_item_class = item_class;
+    if (is_lathe && il.letter == 'F') set_feed_word_scale(c);
     if (int16_t r = store_block_word(block_word_values, index, value, item_class, s.macro_call)) return r;
+    if (is_lathe && il.letter == 'F') block_word_values[feed_scale_slot] = feed_word_scale;
+  }
+  if constexpr (is_lathe) {
+    // The address limits are in the axis unit; a tenths value is checked at its tenth.
+    if (is_tenths_letter(index)) {
+      int32_t unit_value = block_word_values[index] / 10;
+      if (clamp_address_value(&unit_value, c)) return ALARM_RANGE_ERROR;
+      return 0;
+    }
   }
   if (clamp_address_value(&block_word_values[index], c)) return ALARM_RANGE_ERROR;
   int32_t step = par<PAR_A_INDEXER_INCREMENT>();
@@ -392,8 +411,101 @@ int16_t read_item(const uint8_t* data, int32_t* pos, parse_state& s) {
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 
+// LATHE: E as the fine feed of a block without F, then the feed check; 0 or an alarm number.
+int16_t check_lathe_feed(parse_state& s) {
+  if (has('E') && !has('F') && !s.macro_call && modal_codes[GROUP_NONMODAL] != 187) {
+    set_feed_word_scale('F');
+    ++block_word_counts[F_SLOT];
+    if (int16_t r = store_block_word(block_word_values, F_SLOT, s.e_item_value, s.e_item_class, 0)) return r;
+    block_word_values[feed_scale_slot] = feed_word_scale;
+  }
+  if (has('F') && modal_codes[GROUP_NONMODAL] != 5) {
+    const int16_t r = check_feed_rate(0, block_word_values[F_SLOT], block_word_values[letter_slot('S')]);
+    if (r < 0) return int16_t(-r);
+  }
+  return 0;
+}
+
+// LATHE: the T word calls O9000 with T SUBROUTINE, else it names a tool; 0 or an alarm number.
+int16_t check_lathe_t_word() {
+  if (!has('T')) return 0;
+  const int32_t t = block_word_values[T_SLOT];
+  const bool in_o9000 = block_program_index >= 0 && block_program_index < directory_entries &&
+                        program_numbers[block_program_index] == t_subroutine_program;
+  const bool calls_m98 = has('M') && block_word_values[M_SLOT] == 98;
+  if ((common_switch_2() & LCS2_T_SUBROUTINE) && !calls_m98 && !in_o9000) {
+    --block_word_counts[T_SLOT];
+    ++block_word_counts[M_SLOT];
+    ++block_word_counts[P_SLOT];
+    block_word_values[M_SLOT] = 98;
+    block_word_values[P_SLOT] = t_subroutine_program;
+    write_macro_variable(t_subroutine_variable, float(t));
+    return 0;
+  }
+  return parse_t_word(t);
+}
+
+// The LATHE block as a whole, once its items are read; 0 or an alarm number.
+int16_t check_whole_lathe_block(parse_state& s) {
+  if (!s.loop_flags) {
+    if (int16_t r = check_lathe_feed(s)) return r;
+  }
+  if (s.assignments > 1) return ALARM_NOT_EXPECTED_OR_THEN_REQUIRED;
+  if (s.loop_flags) {
+    for (int16_t i = 0; i < letter_slot_count; ++i)
+      if (block_word_counts[i] > 0 && i != N_SLOT) return ALARM_COMMAND_ON_DO_END_LINE;
+    if (block_axis_mask & gcode_present_bit) return ALARM_COMMAND_ON_DO_END_LINE;
+    set_block_repeat_count();
+    return 0;
+  }
+  // A write to #3000 or #3006 stops the program here through an M00.
+  if (pending_macro_alarm) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
+  if (pending_macro_stop) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
+  if (last_gcode_read == 2 || last_gcode_read == 3) modal_codes[GROUP_MOTION] = last_gcode_read;
+  if (modal_codes[GROUP_NONMODAL] == 28) {
+    modal_codes[GROUP_LENGTH_COMP] = 49;
+    if (has('V') && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) return ALARM_AUX_AXIS_DISABLED;
+  }
+  if (block_group_counts[GROUP_NONMODAL] == 0 && record_display_group(GROUP_NONMODAL))
+    return ALARM_DISPLAY_QUEUE_RECORD_FULL;
+  const bool motion = block_group_counts[GROUP_MOTION] > 0;
+  const bool cycle_code = block_group_counts[GROUP_CANNED_CYCLE] > 0;
+  const bool cycle_given = cycle_code && modal_codes[GROUP_CANNED_CYCLE] != 80;
+  if (motion && cycle_given) return ALARM_MULTIPLE_CODES;
+  if ((cycle_code && !cycle_given) || motion) cancel_canned_cycle();
+  const bool tool_change = has('M') && (block_word_values[M_SLOT] == 6 || block_word_values[M_SLOT] == 16);
+  if (tool_change) {
+    if (cycle_given) return ALARM_TOOL_CHANGE_IN_CANNED_CYCLE;
+    cancel_canned_cycle();
+  }
+  if (block_word_counts[letter_slot('V')] > 1) return ALARM_MULTIPLE_AUX_AXIS;
+  if (has('^') && has('`')) return ALARM_MULTIPLE_CODES;
+  // PENDING: lathe move builders. The word checks, scaling and rotation of
+  // the move builders the LATHE runs today (arc by radius, the cycle's Z
+  // mode, H against the tool).
+  if (!s.macro_call && check_block_words() < 0) return ALARM_H_AND_T_NOT_MATCHED;
+  if (int16_t r = scale_and_rotate_block()) return r;
+  if (s.condition_seen && s.assignments == 0) {
+    if (!s.goto_seen && !s.then_seen) return ALARM_CONDITIONAL_WITHOUT_THEN;
+    if (block_condition_value == 0.0f) block_word_counts[M_SLOT] = 0;
+  }
+  if (!s.macro_call) {
+    if (int16_t r = check_lathe_t_word()) return r;
+  }
+  for (int16_t i = 0; i < letter_slot_count; ++i) {
+    if (block_word_counts[i] <= 0) continue;
+    if (block_word_counts[i] > 1) return ALARM_MULTIPLE_CODES;
+    block_axis_mask |= int32_t(uint32_t(1) << i);
+    if (record_display_word(i)) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
+  }
+  end_display_record();
+  set_block_repeat_count();
+  return 0;
+}
+
 // The block as a whole, once its items are read; 0 or an alarm number.
 int16_t check_whole_block(parse_state& s) {
+  if constexpr (is_lathe) return check_whole_lathe_block(s);
   if (s.assignments > 1) return ALARM_NOT_EXPECTED_OR_THEN_REQUIRED;
   if (s.loop_flags) {
     for (int16_t i = 0; i < letter_slot_count; ++i)
@@ -448,26 +560,9 @@ int16_t check_whole_block(parse_state& s) {
 
 }  // namespace
 
-void begin_block_parse() {
-  const int16_t w = motion_queue_write_index.load();
-  motion_queue[w].flags = BLOCK_BEGIN;
-  if (get_setting(SETTING_G91_NON_MODAL)) modal_codes[GROUP_DISTANCE] = 90;
-  modal_codes[GROUP_NONMODAL] = -1;
-  modal_codes[GROUP_MACRO_CALL] = -1;
-  block_word_values[L_SLOT] = 1;
-  if (modal_codes[GROUP_FEED_MODE] == 93) block_word_values[F_SLOT] = 0;
-  std::memset(block_word_counts, 0, sizeof block_word_counts);
-  block_axis_mask = 0;
-  std::memset(block_group_counts, 0, sizeof block_group_counts);
-  remember_block_words();
-  p_word_decimal_flag = 0;
-  spindle_words_suppressed = 0;
-  clear_display_record();
-  macro_arg_total = 0;
-  motion_queue[w].marks = int16_t(motion_queue[w].marks | run_mode_marks);
-}
+namespace {
 
-int16_t parse_block(int32_t offset, const uint8_t* data) {
+int16_t parse_block_items(int32_t offset, const uint8_t* data) {
   // 1. Where the block lies.
   if (device_source()) {
     block_start_position = device_block_position;
@@ -479,8 +574,9 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
   block_source_flags = run_source_flags;
   // The restart scan's flag stays set past the restart block until the executor reaches it.
   // 2-3. The per-block reset and the statement state.
-  begin_block_parse();
   parse_state s{};
+  s.comp_mode_before = modal_codes[GROUP_CUTTER_COMP];
+  begin_block_parse();
   block_condition_value = 1.0f;
   loop_jump_mode = 0;
   // 4. The items.
@@ -505,6 +601,21 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
   return check_whole_block(s);
 }
 
+}  // namespace
+
+int16_t parse_block(int32_t offset, const uint8_t* data) {
+  const int16_t result = parse_block_items(offset, data);
+  if constexpr (is_lathe) {
+    // PENDING: lathe move builders. The builders the LATHE runs today take X,
+    // Y, Z, U, W, ",C" and ",R" in the axis unit; the LATHE parser stores
+    // tenths. The words of the block are handed over in the axis unit (the
+    // values a block lacks were handed over so when their block was parsed).
+    for (int16_t i = 0; i < letter_slot_count; ++i)
+      if (is_tenths_letter(i) && block_word_counts[i] > 0) block_word_values[i] /= 10;
+  }
+  return result;
+}
+
 int16_t parse_next_block() {
   const bool device = device_source();
   if (device && block_delete_pending == 0 && repeat_counts[call_stack_depth] == 0) {
@@ -523,79 +634,10 @@ int16_t parse_next_block() {
   return 0;
 }
 
-int16_t store_block_word(int32_t* values, int16_t letter_index, int32_t value, int16_t item_class,
-                         int16_t macro_mode) {
-  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_UNKNOWN_CODE;
-  const uint8_t kind = address_letter_kinds[letter_index];
-  if (kind == 0) return ALARM_UNKNOWN_CODE;
-  // 1. A non-argument letter of a macro call keeps its raw value.
-  if (macro_mode) {
-    if (macro_arg_kind_table[letter_index] != 0 || is_decimal_class(item_class)) return ALARM_ILLEGAL_G65_PARAMETER;
-    values[letter_index] = value;
-    return 0;
-  }
-  // 2. By the letter's kind.
-  int64_t v = value;
-  switch (kind) {
-    case 2:  // D G H M T: integers only
-      if (is_decimal_class(item_class)) return ALARM_INVALID_ADDRESS_FORMAT;
-      if (item_class != 2 && item_class != 8) return ALARM_RANGE_ERROR;
-      break;
-    case 8:  // L N O S
-      if (is_decimal_class(item_class) && letter_index != N_SLOT) return ALARM_INVALID_ADDRESS_FORMAT;
-      if (v >= 100000000) return ALARM_RANGE_ERROR;
-      break;
-    case 16:  // A B C
-    case 24:  // P
-      if (item_class == 32) return ALARM_INVALID_ADDRESS_FORMAT;
-      break;
-    case 48:
-      if (item_class == 16 && v > metric_decimal_limit) return ALARM_RANGE_ERROR;
-      if (letter_index == F_SLOT && item_class <= 8) {
-        static constexpr int32_t integer_f_scale[5] = {1, 10000, 1000, 100, 10};
-        int32_t k = get_setting(SETTING_SCALE_INTEGER_F);
-        v *= integer_f_scale[k >= 1 && k <= 4 ? k : 0];
-        if (metric()) v /= 10;
-        // Sound form: a scaled F that does not fit the word is refused, never wrapped.
-        if (v > INT32_MAX || v < INT32_MIN) return ALARM_RANGE_ERROR;
-      }
-      break;
-    default:
-      return ALARM_UNKNOWN_CODE;
-  }
-  // 3. Units.
-  if (metric()) {
-    if ((item_class == 32 || item_class == 50) && kind != 16) v = tenth_rounded(int32_t(v));
-  } else if (item_class == 16 && kind == 48) {
-    v *= 10;
-  }
-  // 4. Store; an F is checked against the feed limits at once.
-  values[letter_index] = int32_t(v);
-  if (letter_index == F_SLOT) {
-    int16_t r = check_feed_word(0);
-    if (r < 0) return int16_t(-r);
-  }
-  return 0;
-}
-
-int16_t store_macro_argument(int16_t local_number, int32_t value, int16_t letter_index, int16_t item_class) {
-  if (repeat_counts[call_stack_depth] > 0) return 0;  // a repeated call keeps its first arguments
-  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_ILLEGAL_G65_PARAMETER;
-  const uint8_t kind = macro_arg_kind_table[letter_index];
-  if (kind == 0) return ALARM_ILLEGAL_G65_PARAMETER;
-  double v = value;
-  if (kind == 58 && item_class <= 8) v *= 10000;  // the local holds the integer as written
-  const bool rotary = letter_index <= letter_slot('C');
-  if (!rotary && item_class == 16) v *= 10;
-  // Inch scaling forced: rotary decimals in 0.001, everything else in 0.0001.
-  if (rotary && item_class != 2 && item_class != 8 && item_class != 32) v /= 1000;
-  else v /= 10000;
-  macro_local_vars[macro_local_level + 1][local_number] = float(v);
-  return 0;
-}
-
 void set_block_repeat_count() {
-  if (modal_codes[GROUP_NONMODAL] == 10 && block_group_counts[GROUP_NONMODAL] > 0) block_repeat_count = 1;
+  // The L of G10 (and of the LATHE's G77) is no repeat count.
+  const int16_t g = modal_codes[GROUP_NONMODAL];
+  if (block_group_counts[GROUP_NONMODAL] > 0 && (g == 10 || (is_lathe && g == 77))) block_repeat_count = 1;
   else block_repeat_count = block_word_values[L_SLOT];
 }
 
@@ -614,8 +656,7 @@ void clear_gcode_error_record() { std::memset(gcode_error_record, 0, sizeof gcod
 
 // --- display records ---
 
-// The first entry of a record marks the write slot's record valid.
-static uint8_t* display_record_for_entry() {
+uint8_t* display_record_for_entry() {
   const int16_t w = motion_queue_write_index.load();
   if (display_record_length == 0) display_record_valid[w] = 255;
   return display_records[w];
@@ -626,19 +667,6 @@ int16_t record_display_group(int16_t group) {
   uint8_t* r = display_record_for_entry();
   r[display_record_length++] = uint8_t(group + 1);
   r[display_record_length++] = uint8_t(modal_codes[group]);
-  return 0;
-}
-
-int16_t record_display_word(int16_t letter_index) {
-  if (letter_index > 25) return 0;
-  if (display_record_length > display_record_size - 5) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
-  int32_t value = block_word_values[letter_index];
-  if (letter_index == L_SLOT) value = repeat_counts[call_stack_depth];
-  else if (metric() && address_letter_kinds[letter_index] == 48) value *= 10;
-  uint8_t* r = display_record_for_entry();
-  r[display_record_length++] = uint8_t(letter_index + 21);
-  std::memcpy(r + display_record_length, &value, 4);
-  display_record_length = uint16_t(display_record_length + 4);
   return 0;
 }
 
@@ -664,12 +692,13 @@ int16_t read_display_entry(int16_t slot, int16_t pos, display_entry* entry) {
   const uint8_t* r = display_records[slot];
   const uint8_t b = r[pos];
   if (b == 0) return -1;
-  if (b >= 21) {  // a word entry: letter index + 21 and the value
-    if (pos + 5 > display_record_size) return -1;
+  if (b >= 21) {  // a word entry: letter index + 21 and the value (LATHE: an F with its int16 scale after it)
+    const int16_t size = is_lathe && b - 21 == F_SLOT ? 7 : 5;
+    if (pos + size > display_record_size) return -1;
     entry->group = -1;
     entry->letter = int16_t(b - 21);
     std::memcpy(&entry->value, r + pos + 1, 4);
-    return int16_t(pos + 5);
+    return int16_t(pos + size);
   }
   if (pos + 2 > display_record_size) return -1;
   entry->group = int16_t(b - 1);
@@ -701,6 +730,7 @@ void reset_block_parser_words() {
   spindle_words_suppressed = 0;
   block_parser_pending = 0;
   character_feed_flag = 0;
+  feed_word_scale = 1;
   std::memset(display_records, 0, sizeof display_records);
   std::memset(display_record_valid, 0, sizeof display_record_valid);
   display_record_length = 0;

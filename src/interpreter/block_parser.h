@@ -10,12 +10,14 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
 #include "interpreter/modal_state.h"
 
 // --- letter slots (index = letter - 'A') ---
 inline constexpr int16_t letter_slot_count = 32;
 inline constexpr int16_t chamfer_slot = '^' - 'A';  // 29: the ",C" word
 inline constexpr int16_t corner_slot = '`' - 'A';   // 31: the ",R" word
+inline constexpr int16_t feed_scale_slot = 26;      // LATHE: the F word's scale (1, 10, 100) beside the values
 constexpr int16_t letter_slot(char letter) { return int16_t(letter - 'A'); }
 
 // Bits of block_axis_mask (bit n for letter 'A' + n).
@@ -55,9 +57,10 @@ extern int16_t character_feed_flag;        // the interpreter's character-feed f
 
 // --- fixed letter tables ---
 // Kind of each letter as a macro argument: 48 decimal, 58 integer-as-written, 0 not an argument.
+// The LATHE's H is a decimal (its class is a rotary letter's).
 inline constexpr uint8_t macro_arg_kind_table[letter_slot_count] = {
-    // A   B   C   D   E   F  G   H   I   J   K  L   M  N  O  P
-    48, 48, 48, 58, 58, 58, 0, 58, 48, 48, 48, 0, 58, 0, 0, 0,
+    // A   B   C   D   E   F  G   H                I   J   K  L   M  N  O  P
+    48, 48, 48, 58, 58, 58, 0, is_mill ? 58 : 48, 48, 48, 48, 0, 58, 0, 0, 0,
     // Q  R   S   T   U   V   W   X   Y   Z  [  \  ]  ,C _  ,R
     48, 48, 58, 58, 48, 48, 48, 48, 48, 48, 0, 0, 0, 48, 0, 48,
 };
@@ -68,6 +71,25 @@ inline constexpr uint8_t macro_argument_numbers[letter_slot_count] = {
     // Q  R   S   T   U   V   W   X   Y   Z   [    \    ]    ,C  _    ,R
     17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 255, 255, 255, 30, 255, 32,
 };
+
+// LATHE: the axis each axis letter addresses (A 3, B 4, C 5, X 0, Y 1, Z 2,
+// the six further letters 0); -1 for the letters that address none.
+inline constexpr int16_t letter_axis[letter_slot_count] = {
+    // A  B  C  D   E   F   G   H   I   J   K   L   M   N   O   P
+    3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    // Q R   S   T   U   V   W   X  Y  Z  [  \  ]  ^  _  `
+    -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 0, 0, 0, 0, 0, 0,
+};
+// LATHE: the letters whose internal unit is the tenth of the axis unit (X Y Z U W, ",C" and ",R").
+constexpr bool is_tenths_letter(int16_t letter_index) {
+  return letter_index == 'X' - 'A' || letter_index == 'Y' - 'A' || letter_index == 'Z' - 'A' ||
+         letter_index == 'U' - 'A' || letter_index == 'W' - 'A' || letter_index == chamfer_slot ||
+         letter_index == corner_slot;
+}
+
+// LATHE: the scale of the block's F word by its stored form: 1, 10 (five
+// decimals, 0x7B/0x7C) or 100 (six decimals, 0x7D-0x7F).
+extern int16_t feed_word_scale;
 
 // --- display records: one per motion-queue slot ---
 inline constexpr int16_t display_record_size = 172;
@@ -95,14 +117,21 @@ int16_t store_block_word(int32_t* values, int16_t letter_index, int32_t value, i
                          int16_t macro_mode);
 // Stores a literal G65 argument as a float into the next level's locals; 0 or 529.
 int16_t store_macro_argument(int16_t local_number, int32_t value, int16_t letter_index, int16_t item_class);
-void set_block_repeat_count();  // 1 for a G10 block, else the L value
+void set_block_repeat_count();  // 1 for a G10 block (LATHE: G10 or G77), else the L value
+// LATHE: feed_word_scale from the F item's token byte, unless a P-Q profile other than G70's runs; 0.
+int16_t set_feed_word_scale(uint8_t token);
+// LATHE: -1 while the C axis is engaged, else 0.
+int16_t is_c_axis_engaged();
 void mark_pallet_jump_code();   // M46 becomes the internal non-modal code 301
 void clear_loop_positions(int16_t depth);  // DO and END records of labels 1..3 of a depth freed
 void clear_gcode_error_record();  // gcode_error_record (alarm_pages.h) emptied
 
 // --- display records ---
 int16_t record_display_group(int16_t group);         // 0, or 343 when the record is full
-int16_t record_display_word(int16_t letter_index);   // 0, or 343 when the record is full
+// Appends a word entry; 0, or non-zero when the record is full (MILL 343, LATHE -1).
+int16_t record_display_word(int16_t letter_index);
+// The record of the write slot; its first entry marks the slot's record valid.
+uint8_t* display_record_for_entry();
 void end_display_record();
 void clear_display_record();
 void release_display_record();

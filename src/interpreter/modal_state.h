@@ -14,6 +14,7 @@ inline constexpr int16_t GROUP_NONMODAL = 0;
 inline constexpr int16_t GROUP_MOTION = 1;         // G00 G01 G02 G03
 inline constexpr int16_t GROUP_PLANE = 2;          // G17 G18 G19
 inline constexpr int16_t GROUP_DISTANCE = 3;       // G90 G91
+inline constexpr int16_t GROUP_POLAR = 4;          // LATHE: G112 G113 polar interpolation
 inline constexpr int16_t GROUP_FEED_MODE = 5;      // G93 G94 G95
 inline constexpr int16_t GROUP_UNITS = 6;          // G20 G21
 inline constexpr int16_t GROUP_CUTTER_COMP = 7;    // G40 G41 G42 G141

@@ -126,6 +126,7 @@ TEST_F(AxisTargets, G107WithoutALinearWordOnlySetsTheRatio) {
 }
 
 TEST_F(AxisTargets, G107NeedsAnUsableRotaryAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "cylindrical mapping G107 is a MILL code; the LATHE's B is a length word";
   ASSERT_EQ(parse("G107 X1. Q2."), 0);
   start_cylindrical_mapping();
   EXPECT_EQ(motion_queue[0].code, -95);  // raises 395 when executed

@@ -33,7 +33,6 @@ TEST_F(BlockParser, BlocksGiveTheirAlarms) {
       {"G00 G81 Z-1. R0.1", false, ALARM_MULTIPLE_CODES},
       {"G20", true, ALARM_INCH_NOT_SELECTED},
       {"G21", false, ALARM_METRIC_NOT_SELECTED},
-      {"B1. U1.", false, ALARM_MULTIPLE_AUX_AXIS},
       {"M06 G81 Z-1. R0.1", false, ALARM_TOOL_CHANGE_IN_CANNED_CYCLE},
       {"N10 DPRNT[X]", false, ALARM_ILLEGAL_DPRNT},
       {"X8380.", true, 0},
@@ -47,8 +46,6 @@ TEST_F(BlockParser, BlocksGiveTheirAlarms) {
       {"G65 P9000 X1. X2.", false, ALARM_MULTIPLE_CODES},
       {"G65 P9000 I1 I2 I3 I4 I5 I6 I7 I8 I9 I10 I11", false, ALARM_TOO_MANY_IJK_IN_G65},
       {"X1. ,C0.1 ,R0.1", false, ALARM_MULTIPLE_CODES},
-      {"G93 G01 X1. U1. F1.", false, ALARM_AUX_AXIS_IN_G93},
-      {"G93 G81 Z-1. R0.1 F1.", false, ALARM_MOTION_IN_G93},
   };
   for (const alarm_row& r : rows) {
     SetUp();
@@ -56,8 +53,19 @@ TEST_F(BlockParser, BlocksGiveTheirAlarms) {
     EXPECT_EQ(parse(r.line), r.alarm) << r.line;
   }
   // The mill's D is a whole number and its B has three decimals; the lathe
-  // reads both as lengths with four decimals.
+  // reads both as lengths with four decimals. Its aux-axis and inverse-time
+  // rules are the mill's (the lathe's: tests/interpreter/lathe_parser_test_lathe.cpp).
   if constexpr (is_mill) {
+    const alarm_row mill_rows[] = {
+        {"B1. U1.", false, ALARM_MULTIPLE_AUX_AXIS},
+        {"G93 G01 X1. U1. F1.", false, ALARM_AUX_AXIS_IN_G93},
+        {"G93 G81 Z-1. R0.1 F1.", false, ALARM_MOTION_IN_G93},
+    };
+    for (const alarm_row& r : mill_rows) {
+      SetUp();
+      set_metric(r.metric);
+      EXPECT_EQ(parse(r.line), r.alarm) << r.line;
+    }
     for (const char* line : {"D1.5", "B1.2345"}) {
       SetUp();
       EXPECT_EQ(parse(line), ALARM_INVALID_ADDRESS_FORMAT) << line;

@@ -13,6 +13,7 @@ using ModalState = interpreter_test;
 }  // namespace
 
 TEST_F(ModalState, WithSetting29AG91BlockIsFollowedByG90) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE has no G91: U and W are its incremental words";
   set_setting(SETTING_G91_NON_MODAL, 1);
   ASSERT_EQ(parse("G91 X1."), 0);
   EXPECT_EQ(modal_codes[GROUP_DISTANCE], 91);
@@ -132,7 +133,16 @@ TEST_F(ModalState, ADisplayRecordHoldsTheGroupsThenTheWords) {
       'X' - 'A' + 21, 0x10, 0x27, 0x00, 0x00,  // X 10000
       0,
   };
-  EXPECT_EQ(std::memcmp(display_records[slot], expected, sizeof expected), 0);
+  // The LATHE's F entry carries the F scale; its X is in tenths.
+  const uint8_t expected_lathe[] = {
+      2, 1,
+      1, 0xFF,
+      'F' - 'A' + 21, 0xA0, 0x86, 0x01, 0x00, 0x01, 0x00,  // F 100000, scale 1
+      'X' - 'A' + 21, 0xA0, 0x86, 0x01, 0x00,              // X 100000
+      0,
+  };
+  if constexpr (is_lathe) EXPECT_EQ(std::memcmp(display_records[slot], expected_lathe, sizeof expected_lathe), 0);
+  else EXPECT_EQ(std::memcmp(display_records[slot], expected, sizeof expected), 0);
   display_entry e;
   int16_t pos = read_display_entry(slot, 0, &e);
   EXPECT_EQ(pos, 2);
@@ -141,7 +151,11 @@ TEST_F(ModalState, ADisplayRecordHoldsTheGroupsThenTheWords) {
   pos = read_display_entry(slot, 4, &e);
   EXPECT_EQ(e.letter, 'F' - 'A');
   EXPECT_EQ(e.value, 100000);
-  EXPECT_EQ(read_display_entry(slot, 14, &e), -1);
+  pos = read_display_entry(slot, pos, &e);
+  EXPECT_EQ(e.letter, 'X' - 'A');
+  EXPECT_EQ(e.value, is_lathe ? 100000 : 10000);
+  EXPECT_EQ(pos, is_lathe ? 16 : 14);
+  EXPECT_EQ(read_display_entry(slot, pos, &e), -1);
 }
 
 TEST_F(ModalState, MetricLinearWordsAreShownTimesTen) {
@@ -152,7 +166,7 @@ TEST_F(ModalState, MetricLinearWordsAreShownTimesTen) {
   const int16_t slot = motion_queue_write_index.load();
   int16_t pos = read_display_entry(slot, 0, &e);  // group 0
   read_display_entry(slot, pos, &e);
-  EXPECT_EQ(e.value, 10000);
+  EXPECT_EQ(e.value, is_lathe ? 100000 : 10000);  // the LATHE's X in tenths of 0.001 mm
 }
 
 TEST_F(ModalState, AFullDisplayRecordGives343AndIsNeverReadPastItsEnd) {

@@ -52,6 +52,7 @@ std::string pocket_program(const std::string& g150, const std::string& contour =
 }
 
 TEST_F(Pocket, SquareContourIsOffsetInsideByRadiusPlusK) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the pocket cycle G150 is a MILL code; the LATHE parser keeps X and Y in tenths";
   const auto m = run_program(pocket_program("G41 D1 G150 P2000 Z-0.5 R0.1 Q1. I0.1 K0.01 F10. G99"));
   EXPECT_EQ(pending_stop_code, STOP_NORMAL);
   EXPECT_EQ(pocket_contour_count, 4);
@@ -75,6 +76,7 @@ TEST_F(Pocket, SquareContourIsOffsetInsideByRadiusPlusK) {
 }
 
 TEST_F(Pocket, ClearingContourLiesInsideByRadiusPlusK) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the pocket cycle G150 is a MILL code; the LATHE parser keeps X and Y in tenths";
   load(pocket_program("G41 D1 G150 P2000 Z-0.5 R0.1 Q1. I0.1 K0.01 F10. G99"));
   start(1);
   for (int i = 0; i < 60 && !(pocket_phase >= 5 && pocket_offset_total > 0); ++i) step(1);
