@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int16_t SCR_TOOL_PROBE_CAL = 440,
-                  SCR_WORK_PROBE_CAL = 441, SCR_IRREGULAR = 544;
+                  SCR_WORK_PROBE_CAL = 441;
 
 void caption_screen(int16_t text) {
   show_hint_window();
@@ -39,22 +39,11 @@ void caption_content(int16_t text, int16_t first) {
 void preview_tool_probe_cal_tab() { caption_screen(SCR_TOOL_PROBE_CAL); }
 // PENDING: the work probe calibration preview.
 void preview_work_probe_cal_tab() { caption_screen(SCR_WORK_PROBE_CAL); }
-// PENDING: the irregular pocket preview.
-void preview_irregular_pocket_tab() { caption_screen(SCR_IRREGULAR); }
 
 // PENDING: the tool probe calibration screen.
 void run_tool_probe_cal_tab(int16_t first) { caption_content(SCR_TOOL_PROBE_CAL, first); }
 // PENDING: the work probe calibration screen.
 void run_work_probe_cal_tab(int16_t first) { caption_content(SCR_WORK_PROBE_CAL, first); }
-// PENDING: the irregular pocket screen with its shape selector and fields;
-// while the shape creator is open it already takes every pass.
-void run_irregular_pocket_screen(int16_t first) {
-  if (shape_creator_open) {
-    run_shape_creator();
-    return;
-  }
-  caption_content(SCR_IRREGULAR, first);
-}
 // PENDING: the measuring-point window of the work probe calibration: its two
 // cells; the wizard that fills and runs it is not built yet.
 void draw_work_probe_point_window(window_rec*) {

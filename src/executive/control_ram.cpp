@@ -239,6 +239,7 @@ void reset_control_ram() {
   reset_shape_creator_view_words();
   reset_shape_boxes_words();
   reset_shape_creator_words();
+  reset_shape_store_words();
   reset_quick_code_reader_words();
   reset_quick_code_output_words();
   reset_quick_code_screen_words();
