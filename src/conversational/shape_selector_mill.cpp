@@ -166,14 +166,19 @@ void run_shape_selector() {
 }
 
 void close_shape_windows() {
+  bool erased = false;
   if (shape_selector_open || w()->shown) {
     if (w()->created) draw_window(w(), 0);
     shape_selector_open = 0;
+    erased = true;
   }
   if (shape_creator_open || shape_creator_window.shown) {
     if (shape_creator_window.created) draw_window(&shape_creator_window, 0);
     shape_creator_open = 0;
+    erased = true;
   }
+  // The erased windows lay over the tab strips: the whole tree comes again.
+  if (erased) request_conversational_redraw();
 }
 
 void reset_shape_selector_words() {
