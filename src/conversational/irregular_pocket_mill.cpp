@@ -281,5 +281,4 @@ void reset_shape_creator_words() {
   irregular_pocket_template.start_tick = 0;
   first_setup = -1;
   for (uint8_t& c : cornered_rows) c = 0;
-  reset_shape_selector_words();
 }

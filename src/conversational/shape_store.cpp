@@ -280,4 +280,6 @@ void convert_shape_table_units() {
   write_shape_program();
 }
 
-void reset_shape_store_words() { shape_units_pending = 0; }
+void reset_shape_store_words() {
+  shape_units_pending = 0;
+}

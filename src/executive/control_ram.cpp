@@ -232,6 +232,7 @@ void reset_control_ram() {
     reset_tool_setup_words();
     reset_work_setup_words();
     reset_probing_words();
+    reset_shape_selector_words();
   }
   reset_soft_stops_words();
   reset_diagram_words();

@@ -5,6 +5,7 @@
 // never on a restart alone, and hostile O80000 texts typed by an operator.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "conversational/shape_store.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/machine_queries.h"
+#include "screen/draw_primitives.h"
+#include "screen/graphics_driver.h"
 
 namespace {
 
@@ -250,6 +253,77 @@ TEST_F(shape_store, TypedTextsReadSafely) {
     }
     read_shape_program();
     c.check();
+  }
+}
+
+}  // namespace
+
+// --- the outline routines of shape pictures (no caller; drawn as documented) ---
+namespace {
+
+struct shape_outlines : ::testing::Test {
+  void SetUp() override {
+    pages_test::fresh_pages();
+    set_colour(0);
+    clear_area(0, 0, 200, 200);
+    set_colour(23);
+    ink = get_foreground();
+  }
+  uint8_t ink = 0;
+  bool inked(int16_t x, int16_t y) const { return get_pixel(x, y) == ink; }
+  int32_t inked_count() const {
+    int32_t n = 0;
+    for (int16_t y = 0; y <= 200; ++y)
+      for (int16_t x = 0; x <= 200; ++x) n += inked(x, y);
+    return n;
+  }
+};
+
+TEST_F(shape_outlines, ToPointDrawsTheNearSideOfThePoint) {
+  struct row {
+    int16_t xc, yc;
+    std::vector<std::pair<int16_t, int16_t>> on, off;
+  };
+  // The rectangle (20, 20)-(120, 100).
+  const std::vector<row> rows = {
+      {60, 50, {{40, 20}, {20, 40}}, {{80, 20}, {20, 70}, {120, 60}, {60, 100}}},
+      {60, 150, {{40, 20}, {40, 100}, {20, 90}}, {{80, 20}, {80, 100}, {120, 60}}},
+      {150, 50, {{100, 20}, {120, 40}, {20, 40}}, {{120, 70}, {20, 70}, {60, 100}}},
+      {150, 150, {}, {{60, 20}, {20, 60}, {120, 60}, {60, 100}}},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    draw_rect_outline_to_point(20, 20, 120, 100, 1, r.xc, r.yc);
+    for (auto [x, y] : r.on) EXPECT_TRUE(inked(x, y)) << r.xc << "," << r.yc << " at " << x << "," << y;
+    for (auto [x, y] : r.off) EXPECT_FALSE(inked(x, y)) << r.xc << "," << r.yc << " at " << x << "," << y;
+    if (r.on.empty()) EXPECT_EQ(inked_count(), 0);
+  }
+  SetUp();
+  draw_rect_outline_to_point(20, 20, 120, 100, 0, 60, 50);  // flag not 1: nothing
+  EXPECT_EQ(inked_count(), 0);
+}
+
+TEST_F(shape_outlines, InsideDrawsTheOutlineWithinTheSecondRectangle) {
+  // The second rectangle crosses the first's right edge: the pieces of the
+  // top, right and bottom edges inside it.
+  draw_rect_outline_inside(20, 20, 120, 100, 1, 100, 10, 150, 110);
+  EXPECT_TRUE(inked(110, 20));
+  EXPECT_TRUE(inked(120, 60));
+  EXPECT_TRUE(inked(110, 100));
+  EXPECT_FALSE(inked(80, 20));
+  EXPECT_FALSE(inked(20, 60));
+  // Crossing the left edge only between top and bottom: a piece of the left edge.
+  SetUp();
+  draw_rect_outline_inside(20, 20, 120, 100, 1, 10, 40, 40, 60);
+  EXPECT_TRUE(inked(20, 50));
+  EXPECT_FALSE(inked(20, 30));
+  EXPECT_FALSE(inked(20, 70));
+  // Apart, wholly inside, or the flag not 1: nothing.
+  for (auto args : std::vector<std::array<int16_t, 5>>{
+           {1, 130, 130, 180, 180}, {1, 40, 40, 80, 80}, {0, 100, 10, 150, 110}}) {
+    SetUp();
+    draw_rect_outline_inside(20, 20, 120, 100, args[0], args[1], args[2], args[3], args[4]);
+    EXPECT_EQ(inked_count(), 0) << args[1];
   }
 }
 
