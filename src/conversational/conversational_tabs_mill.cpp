@@ -182,8 +182,13 @@ void set_page_colours() {
   set_foreground(0);
 }
 
+// A screen whose popup window was erased over the tree asks for the whole
+// tree at the next pass (the edit pane may take the screen-restart flag first).
+int16_t tree_redraw_requested;
+
 bool may_handle_key(int16_t full) {
   if (full) return false;
+  if (tree_redraw_requested) return false;
   if (current_display != drawn_display) return false;
   if (screen_restart_flag == -2) return false;
   if (conv_redraw_after_zero && all_axes_zeroed() && !is_machine_busy()) return false;
@@ -225,7 +230,10 @@ void run_conversational_page(int16_t full) {
   drawn_machine_ready = machine_ready.load();
   screen_restart_flag = 0;
   conv_redraw_after_zero = 0;
+  tree_redraw_requested = 0;
 }
+
+void request_conversational_redraw() { tree_redraw_requested = -1; }
 
 void invalidate_conversational_tabs() { top_strip.built = 0; }
 
@@ -415,4 +423,5 @@ void reset_conversational_tabs_words() {
   drawn_alarm_count = 0;
   drawn_machine_ready = 0;
   conv_redraw_after_zero = 0;
+  tree_redraw_requested = 0;
 }

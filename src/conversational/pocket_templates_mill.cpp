@@ -331,6 +331,8 @@ int16_t format_circ_pocket(char (*lines)[template_line_size], int16_t max_lines)
   return finish(sink);
 }
 
+}  // namespace
+
 // --- pictures ---
 void draw_rect_pocket_picture() {
   const int16_t kept = get_colour();
@@ -343,6 +345,8 @@ void draw_rect_pocket_picture() {
   draw_plate();
   set_colour(kept);
 }
+
+namespace {
 
 void draw_rect_pocket_highlight(conv_field_slot_rec* focused) {
   const int16_t kept = get_colour();

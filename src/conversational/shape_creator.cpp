@@ -171,32 +171,34 @@ void chamfer_point(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t e, in
 
 // The corner slot of a row as an index into the table; a slot out of range
 // (a stored table may hold anything) is taken as the row's own.
-int16_t slot_of(int16_t row) {
-  const int32_t slot = row_of(row)[SHAPE_CORNER_SLOT];
-  return slot >= 0 && slot <= shape_corner_count - 2 ? int16_t(slot & ~1) : int16_t(2 * row);
-}
+int16_t slot_of(int16_t row) { return shape_corner_slot(shape_current_shape, row); }
 
-void draw_shape_corner(int16_t previous, int16_t row, int16_t next, int32_t start_x, int32_t start_y) {
-  const int32_t* p = row_of(previous);
-  const int32_t* q = row_of(row);
-  const int32_t* n = row_of(next);
+// The corner of a row of a shape: where its move is cut (A), where the next
+// move restarts (B), the kind of the piece between; false when no corner
+// fits (the move runs to its point).
+struct corner_pieces {
+  int32_t cut_x, cut_y, restart_x, restart_y, kind_first, kind_second;
+  bool fits;
+};
+
+corner_pieces compute_corner(int16_t shape, int16_t previous, int16_t row, int16_t next) {
+  const int32_t* p = &shape_table[shape][previous * shape_row_size];
+  const int32_t* q = &shape_table[shape][row * shape_row_size];
+  const int32_t* n = &shape_table[shape][next * shape_row_size];
   const int32_t type = q[SHAPE_TYPE];
-  const int16_t slot = slot_of(row);
-  int32_t cut_x = q[SHAPE_X], cut_y = q[SHAPE_Y], restart_x = cut_x, restart_y = cut_y;
-  int32_t kind_first = type, kind_second = CORNER_CHAMFER;
+  corner_pieces c{q[SHAPE_X], q[SHAPE_Y], q[SHAPE_X], q[SHAPE_Y], type, CORNER_CHAMFER, true};
   const int32_t corner_radius = q[SHAPE_CORNER_RADIUS];
-  bool draw_corner = true;
   corner_moves m{p[SHAPE_X], p[SHAPE_Y], q[SHAPE_X], q[SHAPE_Y], n[SHAPE_X], n[SHAPE_Y], 0, 0, 0, 0, 0, 0, 0, 0};
   corner_result r{};
   if (type == SHAPE_FEED && q[SHAPE_CHAMFER] != 0) {
-    chamfer_point(p[SHAPE_X], p[SHAPE_Y], q[SHAPE_X], q[SHAPE_Y], q[SHAPE_CHAMFER], 1, &cut_x, &cut_y);
-    chamfer_point(q[SHAPE_X], q[SHAPE_Y], n[SHAPE_X], n[SHAPE_Y], q[SHAPE_CHAMFER], 0, &restart_x, &restart_y);
+    chamfer_point(p[SHAPE_X], p[SHAPE_Y], q[SHAPE_X], q[SHAPE_Y], q[SHAPE_CHAMFER], 1, &c.cut_x, &c.cut_y);
+    chamfer_point(q[SHAPE_X], q[SHAPE_Y], n[SHAPE_X], n[SHAPE_Y], q[SHAPE_CHAMFER], 0, &c.restart_x, &c.restart_y);
   } else if (type == SHAPE_FEED) {
     if (round_corner_line_line(m, corner_radius, &r) == 0) {
-      cut_x = r.ax, cut_y = r.ay, restart_x = r.bx, restart_y = r.by;
-      kind_second = r.direction == -1 ? CORNER_CW : CORNER_CCW;
+      c.cut_x = r.ax, c.cut_y = r.ay, c.restart_x = r.bx, c.restart_y = r.by;
+      c.kind_second = r.direction == -1 ? CORNER_CW : CORNER_CCW;
     } else {
-      draw_corner = false;  // no rounding fits: the line runs to its point
+      c.fits = false;  // no rounding fits: the line runs to its point
     }
   } else if (corner_radius != 0) {
     // The arc's centre, found in screen orientation (y down) and turned back.
@@ -207,15 +209,26 @@ void draw_shape_corner(int16_t previous, int16_t row, int16_t next, int32_t star
     m.r1 = q[SHAPE_ARC_RADIUS];
     m.dir1 = type == SHAPE_CW ? -1 : 1;
     if (round_corner_line_arc(m, corner_radius, &r) == 0) {
-      cut_x = r.ax, cut_y = r.ay, restart_x = r.bx, restart_y = r.by;
-      kind_second = r.direction == -1 ? CORNER_CW : CORNER_CCW;
+      c.cut_x = r.ax, c.cut_y = r.ay, c.restart_x = r.bx, c.restart_y = r.by;
+      c.kind_second = r.direction == -1 ? CORNER_CW : CORNER_CCW;
     } else {
-      draw_corner = false;
+      c.fits = false;
     }
   } else {
-    draw_corner = false;  // a chamfer on an arc: the arc whole, no chamfer
+    c.fits = false;  // a chamfer on an arc: the arc whole, no chamfer
   }
-  if (type == SHAPE_FEED) kind_first = SHAPE_FEED;
+  if (type == SHAPE_FEED) c.kind_first = SHAPE_FEED;
+  return c;
+}
+
+void draw_shape_corner(int16_t previous, int16_t row, int16_t next, int32_t start_x, int32_t start_y) {
+  const int32_t* q = row_of(row);
+  const int16_t slot = slot_of(row);
+  const int32_t corner_radius = q[SHAPE_CORNER_RADIUS];
+  const corner_pieces c = compute_corner(shape_current_shape, previous, row, next);
+  const int32_t cut_x = c.cut_x, cut_y = c.cut_y, restart_x = c.restart_x, restart_y = c.restart_y;
+  const int32_t kind_first = c.kind_first, kind_second = c.kind_second;
+  const bool draw_corner = c.fits;
   shape_corner_table[slot] = {kind_first, cut_x, cut_y, 0};
   shape_corner_table[slot + 1] = {kind_second, restart_x, restart_y, corner_radius};
   const bool current = row == shape_current_row;
@@ -267,6 +280,41 @@ uint8_t marker_byte() {
 }
 
 }  // namespace
+
+int16_t compute_shape_corners(int16_t shape, uint8_t* cornered) {
+  if (shape < 0 || shape >= shape_count) return 0;
+  for (int16_t r = 0; r < shape_row_count; ++r) cornered[r] = 0;
+  recompute_shape_links(shape);
+  const int32_t* links = &shape_table[shape][shape_next_links];
+  int16_t previous = -1;
+  for (int16_t r = 0; r < shape_row_count; ++r) {
+    const int32_t* q = &shape_table[shape][r * shape_row_size];
+    if (q[SHAPE_TYPE] == SHAPE_NONE) continue;
+    const int16_t before = previous;
+    previous = r;
+    // The start point has no corner of its own.
+    if (r == 0 || (q[SHAPE_CHAMFER] == 0 && q[SHAPE_CORNER_RADIUS] == 0)) continue;
+    const int32_t link = links[r];
+    const int16_t next = link >= 0 && link < shape_row_count ? int16_t(link) : int16_t(1);
+    const int32_t* n = &shape_table[shape][next * shape_row_size];
+    const double length = std::hypot(double(n[SHAPE_X]) - q[SHAPE_X], double(n[SHAPE_Y]) - q[SHAPE_Y]);
+    const int32_t value = q[SHAPE_CORNER_RADIUS] != 0 ? q[SHAPE_CORNER_RADIUS] : q[SHAPE_CHAMFER];
+    if (value > length) return -1;
+    // A type 0 row and a row whose next move is no line keep their point.
+    if (q[SHAPE_TYPE] == 0 || n[SHAPE_TYPE] != SHAPE_FEED) continue;
+    const corner_pieces c = compute_corner(shape, before >= 0 ? before : int16_t(0), r, next);
+    const int16_t slot = shape_corner_slot(shape, r);
+    shape_corner_table[slot] = {c.kind_first, c.cut_x, c.cut_y, 0};
+    shape_corner_table[slot + 1] = {c.kind_second, c.restart_x, c.restart_y, q[SHAPE_CORNER_RADIUS]};
+    cornered[r] = c.fits ? 255 : 0;
+  }
+  return 0;
+}
+
+int16_t shape_corner_slot(int16_t shape, int16_t row) {
+  const int32_t slot = shape_table[shape][row * shape_row_size + SHAPE_CORNER_SLOT];
+  return slot >= 0 && slot <= shape_corner_count - 2 ? int16_t(slot & ~1) : int16_t(2 * row);
+}
 
 // --- scale and view ---
 

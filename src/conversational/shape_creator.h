@@ -12,6 +12,7 @@
 
 #include "screen/draw_primitives.h"
 #include "screen/window_widget.h"
+#include "conversational/shape_store.h"
 
 // --- the shape table ---
 inline constexpr int shape_count = 10;
@@ -103,6 +104,15 @@ void handle_shape_zoom_keys();
 void draw_shape_view(int16_t x, int16_t y);
 void draw_shape_cursor(int32_t x, int32_t y, int16_t force);
 void draw_shape_elements(int32_t origin_x, int32_t origin_y);
+// The corner pass of the drawing without pixels, for one shape: the corner
+// entries of every cornered row written to shape_corner_table and cornered[r]
+// 255 where row r is cut by its corner (0 where its next move is no line or
+// no corner fits). -1 (nothing more computed) when a corner is larger than
+// its next line, else 0.
+int16_t compute_shape_corners(int16_t shape, uint8_t* cornered);
+// The row's corner slot in shape_corner_table (its field 6, made even; a
+// slot outside the table is the row's own, 2 x row).
+int16_t shape_corner_slot(int16_t shape, int16_t row);
 // Dash-dot centre lines (nothing in the mill's creator draws them).
 void draw_dash_dot_hline(int16_t x0, int16_t y, int16_t x1);
 void draw_dash_dot_vline(int16_t x, int16_t y0, int16_t ignored, int16_t y1);
@@ -128,12 +138,6 @@ enum shape_text_id : int16_t {
 const char* shape_text(shape_text_id id);
 const char* shape_help_text(int16_t entry);  // the help popup's explanation of entry 0..18
 
-// --- what the creator hands over to the shape store and the pocket screen ---
-void write_shape_program();   // rewrites O80000 from the table
-void read_shape_program();    // fills the table and the names from O80000
-void enter_irregular_pocket_screen(int16_t full);  // closes the shape windows and redraws the pocket screen
-extern int32_t irregular_pocket_shape_number;       // the pocket's SHAPE NUMBER field
-void close_shape_windows();   // the shape selector and creator windows closed
 
 // Puts this area's RAM words back to their values at program start (the
 // table, the creator's view and the boxes, each file its own).

@@ -74,6 +74,19 @@ void setup_single_hole_fields();
 void setup_face_fields();
 void setup_rect_pocket_fields();
 void setup_circ_pocket_fields();
+// The rectangle pocket's picture (the irregular pocket draws it too).
+void draw_rect_pocket_picture();
+
+// --- the IRREGULAR pocket: 13 fields in 14 slots (the fifth never filled) ---
+inline constexpr int16_t irregular_pocket_slot_count = 14;
+extern template_screen_rec irregular_pocket_template;
+int32_t* irregular_pocket_values();  // by slot; SHAPE NUMBER is irregular_pocket_shape_number
+void convert_irregular_pocket_units();
+// Every entry: creator flags cleared, WRK ZERO OFST 54, ROUGH CUT DIR 1,
+// CUTTER COMP 1, a shape conversion noted when due; the first after start-up
+// also sets up the creator, clears the ten shapes, makes the selector window
+// and gives R PLANE and the creator's view extents their defaults.
+void setup_irregular_pocket_fields();
 
 // --- the ENGRAVING strip: STRAIGHT LINE and SERIAL NUMBER ---
 // Their fields sit in a two-column grid with its own cursor (no field slots);

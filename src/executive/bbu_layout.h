@@ -389,6 +389,13 @@ inline constexpr uint32_t chain_tc_prev_bg_state = pallet_field(chain_tc_state, 
 inline constexpr uint32_t chain_tc_tables_end = chain_tc_state + pick(20, 0);
 static_assert(chain_tc_state % 4 == 0 && chain_tc_tables_end % 4 == 0);
 
+// --- Shape program units (both configurations) -----------------------------
+// The DIMENSIONING under which the shape program O80000 was last written, so
+// that its shapes are converted once after a change of units and never on a
+// restart alone. Images saved before the word existed hold 0 (inch).
+inline constexpr uint32_t shape_units_seen = chain_tc_tables_end;  // int16 (padded to 4)
+inline constexpr uint32_t shape_units_end = shape_units_seen + 4;
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -402,7 +409,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= chain_tc_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= shape_units_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -233,6 +233,7 @@ void reset_control_ram() {
     reset_work_setup_words();
     reset_probing_words();
     reset_probe_calibration_words();
+    reset_shape_selector_words();
   }
   reset_soft_stops_words();
   reset_diagram_words();
@@ -240,6 +241,7 @@ void reset_control_ram() {
   reset_shape_creator_view_words();
   reset_shape_boxes_words();
   reset_shape_creator_words();
+  reset_shape_store_words();
   reset_quick_code_reader_words();
   reset_quick_code_output_words();
   reset_quick_code_screen_words();

@@ -8,6 +8,8 @@
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
 #include "executive/machine_keys.h"
+#include "executive/mode_words.h"
+#include "executive/operating_modes.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "executive/units.h"
@@ -66,9 +68,12 @@ void record_pocket_element() {
 }
 
 // The first block of the contour: block N<P> of the program run from memory, else program O<P>.
+// In MDI the program run is the MDI program (entry 0), where the conversational
+// irregular pocket writes its contour after the main program's M30.
 int32_t find_pocket_contour(int32_t p) {
-  if (!from_device() && current_program > 0) {
-    const int32_t start = program_offsets[current_program];
+  const int16_t running = operating_mode == MODE_MDI ? int16_t(0) : current_program;
+  if (!from_device() && running >= 0 && running < directory_entries && program_offsets[running] >= 0) {
+    const int32_t start = program_offsets[running];
     const int32_t found = find_block_target('N', p, start, start);
     if (found >= 0) return found;
   }

@@ -630,6 +630,8 @@ TEST_F(shape_creator_test, ThePocketScreenRunsTheCreatorThroughThePage) {
   clear_conversational_pass_flag();
   EXPECT_EQ(filter_conversational_key(KJOG10), KJOG10);  // not running: the global keys have it
   conversational_key = 0;
+  page(0);  // the screen's first pass, which closes any shape window:
+  page(0);  // the tab tree is drawn again over where it lay
   open_shape_creator();
   page(0);
   EXPECT_EQ(shape_creator_running, 255);

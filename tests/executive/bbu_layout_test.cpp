@@ -185,6 +185,8 @@ const row tables[] = {
       {"chain_tc_state",            bbu::chain_tc_state,               103724,  95748,  bbu::pick(12, 0)},
       {"chain_tc_prev_fg_state",    bbu::chain_tc_prev_fg_state,       103736,  95748,  bbu::pick(4, 0)},
       {"chain_tc_prev_bg_state",    bbu::chain_tc_prev_bg_state,       103740,  95748,  bbu::pick(4, 0)},
+      // the units of the shape program's last write (both configurations)
+      {"shape_units_seen",          bbu::shape_units_seen,             103744,  95748,  2},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
