@@ -258,7 +258,7 @@ TEST_F(shape_store, TypedTextsReadSafely) {
 
 }  // namespace
 
-// --- the outline routines of shape pictures (no caller; drawn as documented) ---
+// --- the outline routines of shape pictures (no caller; each draws its fixed outline) ---
 namespace {
 
 struct shape_outlines : ::testing::Test {
