@@ -18,7 +18,5 @@ void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault
 // PENDING: put back the operating mode, display and rapid override saved when the restore page opened.
 void leave_restore_page() {}
 
-// PENDING: the pallet changer's inputs, outputs and states panel.
-void draw_pallet_changer_io_panel() {}
 // PENDING: the pallet recovery of types 3-5 and its page.
 void enter_pallet_recovery(int16_t) {}
