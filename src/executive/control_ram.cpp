@@ -419,6 +419,7 @@ void reset_control_ram() {
     reset_rotary_changer_words();
     reset_lift_frame_words();
     reset_pool_loader_words();
+    reset_pool_services_words();
     reset_apc_sequence_words();
   }
   // program

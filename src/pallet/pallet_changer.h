@@ -322,6 +322,19 @@ int16_t take_pool_abort_code(int16_t default_value);  // the pool's alarm negate
 void reset_pool_loader();
 void reset_pool_loader_words();
 
+// --- the pool pages' services ---
+inline constexpr int16_t PROMPT_PRESS_F1 = 340;          // "PRESS F1"
+inline constexpr int16_t PROMPT_NO_EMPTY_SHELF = 341;    // "NO EMPTY SHELF"
+inline constexpr int16_t PROMPT_ENABLE_ALL_AXES = 363;   // "ENABLE ALL AXES"
+// Puts the load station's pallet away or gives the loader its job (flag 1: only a scheduled pallet).
+void command_load_station_pallet(int16_t flag);
+void toggle_pool_lifter();                      // END: the lifter arm up or down (not in normal running)
+// WRITE (or F2, negated) on the shelf offsets table: the input line into a shelf's slot.
+void set_shelf_offset_from_input(int16_t location, int16_t slot, int16_t key);
+// -1 toggles the positions-table mode; 2: 3 the table may be used, 4 not; else the mode.
+int16_t access_pool_positions_mode(int16_t a);
+void reset_pool_services_words();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();
 void reset_pallet_gcode_words();

@@ -2,9 +2,6 @@
 // the I/O panel, the recovery and the pallet schedule pages.
 #include "pallet/pallet_changer.h"
 
-// The PALLET READY key of types 3-5: the load-station pallet in or out of
-// the schedule; PENDING: then the pool's load-station command.
-void pallet_ready_action(int16_t) { toggle_station_pallet_schedule(); }
 // PENDING: the pallet schedule page's first entry.
 void reset_pallet_schedule_page() {}
 // PENDING: the pallet supervision of the pool and the lift frame.

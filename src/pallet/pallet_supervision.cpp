@@ -222,7 +222,8 @@ void load_apc_pallet(int16_t side, int16_t slot) {
 void reset_pallet_changer() {
   const int16_t type = pallet_changer_type();
   if (type < 2 || type > 5) return;
-  // PENDING (pallet pool and legacy schedule pages issues): the pool positions mode and the legacy menus.
+  if (access_pool_positions_mode(-2) == 1) access_pool_positions_mode(-1);
+  // PENDING (legacy schedule pages issue): the legacy menus.
   pallet_sequence_busy = 0;
   apc_change.position_x_prompt = 0;
   apc_change.clamp_pallet_prompt = 0;

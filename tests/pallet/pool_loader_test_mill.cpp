@@ -5,16 +5,21 @@
 // code it leaves for the changer's step).
 #include <gtest/gtest.h>
 
+#include "../screen/pages_support.h"
 #include "../support/changer_driver.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/controller_registers.h"
+#include "executive/input_line.h"
+#include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/power_up.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "pallet/pallet_changer.h"
+#include "screen/dual_text.h"
+#include "screen/status_bar.h"
 
 namespace {
 
@@ -212,6 +217,68 @@ TEST_F(PoolLoader, AnAbortCodeThePoolLeftEndsTheChangersStep) {
   EXPECT_EQ(d.run(100, 5), -ALARM_POOL_LIFT_ARM_FAULT);
   EXPECT_EQ(pallet_changer_alarm, -ALARM_POOL_LIFT_ARM_FAULT);
   EXPECT_EQ(pool_loader.pool_abort_code, 0);
+}
+
+// The pool pages' keys, with the message line they leave.
+struct PoolKeys : PoolLoader {
+  void SetUp() override {
+    PoolLoader::SetUp();
+    pages_test::fresh_pages();
+    reset_status_bar();
+  }
+  static std::string message() {
+    char text[sizeof message_line_text];
+    std::memcpy(text, message_line_text, sizeof text);
+    return narrow_text(text);
+  }
+  static void type(const char* text) {
+    clear_input_line();
+    for (const char* c = text; *c; ++c) input_line[input_line_length++] = *c;
+  }
+};
+
+TEST_F(PoolKeys, PuttingAwayTheStationsPalletWaitsForTheLiftersPallet) {
+  pallet_at_location[0] = 1;
+  pallet_at_location[6] = 2;  // the lifter holds a pallet
+  command_load_station_pallet(0);
+  EXPECT_EQ(message(), "PRESS F1");
+  EXPECT_EQ(access_pool_next_shelf(-2), -1);  // nothing started
+  pallet_at_location[6] = 0;
+  reset_status_bar();
+  command_load_station_pallet(0);
+  EXPECT_EQ(access_pool_next_shelf(-2), 0);  // the load station's job
+  EXPECT_EQ(message(), "");
+}
+
+TEST_F(PoolKeys, ARotationOffsetMustLieFromMinus360ToZero) {
+  set_setting(SETTING_DIMENSIONING, 0);
+  struct row {
+    const char* typed;
+    int16_t key;
+    bool stored;
+    int32_t value;
+  } rows[] = {{"1.", KWRITE, false, 0}, {"-360.", KWRITE, true, -360000}, {"90.", KFUN2, true, -90000},
+              {"-361.", KWRITE, false, 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    reset_status_bar();
+    shelf_positions[2][1] = 7;
+    type(r.typed);
+    set_shelf_offset_from_input(2, 1, r.key);
+    EXPECT_EQ(shelf_positions[2][1], r.stored ? r.value : 7);
+    EXPECT_EQ(message(), r.stored ? "" : "INVALID NUMBER");
+  }
+}
+
+TEST_F(PoolKeys, TheLifterKeyIsRefusedInNormalRunning) {
+  changer_driver::set_output(21, 0);
+  toggle_pool_lifter();  // both pool axes invisible, no debug mode
+  EXPECT_EQ(message(), "NOT AVAILABLE");
+  EXPECT_EQ(read_output(21), 0);
+  set_axis_parameter(KIND_SWITCHES, SLIDE_AXIS, saved_switches[0] & ~SW_INVIS_AXIS);
+  toggle_pool_lifter();
+  EXPECT_EQ(read_output(21), 1);
+  EXPECT_EQ(lifter_up, -1);
 }
 
 }  // namespace
