@@ -12,8 +12,6 @@ int16_t pallet_shuttle_home() { return 1; }
 void pallet_pool_zero_return() {}
 // PENDING: the alert cycle (375 calls code, lamp and outputs on; 125 calls -code and off); here only the code.
 void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault_code = code; }
-// PENDING: put back the operating mode, display and rapid override saved when the restore page opened.
-void leave_restore_page() {}
 
 // PENDING: the pallet recovery of types 3-5 and its page.
 void enter_pallet_recovery(int16_t) {}
