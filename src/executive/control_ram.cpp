@@ -420,6 +420,7 @@ void reset_control_ram() {
     reset_lift_frame_words();
     reset_pool_loader_words();
     reset_pool_services_words();
+    reset_pallet_fault_words();
     reset_apc_sequence_words();
   }
   // program

@@ -263,6 +263,7 @@ int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; retur
 // A repeating alert: code, the lamp and the outputs for 375 calls, then -code for 125; code 0 ends it.
 void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t output_b);
 void leave_restore_page();              // puts back the mode, display and rapid override saved when the restore page opened
+void reset_pallet_fault_words();
 
 // --- the pallet pool's shelves (battery-backed, under the pallet check word) ---
 inline constexpr int16_t shelf_position_count = 7;  // shelves 0..6 have a position

@@ -10,8 +10,6 @@ void supervise_pallets() {}
 int16_t pallet_shuttle_home() { return 1; }
 // PENDING: the pallet pool's zero return.
 void pallet_pool_zero_return() {}
-// PENDING: the alert cycle (375 calls code, lamp and outputs on; 125 calls -code and off); here only the code.
-void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault_code = code; }
 
 // PENDING: the pallet recovery of types 3-5 and its page.
 void enter_pallet_recovery(int16_t) {}
