@@ -396,6 +396,20 @@ static_assert(chain_tc_state % 4 == 0 && chain_tc_tables_end % 4 == 0);
 inline constexpr uint32_t shape_units_seen = chain_tc_tables_end;  // int16 (padded to 4)
 inline constexpr uint32_t shape_units_end = shape_units_seen + 4;
 
+// --- Lift-frame pallet changer and pallet pool state (MILL only) -----------
+// The changer's step and alarm words shown on its states panel, whether the
+// frame stood turned after its last move, and the pool lifter arm's state
+// (restores its output at power-up). Images saved before the record existed
+// hold zeros: no step, no alarm, frame home, arm down.
+inline constexpr uint32_t pallet_changer_words = shape_units_end;
+inline constexpr uint32_t pallet_changer_state = pallet_changer_words;                      // int32
+inline constexpr uint32_t pallet_changer_alarm_state = pallet_field(pallet_changer_words, 4);  // int32
+inline constexpr uint32_t pallet_changer_alarm = pallet_field(pallet_changer_words, 8);     // int32
+inline constexpr uint32_t frame_turned = pallet_field(pallet_changer_words, 12);            // int16 (padded to 4)
+inline constexpr uint32_t lifter_up = pallet_field(pallet_changer_words, 16);               // int16 (padded to 4)
+inline constexpr uint32_t pallet_changer_words_end = pallet_changer_words + pick(20, 0);
+static_assert(pallet_changer_words % 4 == 0 && pallet_changer_words_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -409,7 +423,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= shape_units_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= pallet_changer_words_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

@@ -421,6 +421,9 @@ void reset_control_ram() {
     reset_apc_step_words();
     reset_rotary_changer_words();
     reset_lift_frame_words();
+    reset_pool_loader_words();
+    reset_pool_services_words();
+    reset_pallet_fault_words();
     reset_apc_sequence_words();
   }
   // program

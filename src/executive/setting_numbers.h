@@ -148,6 +148,7 @@ inline constexpr int16_t SETTING_APC_PAL_1_LOAD_X = 121;     // APC PAL. 1 LOAD 
 inline constexpr int16_t SETTING_APC_PAL_12_SAFE_X = 129;    // APC PAL. 1 & 2 SAFE X: the safe zone's lower bound
 inline constexpr int16_t SETTING_APC_PAL_3_LOAD_X = 146;     // APC PAL. 3 LOAD X; 147-153 the other pallet 3 and 4 positions
 inline constexpr int16_t SETTING_APC_PAL_34_SAFE_X = 154;    // APC PAL. 3 & 4 SAFE X: the safe zone's upper bound
+inline constexpr int16_t SETTING_POOL_CHANGER_ANGLE = 151;   // the pallet pool rotation's angle at the changer (0.001 degree)
 inline constexpr int16_t SETTING_A1_PALLET_CHG_POS = 193;      // degrees: A1 table's pallet-change position
 inline constexpr int16_t SETTING_A2_PALLET_CHG_POS = 195;      // degrees: A2 table's pallet-change position
 

@@ -33,10 +33,6 @@
 #include "toolchanger/tool_changer.h"
 
 lift_frame_rec lift_frame;
-int32_t pallet_changer_state;
-int32_t pallet_changer_alarm_state;
-int32_t pallet_changer_alarm;
-int16_t frame_turned;
 
 namespace {
 
@@ -146,7 +142,7 @@ int16_t clamp_changed_pallet(bool start) {  // 300
     set_pallet_sequence_busy(0);
     pallet_change_incomplete = 0;
     if (pool()) {
-      // PENDING (pallet pool): the pool's priority lock released.
+      access_pool_priority_lock(0);
     } else if (current_pallet >= 1 && current_pallet <= MAX_SCHEDULE_PALLETS) {
       set_pallet_order(int16_t(current_pallet - 1), 0);
       pallet_status[current_pallet - 1] = PALLET_STATUS_LOADED;
@@ -248,10 +244,49 @@ int16_t lower(bool start, bool checks) {  // 600, 2600
   return 1;
 }
 
+// The pallets of the frame's outer station and the machine change places
+// after a turn: the one now at the machine is loaded and leaves the order,
+// the one outside is completed (and, after a change, counted as used).
+void exchange_frame_pallets(bool count_use) {
+  const int32_t outer = location_count - 3, machine = location_count - 2;
+  if (outer < 0 || machine >= pallet_location_limit) return;
+  const int32_t now_outside = get_pallet_at_location(machine);
+  const int32_t now_inside = get_pallet_at_location(outer);
+  set_location_pallet(outer, now_outside);
+  set_location_pallet(machine, now_inside);
+  if (now_inside >= 1 && now_inside <= MAX_SCHEDULE_PALLETS) {
+    pallet_status[now_inside - 1] = PALLET_STATUS_LOADED;
+    set_pallet_order(int16_t(now_inside - 1), 0);
+  }
+  if (now_outside >= 1 && now_outside <= MAX_SCHEDULE_PALLETS) {
+    if (count_use) pallet_usage[now_outside - 1] = int16_t((pallet_usage[now_outside - 1] + 1) & 0x7FFF);
+    if (pallet_status[now_outside - 1] == PALLET_STATUS_LOADED) pallet_status[now_outside - 1] = PALLET_STATUS_COMPLETED;
+  }
+}
+
+int16_t wait_for_pool_delivery(int32_t argument) {  // 1000
+  lift_frame_rec& s = lift_frame;
+  if (argument >= 0) s.lift_frame_target_pallet = int16_t(argument);
+  if (pallet_exchange_lock != 0 && get_pool_activity() == 0) {
+    const int16_t slide = pool_slide_axis();
+    if (slide >= 0 && slide <= 9 &&
+        axis_position_regs[slide][0].load() < units_to_counts(pool_clear_position(), slide))
+      request_pool_operation(1);
+  }
+  if (pallet_exchange_lock == 0 && get_pallet_at_location(location_count - 3) == s.lift_frame_target_pallet) {
+    pallet_prompt_code = -1;
+    return 1;
+  }
+  const int16_t code = in(LF_IN_STATION_LOCKED) ? PROMPT_LOCK_PALLET_STATION : PROMPT_LOADING_PALLET;
+  pallet_prompt_code = (tick_count.load() & 0x20) ? code : int16_t(-code);
+  return 0;
+}
+
 int16_t turn_frame(bool start, int32_t argument) {  // 700
   lift_frame_rec& s = lift_frame;
-  if (pool()) {
-    // PENDING (pallet pool): the lifter's danger zone (981) before anything moves.
+  if (const int16_t danger = check_lifter_danger_zone(); danger != 0) {
+    out(OUTPUT_FRAME_AIR_BLAST, 0);
+    return danger;
   }
   if (start) s.sub = 1;
   switch (s.sub) {
@@ -322,9 +357,7 @@ int16_t turn_frame(bool start, int32_t argument) {  // 700
       }
       if (axis_moving()) return 0;
       frame_turned = counts_to_units(position, s.frame_axis) < -90 ? 1 : 0;
-      if (pool()) {
-        // PENDING (pallet pool): the two frame locations change places and their pallets' statuses.
-      }
+      if (pool()) exchange_frame_pallets(true);
       current_pallet = get_pallet_at_machine();
       if (!pool() && current_pallet >= 1 && current_pallet <= MAX_SCHEDULE_PALLETS)
         pallet_usage[current_pallet - 1] = int16_t((pallet_usage[current_pallet - 1] + 1) & 0x7FFF);
@@ -357,7 +390,7 @@ int16_t choose_scheduled_pallet() {  // 800
       lift_frame.lift_frame_target_pallet = int16_t(i + 1);
       pallet_prompt_code = -1;
       set_no_pallet_scheduled(0);
-      // PENDING (pallet pool): request_pool_pallet (target) with a pool.
+      if (pool()) request_pool_pallet(int16_t(i + 1));
       return 1;
     }
   set_no_pallet_scheduled(1);
@@ -366,7 +399,7 @@ int16_t choose_scheduled_pallet() {  // 800
 }
 
 int16_t wait_station_unlocked() {  // 900
-  // PENDING (pallet pool): the pool's priority lock set.
+  if (pool()) access_pool_priority_lock(1);
   if (pool() || in(LF_IN_STATION_LOCKED) == 0) {
     clear_alert();
     return 1;
@@ -417,7 +450,10 @@ int16_t account_after_home() {  // 3000
   if (!pool()) {
     if (frame_turned && pallet_status[1] == PALLET_STATUS_LOADED) pallet_status[1] = PALLET_STATUS_COMPLETED;
   } else if (frame_turned) {
-    // PENDING (pallet pool): the lock released and the two frame locations exchanged.
+    access_pool_priority_lock(0);
+    if (const int16_t axis = pallet_changer_axis(); axis >= 0 && axis <= 9)
+      frame_turned = counts_to_units(axis_position_regs[axis][0].load(), axis) < -90 ? 1 : 0;
+    exchange_frame_pallets(false);
   }
   current_pallet = get_pallet_at_machine();
   return 1;
@@ -448,12 +484,16 @@ void queue_lift_frame_change(int16_t) {
   bool unload_only = false;
   if (has('P')) {
     const int32_t p = word('P');
-    // PENDING (pallet pool): a pool pallet that stands at no location (976) and its delivery.
+    if (pool() && p != 0 && find_pallet_location(p, 0, location_count - 1, 99) < 0) {
+      queue_special_block(ALARM_POOL_INVALID_PALLET);
+      return;
+    }
     if (p == 0) {
       pallet = 0;
       unload_only = true;
     } else if (p >= 1 && p <= pallet_count) {
       pallet = p;
+      if (pool()) request_pool_pallet(int16_t(p));
     } else {
       queue_special_block(ALARM_APC_INVALID_P_CODE);
       return;
@@ -579,7 +619,6 @@ int16_t run_lift_frame_step(int16_t step, int32_t argument) {
     s.lift_frame_step = step;
     s.sub = 1;
   }
-  // PENDING (pallet pool): an abort code the pool left ends the step with it.
   int16_t result;
   switch (s.lift_frame_step) {
     case 100: result = check_station_ready(); break;
@@ -591,7 +630,7 @@ int16_t run_lift_frame_step(int16_t step, int32_t argument) {
     case 700: result = turn_frame(start, argument); break;
     case 800: result = choose_scheduled_pallet(); break;
     case 900: result = wait_station_unlocked(); break;
-    case 1000: result = 1; break;  // PENDING (pallet pool): wait_for_pool_delivery
+    case 1000: result = wait_for_pool_delivery(argument); break;
     case 2300: result = clamp_only(start); break;
     case 2400: result = unclamp_only(start); break;
     case 2500: result = lift(start, false, 2500); break;
@@ -599,6 +638,8 @@ int16_t run_lift_frame_step(int16_t step, int32_t argument) {
     case 3000: result = account_after_home(); break;
     default: result = -ALARM_APC_SOFTWARE_ERROR; break;
   }
+  // An alarm the pool left for the changer ends the running step with it.
+  result = take_pool_abort_code(result);
   set_state(s.lift_frame_step);
   if (result < 0) {
     if (type5()) {
@@ -614,8 +655,4 @@ int16_t run_lift_frame_step(int16_t step, int32_t argument) {
 void reset_lift_frame_words() {
   lift_frame = {};
   pallet_changer_mode = 0;
-  pallet_changer_state = 0;
-  pallet_changer_alarm_state = 0;
-  pallet_changer_alarm = 0;
-  frame_turned = 0;
 }

@@ -195,10 +195,11 @@ void clear_pallet_attention();              // the operator attention signal of 
 void reset_rotary_changer_words();
 
 // --- the lift-frame pallet changer (types 4 and 5) ---
-extern int32_t pallet_changer_state;        // step + sub-state ("PC STATE")
-extern int32_t pallet_changer_alarm_state;  // the state at the last alarm
-extern int32_t pallet_changer_alarm;        // the last alarm, negated
-extern int16_t frame_turned;                // 1 when the frame stands below -90 after a turn
+// Battery-backed: an interrupted change is still known after a power-off.
+inline int32_t& pallet_changer_state = bbu_ref<int32_t>(bbu::pallet_changer_state);  // step + sub-state ("PC STATE")
+inline int32_t& pallet_changer_alarm_state = bbu_ref<int32_t>(bbu::pallet_changer_alarm_state);  // the state at the last alarm
+inline int32_t& pallet_changer_alarm = bbu_ref<int32_t>(bbu::pallet_changer_alarm);  // the last alarm, negated
+inline int16_t& frame_turned = bbu_ref<int16_t>(bbu::frame_turned);  // 1 when the frame stands below -90 after a turn
 inline constexpr int16_t PAR_APC_AIR_BLAST_TIMER = 760;  // ms
 struct lift_frame_rec {
   int32_t lift_frame_step;           // the step code being run
@@ -262,12 +263,78 @@ int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; retur
 // A repeating alert: code, the lamp and the outputs for 375 calls, then -code for 125; code 0 ends it.
 void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t output_b);
 void leave_restore_page();              // puts back the mode, display and rapid override saved when the restore page opened
+void reset_pallet_fault_words();
 
 // --- the pallet pool's shelves (battery-backed, under the pallet check word) ---
 inline constexpr int16_t shelf_position_count = 7;  // shelves 0..6 have a position
 inline constexpr int16_t shelf_count = 9;           // shelves 0..8 have a pallet number
 // Slide A, rotation B, lift C of shelves 0..6, in the axes' units.
 inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_schedule);
+
+// --- the pallet pool's loader (lift-frame changers with a pool) ---
+inline constexpr int16_t PROMPT_LOADING_PALLET = 307;    // "LOADING PALLET"
+inline constexpr int16_t PAR_POOL_SLIDE_AXIS = 741;      // PAL POOL LINEAR AX
+inline constexpr int16_t PAR_POOL_ROTATION_AXIS = 742;   // PAL POOL ROTARY AX
+inline constexpr int16_t PAR_POOL_VERTICAL_AXIS = 743;   // PAL POOL VERT AX
+inline constexpr int16_t PAR_POOL_CLEAR_POSITION = 759;  // PAL POOL CLEAR POS (0.0001 in)
+inline int16_t pool_slide_axis() { return int16_t(par<PAR_POOL_SLIDE_AXIS>()); }
+inline int16_t pool_rotation_axis() { return int16_t(par<PAR_POOL_ROTATION_AXIS>()); }
+// Pool locations: 0 the load station, 1 .. location_count - 4 shelves, then
+// the frame's outer station, the machine and the lifter arm.
+struct pool_loader_rec {
+  int16_t pool_step;                  // 0 idle, 200-212 fetch, 300-312 put away, 400-401 clear; +1000, +2000 holds
+  int32_t pool_job_location;          // the location served, -1 none; above 1000: + 1000 with load_station_after
+  int32_t pool_queued_location;       // the next fetch, -1 none; above 1000 likewise
+  int16_t load_station_after;         // -1: after the fetch the pallet goes to the load station
+  int16_t queued_load_station_after;
+  int32_t pool_return_location;       // where the lifter's pallet came from, -1 none
+  int32_t pool_saved_job;             // the job location kept while waiting for the changer
+  int32_t changer_wait_count;         // passes left waiting for the changer
+  int32_t pool_count;                 // settle or timeout countdown in passes
+  int32_t slide_target, rotation_target;  // units
+  int32_t slide_clear_limit;          // counts
+  int32_t slide_stopped_at_limit;     // -1 while the slide waits at the clear limit for the arm
+  int32_t saved_slide_target;         // counts, kept at a hold
+  int32_t pool_request;               // 1 go to the clear position, 2 act now
+  int32_t pool_priority_lock;         // 1 keeps jobs that involve the frame from starting
+  int16_t pool_abort_code;            // alarm left for the changer's running step
+  int16_t pool_run_delay;             // passes to wait after the machine became ready
+};
+extern pool_loader_rec pool_loader;
+// -1 while the lifter arm is up, 0 down; battery-backed, restores output 21 at power-up.
+inline int16_t& lifter_up = bbu_ref<int16_t>(bbu::lifter_up);
+void run_pool_loader();                 // one pass of the loader
+int32_t pool_clear_position();          // PAL POOL CLEAR POS in the slide's units
+// -981 when the lifter arm stands at the changer angle below its clear position (pool only), else 0.
+int16_t check_lifter_danger_zone();
+void request_pool_pallet(int16_t pallet);
+// First location first..last other than exclude that holds pallet (0: an empty one), -1 none.
+int32_t find_pallet_location(int32_t pallet, int32_t first, int32_t last, int32_t exclude);
+int32_t get_pallet_at_location(int32_t location);
+void set_location_pallet(int32_t location, int32_t pallet);
+int16_t get_pool_activity();
+int32_t access_pool_next_shelf(int32_t v);     // sets the job location when v >= -1; returns it
+int32_t access_pool_pending_shelf(int32_t v);  // the same for the queued location
+void request_pool_operation(int32_t op);
+int32_t access_pool_priority_lock(int32_t v);  // sets the lock unless v is -2; returns it
+int16_t pool_axes_moving();
+void clean_pool_table();                       // power-up
+int16_t take_pool_abort_code(int16_t default_value);  // the pool's alarm negated (once), else default_value
+void reset_pool_loader();
+void reset_pool_loader_words();
+
+// --- the pool pages' services ---
+inline constexpr int16_t PROMPT_PRESS_F1 = 340;          // "PRESS F1"
+inline constexpr int16_t PROMPT_NO_EMPTY_SHELF = 341;    // "NO EMPTY SHELF"
+inline constexpr int16_t PROMPT_ENABLE_ALL_AXES = 363;   // "ENABLE ALL AXES"
+// Puts the load station's pallet away or gives the loader its job (flag 1: only a scheduled pallet).
+void command_load_station_pallet(int16_t flag);
+void toggle_pool_lifter();                      // END: the lifter arm up or down (not in normal running)
+// WRITE (or F2, negated) on the shelf offsets table: the input line into a shelf's slot.
+void set_shelf_offset_from_input(int16_t location, int16_t slot, int16_t key);
+// -1 toggles the positions-table mode; 2: 3 the table may be used, 4 not; else the mode.
+int16_t access_pool_positions_mode(int16_t a);
+void reset_pool_services_words();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_changer_words();

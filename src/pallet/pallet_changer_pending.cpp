@@ -2,9 +2,6 @@
 // the I/O panel, the recovery and the pallet schedule pages.
 #include "pallet/pallet_changer.h"
 
-// The PALLET READY key of types 3-5: the load-station pallet in or out of
-// the schedule; PENDING: then the pool's load-station command.
-void pallet_ready_action(int16_t) { toggle_station_pallet_schedule(); }
 // PENDING: the pallet schedule page's first entry.
 void reset_pallet_schedule_page() {}
 // PENDING: the pallet supervision of the pool and the lift frame.
@@ -13,12 +10,6 @@ void supervise_pallets() {}
 int16_t pallet_shuttle_home() { return 1; }
 // PENDING: the pallet pool's zero return.
 void pallet_pool_zero_return() {}
-// PENDING: the alert cycle (375 calls code, lamp and outputs on; 125 calls -code and off); here only the code.
-void signal_pallet_fault(int16_t code, int16_t, int16_t, int16_t) { pallet_fault_code = code; }
-// PENDING: put back the operating mode, display and rapid override saved when the restore page opened.
-void leave_restore_page() {}
 
-// PENDING: the pallet changer's inputs, outputs and states panel.
-void draw_pallet_changer_io_panel() {}
 // PENDING: the pallet recovery of types 3-5 and its page.
 void enter_pallet_recovery(int16_t) {}

@@ -105,6 +105,10 @@ void clear_pallet_tables() {
   current_pallet = 0;
   pallet_change_incomplete = 0;
   pallet_change_count = 0;
+  pallet_changer_state = 0;
+  pallet_changer_alarm_state = 0;
+  pallet_changer_alarm = 0;
+  frame_turned = 0;
   for (int16_t k = 0; k < pallet_location_limit; ++k) pallet_at_location[k] = k + 1;
   for (int16_t row = 0; row < shelf_position_count; ++row)
     for (int16_t v = 0; v < 3; ++v) shelf_positions[row][v] = 0;

@@ -222,7 +222,8 @@ void load_apc_pallet(int16_t side, int16_t slot) {
 void reset_pallet_changer() {
   const int16_t type = pallet_changer_type();
   if (type < 2 || type > 5) return;
-  // PENDING (pallet pool and legacy schedule pages issues): the pool positions mode and the legacy menus.
+  if (access_pool_positions_mode(-2) == 1) access_pool_positions_mode(-1);
+  // PENDING (legacy schedule pages issue): the legacy menus.
   pallet_sequence_busy = 0;
   apc_change.position_x_prompt = 0;
   apc_change.clamp_pallet_prompt = 0;
@@ -231,7 +232,7 @@ void reset_pallet_changer() {
     if (pallet_status[i] == PALLET_STATUS_UNSCHEDULED) pallet_order[i] = 0;
   if (type == 2)
     for (int16_t& hold : pallet_lamp_hold) hold = 0;
-  // PENDING (pallet pool): the pool's reset step of type 4.
+  if (type == 4) reset_pool_loader();
   if (type >= 3) set_no_pallet_scheduled(0);
 }
 
@@ -250,7 +251,7 @@ void init_pallet_run_state() {
   }
   if (type == 3) pallet_change_incomplete = input(27);
   if (type >= 3 && type <= 5) {
-    // PENDING (pallet pool issue): the pool's power-up step.
+    clean_pool_table();
     current_pallet = pallet_pool_present() > 0 ? 0 : 1;
     if (common_switch_4() & CS4_MAP_4TH_AXIS) pallet_button_bits = uint8_t(pallet_button_bits | 0x8);
   }

@@ -187,6 +187,13 @@ const row tables[] = {
       {"chain_tc_prev_bg_state",    bbu::chain_tc_prev_bg_state,       103740,  95748,  bbu::pick(4, 0)},
       // the units of the shape program's last write (both configurations)
       {"shape_units_seen",          bbu::shape_units_seen,             103744,  95748,  2},
+      // MILL lift-frame changer and pool state words (none in LATHE)
+      {"pallet_changer_words",      bbu::pallet_changer_words,         103748,  95752,  bbu::pick(20, 0)},
+      {"pallet_changer_state",      bbu::pallet_changer_state,         103748,  95752,  bbu::pick(4, 0)},
+      {"pallet_changer_alarm_state", bbu::pallet_changer_alarm_state,  103752,  95752,  bbu::pick(4, 0)},
+      {"pallet_changer_alarm",      bbu::pallet_changer_alarm,         103756,  95752,  bbu::pick(4, 0)},
+      {"frame_turned",              bbu::frame_turned,                 103760,  95752,  bbu::pick(2, 0)},
+      {"lifter_up",                 bbu::lifter_up,                    103764,  95752,  bbu::pick(2, 0)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
