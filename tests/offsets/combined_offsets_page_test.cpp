@@ -113,6 +113,7 @@ TEST_F(CombinedPage, ToolOffsetMeasureAndNextToolAreTheWrongMode) {
 }
 
 TEST_F(CombinedPage, F4OnTheWearOfTool7GoesToTheCalculator) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL columns; the lathe calculator takes its column codes (LatheEntry.CalculatorTakesTheColumnByCode)";
   set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, 20);
   set_tool_offset_axis_value(TOOL_LENGTH_WEAR, 6, -125);
   press(KEND);
