@@ -255,6 +255,7 @@ struct answer_case {
 };
 
 TEST_F(Question, ChangesAboveSetting142AskFirst) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   const answer_case cases[] = {
       {"0.0050 stores at once", "0.005", 0, 50, false},
       {"0.0200 answered Y", "0.02", 'Y', 200, true},
@@ -283,6 +284,7 @@ TEST_F(Question, ChangesAboveSetting142AskFirst) {
 }
 
 TEST_F(Question, RefusedWhileACycleRuns) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   cycle_running = 1;
   type("0.02");
   press(KFUN1);
@@ -296,6 +298,7 @@ TEST_F(Question, RefusedWhileACycleRuns) {
 }
 
 TEST_F(Question, AQuestionedWearChangeIsLoggedTwice) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   press(KRIGHT);  // length wear
   for (int16_t answer : {'Y', 'N'}) {
     alarm_history_index = answer == 'Y' ? 499 : 10;  // the first record wraps into slot 0
