@@ -59,8 +59,8 @@ namespace {
 
 // --- texts ---
 constexpr int16_t HEADING_TOOL_GEOMETRY = 62;      // "TOOL GEOMETRY"
-constexpr int16_t HEADING_PROGRAM_TOOL_OFFSETS = 88;
-constexpr int16_t HEADING_PROGRAM_TOOL_HELP = 89;  // "PROGRAM TOOL OFFSET HELP"
+constexpr int16_t LABEL_PROGRAM_TOOL_OFFSETS = 385;
+constexpr int16_t LABEL_PROGRAM_TOOL_HELP = 386;  // "PROGRAM TOOL OFFSET HELP"
 constexpr int16_t LABEL_TOOL = 191;
 constexpr int16_t LABEL_TOOL_WEAR = 376;
 constexpr int16_t LABEL_RADIUS = 377;
@@ -182,7 +182,7 @@ void draw_frame_and_headings(page_place& p) {
   set_window_opaque_text(w, 0);
   set_window_colour(w, COLOUR_TEXT);
   if (top) {
-    draw_window_field_text(w, 0, title_y, get_heading_text(HEADING_PROGRAM_TOOL_OFFSETS), int16_t(w->client_x1 - w->client_x0),
+    draw_window_field_text(w, 0, title_y, get_label_text(LABEL_PROGRAM_TOOL_OFFSETS), int16_t(w->client_x1 - w->client_x0),
                            FIELD_CENTRE);
   }
   const int16_t columns = v.wear_view ? 3 : 5;
@@ -501,7 +501,7 @@ void run_view_pass(page_place& p, screen_window_rec* rec, void (*handle)(int16_t
 window_rec* make_window(screen_window_rec* rec) {
   window_rec* w = &rec->window;
   if (!rec->drawn || !w->created)
-    create_window(w, get_heading_text(HEADING_PROGRAM_TOOL_OFFSETS), 0, COLOUR_WINDOW, 0, 0, desc_width(rec->desc),
+    create_window(w, get_label_text(LABEL_PROGRAM_TOOL_OFFSETS), 0, COLOUR_WINDOW, 0, 0, desc_width(rec->desc),
                   desc_height(rec->desc));
   return w;
 }
@@ -515,10 +515,10 @@ struct help_item {
   int16_t text, help, key;
 };
 
-void fill_help(popup_items_rec* area, const help_item* items, int16_t count, int16_t title) {
+void fill_help(popup_items_rec* area, const help_item* items, int16_t count, const char* title) {
   for (int16_t i = 0; i < count; ++i)
     area->items[i] = {get_key_help_text(items[i].text), get_help_line_text(items[i].help), items[i].key};
-  area->title = get_heading_text(title);
+  area->title = title;
   area->count = uint8_t(count);
   area->x = 200;
   area->y = 20;
@@ -662,7 +662,7 @@ void draw_tool_geometry_page(screen_window_rec* rec) {
 void fill_tool_geometry_help(popup_items_rec* area) {
   static constexpr help_item items[] = {{0, 23, KZORIG}, {9, 24, KTLM},    {10, 25, KZSET}, {11, 26, KXTL},
                                         {12, 27, KTLR},  {13, 28, KWRITE}, {14, 29, KFUN1}, {15, 30, KFUN2}};
-  fill_help(area, items, 8, HEADING_TOOL_GEOMETRY);
+  fill_help(area, items, 8, get_heading_text(HEADING_TOOL_GEOMETRY));
 }
 
 // --- the program offsets page ---
@@ -717,7 +717,7 @@ void draw_program_offsets_page(screen_window_rec* rec) {
 
 void fill_program_tool_offsets_help(popup_items_rec* area) {
   static constexpr help_item items[] = {{0, 23, KZORIG}, {13, 28, KWRITE}, {14, 29, KFUN1}, {15, 30, KFUN2}};
-  fill_help(area, items, 4, HEADING_PROGRAM_TOOL_HELP);
+  fill_help(area, items, 4, get_label_text(LABEL_PROGRAM_TOOL_HELP));
 }
 
 void reset_lathe_tool_page_words() {
