@@ -27,6 +27,8 @@
 #include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "program/tokenizer.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/popups.h"
@@ -352,6 +354,15 @@ void finish_work_offset_entry() {
   screen_redraw_request = -1;
 }
 
+// Setting 142 for a work offset axis: ten times for X and Z, whose units are
+// ten times finer, and half that for a diameter X.
+int32_t lathe_work_tolerance(int16_t axis, bool g50_row) {
+  int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE);
+  if ((axis == 0 || axis == 2) && !g50_row) tolerance *= 10;
+  if (axis == 0) tolerance = scale_for_diameter(tolerance, 0, 1);
+  return tolerance;
+}
+
 // LATHE: X, Y and Z in 0.00001 in or 0.0001 mm, X held as a radius; the axes
 // after Z in a tenth of that (0.0001 in, 0.001 mm, rotary 0.001 degree); the
 // G50 row in axis units.
@@ -391,17 +402,21 @@ int16_t enter_lathe_work_value(int32_t* cell, int16_t axis, int16_t key) {
     }
     value = int32_t(sum);
   }
-  // Setting 142: ten times for X and Z, whose units are ten times finer, and
-  // half that for a diameter X.
-  int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE);
-  if ((axis == 0 || axis == 2) && !g50_row) tolerance *= 10;
-  if (axis == 0) tolerance = scale_for_diameter(tolerance, 0, 1);
   bool store = false;
-  if (hold_for_tolerance(*cell, value, tolerance, &store, key)) return 0;
+  if (hold_for_tolerance(*cell, value, lathe_work_tolerance(axis, g50_row), &store, key)) return 0;
   if (store) *cell = value;
   copy_work_offset_to_interpreter(work_offset_row, axis, cell);
   finish_work_offset_entry();
   return 0;
+}
+
+// The rectangle (columns 38-78, rows 16-18 of the current page's window)
+// where the second work offset entry asks its question.
+constexpr int16_t own_prompt_x = 38 * 8, own_prompt_y = 16 * 14, own_prompt_w = 41 * 8, own_prompt_h = 3 * 14;
+
+window_rec* current_page_window() {
+  screen_window_rec* rec = find_screen_window(get_current_page());
+  return rec && rec->window.created ? &rec->window : nullptr;
 }
 
 }  // namespace
@@ -459,6 +474,58 @@ int16_t previous_offset_axis(int16_t axis) {
     if (axis_selectable(axis)) break;
   }
   return axis;
+}
+
+void enter_work_offset_value_with_prompt() {
+  work_offset_axis = real_work_axis(work_offset_axis);
+  const int16_t axis = work_offset_axis;
+  if (input_line_length == 0) return;
+  // Row 106 is the G50 row, every other row the table (Sound form: a row
+  // outside it stores nothing).
+  const int16_t row = work_offset_row;
+  int32_t* cell = row == g92_offset_row ? work_offset_cell(row, axis)
+                                        : (row >= 0 && row < work_offset_row_count ? work_offset_cell(row, axis) : nullptr);
+  if (!cell) return;
+  int32_t value = 0;
+  if (!parse_offset_value_lathe(input_line, 0, input_line_length, &value, axis > 2 || metric() ? 'A' : 'X')) {
+    invalid_number();
+    return;
+  }
+  const bool g50_row = row == g92_offset_row;
+  if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
+  const int16_t key = offset_entry_key;
+  if (current_key == KFUN2 || key == KFUN2)
+    value = -value;
+  else if (current_key == KWRITE || key == KWRITE)
+    value += g50_row ? *cell * work_offset_factor(axis) : (axis >= 3 ? *cell * 10 : *cell);
+  const int32_t limit = metric() ? 1016000001 : 400000001;
+  if (value <= -limit || value >= limit) {
+    invalid_number();
+    return;
+  }
+  if (axis == 0) value >>= 1;
+  if (axis >= 3) value /= 10;
+  if (g50_row) value = offset_to_axis_units(value, work_offset_factor(axis));
+  window_rec* w = current_page_window();
+  bool store = false;
+  if (hold_for_tolerance(*cell, value, lathe_work_tolerance(axis, g50_row), &store, current_key ? current_key : key)) {
+    if (w) {
+      char text[160];
+      format_string(text, "This %s %s", get_status_text(0), get_label_text(32));
+      set_window_colour(w, 71);
+      draw_window_wrapped_text(w, own_prompt_x, own_prompt_y, own_prompt_w, own_prompt_h, text, 0);
+      set_window_colour(w, 7);
+    }
+    return;
+  }
+  if (store) {
+    *cell = value;
+    if (w) {
+      set_background(uint8_t(w->background));
+      fill_rect(int16_t(w->client_x0 + own_prompt_x), int16_t(w->client_y0 + own_prompt_y), own_prompt_w, own_prompt_h);
+    }
+  }
+  finish_work_offset_entry();
 }
 
 int16_t measure_tool_length() {

@@ -285,6 +285,57 @@ TEST_F(LatheEntry, ZeroAllOfTheWorkOffsetsClearsTheG50AndCommonRows) {
   EXPECT_EQ(work_offset_table[1][1], 6);
 }
 
+// The second work offset entry (no page calls it): letter A for the axes
+// after Z, strict limits, the question drawn on the current page, and no
+// common row.
+TEST_F(LatheEntry, TheSecondWorkOffsetEntry) {
+  struct prompt_case {
+    const char* name;
+    int16_t row, axis, key;
+    const char* typed;
+    int32_t after;
+    bool refused;
+  } cases[] = {
+      {"X halved", 3, 0, KFUN1, "2.0", 100000, false},
+      {"C four decimals, a tenth stored", 3, 5, KFUN1, "90.0", 90000, false},
+      {"C five decimals refused (keeps 90.000)", 3, 5, KFUN1, "90.00001", 90000, true},
+      {"Z 4000.00001 refused (strict)", 3, 2, KFUN1, "4000.00001", 0, true},
+      {"F2 negates", 3, 2, KFUN2, "0.5", -50000, false},
+      {"G50 row in axis units", g92_offset_row, 2, KFUN1, "0.5", 5000, false},
+  };
+  for (const prompt_case& c : cases) {
+    line(c.typed);
+    work_offset_row = c.row;
+    work_offset_axis = c.axis;
+    offset_entry_key = c.key;
+    enter_work_offset_value_with_prompt();
+    const int32_t stored_value = c.row == g92_offset_row ? g92_offset[c.axis] : work_offset_table[c.row][c.axis];
+    EXPECT_EQ(stored_value, c.after) << c.name;
+    EXPECT_EQ(message() == "INVALID NUMBER", c.refused) << c.name;
+  }
+  // Row 107 is no row of this entry: nothing is stored anywhere.
+  line("0.5");
+  work_offset_row = common_work_offset_row;
+  work_offset_axis = 2;
+  enter_work_offset_value_with_prompt();
+  EXPECT_EQ(common_work_offset[2], 0);
+  // The question is drawn on the current page.
+  set_setting(SETTING_OFFSET_CHNG_TOLERANCE, 100);
+  line("0.5");
+  work_offset_row = 3;
+  work_offset_axis = 2;
+  offset_entry_key = KFUN1;
+  enter_work_offset_value_with_prompt();
+  EXPECT_EQ(offset_confirm_needed, OFFSET_CONFIRM_WAITING);
+  EXPECT_EQ(work_offset_table[3][2], -50000);
+  EXPECT_EQ(text_at(38 * 8, 16 * 14, 26), "This changes the offset by");
+  offset_confirm_answer = 'Y';
+  line("0.5");
+  enter_work_offset_value_with_prompt();
+  EXPECT_EQ(work_offset_table[3][2], 50000);
+  EXPECT_TRUE(check_word_valid());
+}
+
 TEST_F(LatheEntry, AxisStepsWrapPastUnusableAxes) {
   for (int16_t a = 0; a < 6; ++a) set_axis_parameter(KIND_SWITCHES, a, a == 1 || a == 3 || a == 4 ? SW_DISABLED : 0);
   struct step {
