@@ -165,7 +165,7 @@ void write_key(int16_t key) {
   work_offset_row = work_setup_offset_index;
   work_offset_axis = column;
   offset_entry_key = key;
-  enter_work_offset_value();
+  enter_work_offset_value(-1, key);
   if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
     offset_confirm_needed = 0;
     if (!cycle_running) {

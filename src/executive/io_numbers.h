@@ -123,6 +123,9 @@ inline constexpr int16_t INPUT_APC_DOOR_B_CLOSED = 42;     // side B's APC door 
 inline constexpr int16_t INPUT_APC_DOOR_A_CLOSED = 48;     // side A's APC door closed (second-bank input 16)
 inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 17 (the two-table sequence reads it as unclamped)
 
+// --- LATHE meanings of inputs ---
+inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter arm down (with TL SET PROBE)
+
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board

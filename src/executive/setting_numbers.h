@@ -128,6 +128,7 @@ inline constexpr int16_t SETTING_SAVE_OFFSET_WITH_PROG = 156;  // non-zero: the 
 // --- settings the non-modal codes, the calls and the program restart read ---
 inline constexpr int16_t SETTING_EXACT_STOP_CANNED_XY = 57;     // EXACT STOP CANNED X-Y
 inline constexpr int16_t SETTING_M99_BUMPS_M30_COUNTERS = 118;  // M99 BUMPS M30 CNTRS
+inline constexpr int16_t SETTING_JOG_OR_HOME_BEFORE_TC = 132;  // LATHE: NEXT TOOL warns while X or Z is away from home
 inline constexpr int16_t SETTING_REPEAT_RIGID_TAP = 133;        // REPEAT RIGID TAP (orient the spindle before a rigid tap)
 
 // --- settings the disk transfers read ---

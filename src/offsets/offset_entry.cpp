@@ -15,6 +15,7 @@
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/operating_modes.h"
+#include "executive/position_output.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
@@ -26,6 +27,8 @@
 #include "pages/calculators.h"
 #include "pages/operator_pages.h"
 #include "program/tokenizer.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/popups.h"
@@ -43,10 +46,13 @@ uint8_t offset_confirm_needed;
 
 namespace {
 
-constexpr int16_t LABEL_ORIGIN_REFUSED = 313;   // "ORIGIN not allowed while machine is running."
-constexpr int16_t LABEL_CHANGE_REFUSED = 314;   // "Changes may not exceed setting 142 while machine is running."
+// "ORIGIN not allowed while machine is running." and "Changes may not exceed
+// setting 142 while machine is running." under each configuration's numbers.
+constexpr int16_t LABEL_ORIGIN_REFUSED = is_mill ? 313 : 307;
+constexpr int16_t LABEL_CHANGE_REFUSED = is_mill ? 314 : 308;
 constexpr int16_t prompt_colour = 23;
 constexpr int16_t prompt_cells = 70;
+constexpr int16_t refusal_cells = is_mill ? 70 : 50;
 
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 
@@ -130,16 +136,12 @@ void log_wear_change(int16_t tool, int16_t code, int32_t old_value) {
   record_alarm_history(HISTORY_WEAR_OFFSET_CHANGED);
 }
 
-// Setting 142: true when the change is held back for the question (the
-// question is opened), false when the entry goes on; *store tells whether it
-// may store.
-bool hold_for_question(int32_t old_value, int32_t new_value, int32_t factor, bool* store) {
-  // Setting 142 counts in the axis units; factor: the values' units per axis unit.
-  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * factor;
+// The question proper: a change beyond tolerance (0: no test) opens it.
+bool hold_for_tolerance(int32_t old_value, int32_t new_value, int32_t tolerance, bool* store, int16_t key) {
   if (tolerance != 0 && std::llabs(int64_t(old_value) - new_value) > tolerance && offset_confirm_answer == 0) {
     offset_confirm_needed = OFFSET_CONFIRM_WAITING;
     offset_confirm_answer = OFFSET_CONFIRM_WAITING;
-    offset_entry_key = current_key;
+    offset_entry_key = key;
     return true;
   }
   *store = offset_confirm_answer == 0 || offset_confirm_answer == 'Y';
@@ -147,6 +149,14 @@ bool hold_for_question(int32_t old_value, int32_t new_value, int32_t factor, boo
   return false;
 }
 
+// Setting 142: true when the change is held back for the question (the
+// question is opened), false when the entry goes on; *store tells whether it
+// may store.
+bool hold_for_question(int32_t old_value, int32_t new_value, int32_t factor, bool* store, int16_t key = current_key) {
+  // Setting 142 counts in the axis units; factor: the values' units per axis unit.
+  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * factor;
+  return hold_for_tolerance(old_value, new_value, tolerance, store, key);
+}
 // The shown-axis index as the real axis: every disabled or unavailable axis
 // at or below it moves it up by one.
 int16_t real_work_axis(int16_t shown) {
@@ -160,6 +170,7 @@ int16_t real_work_axis(int16_t shown) {
 int32_t* work_offset_cell(int16_t row, int16_t axis) {
   if (axis < 0 || axis >= work_offset_axis_count) return nullptr;
   if (row == g92_offset_row) return &g92_offset[axis];
+  if (is_lathe && row == common_work_offset_row) return &common_work_offset[axis];
   if (row < 0 || row >= work_offset_row_count) return nullptr;
   return &work_offset_table[row][axis];
 }
@@ -227,58 +238,294 @@ int16_t enter_tool_data_value() {
   return 0;
 }
 
-int16_t enter_work_offset_value() {
-  // 1-2. The real axis and the target.
-  work_offset_axis = real_work_axis(work_offset_axis);
-  const int16_t axis = work_offset_axis;
-  int32_t* cell = work_offset_cell(work_offset_row, axis);
-  if (!cell) return 0;  // Sound form: nothing is written outside the rows
-  // 3-4. MILL: four decimals for X, Y, Z in inch, three otherwise. LATHE: X, Y,
-  // Z five decimals in inch, four in metric; other axes as the MILL's.
-  if (input_line_length == 0) return 0;
+namespace {
+
+// LATHE: the stored int32 of a column code (the tip is a byte of its own).
+int32_t* lathe_tool_column(int16_t code, int16_t tool) {
+  switch (code) {
+    case LATHE_X_GEOMETRY: return &tool_offset_table[TOOL_X_GEOMETRY][tool];
+    case LATHE_Z_GEOMETRY: return &tool_offset_table[TOOL_Z_GEOMETRY][tool];
+    case LATHE_RADIUS_GEOMETRY: return &tool_offset_table[TOOL_RADIUS_GEOMETRY][tool];
+    case LATHE_TAPER: return &tool_offset_table[TOOL_TAPER][tool];
+    case LATHE_X_WEAR: return &tool_offset_table[TOOL_X_WEAR][tool];
+    case LATHE_Z_WEAR: return &tool_offset_table[TOOL_Z_WEAR][tool];
+    case LATHE_RADIUS_WEAR: return &tool_offset_table[TOOL_RADIUS_WEAR][tool];
+    default: return nullptr;
+  }
+}
+
+// Magnitudes a LATHE column accepts (exclusive): lengths 100 in or 2540 mm,
+// the X geometry (a radius) half of that, wear 10 in or 254 mm, the taper 0.005.
+int32_t lathe_column_limit(int16_t code) {
+  switch (code) {
+    case LATHE_X_GEOMETRY: return actual_diameter_limit();
+    case LATHE_Z_GEOMETRY:
+    case LATHE_RADIUS_GEOMETRY: return offset_limit();
+    case LATHE_TAPER: return 501;
+    default: return wear_limit();
+  }
+}
+
+}  // namespace
+
+int32_t enter_tool_offset_value(int16_t tool_index, int16_t column, int16_t x_mode) {
+  // 1.
+  if (column < LATHE_X_GEOMETRY || column > LATHE_RADIUS_WEAR) return 0;
+  if (tool_index < 0 || tool_index >= tool_offset_count) return 0;  // Sound form: only the turret's tools
+  if (get_setting(SETTING_OFFSET_LOCK) != 0) {
+    show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
+    return 0;
+  }
+  if (input_line_length <= 0) return 0;
+  // 2. Five decimals in inch, four in metric; the taper five in both.
+  int32_t typed = 0;
+  if (!parse_fixed_point_number(input_line, 0, input_line_length, &typed, column)) {
+    invalid_number();
+    return OFFSET_ENTRY_INVALID;
+  }
+  // 3. The X geometry is held as a radius.
+  int32_t value = typed;
+  if (column == LATHE_X_GEOMETRY)
+    value = scale_for_diameter(value, 0, 1);
+  else
+    x_mode = 0;
+  const int16_t key = offset_entry_key;
+  if (column == LATHE_TIP) {
+    // 5. A plain digit: "5" reads as 50.
+    if (value % 10 != 0 || value < 0 || value / 10 > 9) {
+      invalid_number();
+      return OFFSET_ENTRY_INVALID;
+    }
+    tool_tips[tool_index] = uint8_t(value / 10);
+  } else {
+    int32_t* cell = lathe_tool_column(column, tool_index);
+    const int32_t old_value = *cell;
+    // 4. F2 negates, WRITE adds (the diameter WRITE subtracts), F1 replaces.
+    int64_t v = value;
+    if (current_key == KFUN2 || key == KFUN2) {
+      v = -v;
+    } else if (current_key == KWRITE || key == KWRITE) {
+      if (column == LATHE_X_GEOMETRY && x_mode == -1 && get_setting(SETTING_COORDINATE_SYSTEM) != 1)
+        v = int64_t(old_value) - v;
+      else
+        v = int64_t(old_value) + v;
+    }
+    // 6. Strictly inside the column's limits.
+    const int32_t limit = lathe_column_limit(column);
+    if (v <= -limit || v >= limit) {
+      invalid_number();
+      return OFFSET_ENTRY_INVALID;
+    }
+    if (column >= LATHE_X_WEAR) log_wear_change(tool_index, column, old_value);
+    // Setting 142 (not for the diameter WRITE): ten times finer units, half
+    // that for the X geometry on a diameter X.
+    int32_t tolerance = 0;
+    if (x_mode == 0) {
+      tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * 10;
+      if (column == LATHE_X_GEOMETRY) tolerance = scale_for_diameter(tolerance, 0, 1);
+    }
+    bool store = false;
+    if (hold_for_tolerance(old_value, int32_t(v), tolerance, &store, current_key)) return 0;
+    if (store) *cell = int32_t(v);
+  }
+  // 7.
+  renew_offset_check_word();
+  clear_input_line();
+  screen_redraw_request = -1;
+  return typed;
+}
+
+namespace {
+
+// The interpreter's copy of a stored work offset takes the value at once
+// (the common row has none).
+void copy_work_offset_to_interpreter(int16_t row, int16_t axis, const int32_t* cell) {
+  if (row == g92_offset_row)
+    g92_offset_in_effect[axis] = *cell;
+  else if (row >= 0 && row < work_offset_row_count)
+    work_offset_copy[row][axis] = work_offset_axis_value(row, axis);
+}
+
+// The end of a work offset entry that stored or dropped its value.
+void finish_work_offset_entry() {
+  renew_offset_check_word();
+  offset_confirm_answer = 0;
+  clear_input_line();
+  screen_redraw_request = -1;
+}
+
+// Setting 142 for a work offset axis: ten times for X and Z, whose units are
+// ten times finer, and half that for a diameter X.
+int32_t lathe_work_tolerance(int16_t axis, bool g50_row) {
+  int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE);
+  if ((axis == 0 || axis == 2) && !g50_row) tolerance *= 10;
+  if (axis == 0) tolerance = scale_for_diameter(tolerance, 0, 1);
+  return tolerance;
+}
+
+// LATHE: X, Y and Z in 0.00001 in or 0.0001 mm, X held as a radius; the axes
+// after Z in a tenth of that (0.0001 in, 0.001 mm, rotary 0.001 degree); the
+// G50 row in axis units.
+int16_t enter_lathe_work_value(int32_t* cell, int16_t axis, int16_t key) {
+  const bool rotary = (axis_switches(axis) & LSW_ROTARY_AXIS) != 0;
   int32_t value = 0;
-  const bool lathe_length = is_lathe && axis < 3;
-  const int16_t letter = lathe_length ? (metric() ? 'A' : 'X')
-                                      : (work_offset_decimals(axis) == 4 ? 'X' : 'A');
-  if (!(lathe_length ? parse_offset_value_lathe(input_line, 0, input_line_length, &value, letter)
-                     : parse_offset_value(input_line, 0, input_line_length, &value, letter))) {
+  if (!parse_offset_value_lathe(input_line, 0, input_line_length, &value, metric() || rotary ? 'A' : 'X')) {
     invalid_number();
     return 0;
   }
-  // The G92 row is kept in axis units.
+  int32_t limit = metric() ? 1016000001 : 400000001;
+  if (axis == 0) {
+    value >>= 1;  // typed as a diameter
+    limit = limit / 2 + 1;
+  }
+  if (value < -limit || value > limit) {
+    invalid_number();
+    return 0;
+  }
+  if (axis >= 3) {
+    value /= 10;
+    limit /= 10;
+  }
+  const bool g50_row = work_offset_row == g92_offset_row;
+  if (g50_row) {
+    value = offset_to_axis_units(value, work_offset_factor(axis));
+    limit = offset_to_axis_units(limit, work_offset_factor(axis));
+  }
+  if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
+  if (key == KFUN2 || offset_entry_key == KFUN2) {
+    value = -value;
+  } else if (key == KWRITE || offset_entry_key == KWRITE) {
+    const int64_t sum = int64_t(value) + *cell;
+    if (sum < -limit || sum > limit) {
+      invalid_number();
+      return 0;
+    }
+    value = int32_t(sum);
+  }
+  bool store = false;
+  if (hold_for_tolerance(*cell, value, lathe_work_tolerance(axis, g50_row), &store, key)) return 0;
+  if (store) *cell = value;
+  copy_work_offset_to_interpreter(work_offset_row, axis, cell);
+  finish_work_offset_entry();
+  return 0;
+}
+
+// The rectangle (columns 38-78, rows 16-18 of the current page's window)
+// where the second work offset entry asks its question.
+constexpr int16_t own_prompt_x = 38 * 8, own_prompt_y = 16 * 14, own_prompt_w = 41 * 8, own_prompt_h = 3 * 14;
+
+window_rec* current_page_window() {
+  screen_window_rec* rec = find_screen_window(get_current_page());
+  return rec && rec->window.created ? &rec->window : nullptr;
+}
+
+}  // namespace
+
+int16_t enter_work_offset_value(int16_t flags, int16_t key) {
+  // 1. The real axis; the walk ends at the last axis, so with no usable axis
+  // the cell below is missing and nothing is stored.
+  work_offset_axis = real_work_axis(work_offset_axis);
+  if (flags >= 0) return 0;
+  // 2. The target.
+  const int16_t axis = work_offset_axis;
+  int32_t* cell = work_offset_cell(work_offset_row, axis);
+  if (!cell) return 0;  // Sound form: nothing is written outside the rows
+  if (input_line_length == 0) return 0;
+  if constexpr (is_lathe) return enter_lathe_work_value(cell, axis, key);
+  // 3-4. Four decimals for X, Y, Z in inch, three otherwise.
+  int32_t value = 0;
+  if (!parse_offset_value(input_line, 0, input_line_length, &value, work_offset_decimals(axis) == 4 ? 'X' : 'A')) {
+    invalid_number();
+    return 0;
+  }
   const bool g92_row = work_offset_row == g92_offset_row;
-  if (g92_row) value = offset_to_axis_units(value, work_offset_factor(axis));
   // 5-6.
   if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
-  if (offset_entry_key == KFUN2)
+  if (key == KFUN2)
     value = -value;
-  else if (offset_entry_key == KWRITE)
+  else if (key == KWRITE)
     value += *cell;
-  // 7.
-  // MILL: below 15400 in or 393000 mm. LATHE: up to 4000 in or 101600 mm,
-  // counted in the units of the value (a tenth for the axes after Z and the
-  // G92 row).
-  const bool too_large = is_mill ? std::labs(value) >= (metric() ? 393000001 : 154000001)
-                                 : std::labs(value) > (metric() ? 1016000001 : 400000001) / (lathe_length && !g92_row ? 1 : 10);
-  if (too_large) {
+  // 7. Below 15400 in or 393000 mm.
+  if (std::labs(value) >= (metric() ? 393000001 : 154000001)) {
     invalid_number();
     return 0;
   }
   // 8.
   bool store = false;
-  if (hold_for_question(*cell, value, g92_row ? 1 : work_offset_factor(axis), &store)) return 0;
+  if (hold_for_question(*cell, value, g92_row ? 1 : work_offset_factor(axis), &store, key)) return 0;
   if (store) *cell = value;
-  // 9. The interpreter's copy takes the value at once.
-  if (work_offset_row == g92_offset_row)
-    g92_offset_in_effect[axis] = *cell;
-  else
-    work_offset_copy[work_offset_row][axis] = work_offset_axis_value(work_offset_row, axis);
-  // 10.
-  renew_offset_check_word();
-  offset_confirm_answer = 0;
-  clear_input_line();
-  screen_redraw_request = -1;
+  // 9-10.
+  copy_work_offset_to_interpreter(work_offset_row, axis, cell);
+  finish_work_offset_entry();
   return 0;
+}
+
+int16_t next_offset_axis(int16_t axis) {
+  for (int16_t tries = 0; tries < 6; ++tries) {
+    axis = axis >= 5 ? int16_t(0) : int16_t(axis + 1);
+    if (axis_selectable(axis)) break;
+  }
+  return axis;
+}
+
+int16_t previous_offset_axis(int16_t axis) {
+  for (int16_t tries = 0; tries < 6; ++tries) {
+    axis = axis <= 0 ? int16_t(5) : int16_t(axis - 1);
+    if (axis_selectable(axis)) break;
+  }
+  return axis;
+}
+
+void enter_work_offset_value_with_prompt() {
+  work_offset_axis = real_work_axis(work_offset_axis);
+  const int16_t axis = work_offset_axis;
+  if (input_line_length == 0) return;
+  // Row 106 is the G50 row, every other row the table (Sound form: a row
+  // outside it stores nothing).
+  const int16_t row = work_offset_row;
+  int32_t* cell = row == g92_offset_row ? work_offset_cell(row, axis)
+                                        : (row >= 0 && row < work_offset_row_count ? work_offset_cell(row, axis) : nullptr);
+  if (!cell) return;
+  int32_t value = 0;
+  if (!parse_offset_value_lathe(input_line, 0, input_line_length, &value, axis > 2 || metric() ? 'A' : 'X')) {
+    invalid_number();
+    return;
+  }
+  const bool g50_row = row == g92_offset_row;
+  if (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET) value = -value;
+  const int16_t key = offset_entry_key;
+  if (current_key == KFUN2 || key == KFUN2)
+    value = -value;
+  else if (current_key == KWRITE || key == KWRITE)
+    value += g50_row ? *cell * work_offset_factor(axis) : (axis >= 3 ? *cell * 10 : *cell);
+  const int32_t limit = metric() ? 1016000001 : 400000001;
+  if (value <= -limit || value >= limit) {
+    invalid_number();
+    return;
+  }
+  if (axis == 0) value >>= 1;
+  if (axis >= 3) value /= 10;
+  if (g50_row) value = offset_to_axis_units(value, work_offset_factor(axis));
+  window_rec* w = current_page_window();
+  bool store = false;
+  if (hold_for_tolerance(*cell, value, lathe_work_tolerance(axis, g50_row), &store, current_key ? current_key : key)) {
+    if (w) {
+      char text[160];
+      format_string(text, "This %s %s", get_status_text(0), get_label_text(32));
+      set_window_colour(w, 71);
+      draw_window_wrapped_text(w, own_prompt_x, own_prompt_y, own_prompt_w, own_prompt_h, text, 0);
+      set_window_colour(w, 7);
+    }
+    return;
+  }
+  if (store) {
+    *cell = value;
+    if (w) {
+      set_background(uint8_t(w->background));
+      fill_rect(int16_t(w->client_x0 + own_prompt_x), int16_t(w->client_y0 + own_prompt_y), own_prompt_w, own_prompt_h);
+    }
+  }
+  finish_work_offset_entry();
 }
 
 int16_t measure_tool_length() {
@@ -311,8 +558,12 @@ void confirm_and_zero_table(int16_t kind) {
       // The interpreter's copies follow at the next modal reset.
       for (int16_t row = 0; row < work_offset_row_count; ++row)
         for (int16_t a = 0; a < work_offset_axis_count; ++a) work_offset_table[row][a] = 0;
+      // The LATHE's G50 row (106) and common row (107) with them.
       if constexpr (is_lathe)
-        for (int16_t a = 0; a < work_offset_axis_count; ++a) common_work_offset[a] = 0;
+        for (int16_t a = 0; a < work_offset_axis_count; ++a) {
+          common_work_offset[a] = 0;
+          g92_offset[a] = 0;
+        }
       renew_offset_check_word();
       break;
     case ZERO_TOOL_OFFSETS:
@@ -326,7 +577,10 @@ void confirm_and_zero_table(int16_t kind) {
       }
       renew_offset_check_word();
       break;
-    default: break;
+    default:
+      // Other kinds clear nothing (the tool wear pane's ORIGIN reads the key).
+      if constexpr (is_lathe) renew_offset_check_word();
+      break;
   }
 }
 
@@ -352,7 +606,7 @@ void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t 
   const int16_t colour = win->colour;
   set_window_colour(win, prompt_colour);
   set_window_opaque_text(win, 1);
-  clear_window_cells(win, x, y, prompt_cells);
+  clear_window_cells(win, x, y, refusal_cells);
   if (key == KZORIG) draw_window_text(win, x, y, get_label_text(LABEL_ORIGIN_REFUSED), prompt_cells);
   if (key == KWRITE) draw_window_text(win, x, y, get_label_text(LABEL_CHANGE_REFUSED), prompt_cells);
   set_window_colour(win, colour);
@@ -362,7 +616,13 @@ void show_offset_refusal_message(window_rec* win, int16_t x, int16_t y, int16_t 
 void send_tool_offset_to_calculator() {
   const int16_t tool = offset_tool_index;
   int32_t value = 0;
-  if (tool >= 0 && tool < tool_offset_count) {
+  if (is_lathe && tool >= 0 && tool < tool_offset_count) {
+    // The lengths by column code; the X geometry shown as typed (a diameter
+    // on a diameter X); taper and tip give 0.
+    const int16_t code = offset_entry_column;
+    if (code != LATHE_TAPER && code != LATHE_TIP && lathe_tool_column(code, tool)) value = *lathe_tool_column(code, tool);
+    if (code == LATHE_X_GEOMETRY) value = scale_for_diameter(value, 0, 0);
+  } else if (tool >= 0 && tool < tool_offset_count) {
     switch (offset_entry_column) {
       case 1: value = tool_offset_table[TOOL_LENGTH_GEOMETRY][tool]; break;
       case 2: value = tool_offset_table[TOOL_LENGTH_WEAR][tool]; break;

@@ -200,7 +200,7 @@ void entry_key(work_offset_view* view, int16_t key) {
   int16_t axes[work_offset_axis_count];
   if (shown_work_axes(axes) == 0) return;
   offset_entry_key = key;
-  enter_work_offset_value();
+  enter_work_offset_value(-1, key);
   view->question_shown = 0;
   if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed == OFFSET_CONFIRM_WAITING) {
     offset_confirm_needed = 0;

@@ -159,7 +159,11 @@ inline constexpr int16_t MESSAGE_ARM_NOT_AT_ORGN = 150;    // "ARM NOT AT ORGN"
 inline constexpr int16_t MESSAGE_ARM_NOT_LEVEL = 164;     // "ARM NOT LEVEL  "
 inline constexpr int16_t MESSAGE_DOOR_NOT_CLOSED = 158;    // "DOOR NOT CLOSED"
 inline constexpr int16_t MESSAGE_DOOR_IS_CLOSED = 168;     // "DOOR IS CLOSED"
-inline constexpr int16_t SETUP_WARMUP_WARNING = 33;        // setup texts 33-37: the cold-machine warning's five lines
+inline constexpr int16_t SETUP_WARMUP_WARNING = 33;
+// LATHE meanings of message numbers (the lathe tool pages).
+inline constexpr int16_t LMESSAGE_ENTER_DIAM = 151;        // "ENTER DIAM"
+inline constexpr int16_t LMESSAGE_PROBE_IN_WAY = 154;      // "PROBE IN WAY"
+inline constexpr int16_t LMESSAGE_CHK_TOOL_CLEAR = 155;    // "CHK TOOL CLEAR."        // setup texts 33-37: the cold-machine warning's five lines
 
 // Tool-path graphics: what the simulation of each record does, and the GRAPHICS page.
 inline constexpr int16_t MESSAGE_COOLANT_ON = 41;       // "COOLANT ON"

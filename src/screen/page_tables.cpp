@@ -13,6 +13,7 @@
 #include "executive/alarm_pages.h"
 #include "executive/operating_modes.h"
 #include "interpreter/graphics_page.h"
+#include "lathe/pages/tool_offset_pages.h"
 #include "offsets/combined_offsets_page.h"
 #include "offsets/pocket_table.h"
 #include "offsets/tool_life.h"
@@ -47,6 +48,22 @@ void draw_unused_alarm_pane(screen_window_rec*) {}
 // lathe has no pallets, so its page draws nothing and takes every key.
 void draw_empty_page(screen_window_rec*) {}
 int16_t take_every_key(int16_t) { return 0; }
+
+// A row's function by configuration. The LATHE's pages link only into the
+// LATHE, so the other configuration's name must not be odr-used: a template
+// drops the branch it does not take.
+using page_draw_fn = void (*)(screen_window_rec*);
+using page_filter_fn = int16_t (*)(int16_t);
+template <page_draw_fn mill, page_draw_fn lathe>
+constexpr page_draw_fn config_page() {
+  if constexpr (is_mill) return mill;
+  else return lathe;
+}
+template <page_filter_fn mill, page_filter_fn lathe>
+constexpr page_filter_fn config_filter() {
+  if constexpr (is_mill) return mill;
+  else return lathe;
+}
 
 }  // namespace
 
@@ -105,8 +122,12 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_tool_life_page, filter_tool_life_key},  // 47 TOOL LIFE page
     {pack_window_size(630, 468), draw_tool_load_page, filter_tool_load_key},  // 48 TOOL LOAD page
-    {pack_window_size(630, 298), draw_combined_offsets_page, filter_combined_offsets_key},  // 49 combined tool and work offsets page
-    {pack_window_size(630, 232), draw_tool_offsets_page, filter_tool_offsets_key},  // 50 PROGRAM TOOL OFFSETS page
+    // 49 MILL: combined tool and work offsets page; LATHE: the program offsets page
+    {pack_window_size(630, 298), config_page<draw_combined_offsets_page, draw_program_offsets_page>(),
+     config_filter<filter_combined_offsets_key, filter_program_offsets_key>()},
+    // 50 MILL: PROGRAM TOOL OFFSETS page; LATHE: the tool geometry page
+    {pack_window_size(630, 232), config_page<draw_tool_offsets_page, draw_tool_geometry_page>(),
+     config_filter<filter_tool_offsets_key, filter_tool_geometry_key>()},
     {pack_window_size(630, 232), draw_work_zero_offset_page, filter_work_offset_key},  // 51 WORK ZERO OFFSET page
 };
 

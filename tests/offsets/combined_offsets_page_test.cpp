@@ -53,6 +53,7 @@ TEST_F(CombinedPage, OffsetTogglesTheViewsInMemAndMemSelectsTheToolView) {
 }
 
 TEST_F(CombinedPage, LeftAtTheLowestColumnWithAndWithoutCoolantSpigot) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL tool view; the lathe draws its program offsets page there (LatheToolPages)";
   struct column_case {
     const char* name;
     int32_t spigot;
@@ -90,6 +91,7 @@ TEST_F(CombinedPage, ChangeMadeElsewhereIsShownWithinSixTicks) {
 }
 
 TEST_F(CombinedPage, TwoKeysInsideOneThrottlePeriodBothTakeEffect) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL tool view; the lathe draws its program offsets page there (LatheToolPages)";
   tick_count.store(200);
   draw();
   press(KDOWN);  // the same tick: no comparison due
@@ -105,6 +107,7 @@ TEST_F(CombinedPage, TwoKeysInsideOneThrottlePeriodBothTakeEffect) {
 }
 
 TEST_F(CombinedPage, ToolOffsetMeasureAndNextToolAreTheWrongMode) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL tool view; the lathe draws its program offsets page there (LatheToolPages)";
   for (int16_t key : {KTLM, KXTL}) {
     show_message("", 0);
     press(key);
@@ -113,6 +116,7 @@ TEST_F(CombinedPage, ToolOffsetMeasureAndNextToolAreTheWrongMode) {
 }
 
 TEST_F(CombinedPage, F4OnTheWearOfTool7GoesToTheCalculator) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL columns; the lathe calculator takes its column codes (LatheEntry.CalculatorTakesTheColumnByCode)";
   set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, 20);
   set_tool_offset_axis_value(TOOL_LENGTH_WEAR, 6, -125);
   press(KEND);
@@ -158,6 +162,7 @@ TEST_F(CombinedPage, ActiveWorkViewKeysAndPartZeroSetOnlyByItsHelpList) {
 }
 
 TEST_F(CombinedPage, ToolViewHelpList) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL tool view; the lathe draws its program offsets page there (LatheToolPages)";
   press(KHELP);
   ASSERT_EQ(get_popup_depth(), 1);
   const popup_items_rec* items = get_popup_items();

@@ -117,7 +117,7 @@ struct work_case {
   bool refused;
 };
 
-// The interpreter's copy is in axis units: the LATHE's X holds a tenth of
+// The interpreter's copy is in axis units: the LATHE's Z holds a tenth of
 // them more (1.23456 in is 123456, its copy 12346).
 TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
   const work_case mill_cases[] = {
@@ -136,20 +136,22 @@ TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
       {"101600.0001 mm", 1, "101600.0001", 1016000001, false},
       {"101600.0002 mm", 1, "101600.0002", 0, true},
   };
+  // The LATHE's X is held as a radius (its own test): these cases take Z there.
+  const int16_t axis = is_mill ? 0 : 2;
   for (const work_case& c : is_mill ? std::span<const work_case>(mill_cases) : std::span<const work_case>(lathe_cases)) {
     set_setting(SETTING_DIMENSIONING, c.metric);
-    work_offset_table[2][0] = 0;
-    work_offset_copy[2][0] = 0;
+    work_offset_table[2][axis] = 0;
+    work_offset_copy[2][axis] = 0;
     renew_offset_check_word();
     work_offset_row = 2;  // G55
-    work_offset_axis = 0;
+    work_offset_axis = axis;
     offset_entry_key = KFUN1;
     std::strcpy(input_line, c.typed);
     input_line_length = int16_t(std::strlen(c.typed));
     show_message("", 0);
-    enter_work_offset_value();
-    EXPECT_EQ(work_offset_table[2][0], c.after) << c.name;
-    EXPECT_EQ(work_offset_copy[2][0], offset_to_axis_units(c.after, work_offset_factor(0))) << c.name;
+    enter_work_offset_value(-1, offset_entry_key);
+    EXPECT_EQ(work_offset_table[2][axis], c.after) << c.name;
+    EXPECT_EQ(work_offset_copy[2][axis], offset_to_axis_units(c.after, work_offset_factor(axis))) << c.name;
     EXPECT_EQ(message() == "INVALID NUMBER", c.refused) << c.name;
     EXPECT_TRUE(check_word_valid()) << c.name;
   }
@@ -159,7 +161,7 @@ TEST_F(Entry, WorkOffsetLimitsReachTheInterpretersCopy) {
   work_offset_axis = 2;
   std::strcpy(input_line, "1.5");
   input_line_length = 3;
-  enter_work_offset_value();
+  enter_work_offset_value(-1, offset_entry_key);
   EXPECT_EQ(g92_offset[2], 15000);  // kept in axis units in both
   EXPECT_EQ(g92_offset_in_effect[2], 15000);
   EXPECT_TRUE(check_word_valid());
@@ -253,6 +255,7 @@ struct answer_case {
 };
 
 TEST_F(Question, ChangesAboveSetting142AskFirst) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   const answer_case cases[] = {
       {"0.0050 stores at once", "0.005", 0, 50, false},
       {"0.0200 answered Y", "0.02", 'Y', 200, true},
@@ -281,6 +284,7 @@ TEST_F(Question, ChangesAboveSetting142AskFirst) {
 }
 
 TEST_F(Question, RefusedWhileACycleRuns) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   cycle_running = 1;
   type("0.02");
   press(KFUN1);
@@ -294,6 +298,7 @@ TEST_F(Question, RefusedWhileACycleRuns) {
 }
 
 TEST_F(Question, AQuestionedWearChangeIsLoggedTwice) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: through the MILL page; the lathe pages ask through their own (LatheToolPages, LatheEntry)";
   press(KRIGHT);  // length wear
   for (int16_t answer : {'Y', 'N'}) {
     alarm_history_index = answer == 'Y' ? 499 : 10;  // the first record wraps into slot 0

@@ -26,6 +26,7 @@ std::vector<int> listed_tools(int first, int count) {
 }
 
 TEST_F(Page, F3SortsByTheCursorColumnWithNegativesPositivesThenZeros) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   const int32_t wear[4] = {-10, 0, 20, 0};  // -0.001, 0, 0.002, 0 on tools 1-4
   for (int t = 0; t < 4; ++t) tool_offset_table[TOOL_LENGTH_WEAR][t] = wear[t];
   press(KRIGHT);
@@ -100,6 +101,7 @@ TEST_F(Page, RowCountFollowsSetting90WithinSixAndTwoHundred) {
 }
 
 TEST_F(Page, RowsShownTenAtATimeWithBlankRowsPastTheCount) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, 25);
   press(KPDOWN);
   press(KPDOWN);
@@ -120,6 +122,7 @@ struct move_case {
 };
 
 TEST_F(Page, UpAndDownWrapAndJumpToATypedRow) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   const move_case cases[] = {
       {"UP on the first row", 3, 0, "", KUP, 5, false},
       {"DOWN on the last row", 3, 5, "", KDOWN, 0, false},
@@ -156,6 +159,7 @@ struct column_case {
 };
 
 TEST_F(Page, LeftAndRightCrossBothColumnSets) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   std::vector<column_case> cases = {
       {"RIGHT from diameter wear", 0, 5, 0, KRIGHT, 6, 1},
       {"LEFT from flutes", 0, 6, 1, KLEFT, 5, 0},
@@ -222,6 +226,7 @@ TEST_F(Page, SpindleToolAndZeroTextAndKwzOn) {
 }
 
 TEST_F(Page, OriginWithTextOnTheInputLineDoesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   tool_offset_table[TOOL_LENGTH_GEOMETRY][0] = 300;
   renew_offset_check_word();
   press(KRIGHT);
@@ -282,6 +287,7 @@ TEST(UnusedPieces, CounterAndQuicksort) {
 // geometry, then on its actual diameter. The PPM files are written for viewing.
 
 TEST_F(Page, GoldenSnapshotsOfBothColumnSets) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the MILL PROGRAM TOOL OFFSETS page; the lathe draws its tool geometry page there (LatheToolPages)";
   set_setting(SETTING_MAX_TOOLS_TO_DISPLAY, 25);
   for (int t = 0; t < 6; ++t) {
     tool_offset_table[TOOL_LENGTH_GEOMETRY][t] = 12500 * (t + 1);

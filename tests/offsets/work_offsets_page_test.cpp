@@ -189,6 +189,7 @@ TEST_F(WorkPage, PartZeroSetAndEntriesAreLockedByOffsetLock) {
 }
 
 TEST_F(WorkPage, NegativeWorkOffsetStoresNegatedAndShowsAsTyped) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe holds X as a radius (LatheEntry.WorkOffsetUnitsAndLimits)";
   set_parameter_by_number(57, CS1_NEGATIVE_WORK_OFFSET);
   work_page_view.cursor_row = 1;
   type("1.0");
@@ -227,6 +228,7 @@ TEST_F(WorkPage, DecimalsByTheAxisUnit) {
 }
 
 TEST_F(WorkPage, OriginZeroesTheTableRowsOnlyOnYes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe clears its G50 and common rows too (LatheEntry.ZeroAllOfTheWorkOffsetsClearsTheG50AndCommonRows)";
   set_setting(SETTING_COORDINATE_SYSTEM, 0);
   set_work_offset_axis_value(1, 0, 300);
   set_work_offset_axis_value(105, 4, 7);
@@ -245,6 +247,7 @@ TEST_F(WorkPage, OriginZeroesTheTableRowsOnlyOnYes) {
 }
 
 TEST_F(WorkPage, WriteAddsAndF2NegatesOnTheG92Row) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe holds X as a radius (LatheEntry.WorkOffsetUnitsAndLimits)";
   set_setting(SETTING_COORDINATE_SYSTEM, 0);
   press(KUP);  // the G92 row
   EXPECT_EQ(work_page_view.cursor_row, 106);

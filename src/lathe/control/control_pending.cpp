@@ -6,10 +6,15 @@
 #include "executive/devices/door_supervision.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
+#include "executive/input_line.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/supervision.h"
+#include "offsets/offset_tables.h"
+#include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
 #include "executive/switch_bits.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
@@ -113,4 +118,36 @@ void update_axis_fault_state(int16_t, int16_t) {
   // PENDING: the axis's controller-fault flag and fault state (the issue "Lathe supervision tick, spindle, coolant
   // and I/O helpers, axis-channel mapping"). Nothing yet: nothing runs the state pass, and the common supervision
   // scan posts the drive-fault alarms.
+}
+
+void leave_manual_axis_mode() {
+  // PENDING: the handwheel's manual axis mode ends (the issue "Lathe front-panel keys, machine-function keys, jog
+  // handle, ..."). Nothing yet: no manual axis mode is entered.
+}
+
+int16_t read_typed_tool_number() {
+  // PENDING: the T-word reading of the lathe keys with its "TNN " prompt (the issue "Lathe front-panel keys,
+  // machine-function keys, jog handle, ..."). Until then "Tn" or "Tnn" (1..50) is read and anything else refused with
+  // "INVALID NUMBER".
+  if (input_line_length <= 0) return 0;
+  int16_t n = 0, digits = 0;
+  if (input_line[0] == 'T' || input_line[0] == 't')
+    for (int16_t i = 1; i < input_line_length && digits < 3; ++i, ++digits) {
+      if (input_line[i] < '0' || input_line[i] > '9') {
+        digits = 3;
+        break;
+      }
+      n = int16_t(n * 10 + (input_line[i] - '0'));
+    }
+  if (digits < 1 || digits > 2 || n < 1 || n > tool_offset_count) {
+    show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0);
+    return -1;
+  }
+  clear_input_line();
+  return n;
+}
+
+void update_jog_handle_scale(int16_t, int16_t) {
+  // PENDING: the lathe jog handle's step per axis (the issue "Lathe front-panel keys, machine-function keys, jog
+  // handle, ..."). Nothing yet: the handle keeps its step.
 }

@@ -40,3 +40,12 @@ void update_axis_fault_state(int16_t axis, int16_t flag);
 // --- jog handle ---
 // Sends the handle's move to the auxiliary axis being jogged.
 void send_aux_handle_move(int16_t mode);
+
+// --- tool pages' NEXT TOOL ---
+// Leaves the handwheel's manual axis mode before a turret move.
+void leave_manual_axis_mode();
+// The tool number typed as "Tn" or "Tnn" on the input line: 0 for an empty
+// line, -1 after showing its prompt for anything else.
+int16_t read_typed_tool_number();
+// The jog handle's step on axis becomes step (tenths of the unit).
+void update_jog_handle_scale(int16_t axis, int16_t step);
