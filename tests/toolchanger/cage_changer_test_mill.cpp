@@ -12,6 +12,8 @@
 #include "../screen/pages_support.h"
 #include "../support/changer_driver.h"
 #include "executive/alarm_numbers.h"
+#include "executive/block_builders.h"
+#include "executive/machine_parameters.h"
 #include "executive/alarms.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_keys.h"
@@ -19,6 +21,8 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/switch_bits.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/motion_queue.h"
 #include "offsets/pocket_table.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -400,6 +404,79 @@ TEST_F(CageChanger, ParkedFaultsAndSupervision) {
   d.set_output(OUTPUT_POWER_SERVOS, 0);
   supervise_cage_changer();
   EXPECT_EQ(carousel_servo_ready, 0);
+}
+
+// A whole type-10 change through the executor, block by block, with the
+// background running beside it: the staged tool goes into the spindle and the
+// spindle's tool takes its place on the shuttle.
+TEST_F(CageChanger, WholeChangeWithAStagedToolRunsToItsEnd) {
+  changer_driver d;
+  healthy_cage(d);
+  const int32_t saved_b = axis_switches(AXIS_B);
+  set_axis_parameter(KIND_SWITCHES, AXIS_B, SW_INVIS_AXIS);  // the servo arm's axis is hidden
+  const int32_t saved_m00 = get_setting(SETTING_M00_AFTER_M06), saved_m06 = get_setting(SETTING_M06_RESETS_OVERRIDE);
+  set_setting(SETTING_M00_AFTER_M06, 0);
+  set_setting(SETTING_M06_RESETS_OVERRIDE, 0);
+  d.entry = [](int16_t code) {
+    run_tool_changer_background();
+    return dispatch_tc_device_command(code);
+  };
+  pocket_tool_table[0] = 3;
+  pocket_tool_table[1] = 3;
+  pocket_tool_table[2] = 5;
+  tool_in_spindle.store(3);
+  staging_tool = 5;  // staged from pocket 2 beforehand
+  reset_motion_queue();
+  queue_side_mount_tool_change(5);
+  std::string trail;
+  int16_t guard = 0;
+  while (motion_queue_read_index.load() != motion_queue_write_index.load() && ++guard < 200) {
+    motion_block_rec& r = motion_queue[motion_queue_read_index.load()];
+    if (r.letter == 'T' && r.value == DEVICE_COMMAND_180 && block_parameter_a(r) < 10000) {
+      const int16_t code = int16_t(block_parameter_a(r));
+      const int32_t at = d.total_passes;
+      if (code == SMTC_SERVO_ARM) {
+        const int32_t move = block_parameter_b(r);
+        if (move == ARM_TO_UNCLAMP) {
+          d.scheduled.push_back({at + 3, {IN_ARM_AT_ORIGIN, 0}});
+          d.scheduled.push_back({at + 6, {IN_ARM_AT_CLAMP, 1}});
+        } else if (move == ARM_TO_CLAMP) {
+          d.scheduled.push_back({at + 3, {IN_ARM_AT_CLAMP, 0}});
+          d.scheduled.push_back({at + 8, {IN_ARM_AT_CLAMP, 1}});
+        } else {
+          d.scheduled.push_back({at + 3, {IN_ARM_AT_CLAMP, 0}});
+          d.scheduled.push_back({at + 6, {IN_ARM_AT_ORIGIN, 1}});
+        }
+      }
+      EXPECT_EQ(post_side_mount_block(), 0);
+      const int16_t result = d.run(code, 3000);
+      trail += std::to_string(code) + (result == 1 ? "" : "=" + std::to_string(result)) + " ";
+    }
+    motion_queue_read_index.store(next_queue_slot(motion_queue_read_index.load()));
+  }
+  EXPECT_EQ(trail, "1006 1005 1180 1005 1180 1170 1173 1180 1172 1004 ");
+  EXPECT_EQ(pocket_tool_table[0], 5);
+  EXPECT_EQ(pocket_tool_table[1], 3);
+  EXPECT_EQ(pocket_tool_table[2], 5);
+  EXPECT_EQ(tc_change_active, 0);
+  EXPECT_EQ(alarm_count, 0);
+  // The arm's turn back asked for the old spindle tool's return: the
+  // background is taking tool 3 from the staging position back to pocket 1.
+  EXPECT_EQ(shuttle_transfer_active, 1);
+  EXPECT_EQ(shuttle_transfer_dir, -1);
+  EXPECT_EQ(staging_tool + shuttle_tool, 3);
+  d.entry = background_only;
+  d.run(0, 3000);
+  EXPECT_EQ(shuttle_transfer_active, 0);
+  EXPECT_EQ(staging_tool, 0);
+  EXPECT_EQ(shuttle_tool, 0);
+  EXPECT_EQ(pocket_tool_table[1], 3);
+  EXPECT_EQ(read_output(OUT_POCKET_DOWN), 0);
+  EXPECT_EQ(tc_target_pocket, 0);
+  set_axis_parameter(KIND_SWITCHES, AXIS_B, saved_b);
+  set_setting(SETTING_M00_AFTER_M06, saved_m00);
+  set_setting(SETTING_M06_RESETS_OVERRIDE, saved_m06);
+  tool_in_spindle.store(0);
 }
 
 // --- the panels ---
