@@ -112,6 +112,9 @@ static constexpr int32_t chain_exchange_step = 500;  // the chain changer's step
 static constexpr uint32_t bank2_bit(int16_t n) { return 1u << (31 - input_bit_map[n - 32]); }
 static constexpr uint32_t chain_home_on = bank2_bit(34) | bank2_bit(36) | bank2_bit(43) | bank2_bit(45);
 static constexpr uint32_t chain_home_off = bank2_bit(33) | bank2_bit(35) | bank2_bit(44) | bank2_bit(46);
+// The cage changer (type 10) has its staging shuttle home (input 46 off) and
+// its cage door closed (input 37 off).
+static constexpr uint32_t cage_home_off = bank2_bit(37) | bank2_bit(46);
 static void hold_changer_home_inputs() {
   if constexpr (!is_mill) return;
   const int16_t type = tool_changer_type();
@@ -129,6 +132,10 @@ static void hold_changer_home_inputs() {
     if (const uint32_t clear = chain_home_off & ~held_on_2) input_word_2.fetch_and(~clear);
   } else if (side_mount && !(held_inputs_off[1].load(std::memory_order_acquire) & input_bit_arm_at_origin)) {
     input_word_2.fetch_or(input_bit_arm_at_origin);
+  }
+  if (type == 10) {
+    if (const uint32_t clear = cage_home_off & ~held_inputs_on[1].load(std::memory_order_acquire))
+      input_word_2.fetch_and(~clear);
   }
 }
 

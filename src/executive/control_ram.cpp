@@ -219,6 +219,7 @@
 #include "pallet/pallet_changer.h"
 #include "toolchanger/apc_sequence.h"
 #include "toolchanger/tool_changer.h"
+#include "toolchanger/cage_changer.h"
 
 void reset_control_ram() {
   // conversational
@@ -484,6 +485,10 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_chain_tc_command_words();
   if constexpr (is_mill) reset_chain_tc_background_words();
   if constexpr (is_mill) reset_chain_tc_panel_words();
+  if constexpr (is_mill) reset_cage_background_words();
+  if constexpr (is_mill) reset_cage_positioning_words();
+  if constexpr (is_mill) reset_cage_transfer_words();
+  if constexpr (is_mill) reset_side_mount_panel_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

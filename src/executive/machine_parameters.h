@@ -154,6 +154,7 @@ inline constexpr int16_t PAR_TOOL_CLEAN_2_OFF = 723;
 inline constexpr int16_t PAR_T_SWITCHES = 462;            // SWITCHES of T (the arm axis with the second board)
 inline constexpr int16_t PAR_T_MAX_SPEED = 469;           // MAX SPEED of T
 inline constexpr int16_t PAR_STG_SHTL_MAX_TIME = 615;     // calls the staging shuttle may take
+inline constexpr int16_t PAR_STG_SHTL_DEBOUNCE = 616;     // MILL: calls the shuttle switch must hold its new state
 inline constexpr int16_t PAR_STG_SHTL_BUMP_TIME = 617;    // calls of a shuttle bump
 inline constexpr int16_t PAR_SMTC2_UNCLAMP_POS = 704;     // servo arm unclamp position (0.001 degree)
 inline constexpr int16_t PAR_SMTC2_CLAMP_POS = 705;       // servo arm clamp position

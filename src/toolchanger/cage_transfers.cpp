@@ -1,0 +1,564 @@
+// The cage changer's shuttle transfers: the staging shuttle takes the tool
+// of the pocket in front into the staging position (direction 1) or puts the
+// staged tool back into its own pocket (-1). The pocket is lowered first and
+// raised again after; the shuttle switch must hold its new state for P616
+// consecutive calls before the move counts, so a flicker is ignored. Three
+// callers: the positioning with staging (the pocket-shuttle transfer), the
+// background's own request (the shuttle transfer, which first brings the
+// staged tool's pocket in front) and the recovery. CNC thread.
+#include "toolchanger/cage_changer.h"
+
+#include "executive/alarm_numbers.h"
+#include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/switch_bits.h"
+#include "offsets/pocket_table.h"
+#include "program/edit_cursor.h"
+
+namespace {
+
+bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
+bool out(int16_t n) { return read_output(n) != 0; }
+bool pocket_up() { return !in(INPUT_TOOL_CHANGER_OUT) && !out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_IN); }
+bool fully_down() { return !in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_OUT); }
+bool left_down() { return in(INPUT_TOOL_CHANGER_OUT) || (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)); }
+bool shuttle_away() { return in(INPUT_SHUTTLE_AWAY); }
+int16_t pocket_tool(int16_t p) { return p >= 1 && p < pocket_table_size ? pocket_tool_table[p] : int16_t(0); }
+int32_t p306() { return par<PAR_POCKET_UP_DN_DELAY>(); }
+int32_t p615() { return par<PAR_STG_SHTL_MAX_TIME>(); }
+int32_t p616() { return par<PAR_STG_SHTL_DEBOUNCE>(); }
+int32_t settle_calls() {
+  const int32_t t = par<PAR_POCKET_UP_SETTLE>() * 20;
+  return t < 1 ? 500 : t;
+}
+
+int16_t fail(int16_t pointer, int16_t alarm) {
+  tc_alarm_pointer = pointer;
+  tc_alarm_code = int16_t(-alarm);
+  return int16_t(-alarm);
+}
+
+// The tool a return (-1) puts back: the shuttle's, else the staged one.
+int16_t returned_tool() { return shuttle_tool != 0 ? shuttle_tool : staging_tool; }
+
+// One transfer's words.
+struct transfer_rec {
+  int16_t step;
+  int16_t dir;
+  int32_t timer;
+  int32_t count;     // calls of a pocket move, or the debounce count
+};
+
+transfer_rec pocket_tr;    // the pocket-shuttle transfer
+transfer_rec shuttle_tr;   // the stand-alone shuttle transfer
+transfer_rec recovery_tr;  // the recovery transfer
+
+// The common end: the shuttle stops, a pocket left down is raised.
+int16_t transfer_end(transfer_rec& t, int16_t r) {
+  set_shuttle_motor(0);
+  if (left_down()) {
+    set_pocket_solenoid(1);
+    start_shuttle_delay();
+  }
+  t.step = 0;
+  t.dir = 0;
+  return r;
+}
+
+// The shuttle has left (phase 1) or come home (phase 2) for more than P616
+// consecutive calls; a flicker restarts the count.
+bool debounced(transfer_rec& t, bool away_wanted) {
+  if (shuttle_away() == away_wanted) {
+    ++t.count;
+  } else {
+    t.count = 0;
+  }
+  return t.count > p616();
+}
+
+void shuttle_left(int16_t dir) {
+  if (dir == 1) {
+    shuttle_tool = pocket_tool(tc_current_pocket);
+  } else {
+    shuttle_tool = staging_tool;
+    staging_tool = 0;
+  }
+  screen_restart_flag = -1;
+}
+
+void shuttle_home(int16_t dir) {
+  set_shuttle_motor(0);
+  if (dir == 1) staging_tool = shuttle_tool;
+  shuttle_tool = 0;
+  screen_restart_flag = -1;
+}
+
+// Steps 21-23 of every transfer: raise the pocket and let it settle; 1 when done.
+int16_t raise_and_settle(transfer_rec& t, int16_t first) {
+  if (t.step == first) {
+    set_pocket_solenoid(1);
+    t.count = 0;
+    t.step = int16_t(first + 1);
+    return 0;
+  }
+  if (t.step == first + 1) {
+    if (!pocket_up()) {
+      if (++t.count > p306()) {
+        const int16_t r = check_pocket_up();
+        return r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT);
+      }
+      return 0;
+    }
+    t.timer = settle_calls();
+    t.step = int16_t(first + 2);
+    return 0;
+  }
+  return --t.timer < 1 ? int16_t(1) : int16_t(0);
+}
+
+}  // namespace
+
+// --- the pocket-shuttle transfer ---
+
+int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
+  transfer_rec& t = pocket_tr;
+  auto end = [&](int16_t r) {
+    pocket_shuttle_active = 0;
+    return transfer_end(t, r);
+  };
+  if (start == 1) {
+    set_shuttle_motor(0);
+    if (shuttle_tool != 0 && staging_tool != 0) return end(fail(4, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+    if (tc_current_pocket == 0) return end(fail(29, ALARM_POCKET_TOOL_TABLE_ERROR));
+    if (dir == -1) {
+      if (returned_tool() != pocket_tool(tc_current_pocket)) return end(fail(30, ALARM_POCKET_TOOL_TABLE_ERROR));
+    } else if (dir == 1) {
+      if (staging_tool != 0 || shuttle_tool != 0) return end(fail(5, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+    } else {
+      return end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+    }
+    t.dir = dir;
+    t.step = 1;
+  }
+  int16_t r;
+  switch (t.step) {
+    case 0:
+      return 0;
+    case 1:
+      pocket_shuttle_active = 1;
+      if (!pocket_up()) {
+        set_pocket_solenoid(1);
+        t.count = 0;
+        t.step = 101;
+      } else {
+        t.step = 102;
+      }
+      return 0;
+    case 101:
+      if (!pocket_up()) {
+        if (++t.count > p306()) {
+          r = check_pocket_up();
+          return end(r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT));
+        }
+        return 0;
+      }
+      t.step = 102;
+      return 0;
+    case 102:
+      if (check_pocket_down() == 0) {
+        t.step = 11;
+        return 0;
+      }
+      r = check_changer_idle();
+      if (r == -ALARM_TOOL_ARM_FAULT && !out(OUTPUT_MOVE_TC_IN)) {
+        t.timer = 30000;
+        t.step = 2;
+        return 0;
+      }
+      if (r != 0) return end(r);
+      set_pocket_solenoid(-1);
+      t.timer = p306();
+      t.step = 3;
+      return 0;
+    case 2:
+      if (--t.timer <= 0) return end(fail(15, ALARM_TOOL_ARM_FAULT));
+      if (check_changer_idle() == 0) {
+        set_pocket_solenoid(-1);
+        t.timer = p306() < 1 ? 10 : p306();
+        t.step = 3;
+      }
+      return 0;
+    case 3:
+      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_OUT)) {
+        t.timer = settle_calls();
+        t.step = 4;
+        return 0;
+      }
+      if (--t.timer <= 0) {
+        r = check_pocket_down();
+        return end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
+      }
+      return 0;
+    case 4:
+      if (--t.timer > 0) return 0;
+      if ((r = check_pocket_down()) != 0) return end(r);
+      t.step = 11;
+      return 0;
+    case 11:
+      if (t.dir == 1 && (staging_tool != 0 || shuttle_tool != 0)) return end(fail(7, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      if (t.dir == -1 && returned_tool() != pocket_tool(tc_current_pocket))
+        return end(fail(8, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      if ((r = check_pocket_down()) != 0) return end(r);
+      t.count = 0;
+      set_shuttle_motor(t.dir);
+      t.timer = p615();
+      t.step = 12;
+      return 0;
+    case 12:
+      if (--t.timer <= 0) return end(fail(13, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if ((r = check_pocket_down()) != 0) return end(r);
+      if (debounced(t, true)) {
+        shuttle_left(t.dir);
+        t.timer = p615();
+        t.count = 0;
+        t.step = 13;
+      }
+      return 0;
+    case 13:
+      if (--t.timer <= 0) return end(fail(14, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if ((r = check_pocket_down()) != 0) return end(r);
+      if (debounced(t, false)) {
+        shuttle_home(t.dir);
+        t.step = 21;
+      }
+      return 0;
+    case 21:
+    case 22:
+    case 23:
+      r = raise_and_settle(t, 21);
+      return r != 0 ? end(r) : int16_t(0);
+    default:
+      return end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+  }
+}
+
+// --- the stand-alone shuttle transfer ---
+
+int16_t run_shuttle_transfer(int16_t start, int16_t dir) {
+  return par<PAR_CAROUSEL_TYPE>() == 2 ? run_shuttle_transfer_servo(start, dir) : run_shuttle_transfer_motor(start, dir);
+}
+
+namespace {
+
+int16_t shuttle_end(int16_t r) {
+  shuttle_transfer_active = 0;
+  shuttle_transfer_dir = 0;
+  return transfer_end(shuttle_tr, r);
+}
+
+// Steps 15-23 shared by both carousels: lower the pocket, drive the shuttle
+// out and back, raise the pocket. Pointers of the two shuttle time-outs.
+int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
+  transfer_rec& t = shuttle_tr;
+  int16_t r;
+  switch (t.step) {
+    case 15:
+      if (fully_down()) {
+        t.step = 18;
+        return 0;
+      }
+      if ((r = check_changer_idle()) != 0) return shuttle_end(r);
+      set_pocket_solenoid(-1);
+      t.timer = p306();
+      t.step = 16;
+      return 0;
+    case 16:
+      if (fully_down()) {
+        t.timer = settle_calls();
+        t.step = 17;
+      } else if (--t.timer <= 0) {
+        r = check_pocket_down();
+        return shuttle_end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
+      }
+      return 0;
+    case 17:
+      if (--t.timer <= 0) t.step = 18;
+      return 0;
+    case 18:
+      if (!fully_down()) {
+        t.step = 15;
+        return 0;
+      }
+      t.count = 0;
+      set_shuttle_motor(t.dir);
+      t.timer = p615();
+      t.step = 19;
+      return 0;
+    case 19:
+      if (--t.timer < 1) return shuttle_end(fail(away_pointer, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (debounced(t, true)) {
+        shuttle_left(t.dir);
+        t.timer = p615();
+        t.count = 0;
+        t.step = 20;
+      }
+      return 0;
+    case 20:
+      if (--t.timer < 1) return shuttle_end(fail(home_pointer, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (debounced(t, false)) {
+        shuttle_home(t.dir);
+        t.step = 21;
+      }
+      return 0;
+    case 21:
+    case 22:
+    case 23:
+      r = raise_and_settle(t, 21);
+      return r != 0 ? shuttle_end(r) : int16_t(0);
+    default:
+      return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
+  }
+}
+
+// Steps 10-11: the pocket up before anything moves; true once it is.
+bool shuttle_pocket_up(int16_t& r) {
+  transfer_rec& t = shuttle_tr;
+  r = 0;
+  if (t.step == 10) {
+    if (!pocket_up()) set_pocket_solenoid(1);
+    t.count = 0;
+    t.step = 11;
+  }
+  if (!pocket_up()) {
+    if (++t.count > p306()) {
+      r = check_pocket_up();
+      if (r == 0) r = fail(3, ALARM_ATC_SWITCH_FAULT);
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
+  transfer_rec& t = shuttle_tr;
+  if (start == 1 && t.step == 0) {
+    t.dir = dir;
+    t.step = 1;
+  }
+  int16_t r;
+  switch (t.step) {
+    case 0:
+      return 0;
+    case 1:
+      shuttle_transfer_active = 1;
+      shuttle_transfer_dir = t.dir;
+      // A held shuttle tool: an interrupted transfer is not continued here;
+      // the recovery puts the shuttle back.
+      t.step = 10;
+      return 0;
+    case 10:
+    case 11:
+      if (!shuttle_pocket_up(r)) return r != 0 ? shuttle_end(r) : int16_t(0);
+      t.step = 12;
+      return 0;
+    case 12:
+      if (shuttle_tool != 0) return shuttle_end(fail(9, ALARM_POCKET_TOOL_TABLE_ERROR));
+      if (t.dir == 1) {
+        if (tc_current_pocket == 0) return shuttle_end(fail(10, ALARM_POCKET_TOOL_TABLE_ERROR));
+        if (staging_tool != 0 && staging_tool == pocket_tool(tc_current_pocket)) return shuttle_end(1);
+        if (staging_tool != 0) return shuttle_end(fail(11, ALARM_POCKET_TOOL_TABLE_ERROR));
+        t.step = 15;
+      } else if (t.dir == -1) {
+        if (staging_tool == 0) return shuttle_end(fail(12, ALARM_POCKET_TOOL_TABLE_ERROR));
+        t.step = 13;
+      } else {
+        return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
+      }
+      return 0;
+    case 13:
+    case 14: {
+      const int16_t pocket = find_tool_pocket(staging_tool);
+      if (pocket == 0) return shuttle_end(fail(14, ALARM_POCKET_TOOL_TABLE_ERROR));
+      r = run_carousel_positioning(t.step == 13 ? int16_t(1) : int16_t(0), pocket);
+      if (r == 0) {
+        t.step = 14;
+        return 0;
+      }
+      if (r < 0) return shuttle_end(r);
+      if (r != pocket) {
+        tc_current_pocket = 0;
+        return shuttle_end(fail(9, ALARM_CAROUSEL_POSITIONING_ERROR));
+      }
+      t.step = 15;
+      return 0;
+    }
+    default:
+      return shuttle_steps(9, 10);
+  }
+}
+
+int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) {
+  transfer_rec& t = shuttle_tr;
+  if (start == 1 && t.step == 0) {
+    t.dir = dir;
+    t.step = 1;
+  }
+  int16_t r;
+  switch (t.step) {
+    case 0:
+      return 0;
+    case 1:
+      shuttle_transfer_active = 1;
+      shuttle_transfer_dir = t.dir;
+      t.step = 10;
+      return 0;
+    case 10:
+    case 11:
+      if (!shuttle_pocket_up(r)) return r != 0 ? shuttle_end(r) : int16_t(0);
+      t.step = 12;
+      return 0;
+    case 12:
+      if (tc_current_pocket == 0 || (t.dir == 1 && pocket_tool(tc_current_pocket) == 0) || shuttle_tool != 0)
+        return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
+      if ((t.dir == 1 && staging_tool != 0) || (t.dir == -1 && staging_tool == 0)) return shuttle_end(1);
+      if (t.dir == -1) {
+        t.step = 13;
+      } else if (t.dir == 1) {
+        t.step = 15;
+      } else {
+        return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
+      }
+      return 0;
+    case 13:
+    case 14: {
+      const int16_t pocket = find_tool_pocket(staging_tool);
+      if (pocket == 0) return shuttle_end(fail(17, ALARM_POCKET_TOOL_TABLE_ERROR));
+      r = run_carousel_positioning(t.step == 13 ? int16_t(1) : int16_t(0), pocket);
+      if (r == 0) {
+        t.step = 14;
+        return 0;
+      }
+      if (r < 0) return shuttle_end(r);
+      if (r != pocket) return shuttle_end(fail(t.step == 13 ? 16 : 18, ALARM_POCKET_TOOL_TABLE_ERROR));
+      t.step = 15;
+      return 0;
+    }
+    default:
+      return shuttle_steps(11, 12);
+  }
+}
+
+// --- the recovery transfer ---
+
+int16_t run_recovery_transfer(int16_t start, int16_t dir) {
+  transfer_rec& t = recovery_tr;
+  auto end = [&](int16_t r) {
+    recovery_transfer_active = 0;
+    return transfer_end(t, r);
+  };
+  if (start == 1 && t.step == 0) {
+    t.dir = dir;
+    t.step = 1;
+  }
+  int16_t r;
+  switch (t.step) {
+    case 0:
+      return 0;
+    case 1: {
+      recovery_transfer_active = 1;
+      set_shuttle_motor(0);
+      const int16_t held = returned_tool();
+      if (t.dir == -1 && held != 0) {
+        // The records follow the shuttle switch.
+        if (shuttle_away()) {
+          shuttle_tool = held;
+          staging_tool = 0;
+        } else {
+          staging_tool = held;
+          shuttle_tool = 0;
+        }
+        if (held != pocket_tool(tc_current_pocket)) return end(fail(31, ALARM_POCKET_TOOL_TABLE_ERROR));
+      } else if (t.dir == -1 || (t.dir == 1 && staging_tool != 0) || (t.dir != 1 && t.dir != -1)) {
+        return end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      }
+      t.step = 2;
+      return 0;
+    }
+    case 2:
+      if (!fully_down()) {
+        if ((r = check_changer_idle_for_recovery()) != 0) return end(r);
+        set_pocket_solenoid(-1);
+      }
+      t.timer = p306();
+      t.step = 3;
+      return 0;
+    case 3:
+      if (fully_down()) {
+        t.timer = settle_calls();
+        t.step = 4;
+      } else if (--t.timer <= 0) {
+        r = check_pocket_down();
+        return end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
+      }
+      return 0;
+    case 4:
+      if (--t.timer < 1) t.step = 11;
+      return 0;
+    case 11:
+      if (!fully_down()) {
+        t.step = 2;
+        return 0;
+      }
+      t.count = 0;
+      set_shuttle_motor(t.dir);
+      t.timer = p615();
+      t.step = shuttle_away() ? 13 : 12;
+      return 0;
+    case 12:
+      if (--t.timer < 0) return end(fail(16, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (debounced(t, true)) {
+        if (t.dir == 1) {
+          shuttle_tool = pocket_tool(tc_current_pocket);
+        } else {
+          if (staging_tool != 0) shuttle_tool = staging_tool;
+          staging_tool = 0;
+        }
+        t.timer = p615();
+        t.count = 0;
+        t.step = 13;
+      }
+      return 0;
+    case 13:
+      if (--t.timer < 0) return end(fail(17, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (debounced(t, false)) {
+        set_shuttle_motor(0);
+        if (t.dir == 1) {
+          staging_tool = shuttle_tool;
+        } else if (tc_current_pocket >= 1 && tc_current_pocket < pocket_table_size &&
+                   pocket_tool_table[tc_current_pocket] != shuttle_tool) {
+          pocket_tool_table[tc_current_pocket] = 0;
+        }
+        shuttle_tool = 0;
+        screen_restart_flag = -1;
+        t.step = 21;
+      }
+      return 0;
+    case 21:
+    case 22:
+    case 23:
+      r = raise_and_settle(t, 21);
+      return r != 0 ? end(r) : int16_t(0);
+    default:
+      return end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+  }
+}
+
+void reset_cage_transfer_words() {
+  pocket_tr = {};
+  shuttle_tr = {};
+  recovery_tr = {};
+}
