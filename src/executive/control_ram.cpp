@@ -476,6 +476,9 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_chain_tc_command_words();
   if constexpr (is_mill) reset_chain_tc_background_words();
   if constexpr (is_mill) reset_chain_tc_panel_words();
+  if constexpr (is_mill) reset_hyd_changer_words();
+  if constexpr (is_mill) reset_hyd_background_words();
+  if constexpr (is_mill) reset_hyd_panel_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

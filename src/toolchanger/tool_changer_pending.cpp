@@ -15,8 +15,6 @@ int16_t tc_previous_pocket;
 int16_t tc_sequence_step;
 int16_t side_mount_recovery_flag;
 int16_t tc_request_word;
-// PENDING: settle the type-8 changer's tool numbers after RESET.
-void settle_type8_tc_tools(int16_t) {}
 // The program reset's changer words: the staging pocket of a large tool.
 void clear_tc_run_words() { tc_staging_pocket = 0; }
 // The changer's step after the servo-on: the servo carousel's axis is taken
@@ -47,6 +45,9 @@ void reset_tool_changer_words() {
   reset_side_mount_carousel_words();
   reset_side_mount_manual_words();
   reset_chain_tc_words();
+  reset_hyd_changer_words();
+  reset_hyd_background_words();
+  reset_hyd_panel_words();
 }
 
 
@@ -73,19 +74,8 @@ int16_t get_cage_door_cycle_state() { return 0; }
 void request_cage_door_cycle(int16_t) {}
 // PENDING: the cage changer's background task (its carousel, shuttle and door).
 void run_cage_changer_task() {}
-// PENDING: the hydraulic changer's arm check (alarm 269).
-int16_t check_hyd_arm_home() { return 1; }
 // PENDING: the cage changer's power-up tool.
 void start_cage_power_up_tool() {}
-// PENDING: the hydraulic changer's restart.
-void restart_hyd_changer() {}
-// PENDING: the hydraulic changer's reset of its sequences.
-int16_t reset_hyd_changer(int16_t) { return 0; }
-// PENDING: the command executor of the hydraulic changer; ends at once.
-int16_t run_hyd_command_step(int16_t) { return 1; }
-// PENDING: the background task of that changer.
-void run_hyd_background() {}
 // PENDING: the diagnostics panels of the side-mount, cage and hydraulic changers.
 void show_side_mount_diagnostics() {}
 void show_cage_changer_diagnostics() {}
-void show_hyd_diagnostics() {}
