@@ -30,7 +30,7 @@ int16_t motion_shown;  // "TC MOTION" is on the STATUS box
 int16_t manual_shown;  // "TC MAN"
 int16_t cage_shown;    // "CAGE OPEN"
 
-int16_t& B = chain_tc_state.bg_state;
+int16_t& bg() { return chain_tc_state.bg_state; }
 int32_t& T = hyd_bg_target;
 int32_t& L = hyd_bg_latched_target;
 int32_t& D = hyd_mag_direction;
@@ -53,7 +53,7 @@ bool manual() { return hyd_manual_mode() != 0; }
 int16_t magazine_size() { return number_of_tools(); }
 
 void advance() {
-  B = int16_t(B + 1);
+  bg() = int16_t(bg() + 1);
   K = p62();
 }
 // One pass of the state's time-out; true when it ran out (the background stopped).
@@ -73,62 +73,60 @@ int32_t wrap(int32_t p) {
 bool arm_end_unknown() { return at(HYD_IN_ARM_CCW) == at(HYD_IN_ARM_CW); }
 
 // 1. What starts the background: a pendant jog in manual magazine mode, or
-// the put-away of the arm's tool and the fetch of the next one. False when
-// this call ends here.
-bool enter() {
+// the put-away of the arm's tool and the fetch of the next one.
+void enter() {
   const chain_tc_state_rec& st = chain_tc_state;
-  if (manual() && st.fg_state == 0 && B == 0) {
+  if (manual() && st.fg_state == 0 && bg() == 0) {
     if (!cw_pressed() && !ccw_pressed() && hyd_jog_cw_request == 0 && hyd_jog_ccw_request == 0) {
       service_hyd_foot_pedal();
     } else if (cw_pressed() || hyd_jog_cw_request != 0) {
       T = P + 1;
       hyd_jog_cw_request = 0;
-      B = 2;
+      bg() = 2;
     } else {
       T = P - 1;
       hyd_jog_ccw_request = 0;
-      B = 2;
+      bg() = 2;
     }
-    return true;
+    return;
   }
   const bool busy_page = current_display == DISPLAY_TC_RECOVERY || current_display == DISPLAY_GRAPHICS;
-  if (st.arm_tool != 0 && st.fg_state == 0 && B == 0 && tc_target_pocket == 0 && !cage_open() && !busy_page) {
-    B = 50;
+  if (st.arm_tool != 0 && st.fg_state == 0 && bg() == 0 && tc_target_pocket == 0 && !cage_open() && !busy_page) {
+    bg() = 50;
     L = tc_target_pocket;
   } else if (tc_target_pocket > 0 && hyd_pocket_entry(tc_target_pocket) != tool_in_spindle.load() &&
-             st.fg_state == 0 && B == 0 && !cage_open()) {
+             st.fg_state == 0 && bg() == 0 && !cage_open()) {
     if (busy_page) {
       tc_target_pocket = 0;  // no fetch during the graphics simulation or the recovery
     } else {
-      B = st.arm_tool != 0 && st.arm_tool != hyd_pocket_entry(tc_target_pocket) ? 50 : 1;
+      bg() = st.arm_tool != 0 && st.arm_tool != hyd_pocket_entry(tc_target_pocket) ? 50 : 1;
       L = tc_target_pocket;
     }
   }
-  return true;
 }
 
 // 2. The magazine: to pocket T and the waits for the arm.
 void run_magazine_state() {
   chain_tc_state_rec& st = chain_tc_state;
-  switch (B) {
+  switch (bg()) {
     case 1:
       T = tc_target_pocket;
-      B = 2;
+      bg() = 2;
       break;
     case 50:  // to the arm tool's own pocket
       if (st.arm_tool != 0) {
         T = find_tool_pocket(st.arm_tool);
-        B = T > 0 ? 52 : 0;
+        bg() = T > 0 ? 52 : 0;
       } else {
-        B = 0;
+        bg() = 0;
       }
       break;
     case 51:  // to the spindle tool's pocket, ready for the put-away
       if (tool_in_spindle.load() > 0) {
         T = find_tool_pocket(tool_in_spindle.load());
-        B = T > 0 ? 52 : 0;
+        bg() = T > 0 ? 52 : 0;
       } else {
-        B = 0;
+        bg() = 0;
       }
       break;
     case 2: case 52: {  // the shorter way round
@@ -138,19 +136,19 @@ void run_magazine_state() {
         D = d < 0 ? 1 : -1;
       else
         D = d < 0 ? -1 : 1;
-      B = int16_t(B + 1);
+      bg() = int16_t(bg() + 1);
       break;
     }
     case 3: case 53:
       if (P == T) {
         if (cage_open())
-          B = 0;
-        else if (B == 3 && st.arm_tool == 0)
-          B = 10;
+          bg() = 0;
+        else if (bg() == 3 && st.arm_tool == 0)
+          bg() = 10;
         else if (hyd_pocket_entry(P) == st.arm_tool)
-          B = 60;
+          bg() = 60;
         else
-          B = 0;
+          bg() = 0;
         break;
       }
       if (reads(HYD_IN_NOTCH_PIN) || reads(HYD_IN_TC_MARK) || reads(HYD_IN_TOOL_RELEASE)) {
@@ -159,7 +157,7 @@ void run_magazine_state() {
       }
       K = p62();
       on(HYD_OUT_NOTCH_PIN);  // pull the pin
-      B = int16_t(B + 1);
+      bg() = int16_t(bg() + 1);
       break;
     case 4: case 54:  // the pin is out: start the motor
       if (tick()) break;
@@ -190,12 +188,12 @@ void run_magazine_state() {
           stop_hyd_background();
           break;
         }
-        B = int16_t(B + 1);  // on as state 6/56 in this call
+        bg() = int16_t(bg() + 1);  // on as state 6/56 in this call
         if (at(HYD_IN_TC_MARK)) {
           if (P == T) {
             advance();
           } else {
-            B = int16_t(B - 1);
+            bg() = int16_t(bg() - 1);
             K = p62();
           }
         }
@@ -222,7 +220,7 @@ void run_magazine_state() {
       if (P == T) {
         advance();
       } else {
-        B = int16_t(B - 1);  // count the next pocket
+        bg() = int16_t(bg() - 1);  // count the next pocket
         K = p62();
       }
       break;
@@ -242,27 +240,27 @@ void run_magazine_state() {
       if (reads(HYD_IN_TC_MARK))
         stop_hyd_background();
       else
-        B = int16_t(B + 1);
+        bg() = int16_t(bg() + 1);
       break;
     case 9: case 59:
       if ((P == 1 && reads(HYD_IN_TOOL_ONE)) || (P != 1 && at(HYD_IN_TOOL_ONE))) {
         stop_hyd_background();  // the count does not match pocket one
         break;
       }
-      B = int16_t(B + 1);
-      if (manual()) B = 0;
+      bg() = int16_t(bg() + 1);
+      if (manual()) bg() = 0;
       break;
     case 10:  // wait until the command steps leave the arm to the background
       if (cage_open() || tc_target_pocket != L)
-        B = 0;
+        bg() = 0;
       else if (st.fg_state == 0)
-        B = 200;
+        bg() = 200;
       break;
     case 60:
       if (cage_open() || tc_target_pocket != L)
-        B = 0;
+        bg() = 0;
       else if (hyd_pocket_entry(P) == st.arm_tool && st.fg_state == 0)
-        B = 300;
+        bg() = 300;
       break;
     default:
       break;
@@ -272,14 +270,14 @@ void run_magazine_state() {
 // 3. The arm: 200-206 take the tool out of pocket P, 300-305 put it in.
 void run_arm_state() {
   chain_tc_state_rec& st = chain_tc_state;
-  switch (B) {
+  switch (bg()) {
     case 200:
       if (cage_open()) {
-        B = 0;
+        bg() = 0;
         break;
       }
       if (st.arm_tool == hyd_pocket_entry(tc_target_pocket) || tc_target_pocket != P || st.arm_tool != 0) {
-        B = 0;
+        bg() = 0;
         break;
       }
       if (reads(HYD_IN_SWING_MAG) || arm_end_unknown()) {
@@ -293,7 +291,7 @@ void run_arm_state() {
         stop_hyd_background();
         break;
       }
-      B = 201;
+      bg() = 201;
       break;
     case 201:
       if (tick()) break;
@@ -317,7 +315,7 @@ void run_arm_state() {
         st.arm_end = 1;
       else
         stop_hyd_background();  // the tool stays recorded
-      B = int16_t(B + 1);
+      bg() = int16_t(bg() + 1);
       K = arm_settle;
       break;
     }
@@ -346,16 +344,16 @@ void run_arm_state() {
       if (!at(HYD_IN_ARM_IN)) break;
       if (hyd_hold_flag == 1) {
         hyd_hold_flag = 0;
-        B = 0;
+        bg() = 0;
       } else {
-        B = 51;
+        bg() = 51;
         hyd_hold_flag = 0;
         K = p62();
       }
       break;
     case 300:
       if (cage_open() || hyd_pocket_entry(P) != st.arm_tool || st.arm_tool == 0) {
-        B = 0;
+        bg() = 0;
         break;
       }
       if (reads(HYD_IN_SWING_MAG) || reads(HYD_IN_SLIDE_RIGHT) || arm_end_unknown()) {
@@ -370,7 +368,7 @@ void run_arm_state() {
         break;
       }
       valve(HYD_OUT_ARM_IN, HYD_OUT_ARM_OUT);
-      B = 301;
+      bg() = 301;
       break;
     case 301:
       if (tick()) break;
@@ -389,7 +387,7 @@ void run_arm_state() {
     case 303:
       if (tick()) break;
       if (at(HYD_IN_ARM_IN)) {
-        B = 304;
+        bg() = 304;
         K = arm_settle;
       }
       break;
@@ -402,7 +400,7 @@ void run_arm_state() {
       break;
     case 305:
       if (tick()) break;
-      if (at(HYD_IN_SLIDE_RIGHT)) B = 0;
+      if (at(HYD_IN_SLIDE_RIGHT)) bg() = 0;
       break;
     default:
       break;
@@ -441,13 +439,13 @@ bool switch_on(resume_valve v) {
   return true;
 }
 
-// A paused arm state (B + 1000): waits while the cage is open.
+// A paused arm state (bg_state + 1000): waits while the cage is open.
 void run_paused_state() {
   if (cage_open()) return;
-  if (B == 1203 || B == 1304) {
+  if (bg() == 1203 || bg() == 1304) {
     // The pause at the magazine goes on; its end moves to the next paused state.
     if (--K <= 0) {
-      if (B == 1203) {
+      if (bg() == 1203) {
         valve(HYD_OUT_ARM_IN, HYD_OUT_ARM_OUT);
       } else {
         valve(HYD_OUT_SLIDE_LEFT, HYD_OUT_SLIDE_RIGHT);
@@ -458,14 +456,14 @@ void run_paused_state() {
     return;
   }
   for (const resume_row& r : resume_rows) {
-    if (r.state != B) continue;
+    if (r.state != bg()) continue;
     for (resume_valve v : r.valves) {
       if (switch_on(v)) continue;
-      B = int16_t(B - 1000);
+      bg() = int16_t(bg() - 1000);
       stop_hyd_background();
       return;
     }
-    B = int16_t(B - 1000);
+    bg() = int16_t(bg() - 1000);
     return;
   }
 }
@@ -506,18 +504,18 @@ void run_hyd_background() {
     hyd_jog_cw_request = hyd_jog_ccw_request = 0;
     return;
   }
-  if (!enter()) return;
+  enter();
   // The arm belongs to the command steps while one runs.
-  if (chain_tc_state.fg_state > 1 && B > 199) return;
-  if (paused(B)) {
+  if (chain_tc_state.fg_state > 1 && bg() > 199) return;
+  if (paused(bg())) {
     run_paused_state();
     return;
   }
-  if (pausable(B) && cage_open()) {
+  if (pausable(bg()) && cage_open()) {
     pause_hyd_background();
     return;
   }
-  if (B >= 200)
+  if (bg() >= 200)
     run_arm_state();
   else
     run_magazine_state();
@@ -556,4 +554,8 @@ void draw_tc_status_flags(window_rec* win) {
   }
 }
 
-void reset_hyd_background_words() { motion_shown = manual_shown = cage_shown = 0; }
+void reset_hyd_background_words() {
+  motion_shown = 0;
+  manual_shown = 0;
+  cage_shown = 0;
+}
