@@ -115,6 +115,14 @@ static constexpr uint32_t chain_home_off = bank2_bit(33) | bank2_bit(35) | bank2
 // The cage changer (type 10) has its staging shuttle home (input 46 off) and
 // its cage door closed (input 37 off).
 static constexpr uint32_t cage_home_off = bank2_bit(37) | bank2_bit(46);
+// The hydraulic changer (type 8) has its magazine locked at pocket one's
+// mark (notch pin in, tool one, mark: inputs 33, 35, 36 read 0), no tool
+// release (34) and the cage closed (45), and its arm home: swung to the
+// magazine (44), slide right (46), arm in (37) at the CW end (40); the other
+// arm switches (38 out, 39 CCW, 41 middle, 42 left, 43 spindle) read 1.
+static constexpr uint32_t hyd_home_on = bank2_bit(38) | bank2_bit(39) | bank2_bit(41) | bank2_bit(42) | bank2_bit(43);
+static constexpr uint32_t hyd_home_off = bank2_bit(33) | bank2_bit(34) | bank2_bit(35) | bank2_bit(36) |
+                                         bank2_bit(37) | bank2_bit(40) | bank2_bit(44) | bank2_bit(45) | bank2_bit(46);
 static void hold_changer_home_inputs() {
   if constexpr (!is_mill) return;
   const int16_t type = tool_changer_type();
@@ -125,11 +133,13 @@ static void hold_changer_home_inputs() {
   const uint32_t home_off = side_mount ? input_bit_tool_changer_out | input_bit_tool_in_position : input_bit_tool_changer_in;
   if (const uint32_t set = home_on & ~held_off) input_word.fetch_or(set);
   if (const uint32_t clear = home_off & ~held_on) input_word.fetch_and(~clear);
-  if (type == 7) {
+  if (type == 7 || type == 8) {
     const uint32_t held_on_2 = held_inputs_on[1].load(std::memory_order_acquire);
     const uint32_t held_off_2 = held_inputs_off[1].load(std::memory_order_acquire);
-    if (const uint32_t set = chain_home_on & ~held_off_2) input_word_2.fetch_or(set);
-    if (const uint32_t clear = chain_home_off & ~held_on_2) input_word_2.fetch_and(~clear);
+    const uint32_t on_2 = type == 7 ? chain_home_on : hyd_home_on;
+    const uint32_t off_2 = type == 7 ? chain_home_off : hyd_home_off;
+    if (const uint32_t set = on_2 & ~held_off_2) input_word_2.fetch_or(set);
+    if (const uint32_t clear = off_2 & ~held_on_2) input_word_2.fetch_and(~clear);
   } else if (side_mount && !(held_inputs_off[1].load(std::memory_order_acquire) & input_bit_arm_at_origin)) {
     input_word_2.fetch_or(input_bit_arm_at_origin);
   }
@@ -257,12 +267,13 @@ static void step_mailbox(uint64_t now) {
         if (is_mill && mb.command == controller_device_step && mb.param[6] == SMTC_END && mb.tool >= 1 &&
             mb.tool <= 200)
           tool_in_spindle.store(mb.tool);
-        // D20: a chain changer's tool exchange (step 500 with the pocket
-        // of the new tool) leaves that pocket's tool in the spindle, as the
-        // changer's exchange at the spindle does.
+        // D20: a chain or hydraulic changer's tool exchange (step 500 with
+        // the pocket of the new tool) leaves that pocket's tool in the
+        // spindle, as the changer's exchange at the spindle does.
         if constexpr (is_mill) {
+          const int16_t type = tool_changer_type();
           if (mb.command == controller_device_step && mb.param[6] == chain_exchange_step &&
-              tool_changer_type() == 7 && mb.tool >= 1 && mb.tool <= pocket_count() &&
+              (type == 7 || type == 8) && mb.tool >= 1 && mb.tool <= pocket_count() &&
               pocket_tool_table[mb.tool] > 0)
             tool_in_spindle.store(pocket_tool_table[mb.tool]);
         }

@@ -39,6 +39,7 @@ alarm_entry_t alarm_list[alarm_list_size];
 int16_t alarm_count;
 int16_t alarm_page_cursor;
 int16_t estop_alarm_posted;
+int16_t estop_status_word;
 int16_t alarm_already_listed;
 int16_t servo_on_pending;
 uint8_t history_frozen;
@@ -78,7 +79,10 @@ int16_t wrap_slot(int32_t slot) { return int16_t(((slot % alarm_history_size) + 
 }  // namespace
 
 void post_alarm(int16_t n) {
-  if (n == ALARM_EMERGENCY_OFF) estop_alarm_posted = 1;
+  if (n == ALARM_EMERGENCY_OFF) {
+    estop_alarm_posted = 1;
+    estop_status_word = -1;
+  }
   servo_on_pending = 0;
   if (alarm_count >= alarm_list_size || n == 0) return;
 
@@ -289,6 +293,7 @@ void reset_alarm_words() {
   alarm_count = 0;
   alarm_page_cursor = 0;
   estop_alarm_posted = 0;
+  estop_status_word = 0;
   alarm_already_listed = 0;
   servo_on_pending = 0;
   history_frozen = 0;

@@ -26,6 +26,7 @@ extern alarm_entry_t alarm_list[alarm_list_size];  // active alarms in the order
 extern int16_t alarm_count;             // entries of alarm_list in use, 0..100
 extern int16_t alarm_page_cursor;       // how many of the newest alarms the ALARMS view shows
 extern int16_t estop_alarm_posted;      // 1 after alarm 107 was posted
+extern int16_t estop_status_word;       // -1 after an emergency stop (shown by the type-8 changer's panel)
 extern int16_t alarm_already_listed;    // 1 when the last posted number was already listed
 extern int16_t servo_on_pending;        // a servo power-on the periodic service still owes; posting cancels it
 extern uint8_t history_frozen;          // 1 after a power fault: no further history entries until restart

@@ -489,6 +489,9 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_cage_positioning_words();
   if constexpr (is_mill) reset_cage_transfer_words();
   if constexpr (is_mill) reset_side_mount_panel_words();
+  if constexpr (is_mill) reset_hyd_changer_words();
+  if constexpr (is_mill) reset_hyd_background_words();
+  if constexpr (is_mill) reset_hyd_panel_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

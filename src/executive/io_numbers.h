@@ -89,6 +89,13 @@ inline constexpr int16_t OUTPUT_TOOL_CLEAN_BLAST = 52;     // tool-clean air bla
 // The chain changer's (type 7) arm cylinder drive out and the draw-bar unclamp.
 inline constexpr int16_t OUTPUT_CHAIN_ARM_OUT = 53;        // arm cylinder out
 inline constexpr int16_t OUTPUT_TOOL_UNCLAMP = 46;         // draw-bar unclamp (bit 14 of the second output word)
+// The hydraulic side-mount changer's (type 8) switches and valves that no other machine names.
+inline constexpr int16_t INPUT_HYD_ARM_CW = 40;            // second-bank input 8: 0 with the arm at its CW end
+inline constexpr int16_t INPUT_HYD_SLIDE_MID = 41;         // second-bank input 9: 0 with the slide in the middle
+inline constexpr int16_t OUTPUT_HYD_NOTCH_PIN = 32;        // pulls the magazine's notch pin (on: the magazine may turn)
+inline constexpr int16_t OUTPUT_HYD_MAG_CW = 34;           // magazine motor CW
+inline constexpr int16_t OUTPUT_HYD_MAG_CCW = 35;          // magazine motor CCW
+inline constexpr int16_t OUTPUT_HYD_SWING_MAG = 54;        // swings the arm to the magazine
 
 // --- outputs of the spindle drive (64 + n) ---
 inline constexpr int16_t OUTPUT_DRIVE_SPINDLE_FORWARD = 65;   // Spindle Forward of the spindle drive

@@ -192,7 +192,7 @@ static void settle_changer_tools() {
     int16_t ready = machine_ready.load() ? 1 : 0;
     if (tool_changer_type() == 8) {
       tc_target_pocket = 0;
-      settle_type8_tc_tools(ready);
+      reset_hyd_changer(ready);
     } else if (tool_changer_type() == 7) {
       tc_target_pocket = 0;
       // Positioning states (and their interrupted values) are forgotten;

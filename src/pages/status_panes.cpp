@@ -159,6 +159,7 @@ void draw_status_box(screen_window_rec* rec) {
   status_box_refresh = ticks_from_now(status_refresh_ticks);
   snapshot_status_box();
   draw_status_box_lines(rec, rec->redraw != 0);
+  if constexpr (is_mill) draw_tc_status_flags(win);
 }
 
 // --- COOLANT pane (row 12) ---

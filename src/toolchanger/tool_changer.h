@@ -55,7 +55,6 @@ extern int16_t tc_sequence_step;      // the changer's sequence step (40, 41 aft
 extern int16_t side_mount_recovery_flag;  // 1: the side-mount changer's recovery step after a power-up
 extern int16_t tc_request_word;       // the tool-changer request word
 int16_t check_pocket_table();          // 1 sound, -1 after alarm 422
-void settle_type8_tc_tools(int16_t ready);
 int16_t get_chain_tc_arm_tool();
 void set_chain_tc_arm_tool(int16_t tool);
 // RESET: forgets that the vector drive reported an orientation (orient_retry_word).
@@ -126,12 +125,16 @@ int16_t check_hyd_arm_home();          // 1 home; else 0 after alarm 269
 int32_t mark_pocket_tick(int32_t tick);  // tick >= 0 stores the pocket settle tick; returns it
 void start_cage_power_up_tool();
 void return_power_up_tool_chain();
+// POWER UP/RESTART and the zero return: homes the magazine and loads the power-up tool.
 void restart_hyd_changer();
+// RESET (soft 1 with the machine ready, 0 in emergency stop), the power-up
+// check and the recovery: forgets the states that need no recovery.
 int16_t reset_hyd_changer(int16_t soft);
 void mark_chain_tc_interrupted(int16_t ready);
 int16_t get_chain_pocket_at_change_position();
 int16_t run_side_mount_command(int16_t code);
 int16_t run_chain_tc_command(int16_t code);
+// Type 8: code -1 continues the step, any other code starts it; 0 running, 1 done, -266 failed.
 int16_t run_hyd_command_step(int16_t code);
 void run_side_mount_background_task();
 void run_chain_tc_background();
@@ -299,6 +302,86 @@ void set_chain_tc_mark_count(int16_t count);
 int16_t get_chain_tc_fg_step();
 int32_t get_chain_tc_early_arm_out();
 void set_chain_tc_early_arm_out(int32_t v);
+
+// --- the hydraulic side-mount changer (type 8): a magazine turned by a
+// hydraulic motor and located by a notch pin, and a double arm that slides,
+// swings, moves in and out and turns between its two ends. It shares
+// chain_tc_state with type 7 (bg_state the background, fg_state the command
+// step, arm_tool, arm_end). Its switches read 0 when active. ---
+inline constexpr int16_t HYD_IN_NOTCH_PIN = INPUT_LIFT_FRAME_1;       // 33: 0 with the pin in (magazine locked)
+inline constexpr int16_t HYD_IN_TOOL_RELEASE = INPUT_LIFT_FRAME_2;    // 34: must read 0 while the magazine turns
+inline constexpr int16_t HYD_IN_TOOL_ONE = INPUT_APC_HOME_PALLET_4;   // 35: 0 with pocket 1 at the arm
+inline constexpr int16_t HYD_IN_TC_MARK = INPUT_APC_HOME_PALLET_3;    // 36: 0 while the magazine stands at a mark
+inline constexpr int16_t HYD_IN_ARM_IN = INPUT_AUTO_DOOR_SWITCH_2;    // 37: 0 with the arm in
+inline constexpr int16_t HYD_IN_ARM_OUT = INPUT_NUV_LOW_OIL;          // 38: 0 with the arm out
+inline constexpr int16_t HYD_IN_ARM_CCW = INPUT_APC_DOOR_B;           // 39: 0 at the CCW end
+inline constexpr int16_t HYD_IN_ARM_CW = INPUT_HYD_ARM_CW;            // 40: 0 at the CW end
+inline constexpr int16_t HYD_IN_SLIDE_MID = INPUT_HYD_SLIDE_MID;      // 41: 0 with the slide in the middle
+inline constexpr int16_t HYD_IN_SLIDE_LEFT = INPUT_APC_DOOR_B_CLOSED; // 42: 0 with the slide left
+inline constexpr int16_t HYD_IN_SWING_SPIN = INPUT_ARM_AT_STOP;       // 43: 0 with the arm swung to the spindle
+inline constexpr int16_t HYD_IN_SWING_MAG = INPUT_ARM_AT_ORIGIN;      // 44: 0 with the arm swung to the magazine
+inline constexpr int16_t HYD_IN_CAGE = INPUT_ARM_AT_CLAMP;            // 45: non-zero with the cage open
+inline constexpr int16_t HYD_IN_SLIDE_RIGHT = INPUT_SHUTTLE_AWAY;     // 46: 0 with the slide right
+inline constexpr int16_t HYD_OUT_ARM_IN = OUTPUT_AUTO_DOOR_CLOSE;     // 48
+inline constexpr int16_t HYD_OUT_ARM_OUT = OUTPUT_AUTO_DOOR_OPEN;     // 49
+inline constexpr int16_t HYD_OUT_ARM_CW = OUTPUT_APC_CHAIN_2_DIR_1;   // 50
+inline constexpr int16_t HYD_OUT_ARM_CCW = OUTPUT_APC_CHAIN_2_DIR_0;  // 51
+inline constexpr int16_t HYD_OUT_SLIDE_LEFT = OUTPUT_TOOL_CLEAN_BLAST;  // 52
+inline constexpr int16_t HYD_OUT_SLIDE_RIGHT = OUTPUT_CHAIN_ARM_OUT;  // 53
+inline constexpr int16_t HYD_OUT_SWING_MAG = OUTPUT_HYD_SWING_MAG;    // 54
+inline constexpr int16_t HYD_OUT_SWING_SPIN = OUTPUT_AUTO_DOOR_POWER; // 55
+inline constexpr int16_t HYD_OUT_TOOL_RELEASE = OUTPUT_QV_SHUTTLE;    // 21
+inline constexpr int16_t HYD_OUT_NOTCH_PIN = OUTPUT_HYD_NOTCH_PIN;    // 32: on pulls the pin
+inline constexpr int16_t HYD_OUT_MAG_CW = OUTPUT_HYD_MAG_CW;          // 34: the pocket count goes up
+inline constexpr int16_t HYD_OUT_MAG_CCW = OUTPUT_HYD_MAG_CCW;        // 35
+
+extern int16_t hyd_step_code;          // the command step being run
+extern int32_t hyd_step_countdown;     // passes left before that step times out
+extern int16_t hyd_arm_turn;           // last arm turn commanded: 1 towards CCW, 0 towards CW
+extern int16_t hyd_hold_flag;          // 1: the background stops after its next fetch; the changer is busy
+extern int32_t hyd_bg_target;          // pocket the background turns the magazine to
+extern int32_t hyd_bg_latched_target;  // tc_target_pocket when the background started; a change cancels the fetch
+extern int32_t hyd_mag_direction;      // +1 (MAG CW) or -1: the pocket count direction of the magazine move
+extern int32_t hyd_bg_countdown;       // passes left before the background state times out
+extern int16_t hyd_jog_cw_request, hyd_jog_ccw_request;  // one-pocket jogs of the manual magazine mode
+extern int16_t hyd_pedal_latch;        // the first pass of the foot pedal has been seen
+
+// Valves off on the arm (48-55) and magazine (21, 32, 34, 35) side; fg_state
+// made negative, the hold flag cleared; -266.
+int16_t stop_hyd_command();
+// The background's failure: the valves of its side off, bg_state negative.
+void stop_hyd_background();
+// The open cage: bg_state + 1000 and every valve off.
+void pause_hyd_background();
+// Keeps the turn valve on at the end the arm stands at; false at neither end.
+bool hold_hyd_arm_turn();
+int16_t hyd_arm_is_home();   // 1 with the arm swung to the magazine, slide right, arm in, at an end
+int16_t hyd_cage_open();     // 1 while the cage is open
+int16_t hyd_manual_mode();   // 1 with the pendant selector in MAN
+// The pocket table's entry for a pocket taken from a state word; -1 (no
+// tool) for an index outside 0..pocket_count().
+int16_t hyd_pocket_entry(int32_t pocket);
+// The foot-pedal tool release of the manual magazine mode (the background runs it).
+void service_hyd_foot_pedal();
+// The changer's flags on text row 1 of the STATUS box (types 7 and 8; others nothing).
+struct window_rec;
+void draw_tc_status_flags(window_rec* win);
+// The diagnostics page's snapshot: 36 int16 fields.
+struct hyd_diag_rec {
+  int16_t field[36];
+};
+static_assert(sizeof(hyd_diag_rec) == 72);
+extern hyd_diag_rec hyd_diag_snapshot;  // the newest sample
+extern hyd_diag_rec hyd_diag_previous;  // the sample on the screen
+extern int32_t hyd_diag_next_tick;      // tick_count from which the next sample may be taken
+extern int16_t hyd_diag_full_redraw;    // -1: draw labels and every value
+void take_hyd_diag_snapshot(hyd_diag_rec& s);
+int16_t hyd_diag_changed();               // 1 when the snapshot differs from the one drawn
+void draw_hyd_diagnostics(int16_t full);
+void draw_io_bit(int16_t col, int16_t row, int16_t value);
+void reset_hyd_changer_words();
+void reset_hyd_background_words();
+void reset_hyd_panel_words();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();

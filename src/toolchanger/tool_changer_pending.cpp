@@ -16,8 +16,6 @@ int16_t tc_previous_pocket;
 int16_t tc_sequence_step;
 int16_t side_mount_recovery_flag;
 int16_t tc_request_word;
-// PENDING: settle the type-8 changer's tool numbers after RESET.
-void settle_type8_tc_tools(int16_t) {}
 // The program reset's changer words: the staging pocket of a large tool.
 void clear_tc_run_words() { tc_staging_pocket = 0; }
 // The changer's step after the servo-on: the servo carousel's axis is taken
@@ -46,6 +44,9 @@ void reset_tool_changer_words() {
   reset_cage_positioning_words();
   reset_cage_transfer_words();
   reset_side_mount_panel_words();
+  reset_hyd_changer_words();
+  reset_hyd_background_words();
+  reset_hyd_panel_words();
 }
 
 
@@ -57,15 +58,3 @@ void run_tool_changer_recovery() {}
 // PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
 void enter_tool_changer_recovery(int16_t) {}
 
-// PENDING: the hydraulic changer's arm check (alarm 269).
-int16_t check_hyd_arm_home() { return 1; }
-// PENDING: the hydraulic changer's restart.
-void restart_hyd_changer() {}
-// PENDING: the hydraulic changer's reset of its sequences.
-int16_t reset_hyd_changer(int16_t) { return 0; }
-// PENDING: the command executor of the hydraulic changer; ends at once.
-int16_t run_hyd_command_step(int16_t) { return 1; }
-// PENDING: the background task of that changer.
-void run_hyd_background() {}
-// PENDING: the diagnostics panel of the hydraulic changer.
-void show_hyd_diagnostics() {}
