@@ -513,33 +513,6 @@ void service_block_interpreter() {
 
 // --- run-time words ---
 
-void execute_queued_word() {
-  motion_block_rec& r = read_record();
-  switch (r.letter) {
-    case 'B': execute_aux_axis_block(); break;
-    case 'G': execute_queued_gcode(r.code); break;
-    case 'H': execute_home_block(); break;
-    case 'J': execute_jog_block(); break;
-    case 'M': execute_m_block(r.code); break;
-    case 'P': post_controller_dwell(r.value); break;
-    case 'S': execute_spindle_speed_block(); break;
-    case 'T':
-      if constexpr (is_mill) execute_device_block(r.value);
-      break;
-    case 't':
-      if constexpr (is_mill) {
-        if (tool_changer_type() == 9) set_tool_in_spindle(int16_t(r.value));
-        else post_tool_change(int16_t(r.value));
-      }
-      break;
-    // The graphics run's sync point: no queue builder of this control makes a
-    // 'Z' record and no step waits on such a point, so it has nothing to clear.
-    case 'Z': break;
-    case 'd': sync_marker_wait.store(0); break;
-    default: break;
-  }
-}
-
 void execute_queued_gcode(int16_t code) {
   const motion_block_rec& r = read_record();
   int16_t row = -1;
