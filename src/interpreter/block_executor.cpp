@@ -76,8 +76,8 @@ constexpr int16_t SOURCE_9XXX = 0x1;        // source_flags: the record comes fr
 constexpr int16_t SEQUENCE_FLAGS = BLOCK_CANNED | BLOCK_ATC | BLOCK_TAP;
 constexpr int16_t READY_EXACT_STOP = 4;
 constexpr int16_t READY_SKIP = 8;
+[[maybe_unused]] constexpr int16_t READY_B_AXIS_SKIP = 0x10;
 constexpr int16_t READY_WORD = -2;
-constexpr int16_t CODE_RAPID_AS_FEED = 218;
 
 motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)]; }
 
@@ -95,8 +95,6 @@ bool exempt_from_single_block(const motion_block_rec& r) {
 }
 
 bool restart_scan() { return executor_inputs.restart_mode.load() != 0; }
-
-bool is_motion_code(int16_t code) { return code < 10 || code == 85 || code == 86 || code == CODE_RAPID_AS_FEED; }
 
 // The stop tests shared by the emulation step and the main loop's word start.
 bool must_stop_before(const motion_block_rec& r) {
@@ -119,39 +117,13 @@ void apply_skip_rule(motion_block_rec& r) {
     r.ready = int16_t(r.ready | READY_SKIP);
     sync_marker_wait.store(int16_t(-wait));
   }
-}
-
-void fill_mailbox(motion_block_rec& r) {
-  controller_mailbox_rec& mb = controller_mailbox;
-  mb.command = r.code;
-  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
-  for (int16_t a = 0; a < 10; ++a) {
-    mb.axis_kind[a] = 0;
-    mb.axis_value[a] = 0;
-    if (a == 5) continue;  // the C slot is not the queue's
-    if (a >= 6 && (!board2 || axis_disabled(a))) continue;
-    if (axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
-    mb.axis_kind[a] = r.kind[a];
-    if (r.kind[a] != 0) mb.axis_value[a] = r.target[a];
+#ifdef ZELK_LATHE
+  // The lathe's B-axis feed moves and G131 carry the other skip request.
+  else if (wait > 0 && (r.flags & BLOCK_B_AXIS_FEED)) {
+    r.ready = int16_t(r.ready | READY_B_AXIS_SKIP);
+    sync_marker_wait.store(int16_t(-wait));
   }
-  const int16_t c = r.code;
-  if (c == 1 || c == 2 || c == 85 || c == 86 || c == CODE_RAPID_AS_FEED) {
-    rapid_as_feed_active.store(c == CODE_RAPID_AS_FEED ? int16_t(-1) : int16_t(0));
-    if (c == 2 || c == 86) {
-      mb.centre_i = r.centre_i;
-      mb.centre_j = r.centre_j;
-      mb.radius = r.radius;
-      mb.arc_cos = r.cos;
-      mb.arc_sin = r.sin;
-    }
-    mb.path_length = r.length_2;
-    fill_mailbox_feeds(mb, r);
-  } else if (c == 17 || c == 18) {
-    mb.path_length = r.length_2;
-    mb.aux_word = int16_t(r.centre_j);
-  }
-  feed_motion_active.store(c != 0 && is_motion_code(c) ? int16_t(1) : int16_t(0));
-  rapid_motion_active.store(c == 0 ? int16_t(1) : int16_t(0));
+#endif
 }
 
 // Step 2 of the emulation step: the stop in position at a single-block point.
@@ -359,6 +331,13 @@ namespace {
 // raised. True when the block waits.
 bool block_held(motion_block_rec& r) {
   if (hold_request.load() == 0 || (r.marks & MARK_NO_FEED_HOLD)) return false;
+  if constexpr (is_lathe) {
+    // The lathe runs on to the next block that begins a program block; an
+    // alarm block met under the hold raises its alarm.
+    if (executing_block_flags.load() != 0 && !(r.flags & BLOCK_BEGIN)) return false;
+    if (r.code < 0) raise_alarm_block(r.code);
+    return true;
+  }
   if (executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN)) return false;
   if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
   return true;
@@ -382,14 +361,16 @@ int16_t execute_next_block() {
   if (!scan && block_held(r)) return 0;
   // 2. A controller command.
   if (r.ready > 0) {
+    int16_t code = r.code;
     if (!scan) {
       apply_skip_rule(r);
       mark_single_block_stop(r);
-      fill_mailbox(r);
+      code = fill_mailbox(r);
+      if (code == MAILBOX_FILL_WAITS) return 0;
     }
     load_block_identity();
-    if (r.code < 0) {
-      raise_alarm_block(r.code);
+    if (code < 0) {
+      raise_alarm_block(code);
       return 0;
     }
     if (!scan) set_controller_mailbox_pending(r.ready);
@@ -470,6 +451,7 @@ void publish_executor_inputs() {
   executor_inputs.restart_mode.store(restart_mode);
   executor_inputs.handle_feed.store(feed_by_handle != 0 ? int16_t(1) : int16_t(0));
   executor_inputs.tool_changer_busy.store(tool_changer_step != 0 ? int16_t(1) : int16_t(0));
+  executor_inputs.dry_run.store(dryrun_override != 0 ? int16_t(1) : int16_t(0));
 }
 
 void start_block_execution() {

@@ -53,3 +53,23 @@ int16_t spindle_at_speed();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_run_time_block_words();
+
+// --- the block hand-off (emulation thread) ---
+// The block part of the controller mailbox as the lathe hands a move on, in
+// the order the controller takes it. The emulated controller completes a
+// block without reading these values; the move words it follows are also in
+// controller_mailbox.
+struct controller_block_rec {
+  int16_t operation;          // the block's ready word once posted, 0 for an executor block
+  int32_t target[9];          // X Y Z A B C U V W
+  int16_t code;
+  int16_t word_kind[9];
+  int32_t i_value, j_value, r_value, cos_value, sin_value;
+  int32_t x_start, c_start;
+  int32_t x_offset, c_offset;  // the X and C elements of block_axis_offsets
+  int32_t spindle_distance;
+  int32_t t_value;
+  int32_t feed[2];             // feed and feed scale, or the dry-run pair
+  int32_t spindle_distance_2;  // the second place of the spindle distance
+};
+extern controller_block_rec controller_block;
