@@ -34,6 +34,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_tracking.h"
 #include "interpreter/run_words.h"
+#include "lathe/control/machine_functions.h"
 #include "offsets/offset_tables.h"
 #include "executive/position_output.h"
 #include "toolchanger/tool_changer.h"
@@ -452,6 +453,7 @@ void publish_executor_inputs() {
   executor_inputs.handle_feed.store(feed_by_handle != 0 ? int16_t(1) : int16_t(0));
   executor_inputs.tool_changer_busy.store(tool_changer_step != 0 ? int16_t(1) : int16_t(0));
   executor_inputs.dry_run.store(dryrun_override != 0 ? int16_t(1) : int16_t(0));
+  if constexpr (is_lathe) executor_inputs.spindles_swapped.store(g14_active != 0 ? int16_t(1) : int16_t(0));
 }
 
 void start_block_execution() {

@@ -89,6 +89,7 @@ struct executor_inputs_rec {
   std::atomic<int16_t> handle_feed;        // the jog handle controls the feed rate
   std::atomic<int16_t> tool_changer_busy;  // a tool-changer step runs
   std::atomic<int16_t> dry_run;            // DRY RUN is on
+  std::atomic<int16_t> spindles_swapped;   // LATHE: G14 in force, the secondary spindle feeds per revolution
 };
 extern executor_inputs_rec executor_inputs;
 

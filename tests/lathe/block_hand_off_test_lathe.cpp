@@ -33,7 +33,7 @@ struct LatheBlockHandOff : interpreter_test {
     hold_request.store(0);
     execution_state.store(0);
     spindle_drive_status_word.store(0);
-    g14_active = 0;
+    executor_inputs.spindles_swapped.store(0);
   }
   void TearDown() override {
     controller_mailbox.pending.store(0);
@@ -170,13 +170,14 @@ TEST_F(LatheBlockHandOff, EmulatedSpindleReportsAtSpeedWhileItRuns) {
   EXPECT_NE(spindle_at_speed(), 0);
   spindle_drive_status_word.store(0x100);
   EXPECT_EQ(spindle_at_speed(), 0);
-  g14_active = 1;  // the secondary spindle feeds: the second board's word
+  executor_inputs.spindles_swapped.store(1);  // G14: the secondary spindle feeds, the second board's word
   spindle_drive_status_word.store(0x6);
   board2_status_word.store(0);
   EXPECT_EQ(spindle_at_speed(), 0);
   board2_status_word.store(0x2);
   EXPECT_EQ(spindle_at_speed(), 1);
   board2_status_word.store(0);
+  executor_inputs.spindles_swapped.store(0);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(LatheAuxMoves, BeyondTheTravelLimitAlarmsExceptInJog) {
 
 TEST_F(LatheRunTimeBlocks, SurfaceSpeedRpmForTheDiameter) {
   css_spindle_is_main = 1;
-  main_commanded_speed.store(400);
+  commanded_spindle_speed = 400;
   const double inch = 400.0 * 113000.0 / (2500.0 * 71.0) * 120.0;
   EXPECT_EQ(css_rpm_for_diameter(2500), int32_t(inch));
   EXPECT_EQ(css_rpm_for_diameter(-2500), int32_t(inch));
@@ -282,7 +282,7 @@ TEST_F(LatheRunTimeBlocks, SurfaceSpeedRpmForTheDiameter) {
 TEST_F(LatheRunTimeBlocks, SpeedBlockPostsTheClampedSpeed) {
   run('S', 100, 500);
   EXPECT_EQ(controller_mailbox.command, controller_spindle_speed);
-  EXPECT_EQ(main_commanded_speed.load(), 500);
+  EXPECT_EQ(int32_t(commanded_spindle_speed), 500);
   EXPECT_EQ(argument(), int32_t(uint32_t(500) << 16));
   EXPECT_TRUE(posted());
   controller_mailbox.pending.store(0);

@@ -58,7 +58,6 @@
 
 std::atomic<int16_t> spindle_output_bits;
 std::atomic<int16_t> spindle_running_flag;
-std::atomic<int16_t> main_commanded_speed;
 std::atomic<int16_t> sub_spindle_output_bits;
 int16_t css_spindle_is_main = 1;
 int16_t spindle_speed_variation_on;
@@ -658,7 +657,7 @@ int32_t css_rpm_for_diameter(int32_t diameter) {
   // Sound form: X at or near 0 computes with 100 instead of dividing by nothing.
   int32_t d = diameter < 0 ? -diameter : diameter;
   if (d < MIN_CSS_DIAMETER) d = MIN_CSS_DIAMETER;
-  const int32_t s = css_spindle_is_main ? main_commanded_speed.load() : sub_spindle_running_speed;
+  const int32_t s = css_spindle_is_main ? int32_t(commanded_spindle_speed) : sub_spindle_running_speed;
   const double x = (double(s) * 113000.0) / (double(d) * 71.0);
   return int32_t(get_setting(SETTING_DIMENSIONING) == 1 ? x * 1000.0 : x * 120.0);
 }
@@ -725,7 +724,7 @@ void execute_spindle_speed_block() {
   int32_t speed = r.value;
   if (r.code == 100) {
     prepare_controller_command(controller_spindle_speed);
-    main_commanded_speed.store(int16_t(r.value));
+    commanded_spindle_speed = uint16_t(r.value);
   } else {
     sub_spindle_running_speed = r.value;
   }
@@ -757,14 +756,13 @@ void execute_aux_axis_move() {
 // and LOW AIR on this control. While G14 swaps the spindles the secondary
 // spindle (the second board) feeds.
 int16_t spindle_at_speed() {
-  if (g14_active != 0) return (board2_status_word.load(std::memory_order_acquire) & 0x6) != 0 ? int16_t(1) : int16_t(0);
+  if (executor_inputs.spindles_swapped.load() != 0) return (board2_status_word.load(std::memory_order_acquire) & 0x6) != 0 ? int16_t(1) : int16_t(0);
   return int16_t(spindle_drive_status_word.load(std::memory_order_acquire) & 0x6);
 }
 
 void reset_run_time_block_words() {
-  // Kept: spindle_output_bits, spindle_running_flag, main_commanded_speed and
-  // sub_spindle_output_bits follow the outputs, which a reset leaves to the
-  // spindle stop that switches them.
+  // Kept: spindle_output_bits, spindle_running_flag and sub_spindle_output_bits
+  // follow the outputs, which a reset leaves to the spindle stop that switches them.
   css_spindle_is_main = 1;
   spindle_speed_variation_on = 0;
   spindle_variation_restart = 0;

@@ -17,7 +17,6 @@
 // --- run-time spindle words ---
 extern std::atomic<int16_t> spindle_output_bits;      // 0x2 forward, 0x4 reverse output of the main spindle on
 extern std::atomic<int16_t> spindle_running_flag;     // 1 forward, -1 reverse, 0 stopped
-extern std::atomic<int16_t> main_commanded_speed;     // rpm sent with the last main speed command
 extern std::atomic<int16_t> sub_spindle_output_bits;  // 0x2 forward, 0x4 reverse output of the secondary spindle
 extern int16_t css_spindle_is_main;          // non-zero: the surface speed is the main spindle's commanded speed
 extern int16_t spindle_speed_variation_on;   // M38 / M39
