@@ -16,8 +16,6 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
 
-controller_block_rec controller_block;
-
 namespace {
 
 constexpr int16_t lathe_axes = 9;                 // X Y Z A B C U V W

@@ -72,6 +72,7 @@ float sub_spindle_orient_angle;
 int16_t spindle_drive_busy;
 int16_t bar_feeder_command_copy;
 int16_t main_spindle_orient_state;
+controller_block_rec controller_block;
 
 namespace {
 
@@ -86,9 +87,6 @@ constexpr int16_t FIRST_RELAY = 100;  // outputs from here are the M-FIN relays 
 constexpr int16_t RELAY_BASE = 84;
 constexpr int16_t STATE_RESTORE = 3, STATE_SUSPEND = 4;
 constexpr int16_t BEACON_PROGRAM_STOP = 2, BEACON_PROGRAM_END = 4;
-constexpr int16_t OUTPUT_BAR_FEEDER_PUSH = 38;  // the bar feeder's push relay of M12/M13 (M212/M213)
-constexpr int16_t OUTPUT_PARTS_CATCHER = 25;    // M36 / M37 (M236/M237)
-constexpr int16_t OUTPUT_DOOR_485 = 52;
 constexpr int16_t MIN_CSS_DIAMETER = 100;
 constexpr int32_t HIDDEN_MACRO_VARIABLE_NUMBER = 709;
 constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
@@ -228,10 +226,10 @@ void execute_door_485_block(motion_block_rec& r) {
       hpc_on = 0;
     }
     if (!restart_scan() && read_output(OUTPUT_COOLANT_PUMP) != 0) write_output_relay_hw(OUTPUT_COOLANT_PUMP, 0);
-    if (!restart_scan()) write_output_relay_hw(OUTPUT_DOOR_485, 1);
+    if (!restart_scan()) write_output_relay_hw(LOUTPUT_LOADER_DOOR, 1);
     prepare_controller_command(CMD_DOOR_485_OPEN);
   } else {
-    if (!restart_scan()) write_output_relay_hw(OUTPUT_DOOR_485, 0);
+    if (!restart_scan()) write_output_relay_hw(LOUTPUT_LOADER_DOOR, 0);
     prepare_controller_command(CMD_DOOR_485_CLOSE);
   }
   door_open_timeout = int32_t(tick_count.load() + par<PAR_A_DOOR_OPEN_ERRTIME>() / 20 + 100);
@@ -338,7 +336,7 @@ void execute_m_block(int16_t code) {
     case 188: execute_hpc_block(); return;
     case 212:
       if (bar_feeder_type() == 2 || restart_scan()) return;
-      write_output_relay_hw(OUTPUT_BAR_FEEDER_PUSH, 1);
+      write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 1);
       if (r.value > 0) {
         prepare_controller_command(CMD_BAR_FEEDER_PUSH);
         arg_short() = int16_t(r.value);
@@ -346,7 +344,7 @@ void execute_m_block(int16_t code) {
       }
       return;
     case 213:
-      if (bar_feeder_type() != 2 && !restart_scan()) write_output_relay_hw(OUTPUT_BAR_FEEDER_PUSH, 0);
+      if (bar_feeder_type() != 2 && !restart_scan()) write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);
       return;
     case 221: run_simple_tailstock_step(1); return;
     case 222:
@@ -359,7 +357,7 @@ void execute_m_block(int16_t code) {
     case 233: conveyor_block(r, 3, false); return;
     case 236:
     case 237:
-      if (!restart_scan()) write_output_relay_hw(OUTPUT_PARTS_CATCHER, code == 236 ? int16_t(1) : int16_t(0));
+      if (!restart_scan()) write_output_relay_hw(LOUTPUT_PARTS_CATCHER, code == 236 ? int16_t(1) : int16_t(0));
       return;
     case 311: run_chuck_step(311); return;
     case 410:
@@ -762,7 +760,8 @@ int16_t spindle_at_speed() {
 
 void reset_run_time_block_words() {
   // Kept: spindle_output_bits, spindle_running_flag and sub_spindle_output_bits
-  // follow the outputs, which a reset leaves to the spindle stop that switches them.
+  // follow the outputs, which a reset leaves to the spindle stop that switches them;
+  // controller_block is written by the hand-off on the hardware-emulation thread.
   css_spindle_is_main = 1;
   spindle_speed_variation_on = 0;
   spindle_variation_restart = 0;
