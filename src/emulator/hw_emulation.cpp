@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/cycle_start.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
@@ -36,6 +38,8 @@ emulated_board_setup_rec emulated_board_setup;
 emulated_board_faults_rec emulated_board_faults;
 // Motion state of each axis while a move command of the mailbox runs.
 static int16_t board_motion_state[10];
+static int32_t emulated_spindle_speed;      // rpm of the last spindle speed command (LATHE)
+static uint32_t emulated_spindle_outputs;   // bit 0 forward (65), bit 1 reverse (66) on (LATHE)
 
 // Bit of input n (1..32) in its input word, through the board's map.
 static uint32_t input_mask(int16_t n) { return 1u << (31 - input_bit_map[n]); }
@@ -83,6 +87,8 @@ void init_hardware_emulation() {
   }
   for (auto& b : emulated_axis_status_bytes) b.store(0);
   emulated_command_state = 0;
+  emulated_spindle_speed = 0;
+  emulated_spindle_outputs = 0;
   emulation_pass_count = 0;
   next_tick_deadline = 0;
   for (auto& m : board_motion_state) m = 0;
@@ -211,6 +217,29 @@ static void report_block(const controller_mailbox_rec& mb) {
     if (mb.axis_kind[axis] != 0) board_motion_state[axis] = move_state(mb.command, mb.axis_kind[axis]);
 }
 
+// D20 (LATHE): the main spindle reports at speed (bits 0x6 of the spindle
+// drive's status word, which the hand-off's spindle_at_speed reads) while a
+// speed command with a non-zero speed is in force and one of its direction
+// outputs 65 and 66 is on; it stops reporting when both go off or the speed
+// is 0. No other input or status bit changes.
+static void follow_spindle(const controller_mailbox_rec& mb) {
+  if (!is_lathe) return;
+  const uint32_t argument = uint32_t(mb.param[2]);
+  if (mb.command == controller_spindle_speed) {
+    emulated_spindle_speed = int32_t(argument >> 16);
+  } else if (mb.command == controller_output_on) {
+    const uint32_t output = argument >> 24;
+    const uint32_t bit = output == OUTPUT_DRIVE_SPINDLE_FORWARD ? 1u : output == OUTPUT_DRIVE_SPINDLE_REVERSE ? 2u : 0u;
+    if (bit == 0) return;
+    if ((argument >> 16) & 0xFF) emulated_spindle_outputs |= bit;
+    else emulated_spindle_outputs &= ~bit;
+  } else {
+    return;
+  }
+  if (emulated_spindle_speed != 0 && emulated_spindle_outputs != 0) spindle_drive_status_word.fetch_or(0x6);
+  else spindle_drive_status_word.fetch_and(~uint32_t(0x6));
+}
+
 // Carries out the command the control posted, with its emulated timing. A
 // command is taken, started and (when it has no deadline) finished in the
 // pass that sees it; the mailbox is freed in the next pass.
@@ -235,6 +264,7 @@ static void step_mailbox(uint64_t now) {
     emulated_command_state = 1;
   }
   if (emulated_command_state == 1) {  // take the command
+    follow_spindle(mb);
     switch (mb.command) {
       case controller_tool_change:
         emulated_command_deadline = now + 2000;

@@ -131,6 +131,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
+#include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/pages/tool_offset_pages.h"
@@ -374,6 +375,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_high_pressure_coolant_words();
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();
+  if constexpr (is_lathe) reset_run_time_block_words();
   if constexpr (is_lathe) reset_lathe_device_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
   reset_drive_fault_words();

@@ -137,3 +137,6 @@ inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
+inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
+inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off)
+inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)

@@ -34,6 +34,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_tracking.h"
 #include "interpreter/run_words.h"
+#include "lathe/control/machine_functions.h"
 #include "offsets/offset_tables.h"
 #include "executive/position_output.h"
 #include "toolchanger/tool_changer.h"
@@ -76,8 +77,8 @@ constexpr int16_t SOURCE_9XXX = 0x1;        // source_flags: the record comes fr
 constexpr int16_t SEQUENCE_FLAGS = BLOCK_CANNED | BLOCK_ATC | BLOCK_TAP;
 constexpr int16_t READY_EXACT_STOP = 4;
 constexpr int16_t READY_SKIP = 8;
+[[maybe_unused]] constexpr int16_t READY_B_AXIS_SKIP = 0x10;
 constexpr int16_t READY_WORD = -2;
-constexpr int16_t CODE_RAPID_AS_FEED = 218;
 
 motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)]; }
 
@@ -95,8 +96,6 @@ bool exempt_from_single_block(const motion_block_rec& r) {
 }
 
 bool restart_scan() { return executor_inputs.restart_mode.load() != 0; }
-
-bool is_motion_code(int16_t code) { return code < 10 || code == 85 || code == 86 || code == CODE_RAPID_AS_FEED; }
 
 // The stop tests shared by the emulation step and the main loop's word start.
 bool must_stop_before(const motion_block_rec& r) {
@@ -119,39 +118,13 @@ void apply_skip_rule(motion_block_rec& r) {
     r.ready = int16_t(r.ready | READY_SKIP);
     sync_marker_wait.store(int16_t(-wait));
   }
-}
-
-void fill_mailbox(motion_block_rec& r) {
-  controller_mailbox_rec& mb = controller_mailbox;
-  mb.command = r.code;
-  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
-  for (int16_t a = 0; a < 10; ++a) {
-    mb.axis_kind[a] = 0;
-    mb.axis_value[a] = 0;
-    if (a == 5) continue;  // the C slot is not the queue's
-    if (a >= 6 && (!board2 || axis_disabled(a))) continue;
-    if (axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
-    mb.axis_kind[a] = r.kind[a];
-    if (r.kind[a] != 0) mb.axis_value[a] = r.target[a];
+#ifdef ZELK_LATHE
+  // The lathe's B-axis feed moves and G131 carry the other skip request.
+  else if (wait > 0 && (r.flags & BLOCK_B_AXIS_FEED)) {
+    r.ready = int16_t(r.ready | READY_B_AXIS_SKIP);
+    sync_marker_wait.store(int16_t(-wait));
   }
-  const int16_t c = r.code;
-  if (c == 1 || c == 2 || c == 85 || c == 86 || c == CODE_RAPID_AS_FEED) {
-    rapid_as_feed_active.store(c == CODE_RAPID_AS_FEED ? int16_t(-1) : int16_t(0));
-    if (c == 2 || c == 86) {
-      mb.centre_i = r.centre_i;
-      mb.centre_j = r.centre_j;
-      mb.radius = r.radius;
-      mb.arc_cos = r.cos;
-      mb.arc_sin = r.sin;
-    }
-    mb.path_length = r.length_2;
-    fill_mailbox_feeds(mb, r);
-  } else if (c == 17 || c == 18) {
-    mb.path_length = r.length_2;
-    mb.aux_word = int16_t(r.centre_j);
-  }
-  feed_motion_active.store(c != 0 && is_motion_code(c) ? int16_t(1) : int16_t(0));
-  rapid_motion_active.store(c == 0 ? int16_t(1) : int16_t(0));
+#endif
 }
 
 // Step 2 of the emulation step: the stop in position at a single-block point.
@@ -359,6 +332,13 @@ namespace {
 // raised. True when the block waits.
 bool block_held(motion_block_rec& r) {
   if (hold_request.load() == 0 || (r.marks & MARK_NO_FEED_HOLD)) return false;
+  if constexpr (is_lathe) {
+    // The lathe runs on to the next block that begins a program block; an
+    // alarm block met under the hold raises its alarm.
+    if (executing_block_flags.load() != 0 && !(r.flags & BLOCK_BEGIN)) return false;
+    if (r.code < 0) raise_alarm_block(r.code);
+    return true;
+  }
   if (executing_sequence_flags.load() != 0 && !(r.flags & BLOCK_BEGIN)) return false;
   if (r.code < 0 && r.ready == -1 && r.letter == 'E') raise_alarm_block(r.code);
   return true;
@@ -382,14 +362,16 @@ int16_t execute_next_block() {
   if (!scan && block_held(r)) return 0;
   // 2. A controller command.
   if (r.ready > 0) {
+    int16_t code = r.code;
     if (!scan) {
       apply_skip_rule(r);
       mark_single_block_stop(r);
-      fill_mailbox(r);
+      code = fill_mailbox(r);
+      if (code == MAILBOX_FILL_WAITS) return 0;
     }
     load_block_identity();
-    if (r.code < 0) {
-      raise_alarm_block(r.code);
+    if (code < 0) {
+      raise_alarm_block(code);
       return 0;
     }
     if (!scan) set_controller_mailbox_pending(r.ready);
@@ -470,6 +452,8 @@ void publish_executor_inputs() {
   executor_inputs.restart_mode.store(restart_mode);
   executor_inputs.handle_feed.store(feed_by_handle != 0 ? int16_t(1) : int16_t(0));
   executor_inputs.tool_changer_busy.store(tool_changer_step != 0 ? int16_t(1) : int16_t(0));
+  executor_inputs.dry_run.store(dryrun_override != 0 ? int16_t(1) : int16_t(0));
+  if constexpr (is_lathe) executor_inputs.spindles_swapped.store(g14_active != 0 ? int16_t(1) : int16_t(0));
 }
 
 void start_block_execution() {
@@ -512,33 +496,6 @@ void service_block_interpreter() {
 }
 
 // --- run-time words ---
-
-void execute_queued_word() {
-  motion_block_rec& r = read_record();
-  switch (r.letter) {
-    case 'B': execute_aux_axis_block(); break;
-    case 'G': execute_queued_gcode(r.code); break;
-    case 'H': execute_home_block(); break;
-    case 'J': execute_jog_block(); break;
-    case 'M': execute_m_block(r.code); break;
-    case 'P': post_controller_dwell(r.value); break;
-    case 'S': execute_spindle_speed_block(); break;
-    case 'T':
-      if constexpr (is_mill) execute_device_block(r.value);
-      break;
-    case 't':
-      if constexpr (is_mill) {
-        if (tool_changer_type() == 9) set_tool_in_spindle(int16_t(r.value));
-        else post_tool_change(int16_t(r.value));
-      }
-      break;
-    // The graphics run's sync point: no queue builder of this control makes a
-    // 'Z' record and no step waits on such a point, so it has nothing to clear.
-    case 'Z': break;
-    case 'd': sync_marker_wait.store(0); break;
-    default: break;
-  }
-}
 
 void execute_queued_gcode(int16_t code) {
   const motion_block_rec& r = read_record();

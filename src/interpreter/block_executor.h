@@ -88,6 +88,8 @@ struct executor_inputs_rec {
   std::atomic<int16_t> restart_mode;       // the read-ahead's restart mode
   std::atomic<int16_t> handle_feed;        // the jog handle controls the feed rate
   std::atomic<int16_t> tool_changer_busy;  // a tool-changer step runs
+  std::atomic<int16_t> dry_run;            // DRY RUN is on
+  std::atomic<int16_t> spindles_swapped;   // LATHE: G14 in force, the secondary spindle feeds per revolution
 };
 extern executor_inputs_rec executor_inputs;
 
@@ -112,9 +114,14 @@ void clear_execution_wait_flags();  // the sync-marker wait and the executor's t
 // --- shared services ---
 void advance_queue_read_index();  // read index + 1, rdyq - 1, sent count + 1
 void load_block_identity();       // the record at the read index becomes the executing one
-// The feed and maximum-feed words of a move record into the mailbox (MILL
-// body in block_executor_mill.cpp; the LATHE's comes with its block hand-off).
-void fill_mailbox_feeds(controller_mailbox_rec& mb, const motion_block_rec& r);
+// The controller command of a move record into the mailbox (emulation
+// thread; MILL body in block_executor_mill.cpp, LATHE body in
+// src/lathe/control/block_hand_off.cpp). Returns the code to hand on: the
+// record's code, a negative alarm code (LATHE: -186 for a feed per
+// revolution while the spindle is not at speed), or MAILBOX_FILL_WAITS when
+// the record may not go yet (LATHE: a rigid tap while the chuck is open).
+int16_t fill_mailbox(motion_block_rec& r);
+inline constexpr int16_t MAILBOX_FILL_WAITS = 0x7FFF;
 int32_t block_link_word(const motion_block_rec& r);  // the record's overtravel permission word (MILL)
 void check_restart_block_reached();  // a restart scan that reached its block ends
 int16_t mark_completed_blocks();  // ready := 0 on finished records from the done index; the slot where it stopped

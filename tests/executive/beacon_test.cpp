@@ -1,6 +1,7 @@
 // Status beacon: the events that change the beacon state, the brake-oil
 // substitution, the GRAPHICS rule, and the lamp service that turns a state
 // into the green (28) and red (29) outputs with a 38-on, 12-off flash.
+#include "config.h"
 #include <gtest/gtest.h>
 
 #include "executive/devices/beacon.h"
@@ -62,6 +63,9 @@ TEST_F(Beacon, EventsChangeTheStateByTheirRules) {
   };
   parameter(291, 10);  // LOW BRAKE OIL TIME: the monitor is on
   for (const auto& r : rows) {
+    // The LATHE has no brake-oil states and waits for a feed hold instead of a
+    // door hold (tests/lathe/run_time_blocks_test_lathe.cpp has its rows).
+    if (is_lathe && (r.brake_oil || r.hold)) continue;
     beacon_state = r.before;
     alarm_count = r.alarms;
     execution_state = r.running;

@@ -7,6 +7,7 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
 #include "executive/machine_state.h"
 
 namespace {
@@ -81,6 +82,40 @@ TEST_F(LatheBoard, ToolChangeSetsTheTurretToolAfterTwoSeconds) {
   while (tool_in_spindle.load() == 0 && now < posted + 5000) pass();
   EXPECT_EQ(tool_in_spindle.load(), 4);
   EXPECT_GE(now - posted, 2000u);
+}
+
+}  // namespace
+
+namespace {
+
+// D20: the main spindle reports at speed (bits 0x6 of the spindle drive's
+// status word) while a speed command with a speed and a direction output are
+// in force, and stops when either goes.
+TEST_F(LatheBoard, SpindleReportsAtSpeedWhileItRunsWithASpeed) {
+  spindle_drive_status_word.store(0x100);
+  struct step {
+    int16_t command;
+    uint32_t argument;  // the value of argument +12
+    uint32_t bits;      // the at-speed bits after the command completed
+  };
+  const step steps[] = {
+      {controller_output_on, (65u * 256 + 1) << 16, 0},  // forward without a speed
+      {controller_spindle_speed, 500u << 16, 0x6},       // the speed: at speed
+      {controller_output_on, (5u * 256 + 1) << 16, 0x6}, // coolant changes nothing
+      {controller_output_on, (65u * 256 + 0) << 16, 0},  // forward off: stopped
+      {controller_output_on, (66u * 256 + 1) << 16, 0x6},// reverse at the same speed
+      {controller_spindle_speed, 0u, 0},                 // speed 0
+  };
+  for (const step& s : steps) {
+    controller_mailbox.command = s.command;
+    controller_mailbox.param[2] = int32_t(s.argument);
+    controller_mailbox.pending.store(1);
+    for (int i = 0; i < 3 && controller_mailbox.pending.load(); ++i) pass();
+    EXPECT_EQ(controller_mailbox.pending.load(), 0);
+    EXPECT_EQ(spindle_drive_status_word.load() & 0x6u, s.bits) << s.command << " " << (s.argument >> 16);
+    EXPECT_EQ(spindle_drive_status_word.load() & 0x100u, 0x100u);  // nothing else changes
+  }
+  spindle_drive_status_word.store(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // start-up's lamp test. Owns nothing in battery-backed memory.
 #include "executive/devices/beacon.h"
 
+#include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/alarms.h"
 #include "executive/devices/door_hold.h"
@@ -13,6 +14,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
 #include "executive/timed_monitors.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 
 int16_t beacon_state;
@@ -85,14 +87,20 @@ void set_beacon_state(int16_t event) {
   if (event < 0 || event >= beacon_state_count) return;
   // The graphics run moves nothing: it neither lights nor stops the beacon.
   if (current_display == DISPLAY_GRAPHICS && (event == BEACON_RUNNING || event == BEACON_STOPPED)) return;
-  if (get_brake_oil_fault()) {
-    if (event == BEACON_RUNNING) event = BEACON_RUNNING_BRAKE_OIL;
-    else if (event == BEACON_STOPPED) event = BEACON_STOPPED_BRAKE_OIL;
+  // The LATHE has no brake-oil states: its events 6 to 13 are stored as they come.
+  if constexpr (is_mill) {
+    if (get_brake_oil_fault()) {
+      if (event == BEACON_RUNNING) event = BEACON_RUNNING_BRAKE_OIL;
+      else if (event == BEACON_STOPPED) event = BEACON_STOPPED_BRAKE_OIL;
+    }
   }
   switch (event) {
-    case BEACON_IDLE:
-      if (alarm_count == 0 && execution_state == 0 && door_hold_active == 0) beacon_state = 0;
+    case BEACON_IDLE: {
+      // The MILL waits for a door hold to end, the LATHE for a feed hold request.
+      const bool held = is_mill ? door_hold_active != 0 : hold_request.load() != 0;
+      if (alarm_count == 0 && execution_state == 0 && !held) beacon_state = 0;
       break;
+    }
     case BEACON_STOPPED:  // the flash only follows a running state
       if (beacon_state == BEACON_RUNNING || beacon_state == BEACON_STOPPED) beacon_state = BEACON_STOPPED;
       break;

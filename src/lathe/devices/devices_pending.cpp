@@ -90,3 +90,63 @@ void queue_tailstock_move(int32_t) {
 void queue_loader_rotate_block(int32_t) {
   // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
 }
+
+// --- run-time steps of the executor ---
+
+void run_turret_index(int16_t) {
+  // PENDING: the turret's run-time index step by turret type (the issue "Lathe turrets: index sequences, lock steps
+  // and turret recovery"). Nothing yet: the emulated turret is always at the tool the interpreter asked for.
+}
+
+void run_turret_step(int32_t) {
+  // PENDING: the turret's run-time step of device 180 (the issue "Lathe turrets: index sequences, lock steps and
+  // turret recovery"). Nothing yet: no turret sequence queues its steps.
+}
+
+int16_t check_turret_clamped() {
+  // PENDING: the turret clamp check (the issue "Lathe turrets: index sequences, lock steps and turret recovery").
+  // Until then the emulated turret is clamped.
+  return 0;
+}
+
+bool chuck_clamped() {
+  // PENDING: the chuck's clamp state (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
+  // Until then the emulated chuck is clamped.
+  return true;
+}
+
+int16_t check_chuck_open_at_start() {
+  // PENDING: the chuck-open check at a spindle start (the issue "Chuck clamping, foot pedals, steady rest and the
+  // chuck closer"). Until then the emulated chuck is clamped and nothing is refused.
+  return 0;
+}
+
+bool chuck_closer_waiting() {
+  // PENDING: the chuck closer's wait (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
+  // Nothing yet: no chuck closer runs.
+  return false;
+}
+
+void run_chuck_unclamp_step() {
+  // PENDING: the chuck unclamp of M11 at run time (the issue "Chuck clamping, foot pedals, steady rest and the
+  // chuck closer"). Nothing yet: the emulated chuck stays clamped.
+}
+
+void run_chuck_step(int16_t) {
+  // PENDING: the chuck step M111 requests (the issue "Chuck clamping, foot pedals, steady rest and the chuck
+  // closer"). Nothing yet: the emulated chuck stays clamped.
+}
+
+void run_simple_tailstock_step(int16_t) {
+  // PENDING: the simple tailstock's advance and retract steps (the issue "Hydraulic and simple tailstock, and the
+  // tailstock settings page"). Nothing yet: the emulated lathe has no simple tailstock.
+}
+
+void run_parts_loader_step(int16_t) {
+  // PENDING: the parts loader's run-time steps of devices 159-162 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
+}
+
+void run_bar_feeder_step() {
+  // PENDING: the bar feeder's run-time step of letter 'b' (the issue "Bar feeders I: G105 control, servo bar feeder
+  // sequences and the short bar feeder"). Nothing yet: no bar feeder sequence runs.
+}

@@ -27,5 +27,18 @@ int16_t secondary_chuck_clamped();                // non-zero when its clamp sen
 void queue_tailstock_move(int32_t target);        // the hydraulic tailstock to target (M21, M22, B words)
 void queue_loader_rotate_block(int32_t p);        // M164 P: the parts loader's rotation
 
+// --- run-time steps of the executor (the lathe device issues build them) ---
+void run_turret_index(int16_t tool);              // 'T' device 1-49: the turret's index to the tool
+void run_turret_step(int32_t step);               // 'T' device 180: a turret step
+int16_t check_turret_clamped();                   // -1 while the turret is not clamped, else 0
+bool chuck_clamped();                             // the main chuck is clamped
+int16_t check_chuck_open_at_start();              // non-zero when an open chuck refuses the spindle start
+bool chuck_closer_waiting();                      // the chuck closer's wait is set
+void run_chuck_unclamp_step();                    // M11 at run time
+void run_chuck_step(int16_t code);                // the chuck step M111 requests (code 311)
+void run_simple_tailstock_step(int16_t advance);  // M21 (1) / M22 (0) of the simple tailstock
+void run_parts_loader_step(int16_t code);         // devices 159-162
+void run_bar_feeder_step();                       // letter 'b'
+
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_device_words();

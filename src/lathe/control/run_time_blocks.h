@@ -1,0 +1,74 @@
+// The lathe's run-time execution of command blocks: the executor reaches a
+// lettered block of the lathe motion queue and this area turns it into a
+// controller command, an output change, a state change or an alarm. The
+// landed names stay: execute_queued_word (block_executor.h),
+// execute_m_block, execute_spindle_speed_block, execute_output_block,
+// optional_stop and count_program_end (run_words.h), execute_home_block,
+// execute_jog_block and post_controller_dwell (controller_mailbox.h). The
+// block start runs them on the CNC thread (start_block_execution); the
+// run-time spindle words are atomics because the hardware emulation reads
+// them to report the spindle at speed. Common code reaches these only under
+// `if constexpr (is_lathe)`; they are defined in the LATHE build alone.
+// Nothing in battery-backed memory.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// --- run-time spindle words ---
+extern std::atomic<int16_t> spindle_output_bits;      // 0x2 forward, 0x4 reverse output of the main spindle on
+extern std::atomic<int16_t> spindle_running_flag;     // 1 forward, -1 reverse, 0 stopped
+extern std::atomic<int16_t> sub_spindle_output_bits;  // 0x2 forward, 0x4 reverse output of the secondary spindle
+extern int16_t css_spindle_is_main;          // non-zero: the surface speed is the main spindle's commanded speed
+extern int16_t spindle_speed_variation_on;   // M38 / M39
+extern int16_t spindle_variation_restart;    // set when the variation ends: it restarts from its first step
+extern int16_t block_mode_bits;              // 0x8000 / 0x4000 while a chuck or secondary-chuck step waits (M110/M111)
+extern int16_t saved_execution_state;        // the execution state the M110/M111 wait keeps
+extern int16_t feed_hold_inhibit;            // non-zero: feed hold is refused (M110/M111 with T1)
+extern int16_t saved_coolant_output;         // output 5 as it was at the suspend (state 4) of an output block
+extern int16_t live_tool_speed_display;      // rpm of the last live-tool speed block
+extern int16_t sub_spindle_speed_display;    // rpm of the last secondary-spindle block
+extern float sub_spindle_orient_angle;       // angle of the last secondary-spindle orientation
+extern int16_t spindle_drive_busy;           // non-zero while the spindle drive carries out command 117 (M410)
+extern int16_t bar_feeder_command_copy;      // the bar feeder's copy of the last spindle-drive command
+extern int16_t main_spindle_orient_state;    // 1 after an orientation of the main spindle was sent
+
+inline constexpr int16_t BLOCK_MODE_CHUCK_WAIT = int16_t(0x8000);
+inline constexpr int16_t BLOCK_MODE_SUB_CHUCK_WAIT = 0x4000;
+
+// --- parts of the executor ---
+// A device block ('T'): turret tools 1-49 and the device table by code.
+int16_t execute_device_block(int32_t code, int32_t argument);
+void execute_hpc_block();             // code 188: the high-pressure coolant step
+void execute_aux_axis_move();         // letter 'B'
+// Main spindle start at rpm (letter 'K' and the speed path); post 1 posts it.
+void start_spindle_command(int32_t rpm, int16_t post);
+void start_sub_spindle_command(int32_t rpm, int16_t post);
+int32_t clamp_sub_spindle_speed(int32_t rpm);  // 0 with alarm 199 below 0; parameter 353, G50 and chuck limits
+int32_t css_rpm_for_diameter(int32_t diameter);  // rpm for the surface speed at the diameter (0.0001 in / 0.001 mm)
+// Records which spindle outputs are on after an output block or device 85.
+void record_spindle_output_state(int16_t output, int16_t state);
+// Non-zero while the spindle that feeds per revolution reports at speed (mask 0x6).
+int16_t spindle_at_speed();
+
+// Puts this area's RAM words back to their values at program start.
+void reset_run_time_block_words();
+
+// --- the block hand-off (emulation thread) ---
+// The block part of the controller mailbox as the lathe hands a move on, in
+// the order the controller takes it. The emulated controller completes a
+// block without reading these values; the move words it follows are also in
+// controller_mailbox.
+struct controller_block_rec {
+  int16_t operation;          // the block's ready word once posted, 0 for an executor block
+  int32_t target[9];          // X Y Z A B C U V W
+  int16_t code;
+  int16_t word_kind[9];
+  int32_t i_value, j_value, r_value, cos_value, sin_value;
+  int32_t x_start, c_start;
+  int32_t x_offset, c_offset;  // the X and C elements of block_axis_offsets
+  int32_t spindle_distance;
+  int32_t t_value;
+  int32_t feed[2];             // feed and feed scale, or the dry-run pair
+  int32_t spindle_distance_2;  // the second place of the spindle distance
+};
+extern controller_block_rec controller_block;
