@@ -487,7 +487,7 @@ void start_tool_probe_cal() {
   tool_cal_incomplete();
   draw_slot(&tool_probe_cal_fields[TS_CALIBRATION], true);
   update_manual_jog_limits();
-  static char line[1][template_line_size];
+  char line[1][template_line_size];
   format_string_n(line[0], template_line_size, "G65 P9376 H%ld.;M30;", long(tool_probe_cal_offset));
   if (!hand_to_mdi(line, 1)) return;
   tool_probe_cal_screen.run_pending = 1;
@@ -742,7 +742,7 @@ void start_work_probe_cal() {
     if (full_form()) draw_slot(&work_probe_cal_fields[WS_DEPTH], conv_current_slot == &work_probe_cal_fields[WS_DEPTH]);
   }
   update_manual_jog_limits();
-  static char lines[3][template_line_size];
+  char lines[3][template_line_size];
   line_sink sink{lines, 3, 0, false};
   if (!full_form()) {
     put_line(sink, ";G65 P9301 H1.; M30");
@@ -902,7 +902,7 @@ void handle_work_probe_point_key() {
         break;
       }
       {
-        static char line[1][template_line_size];
+        char line[1][template_line_size];
         format_string_n(line[0], template_line_size, "G%ld;", long(work_probe_cal_work_offset));
         if (hand_to_mdi(line, 1)) {
           work_probe_cal_screen.run_pending = 1;
@@ -968,6 +968,7 @@ void reset_probe_calibration_words() {
   tool_probe_cal_ready = 0;
   tool_probe_cal_first_entry = -1;
   for (auto& s : tool_probe_cal_fields) s = conv_field_slot_rec{};
+  for (auto& w : tool_widgets) w = input_field_rec{};
   tool_probe_cal_screen = template_screen_rec{};
   work_probe_cal_work_offset = 54;
   work_probe_cal_x = work_probe_cal_y = work_probe_cal_z = 0;
@@ -982,5 +983,6 @@ void reset_probe_calibration_words() {
   work_probe_cal_point_x = work_probe_cal_point_y = 0;
   work_probe_cal_point_field = 0;
   for (auto& s : work_probe_cal_fields) s = conv_field_slot_rec{};
+  for (auto& w : work_widgets) w = input_field_rec{};
   work_probe_cal_screen = template_screen_rec{};
 }

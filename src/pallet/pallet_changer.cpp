@@ -40,4 +40,6 @@ void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t o
   if (++fault_cycle_count >= 500) fault_cycle_count = 0;
 }
 
-void reset_pallet_fault_words() { fault_cycle_count = 0; }
+void reset_pallet_fault_words() {
+  fault_cycle_count = 0;
+}

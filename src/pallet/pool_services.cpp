@@ -115,4 +115,6 @@ int16_t access_pool_positions_mode(int16_t a) {
   return positions_mode;
 }
 
-void reset_pool_services_words() { positions_mode = 0; }
+void reset_pool_services_words() {
+  positions_mode = 0;
+}

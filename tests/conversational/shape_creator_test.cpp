@@ -17,6 +17,8 @@
 #include "emulator/keys.h"
 #include "executive/control_ram.h"
 #include "executive/input_line.h"
+#include "executive/check_words.h"
+#include "program/program_memory.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
@@ -32,6 +34,9 @@ namespace {
 struct shape_creator_test : ::testing::Test {
   void SetUp() override {
     reset_control_ram();
+    // A sound program directory: F2 stores the shapes in program memory,
+    // whose directory check would otherwise wait a second of ticks.
+    directory_check_word = int16_t(~program_directory_crc());
     pages_test::fresh_pages();
     current_page = PAGE_CONVERSATIONAL;
     current_display = DISPLAY_CONVERSATIONAL;

@@ -87,6 +87,7 @@ TEST_F(RunWords, OutputSetSwitchesTheOutputThatReadsBack) {
 }
 
 TEST_F(RunWords, SpindleStartWithTheToolUnclampedRaises130AndResetsTheRun) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's tool-unclamp check; the LATHE's output block checks the chuck (its own tests)";
   set_output_image_bit(OUTPUT_UNCLAMP_TOOL, 1);
   cycle_running = 1;
   queue_mcode_block(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
@@ -145,6 +146,7 @@ TEST_F(RunWords, ProgramStopStopsTheExecutorAndHoldsTheReadAheadForCycleStart) {
 }
 
 TEST_F(RunWords, ProgramEndCountsShiftsTheCycleTimesAndResetsOverrides) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's M30 block; the LATHE counts its program end in its own executor (its own tests)";
   m30_counter_1 = 4;
   m30_counter_2 = 9;
   last_cycle_times[0] = 200;

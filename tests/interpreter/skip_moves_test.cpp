@@ -217,6 +217,7 @@ TEST_F(SkipMoves, WithoutTheSkipSignalTheMachinePositionIsTheMeasurement) {
 }
 
 TEST_F(SkipMoves, G136CentresBetweenTheM75SideAndThisOne) {
+  if constexpr (is_lathe) GTEST_SKIP() << "M75 sets the probe reference in the MILL's M-code executor; the LATHE's M75 is its own";
   set_setting(SETTING_PROBE_OFFSET_X_PLUS, 100);
   set_setting(SETTING_PROBE_OFFSET_X_MINUS, 200);
   modal_codes[GROUP_WORK_OFFSET] = 54;
@@ -266,6 +267,7 @@ TEST_F(SkipMoves, G37WritesTheLengthGeometryAndClearsTheWear) {
 }
 
 TEST_F(SkipMoves, G35MeasuresTheDiameterFromTheM75SkipPoint) {
+  if constexpr (is_lathe) GTEST_SKIP() << "M75 sets the probe reference in the MILL's M-code executor; the LATHE's M75 is its own";
   set_setting(SETTING_TOOL_PROBE_WIDTH, 2000);
   ASSERT_EQ(run("G31 X1. F10."), 0);
   probe_touches(10000, 0, 0);

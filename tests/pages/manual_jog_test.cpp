@@ -77,6 +77,7 @@ TEST_F(ManualJog, LimitThatWouldCrossTheOtherIsRefused) {
 }
 
 TEST_F(ManualJog, DeleteSetsTheMachineTravelAndTheResetSetsZero) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's manual travel limits; the LATHE resets them to 0 and the negated travel (its own tests)";
   set_axis_parameter(25, 2, 12345);  // Z TOOL CHANGE OFFSET
   page_key(KDELETE);
   EXPECT_EQ(travel_limit_max()[0], 200000);

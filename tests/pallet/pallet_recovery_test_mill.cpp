@@ -4,6 +4,8 @@
 
 #include "../screen/pages_support.h"
 #include "../support/changer_driver.h"
+#include "executive/check_words.h"
+#include "program/program_memory.h"
 #include "executive/control_ram.h"
 #include "executive/devices/pallet_restore.h"
 #include "executive/global_keys.h"
@@ -18,6 +20,9 @@ namespace {
 TEST(PalletRecovery, LeavingTheRestoreGivesBackRapidModeAndDisplay) {
   changer_driver d;
   pages_test::fresh_pages();
+  // A sound program directory: the restore resets the program execution,
+  // whose directory check would otherwise wait a second of ticks.
+  directory_check_word = int16_t(~program_directory_crc());
   const int32_t saved_type = par<PAR_PALLET_CHANGER_TYPE>();
   d.set_param(PAR_PALLET_CHANGER_TYPE, 4);
   set_operating_mode(MODE_MEM, MODE_REASON_INTERNAL);
