@@ -239,7 +239,9 @@ int16_t read_letter(const uint8_t* data, int32_t* pos, uint8_t c, item_letter il
                                        : get_item_value24(data, *pos + 1);
     if (argument) return store_macro_argument(local, value, index, item_class);
     if (is_lathe && il.letter == 'E') s.e_item_value = value, s.e_item_class = item_class;
-    if (is_lathe && il.letter == 'F') set_feed_word_scale(c);
+#ifndef ZELK_MILL
+    if (il.letter == 'F') set_feed_word_scale(c);
+#endif
     if (int16_t r = store_block_word(block_word_values, index, value, item_class, s.macro_call)) return r;
     if (is_lathe && il.letter == 'F') block_word_values[feed_scale_slot] = feed_word_scale;
   }
@@ -411,6 +413,30 @@ int16_t read_item(const uint8_t* data, int32_t* pos, parse_state& s) {
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 
+// The opening both block checks share: at most one assignment; a DO or END
+// line carries no word but its N and no G code (then the check ends there,
+// *loop_line true, its repeat count set); a write to #3000 or #3006 stops
+// the program here through an M00; an arc direction read last becomes the
+// motion code.
+int16_t check_block_opening(const parse_state& s, bool* loop_line) {
+  *loop_line = false;
+  if (s.assignments > 1) return ALARM_NOT_EXPECTED_OR_THEN_REQUIRED;
+  if (s.loop_flags) {
+    for (int16_t i = 0; i < letter_slot_count; ++i)
+      if (block_word_counts[i] > 0 && i != N_SLOT) return ALARM_COMMAND_ON_DO_END_LINE;
+    if (block_axis_mask & gcode_present_bit) return ALARM_COMMAND_ON_DO_END_LINE;
+    set_block_repeat_count();
+    *loop_line = true;
+    return 0;
+  }
+  if (pending_macro_alarm) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
+  if (pending_macro_stop) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
+  if (last_gcode_read == 2 || last_gcode_read == 3) modal_codes[GROUP_MOTION] = last_gcode_read;
+  return 0;
+}
+
+// The LATHE's block checks call the lathe parser, which only the LATHE links.
+#ifndef ZELK_MILL
 // LATHE: E as the fine feed of a block without F, then the feed check; 0 or an alarm number.
 int16_t check_lathe_feed(parse_state& s) {
   if (has('E') && !has('F') && !s.macro_call && modal_codes[GROUP_NONMODAL] != 187) {
@@ -450,18 +476,9 @@ int16_t check_whole_lathe_block(parse_state& s) {
   if (!s.loop_flags) {
     if (int16_t r = check_lathe_feed(s)) return r;
   }
-  if (s.assignments > 1) return ALARM_NOT_EXPECTED_OR_THEN_REQUIRED;
-  if (s.loop_flags) {
-    for (int16_t i = 0; i < letter_slot_count; ++i)
-      if (block_word_counts[i] > 0 && i != N_SLOT) return ALARM_COMMAND_ON_DO_END_LINE;
-    if (block_axis_mask & gcode_present_bit) return ALARM_COMMAND_ON_DO_END_LINE;
-    set_block_repeat_count();
-    return 0;
-  }
-  // A write to #3000 or #3006 stops the program here through an M00.
-  if (pending_macro_alarm) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
-  if (pending_macro_stop) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
-  if (last_gcode_read == 2 || last_gcode_read == 3) modal_codes[GROUP_MOTION] = last_gcode_read;
+  bool loop_line = false;
+  if (int16_t r = check_block_opening(s, &loop_line)) return r;
+  if (loop_line) return 0;
   if (modal_codes[GROUP_NONMODAL] == 28) {
     modal_codes[GROUP_LENGTH_COMP] = 49;
     if (has('V') && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) return ALARM_AUX_AXIS_DISABLED;
@@ -502,22 +519,16 @@ int16_t check_whole_lathe_block(parse_state& s) {
   set_block_repeat_count();
   return 0;
 }
+#endif
 
 // The block as a whole, once its items are read; 0 or an alarm number.
 int16_t check_whole_block(parse_state& s) {
-  if constexpr (is_lathe) return check_whole_lathe_block(s);
-  if (s.assignments > 1) return ALARM_NOT_EXPECTED_OR_THEN_REQUIRED;
-  if (s.loop_flags) {
-    for (int16_t i = 0; i < letter_slot_count; ++i)
-      if (block_word_counts[i] > 0 && i != N_SLOT) return ALARM_COMMAND_ON_DO_END_LINE;
-    if (block_axis_mask & gcode_present_bit) return ALARM_COMMAND_ON_DO_END_LINE;
-    set_block_repeat_count();
-    return 0;
-  }
-  // A write to #3000 or #3006 stops the program here through an M00.
-  if (pending_macro_alarm) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
-  if (pending_macro_stop) ++block_word_counts[M_SLOT], block_word_values[M_SLOT] = 0;
-  if (last_gcode_read == 2 || last_gcode_read == 3) modal_codes[GROUP_MOTION] = last_gcode_read;
+#ifndef ZELK_MILL
+  return check_whole_lathe_block(s);
+#else
+  bool loop_line = false;
+  if (int16_t r = check_block_opening(s, &loop_line)) return r;
+  if (loop_line) return 0;
   if (modal_codes[GROUP_NONMODAL] == 28) modal_codes[GROUP_LENGTH_COMP] = 49;
   if (block_group_counts[GROUP_NONMODAL] == 0 && record_display_group(GROUP_NONMODAL))
     return ALARM_DISPLAY_QUEUE_RECORD_FULL;
@@ -556,6 +567,7 @@ int16_t check_whole_block(parse_state& s) {
   end_display_record();
   set_block_repeat_count();
   return 0;
+#endif
 }
 
 }  // namespace

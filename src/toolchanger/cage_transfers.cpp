@@ -341,30 +341,48 @@ bool shuttle_pocket_up(int16_t& r) {
   return true;
 }
 
-}  // namespace
-
-int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
+// The opening both shuttle transfers share: the request taken on a start,
+// the transfer marked active, the pocket raised. True when this call ends
+// there (its result in *result); false once step 12 is due.
+bool shuttle_opening(int16_t start, int16_t dir, int16_t* result) {
   transfer_rec& t = shuttle_tr;
   if (start == 1 && t.step == 0) {
     t.dir = dir;
     t.step = 1;
   }
-  int16_t r;
+  *result = 0;
   switch (t.step) {
     case 0:
-      return 0;
+      return true;
     case 1:
       shuttle_transfer_active = 1;
       shuttle_transfer_dir = t.dir;
-      // A held shuttle tool: an interrupted transfer is not continued here;
-      // the recovery puts the shuttle back.
       t.step = 10;
-      return 0;
+      return true;
     case 10:
-    case 11:
-      if (!shuttle_pocket_up(r)) return r != 0 ? shuttle_end(r) : int16_t(0);
+    case 11: {
+      int16_t r = 0;
+      if (!shuttle_pocket_up(r)) {
+        if (r != 0) *result = shuttle_end(r);
+        return true;
+      }
       t.step = 12;
-      return 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
+  transfer_rec& t = shuttle_tr;
+  int16_t r;
+  // A held shuttle tool: an interrupted transfer is not continued here; the
+  // recovery puts the shuttle back.
+  if (shuttle_opening(start, dir, &r)) return r;
+  switch (t.step) {
     case 12:
       if (shuttle_tool != 0) return shuttle_end(fail(9, ALARM_POCKET_TOOL_TABLE_ERROR));
       if (t.dir == 1) {
@@ -403,24 +421,9 @@ int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
 
 int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) {
   transfer_rec& t = shuttle_tr;
-  if (start == 1 && t.step == 0) {
-    t.dir = dir;
-    t.step = 1;
-  }
   int16_t r;
+  if (shuttle_opening(start, dir, &r)) return r;
   switch (t.step) {
-    case 0:
-      return 0;
-    case 1:
-      shuttle_transfer_active = 1;
-      shuttle_transfer_dir = t.dir;
-      t.step = 10;
-      return 0;
-    case 10:
-    case 11:
-      if (!shuttle_pocket_up(r)) return r != 0 ? shuttle_end(r) : int16_t(0);
-      t.step = 12;
-      return 0;
     case 12:
       if (tc_current_pocket == 0 || (t.dir == 1 && pocket_tool(tc_current_pocket) == 0) || shuttle_tool != 0)
         return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
