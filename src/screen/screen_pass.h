@@ -67,6 +67,7 @@ inline constexpr int16_t PAGE_CONVERSATIONAL = 32;
 inline constexpr int16_t PAGE_PROGRAM = 33;
 inline constexpr int16_t PAGE_POSITIONS = 40;
 inline constexpr int16_t PAGE_JOG_POSITIONS = 41;
+inline constexpr int16_t PAGE_TC_RECOVERY = 52;  // the tool changer recovery window, on display 14
 inline constexpr int16_t PAGE_OFFSETS_MEM = 53;
 inline constexpr int16_t PAGE_JOG_OFFSETS = 55;
 inline constexpr int16_t PAGE_WORK_OFFSETS = 56;

@@ -95,6 +95,20 @@ void shuttle_home(int16_t dir) {
   screen_restart_flag = -1;
 }
 
+// The wait for the lowered pocket of every transfer: fully down, on to
+// settle_step with the settle time; after the P306 time, the pocket's fault
+// (20 when its switches name none). 0 while waiting or moving on.
+int16_t wait_pocket_down(transfer_rec& t, int16_t settle_step) {
+  if (fully_down()) {
+    t.timer = settle_calls();
+    t.step = settle_step;
+  } else if (--t.timer <= 0) {
+    const int16_t r = check_pocket_down();
+    return r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT);
+  }
+  return 0;
+}
+
 // Steps 21-23 of every transfer: raise the pocket and let it settle; 1 when done.
 int16_t raise_and_settle(transfer_rec& t, int16_t first) {
   if (t.step == first) {
@@ -191,15 +205,7 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
       }
       return 0;
     case 3:
-      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_OUT)) {
-        t.timer = settle_calls();
-        t.step = 4;
-        return 0;
-      }
-      if (--t.timer <= 0) {
-        r = check_pocket_down();
-        return end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
-      }
+      if ((r = wait_pocket_down(t, 4)) != 0) return end(r);
       return 0;
     case 4:
       if (--t.timer > 0) return 0;
@@ -275,13 +281,7 @@ int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
       t.step = 16;
       return 0;
     case 16:
-      if (fully_down()) {
-        t.timer = settle_calls();
-        t.step = 17;
-      } else if (--t.timer <= 0) {
-        r = check_pocket_down();
-        return shuttle_end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
-      }
+      if ((r = wait_pocket_down(t, 17)) != 0) return shuttle_end(r);
       return 0;
     case 17:
       if (--t.timer <= 0) t.step = 18;
@@ -500,13 +500,7 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
       t.step = 3;
       return 0;
     case 3:
-      if (fully_down()) {
-        t.timer = settle_calls();
-        t.step = 4;
-      } else if (--t.timer <= 0) {
-        r = check_pocket_down();
-        return end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
-      }
+      if ((r = wait_pocket_down(t, 4)) != 0) return end(r);
       return 0;
     case 4:
       if (--t.timer < 1) t.step = 11;

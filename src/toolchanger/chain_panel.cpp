@@ -19,7 +19,6 @@
 namespace {
 constexpr int32_t sample_ticks = 5;        // a new sample at most every this many ticks (plus one)
 constexpr int32_t full_redraw_ticks = 25;  // no refresh for longer: everything is drawn again
-constexpr int16_t PAGE_DEBUG_STATUS = 52;
 constexpr uint32_t spindle_locked_bit = 1u << 28;
 
 int32_t diag_sample_deadline;  // tick of the next sample
@@ -66,12 +65,6 @@ void take_sample(chain_tc_signals_rec& s) {
   s.next_pocket = tc_target_pocket;
 }
 
-int16_t top_row() { return current_display == 22 || current_display == 23 ? int16_t(5) : int16_t(2); }
-int16_t left_col() {
-  const bool framed = current_display == 22 || current_display == 23 || current_display == DISPLAY_TC_RECOVERY ||
-                      current_page == PAGE_DEBUG_STATUS;
-  return framed ? int16_t(2) : int16_t(0);
-}
 
 struct label_column {
   int16_t col;    // offset from x0
@@ -109,8 +102,8 @@ void draw_state(int16_t col, int16_t row, int32_t value) {
 void draw_signal_cell(int16_t col, int16_t row, int16_t on) { print_text_field(on ? "1" : "0", 1, col, row, 0, 0); }
 
 void draw_chain_tc_diagnostics(int16_t full) {
-  const int16_t x0 = left_col();
-  const int16_t row0 = top_row();
+  const int16_t x0 = tc_panel_left_col();
+  const int16_t row0 = tc_panel_top_row();
   if (full) draw_labels(x0, row0);
   const chain_tc_signals_rec& n = sampled;
   const chain_tc_signals_rec& o = shown;

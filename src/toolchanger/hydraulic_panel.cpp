@@ -24,7 +24,6 @@ int16_t hyd_diag_full_redraw;    // -1: draw labels and every value
 namespace {
 constexpr int32_t sample_ticks = 5;
 constexpr int32_t full_redraw_ticks = 25;
-constexpr int16_t PAGE_TC_RECOVERY = 52;
 
 // Snapshot fields (0-based).
 constexpr int F_TYPE = 0, F_INPUTS = 1, F_OUTPUTS = 14, F_STATES = 26, F_ESTOP = 33, F_PENDANT = 34, F_HOME = 35;
@@ -43,12 +42,6 @@ constexpr int16_t PROMPT_FIRST_STATE = 465;   // 7 state labels
 constexpr int16_t PROMPT_AUTO_3 = 472, PROMPT_HOME_REQUEST = 473;
 constexpr int16_t PROMPT_AUTO = 474, PROMPT_MAN = 475, PROMPT_CW = 476, PROMPT_CCW = 477, PROMPT_FOOT = 478;
 
-int16_t left_col() {
-  const bool framed = current_display == 22 || current_display == 23 || current_display == DISPLAY_TC_RECOVERY ||
-                      current_page == PAGE_TC_RECOVERY;
-  return framed ? int16_t(2) : int16_t(0);
-}
-int16_t top_row() { return current_display == 22 || current_display == 23 ? int16_t(5) : int16_t(2); }
 
 bool field_changed(int i) { return hyd_diag_snapshot.field[i] != hyd_diag_previous.field[i]; }
 
@@ -100,7 +93,7 @@ void take_hyd_diag_snapshot(hyd_diag_rec& s) {
 int16_t hyd_diag_changed() { return bytes_differ(&hyd_diag_snapshot, &hyd_diag_previous, sizeof hyd_diag_snapshot); }
 
 void draw_hyd_diagnostics(int16_t full) {
-  const int16_t c0 = left_col(), r0 = top_row();
+  const int16_t c0 = tc_panel_left_col(), r0 = tc_panel_top_row();
   if (full) draw_labels(c0, r0);
   const int16_t* f = hyd_diag_snapshot.field;
   for (int i = 0; i < 13; ++i)

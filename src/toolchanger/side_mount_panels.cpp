@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t sample_ticks = 5;        // a new sample at most every this many ticks (plus one)
 constexpr int32_t full_redraw_ticks = 25;  // no refresh for longer: everything is drawn again
-constexpr int16_t PAGE_DEBUG_STATUS = 52;
 constexpr int16_t PROMPT_DRAXO_INPUTS = 379, PROMPT_DRAXO_OUTPUTS = 380, PROMPT_DRAXO_STATES = 381,
                   PROMPT_TT_POS = 384;
 
@@ -73,12 +72,6 @@ int16_t out(int16_t n) { return read_output(n) != 0 ? 1 : 0; }
 int32_t now() { return int32_t(tick_count.load(std::memory_order_relaxed)); }
 bool servo_carousel() { return par<PAR_CAROUSEL_TYPE>() == 2; }
 
-int16_t top_row() { return current_display == DISPLAY_DEBUG_1 || current_display == DISPLAY_DEBUG_2 ? int16_t(5) : int16_t(2); }
-int16_t left_col() {
-  const bool framed = current_display == DISPLAY_DEBUG_1 || current_display == DISPLAY_DEBUG_2 ||
-                      current_display == DISPLAY_TC_RECOVERY || current_page == PAGE_DEBUG_STATUS;
-  return framed ? int16_t(2) : int16_t(0);
-}
 
 int32_t axis_units(int16_t axis) {
   if (axis < 0 || axis > 9) return 0;
@@ -256,7 +249,7 @@ void draw_flags(int16_t col, int16_t T, const int16_t (&now)[N], const int16_t (
 }
 
 void draw_cage_panel(bool full) {
-  const int16_t L = left_col(), T = top_row();
+  const int16_t L = tc_panel_left_col(), T = tc_panel_top_row();
   const cage_panel_rec& n = cage_now;
   const cage_panel_rec& o = cage_shown;
   if (full) draw_labels(true, 10, L, T);
@@ -284,7 +277,7 @@ void draw_cage_panel(bool full) {
 }
 
 void draw_double_arm_panel(bool full) {
-  const int16_t L = left_col(), T = top_row();
+  const int16_t L = tc_panel_left_col(), T = tc_panel_top_row();
   const double_arm_panel_rec& n = arm_now;
   const double_arm_panel_rec& o = arm_shown;
   if (full) draw_labels(false, n.changer_type, L, T);
@@ -354,4 +347,14 @@ void reset_side_mount_panel_words() {
   std::memset(&cage_shown, 0, sizeof cage_shown);
   std::memset(&arm_now, 0, sizeof arm_now);
   std::memset(&arm_shown, 0, sizeof arm_shown);
+}
+
+int16_t tc_panel_top_row() {
+  return current_display == DISPLAY_DEBUG_1 || current_display == DISPLAY_DEBUG_2 ? int16_t(5) : int16_t(2);
+}
+
+int16_t tc_panel_left_col() {
+  const bool framed = current_display == DISPLAY_DEBUG_1 || current_display == DISPLAY_DEBUG_2 ||
+                      current_display == DISPLAY_TC_RECOVERY || current_page == PAGE_TC_RECOVERY;
+  return framed ? int16_t(2) : int16_t(0);
 }

@@ -30,6 +30,11 @@ inline int16_t has_tc_diagnostics() {
 }
 // Draws the fitted changer's diagnostics panel at its own fixed positions.
 void show_tc_diagnostics();
+// Where every changer's diagnostics panel stands: its top text row (5 under
+// the debug position displays, else 2) and its left column (2 on those, on
+// the recovery display and while the recovery window is current, else 0).
+int16_t tc_panel_top_row();
+int16_t tc_panel_left_col();
 
 // The tool changer's power-up position check; 0.
 int16_t check_tool_changer_power_up();
