@@ -429,6 +429,7 @@ void reset_control_ram() {
     reset_pool_loader_words();
     reset_pool_services_words();
     reset_pallet_fault_words();
+    reset_pallet_recovery_words();
     reset_apc_sequence_words();
   }
   // program
@@ -490,6 +491,7 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_cage_background_words();
   if constexpr (is_mill) reset_cage_positioning_words();
   if constexpr (is_mill) reset_cage_transfer_words();
+  if constexpr (is_mill) reset_cage_main_words();
   if constexpr (is_mill) reset_side_mount_panel_words();
   if constexpr (is_mill) reset_hyd_changer_words();
   if constexpr (is_mill) reset_hyd_background_words();

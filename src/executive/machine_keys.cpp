@@ -217,7 +217,7 @@ void power_key() {
     const int16_t pallet_type = pallet_changer_type();
     if (pallet_type >= 3 && pallet_type <= 5) {
       clear_input_line();
-      enter_pallet_recovery(alarm_count || !controller_ready_bits_set() ? int16_t(-1) : int16_t(0));
+      enter_pallet_recovery(alarm_count || !controller_ready_bits_set() ? int16_t(-1) : choose_pallet_recovery_state());
       return;
     }
     if (type >= 1 && type <= 4) {

@@ -543,10 +543,13 @@ void queue_lift_frame_home() {
   }
 }
 
-// The zero return's own steps of pallet changer types 3, 4 and 5.
+// The zero return's own steps of pallet changer types 3, 4 and 5: the
+// rotary changer's short sequence, the lift frame's long one.
+void queue_pallet_home_short() { queue_rotary_home(); }
+void queue_pallet_home_long() { queue_lift_frame_home(); }
 void queue_pallet_changer_home_steps() {
-  if (pallet_changer_type() == 3) queue_rotary_home();
-  else if (is_lift_frame_pallet_changer()) queue_lift_frame_home();
+  if (pallet_changer_type() == 3) queue_pallet_home_short();
+  else if (is_lift_frame_pallet_changer()) queue_pallet_home_long();
 }
 
 // --- checks, panel readers and the air blast ---

@@ -244,6 +244,8 @@ void supervise_pallets();              // the pallet supervision at the end of t
 int16_t pallet_shuttle_home();         // non-zero when the type-3 shuttle is home
 void pallet_pool_zero_return();        // the pallet pool takes over the zero return
 void queue_pallet_changer_home_steps();  // the zero return's pallet-changer steps
+void queue_pallet_home_short();          // type 3: unclamp, home the pallet axis, clamp
+void queue_pallet_home_long();           // types 4, 5: lift, turn the frame home, lower and clamp
 // 1 for the lift-frame changers (types 4 and 5), else 0.
 inline int16_t is_lift_frame_pallet_changer() {
   int16_t t = pallet_changer_type();
@@ -262,7 +264,6 @@ int16_t test_pallet_clamp_switches();   // 1 when both pallet clamp switches rea
 int16_t set_pallet_changer_mode(int16_t mode);  // stores a non-zero mode; returns the stored mode
 // A repeating alert: code, the lamp and the outputs for 375 calls, then -code for 125; code 0 ends it.
 void signal_pallet_fault(int16_t code, int16_t output_a, int16_t lamp, int16_t output_b);
-void leave_restore_page();              // puts back the mode, display and rapid override saved when the restore page opened
 void reset_pallet_fault_words();
 
 // --- the pallet pool's shelves (battery-backed, under the pallet check word) ---
@@ -341,3 +342,29 @@ void reset_pallet_changer_words();
 void reset_pallet_gcode_words();
 void reset_pallet_mcode_words();
 void reset_apc_step_words();
+
+// --- the pallet changer's recovery page (page 123 on the RECOVERY display) ---
+inline constexpr int16_t PAGE_PALLET_RECOVERY = 123;
+inline constexpr int16_t pallet_recovery_snapshot_size = 36;
+// -3 leave the page, -1 alarms present, 0 choose tool-changer or pallet-changer
+// restore, 1 tool-changer restore chosen, 2 pallet-changer restore.
+extern int16_t pallet_recovery_state;
+extern int16_t pallet_recovery_key;      // the last key the page recorded, 0 none
+extern int16_t pallet_recovery_message;  // message row: 0 none, -1 "NO ZERO", else a prompt number
+extern int16_t recovery_page_drawn;      // 0 not drawn, 1 drawn as "RECOVERY", 2 retitled
+extern int16_t pallet_recovery_snapshot[pallet_recovery_snapshot_size];
+void set_pallet_recovery_state(int16_t state);
+void request_pallet_recovery_redraw();
+void set_pallet_recovery_message(int16_t code);
+// The recovery key's start state when no alarm stands: type 3 1 when no change
+// is open (an open change is closed first when input 27 is off), else 0.
+int16_t choose_pallet_recovery_state();
+void leave_pallet_recovery();
+void take_pallet_recovery_snapshot();
+int32_t sum_axis_move_states(int16_t last_axis);  // non-zero while one of axes 0..last_axis moves
+struct screen_window_rec;
+void draw_pallet_recovery_page(screen_window_rec* rec);
+int16_t record_pallet_recovery_key(int16_t key);
+// The page's keys, once per pass while the page is up.
+void run_pallet_recovery_keys();
+void reset_pallet_recovery_words();

@@ -118,3 +118,7 @@ int16_t access_pool_positions_mode(int16_t a) {
 void reset_pool_services_words() {
   positions_mode = 0;
 }
+
+// The zero return with the load station unlocked (input 25 on): the pool
+// refuses it and asks for the station to be locked first.
+void pallet_pool_zero_return() { show_lock_station_prompt(); }

@@ -137,6 +137,10 @@ int16_t pallet_changer_needs_recovery() {
   return read_input(RP_IN_DRAWBAR) != 0 ? int16_t(-1) : int16_t(0);
 }
 
+// The zero return's refusal of a type-3 changer left open: home is the
+// pallet axis zeroed at a station, or the drawbar down.
+int16_t pallet_shuttle_home() { return pallet_changer_needs_recovery() == 0 ? int16_t(1) : int16_t(0); }
+
 void toggle_station_pallet_schedule() {
   const bool pool = pallet_pool_present() > 0;
   if ((!pool && pallet_change_incomplete != 0) || !is_auto_door_idle()) {

@@ -34,6 +34,7 @@
 #include "pages/settings_page.h"
 #include "pages/position_boxes.h"
 #include "pages/timers_pages.h"
+#include "pallet/pallet_changer.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -119,7 +120,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_operation_timers_page, filter_operation_timers_key},  // 43 OPERATION TIMERS & SETUP page
     {pack_window_size(216, 188), draw_timers_pane, nullptr},  // 44 TIMERS & COUNTERS pane
     {pack_window_size(630, 468), draw_tc_recovery_window, filter_tc_recovery_key},  // 45 TOOL CHANGER RECOVERY page
-    {pack_window_size(630, 468), draw_pending_page, pending_page_key},  // 46 PALLET CHANGER RECOVERY page
+    {pack_window_size(630, 468), config_page<draw_pallet_recovery_page, draw_empty_page>(),
+     config_filter<record_pallet_recovery_key, take_every_key>()},  // 46 PALLET CHANGER RECOVERY page
     {pack_window_size(630, 468), draw_tool_life_page, filter_tool_life_key},  // 47 TOOL LIFE page
     {pack_window_size(630, 468), draw_tool_load_page, filter_tool_load_key},  // 48 TOOL LOAD page
     // 49 MILL: combined tool and work offsets page; LATHE: the program offsets page

@@ -54,6 +54,15 @@ int16_t run_shuttle_transfer(int16_t start, int16_t dir);
 int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir);
 int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir);
 int16_t run_recovery_transfer(int16_t start, int16_t dir);
+// The positioning with staging of the main sequencer on its own step word.
+int16_t run_cage_positioning_steps(int16_t& step);
+
+// The whole background as one state machine for a servo carousel. Not
+// started by the program: run_cage_background_task drives the changer.
+void run_cage_main_sequencer();
+int16_t check_cage_sequencer_ready();  // 1: skip this pass (a disabled axis also parks its alarm)
+void reset_cage_main_sequencer();      // the sequencer's words cleared, the motors stopped
+int16_t get_cage_main_state();
 
 // The diagnostics panels of the side-mount changers.
 void update_cage_diagnostics_panel();
@@ -64,4 +73,5 @@ extern int32_t side_mount_panel_refresh_tick;  // the recoveries set it to tick_
 void reset_cage_background_words();
 void reset_cage_positioning_words();
 void reset_cage_transfer_words();
+void reset_cage_main_words();
 void reset_side_mount_panel_words();

@@ -459,8 +459,11 @@ constexpr staging_pointers motor_ptr{14, 19, 3, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_
                                      26, 27, 4, 15};
 constexpr staging_pointers servo_ptr{16, 37, 18, ALARM_TOOL_SHUTTLE_MOVE_ERROR, 38, 13, 39, 40, 41, 42, 42,
                                      43, 43, 5, 26};
+// The main sequencer's positioning with staging (a servo carousel).
+constexpr staging_pointers main_ptr{45, 46, 47, ALARM_TOOL_SHUTTLE_MOVE_ERROR, 48, 13, 49, 49, 50, 50, 50,
+                                    51, 51, 6, 32};
 
-int16_t staging_fail(int16_t r, bool servo) {
+int16_t staging_fail(int16_t r, bool servo, int16_t& st) {
   if (!servo || shuttle_motor_dir != 0) set_shuttle_motor(0);
   if (!servo) set_carousel_motor(0);
   if (r < 0) {
@@ -468,7 +471,7 @@ int16_t staging_fail(int16_t r, bool servo) {
     carousel_request = 0;
   }
   if (in(INPUT_TOOL_CHANGER_OUT) && !in(INPUT_TOOL_CHANGER_IN) && !in(INPUT_SHUTTLE_AWAY)) set_pocket_solenoid(1);
-  carousel_task_state = 0;
+  st = 0;
   cage_carousel_busy = 0;
   cage_position_only = 0;
   return r;
@@ -476,29 +479,30 @@ int16_t staging_fail(int16_t r, bool servo) {
 
 // One positioning call of the staging sequence: start on the first call
 // (step even), continue on the next (step odd); the result or 0.
-int16_t staging_position(int16_t pocket, int16_t wrong_first, int16_t wrong_next) {
-  const bool first = (carousel_task_state % 2) == 0;
+int16_t staging_position(int16_t& st, int16_t pocket, int16_t wrong_first, int16_t wrong_next) {
+  const bool first = (st % 2) == 0;
   int16_t r = run_carousel_positioning(first ? int16_t(1) : int16_t(0), pocket);
   if (first && r == 0) {
-    carousel_task_state = int16_t(carousel_task_state + 1);
+    st = int16_t(st + 1);
     return 0;
   }
   if (r > 0 && r != pocket) r = fail(first ? wrong_first : wrong_next, ALARM_POCKET_TOOL_TABLE_ERROR);
   return r;
 }
 
-int16_t staging_transfer(int16_t dir) {
-  const bool first = (carousel_task_state % 2) == 0;
+int16_t staging_transfer(int16_t& st, int16_t dir) {
+  const bool first = (st % 2) == 0;
   const int16_t r = run_pocket_shuttle_transfer(first ? int16_t(1) : int16_t(0), dir);
-  if (first && r == 0) carousel_task_state = int16_t(carousel_task_state + 1);
+  if (first && r == 0) st = int16_t(st + 1);
   return r;
 }
 
-int16_t run_cage_positioning(bool servo) {
-  const staging_pointers& ptr = servo ? servo_ptr : motor_ptr;
-  if (!in(INPUT_ARM_AT_ORIGIN)) return staging_fail(fail(ptr.arm, ALARM_TOOL_ARM_FAULT), servo);
+int16_t run_cage_positioning(int16_t& st, int16_t pointer_set) {
+  const bool servo = pointer_set != 0;
+  const staging_pointers& ptr = pointer_set == 2 ? main_ptr : servo ? servo_ptr : motor_ptr;
+  if (!in(INPUT_ARM_AT_ORIGIN)) return staging_fail(fail(ptr.arm, ALARM_TOOL_ARM_FAULT), servo, st);
   int16_t r;
-  switch (carousel_task_state) {
+  switch (st) {
     case 0: {
       if (tc_target_pocket < 0 || cage_door_hold) {
         carousel_request = 0;
@@ -511,106 +515,108 @@ int16_t run_cage_positioning(bool servo) {
       if (!shuttle_delay_passed() || carousel_request <= 0) return 0;
       if (servo && (!is_carousel_axis_zeroed() || get_carousel_axis_status() != 0)) return 0;
       if (find_tool_pocket(spindle_tool()) == 0 && spindle_tool() != 0)
-        return staging_fail(fail(ptr.spindle, ALARM_POCKET_TOOL_TABLE_ERROR), servo);
-      if (shuttle_tool != 0) return staging_fail(fail(ptr.shuttle, ptr.shuttle_alarm), servo);
+        return staging_fail(fail(ptr.spindle, ALARM_POCKET_TOOL_TABLE_ERROR), servo, st);
+      if (shuttle_tool != 0) return staging_fail(fail(ptr.shuttle, ptr.shuttle_alarm), servo, st);
       const int16_t sp = staging_tool != 0 ? find_tool_pocket(staging_tool) : int16_t(0);
-      if (staging_tool != 0 && sp == 0) return staging_fail(fail(ptr.staging, ALARM_POCKET_TOOL_TABLE_ERROR), servo);
+      if (staging_tool != 0 && sp == 0)
+        return staging_fail(fail(ptr.staging, ALARM_POCKET_TOOL_TABLE_ERROR), servo, st);
       staging_request = carousel_request;
       if (staging_tool != 0 && sp == carousel_request) {
-        carousel_task_state = 90;
+        st = 90;
         return 0;
       }
-      carousel_task_state = 10;
+      st = 10;
       return 0;
     }
     case 10:
       cage_carousel_busy = 1;
       if (servo) {
         carousel_home_request = 0;
-        carousel_task_state = 20;
+        st = 20;
         return 0;
       }
       if (tc_current_pocket != 0 && !moving() && (tc_current_pocket == 1) != !in(INPUT_TOOL_ONE_IN_POS))
-        return staging_fail(fail(ptr.first, ALARM_CAROUSEL_POSITIONING_ERROR), servo);
+        return staging_fail(fail(ptr.first, ALARM_CAROUSEL_POSITIONING_ERROR), servo, st);
       if (tc_current_pocket == 0 && !moving() && !in(INPUT_TOOL_ONE_IN_POS)) {
         tc_current_pocket = 1;
         carousel_home_request = 0;
       }
-      carousel_task_state = tc_current_pocket == 0 || carousel_home_request != 0 ? 15 : 20;
+      st = tc_current_pocket == 0 || carousel_home_request != 0 ? 15 : 20;
       return 0;
     case 15:
     case 16:
-      r = staging_position(1, ptr.seek_wrong, ptr.seek_wrong_2);
-      if (r < 0) return staging_fail(r, servo);
-      if (r > 0) carousel_task_state = 20;
+      r = staging_position(st, 1, ptr.seek_wrong, ptr.seek_wrong_2);
+      if (r < 0) return staging_fail(r, servo, st);
+      if (r > 0) st = 20;
       return 0;
     case 20: {
       if (servo) {
         const int16_t p = get_servo_carousel_pocket();
-        if (p < 0) return staging_fail(p, servo);
+        if (p < 0) return staging_fail(p, servo, st);
         if (p > 0) tc_current_pocket = p;
       }
       const int16_t cur = tc_current_pocket;
       const int16_t sp = staging_tool != 0 ? find_tool_pocket(staging_tool) : int16_t(0);
       if (cur == staging_request && staging_tool != 0 && sp == cur) {
-        carousel_task_state = cage_position_only ? 40 : 70;
+        st = cage_position_only ? 40 : 70;
       } else if (staging_tool != 0) {
-        carousel_task_state = sp != cur ? 30 : 40;
+        st = sp != cur ? 30 : 40;
       } else if (cage_position_only) {
-        carousel_task_state = 90;
+        st = 90;
       } else {
-        carousel_task_state = cur == staging_request ? 60 : 50;
+        st = cur == staging_request ? 60 : 50;
       }
       return 0;
     }
     case 30:
     case 31: {
       const int16_t sp = find_tool_pocket(staging_tool);
-      if (sp == 0) return staging_fail(fail(ptr.stage_none, ALARM_POCKET_TOOL_TABLE_ERROR), servo);
-      r = staging_position(sp, ptr.stage_wrong, ptr.stage_wrong_2);
-      if (r < 0) return staging_fail(r, servo);
-      if (r > 0) carousel_task_state = 40;
+      if (sp == 0) return staging_fail(fail(ptr.stage_none, ALARM_POCKET_TOOL_TABLE_ERROR), servo, st);
+      r = staging_position(st, sp, ptr.stage_wrong, ptr.stage_wrong_2);
+      if (r < 0) return staging_fail(r, servo, st);
+      if (r > 0) st = 40;
       return 0;
     }
     case 40:
     case 41:
-      r = staging_transfer(-1);
-      if (r < 0) return staging_fail(r, servo);
-      if (r > 0) carousel_task_state = 50;
+      r = staging_transfer(st, -1);
+      if (r < 0) return staging_fail(r, servo, st);
+      if (r > 0) st = 50;
       return 0;
     case 50:
     case 51:
       if (cage_position_only) {
-        carousel_task_state = 90;
+        st = 90;
         return 0;
       }
-      r = staging_position(staging_request, ptr.request_wrong, ptr.request_wrong_2);
-      if (r < 0) return staging_fail(r, servo);
-      if (r > 0) carousel_task_state = 60;
+      r = staging_position(st, staging_request, ptr.request_wrong, ptr.request_wrong_2);
+      if (r < 0) return staging_fail(r, servo, st);
+      if (r > 0) st = 60;
       return 0;
     case 60:
     case 61:
       if (cage_position_only || cage_search_found) {
-        carousel_task_state = 90;
+        st = 90;
         return 0;
       }
-      r = staging_transfer(1);
-      if (r < 0) return staging_fail(r, servo);
-      if (r > 0) carousel_task_state = 70;
+      r = staging_transfer(st, 1);
+      if (r < 0) return staging_fail(r, servo, st);
+      if (r > 0) st = 70;
       return 0;
     case 70:
-      carousel_task_state = 90;
+      st = 90;
       return 0;
     case 90:
       staging_timer = par<PAR_POCKET_UP_DN_DELAY>();
-      carousel_task_state = 91;
+      st = 91;
       return 0;
     case 91:
       if (in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR)) {
-        if (--staging_timer <= 0) return staging_fail(fail(ptr.pocket_up, ALARM_ATC_ARM_MOTION_PROCESS_TIMEOUT), servo);
+        if (--staging_timer <= 0)
+          return staging_fail(fail(ptr.pocket_up, ALARM_ATC_ARM_MOTION_PROCESS_TIMEOUT), servo, st);
         return 0;
       }
-      carousel_task_state = 92;
+      st = 92;
       return 0;
     case 92:
       cage_carousel_busy = 0;
@@ -623,17 +629,18 @@ int16_t run_cage_positioning(bool servo) {
       }
       cage_search_found = 0;
       cage_position_only = 0;
-      carousel_task_state = 0;
+      st = 0;
       return 1;
     default:
-      return staging_fail(fail(ptr.other, ALARM_CAROUSEL_POSITIONING_ERROR), servo);
+      return staging_fail(fail(ptr.other, ALARM_CAROUSEL_POSITIONING_ERROR), servo, st);
   }
 }
 
 }  // namespace
 
-int16_t run_cage_positioning_motor() { return run_cage_positioning(false); }
-int16_t run_cage_positioning_servo() { return run_cage_positioning(true); }
+int16_t run_cage_positioning_motor() { return run_cage_positioning(carousel_task_state, 0); }
+int16_t run_cage_positioning_servo() { return run_cage_positioning(carousel_task_state, 1); }
+int16_t run_cage_positioning_steps(int16_t& step) { return run_cage_positioning(step, 2); }
 
 void reset_cage_positioning_words() {
   positioning_step = 0;

@@ -357,7 +357,7 @@ bool shuttle_opening(int16_t start, int16_t dir, int16_t* result) {
     case 1:
       shuttle_transfer_active = 1;
       shuttle_transfer_dir = t.dir;
-      t.step = 10;
+      t.step = shuttle_tool != 0 ? int16_t(300) : int16_t(10);  // a held tool: an interrupted transfer
       return true;
     case 10:
     case 11: {
@@ -374,14 +374,123 @@ bool shuttle_opening(int16_t start, int16_t dir, int16_t* result) {
   }
 }
 
+
+// Steps 300-352: a transfer interrupted with the tool on the shuttle goes
+// on. The held tool's pocket is brought in front (the pocket raised first
+// when it is down), lowered, and the shuttle driven home with the tool.
+// Pointers of the servo carousel, else of the motor carousel.
+int16_t shuttle_resume(bool servo) {
+  transfer_rec& t = shuttle_tr;
+  const int16_t held_pocket = find_tool_pocket(shuttle_tool);
+  int16_t r;
+  switch (t.step) {
+    case 300: {
+      if (held_pocket == 0) return shuttle_end(fail(servo ? 14 : 17, ALARM_POCKET_TOOL_TABLE_ERROR));
+      int16_t at = tc_current_pocket;
+      if (servo) {
+        at = get_servo_carousel_pocket();
+        if (at < 0) return shuttle_end(at);
+        if (at == 0) return shuttle_end(fail(9, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+        tc_current_pocket = at;
+      }
+      if (!shuttle_away() || (t.dir == 1 && staging_tool != 0))
+        return shuttle_end(fail(servo ? 9 : 11, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (at == held_pocket)
+        t.step = fully_down() ? int16_t(350) : int16_t(344);
+      else
+        t.step = 310;
+      return 0;
+    }
+    case 310:
+      t.count = 0;
+      if (t.dir == 1) {
+        if (in(INPUT_TOOL_CHANGER_IN))
+          t.step = 344;
+        else if (in(INPUT_TOOL_CHANGER_OUT) || out(OUTPUT_TOOL_CHANGER_DOOR))
+          t.step = 350;
+        else
+          t.step = 344;
+      } else if (fully_down()) {
+        set_pocket_solenoid(1);
+        t.step = 320;
+      } else {
+        t.step = 330;
+      }
+      return 0;
+    case 320:
+      if (!pocket_up()) {
+        if (++t.count > p306()) {
+          r = check_pocket_up();
+          return shuttle_end(r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT));
+        }
+        return 0;
+      }
+      t.step = 330;
+      return 0;
+    case 330:
+    case 340: {
+      if (held_pocket == 0) return shuttle_end(fail(servo ? 14 : 17, ALARM_POCKET_TOOL_TABLE_ERROR));
+      const bool first = t.step == 330;
+      r = run_carousel_positioning(first ? int16_t(1) : int16_t(0), held_pocket);
+      if (r == 0) {
+        t.step = 340;
+        return 0;
+      }
+      if (r < 0) return shuttle_end(r);
+      if (r != held_pocket) {
+        if (!servo) return shuttle_end(fail(first ? 16 : 18, ALARM_POCKET_TOOL_TABLE_ERROR));
+        tc_current_pocket = 0;
+        return shuttle_end(fail(9, ALARM_CAROUSEL_POSITIONING_ERROR));
+      }
+      t.step = 344;
+      return 0;
+    }
+    case 344:
+      t.count = 0;
+      set_pocket_solenoid(-1);
+      t.step = 346;
+      return 0;
+    case 346:
+      if (fully_down()) {
+        t.timer = settle_calls();
+        t.step = 348;
+      } else if (++t.count > p306()) {
+        r = check_pocket_down();
+        return shuttle_end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
+      }
+      return 0;
+    case 348:
+      if (--t.timer <= 0) t.step = 350;
+      return 0;
+    case 350:
+      if (!fully_down()) {
+        r = check_pocket_down();
+        return shuttle_end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
+      }
+      t.count = 0;
+      set_shuttle_motor(t.dir);
+      t.timer = p615();
+      t.step = 352;
+      return 0;
+    default:  // 352: the shuttle home with the tool
+      if (--t.timer < 1) return shuttle_end(fail(servo ? 9 : 12, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (debounced(t, false)) {
+        shuttle_home(t.dir);
+        t.step = 21;
+      }
+      return 0;
+  }
+}
+
+bool resuming(int16_t step) { return step >= 300 && step <= 352; }
+
 }  // namespace
 
 int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
   transfer_rec& t = shuttle_tr;
   int16_t r;
-  // A held shuttle tool: an interrupted transfer is not continued here; the
-  // recovery puts the shuttle back.
   if (shuttle_opening(start, dir, &r)) return r;
+  if (resuming(t.step)) return shuttle_resume(true);
   switch (t.step) {
     case 12:
       if (shuttle_tool != 0) return shuttle_end(fail(9, ALARM_POCKET_TOOL_TABLE_ERROR));
@@ -423,6 +532,7 @@ int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) {
   transfer_rec& t = shuttle_tr;
   int16_t r;
   if (shuttle_opening(start, dir, &r)) return r;
+  if (resuming(t.step)) return shuttle_resume(false);
   switch (t.step) {
     case 12:
       if (tc_current_pocket == 0 || (t.dir == 1 && pocket_tool(tc_current_pocket) == 0) || shuttle_tool != 0)

@@ -43,6 +43,7 @@ void reset_tool_changer_words() {
   reset_cage_background_words();
   reset_cage_positioning_words();
   reset_cage_transfer_words();
+  reset_cage_main_words();
   reset_side_mount_panel_words();
   reset_hyd_changer_words();
   reset_hyd_background_words();

@@ -560,4 +560,156 @@ TEST_F(CageChanger, ServoCarouselAngleTakesTheToolOneRow) {
   }
 }
 
+// A transfer interrupted with the tool on the shuttle goes on from the
+// shuttle: the held tool's pocket in front is lowered and the shuttle brought
+// home, the tool back in its pocket; what cannot go on fails before motion.
+TEST_F(CageChanger, ShuttleTransferResumesWithAHeldTool) {
+  changer_driver d;
+  healthy_cage(d);
+  d.set_input(IN_SHUTTLE_AWAY, 1);
+  pocket_tool_table[1] = 7;
+  shuttle_tool = 7;
+  d.entry = [](int16_t code) { return run_shuttle_transfer(code == 1 ? 1 : 0, -1); };
+  d.when(OUT_SHUTTLE_REV, 1, IN_SHUTTLE_AWAY, 0, 6);
+  EXPECT_EQ(d.run(1, 3000), 1);
+  EXPECT_EQ(shuttle_tool, 0);
+  EXPECT_EQ(staging_tool, 0);
+  EXPECT_EQ(pocket_tool_table[1], 7);
+  EXPECT_GE(d.changed_at(OUT_POCKET_DOWN, 1), 0);
+  EXPECT_LT(d.changed_at(OUT_POCKET_DOWN, 1), d.changed_at(OUT_SHUTTLE_REV, 1));  // lowered before the shuttle moves
+  EXPECT_EQ(read_output(OUT_POCKET_DOWN), 0);
+  EXPECT_EQ(read_output(OUT_SHUTTLE_REV), 0);
+  EXPECT_EQ(shuttle_transfer_active, 0);
+  EXPECT_FALSE(d.output_touched(OUT_CAROUSEL_CW));
+
+  struct refused_case {
+    int16_t held_pocket, away, dir, staging, carousel_type;
+    int16_t alarm, pointer;
+  };
+  const refused_case cases[] = {
+      {0, 1, -1, 0, 0, ALARM_POCKET_TOOL_TABLE_ERROR, 17},  // the held tool has no pocket
+      {1, 0, -1, 0, 0, ALARM_TOOL_SHUTTLE_MOVE_ERROR, 11},  // the shuttle is home after all
+      {1, 1, 1, 5, 0, ALARM_TOOL_SHUTTLE_MOVE_ERROR, 11},   // taking a tool with one staged
+      {0, 1, -1, 0, 2, ALARM_POCKET_TOOL_TABLE_ERROR, 14},  // servo carousel: no pocket
+  };
+  for (const refused_case& c : cases) {
+    changer_driver e;
+    healthy_cage(e);
+    e.set_param(PAR_CAROUSEL_TYPE, c.carousel_type);
+    reset_cage_transfer_words();
+    e.set_input(IN_SHUTTLE_AWAY, c.away);
+    pocket_tool_table[1] = c.held_pocket ? 7 : 0;
+    shuttle_tool = 7;
+    staging_tool = c.staging;
+    tc_alarm_pointer = 0;
+    int16_t r = run_shuttle_transfer(1, c.dir);
+    for (int i = 0; i < 3 && r == 0; ++i) r = run_shuttle_transfer(0, 0);
+    EXPECT_EQ(r, -c.alarm) << c.pointer;
+    EXPECT_EQ(tc_alarm_pointer, c.pointer);
+    EXPECT_FALSE(e.any_output_touched()) << c.pointer;
+    EXPECT_EQ(shuttle_tool, 7);
+    EXPECT_EQ(shuttle_transfer_active, 0);
+  }
+}
+
+// The main sequencer: a servo carousel on a zeroed axis, type 10.
+struct CageMainSequencer : CageChanger {
+  void servo_cage(changer_driver& d) {
+    healthy_cage(d);
+    d.set_param(PAR_CAROUSEL_TYPE, 2);
+    d.set_param(PAR_TC_CAROUSEL_AXIS, 6);
+    axis_zeroed[6].store(-1);
+    reset_cage_main_words();
+  }
+  int32_t saved_switches[2] = {axis_switches(4), axis_switches(6)};
+  void TearDown() override {
+    axis_zeroed[6].store(0);
+    set_axis_parameter(KIND_SWITCHES, 4, saved_switches[0]);
+    set_axis_parameter(KIND_SWITCHES, 6, saved_switches[1]);
+    CageChanger::TearDown();
+  }
+};
+
+TEST_F(CageMainSequencer, ReadinessSkipsAndParksDisabledAxes) {
+  struct ready_case {
+    int16_t carousel_type, type, zeroed, disabled_axis;
+    int16_t skip, parked;
+  };
+  const ready_case cases[] = {
+      {0, 10, 1, -1, 1, 0},                                             // motor carousel: not this sequencer
+      {2, 6, 1, -1, 1, 0},                                              // another changer
+      {2, 10, 0, -1, 1, 0},                                             // the carousel axis not zeroed
+      {2, 10, 1, 6, 1, int16_t(-ALARM_SERVO_TOOL_CAROUSEL_AXIS_DISABLED)},  // the carousel axis disabled
+      {2, 10, 1, 4, 1, int16_t(-ALARM_B_AXIS_DISABLED)},                // the arm (B) disabled
+      {2, 10, 1, -1, 0, 0},                                             // ready
+  };
+  for (const ready_case& c : cases) {
+    changer_driver d;
+    servo_cage(d);
+    d.set_param(PAR_CAROUSEL_TYPE, c.carousel_type);
+    d.set_param(710, c.type);
+    axis_zeroed[6].store(c.zeroed ? -1 : 0);
+    for (int16_t a : {int16_t(4), int16_t(6)})
+      set_axis_parameter(KIND_SWITCHES, a,
+                         a == c.disabled_axis ? SW_DISABLED : saved_switches[a == 4 ? 0 : 1] & ~SW_DISABLED);
+    tc_target_pocket = 0;
+    tc_alarm_pointer = 0;
+    EXPECT_EQ(check_cage_sequencer_ready(), c.skip) << c.disabled_axis;
+    EXPECT_EQ(tc_target_pocket, c.parked) << c.disabled_axis;
+    if (c.parked) EXPECT_EQ(tc_alarm_pointer, 2);
+  }
+}
+
+// On the TC RECOVERY display a transfer request runs the recovery transfer
+// to its end; a change holds everything but the put-away, whose fault waits
+// for the change to end.
+TEST_F(CageMainSequencer, RecoveryTransferAndPutAwayFault) {
+  changer_driver d;
+  servo_cage(d);
+  pocket_tool_table[1] = 7;
+  current_display = DISPLAY_TC_RECOVERY;
+  recovery_transfer_request = 1;
+  d.entry = [](int16_t) {
+    run_cage_main_sequencer();
+    return get_cage_main_state() == 0 && recovery_transfer_request == 0 ? int16_t(1) : int16_t(0);
+  };
+  EXPECT_EQ(d.run(0, 3000), 1);
+  EXPECT_EQ(recovery_position_result, 1);
+  EXPECT_EQ(staging_tool, 7);
+  EXPECT_EQ(shuttle_tool, 0);
+  EXPECT_EQ(carousel_task_state, 0);
+  EXPECT_EQ(read_output(OUT_POCKET_DOWN), 0);
+
+  // A change in progress: the carousel request waits, the put-away runs and
+  // its fault (the spindle tool has no pocket) is kept until the change ends.
+  current_display = DISPLAY_POSITION;
+  tc_change_active = 1;
+  carousel_request = 3;
+  tool_in_spindle.store(9);
+  put_away_request = 1;
+  run_cage_main_sequencer();
+  EXPECT_EQ(get_cage_main_state(), 595);
+  EXPECT_EQ(tc_alarm_pointer, 52);
+  EXPECT_EQ(tc_target_pocket, 0);
+  run_cage_main_sequencer();
+  EXPECT_EQ(get_cage_main_state(), 595);
+  tc_change_active = 0;
+  run_cage_main_sequencer();
+  EXPECT_EQ(tc_target_pocket, -ALARM_POCKET_TOOL_TABLE_ERROR);
+  EXPECT_EQ(get_cage_main_state(), 0);
+  EXPECT_EQ(carousel_task_state, 0);
+  tool_in_spindle.store(0);
+
+  // The reset stops the motor carousel and clears the requests and state.
+  set_carousel_motor(1);
+  carousel_request = 3;
+  shuttle_transfer_request = -1;
+  reset_cage_main_sequencer();
+  EXPECT_EQ(read_output(OUT_CAROUSEL_CW), 0);
+  EXPECT_EQ(carousel_request, 0);
+  EXPECT_EQ(shuttle_transfer_request, 0);
+  EXPECT_EQ(tc_target_pocket, 0);
+  EXPECT_EQ(get_cage_main_state(), 0);
+}
+
 }  // namespace

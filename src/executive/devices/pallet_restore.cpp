@@ -195,30 +195,6 @@ int16_t pallet_restore_down_key() {
   return PROMPT_PALLET_TO_HOME;
 }
 
-int16_t enter_pallet_restore() {
-  const int16_t type = pallet_changer_type();
-  if (type < 3 || type > 5) return 0;
-  if (current_display != DISPLAY_RECOVERY) {
-    restore_saved_mode = int16_t(operating_mode);
-    restore_saved_display = current_display;
-    restore_saved_rapid = rapid_override_pct;
-    if (rapid_override_pct > recovery_rapid_percent) rapid_override_pct = recovery_rapid_percent;
-    apply_feed_override();
-    set_rapid_override(rapid_override_pct);
-    set_operating_mode(MODE_ZERO_RET, MODE_REASON_INTERNAL);
-    change_display(DISPLAY_RECOVERY);
-  }
-  if constexpr (is_mill) set_pallet_changer_mode(2);
-  reset_program_execution();
-  return -1;
-}
-
-void leave_pallet_restore() {
-  if constexpr (is_mill) set_pallet_changer_mode(1);
-  screen_redraw_request = -2;
-  if constexpr (is_mill) leave_restore_page();
-}
-
 void reset_pallet_restore_words() {
   pallet_restore_needed = 0;
   restore_saved_mode = restore_saved_display = restore_saved_rapid = 0;

@@ -24,7 +24,7 @@ inline constexpr int16_t PROMPT_JOG_A_TO_ZERO = 268;          // "JOG A TO ZERO"
 
 // --- state ---
 extern int16_t pallet_restore_needed;  // non-zero while the pallet changer must be restored
-extern int16_t restore_saved_mode, restore_saved_display, restore_saved_rapid;  // what enter_pallet_restore saved
+extern int16_t restore_saved_mode, restore_saved_display, restore_saved_rapid;  // what the pallet recovery saved
 
 // --- the prompt block and F1 ---
 void draw_restore_prompts();
@@ -35,10 +35,6 @@ int16_t pallet_restore_home_key();   // HOME: Z home
 int16_t pallet_restore_end_key();    // END: rotate to pallet 1
 int16_t pallet_restore_up_key();     // UP: lift the pallet (step 2500)
 int16_t pallet_restore_down_key();   // DOWN: lower the pallet (step 2600)
-
-// --- entering and leaving the restore (no caller) ---
-int16_t enter_pallet_restore();      // changer types 3-5: -1; others 0
-void leave_pallet_restore();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_pallet_restore_words();
