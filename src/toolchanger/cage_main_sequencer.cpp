@@ -122,12 +122,14 @@ void run_staging_family() {
   if (r < 0) return park(r);
   if (r > 0) {
     // Done: a new target starts over, a put-away follows, else idle.
-    if (carousel_request > 0)
+    if (carousel_request > 0) {
       set_state(200);
-    else if (put_away_request != 0)
+    } else if (put_away_request != 0) {
+      put_away_request = 0;
       set_state(500);
-    else
+    } else {
       set_state(0);
+    }
     return;
   }
   if (step == 0 && carousel_request <= 0) {

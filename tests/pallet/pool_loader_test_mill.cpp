@@ -281,4 +281,12 @@ TEST_F(PoolKeys, TheLifterKeyIsRefusedInNormalRunning) {
   EXPECT_EQ(lifter_up, -1);
 }
 
+// The zero return with the load station unlocked is refused by the pool,
+// which asks for the station to be locked.
+TEST_F(PoolKeys, ZeroReturnWithTheStationUnlockedAsksForTheLock) {
+  d.set_input(INPUT_TOOL_UNCLAMP_REMOTE, 1);
+  EXPECT_EQ(run_zero_return(0, 0), -1);
+  EXPECT_EQ(message().substr(0, 15), "LOCK PAL. STATN");
+}
+
 }  // namespace

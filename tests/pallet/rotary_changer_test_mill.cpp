@@ -218,6 +218,8 @@ TEST_F(Rotary, RecoveryIsNeededOnlyUnclampedAndOffAStation) {
     at_angle(r.angle);
     d.set_input(27, r.drawbar);
     EXPECT_EQ(pallet_changer_needs_recovery(), r.needed) << r.zeroed << " " << r.angle << " " << r.drawbar;
+    // The zero return's shuttle test agrees: home unless a recovery is needed.
+    EXPECT_EQ(pallet_shuttle_home(), r.needed ? 0 : 1);
   }
   d.set_param(PAR_PALLET_CHANGER_TYPE, 4);
   EXPECT_EQ(pallet_changer_needs_recovery(), 0);

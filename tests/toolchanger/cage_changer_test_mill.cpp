@@ -712,4 +712,43 @@ TEST_F(CageMainSequencer, RecoveryTransferAndPutAwayFault) {
   EXPECT_EQ(get_cage_main_state(), 0);
 }
 
+// A request for the pocket whose tool is already staged goes straight to the
+// pocket raise and the finish (states 290-292, mirrored into
+// carousel_task_state), which asks for the put-away next; without the arm at
+// origin the request fails at state 1.
+TEST_F(CageMainSequencer, StagedRequestFinishesIntoThePutAway) {
+  changer_driver d;
+  servo_cage(d);
+  tick_count.store(200000);
+  shuttle_delay_deadline = 0;
+  pocket_tool_table[3] = 7;
+  staging_tool = 7;
+  carousel_request = 3;
+  tc_target_pocket = 3;
+  int16_t seen[8] = {};
+  int16_t n = 0;
+  for (int i = 0; i < 10 && n < 8; ++i) {
+    run_cage_main_sequencer();
+    EXPECT_EQ(carousel_task_state, get_cage_main_state());
+    if (n == 0 || seen[n - 1] != get_cage_main_state()) seen[n++] = get_cage_main_state();
+    if (get_cage_main_state() == 500) break;
+  }
+  const int16_t expected[] = {290, 291, 292, 500};
+  ASSERT_GE(n, 4);
+  for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(seen[n - 4 + i], expected[i]) << i;
+  EXPECT_EQ(carousel_request, 0);
+  EXPECT_EQ(tc_target_pocket, 0);
+  EXPECT_EQ(cage_carousel_busy, 0);
+  EXPECT_FALSE(d.any_output_touched());
+  EXPECT_EQ(put_away_request, 0);  // taken by state 500
+  reset_cage_main_sequencer();
+
+  d.set_input(IN_ARM_AT_ORIGIN, 0);
+  carousel_request = 3;
+  run_cage_main_sequencer();
+  EXPECT_EQ(tc_alarm_pointer, 17);
+  EXPECT_EQ(tc_target_pocket, -ALARM_TOOL_ARM_FAULT);
+  EXPECT_EQ(get_cage_main_state(), 0);
+}
+
 }  // namespace
