@@ -5,6 +5,8 @@
 // follows its open change.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../screen/pages_support.h"
 #include "../support/changer_driver.h"
 #include "executive/check_words.h"
@@ -19,6 +21,7 @@
 #include "executive/alarms.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
+#include "screen/frame_buffer_driver.h"
 #include "screen/screen_pass.h"
 #include "pallet/pallet_changer.h"
 
@@ -145,6 +148,38 @@ TEST_F(PalletRecoveryKeys, YTellsTheNextRestoreStep) {
     EXPECT_EQ(pallet_recovery_message, c.message) << c.message;
     EXPECT_EQ(pallet_change_incomplete, c.incomplete) << c.message;
     EXPECT_EQ(pallet_recovery_state, 2);
+  }
+}
+
+bool screen_shows(const char* text) {
+  for (const auto& row : screen_text_map)
+    if (std::string(row, sizeof row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The lift frame's panel, drawn with the frame at station 1, down and
+// clamped and its axis zeroed, says the restore is complete and closes the
+// change; one condition missing asks for the next step and keeps it open.
+TEST_F(PalletRecoveryKeys, TheCompletePanelClosesTheChange) {
+  for (int16_t frame_down : {0, 1}) {
+    SCOPED_TRACE(frame_down);
+    screen_window_rec rec{};
+    rec.desc = &window_desc_table[46];
+    rec.redraw = 1;
+    clear_screen_text_map();
+    current_page = PAGE_PALLET_RECOVERY;
+    pallet_recovery_state = 2;
+    pallet_change_incomplete = 1;
+    d.set_input(INPUT_APC_PALLET_2_HOME, 0);
+    d.set_input(INPUT_APC_PALLET_1_HOME, frame_down ? 0 : 1);
+    d.set_input(33, 0);
+    d.set_input(34, 1);
+    draw_pallet_recovery_page(&rec);
+    EXPECT_TRUE(screen_shows("MANUAL RECOVERY"));
+    EXPECT_TRUE(screen_shows("KEY INDEX"));
+    EXPECT_EQ(screen_shows("PALLET CHANGER RESTORE IS COMPLETE-F2 TO EXIT"), frame_down != 0);
+    EXPECT_EQ(screen_shows("PRESS Y KEY FOR NEXT STEP TO RESTORE PALLET CHANGER"), frame_down == 0);
+    EXPECT_EQ(pallet_change_incomplete, frame_down ? 0 : 1);
   }
 }
 
