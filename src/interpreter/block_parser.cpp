@@ -25,6 +25,9 @@
 #include "interpreter/scaling_rotation.h"
 #include "interpreter/subprogram_calls.h"
 #include "lathe/interpreter/lathe_parser.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_functions.h"
+#endif
 #include "program/program_memory.h"
 #include "transfer/remote_program.h"
 #include "transfer/serial_transfer.h"
@@ -79,6 +82,9 @@ struct item_letter {
   bool variable;
 };
 item_letter decode_item_letter(uint8_t c) {
+  // LATHE: the F and E words with five or six decimals are read as F (a
+  // macro call's argument E keeps its letter, see read_item).
+  if (is_lathe && long_value_letter(c) != 0) return {'F', false};
   if (c >= 193 && c <= 218) return {int16_t(c - 128), true};
   if (c == 222) return {'^', true};
   if (c == 224) return {'`', true};
@@ -377,6 +383,7 @@ int16_t read_statement(const uint8_t* data, int32_t* pos, uint8_t c, parse_state
 int16_t read_item(const uint8_t* data, int32_t* pos, parse_state& s) {
   uint8_t c = data[*pos];
   item_letter il = decode_item_letter(c);
+  if (is_lathe && s.macro_call && long_value_letter(c) == 'E') il.letter = 'E';
   if (is_word_letter(il.letter) && !s.macro_call) {
     // Axis swaps of the machine's wiring.
     if (common_switch_3() & CS3_SWAP_A_C) {
@@ -495,6 +502,9 @@ int16_t check_whole_lathe_block(parse_state& s) {
     if (cycle_given) return ALARM_TOOL_CHANGE_IN_CANNED_CYCLE;
     cancel_canned_cycle();
   }
+  // M17 and M18 also set the turret's direction.
+  if (has('M') && (block_word_values[M_SLOT] == 17 || block_word_values[M_SLOT] == 18))
+    turret_direction_mode = int16_t(block_word_values[M_SLOT]);
   if (block_word_counts[letter_slot('V')] > 1) return ALARM_MULTIPLE_AUX_AXIS;
   if (has('^') && has('`')) return ALARM_MULTIPLE_CODES;
   // PENDING: lathe move builders. The word checks, scaling and rotation of

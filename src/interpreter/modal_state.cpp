@@ -43,7 +43,8 @@ void build_gcode_group_table() {
   for (auto& g : gcode_group_table) g = -1;
   for (const gcode_group_row& r : gcode_group_defaults)
     for (int16_t code = r.first; code <= r.last; ++code) gcode_group_table[code] = r.group;
-  if (!(common_switch_1() & CS1_ENABLE_ROT_AND_SCALING))
+  // MILL: scaling and rotation are an option (the LATHE's G50 and G51 are other codes).
+  if (is_mill && !(common_switch_1() & CS1_ENABLE_ROT_AND_SCALING))
     for (int16_t code : {50, 51, 68, 69}) gcode_group_table[code] = -1;
 }
 

@@ -6,16 +6,19 @@
 // on the CNC thread; reads the work offsets in battery-backed memory.
 #pragma once
 #include <cstdint>
+#include <span>
+
+#include "config.h"
 
 inline constexpr int modal_group_count = 20;
 
-// Groups by number.
+// Groups by number (the LATHE's codes after "LATHE:" where they differ).
 inline constexpr int16_t GROUP_NONMODAL = 0;
-inline constexpr int16_t GROUP_MOTION = 1;         // G00 G01 G02 G03
+inline constexpr int16_t GROUP_MOTION = 1;         // G00 G01 G02 G03; LATHE also G32 and the cycles G90 G92 G94
 inline constexpr int16_t GROUP_PLANE = 2;          // G17 G18 G19
-inline constexpr int16_t GROUP_DISTANCE = 3;       // G90 G91
+inline constexpr int16_t GROUP_DISTANCE = 3;       // G90 G91; LATHE: always 90 (U and W are the incremental words)
 inline constexpr int16_t GROUP_POLAR = 4;          // LATHE: G112 G113 polar interpolation
-inline constexpr int16_t GROUP_FEED_MODE = 5;      // G93 G94 G95
+inline constexpr int16_t GROUP_FEED_MODE = 5;      // G93 G94 G95; LATHE: G98 feed per minute, G99 per revolution
 inline constexpr int16_t GROUP_UNITS = 6;          // G20 G21
 inline constexpr int16_t GROUP_CUTTER_COMP = 7;    // G40 G41 G42 G141
 inline constexpr int16_t GROUP_LENGTH_COMP = 8;    // G43 G44 G49 G143
@@ -26,21 +29,31 @@ inline constexpr int16_t GROUP_WORK_OFFSET = 12;   // G52 G54-G59 G110-G129 G154
 inline constexpr int16_t GROUP_CONSTANT_SURFACE_SPEED = 13;  // G96 constant surface speed (no MILL code belongs to it)
 inline constexpr int16_t GROUP_EXACT_STOP = 15;    // G61 G64
 inline constexpr int16_t GROUP_ROTATION = 16;      // G68 G69
+inline constexpr int16_t GROUP_SPINDLE_SWAP = 17;  // LATHE: G14 G15 secondary spindle swap
 inline constexpr int16_t GROUP_MACRO_CALL = 19;    // the G codes of the macro programs O9010-O9019
 
 // Default code of each group (-1 none) and its reset flag (1: a reset gives the default back).
-inline constexpr int16_t modal_defaults[2 * modal_group_count] = {
+inline constexpr int16_t mill_modal_defaults[2 * modal_group_count] = {
     // 0   1   2   3   4   5   6   7   8   9  10  11  12  13  14  15  16  17  18  19
     -1, 0, 17, 90, -1, 94, 20, 40, 49, 80, 98, 50, 54, -1, -1, 64, 69, -1, -1, -1,  // default
     1,  0, 1,  0,  1,  0,  1,  1,  1,  0,  0,  1,  0,  1,  1,  1,  1,  1,  1,  1,   // reset flag
 };
+// LATHE: turning in the ZX plane (G18), polar interpolation off (G113), feed
+// per revolution (G99), constant surface speed off (G97); the reset flags
+// are the MILL's.
+inline constexpr int16_t lathe_modal_defaults[2 * modal_group_count] = {
+    // 0   1   2   3    4   5   6   7   8   9  10  11  12  13  14  15  16  17  18  19
+    -1, 0, 18, 90, 113, 99, 20, 40, -1, 80, -1, -1, 54, 97, -1, 64, -1, -1, -1, -1,  // default
+    1,  0, 1,  0,  1,   0,  1,  1,  1,  0,  0,  1,  0,  1,  1,  1,  1,  1,  1,  1,   // reset flag
+};
+inline constexpr const int16_t (&modal_defaults)[2 * modal_group_count] = is_mill ? mill_modal_defaults : lathe_modal_defaults;
 
 // Which G codes belong to which group; every other code 0..255 has none.
 struct gcode_group_row {
   int16_t group;
   int16_t first, last;  // a run of codes
 };
-inline constexpr gcode_group_row gcode_group_defaults[] = {
+inline constexpr gcode_group_row mill_gcode_group_defaults[] = {
     {0, 4, 4},     {0, 9, 10},    {0, 12, 13},   {0, 28, 29},   {0, 31, 31},   {0, 35, 37},   {0, 47, 47},
     {0, 53, 53},   {0, 60, 60},   {0, 65, 65},   {0, 67, 67},   {0, 70, 72},   {0, 92, 92},   {0, 100, 103},
     {0, 107, 107}, {0, 136, 136}, {0, 150, 150}, {0, 174, 174}, {0, 184, 184}, {0, 187, 188},
@@ -58,6 +71,31 @@ inline constexpr gcode_group_row gcode_group_defaults[] = {
     {15, 61, 61},  {15, 64, 64},
     {16, 68, 69},
 };
+// LATHE: the codes of its G-code dispatcher and the turning cycles G70-G77
+// are non-modal; G90, G92 and G94 are the single-pass cycles of the motion
+// group, so group 3 has no code and holds 90; G95 is the live-tool rigid tap
+// of the drilling group. Groups 18 and 19 take no fixed code (19: the macro
+// calls that the reset adds).
+inline constexpr gcode_group_row lathe_gcode_group_defaults[] = {
+    {0, 4, 5},     {0, 9, 10},    {0, 28, 29},   {0, 31, 31},   {0, 35, 37},   {0, 50, 53},   {0, 65, 65},
+    {0, 70, 77},   {0, 100, 103}, {0, 105, 105}, {0, 131, 131}, {0, 136, 136}, {0, 159, 161}, {0, 187, 187},
+    {0, 195, 196},
+    {1, 0, 3},     {1, 32, 32},   {1, 90, 90},   {1, 92, 92},   {1, 94, 94},
+    {2, 17, 19},
+    {4, 112, 113},
+    {5, 98, 99},
+    {6, 20, 21},
+    {7, 40, 42},
+    {8, 43, 44},   {8, 49, 49},
+    {9, 80, 89},   {9, 95, 95},   {9, 184, 184},
+    {12, 54, 59},  {12, 110, 111}, {12, 114, 129}, {12, 154, 154},
+    {13, 96, 97},
+    {15, 61, 61},  {15, 64, 64},
+    {17, 14, 15},
+};
+inline constexpr std::span<const gcode_group_row> gcode_group_defaults =
+    is_mill ? std::span<const gcode_group_row>(mill_gcode_group_defaults)
+            : std::span<const gcode_group_row>(lathe_gcode_group_defaults);
 
 // M codes built in (kind 1); every other code 0..199 is none (0) until reset adds the macro calls (2).
 struct mcode_kind_row {

@@ -16,9 +16,11 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "interpreter/block_parser.h"
-#include "interpreter/lathe_code_help.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/code_help.h"
+#endif
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/edit_cursor.h"
@@ -310,11 +312,11 @@ void check_cursor_block() {
   reset_block_check();
   if (screen_line_count <= 0 || cursor_line < 0 || cursor_line >= screen_line_count) return;
   int32_t block = screen_line_offsets[cursor_line];
-  if constexpr (is_lathe) {
-    check_block_for_help(block);
-  } else {
-    check_block_codes(block);
-  }
+#ifndef ZELK_MILL
+  check_block_for_help(block);
+#else
+  check_block_codes(block);
+#endif
 }
 
 // --- the description row ---
@@ -337,10 +339,13 @@ int16_t address_meaning_index(const char* word) {
 }
 
 int16_t describe_address_in_context() {
-  if constexpr (is_lathe) return help_word_text() ? 0 : -1;
+#ifndef ZELK_MILL
+  return help_word_text() ? 0 : -1;
+#else
   int16_t index = address_meaning_index(replace_text);
   if (index >= 0) show_help_line(help_description_row, get_address_name_text(index));
   return index;
+#endif
 }
 
 void describe_cursor_word() {

@@ -129,8 +129,7 @@ letter_rec decode_letter(uint8_t b) {
 
 // Decodes the block at offset into d. Returns the offset after the block's
 // ';' item, offset itself at a program end, or -1 when the walk broke off.
-int32_t decode_block(decode_rec& d, int32_t offset) {
-  const uint8_t* data = program_memory;
+int32_t decode_block(decode_rec& d, const uint8_t* data, int32_t offset) {
   int32_t pos = offset;
   int32_t limit = offset + 256;  // a block is never longer
   char word[line_text_limit + 16];
@@ -329,7 +328,7 @@ int16_t append_macro_keyword(const uint8_t* data, int32_t* pos, char* line, int1
   return append(line, column, text, true);
 }
 
-int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix) {
+int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix, const uint8_t* data) {
   char* text = reinterpret_cast<char*>(block_line_buffer);
   decode_rec d{text, 0, 0, false};
   text[0] = 0;
@@ -342,12 +341,12 @@ int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix) {
     screen_line_offsets[line] = offset;
     screen_line_lengths[line] = 0;
   }
-  int32_t next = decode_block(d, offset);
+  int32_t next = decode_block(d, data, offset);
   if (next != offset) {
     // The walk decides where the block ends; a walk that broke off, or a full
-    // line, leaves the block by its frame.
-    if (next < 0 || d.full) next = offset + program_memory[offset + 1];
-    if (operating_mode == MODE_DNC && program_memory[next] == dnc_wrap_mark) next = dnc_ring_start;
+    // line, leaves the block by its frame. The DNC ring lies in program memory.
+    if (next < 0 || d.full) next = offset + data[offset + 1];
+    if (data == program_memory && operating_mode == MODE_DNC && data[next] == dnc_wrap_mark) next = dnc_ring_start;
   }
   if (record) {
     screen_line_lengths[line] = d.column;
@@ -361,7 +360,7 @@ bool block_contains_text(int32_t offset, const char* text) {
   char line[line_text_limit + 16];
   line[0] = 0;
   decode_rec d{line, 0, 0, false};
-  decode_block(d, offset);
+  decode_block(d, program_memory, offset);
   line[d.column] = 0;
   return std::strstr(line, text) != nullptr;
 }

@@ -6,14 +6,17 @@
 #pragma once
 #include <cstdint>
 
+#include "program/program_memory.h"
+
 inline constexpr int16_t line_text_limit = 500;  // longest text of one block
 extern int16_t program_line_width;               // characters per display line (44, 56 wide)
 
-// Decodes the block at offset into block_line_buffer (NUL-ended text),
+// Decodes the block at offset of data (program memory, or a copy of blocks
+// such as a captured profile) into block_line_buffer (NUL-ended text),
 // records offset, text length and word count for display line `line` (0..29),
 // and returns the offset of the next block; the same offset at a program's
 // end mark. A non-zero prefix is written as the first character.
-int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix);
+int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix, const uint8_t* data = program_memory);
 // True when text occurs in the display text of the block at offset (decoded
 // into a line of its own; block_line_buffer is left alone).
 bool block_contains_text(int32_t offset, const char* text);

@@ -61,6 +61,7 @@ TEST_F(Arcs, StartEqualToEndIsAFullCircle) {
 }
 
 TEST_F(Arcs, NegativeRadiusTakesTheLongArc) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   ASSERT_EQ(run("G02 X1. Y1. R1. F10."), 0);
   EXPECT_EQ(arc_length, 15708);  // a quarter
   for (auto& t : axis_targets) t = 0;
@@ -114,6 +115,7 @@ TEST_F(Arcs, MirroredYInG19TurnsG02IntoG03WithJNegated) {
 }
 
 TEST_F(Arcs, HelixAddsTheThirdAxisToBothLengths) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   ASSERT_EQ(run("G02 X0 Y0 Z-.5 I.5 F20."), 0);
   const motion_block_rec& r = last_record();
   EXPECT_EQ(r.code, 2);

@@ -23,6 +23,7 @@ struct AxisTargets : interpreter_test {
 }  // namespace
 
 TEST_F(AxisTargets, AMirroredXTargetsAndMovesTheOtherWay) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL G codes (G91, G107); the LATHE's group table has neither";
   mirror_x();
   ASSERT_EQ(parse("G90 X1."), 0);
   EXPECT_EQ(set_axis_target(value('X'), AXIS_X, modal_codes[GROUP_DISTANCE]), -10000);
@@ -58,6 +59,7 @@ TEST_F(AxisTargets, G53TakesTheMachineValue) {
 }
 
 TEST_F(AxisTargets, ArcDirectionAndCentresUnderMirror) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL G codes (G91, G107); the LATHE's group table has neither";
   set_setting(SETTING_MIRROR_IMAGE_X_AXIS, 1);
   set_setting(SETTING_MIRROR_IMAGE_X_AXIS + 1, 1);
   reset_mirror_image();
@@ -97,6 +99,7 @@ TEST_F(AxisTargets, ARotaryAxisPastAFullTurnWrapsWithAnOffsetRecord) {
 }
 
 TEST_F(AxisTargets, G107WithoutALinearWordOnlySetsTheRatio) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL G codes (G91, G107); the LATHE's group table has neither";
   ASSERT_EQ(parse("G107 A0 Q2."), 0);
   start_cylindrical_mapping();
   EXPECT_EQ(cylindrical_map.rotary_axis, 0);

@@ -27,6 +27,7 @@ using BlockParser = interpreter_test;
 }  // namespace
 
 TEST_F(BlockParser, BlocksGiveTheirAlarms) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL G-code groups; the LATHE's own are in lathe_parser_test_lathe.cpp";
   const alarm_row rows[] = {
       {"X1. X2.", false, ALARM_MULTIPLE_CODES},
       {"G01 G02 X1. Y1. R1.", false, ALARM_MULTIPLE_CODES},
@@ -137,6 +138,7 @@ TEST_F(BlockParser, ALetterTheBlockDoesNotGiveKeepsItsValue) {
 }
 
 TEST_F(BlockParser, GCodesSetTheirGroupsAndTheMask) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL G-code groups; the LATHE's own are in lathe_parser_test_lathe.cpp";
   ASSERT_EQ(parse("G91 G01 X1. F10."), 0);
   EXPECT_EQ(modal_codes[GROUP_DISTANCE], 91);
   EXPECT_EQ(modal_codes[GROUP_MOTION], 1);

@@ -87,6 +87,7 @@ struct CannedCycles : moves_test {
 using strings = std::vector<std::string>;
 
 TEST_F(CannedCycles, G81DrillsEachHoleFromTheRPlane) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G81 X1. Y1. Z-0.5 R0.1 F5.", "X2.", "G80", "M30"});
   EXPECT_EQ(moves(), (strings{"R X0 Y0 Z10000",
                               "R X10000 Y10000", "R Z1000", "F Z-5000", "R Z1000",
@@ -106,6 +107,7 @@ TEST_F(CannedCycles, G81DrillsEachHoleFromTheRPlane) {
 }
 
 TEST_F(CannedCycles, RetractPlaneAndBlocksWithoutPosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   struct row {
     const char* name;
     std::vector<std::string> program;
@@ -147,6 +149,7 @@ TEST_F(CannedCycles, RetractPlaneAndBlocksWithoutPosition) {
 }
 
 TEST_F(CannedCycles, G83PecksWithFullRetractsAboveR) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   set_setting(SETTING_CAN_CYCLE_DELTA_Z, 100);
   set_setting(SETTING_G83_RETRACT_ABOVE_R, 200);
   // From R 0.1 to Z-0.25: 0.35 deep in pecks of 0.1.
@@ -159,6 +162,7 @@ TEST_F(CannedCycles, G83PecksWithFullRetractsAboveR) {
 }
 
 TEST_F(CannedCycles, G73BreaksTheChipWithShrinkingPecks) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   set_setting(SETTING_CAN_CYCLE_DELTA_Z, 100);
   // 0.6 deep: pecks 0.2, 0.15, 0.1, 0.1, then the last 0.05.
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G73 X1. Z-0.5 R0.1 I0.2 J0.05 K0.1 F5.", "G80"});
@@ -171,6 +175,7 @@ TEST_F(CannedCycles, G73BreaksTheChipWithShrinkingPecks) {
 }
 
 TEST_F(CannedCycles, PeckWordsAreChecked) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   struct row {
     const char* block;
     int16_t alarm;
@@ -192,6 +197,7 @@ TEST_F(CannedCycles, PeckWordsAreChecked) {
 }
 
 TEST_F(CannedCycles, G84FloatingTapReversesAtDepthInsideTapMarks) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   spindle_direction = 0;
   run_program({"G00 G90 X0 Y0 Z1.", "S500 G99 G84 X1. Z-0.5 R0.1 F5.", "G80"});
   EXPECT_EQ(z_moves(), (strings{"R Z1000", "F Z-5000", "F Z1000", "R Z1000"}));
@@ -203,6 +209,7 @@ TEST_F(CannedCycles, G84FloatingTapReversesAtDepthInsideTapMarks) {
 }
 
 TEST_F(CannedCycles, RigidTapRecordAndItsAlarms) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_RIGID_TAPPING);
   set_parameter_by_number(PAR_SPINDLE_STEPS_PER_REV, 4096);
   run_program({"G00 G90 X0 Y0 Z1.", "S1000 G99 G84 X1. Z-0.5 R0.1 F5. J2", "G80"});
@@ -235,6 +242,7 @@ TEST_F(CannedCycles, RigidTapRecordAndItsAlarms) {
 }
 
 TEST_F(CannedCycles, BoringCyclesShiftStopAndBoreBack) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   set_setting(SETTING_G76_G77_SHIFT_DIR, 0);  // Q shifts along +X
   struct row {
     const char* block;
@@ -270,6 +278,7 @@ TEST_F(CannedCycles, BoringCyclesShiftStopAndBoreBack) {
 }
 
 TEST_F(CannedCycles, TiltedCycleDrillsAlongTheToolAxisByE) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   // Without a gimbal spindle the tool axis points down Z.
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G161 X1. Y1. Z0 E0.5 F5.", "G80"});
   EXPECT_EQ(moves(), (strings{"R X0 Y0 Z10000", "R X10000 Y10000 Z0", "F X10000 Y10000 Z-5000",
@@ -282,6 +291,7 @@ TEST_F(CannedCycles, TiltedCycleDrillsAlongTheToolAxisByE) {
 }
 
 TEST_F(CannedCycles, G184TapsAlongItsPath) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   set_parameter_by_number(PAR_SPINDLE_STEPS_PER_REV, 4096);
   run_program({"G00 G90 X0 Y0 Z0", "S1000 G184 X0.3 Y0.4 F5."});
   const motion_block_rec* tap = find_code(17);
@@ -298,6 +308,7 @@ TEST_F(CannedCycles, G184TapsAlongItsPath) {
 }
 
 TEST_F(CannedCycles, EachHoleTurnsTheSpindleForwardUnlessItAlreadyIs) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   // After G74 the spindle runs in reverse; the next G81 hole must turn it forward.
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G74 X1. Z-0.5 R0.1 F5.", "G81 X2.", "G80"});
   EXPECT_EQ(spindle_direction, 1);
@@ -306,6 +317,7 @@ TEST_F(CannedCycles, EachHoleTurnsTheSpindleForwardUnlessItAlreadyIs) {
 }
 
 TEST_F(CannedCycles, BoltHolePatterns) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   struct row {
     const char* block;
     strings holes;  // the positioning rapids after the first
@@ -333,6 +345,7 @@ TEST_F(CannedCycles, BoltHolePatterns) {
 }
 
 TEST_F(CannedCycles, PatternWithoutLQueuesItsAlarm) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL drilling cycles in G17 with G91 and G98/G99 return planes; the LATHE's G98/G99 are its feed modes";
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G81 G70 I1. X0 Y0 Z-0.5 R0.1 F5.", "G80"});
   EXPECT_NE(find_code(-ALARM_MISSING_IKL_IN_PATTERN), nullptr);
 }

@@ -44,6 +44,7 @@ void expect_moves(const std::vector<point>& expected, const char* name) {
 }
 
 TEST_F(CornerRounding, ChamferAndRoundingInG90AndG91) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   struct row {
     const char* name;
     const char* first;
@@ -79,6 +80,7 @@ TEST_F(CornerRounding, ChamferAndRoundingInG90AndG91) {
 }
 
 TEST_F(CornerRounding, RoundingArcRunsCounterClockwiseAboutItsCentre) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   ASSERT_EQ(run("G90 G17 G01 X1. ,R0.25 F10."), 0);
   ASSERT_EQ(run("G01 Y1."), 0);
   const std::vector<motion_block_rec> got = moves();
@@ -90,6 +92,7 @@ TEST_F(CornerRounding, RoundingArcRunsCounterClockwiseAboutItsCentre) {
 }
 
 TEST_F(CornerRounding, LineIntoArcWithoutRIsBuiltByItsRadiusFromB) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   // A line to (1, 0), then a counter-clockwise quarter about (0, 0) to (0, 1).
   ASSERT_EQ(run("G90 G17 G01 X1. Y0 ,R0.25 F10."), 0);
   ASSERT_EQ(run("G03 X0 Y1. I-1. J0"), 0);
@@ -108,6 +111,7 @@ TEST_F(CornerRounding, LineIntoArcWithoutRIsBuiltByItsRadiusFromB) {
 }
 
 TEST_F(CornerRounding, RefusalsQueueTheirAlarmAndKeepTheMoveHeld) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   struct row {
     const char* name;
     const char* first;
@@ -146,6 +150,7 @@ TEST_F(CornerRounding, RefusalsQueueTheirAlarmAndKeepTheMoveHeld) {
 }
 
 TEST_F(CornerRounding, ResetDropsTheHeldMove) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   ASSERT_EQ(run("G90 G17 G01 X1. ,C0.1 F10."), 0);
   ASSERT_EQ(corner_pending_plane, 17);
   clear_corner_run_state();

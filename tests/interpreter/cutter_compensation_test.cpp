@@ -76,6 +76,7 @@ TEST_F(CutterComp, OutsideCornersWithoutArcsMeetOrExtend) {
 }
 
 TEST_F(CutterComp, StartAndEndOnArcsAndOtherPlanesAreRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   set_tool_radius(1, 2500);
   struct row {
     std::vector<std::string> lines;
@@ -156,6 +157,7 @@ TEST_F(CutterComp, MoveAgainstItsProgrammedDirectionIsInterference) {
 }
 
 TEST_F(CutterComp, FullQueueWhileInsertingOverwritesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   set_tool_radius(1, 2500);
   set_setting(SETTING_CUTTER_COMPENSATION, 1);
   run_lines({"G00 X0 Y-1.", "G01 G41 D1 X0 Y0 F10.", "X2."});

@@ -112,6 +112,7 @@ TEST_F(DataSetting, L20P99SetsTheLastRow) {
 }
 
 TEST_F(DataSetting, G91AddsToTheEntryAndG90ReplacesIt) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G91 is no LATHE code (U and W are its incremental words)";
   work_offset_copy[1][AXIS_X] = 20000;
   set_work_offset_axis_value(1, AXIS_X, 20000);
   ASSERT_EQ(run("G91 G10 L2 P1 X0.5"), 0);

@@ -301,3 +301,115 @@ TEST_F(LatheParser, MacroStatements) {
   EXPECT_EQ(block_delete_pending, 0);
   EXPECT_EQ(count('X'), 0);
 }
+
+TEST_F(LatheParser, GCodesBelongToTheLatheGroups) {
+  struct row {
+    int16_t code;
+    int16_t group;  // -1 no G code
+  };
+  const row rows[] = {
+      {0, 1},   {3, 1},    {32, 1},   {90, 1},   {92, 1},   {94, 1},   {4, 0},    {5, 0},    {9, 0},
+      {10, 0},  {28, 0},   {50, 0},   {51, 0},   {53, 0},   {65, 0},   {70, 0},   {73, 0},   {77, 0},
+      {103, 0}, {105, 0},  {159, 0},  {187, 0},  {196, 0},  {17, 2},   {18, 2},   {19, 2},   {112, 4},
+      {113, 4}, {98, 5},   {99, 5},   {20, 6},   {21, 6},   {40, 7},   {42, 7},   {43, 8},   {49, 8},
+      {80, 9},  {83, 9},   {84, 9},   {95, 9},   {184, 9},  {54, 12},  {59, 12},  {110, 12}, {111, 12},
+      {114, 12}, {129, 12}, {154, 12}, {96, 13},  {97, 13},  {61, 15},  {64, 15},  {14, 17},  {15, 17},
+      // MILL codes the LATHE has not: G91 (group 3 always holds 90), G93, G12, G60, G68, G107, G141, G150.
+      {91, -1}, {93, -1},  {12, -1},  {60, -1},  {68, -1},  {107, -1}, {141, -1}, {150, -1}, {7, -1},
+  };
+  // The MILL's scaling-and-rotation switch takes nothing away: G50 and G51 are other codes here.
+  ASSERT_EQ(common_switch_1() & CS1_ENABLE_ROT_AND_SCALING, 0);
+  reset_modal_codes();
+  for (const row& r : rows) EXPECT_EQ(gcode_group_table[r.code], r.group) << "G" << r.code;
+}
+
+TEST_F(LatheParser, ResetGivesTheLatheDefaults) {
+  // Setting 56 gives every group its default back.
+  set_setting(SETTING_M30_RESTORE_DEFAULT_G, 1);
+  for (int16_t g = 0; g < modal_group_count; ++g) modal_codes[g] = modal_codes_kept[g] = 7;
+  reset_modal_codes();
+  const int16_t expected[modal_group_count] = {-1, 0, 18, 90, 113, 99, 20, 40, -1, 80,
+                                               -1, -1, 54, 97, -1, 64, -1, -1, -1, -1};
+  for (int16_t g = 0; g < modal_group_count; ++g) EXPECT_EQ(modal_codes[g], expected[g]) << "group " << g;
+  // Without it the motion, feed mode and work offset groups keep what the machine executed.
+  set_setting(SETTING_M30_RESTORE_DEFAULT_G, 0);
+  modal_codes_kept[GROUP_MOTION] = 1, modal_codes[GROUP_MOTION] = 90;
+  modal_codes_kept[GROUP_FEED_MODE] = 98, modal_codes[GROUP_FEED_MODE] = 99;
+  modal_codes_kept[GROUP_CUTTER_COMP] = 42;
+  modal_codes_kept[GROUP_CONSTANT_SURFACE_SPEED] = 96;
+  reset_modal_codes();
+  EXPECT_EQ(modal_codes[GROUP_MOTION], 1);
+  EXPECT_EQ(modal_codes[GROUP_FEED_MODE], 98);
+  EXPECT_EQ(modal_codes[GROUP_CUTTER_COMP], 40);
+  EXPECT_EQ(modal_codes[GROUP_CONSTANT_SURFACE_SPEED], 97);
+}
+
+TEST_F(LatheParser, BlocksReadByTheLatheGroups) {
+  struct row {
+    const char* line;
+    int16_t alarm;
+    int16_t group, code;  // a group the block sets, when the result is 0
+  };
+  const row rows[] = {
+      {"G90 X1. Z-1. F0.01", 0, GROUP_MOTION, 90},  // the turning cycle is a motion code
+      {"G92 X1. Z-1. F0.05", 0, GROUP_MOTION, 92},
+      {"G32 Z-1. F0.05", 0, GROUP_MOTION, 32},
+      {"G00 G90 X1.", ALARM_MULTIPLE_CODES, 0, 0},  // two motion codes
+      {"G91 X1.", ALARM_INVALID_G_CODE, 0, 0},
+      {"G98 G01 X1. F10.", 0, GROUP_FEED_MODE, 98},
+      {"G96 S200", 0, GROUP_CONSTANT_SURFACE_SPEED, 96},
+      {"G112", 0, GROUP_POLAR, 112},
+      {"G71 P10 Q20 U0.01 W0.005 D0.1", 0, GROUP_NONMODAL, 71},
+      {"G70 G71", ALARM_MULTIPLE_CODES, 0, 0},
+      {"G55", 0, GROUP_WORK_OFFSET, 55},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    EXPECT_EQ(parse(r.line), r.alarm) << r.line;
+    if (r.alarm == 0) EXPECT_EQ(modal_codes[r.group], r.code) << r.line;
+    EXPECT_EQ(modal_codes[GROUP_DISTANCE], 90) << r.line;
+  }
+}
+
+TEST_F(LatheParser, LongFeedAndLeadItemsAreReadAsTheFWord) {
+  // Five or six decimals give the codes 0x7B-0x7F; the parser reads each as F
+  // with its scale, and a macro call's E argument keeps its letter.
+  ASSERT_EQ(parse("G99 G01 Z-1. F0.12345"), 0);
+  EXPECT_EQ(count('F'), 1);
+  EXPECT_EQ(value('F'), 12345);
+  EXPECT_EQ(block_word_values[feed_scale_slot], 10);
+  ASSERT_EQ(parse("G99 G01 Z-1. F0.123456"), 0);
+  EXPECT_EQ(value('F'), 123456);
+  EXPECT_EQ(block_word_values[feed_scale_slot], 100);
+  ASSERT_EQ(parse("G32 Z-1. E0.06250"), 0);
+  EXPECT_EQ(count('F'), 1);
+  EXPECT_EQ(count('E'), 0);
+  EXPECT_EQ(value('F'), 6250);
+  EXPECT_EQ(parse("G32 Z-1. F0.1 E0.06250"), ALARM_MULTIPLE_CODES);
+  ASSERT_EQ(parse("G65 P9000 E0.06250"), 0);
+  EXPECT_EQ(count('F'), 0);
+}
+
+TEST_F(LatheParser, ARotaryCByExpressionEqualsItsLiteral) {
+  for (bool metric : {false, true}) {
+    SetUp();
+    set_metric(metric);
+    set_axis_parameter(KIND_SWITCHES, AXIS_C, axis_switches(AXIS_C) | LSW_ROTARY_AXIS);
+    c_axis_engaged = 1;
+    write_macro_variable(100, 90.5f);
+    ASSERT_EQ(parse("C90.5"), 0);
+    const int32_t literal = value('C');
+    ASSERT_EQ(parse("C#100"), 0);
+    EXPECT_EQ(value('C'), literal) << (metric ? "metric" : "inch");
+  }
+}
+
+TEST_F(LatheParser, M17AndM18SetTheTurretDirection) {
+  turret_direction_mode = 0;
+  ASSERT_EQ(parse("M18"), 0);
+  EXPECT_EQ(turret_direction_mode, 18);
+  ASSERT_EQ(parse("M17"), 0);
+  EXPECT_EQ(turret_direction_mode, 17);
+  ASSERT_EQ(parse("M08"), 0);
+  EXPECT_EQ(turret_direction_mode, 17);
+}

@@ -26,6 +26,7 @@ TEST_F(ModalState, WithSetting29AG91BlockIsFollowedByG90) {
 }
 
 TEST_F(ModalState, ResetRestoresFlaggedGroupsAndTakesTheOthersFromTheKeptCodes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL groups and defaults; the LATHE's are in lathe_parser_test_lathe.cpp";
   struct row {
     int16_t group;
     int16_t kept;    // what the machine executed last
@@ -58,6 +59,7 @@ TEST_F(ModalState, ResetInMetricSelectsG21) {
 }
 
 TEST_F(ModalState, RotationAndScalingCodesNeedTheirSwitch) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL groups and defaults; the LATHE's are in lathe_parser_test_lathe.cpp";
   EXPECT_EQ(parse("G51 X1."), ALARM_INVALID_G_CODE);
   EXPECT_EQ(parse("G68 R30."), ALARM_INVALID_G_CODE);
   set_parameter_by_number(57, CS1_ENABLE_MACRO | CS1_ENABLE_ROT_AND_SCALING);

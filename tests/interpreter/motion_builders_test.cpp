@@ -271,6 +271,7 @@ TEST_F(MotionBuilders, G141OffsetsTheFeedPositioningAlongIJK) {
 }
 
 TEST_F(MotionBuilders, G60OvershootsAndComesBack) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G60 is no LATHE code";
   set_setting(SETTING_G60_OFFSET, 500);
   ASSERT_EQ(parse("G60 X1."), 0);
   queue_unidirectional_move();

@@ -51,6 +51,7 @@ struct trace_tap {
 using MotionTrace = moves_test;
 
 TEST_F(MotionTrace, InchProgramMatchesTheHandWorkedReference) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   served_program_file file(fixture("moves_inch.nc"), "MOVES.NC");
   save_directory_backup();
   int32_t number = -1;

@@ -57,6 +57,7 @@ struct alarm_case {
 };
 
 TEST_F(NonModal, HandlersLeaveTheirAlarms) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   const alarm_case cases[] = {
       {"G04", ALARM_G04_WITHOUT_P, 0},
       {"G10 L2 P2.5 X1.", ALARM_INVALID_G10_CODE, 0},
@@ -82,6 +83,7 @@ TEST_F(NonModal, HandlersLeaveTheirAlarms) {
 }
 
 TEST_F(NonModal, G12WithADToolLargerThanIIs359) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 5000);  // radius 0.5
   ASSERT_EQ(run("G12 I.4 D1 F10."), 0);
   EXPECT_EQ(queued_alarm(), ALARM_INVALID_IKQ_IN_G12);
@@ -115,6 +117,7 @@ TEST_F(NonModal, G187AloneAsksForTheSmoothingReset) {
 }
 
 TEST_F(NonModal, G91G28ZThenG29BringsZBack) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   store_program({"G00 G90 X1. Z-2.", "G91 G28 Z0", "G90 G00 X3.", "G29"});
   step(4);
   const std::vector<motion_block_rec> m = axis_records();
@@ -140,6 +143,7 @@ TEST_F(NonModal, G28WithoutAxisWordsReturnsEveryAxis) {
 }
 
 TEST_F(NonModal, G92ShiftsTheCoordinatesInBothModes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   // X stands at machine 2.; G54 holds X 0.1.
   work_offset_copy[1][AXIS_X] = 1000;
   ASSERT_EQ(run("G00 X2."), 0);
@@ -241,6 +245,7 @@ void check_pocket_stream(const std::vector<motion_block_rec>& m, size_t first) {
 }
 
 TEST_F(NonModal, G12QueuesTheWideningHalfCircles) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 2500);
   store_program(pocket_program);
   step(20);
@@ -251,6 +256,7 @@ TEST_F(NonModal, G12QueuesTheWideningHalfCircles) {
 }
 
 TEST_F(NonModal, G12WithANearlyFullQueueWaitsAndGivesTheSameStream) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL non-modal codes (G12, G91 G28, G92 as a shift); the LATHE has its own dispatcher";
   set_tool_offset_axis_value(TOOL_DIAMETER_GEOMETRY, 0, 2500);
   for (int i = 0; i < 110; ++i) {
     clear_motion_block(motion_queue_write_index.load());

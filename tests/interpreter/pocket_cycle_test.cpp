@@ -90,6 +90,7 @@ TEST_F(Pocket, ClearingContourLiesInsideByRadiusPlusK) {
 }
 
 TEST_F(Pocket, LevelsFinishingPassAndRetract) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G150 pocketing is no LATHE code";
   struct row {
     const char* words;
     int plunges;
@@ -111,6 +112,7 @@ TEST_F(Pocket, LevelsFinishingPassAndRetract) {
 }
 
 TEST_F(Pocket, SetUpAndContourErrors) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G150 pocketing is no LATHE code";
   struct row {
     std::string program;
     int16_t alarm;
@@ -150,6 +152,7 @@ std::string polygon_contour(int n, bool clockwise) {
 }
 
 TEST_F(Pocket, ContourOfFortyElementsFitsItsTable) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G150 pocketing is no LATHE code";
   // The lead-in and 39 sides: 40 elements read.
   load(pocket_program("G41 D1 G150 P2000 X0 Y0 Z-0.5 R0.1 Q1. I0.2 F10.", polygon_contour(39, false)));
   start(1);
@@ -160,6 +163,7 @@ TEST_F(Pocket, ContourOfFortyElementsFitsItsTable) {
 }
 
 TEST_F(Pocket, OffsetContourThatOutgrowsItsTableIsRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G150 pocketing is no LATHE code";
   // Clockwise with G41 every corner is an outside corner and gains a corner arc: 78 elements.
   set_setting(SETTING_CUTTER_COMPENSATION, 1);
   load(pocket_program("G41 D1 G150 P2000 X0 Y0 Z-0.5 R0.1 Q1. I0.2 F10.", polygon_contour(39, true)));
@@ -170,6 +174,7 @@ TEST_F(Pocket, OffsetContourThatOutgrowsItsTableIsRefused) {
 }
 
 TEST_F(Pocket, ScanLineOfMoreThanTwentyCrossingsIsRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G150 pocketing is no LATHE code";
   // A zigzag top edge: the line Y0.3 crosses it 22 times (no tool radius: the contour is its own offset).
   std::string contour = "O02000\nG01 X0. Y0.\nX2.2\n";
   char line[64];

@@ -174,6 +174,7 @@ TEST_F(Restart, ScanWordsStayUnpostedWhileTheExecutorIsBehind) {
 }
 
 TEST_F(Restart, MachineAlreadyThereGetsOnlyTheSpindle) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   store_program(program);
   // The machine stands where the scan leaves it: X1 Y1 Z-1.
   axis_position_regs[AXIS_X][0].store(80000);

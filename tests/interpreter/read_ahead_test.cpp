@@ -20,6 +20,7 @@ void step(int n) {
 }
 
 TEST_F(ReadAhead, RepeatedBlockIsInterpretedEachTimeBeforeThePositionAdvances) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   store_program({"G91 G00 X1. L3", "G00 Y1."});
   run_read_ahead();
   EXPECT_EQ(run_position, block_at);
@@ -75,6 +76,7 @@ TEST_F(ReadAhead, AlarmIsPostedAfterTheBlocksBeforeItDrained) {
 }
 
 TEST_F(ReadAhead, ProgramEndShowsOnceTheAxesAreSettled) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   install_english();
   for (int16_t depth : {0, 1}) {
     SCOPED_TRACE(depth);
@@ -142,6 +144,7 @@ TEST_F(ReadAhead, ClassifiesBlockWords) {
 }
 
 TEST_F(ReadAhead, CountsUnsettledAxes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   EXPECT_EQ(count_unsettled_axes(), 0);
   axis_targets[AXIS_X] = 10000;  // 80000 counts from where the machine stands
   EXPECT_EQ(count_unsettled_axes(), 1);

@@ -27,6 +27,7 @@ struct ScalingRotation : moves_test {
 };
 
 TEST_F(ScalingRotation, CodesExistOnlyWithTheSwitch) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   set_parameter_by_number(57, CS1_ENABLE_MACRO);
   reset_modal_codes();
   EXPECT_EQ(parse("G51 P2000"), ALARM_INVALID_G_CODE);
@@ -68,6 +69,7 @@ TEST_F(ScalingRotation, ScalingAboutACentreAndThroughTheRunningPosition) {
 }
 
 TEST_F(ScalingRotation, FactorsFromTheSettings) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   struct row {
     const char* name;
     int32_t s71, s188, s189, s190;
@@ -103,6 +105,7 @@ TEST_F(ScalingRotation, FactorsFromTheSettings) {
 // The axis scales as the operator types them on the SETTING display: a
 // factor with three decimals in both unit systems, so 2. scales by 2.
 TEST_F(ScalingRotation, AxisScalesTypedOnTheSettingsPageAreFactors) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   struct row {
     int32_t dimensioning;
     const char* x_scale;  // typed for setting 188
@@ -146,6 +149,7 @@ TEST_F(ScalingRotation, AxisScalesTypedOnTheSettingsPageAreFactors) {
 }
 
 TEST_F(ScalingRotation, ArcWithUnequalScalesIsRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   set_setting(SETTING_G51_X_AXIS_SCALE, 2000);
   ASSERT_EQ(run("G90 G51 X0 Y0"), 0);
   reset_motion_queue();
@@ -179,6 +183,7 @@ TEST_F(ScalingRotation, Rotation90MapsXOntoYAndCountsBothWords) {
 }
 
 TEST_F(ScalingRotation, RotatedMoveOnTheMachineAndItsArcCentre) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   ASSERT_EQ(run("G90 G17 G68 X0 Y0 R90."), 0);
   reset_motion_queue();
   ASSERT_EQ(run("G01 X1. Y0 F10."), 0);
@@ -191,6 +196,7 @@ TEST_F(ScalingRotation, RotatedMoveOnTheMachineAndItsArcCentre) {
 }
 
 TEST_F(ScalingRotation, AngleRangeAndIncrementalAngle) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   EXPECT_EQ(parse("G68 R400."), ALARM_RANGE_ERROR);
   EXPECT_EQ(pending_stop_code, ALARM_RANGE_ERROR);
   reset_modal_codes();
@@ -209,6 +215,7 @@ TEST_F(ScalingRotation, AngleRangeAndIncrementalAngle) {
 }
 
 TEST_F(ScalingRotation, ModalResetEndsScalingAndRotation) {
+  if constexpr (is_lathe) GTEST_SKIP() << "scaling and rotation (G50 G51 G68 G69) are MILL codes; the LATHE's G50 and G51 are other codes";
   ASSERT_EQ(parse("G51 X0 Y0 P2000"), 0);
   ASSERT_EQ(parse("G68 X0 Y0 R90."), 0);
   ASSERT_EQ(parse("X1."), 0);

@@ -187,6 +187,7 @@ TEST_F(SkipMoves, G37WithoutFeedQueuesTheFeedAlarm) {
 }
 
 TEST_F(SkipMoves, G36WritesTheActiveWorkOffsetFromTheLatchedPosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   set_setting(SETTING_PROBE_OFFSET_X_PLUS, 100);
   set_setting(SETTING_PROBE_OFFSET_X_MINUS, 200);
   set_work_offset_axis_value(0, AXIS_X, 300);  // the G52 shift, taken off outside setting 33 = 1

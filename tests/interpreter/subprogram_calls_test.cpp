@@ -35,6 +35,7 @@ std::vector<int32_t> ends(const std::vector<motion_block_rec>& trace, int16_t ax
 }
 
 TEST_F(Calls, M98WithL3RunsTheSubprogramThreeTimesThenGoesOn) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE's G-code groups (no G91, G90 a turning cycle) and defaults (G18, G99, no G49) differ";
   load("%\nO00100\nG91 G00 Y1.\nG90\nM99\nO00001\nG00 X1.\nM98 P100 L3\nG00 X5.\nM30\n%\n");
   start(1);
   std::vector<motion_block_rec> trace;
