@@ -1,9 +1,7 @@
 // Stand-ins for the pallet changers' parts that come with the pallet pool,
-// the I/O panel, the recovery and the pallet schedule pages.
+// the I/O panel and the recovery page.
 #include "pallet/pallet_changer.h"
 
-// PENDING: the pallet schedule page's first entry.
-void reset_pallet_schedule_page() {}
 // PENDING: the pallet supervision of the pool and the lift frame.
 void supervise_pallets() {}
 // PENDING: the type-3 shuttle's home inputs.
