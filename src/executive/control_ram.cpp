@@ -432,7 +432,9 @@ void reset_control_ram() {
     reset_pool_services_words();
     reset_schedule_page_words();
     reset_schedule_pool_page_words();
+    reset_shelf_table_words();
     reset_legacy_schedule_words();
+    reset_legacy_pool_page_words();
     reset_pallet_fault_words();
     reset_apc_sequence_words();
   }

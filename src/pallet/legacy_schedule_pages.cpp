@@ -163,6 +163,22 @@ void legacy_status_popup_key(int16_t key, int16_t pallet) {
   legacy_menu_flags = uint16_t(legacy_menu_flags | MENU_LIST_DIRTY);
 }
 
+void draw_legacy_pool_debug_lines() {
+  static constexpr const char* formats[9] = {"BG ST %4d",   "NXT SH  %2ld", "LFT PAL %2ld", "PND SH  %2ld", "EX P LK %2ld",
+                                             "LFT UP  %2d", "PR1 LK  %2ld", "DB S1 %4d",    "DB S2 %4d"};
+  const int32_t values[9] = {get_pool_activity(),          access_pool_next_shelf(-2) + 1,
+                             get_pallet_at_location(location_count - 1), access_pool_pending_shelf(-2) + 1,
+                             pallet_exchange_lock,         lifter_up,
+                             access_pool_priority_lock(-2), debug_state_1,
+                             debug_state_2};
+  char text[32];
+  set_colour(SCHEDULE_COLOUR_TEXT);
+  for (int16_t k = 0; k < 9; ++k) {
+    format_string(text, formats[k], values[k]);
+    print_text_field(text, 10, 67, int16_t(19 + k), 0, 0);
+  }
+}
+
 void draw_legacy_page(bool pool) {
   const int16_t n = pallets();
   const int16_t row = pool ? legacy_pool_row : legacy_schedule_row;
@@ -222,6 +238,12 @@ void draw_legacy_page(bool pool) {
     print_text_field(legacy_comments[i], width, int16_t(cols[c + 4].x + 1), y, 0, 0);
   }
   legacy_help_line = column;
+  if (pool) {
+    set_colour(SCHEDULE_COLOUR_HELP);
+    draw_legacy_pool_help(column, row, 12);
+    draw_legacy_pool_picture(1, row >= 2 ? int16_t(row - 1) : int16_t(0));
+    if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) draw_legacy_pool_debug_lines();
+  }
   if (!pool && debug_display_mode == DEBUG_DISPLAY_MODE_ON && pallet_changer_type() == 2) draw_apc_panel_live(11);
 }
 
@@ -346,6 +368,11 @@ void show_legacy_schedule_page() {
       }
       return;
     }
+  }
+  if (pool && access_pool_positions_mode(-2) == 1) {
+    // The shelf positions table takes the keys while it is open.
+    run_legacy_positions_table();
+    return;
   }
   if (key != 0) {
     if (pool) {

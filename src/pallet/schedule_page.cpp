@@ -496,11 +496,4 @@ void reset_schedule_page_words() {
   legacy_menu_flags = 0;
   std::memset(&schedule_snapshot, 0, sizeof schedule_snapshot);
   std::memset(&schedule_previous_snapshot, 0, sizeof schedule_previous_snapshot);
-  shelf_table_row = 0;
-  shelf_table_slot = 0;
-  shelf_table_rows = 1;
-  for (int16_t& a : shelf_table_axes) a = -1;
-  shelf_table_axis_count = 0;
-  shelf_table_axis = 0;
-  shelf_table_first_use = 1;
 }

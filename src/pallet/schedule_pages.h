@@ -144,6 +144,10 @@ void draw_lifter_box(int16_t x, int16_t y);
 
 // --- the legacy full-screen pages and the schedule prompts (legacy_schedule_pages.cpp) ---
 void show_legacy_schedule_page();
+// The older pool page's picture (seven-segment numbers), help lines and shelf positions table.
+void draw_legacy_pool_picture(int16_t redraw, int16_t highlight);
+void draw_legacy_pool_help(int16_t mode, int16_t menu, int16_t row);
+void run_legacy_positions_table();
 void close_legacy_schedule_popup();  // RESET of the pallet changer
 void set_schedule_pallet_prompt(int16_t pallet, int16_t clear);
 void set_unschedule_pallet_prompt(int16_t pallet, int16_t clear);
@@ -157,4 +161,6 @@ extern int16_t legacy_redraw_count;
 // Puts this area's RAM words back to their values at program start.
 void reset_schedule_page_words();
 void reset_schedule_pool_page_words();
+void reset_shelf_table_words();
 void reset_legacy_schedule_words();
+void reset_legacy_pool_page_words();

@@ -125,3 +125,13 @@ void draw_shelf_table_frame(int16_t on) {
   set_colour(SCHEDULE_COLOUR_HELP);
   draw_rect_table_frame(305, 70, 456, 158, on ? int16_t(1) : int16_t(0), 13);
 }
+
+void reset_shelf_table_words() {
+  shelf_table_row = 0;
+  shelf_table_slot = 0;
+  shelf_table_rows = 1;
+  for (int16_t& a : shelf_table_axes) a = -1;
+  shelf_table_axis_count = 0;
+  shelf_table_axis = 0;
+  shelf_table_first_use = 1;
+}

@@ -14,6 +14,8 @@
 #include "executive/alarms.h"
 #include "executive/check_words.h"
 #include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
@@ -57,6 +59,7 @@ struct SchedulePage : ::testing::Test {
     directory_check_word = int16_t(~program_directory_crc());
     reset_alarm_words();
     reset_schedule_page_words();
+    reset_shelf_table_words();
     reset_legacy_schedule_words();
     reset_pool_loader_words();
     reset_pool_services_words();
@@ -390,7 +393,10 @@ TEST_F(SchedulePage, FunctionKeysPutAwayAndFetchPallets) {
   EXPECT_EQ(pallet_status[1], PALLET_STATUS_UNSCHEDULED);
   pallet_at_location[lifter] = 0;
   reset_pool_loader_words();
-  // F4 on the pallet at the load station, then on the one at the machine.
+  // F4 on the pallet at the load station, then on the one at the machine,
+  // with the station locked (input 25 off).
+  input_word.store(input_word.load() & ~input_bit_25);
+  ASSERT_EQ(read_input(INPUT_TOOL_UNCLAMP_REMOTE), 0);
   pallet_at_location[0] = 4;
   pallet_at_location[machine] = 5;
   current_pallet = 5;
@@ -515,6 +521,32 @@ TEST_F(SchedulePage, ScheduleAndUnscheduleSetTheirPrompts) {
   set_unschedule_pallet_prompt(0, 1);
   EXPECT_EQ(pallet_prompt_code, -197);
   EXPECT_STREQ(get_prompt_text(197), "UNSCHED PAL #1 ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SchedulePage, TheLegacyPoolPageShowsItsHelpAndOpensThePositionsTable) {
+  with_pool(4);
+  pallet_at_location[0] = 2;  // a pallet at the load station
+  legacy_pool_row = 3;         // pallet 2
+  legacy_pool_column = 2;
+  current_key = 0;
+  show_legacy_schedule_page();
+  EXPECT_TRUE(shows("F2 - SCHEDULE LOAD STATION PALLET (SHELF A)"));
+  EXPECT_TRUE(shows("WRITE - KEY A NUMBER FIRST TO SET PRIORITY"));
+  EXPECT_TRUE(shows("2       A      0    UNSCHEDULED"));
+  // The positions table takes the keys while it is open; F1 closes it.
+  access_pool_positions_mode(-1);
+  current_key = KDOWN;
+  show_legacy_schedule_page();
+  EXPECT_EQ(current_key, 0);
+  EXPECT_EQ(shelf_table_row, 1);
+  EXPECT_TRUE(shows("PALLET POOL SHELF OFFSETS"));
+  current_key = KFUN1;
+  show_legacy_schedule_page();
+  EXPECT_EQ(access_pool_positions_mode(-2), 0);
 }
 
 }  // namespace
