@@ -221,6 +221,7 @@
 #include "executive/real_time_clock_page.h"
 #include "transfer/software_update.h"
 #include "pallet/pallet_changer.h"
+#include "pallet/schedule_pages.h"
 #include "toolchanger/apc_sequence.h"
 #include "toolchanger/tool_changer.h"
 #include "toolchanger/cage_changer.h"
@@ -262,6 +263,7 @@ void reset_control_ram() {
   reset_diagnostics_page_words();
   reset_tool_load_words();
   reset_online_monitor_words();
+  reset_debug_state_words();
   reset_address_map_words();
   reset_servo_plot_words();
   reset_servo_words();
@@ -434,6 +436,11 @@ void reset_control_ram() {
     reset_lift_frame_words();
     reset_pool_loader_words();
     reset_pool_services_words();
+    reset_schedule_page_words();
+    reset_schedule_pool_page_words();
+    reset_shelf_table_words();
+    reset_legacy_schedule_words();
+    reset_legacy_pool_page_words();
     reset_pallet_fault_words();
     reset_pallet_recovery_words();
     reset_apc_sequence_words();

@@ -51,6 +51,7 @@
 #include "pages/parameters_page.h"
 #include "pages/position_boxes.h"
 #include "pallet/pallet_changer.h"
+#include "pallet/schedule_pages.h"
 #include "program/editor_commands.h"
 #include "program/program_view.h"
 #include "screen/graphics_driver.h"
@@ -219,7 +220,7 @@ void home_all_screens() {
   reset_conversational_page();
   if (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) select_first_tool_group_view();
   if constexpr (is_mill) {
-    if (pallet_changer_type() > 0) reset_pallet_schedule_page();
+    if (pallet_changer_type() > 0) reset_schedule_page_cursor();
   }
   current_key = 0;
   clear_page_drawn(-1);

@@ -238,8 +238,6 @@ void enter_pallet_recovery(int16_t start);
 void pallet_ready_action(int16_t flag);
 // The PALLET READY key of changer type 2 (with PAL READY BUTTON): arms a schedule button.
 void type2_pallet_ready();
-// Puts the pallet schedule page back to its first entry.
-void reset_pallet_schedule_page();
 void supervise_pallets();              // the pallet supervision at the end of the scan
 int16_t pallet_shuttle_home();         // non-zero when the type-3 shuttle is home
 void pallet_pool_zero_return();        // the pallet pool takes over the zero return
@@ -270,7 +268,7 @@ void reset_pallet_fault_words();
 inline constexpr int16_t shelf_position_count = 7;  // shelves 0..6 have a position
 inline constexpr int16_t shelf_count = 9;           // shelves 0..8 have a pallet number
 // Slide A, rotation B, lift C of shelves 0..6, in the axes' units.
-inline int32_t (*const shelf_positions)[3] = bbu_array<int32_t[3]>(bbu::pallet_schedule);
+inline int32_t (*const pool_shelf_offsets)[3] = bbu_array<int32_t[3]>(bbu::pallet_schedule);
 
 // --- the pallet pool's loader (lift-frame changers with a pool) ---
 inline constexpr int16_t PROMPT_LOADING_PALLET = 307;    // "LOADING PALLET"

@@ -111,7 +111,7 @@ void clear_pallet_tables() {
   frame_turned = 0;
   for (int16_t k = 0; k < pallet_location_limit; ++k) pallet_at_location[k] = k + 1;
   for (int16_t row = 0; row < shelf_position_count; ++row)
-    for (int16_t v = 0; v < 3; ++v) shelf_positions[row][v] = 0;
+    for (int16_t v = 0; v < 3; ++v) pool_shelf_offsets[row][v] = 0;
   table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
 }
 

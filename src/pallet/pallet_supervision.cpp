@@ -16,6 +16,7 @@
 #include "executive/settings_access.h"
 #include "executive/switch_bits.h"
 #include "pallet/pallet_changer.h"
+#include "pallet/schedule_pages.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
@@ -188,9 +189,11 @@ int16_t pallet_positions_unset() {
   }
   if (type == 4 && pallet_pool_present() > 0) {
     // Only the seven shelf rows exist, whatever the pool parameter gives.
+    const bool vertical = par<PAR_POOL_VERTICAL_AXIS>() != 0;
     for (int32_t loc = 0; loc <= pallet_pool_present() && loc < shelf_position_count; ++loc)
-      if (shelf_positions[loc][0] > -190000 || shelf_positions[loc][1] == 0) return 1;
-    // PENDING (pallet pool issue): the vertical value with a vertical pool axis.
+      if (pool_shelf_offsets[loc][0] > -190000 || pool_shelf_offsets[loc][1] == 0 ||
+          (vertical && pool_shelf_offsets[loc][2] == 0))
+        return 1;
   }
   return 0;
 }
@@ -223,7 +226,7 @@ void reset_pallet_changer() {
   const int16_t type = pallet_changer_type();
   if (type < 2 || type > 5) return;
   if (access_pool_positions_mode(-2) == 1) access_pool_positions_mode(-1);
-  // PENDING (legacy schedule pages issue): the legacy menus.
+  close_legacy_schedule_popup();
   pallet_sequence_busy = 0;
   apc_change.position_x_prompt = 0;
   apc_change.clamp_pallet_prompt = 0;

@@ -74,7 +74,7 @@ int16_t move_state(int16_t axis) { return valid_axis(axis) ? axis_command_word[a
 // The location's shelf position (slot 0 slide, 1 rotation, 2 vertical); a
 // location without a shelf row has none (0).
 int32_t shelf_position(int32_t location, int16_t slot) {
-  return location >= 0 && location < shelf_position_count ? shelf_positions[location][slot] : 0;
+  return location >= 0 && location < shelf_position_count ? pool_shelf_offsets[location][slot] : 0;
 }
 
 // Mode 1 commands the axis to the position (units) and gives 0. Mode 2: 0

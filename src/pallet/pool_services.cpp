@@ -91,7 +91,7 @@ void set_shelf_offset_from_input(int16_t location, int16_t slot, int16_t key) {
     return say_message(MESSAGE_INVALID_NUMBER);
   if (key == KFUN2) value = -value;
   if (slot == 1 && (value < -360000 || value > 0)) return say_message(MESSAGE_INVALID_NUMBER);
-  shelf_positions[location][slot] = value;
+  pool_shelf_offsets[location][slot] = value;
   table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
   clear_input_line();
 }

@@ -45,7 +45,7 @@ const char* const pending_page_names[window_desc_count] = {
     // descriptor 31.
     is_mill ? "MINIMUM-OIL SET-UP" : "BAR FEEDER",  // 31
     "TITLE BAR",  // 32
-    "PALLET SCHEDULE",  // 33
+    "",  // 33 built: the PALLET SCHEDULE TABLE page
     "PARAMETERS",  // 34
     "POCKET TOOL TABLE",  // 35
     "HEAVY AND LARGE TOOLS",  // 36

@@ -35,6 +35,7 @@
 #include "pages/position_boxes.h"
 #include "pages/timers_pages.h"
 #include "pallet/pallet_changer.h"
+#include "pallet/schedule_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -106,8 +107,8 @@ window_desc_rec window_desc_table[window_desc_count] = {
      is_mill ? filter_nuv_setup_key : pending_page_key},
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
     // 33 MILL: pallet schedule page; LATHE: the empty page in its place
-    {pack_window_size(630, 468), is_mill ? draw_pending_page : draw_empty_page,
-     is_mill ? pending_page_key : take_every_key},
+    {pack_window_size(630, 468), config_page<draw_pallet_schedule_page, draw_empty_page>(),
+     config_filter<filter_pallet_schedule_key, take_every_key>()},
     {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pocket_legend_window, nullptr},  // 36 heavy and large tool legend

@@ -200,9 +200,9 @@ void read_pallet_line(int16_t length, pallet_read_rec* read) {
   }
   // Shelves 7 and 8 hold a pallet number only; their A, B and C are not stored.
   if (shelf < shelf_position_count) {
-    if (has('A')) shelf_positions[shelf][0] = val('A');
-    if (has('B')) shelf_positions[shelf][1] = val('B');
-    if (has('C')) shelf_positions[shelf][2] = val('C');
+    if (has('A')) pool_shelf_offsets[shelf][0] = val('A');
+    if (has('B')) pool_shelf_offsets[shelf][1] = val('B');
+    if (has('C')) pool_shelf_offsets[shelf][2] = val('C');
   }
   if (has('P')) pallet_at_location[shelf] = val('P');
 }
@@ -271,8 +271,8 @@ int16_t write_pallet_positions_text(int16_t dest) {
   if (put(get_message_text(MESSAGE_PALLET_COLUMNS_HEAD)) != 0) return -1;
   for (int16_t s = 0; s < shelf_count; ++s) {
     if (s < shelf_position_count)
-      format_string(line, "  S%d A%ld B%ld C%ld P%ld", s, shelf_positions[s][0], shelf_positions[s][1],
-                    shelf_positions[s][2], pallet_at_location[s]);
+      format_string(line, "  S%d A%ld B%ld C%ld P%ld", s, pool_shelf_offsets[s][0], pool_shelf_offsets[s][1],
+                    pool_shelf_offsets[s][2], pallet_at_location[s]);
     else
       format_string(line, "  S%d P%ld", s, pallet_at_location[s]);
     if (put(line) != 0) return -1;

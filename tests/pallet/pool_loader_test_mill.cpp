@@ -69,8 +69,8 @@ struct PoolLoader : ::testing::Test {
     init_pallet_location_table();
     for (int16_t loc = 0; loc < 9; ++loc) pallet_at_location[loc] = 0;
     for (int16_t row = 0; row < shelf_position_count; ++row) {
-      shelf_positions[row][0] = -200000 - row * 1000;
-      shelf_positions[row][1] = -(row + 1) * 10000;
+      pool_shelf_offsets[row][0] = -200000 - row * 1000;
+      pool_shelf_offsets[row][1] = -(row + 1) * 10000;
     }
     for (int16_t a = 0; a < 10; ++a) axis_zeroed[a].store(-1);
     machine_ready.store(1);
@@ -262,10 +262,10 @@ TEST_F(PoolKeys, ARotationOffsetMustLieFromMinus360ToZero) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
     reset_status_bar();
-    shelf_positions[2][1] = 7;
+    pool_shelf_offsets[2][1] = 7;
     type(r.typed);
     set_shelf_offset_from_input(2, 1, r.key);
-    EXPECT_EQ(shelf_positions[2][1], r.stored ? r.value : 7);
+    EXPECT_EQ(pool_shelf_offsets[2][1], r.stored ? r.value : 7);
     EXPECT_EQ(message(), r.stored ? "" : "INVALID NUMBER");
   }
 }

@@ -29,6 +29,7 @@ const rest_case rest_cases[] = {
     {"MESSAGES", MODE_MEM, DISPLAY_MESSAGES, PAGE_MESSAGES, 1},
     {"SETTING", MODE_MEM, DISPLAY_SETTING, PAGE_SETTINGS, 1},
     {"MAINTENANCE", MODE_MEM, DISPLAY_COMMANDS, 58, 1},
+    {"PALLET SCHEDULE TABLE", MODE_MEM, DISPLAY_COMMANDS, 23, 1},
 };
 
 uint64_t drawn() { return screen_drawn_pixels.load(); }
@@ -46,7 +47,8 @@ TEST(PagesAtRest, PassesOverAStillScreenDrawNothing) {
       operating_mode = c.mode;
       current_display = c.display;
       current_page = previous_page = c.page;
-      current_sub_display = c.display == DISPLAY_COMMANDS ? 7 : 0;  // 7: the MAINTENANCE sub-display
+      // 7: the MAINTENANCE sub-display, 15 the pallet schedule's.
+      current_sub_display = c.display == DISPLAY_COMMANDS ? (c.page == 23 ? 15 : 7) : 0;
       // The first passes compose the screen.
       for (int i = 0; i < 3; ++i) run_screen_pass();
       uint64_t composed = drawn();

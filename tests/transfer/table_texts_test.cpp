@@ -565,7 +565,7 @@ TEST_F(tool_management_text, ReaderKeepsIndexesInsideTheirTables) {
 struct pallet_text : table_texts {
   static void fill() {
     for (int16_t s = 0; s < shelf_position_count; ++s)
-      for (int16_t a = 0; a < 3; ++a) shelf_positions[s][a] = (s * 3 + a) * 10001 - 30000;
+      for (int16_t a = 0; a < 3; ++a) pool_shelf_offsets[s][a] = (s * 3 + a) * 10001 - 30000;
     for (int16_t s = 0; s < shelf_count; ++s) pallet_at_location[s] = s + 1;
     table_check_words[CHECK_PALLET] = int16_t(pallet_table_crc());
   }
@@ -591,9 +591,9 @@ TEST_F(pallet_text, RoundTripAndUnitConflict) {
                  [] { return receive_pallet_positions(DEST_RS232); }),
             -1);
   EXPECT_STREQ(message_line_text, "(INCH/MM CONFLICT)");
-  EXPECT_EQ(shelf_positions[0][2], 3);
+  EXPECT_EQ(pool_shelf_offsets[0][2], 3);
   EXPECT_EQ(pallet_at_location[0], 4);
-  EXPECT_EQ(shelf_positions[1][0], 0);
+  EXPECT_EQ(pool_shelf_offsets[1][0], 0);
   // Shelves 7 and 8 take a pallet number only; a letter the text does not use raises 407 and 410.
   zero_at(bbu::pallet_schedule, 120);
   const auto empty = bytes_at(bbu::pallet_schedule, 84);
