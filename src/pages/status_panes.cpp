@@ -206,7 +206,7 @@ void draw_tc_recovery_window(screen_window_rec* rec) {
   }
   if (tc_recovery_answer_flag) draw_window(win, -1);  // the answered question goes before the next one
   set_window_colour(win, COLOUR_COOLANT);
-  if constexpr (is_mill) run_tool_changer_recovery();
+  if constexpr (is_mill) run_tc_recovery();
   tc_recovery_answer_flag = 0;
 }
 
