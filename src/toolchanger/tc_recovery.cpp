@@ -173,14 +173,5 @@ void reset_tc_recovery_words() {
   tc_recovery_prompt_id = 0;
   tc_recovery_step_tick = 0;
   tc_recovery_return_display = 0;
-  tc_recovery_wait_step = 0;
-  qv_door_flag = 0;
-  tc_recovery_shown_step = 0;
-  tc_recovery_release_used = 0;
-  tc_recovery_release_used_basic = 0;
-  bump_dir = 0;
-  tc_recovery_fault_code = 0;
-  side_mount_recovery_seen_step = 0;
-  side_mount_recovery_panel_step = 0;
   recovery_jog_shown = 0;
 }

@@ -608,3 +608,9 @@ void run_basic_tc_recovery() {
     default: break;
   }
 }
+
+void reset_tc_recovery_basic_words() {
+  tc_recovery_wait_step = 0;
+  qv_door_flag = 0;
+  tc_recovery_shown_step = 0;
+}

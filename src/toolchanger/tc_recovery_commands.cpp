@@ -308,3 +308,9 @@ void queue_recovery_tool_release() {
   queue_tool_release_block();
   tc_recovery_command_sent = 2;
 }
+
+void reset_tc_recovery_command_words() {
+  tc_recovery_release_used_basic = 0;
+  bump_dir = 0;
+  tc_recovery_fault_code = 0;
+}

@@ -410,3 +410,9 @@ void run_side_mount_recovery() {
   draw_side_mount_recovery_prompt(tc_recovery_step);
   side_mount_step_work();
 }
+
+void reset_tc_recovery_side_mount_words() {
+  tc_recovery_release_used = 0;
+  side_mount_recovery_seen_step = 0;
+  side_mount_recovery_panel_step = 0;
+}

@@ -450,6 +450,9 @@ void run_chain_tc_recovery();         // PENDING: the chain changer's recovery w
 void run_hyd_recovery();              // PENDING: the hydraulic changer's recovery wizard (type 8)
 void run_cage_changer_recovery();     // PENDING: the cage changer's recovery (type 10)
 void reset_tc_recovery_words();
+void reset_tc_recovery_basic_words();
+void reset_tc_recovery_command_words();
+void reset_tc_recovery_side_mount_words();
 
 // --- device blocks: the changer's steps as blocks of the motion queue ---
 // Each builder clears the record at the write index, fills it and commits it.

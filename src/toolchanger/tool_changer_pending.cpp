@@ -48,6 +48,9 @@ void reset_tool_changer_words() {
   reset_hyd_background_words();
   reset_hyd_panel_words();
   reset_tc_recovery_words();
+  reset_tc_recovery_basic_words();
+  reset_tc_recovery_command_words();
+  reset_tc_recovery_side_mount_words();
 }
 
 
