@@ -4,8 +4,10 @@
 // routines of the recovery steps. The recovery has no task of its own:
 // leaving display 14 suspends it at its step. CNC thread only.
 #include "toolchanger/tool_changer.h"
+#include "toolchanger/cage_changer.h"
 
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/controller_mailbox.h"
@@ -29,6 +31,9 @@ int16_t tc_recovery_prompt_id;
 int32_t tc_recovery_step_tick;
 int16_t tc_recovery_return_display;
 int16_t recovery_jog_shown;
+int16_t recovery_window_cleared;
+int16_t recovery_prompt_drawn;
+int16_t recovery_prompt_block[3];
 
 namespace {
 
@@ -58,7 +63,9 @@ int16_t run_tc_recovery() {
     post_alarm(ALARM_TOOL_CHANGER_DISABLED);
     return 0;
   }
-  switch (tool_changer_type()) {
+  recovery_prompt_drawn = 0;
+  const int16_t type = tool_changer_type();
+  switch (type) {
     case 2:
     case 3:
     case 4: run_carousel_recovery(); break;
@@ -69,7 +76,25 @@ int16_t run_tc_recovery() {
     case 10: run_cage_changer_recovery(); break;
     default: run_basic_tc_recovery(); break;
   }
+  // The window was cleared for a typed Y or N that left the step waiting on
+  // the same question: that question is shown again, so the operator never
+  // faces an empty window. (The side-mount steps draw theirs again by the
+  // prompt id the clearing reset.)
+  const bool basic_or_carousel = (type >= 0 && type <= 4) || type == 9 || type > 10;
+  if (recovery_window_cleared && basic_or_carousel && !recovery_prompt_drawn && tc_recovery_step != 0 &&
+      recovery_prompt_block[1] > 0) {
+    clear_recovery_window_rows();
+    for (int16_t i = 0; i < recovery_prompt_block[1]; ++i)
+      print_recovery_prompt(int16_t(recovery_prompt_block[0] + i), 40, 21, int16_t(recovery_prompt_block[2] + i));
+  }
+  recovery_window_cleared = 0;
   return 0;
+}
+
+void note_tc_recovery_window_cleared() {
+  recovery_window_cleared = 1;
+  reset_tc_recovery_prompt();
+  side_mount_panel_refresh_tick = int32_t(tick_count.load(std::memory_order_relaxed)) - 1000;  // drawn in full
 }
 
 void enter_side_mount_tc_recovery() {
@@ -141,6 +166,10 @@ void show_recovery_prompt_lines(int16_t first, int16_t count, int16_t row) {
   current_display = DISPLAY_TC_RECOVERY;
   clear_recovery_window_rows();
   for (int16_t i = 0; i < count; ++i) print_recovery_prompt(int16_t(first + i), 40, 21, int16_t(row + i));
+  recovery_prompt_drawn = 1;
+  recovery_prompt_block[0] = first;
+  recovery_prompt_block[1] = count;
+  recovery_prompt_block[2] = row;
 }
 
 void clear_recovery_window_rows() { blank_rows(2, 31, 77); }
@@ -174,4 +203,9 @@ void reset_tc_recovery_words() {
   tc_recovery_step_tick = 0;
   tc_recovery_return_display = 0;
   recovery_jog_shown = 0;
+  recovery_window_cleared = 0;
+  recovery_prompt_drawn = 0;
+  recovery_prompt_block[0] = 0;
+  recovery_prompt_block[1] = 0;
+  recovery_prompt_block[2] = 0;
 }

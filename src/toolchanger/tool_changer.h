@@ -395,6 +395,11 @@ extern int16_t tc_recovery_prompt_id;      // step whose prompt is on the window
 extern int32_t tc_recovery_step_tick;      // tick_count reference of the timed steps
 extern int16_t tc_recovery_return_display; // display the recovery returns to
 extern int16_t recovery_jog_shown;         // 1 while the recovery's Z jog status is on the screen
+extern int16_t recovery_window_cleared;    // 1 when the window was cleared for a typed answer this pass
+extern int16_t recovery_prompt_drawn;      // 1 when the pass drew a question block
+extern int16_t recovery_prompt_block[3];   // the last question block: first prompt, count, row
+// The window cleared itself for a typed Y or N: the questions are drawn again where the answer left the step.
+void note_tc_recovery_window_cleared();
 extern int16_t tc_recovery_wait_step;      // carousel recovery: the answer awaited (0, 2, 4, 5, 9, 10, 11, 15)
 extern int16_t qv_door_flag;               // carousel recovery: 1 once output 26 was switched on for the QV2 shuttle
 extern int16_t tc_recovery_shown_step;     // basic recovery: the step served in this pass

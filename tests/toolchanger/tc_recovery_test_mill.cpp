@@ -188,6 +188,32 @@ TEST_F(TcRecovery, TheZJogStatusShowsWhileAStepWaits) {
   EXPECT_EQ(axis_jog_states[AXIS_Z], 0);
 }
 
+TEST_F(TcRecovery, AnAnswerThatLeavesTheStepWaitingKeepsItsQuestionShown) {
+  // The window clears itself for every typed Y or N; an answer the step does
+  // not take must not leave it empty.
+  struct row {
+    int16_t type, step;
+    const char* answer;
+    const char* shown;
+  } rows[] = {{1, 10, "N", "Tool Change Recovery Completed"}, {2, 10, "N", "Tool Change Recovery Completed"},
+              {5, 80, "N", "Please update pocket & tool page."}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.type);
+    type(r.type);
+    tc_recovery_step = r.step;
+    tc_recovery_wait_step = 0;
+    tc_recovery_prompt_id = 0;
+    run_tc_recovery();
+    ASSERT_TRUE(screen_shows(r.shown));
+    clear_screen_text_map();
+    note_tc_recovery_window_cleared();
+    type_line(r.answer);
+    run_tc_recovery();
+    EXPECT_TRUE(screen_shows(r.shown));
+    EXPECT_EQ(input_line_length, 0);
+  }
+}
+
 // --- carousel recovery (types 2-4) ---
 
 TEST_F(TcRecovery, CarouselPocketNotEmptyQueuesTheRestoreAndCompletes) {
