@@ -297,6 +297,7 @@ inline constexpr int16_t ALARM_UNDEFINED_MACRO_CALL = 330;      // UNDEFINED MAC
 inline constexpr int16_t ALARM_GOTO_LINE_NOT_FOUND = 337;       // GOTO OR P LINE NOT FOUND
 inline constexpr int16_t ALARM_INVALID_IKQ_IN_G12 = 359;        // INVALID I,K OR Q IN G12 OR G13
 inline constexpr int16_t ALARM_TOOL_CHANGER_DISABLED = 360; // TOOL CHANGER DISABLED
+inline constexpr int16_t ALARM_Z_AXIS_NOT_ZEROED = 651;     // Z AXIS IS NOT ZEROED
 inline constexpr int16_t ALARM_INVALID_G10_CODE = 385;          // INVALID L, P, OR R CODE IN G10
 
 // --- G10 data setting, skip and probe moves ---

@@ -70,7 +70,6 @@ int16_t optional_stop_word;
 int16_t block_delete_word;
 int16_t manual_spindle_speed;
 int16_t restart_word;
-int16_t tc_recovery_step;
 int32_t rotary_machine_position[2];
 
 namespace {
@@ -193,6 +192,12 @@ void cycle_start_key() {
 
 // --- POWER UP / RESTART or tool-changer recovery ---
 
+// A tool-changer recovery stands at a step (the MILL's changers only).
+bool recovery_step_running() {
+  if constexpr (is_mill) return tc_recovery_step > 0;
+  return false;
+}
+
 void power_key() {
   if (!(common_switch_2() & CS2_TL_CHG_RECOV_KEYPAD)) {
     if (is_machine_busy()) {
@@ -205,7 +210,7 @@ void power_key() {
     return;
   }
   const int16_t type = changer_type();
-  if (is_machine_busy() || spindle_state || jog_away_state || tool_changer_step > 0 || tc_recovery_step > 0) {
+  if (is_machine_busy() || spindle_state || jog_away_state || tool_changer_step > 0 || recovery_step_running()) {
     wait_or_reset();
     return;
   }
@@ -220,22 +225,11 @@ void power_key() {
       enter_pallet_recovery(alarm_count || !controller_ready_bits_set() ? int16_t(-1) : choose_pallet_recovery_state());
       return;
     }
-    if (type >= 1 && type <= 4) {
-      if (axis_zeroed[2].load() == -1 || tc_class == 1) {
-        tc_recovery_step = (common_switch_3() & (0x1000000 | 0x2000000)) ? 7 : 6;
-        current_key = 0;
-        clear_input_line();
-        rapid_override_pct = 25;
-        apply_feed_override();
-        set_rapid_override(rapid_override_pct);
-        set_operating_mode(MODE_ZERO_RET, MODE_REASON_INTERNAL);
-        reset_program_execution();
-      } else {
-        tc_recovery_step = 15;
-      }
-      return;
-    }
-    enter_tool_changer_recovery(type);
+    // The recovery's prompt is drawn anew on the recovery display, then the
+    // changer's own entry chooses the first step.
+    reset_tc_recovery_prompt();
+    open_tc_recovery_display();
+    enter_tc_recovery_for_type(1);
   }
 }
 
@@ -619,7 +613,6 @@ void reset_machine_key_words() {
   block_delete_word = 0;
   manual_spindle_speed = 0;
   restart_word = 0;
-  tc_recovery_step = 0;
   rotary_machine_position[0] = 0;
   rotary_machine_position[1] = 0;
 }

@@ -12,7 +12,6 @@ extern int16_t optional_stop_word;    // -1 while OPTION STOP is on
 extern int16_t block_delete_word;     // -1 while BLOCK DELETE is on
 extern int16_t manual_spindle_speed;  // rpm, the S value typed for the spindle keys
 extern int16_t restart_word;          // -4 after POWER UP/RESTART from the key
-extern int16_t tc_recovery_step;      // the tool-changer recovery step the recovery key sets
 extern int32_t rotary_machine_position[2];  // A and B machine positions of the rotary index, axis units
 
 // --- key step ---

@@ -204,9 +204,12 @@ void draw_tc_recovery_window(screen_window_rec* rec) {
     set_window_highlight(win, page_frame_colour(), 255);
     draw_window(win, -1);
   }
-  if (tc_recovery_answer_flag) draw_window(win, -1);  // the answered question goes before the next one
+  if (tc_recovery_answer_flag) {
+    draw_window(win, -1);  // the answered question goes before the next one
+    if constexpr (is_mill) note_tc_recovery_window_cleared();
+  }
   set_window_colour(win, COLOUR_COOLANT);
-  if constexpr (is_mill) run_tool_changer_recovery();
+  if constexpr (is_mill) run_tc_recovery();
   tc_recovery_answer_flag = 0;
 }
 

@@ -120,6 +120,11 @@ void queue_pocket_block(int16_t kind) {
   }
 }
 
+void queue_carousel_home_block() {
+  const int16_t t = type();
+  if (t == 5 || t == 6 || t == 10) queue_code(SMTC_HOME_CAROUSEL);
+}
+
 void queue_carousel_bump_block(int16_t direction) {
   queue_code(direction == 1 ? SMTC_CAROUSEL_BUMP_FWD : SMTC_CAROUSEL_BUMP_REV);
 }

@@ -68,9 +68,6 @@ void clear_tc_run_words();             // staging pocket, aux word and step word
 void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
 void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and the second board
-// One step of the tool changer recovery dialog on the TC RECOVERY window:
-// draws its question and reads the key of the pass.
-void run_tool_changer_recovery();
 void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
 
 // --- the tool change as the offset pages ask for it ---
@@ -99,8 +96,6 @@ int16_t check_tool_changer_home();         // 0 when the changer stands home; -1
 void handle_tool_key(int16_t step);
 // Rapid (override at most 25 %) of Z, X, Y to their tool-change positions; refused with the door open.
 void move_to_tool_change_position();
-// The recovery key of a changer with its own recovery (types 5 to 8 and 10): its prompt and recovery step.
-void enter_tool_changer_recovery(int16_t type);
 // -1 when Z may not move now because of the tool changer (its message shown), else 0.
 int16_t check_z_tool_interlock();
 
@@ -390,6 +385,79 @@ void reset_hyd_panel_words();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_tool_changer_words();
+
+// --- tool-changer recovery: the TOOL CHANGER RECOVERY window (page 52 on
+// display 14) runs one step of the fitted changer's recovery per display
+// pass. Answers come from the first character of the input line, keys from
+// current_key; both are consumed when used. Nothing here is battery-backed.
+extern int16_t tc_recovery_step;           // step of the recovery; 0 none (the carousel recovery waits at -1)
+extern int16_t tc_recovery_prompt_id;      // step whose prompt is on the window; 0 draws it again
+extern int32_t tc_recovery_step_tick;      // tick_count reference of the timed steps
+extern int16_t tc_recovery_return_display; // display the recovery returns to
+extern int16_t recovery_jog_shown;         // 1 while the recovery's Z jog status is on the screen
+extern int16_t recovery_window_cleared;    // 1 when the window was cleared for a typed answer this pass
+extern int16_t recovery_prompt_drawn;      // 1 when the pass drew a question block
+extern int16_t recovery_prompt_block[3];   // the last question block: first prompt, count, row
+// The window cleared itself for a typed Y or N: the questions are drawn again where the answer left the step.
+void note_tc_recovery_window_cleared();
+extern int16_t tc_recovery_wait_step;      // carousel recovery: the answer awaited (0, 2, 4, 5, 9, 10, 11, 15)
+extern int16_t qv_door_flag;               // carousel recovery: 1 once output 26 was switched on for the QV2 shuttle
+extern int16_t tc_recovery_shown_step;     // basic recovery: the step served in this pass
+extern int16_t tc_recovery_release_used;       // side-mount: TOOL RELEASE pressed at the Z-unsafe step
+extern int16_t tc_recovery_release_used_basic; // basic recovery: the same at its Z-unsafe step
+extern int16_t bump_dir;                   // carousel bump direction: 1 RIGHT, -1 LEFT
+extern int16_t tc_recovery_fault_code;     // the cage recovery's fault code (15: the shuttle holds no tool)
+extern int16_t side_mount_recovery_seen_step;   // side-mount recovery: the step of the previous pass, 0 none
+extern int32_t side_mount_recovery_panel_step;  // the step the diagnostics panel last saw
+// The window's pass: the jog status, the disabled-changer alarm, then the
+// step machine of the fitted changer type; 0.
+int16_t run_tc_recovery();
+// Entries of the recovery key and the power-up restore prompt.
+void enter_side_mount_tc_recovery();   // types 5, 6, 10: step 49 with Z zeroed, else 15
+void enter_tc_recovery_for_type(int16_t from_key);  // the per-type entry after the display is open
+void open_tc_recovery_display();       // remembers where to return, opens display 14 and page 52
+int16_t get_tc_recovery_return_display();
+void reset_tc_recovery_prompt();       // the next pass draws the step's prompt again
+// Screen routines of the recoveries (text cells of the window).
+void show_recovery_prompt_lines(int16_t first, int16_t count, int16_t row);  // 40 cells at column 21
+void print_recovery_prompt(int16_t prompt, int16_t width, int16_t col, int16_t row);
+void clear_recovery_window_rows();    // rows 2-31, 77 cells
+void clear_recovery_rows_from_2();    // rows 2-32, 78 cells
+void clear_recovery_rows_from_12();   // rows 12-32, 78 cells
+void clear_recovery_rows_from_15();   // rows 15-32, 78 cells
+void draw_recovery_jog_status();      // "JOGGING Z AXIS @ FEED" while the recovery's Z+ jog runs
+// The step machines.
+void run_basic_tc_recovery();         // types 1, 9 and every type without its own
+void run_carousel_recovery();         // types 2-4
+void run_side_mount_recovery();       // types 5, 6
+// The manual commands of the side-mount recoveries and their routines.
+int16_t recovery_drained();           // 1 when no machine step runs and no block waits to be sent
+void handle_side_mount_recovery_key();
+void handle_arm_bump_keys();
+void bump_tool_arm(int16_t dir);
+void queue_arm_axis_move(int32_t position, int16_t axis);
+int16_t is_arm_at_origin();
+void draw_arm_position_status();
+void bump_carousel(int16_t key);
+int16_t move_pocket_by_output(int16_t dir);
+void queue_carousel_home_block();
+void home_servo_carousel_axis();
+void home_servo_carousel_and_forget();
+void answer_yes_no(int16_t yes_step, int16_t no_step, int16_t other_step);
+int16_t set_tc_recovery_shown(int16_t value);
+void jog_z_up_for_recovery();
+void jog_z_up_for_basic_recovery();
+void toggle_tool_release();
+void queue_recovery_tool_release();
+// Stand-ins of the recoveries the second recovery issue builds.
+void enter_chain_tc_recovery();       // PENDING: the chain and hydraulic changers' recovery entry
+void run_chain_tc_recovery();         // PENDING: the chain changer's recovery wizard (type 7)
+void run_hyd_recovery();              // PENDING: the hydraulic changer's recovery wizard (type 8)
+void run_cage_changer_recovery();     // PENDING: the cage changer's recovery (type 10)
+void reset_tc_recovery_words();
+void reset_tc_recovery_basic_words();
+void reset_tc_recovery_command_words();
+void reset_tc_recovery_side_mount_words();
 
 // --- device blocks: the changer's steps as blocks of the motion queue ---
 // Each builder clears the record at the write index, fills it and commits it.

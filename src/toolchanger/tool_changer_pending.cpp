@@ -48,14 +48,25 @@ void reset_tool_changer_words() {
   reset_hyd_changer_words();
   reset_hyd_background_words();
   reset_hyd_panel_words();
+  reset_tc_recovery_words();
+  reset_tc_recovery_basic_words();
+  reset_tc_recovery_command_words();
+  reset_tc_recovery_side_mount_words();
 }
 
 
 
-// PENDING: the recovery dialog of the fitted changer: its questions, the Y/N
-// answers and the moves that bring the changer back home.
-void run_tool_changer_recovery() {}
+// PENDING: the chain and hydraulic changers' recovery entry (types 7, 8).
+// Until their wizards are built the entry starts nothing beyond the step
+// word the executive set.
+void enter_chain_tc_recovery() {}
 
-// PENDING: the chain changer's (types 7, 8) or the side-mount changer's (5, 6, 10) recovery entry.
-void enter_tool_changer_recovery(int16_t) {}
+// PENDING: the chain changer's recovery wizard (type 7). Nothing moves
+// while it is a stand-in.
+void run_chain_tc_recovery() {}
 
+// PENDING: the hydraulic changer's recovery wizard (type 8).
+void run_hyd_recovery() {}
+
+// PENDING: the cage changer's recovery (type 10).
+void run_cage_changer_recovery() {}

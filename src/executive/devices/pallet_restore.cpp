@@ -107,27 +107,13 @@ void draw_restore_prompts() {
 }
 
 void start_tool_changer_restore() {
-  if constexpr (is_mill) set_pallet_changer_mode(1);
-  change_display(DISPLAY_TC_RECOVERY);
-  const int16_t type = tool_changer_type();
-  if (type >= 1 && type <= 4) {
-    int16_t drive_kind = 0;
-    if constexpr (is_mill) drive_kind = tc_class;
-    if (!zeroed(AXIS_Z) && drive_kind != 1) {
-      tc_recovery_step = 15;
-      return;
-    }
-    tc_recovery_step = (common_switch_3() & (0x1000000 | 0x2000000)) ? 7 : 6;
-    rapid_override_pct = recovery_rapid_percent;
-    apply_feed_override();
-    set_rapid_override(recovery_rapid_percent);
-    set_operating_mode(MODE_ZERO_RET, MODE_REASON_INTERNAL);
-    reset_program_execution();
-    return;
+  if constexpr (is_mill) {
+    set_pallet_changer_mode(1);
+    change_display(DISPLAY_TC_RECOVERY);
+    enter_tc_recovery_for_type(0);
+  } else {
+    change_display(DISPLAY_TC_RECOVERY);
   }
-  if (type == 7 || type == 8) tc_recovery_step = 1;
-  if constexpr (is_mill)
-    if ((type >= 5 && type <= 8) || type == 10) enter_tool_changer_recovery(type);
 }
 
 int16_t pallet_restore_home_key() {
