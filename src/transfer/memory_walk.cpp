@@ -9,7 +9,9 @@ int32_t walk_program_memory(int16_t* count) {
   int32_t sum = 0;
   int16_t programs = 0;
   if constexpr (is_lathe) {
-    while (sum != memory_used_end && sum < program_memory_size) {
+    // The walk stops once it reaches or passes the used end: walking on past
+    // it would count the empty slot behind the last program as a program.
+    while (sum < memory_used_end && sum < program_memory_size) {
       const int32_t length = get_program_length(sum);
       if (length < 0) {
         *count = programs;
