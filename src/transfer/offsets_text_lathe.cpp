@@ -5,6 +5,7 @@
 // the reader takes both, line by line, in any mix. CNC thread.
 #include "transfer/offsets_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "executive/alarm_numbers.h"
@@ -298,7 +299,8 @@ int16_t take_offset_word(char c, int16_t start, int16_t count, void*) {
       r.flags |= word_v;
       break;
     case 'X': case 'Y': case 'Z': case 'R':
-      ok = read_fixed(start, count, length_places, &value);
+      // Stored ten times finer: a value whose tenfold does not fit is refused.
+      ok = read_fixed(start, count, length_places, &value) && value <= INT32_MAX / 10 && value >= -(INT32_MAX / 10);
       r.values[c == 'X' ? slot_x : c == 'Y' ? slot_y : c == 'Z' ? slot_z : slot_r] = value;
       r.flags |= c == 'X' ? word_x : c == 'Y' ? word_y : c == 'Z' ? word_z : word_r;
       break;

@@ -206,6 +206,7 @@ TEST_F(lathe_offsets, ReaderAnswersLineByLine) {
       {{"N1037 V3"}, {ALARM_RS232_NUMBER_RANGE}, nullptr, 0},
       // Bad words: 407 and the alarm of the word error; the line is skipped.
       {{"H01 Z0.12345"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_FRAMING_ERROR}, nullptr, 0},
+      {{"H01 Z214748.3647"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_FRAMING_ERROR}, nullptr, 0},  // ten times too big to store
       {{"H01 Z0.1 (OPEN"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_PARITY_ERROR}, nullptr, 0},
       {{"H01 Z0.1 #"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_OVERRUN}, nullptr, 0},
       // A check line that does not match: 204, and the word renewed.
