@@ -133,6 +133,7 @@
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
@@ -382,6 +383,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_machine_function_words();
   if constexpr (is_lathe) reset_run_time_block_words();
   if constexpr (is_lathe) reset_lathe_device_words();
+  if constexpr (is_lathe) reset_device_variable_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();

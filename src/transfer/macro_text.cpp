@@ -1,6 +1,7 @@
 // The macro-variable text: the stored common variables #100-#199,
-// #500-#699 and #800-#999 one per line with six decimals, and the check
-// line N9999. CNC thread.
+// #500-#699 and #800-#999 one per line with six decimals (LATHE: then the
+// bar feeder's #3100-#3113 and the parts loader's #3200-#3213), and the
+// check line N9999. CNC thread.
 #include <cstring>
 
 #include "emulator/host.h"
@@ -14,6 +15,10 @@
 #include "screen/format.h"
 #include "screen/screen_pass.h"
 #include "transfer/table_texts.h"
+#ifndef ZELK_MILL
+#include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/parts_loader.h"
+#endif
 
 namespace {
 
@@ -29,6 +34,37 @@ int16_t macro_text_index(int32_t n) {
   if (n >= 800 && n <= 999) return int16_t(n - 500);
   return -1;
 }
+// LATHE: the bar feeder's and the parts loader's variables the text carries.
+constexpr int32_t bar_feeder_first = 3100, bar_feeder_last = 3113;
+constexpr int32_t parts_loader_first = 3200, parts_loader_last = 3213;
+bool is_device_variable(int32_t n) {
+  return is_lathe && ((n >= bar_feeder_first && n <= bar_feeder_last) || (n >= parts_loader_first && n <= parts_loader_last));
+}
+void store_device_variable(int32_t n, float value) {
+#ifndef ZELK_MILL
+  if (n <= bar_feeder_last) set_bar_feeder_variable(n, value, 1);
+  else set_parts_loader_variable(n, value, 1);
+#else
+  (void)n, (void)value;
+#endif
+}
+int16_t write_device_variables(text_line_writer put) {
+#ifndef ZELK_MILL
+  char line[96];
+  for (int32_t n = bar_feeder_first; n <= bar_feeder_last; ++n) {
+    format_string(line, "N%3d V%f", n, double(get_bar_feeder_variable(n)));
+    if (put(line) != 0) return -1;
+  }
+  for (int32_t n = parts_loader_first; n <= parts_loader_last; ++n) {
+    format_string(line, "N%3d V%f", n, double(get_parts_loader_variable(n)));
+    if (put(line) != 0) return -1;
+  }
+#else
+  (void)put;
+#endif
+  return 0;
+}
+
 int16_t macro_text_number(int16_t index) {
   return int16_t(index < 100 ? index + 100 : index < 300 ? index + 400 : index + 500);
 }
@@ -137,6 +173,11 @@ void scan_macro_line(const char* line, macro_read_rec* read) {
         read->check_value = uint16_t(int32_t(value.negative ? -value.integer : value.integer));
         return;
       }
+      if (is_device_variable(number)) {
+        store_device_variable(number, value_of(value));
+        read->last_stored = int16_t(number);
+        return;
+      }
       const int16_t index = macro_text_index(number);
       if (index < 0) {
         post_alarm(ALARM_FILE_INVALID_N_CODE);
@@ -168,6 +209,7 @@ int16_t write_macro_variables_text(int16_t dest) {
     format_string(line, "N%3d V%f", macro_text_number(i), double(macro_common_vars[i]));
     if (put(line) != 0) return -1;
   }
+  if (is_lathe && write_device_variables(put) != 0) return -1;
   // The check value covers the values as the reader stores them back after
   // the six-decimal rounding, so a text read back agrees with its check line.
   float as_read[bbu::macro_common_var_words];

@@ -487,7 +487,8 @@ void scan_settings_line(const char* line, bool* check_seen, int16_t* check_word)
         return;
       }
       if (s == SETTING_PARAMETER_LOCK || s == SETTING_SERIAL_NUMBER) return;
-      if (s == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
+      // The MILL keeps setting 116 out of a file outside the debug display; the LATHE takes it.
+      if (is_mill && s == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
       set_setting(s, signed_value);
       return;
     } else {

@@ -240,6 +240,14 @@ int16_t write_tool_management_text(int16_t dest) {
 }
 
 int16_t read_tool_management_text(int16_t dest, int16_t state) {
+  if constexpr (is_lathe) {
+    // The LATHE keeps no tool-management data from a file: its lines are read
+    // and dropped, and the check word is renewed over the tables as they are.
+    read_framed_text(dest, state != 0, [](int16_t, void*) { return true; }, nullptr);
+    receive_text_line(dest, 2, 0);
+    table_check_words[CHECK_TOOL_MGMT] = int16_t(~tool_management_checksum());
+    return 0;
+  }
   tool_read_rec read{-1, false, 0};
   read_framed_text(dest, state != 0, [](int16_t length, void* r) {
     read_tool_management_line(length, static_cast<tool_read_rec*>(r));

@@ -45,6 +45,11 @@ runner what to attach; '$DATA' in the script stands for the run's data folder
                           with dump-text when the control reached a point)
   #peer expect-regex RE   what the peer got (Ctrl-Z padding removed) matches RE
                           in full (Python's re, where \\r and \\n are CR and LF)
+  #peer expect-file PATH  what the peer got (Ctrl-Z padding removed) is byte for
+                          byte the file PATH (relative to the tests folder,
+                          such as fixtures/texts/NAME)
+  #peer send-file PATH    (talk) writes the bytes of the file PATH (relative to
+                          the tests folder) at once
 A folder NAME.data beside the script is copied into the data folder first;
 its files are reached from the script by their plain names (load-program).
 NAME.prepare.sh, when there is one, then adds generated files (it gets the
@@ -65,11 +70,13 @@ import threading
 import time
 import tty
 
+TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # the tests folder
 RUN_LIMIT = 300  # seconds a run may take at most (a loaded machine is slow; a run ends when its script does)
 
 
 def parse(script_text):
     opts = {"line": "pty", "clock": "", "run": "cat", "start-after": "", "resume-after": "", "expect": [],
+            "expect-files": [],
             "steps": [], "sx-text": "", "sx-file": "", "then-sx-after": "",
             "end-first-after": ""}
     for line in script_text.splitlines():
@@ -79,6 +86,10 @@ def parse(script_text):
         rest = rest.strip()
         if word == "expect-regex":
             opts["expect"].append(rest)
+        elif word == "expect-file":
+            opts["expect-files"].append(os.path.join(TESTS, rest))
+        elif word == "send-file":
+            opts["steps"].append(("send-all-bytes", open(os.path.join(TESTS, rest), "rb").read()))
         elif word in ("send", "send-all", "wait-regex", "wait-file"):
             opts["steps"].append((word, rest))
         elif word in opts:
@@ -142,6 +153,11 @@ def talk(fd, steps, got, stop, failures):
     """Types and waits through the steps while read_all fills got."""
     mark = 0
     for word, rest in steps:
+        if word == "send-all-bytes":
+            data = rest
+            while data:
+                data = data[os.write(fd, data):]
+            continue
         if word in ("send", "send-all"):
             data = rest.encode("latin-1").decode("unicode_escape").encode("latin-1")
             if word == "send-all":
@@ -324,6 +340,11 @@ def main():
     for pattern in opts["expect"]:
         if not re.fullmatch(pattern, body, re.DOTALL):
             print(f"the peer got {body!r}, which does not match {pattern}")
+            ok = False
+    for path in opts["expect-files"]:
+        want = open(path, "rb").read()
+        if bytes(got).rstrip(b"\x1a") != want:
+            print(f"the peer got {body!r}, which is not the bytes of {path}")
             ok = False
     with open(os.path.join(data, "peer-got.bin"), "wb") as f:
         f.write(got)

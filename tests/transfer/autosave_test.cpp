@@ -79,7 +79,8 @@ struct HostAutosave : host_file_layer_test {
     ASSERT_EQ(write_macro_variable(100, 12.5f), 0);
     exec_core_test::setting(SETTING_ADD_SPACES_RS232_OUT, 1);
     exec_core_test::parameter(222, 8123);
-    bbu_array<int16_t>(bbu::tool_group_ids)[0] = 1001;
+    // The LATHE reads a tool-management text without applying it.
+    if constexpr (is_mill) bbu_array<int16_t>(bbu::tool_group_ids)[0] = 1001;
     renew_all_check_words();
     load_lines({"%\n", "O00012 (FIRST)\n", "G01 X1. Y2. F20.\n", "M30\n", "O09001\n", "G00 Z1.\n", "M99\n", "%\n"});
     file_transfer_state.destination_device = uint8_t(device);
@@ -95,7 +96,8 @@ struct HostAutosave : host_file_layer_test {
     write_macro_variable(100, 0.0f);
     exec_core_test::setting(SETTING_ADD_SPACES_RS232_OUT, 0);
     exec_core_test::parameter(222, 8999);
-    bbu_array<int16_t>(bbu::tool_group_ids)[0] = 0;
+    // The LATHE reads a tool-management text without applying it.
+    if constexpr (is_mill) bbu_array<int16_t>(bbu::tool_group_ids)[0] = 0;
     renew_all_check_words();
     clear_program_memory();
   }

@@ -93,7 +93,7 @@ TEST_F(program_texts, AllSkipsLockedProgramsWithLeadersAndOffsets) {
       leader + "\r\n%\r\nO00000\r\n" + between + "O00001\r\nM30\r\n" + between + "O00002\r\nM30\r\nO999999\r\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.find("O09001"), std::string::npos);
-  EXPECT_NE(text.find("(TOOL OFFSET)\r\nN000 V"), std::string::npos);
+  EXPECT_NE(text.find(is_lathe ? "(TOOL OFFSET)\r\nN0000 V" : "(TOOL OFFSET)\r\nN000 V"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 123), "%\r\n" + between);
   // Typed names: no offsets, no leaders between.
   clear_input_line();

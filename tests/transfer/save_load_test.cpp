@@ -153,7 +153,8 @@ TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
   ASSERT_EQ(write_macro_variable(100, 12.5f), 0);
   exec_core_test::setting(SETTING_ADD_SPACES_RS232_OUT, 1);
   exec_core_test::parameter(222, 8123);
-  bbu_array<int16_t>(bbu::tool_group_ids)[0] = 1001;
+  // The LATHE reads a tool-management text without applying it.
+  if constexpr (is_mill) bbu_array<int16_t>(bbu::tool_group_ids)[0] = 1001;
   renew_all_check_words();
   load_lines({"%\n", "O00012 (FIRST)\n", "G01 X1. Y2. F20.\n", "M30\n", "O00345\n", "G00 Z1.\n", "M99\n", "%\n"});
   type("BAK");
@@ -169,7 +170,8 @@ TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
   write_macro_variable(100, 0.0f);
   exec_core_test::setting(SETTING_ADD_SPACES_RS232_OUT, 0);
   exec_core_test::parameter(222, 8999);
-  bbu_array<int16_t>(bbu::tool_group_ids)[0] = 0;
+  // The LATHE reads a tool-management text without applying it.
+  if constexpr (is_mill) bbu_array<int16_t>(bbu::tool_group_ids)[0] = 0;
   renew_all_check_words();
   clear_program_memory();
   ASSERT_NE(stored_tables(), tables);

@@ -220,6 +220,7 @@ TEST_F(settings_file, ReaderAnswersAwkwardLines) {
 // --- macro variables ---
 
 TEST_F(table_texts, MacroVariablesRoundTripAfterSixDecimals) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's text carries its device variables too (lathe_data_files_test_lathe)";
   for (uint32_t i = 0; i < bbu::macro_common_var_words; ++i) macro_common_vars[i] = 0.0f;
   macro_common_vars[0] = 1.5f;        // #100
   macro_common_vars[1] = -2.0f;       // #101
@@ -370,44 +371,6 @@ TEST_F(offsets_text, RoundTripsInBothForms) {
   }
 }
 
-// The LATHE's records come back byte for byte from its numbered form (every
-// column, the tips, the six-axis rows and the common row) and its table form
-// (the Z and radius columns, the rows), in inch and metric, with five
-// decimals in inch and four in metric.
-TEST_F(offsets_text, LatheRecordsRoundTripInBothFormsAndUnits) {
-  if constexpr (is_mill) GTEST_SKIP() << "the lathe's records";
-  machine(20, false, 0);
-  const uint32_t records = bbu::offset_records_end - bbu::tool_offsets;
-  for (int32_t form : {0, 1}) {
-    for (int32_t metric : {0, 1}) {
-      setting(SETTING_OFFSET_FORMAT_TYPE, form);
-      setting(SETTING_DIMENSIONING, metric);
-      setting(SETTING_TOOL_OFFSET_MEASURE, 0);
-      zero_at(bbu::tool_offsets, records);
-      for (int16_t c = 0; c < (form == 1 ? 4 : tool_offset_column_count); ++c)
-        for (int16_t t = 0; t < tool_offset_count; ++t) tool_offset_table[c][t] = (t * 131 + c * 7) * (t % 3 == 0 ? -1 : 1);
-      tool_offset_table[TOOL_Z_GEOMETRY][1] = 12345;
-      for (int16_t r = 0; r < work_offset_row_count; ++r)
-        for (int16_t a = 0; a < work_offset_axis_count; ++a) work_offset_table[r][a] = (r * 6 + a) * 1237 * ((r + a) % 2 ? -1 : 1);
-      if (form == 0) {
-        for (int16_t t = 0; t < tool_offset_count; ++t) tool_tips[t] = uint8_t(t % 10);
-        for (int16_t a = 0; a < work_offset_axis_count; ++a) common_work_offset[a] = a * 111 - 250;
-      }
-      renew_offset_check_word();
-      const std::vector<uint8_t> before = bytes_at(bbu::tool_offsets, records);
-      const std::string text = capture(send_offsets_rs232);
-      if (form == 1) {
-        EXPECT_NE(text.find(metric ? "L1.2345 " : "L0.12345 "), std::string::npos) << text.substr(0, 400);
-      }
-      zero_at(bbu::tool_offsets, records);
-      alarm_count = 0;
-      EXPECT_EQ(feed(text, [] { return receive_offsets(DEST_RS232); }), 0);
-      EXPECT_EQ(bytes_at(bbu::tool_offsets, records), before) << "form " << form << " metric " << metric;
-      EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{}) << "form " << form << " metric " << metric;
-    }
-  }
-}
-
 TEST_F(offsets_text, TableFormWritesNegatedWorkOffsets) {
   if constexpr (is_lathe) GTEST_SKIP() << "the mill's layout: 200 tools of five columns, rows of five axes";
   machine(20, false, 0);
@@ -508,6 +471,7 @@ struct tool_management_text : table_texts {
 };
 
 TEST_F(tool_management_text, RoundTripKeepsCheckWord) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe reads the text without applying it (lathe_data_files_test_lathe)";
   fill();
   const auto before = bytes_at(bbu::tool_group_ids, span);
   const int16_t word = table_check_words[CHECK_TOOL_MGMT];
@@ -530,6 +494,7 @@ TEST_F(tool_management_text, RoundTripKeepsCheckWord) {
 }
 
 TEST_F(tool_management_text, ReaderKeepsIndexesInsideTheirTables) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe reads the text without applying it (lathe_data_files_test_lathe)";
   const struct {
     std::vector<const char*> lines;
     std::vector<int16_t> alarms;

@@ -11,3 +11,14 @@ inline constexpr int16_t cutoff_subprogram_return = 2;  // a subprogram return h
 // Follows the cutoff subprogram a G105 may call: on its call the G105's
 // step is set aside, on the return from it the G105 goes on.
 void track_cutoff_subprogram(int16_t event);
+
+// The bar feeder's macro variables #3100-#3113 as float: the value of a
+// number, 0 outside the range; the store of one (from_transfer 1 for a
+// received variable file), non-zero when stored.
+// Placeholders until the bar feeder's variable cells land (the issue "Bar feeders I: G105 control, servo bar
+// feeder sequences and the short bar feeder"): the values are kept in RAM cells of their own
+// (device_variables_pending.cpp).
+float get_bar_feeder_variable(int32_t number);
+int16_t set_bar_feeder_variable(int32_t number, float value, int16_t from_transfer);
+// Puts the placeholder cells back to 0 at program start.
+void reset_device_variable_words();

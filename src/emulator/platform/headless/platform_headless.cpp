@@ -25,6 +25,14 @@
 namespace platform {
 namespace {
 
+// The bytes of a file; false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 struct headless_backend final : backend {
   host_callbacks cb;
   std::atomic<bool> quitting{false};
@@ -365,6 +373,24 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
         *error = "file " + w[1] + " has " + std::to_string(st.st_size) + " bytes, expected " + w[2];
         return false;
       }
+    }
+  } else if (cmd == "expect-same-file") {
+    // expect-same-file PATH REFERENCE: the file holds the reference's bytes.
+    if (!need(2)) return false;
+    std::string got, want;
+    if (!read_whole_file(script_file(w[1]), &got)) {
+      *error = "file " + w[1] + " does not exist";
+      return false;
+    }
+    if (!read_whole_file(script_file(w[2]), &want)) {
+      *error = "reference " + w[2] + " does not exist";
+      return false;
+    }
+    if (got != want) {
+      size_t at = 0;
+      while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+      *error = "file " + w[1] + " differs from " + w[2] + " at byte " + std::to_string(at);
+      return false;
     }
   } else if (cmd == "expect-no-file") {
     if (!need(1)) return false;

@@ -1,0 +1,50 @@
+// Placeholders of the bar feeder's and the parts loader's macro variables:
+// RAM cells that keep what is stored until the devices keep their own.
+#include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/parts_loader.h"
+
+namespace {
+
+constexpr int32_t bar_feeder_first = 3100, parts_loader_first = 3200, variable_count = 14;
+
+float bar_feeder_cells[variable_count];
+float parts_loader_cells[variable_count];
+
+bool in_range(int32_t number, int32_t first) { return number >= first && number < first + variable_count; }
+
+}  // namespace
+
+float get_bar_feeder_variable(int32_t number) {
+  // PENDING: the bar feeder's variable cells (the issue "Bar feeders I: G105 control, servo bar feeder sequences
+  // and the short bar feeder"). Until then the RAM cell of the number.
+  return in_range(number, bar_feeder_first) ? bar_feeder_cells[number - bar_feeder_first] : 0.0f;
+}
+
+int16_t set_bar_feeder_variable(int32_t number, float value, int16_t) {
+  // PENDING: the bar feeder's variable cells (the issue "Bar feeders I: G105 control, servo bar feeder sequences
+  // and the short bar feeder"). Until then the RAM cell of the number.
+  if (!in_range(number, bar_feeder_first)) return 0;
+  bar_feeder_cells[number - bar_feeder_first] = value;
+  return 1;
+}
+
+float get_parts_loader_variable(int32_t number) {
+  // PENDING: the parts loader's variable cells (the issue "Parts loader: codes G159-G161 and M164, variables
+  // #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Until
+  // then the RAM cell of the number.
+  return in_range(number, parts_loader_first) ? parts_loader_cells[number - parts_loader_first] : 0.0f;
+}
+
+int16_t set_parts_loader_variable(int32_t number, float value, int16_t) {
+  // PENDING: the parts loader's variable cells (the issue "Parts loader: codes G159-G161 and M164, variables
+  // #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Until
+  // then the RAM cell of the number.
+  if (!in_range(number, parts_loader_first)) return 0;
+  parts_loader_cells[number - parts_loader_first] = value;
+  return 1;
+}
+
+void reset_device_variable_words() {
+  for (float& cell : bar_feeder_cells) cell = 0.0f;
+  for (float& cell : parts_loader_cells) cell = 0.0f;
+}
