@@ -234,7 +234,7 @@ void startup_second_stage() {
   }
   start_keypad_link();  // 2
   apply_machine_parameters();  // 3
-  if (tool_changer_type() == 1) tool_in_spindle.store(0);  // 4
+  if (is_mill && tool_changer_type() == 1) tool_in_spindle.store(0);  // 4 (the umbrella changer; the LATHE's turret keeps its tool)
   write_output_relay_hw(OUTPUT_TSC_PURGE, 0);  // 5
   write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);
   write_output_relay_hw(OUTPUT_TSC_PUMP, 0);

@@ -11,6 +11,7 @@
 #include "executive/discrete_io.h"
 #include "executive/drive_faults.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/setting_numbers.h"
 #include "executive/startup.h"
 #include "executive/stored_tables.h"
@@ -104,6 +105,20 @@ TEST_F(lathe_parameter_application, WarmupCorrectsXAndZOnly) {
     EXPECT_EQ(warmup_offset[2], r.z) << r.minutes;
     if (r.minutes == 0) EXPECT_EQ(warmup_period, -1);
   }
+}
+
+TEST_F(lathe_parameter_application, StartUpKeepsTheTurretsToolAndAppliesTheParameters) {
+  set_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE), 1);  // turret type 1: no umbrella changer here
+  tool_in_spindle.store(7);
+  set_axis_parameter(KIND_AXIS_CHANNEL, 11, 6);
+  set_axis_parameter(KIND_SWITCHES, 11, 0);
+  {
+    ticker running;
+    startup_second_stage();
+  }
+  EXPECT_EQ(tool_in_spindle.load(), 7);
+  EXPECT_TRUE(listed(170));  // the parameters were applied
+  EXPECT_EQ(axis_channel_map[6], 11);
 }
 
 struct lathe_power_up_tables : exec_core_test {
