@@ -17,6 +17,9 @@
 #include "executive/setting_numbers.h"
 #include "executive/power_up.h"
 #include "executive/devices/smoothness.h"
+#ifndef ZELK_MILL
+#include "lathe/devices/turret.h"
+#endif
 #include "pallet/pallet_changer.h"
 #include "program/program_memory.h"
 #include "toolchanger/tool_changer.h"
@@ -24,11 +27,16 @@
 
 uint32_t program_memory_end;
 int32_t lead_comp_shift[12];
-int32_t fuse_level_root[10];
+int32_t fuse_level_root[12];
 uint8_t mcode_relay_board_flag;
 uint8_t scale_board_present;
 int32_t screw_comp_coefficients[3];
 
+// In this order: the lubrication timers, the corner rounding, the common
+// re-derivations and unit scales (LATHE: its unit factors and the
+// tailstock's positions), the fuse-level roots, the LATHE's channel map, the
+// lead-compensation shifts, the conversational tree and the M-code relay
+// mask, then the board check. The pallet table is the MILL's alone.
 void apply_machine_parameters() {
   run_spindle_lube_schedule(1);
   run_axis_way_lube(1);
@@ -39,10 +47,14 @@ void apply_machine_parameters() {
   set_pocket_angle();
   bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
   if (board2) apply_second_board_params_1_hw();
-  compute_axis_unit_scales();
+  compute_axis_unit_scales();  // LATHE: its axis unit factors first
+#ifndef ZELK_MILL
+  derive_tailstock_positions();
+#endif
   apply_second_board_params_2_hw();
   apply_second_board_params_3_hw();
-  int16_t roots = board2 ? 10 : 6;
+  // Every axis with the second board (MILL 10, LATHE 12), else the first board's 6.
+  int16_t roots = board2 ? int16_t(is_mill ? 10 : 12) : int16_t(6);
   for (int16_t axis = 0; axis < roots; ++axis) fuse_level_root[axis] = int_sqrt(get_axis_parameter(KIND_FUSE_LEVEL, axis));
   if constexpr (is_lathe) build_axis_channel_map();
   set_lead_comp_shifts();
@@ -99,9 +111,10 @@ void apply_screw_thermal_settings() {
 
 void check_axis_boards() {
   if (!second_board_present.load(std::memory_order_relaxed)) {
-    for (int16_t axis = 0; axis < 10; ++axis)
+    for (int16_t axis = 0; axis < parameter_axis_count; ++axis)
       if (!axis_disabled(axis) && get_axis_parameter(KIND_AXIS_CHANNEL, axis) > 5) post_alarm(ALARM_AXIS_NEEDS_SECOND_BOARD);
   }
+  if constexpr (is_lathe) return;  // the lathe has no linear-scale board check
   if (scale_board_present == 0) {
     for (int16_t axis = 0; axis < 4; ++axis) {
       if (get_axis_parameter(KIND_SPARE_2, axis) & 0x1) {

@@ -9,7 +9,7 @@
 // --- state ---
 extern uint32_t program_memory_end;   // offset in bbu_image of the first byte program memory may not use
 extern int32_t lead_comp_shift[12];   // lead-screw compensation shift in force per axis
-extern int32_t fuse_level_root[10];   // integer root of each axis's FUSE LEVEL (load readout full scale)
+extern int32_t fuse_level_root[12];   // integer root of each axis's FUSE LEVEL (load readout full scale)
 extern uint8_t mcode_relay_board_flag;  // 0xFF with the M-code relay board, else 0
 extern uint8_t scale_board_present;   // set by the controller side: the linear-scale board was found
 extern int32_t screw_comp_coefficients[3];  // run-time screw compensation coefficient of X, Y, Z
@@ -25,7 +25,7 @@ void set_lead_comp_shifts();
 // by its thermal percentage (settings 158, 159, 160).
 void apply_screw_thermal_settings();
 // Posts 170 for an enabled axis on a second-board channel without that board,
-// 458 for linear scales without the scale board.
+// 458 for linear scales without the scale board (MILL only).
 void check_axis_boards();
 
 // Puts this area's RAM words back to their values at program start.

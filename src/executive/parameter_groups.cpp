@@ -1,7 +1,8 @@
 // The PARAMETERS page's groups, axis tabs and lines. Lines name the
 // parameters they show by operator number; the table holds slot + 1, found
-// at compile time. The LATHE configuration shows the same groups until its
-// own twelve-axis tables are laid out.
+// at compile time. The LATHE configuration shows the same common groups until its
+// own tables are laid out; its AXIS and COMPENSATION tabs follow its twelve
+// axes and six lead-screw tables.
 #include "executive/parameter_groups.h"
 
 #include <cstring>
@@ -34,12 +35,14 @@ constexpr bool every_entry_has_a_slot(const parameter_line_rec* lines, int count
   return true;
 }
 
+// Titles "COMMON SW 1 " to "COMMON SW 5 " (the LATHE labels lie five lower).
+constexpr int16_t common_sw = is_mill ? 320 : 315;
 constexpr parameter_line_rec common_lines[] = {
-    bits_line(320, LINE_BITS_LOW, 57),   bits_line(320, LINE_BITS_HIGH, 57),   // COMMON SW 1
-    bits_line(321, LINE_BITS_LOW, 209),  bits_line(321, LINE_BITS_HIGH, 209),  // COMMON SW 2
-    bits_line(322, LINE_BITS_LOW, 278),  bits_line(322, LINE_BITS_HIGH, 278),  // COMMON SW 3
-    bits_line(323, LINE_BITS_LOW, 315),  bits_line(323, LINE_BITS_HIGH, 315),  // COMMON SW 4
-    bits_line(324, LINE_BITS_LOW, 737),  bits_line(324, LINE_BITS_HIGH, 737),  // COMMON SW 5
+    bits_line(common_sw, LINE_BITS_LOW, 57),       bits_line(common_sw, LINE_BITS_HIGH, 57),       // COMMON SW 1
+    bits_line(common_sw + 1, LINE_BITS_LOW, 209),  bits_line(common_sw + 1, LINE_BITS_HIGH, 209),  // COMMON SW 2
+    bits_line(common_sw + 2, LINE_BITS_LOW, 278),  bits_line(common_sw + 2, LINE_BITS_HIGH, 278),  // COMMON SW 3
+    bits_line(common_sw + 3, LINE_BITS_LOW, 315),  bits_line(common_sw + 3, LINE_BITS_HIGH, 315),  // COMMON SW 4
+    bits_line(common_sw + 4, LINE_BITS_LOW, 737),  bits_line(common_sw + 4, LINE_BITS_HIGH, 737),  // COMMON SW 5
     list_line(333, {738, 740, 741, 742, 743, 747, 748, 758, 759, 760, 800, 801, 802, 803, 805, 806, 807, 808, 809}),
     list_line(333, {810, 811, 812, 813, 814, 815, 816, 817, 818, 819, 820, 821, 822, 823, 824, 825, 826, 827, 828,
                     829}),
@@ -100,17 +103,37 @@ constexpr axis_lines_rec make_axis_lines(int axis, int16_t first_title) {
   return t;
 }
 // Axis index and first line title of each AXIS tab: X Y Z A B Sp U V W TT.
+// LATHE: its twelve columns in axis order X Y Z A B C U V W Sp Tt Ss; the C
+// and Ss tabs take line titles of the LATHE's own.
+#if defined(ZELK_LATHE)
+constexpr axis_lines_rec axis_lines[parameter_axis_tab_count] = {
+    make_axis_lines(0, 337),  make_axis_lines(1, 342),  make_axis_lines(2, 347), make_axis_lines(3, 352),
+    make_axis_lines(4, 357),  make_axis_lines(5, 730),  make_axis_lines(6, 455), make_axis_lines(7, 460),
+    make_axis_lines(8, 465),  make_axis_lines(9, 362),  make_axis_lines(10, 470), make_axis_lines(11, 735),
+};
+constexpr int32_t axis_tab_title_ids[parameter_axis_tab_count] = {7, 8, 9, 10, 11, 19, 13, 14, 15, 12, 16, 20};
+constexpr int16_t compensation_axes[compensation_axis_tab_count] = {0, 1, 2, 3, 4, 5};
+constexpr int32_t compensation_title_ids[compensation_axis_tab_count] = {7, 8, 9, 10, 11, 19};
+#else
 constexpr axis_lines_rec axis_lines[parameter_axis_tab_count] = {
     make_axis_lines(0, 337), make_axis_lines(1, 342), make_axis_lines(2, 347), make_axis_lines(3, 352),
     make_axis_lines(4, 357), make_axis_lines(5, 362), make_axis_lines(6, 455), make_axis_lines(7, 460),
     make_axis_lines(8, 465), make_axis_lines(9, 470),
 };
+constexpr int32_t axis_tab_title_ids[parameter_axis_tab_count] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int16_t compensation_axes[compensation_axis_tab_count] = {0, 1, 2, 3, 4, 7};
+constexpr int32_t compensation_title_ids[compensation_axis_tab_count] = {7, 8, 9, 10, 11, 14};
+#endif
 
-// COMPENSATION: one lead-screw line for each of X Y Z A B V.
+constexpr int16_t compensation_label = is_mill ? 651 : 694;
+
+// COMPENSATION: one lead-screw line for each of X Y Z A B V (LATHE: X Y Z A B C).
+constexpr parameter_line_rec compensation_line(int t) {
+  return {compensation_label, kind_axis(LINE_LEAD_SCREW, compensation_axes[t]), {}};
+}
 constexpr parameter_line_rec compensation_lines[compensation_axis_tab_count] = {
-    {651, kind_axis(LINE_LEAD_SCREW, 0), {}}, {651, kind_axis(LINE_LEAD_SCREW, 1), {}},
-    {651, kind_axis(LINE_LEAD_SCREW, 2), {}}, {651, kind_axis(LINE_LEAD_SCREW, 3), {}},
-    {651, kind_axis(LINE_LEAD_SCREW, 4), {}}, {651, kind_axis(LINE_LEAD_SCREW, 7), {}},
+    compensation_line(0), compensation_line(1), compensation_line(2),
+    compensation_line(3), compensation_line(4), compensation_line(5),
 };
 
 // The DGNOS group shows the diagnostics page: a marker, no lines.
@@ -121,13 +144,11 @@ constexpr int32_t dgnos_title_id = is_mill ? 384 : 407;
 constexpr int16_t software_label = is_mill ? 326 : 321;
 constexpr int16_t input_invert_label = is_mill ? 325 : 320;
 constexpr int16_t system_screen_text = is_mill ? 7 : 5;
-constexpr int16_t compensation_label = is_mill ? 651 : 694;
 
 // Groups and axis tabs as the program starts, their cursors at the first line.
-constexpr parameter_group_rec axis_tab(int t) { return {int32_t(7 + t), axis_lines[t].lines, 7, nullptr, nullptr, 0, {}}; }
+constexpr parameter_group_rec axis_tab(int t) { return {axis_tab_title_ids[t], axis_lines[t].lines, 7, nullptr, nullptr, 0, {}}; }
 constexpr parameter_group_rec compensation_tab(int t) {
-  constexpr int32_t ids[compensation_axis_tab_count] = {7, 8, 9, 10, 11, 14};
-  return {ids[t], &compensation_lines[t], 1, nullptr, nullptr, 0, {}};
+  return {compensation_title_ids[t], &compensation_lines[t], 1, nullptr, nullptr, 0, {}};
 }
 constexpr parameter_group_rec initial_groups[parameter_group_count] = {
     {1, common_lines, int16_t(std::size(common_lines)), nullptr, nullptr, 0, {}},
@@ -143,8 +164,11 @@ constexpr parameter_group_rec initial_groups[parameter_group_count] = {
 
 tab_list_rec parameter_axis_tab_strips[2];
 parameter_group_rec parameter_axis_tabs[parameter_axis_tab_count] = {
-    axis_tab(0), axis_tab(1), axis_tab(2), axis_tab(3), axis_tab(4),
-    axis_tab(5), axis_tab(6), axis_tab(7), axis_tab(8), axis_tab(9),
+    axis_tab(0), axis_tab(1), axis_tab(2), axis_tab(3), axis_tab(4), axis_tab(5),
+    axis_tab(6), axis_tab(7), axis_tab(8), axis_tab(9),
+#if defined(ZELK_LATHE)
+    axis_tab(10), axis_tab(11),
+#endif
 };
 parameter_group_rec compensation_axis_tabs[compensation_axis_tab_count] = {
     compensation_tab(0), compensation_tab(1), compensation_tab(2),

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
 #include "executive/settings_access.h"
 #include "screen/tab_lists.h"
 
@@ -46,8 +47,9 @@ struct parameter_group_rec {
 
 // --- state ---
 inline constexpr int16_t parameter_group_count = 7;
-inline constexpr int16_t parameter_axis_tab_count = 10;          // AXIS: X Y Z A B Sp U V W TT
-inline constexpr int16_t compensation_axis_tab_count = 6;        // COMPENSATION: X Y Z A B V
+// AXIS: X Y Z A B Sp U V W TT (LATHE: X Y Z A B C U V W Sp Tt Ss, in axis order)
+inline constexpr int16_t parameter_axis_tab_count = is_mill ? 10 : 12;
+inline constexpr int16_t compensation_axis_tab_count = 6;        // COMPENSATION: X Y Z A B V (LATHE: X Y Z A B C)
 extern parameter_group_rec parameter_groups[parameter_group_count];  // COMMON .. DGNOS, in tab order
 extern parameter_group_rec parameter_axis_tabs[parameter_axis_tab_count];
 extern parameter_group_rec compensation_axis_tabs[compensation_axis_tab_count];

@@ -234,7 +234,7 @@ void startup_second_stage() {
   }
   start_keypad_link();  // 2
   apply_machine_parameters();  // 3
-  if (tool_changer_type() == 1) tool_in_spindle.store(0);  // 4
+  if (is_mill && tool_changer_type() == 1) tool_in_spindle.store(0);  // 4 (the umbrella changer; the LATHE's turret keeps its tool)
   write_output_relay_hw(OUTPUT_TSC_PURGE, 0);  // 5
   write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);
   write_output_relay_hw(OUTPUT_TSC_PUMP, 0);
@@ -554,6 +554,8 @@ void compute_warmup_offsets() {
   for (int16_t axis = 0; axis < 3; ++axis) {
     int32_t full = mul_div(get_setting(int16_t(110 + axis)), get_axis_parameter(KIND_RATIO, axis), warmup_units_per_inch);
     if (full > 351 || full < -351) full = 0;
+    // The LATHE warms up X and Z only (settings 110 and 112); its Y keeps no correction.
+    if (is_lathe && axis == 1) full = 0;
     warmup_full_offset[axis] = full;
   }
 }

@@ -164,10 +164,13 @@ void verify_stored_tables() {
   // These tables keep their data and their word: the alarm returns until the table is rewritten.
   if (uint16_t(table_check_words[CHECK_LEAD_SCREW]) != uint16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
   if (uint16_t(table_check_words[CHECK_OFFSETS]) != uint16_t(~offset_tables_crc())) post_alarm(ALARM_OFFSET_CRC);
-  if (uint16_t(table_check_words[CHECK_ROTARY]) != rotary_table_checksum()) post_alarm(ALARM_ROTARY_CRC);
-  if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) &&
-      uint16_t(table_check_words[CHECK_TOOL_MGMT]) != uint16_t(~tool_management_checksum()))
-    post_alarm(ALARM_WQF_CRC);
+  // The rotary-table store and tool management are the MILL's; the LATHE checks neither.
+  if constexpr (is_mill) {
+    if (uint16_t(table_check_words[CHECK_ROTARY]) != rotary_table_checksum()) post_alarm(ALARM_ROTARY_CRC);
+    if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) &&
+        uint16_t(table_check_words[CHECK_TOOL_MGMT]) != uint16_t(~tool_management_checksum()))
+      post_alarm(ALARM_WQF_CRC);
+  }
 
   // The MESSAGES note: a 0 byte becomes a blank and ends the text after it,
   // so the note reads as blanks from its first 0 on. Sound form: the byte

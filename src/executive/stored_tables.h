@@ -51,8 +51,9 @@ void check_parameters_at_start();
 // marks it bad.
 void compare_parameter_check_word();
 // Power-up: battery, tool changer, M-FIN input, then every table's check word
-// (alarms 202, 201, 203, 204, 261, 323); repairs the settings word and the
-// message area.
+// (alarms 202, 201, 203, 204, and in MILL 261, 323); repairs the settings word
+// and the message area. The LATHE's power-up table check is this one without
+// the tool changer, the rotary tables and tool management.
 void verify_stored_tables();
 // Samples the battery signal once a tick; alarm 124 on three bad samples in
 // a row or 50 samples without three good ones.

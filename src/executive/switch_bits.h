@@ -228,6 +228,7 @@ inline constexpr int32_t LCS4_BRUSHLESS_BARFEEDER = 0x80;      // BRUSHLESS BARF
 inline constexpr int32_t LCS4_AUTO_PARTS_LOADER = 0x200;       // AUTO PARTS LOADER
 inline constexpr int32_t LCS4_ZERORET_ON_C_ENGAGE = 0x400;     // ZERORET ON C ENGAGE
 inline constexpr int32_t LCS4_SETTING_92_ENABLE = 0x800;       // SETING 92 ENABLE
+inline constexpr int32_t LCS4_SETTING_50_NAME = 0x2000;        // bit 13 (shown UNUSED): setting 50 takes message 163 as its name
 inline constexpr int32_t LCS4_SS_REV_SPIND_ENCODER = 0x10000;  // SS REV SPIND ENCODR
 inline constexpr int32_t LCS4_SS_VEC_DRIVE_ENCODER = 0x20000;  // SS VEC DRIVE ENCODR
 inline constexpr int32_t LCS4_SS_VEC_DRIVE = 0x40000;          // SS VEC DRIVE

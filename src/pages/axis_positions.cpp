@@ -47,7 +47,9 @@ int32_t simulated_value(const int32_t* table, int16_t axis) { return axis < 10 ?
 }  // namespace
 
 int16_t get_axis_unit_label(char* out, int16_t axis) {
-  const bool linear = (axis >= 0 && axis <= 2) || (valid_axis(axis) && (axis_switches(axis) & SW_LINEAR_DISPL) != 0);
+  // MILL: bit 29 marks an axis shown as linear; LATHE: the same bit marks a rotary axis.
+  bool linear = (axis >= 0 && axis <= 2) || (valid_axis(axis) && (axis_switches(axis) & SW_LINEAR_DISPL) != 0);
+  if constexpr (is_lathe) linear = (axis >= 0 && axis <= 2) || !valid_axis(axis) || !(axis_switches(axis) & LSW_ROTARY_AXIS);
   if (linear) {
     const int32_t metric = get_setting(SETTING_DIMENSIONING);
     copy_string_bounded(out, metric == 1 ? " mm" : " in", 4);

@@ -5,7 +5,10 @@
 // from a slope (ORIGIN). X, Y and Z tables hold signed bytes indexed from
 // home downwards ((-n) mod 256), A and B words indexed by angle. V, and an
 // A or B shown as linear, edit the X table. Every change renews the
-// lead-screw check word at once. CNC thread.
+// lead-screw check word at once. The LATHE keeps six tables: X, Y and Z as
+// bytes, A, B and C always as rotary words of 180 rows 2 degrees apart; its
+// X and Z units are tenths, so their spacing and travel are divided by 10.
+// CNC thread.
 #include <cstring>
 
 #include "executive/derived_values.h"
@@ -33,7 +36,7 @@ namespace {
 parameters_page_rec& pg = parameters_page;
 
 constexpr int16_t table_entries = 256;
-constexpr int16_t axis_x = 0, axis_y = 1, axis_z = 2, axis_a = 3, axis_b = 4;
+constexpr int16_t axis_x = 0, axis_y = 1, axis_z = 2, axis_a = 3, axis_b = 4, axis_c = 5;
 constexpr int32_t rotary_travel = 360000;  // 0.001 degree
 constexpr int32_t rotary_step = 2000;      // 2 degrees
 constexpr int32_t inch_step = 5000;        // 0.5 in
@@ -53,7 +56,10 @@ int8_t* byte_table(int16_t axis) {
   uint32_t off = axis == axis_y ? bbu::lead_screw_y : axis == axis_z ? bbu::lead_screw_z : bbu::lead_screw_x;
   return bbu_array<int8_t>(off);
 }
-int16_t* word_table(int16_t axis) { return bbu_array<int16_t>(axis == axis_b ? bbu::lead_screw_b : bbu::lead_screw_a); }
+int16_t* word_table(int16_t axis) {
+  if (is_lathe && axis == axis_c) return bbu_array<int16_t>(bbu::lead_screw_c);
+  return bbu_array<int16_t>(axis == axis_b ? bbu::lead_screw_b : bbu::lead_screw_a);
+}
 
 void renew_lead_screw_check_word() { table_check_words[CHECK_LEAD_SCREW] = int16_t(~lead_screw_tables_crc()); }
 
@@ -71,11 +77,56 @@ int16_t row_entry_index(const lead_screw_geometry_rec& g, int32_t position) {
 void clamp_cursor_row(const lead_screw_geometry_rec& g) {
   if (pg.lead_screw_row < 0) pg.lead_screw_row = int16_t(g.rows - 1);
   if (pg.lead_screw_row >= g.rows) pg.lead_screw_row = 0;
+  if (pg.lead_screw_row < 0) pg.lead_screw_row = 0;  // an empty table (RATIO 0)
+}
+
+// Travel of a linear table in motor counts: whole RATIOs of MAX TRAVEL and
+// half a RATIO, plus another half when the rest reaches it.
+int32_t linear_travel_counts(int16_t axis) {
+  const int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
+  const int32_t max_travel = get_axis_parameter(KIND_MAX_TRAVEL, axis);
+  int32_t t = ratio != 0 ? max_travel / ratio * ratio : 0;
+  t += ratio / 2;
+  if (max_travel - t >= ratio / 2) t += ratio / 2;
+  return t;
+}
+
+// LATHE: A, B and C are rotary whatever their SWITCHES; X and Z are held in
+// tenths of the unit; the rows are the travel over the step, rounded up.
+lead_screw_geometry_rec lathe_lead_screw_geometry(int16_t line_axis) {
+  lead_screw_geometry_rec g{};
+  g.axis = line_axis >= axis_x && line_axis <= axis_c ? line_axis : axis_x;
+  if (g.axis >= axis_a) {
+    char unit[16];
+    g.rotary = -1;
+    g.metric = get_axis_unit_label(unit, g.axis) ? -1 : 0;
+    g.travel = rotary_travel;
+    g.step = rotary_step;
+    g.spacing = rotary_step;
+    g.rows = int16_t(rotary_travel / rotary_step);
+    return g;
+  }
+  g.metric = get_setting(SETTING_DIMENSIONING) == 1 ? -1 : 0;
+  g.travel = counts_to_units(linear_travel_counts(g.axis), g.axis);
+  g.step = g.metric ? metric_step : inch_step;
+  g.shift = int16_t(lead_comp_shift[g.axis] & 31);
+  g.spacing = counts_to_units(int32_t(uint32_t(1) << (g.shift > 30 ? 30 : g.shift)), g.axis);
+  if (g.axis == axis_x || g.axis == axis_z) {
+    g.travel /= 10;
+    g.spacing /= 10;
+  }
+  // Sound form: a table spacing of no units (an axis without RATIO) counts as one unit.
+  if (g.spacing < 1) g.spacing = 1;
+  if ((g.travel >> 8) > g.spacing) g.travel = 255 * g.spacing;
+  if (g.travel < 0) g.travel = 0;
+  g.rows = int16_t((g.travel + g.step - 1) / g.step);
+  return g;
 }
 
 }  // namespace
 
 lead_screw_geometry_rec lead_screw_geometry(int16_t line_axis) {
+  if constexpr (is_lathe) return lathe_lead_screw_geometry(line_axis);
   lead_screw_geometry_rec g{};
   g.axis = axis_x;
   if (line_axis == axis_y || line_axis == axis_z) g.axis = line_axis;
@@ -88,12 +139,7 @@ lead_screw_geometry_rec lead_screw_geometry(int16_t line_axis) {
     g.travel = rotary_travel;
     g.step = rotary_step;
   } else {
-    const int32_t ratio = get_axis_parameter(KIND_RATIO, g.axis);
-    const int32_t max_travel = get_axis_parameter(KIND_MAX_TRAVEL, g.axis);
-    int32_t t = ratio != 0 ? max_travel / ratio * ratio : 0;
-    t += ratio / 2;
-    if (max_travel - t >= ratio / 2) t += ratio / 2;
-    g.travel = counts_to_units(t, g.axis);
+    g.travel = counts_to_units(linear_travel_counts(g.axis), g.axis);
     g.step = g.metric ? metric_step : inch_step;
   }
   g.shift = int16_t(lead_comp_shift[g.axis] & 31);
@@ -107,6 +153,12 @@ lead_screw_geometry_rec lead_screw_geometry(int16_t line_axis) {
 }
 
 int16_t format_lead_screw_axis_letter(int16_t axis, char* out) {
+  if constexpr (is_lathe) {
+    static constexpr char lathe_letters[] = "XYZABCUVWS ";
+    out[0] = axis >= 0 && axis < 11 ? lathe_letters[axis] : ' ';
+    out[1] = 0;
+    return 1;
+  }
   static constexpr char letters[] = "XYZABCUVWT";
   const bool mapped = (common_switch_4() >> SW4_MAP_4TH_AXIS_BIT) & 1;
   char letter = axis >= 0 && axis < 10 ? letters[axis] : ' ';
@@ -131,11 +183,12 @@ void draw_lead_screw_view(int16_t line_axis) {
   print_text_padded(get_label_text(LABEL_LEAD_SCREW_TITLE), 39);
   print_text_field(get_label_text(LABEL_LEAD_SCREW_COLUMNS), 29, 3, 4, 0, 0);
   char unit[16];
-  get_axis_unit_label(unit, line_axis);
+  if (is_lathe && !g.rotary) std::strcpy(unit, g.metric ? " mm" : " in");
+  else get_axis_unit_label(unit, is_lathe ? g.axis : line_axis);
   char label[16];
   format_string_n(label, sizeof label, "(%s)", unit + std::strspn(unit, " "));
   print_text_field(label, 6, 32, 4, 0, 0);
-  draw_tab_list_scroll_bar(&pg.group_tabs, 0, 0, -1, g.rows - 1, 1, pg.lead_screw_row);
+  if (g.rows > 0) draw_tab_list_scroll_bar(&pg.group_tabs, 0, 0, -1, g.rows - 1, 1, pg.lead_screw_row);
   pg.lead_screw_top = int16_t(pg.lead_screw_row > rows_above_cursor ? pg.lead_screw_row - rows_above_cursor : 0);
   const bool inch_linear = !g.rotary && !g.metric;
   const int16_t last_text_row = int16_t(pg.group_tabs.y1 / 14 - 3);
@@ -253,7 +306,7 @@ int16_t handle_lead_screw_key(int16_t line_axis, int16_t key) {
   const lead_screw_geometry_rec g = lead_screw_geometry(line_axis);
   pg.lead_screw_rows = g.rows;
   clamp_cursor_row(g);
-  const int16_t last = int16_t(g.rows - 1);
+  const int16_t last = int16_t(g.rows > 0 ? g.rows - 1 : 0);
   int16_t& row = pg.lead_screw_row;
   switch (key) {
     case KUP:

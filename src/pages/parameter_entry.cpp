@@ -84,6 +84,7 @@ void refresh_derived_words() {
 }
 
 void store_rotary_column_of(int16_t axis) {
+  if constexpr (is_lathe) return;  // the lathe keeps no rotary-table models
   if (axis == axis_a) save_rotary_axis_to_table(a_setting_index);
   else if (axis == axis_b) save_rotary_axis_to_table(b_setting_index);
 }
@@ -137,7 +138,9 @@ int16_t write_bit(int16_t slot, int16_t number, int16_t axis, int16_t bit) {
   param_change_old_values[h] = old;
   set_parameter(slot, now);
   const bool set = c == '1';
-  if (number == PAR_COMMON_SWITCH_4) {
+  // The fourth- and fifth-axis and tool-management bits are the MILL's; the
+  // LATHE's bits at these places switch nothing here.
+  if (number == PAR_COMMON_SWITCH_4 && is_mill) {
     if (bit == bit_fourth_axis) rotary_axis_bit_changed(set, a_setting_index, SETTING_4TH_AXIS);
     if (bit == bit_fifth_axis) rotary_axis_bit_changed(set, b_setting_index, SETTING_5TH_AXIS);
     if (bit == bit_advanced_tool_mgmt && set)
@@ -153,7 +156,7 @@ int16_t write_bit(int16_t slot, int16_t number, int16_t axis, int16_t bit) {
   const int16_t zeroed_flags = int16_t(sizeof axis_zeroed / sizeof axis_zeroed[0]);
   if (slot < parameter_axis_count && slot < zeroed_flags && bit == bit_disabled) axis_zeroed[slot].store(0);
   if (number == PAR_COMMON_SWITCH_1 && bit == bit_safety_circuit && set) update_door_state(0);
-  if (number == PAR_COMMON_SWITCH_2 && bit == bit_aux_axis_tl_changer) {
+  if (number == PAR_COMMON_SWITCH_2 && bit == bit_aux_axis_tl_changer && is_mill) {
     // The highest auxiliary axis number the changer leaves free.
     int16_t highest = tool_changer_type() == 2 && !second_board_present.load(std::memory_order_relaxed) ? 3 : 4;
     if (get_setting(SETTING_AUX_AXIS_NUMBER) > highest) {
@@ -172,6 +175,7 @@ int16_t write_bit(int16_t slot, int16_t number, int16_t axis, int16_t bit) {
 }  // namespace
 
 bool b_axis_follows_tt() {
+  if constexpr (is_lathe) return false;  // the lathe's B axis has no tool changer to follow
   int16_t t = tool_changer_type();
   // Sound form: a B axis that 5TH AXIS ENABLE makes a rotary table (model 1
   // and the other five-axis models with these changers) drives that table,
@@ -249,6 +253,22 @@ void reset_parameters_page() {
     pg.cursor->column = 0;
     pg.cursor->bit = 0;
     pg.column_memory = 0;
+  }
+  if constexpr (is_lathe) {
+    // The LATHE puts the page back on its first group and changes no parameter.
+    pg.lead_screw_row = 0;
+    pg.current_group = 0;
+    pg.current_axis_tab = 0;
+    parameter_groups[0].cursor.line = 0;
+    parameter_groups[0].cursor.column = 0;
+    parameter_groups[0].cursor.bit = 0;
+    if (pg.cursor) {
+      pg.cursor = &parameter_groups[0].cursor;
+      pg.lines = parameter_groups[0].lines;
+    }
+    if (pg.group_tabs.built) select_tab_list_page(&pg.group_tabs, 0, 0, 0);
+    pg.redraw = -1;
+    return;
   }
   bool disabled = false;
   const int32_t pallet_axis = get_parameter_by_number(PAR_PALLET_CHANGER_AXIS);

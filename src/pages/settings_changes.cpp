@@ -68,8 +68,9 @@ bool within_range(int16_t number, int32_t v) {
     case SETTING_GRAPH_SCALE:
     case SETTING_5TH_AXIS_DIAMETER: return v >= 100;
     case SETTING_TOOL_AT_POWER_UP: {
+      // The LATHE's turret has no extra place: 0 to NUMBER OF TOOLS.
       int16_t changer = tool_changer_type();
-      int32_t most = number_of_tools() + ((changer == 5 || changer == 6 || changer == 10) ? 1 : 0);
+      int32_t most = number_of_tools() + ((is_mill && (changer == 5 || changer == 6 || changer == 10)) ? 1 : 0);
       return v >= 0 && v <= most;
     }
     case SETTING_AUTO_POWER_OFF_TIMER:
@@ -181,7 +182,7 @@ void after_choice(int16_t number, int32_t choice) {
     apply_mirror_image_settings();
   } else if (serial) {
     configure_serial_ports();
-  } else if (number == SETTING_4TH_AXIS && get_parameter_by_number(PAR_PALLET_CHANGER_AXIS) != 3) {
+  } else if (number == SETTING_4TH_AXIS && (is_lathe || get_parameter_by_number(PAR_PALLET_CHANGER_AXIS) != 3)) {
     load_rotary_axis_from_table(int16_t(SETTING_4TH_AXIS - 1), int16_t(choice));
     apply_rotary_axis_change(AXIS_A);
   } else if (number == SETTING_5TH_AXIS && setting_index_if_shown(SETTING_5TH_AXIS) >= 0) {
@@ -192,7 +193,7 @@ void after_choice(int16_t number, int32_t choice) {
   } else if (number == SETTING_LIMIT_RAPID_50 && choice == 1 && rapid_override_pct > 50) {
     rapid_override_pct = 50;
     set_rapid_override(50);
-  } else if (number == SETTING_DEFAULT_SMOOTHNESS && !program_smoothness_active) {
+  } else if (number == SETTING_DEFAULT_SMOOTHNESS && is_mill && !program_smoothness_active) {
     set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1),
                    int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   }
@@ -234,7 +235,7 @@ int16_t change_setting_choice(settings_cursor_rec* c, int16_t key) {
   } else if (key == KRIGHT) {
     if (uint32_t(++c->edit_value) >= uint32_t(limit)) c->edit_value = 0;
   }
-  if (number == SETTING_ADVANCED_JOG && (common_switch_4() & CS4_CONVERSATIONAL)) {
+  if (number == SETTING_ADVANCED_JOG && is_mill && (common_switch_4() & CS4_CONVERSATIONAL)) {
     c->edit_value = 0;
     set_setting(number, 0);
     renew_settings_check_word();
@@ -266,7 +267,8 @@ int16_t write_setting_number(settings_cursor_rec* c) {
       return -1;
     }
   }
-  if (number == SETTING_MAX_CORNER_ROUNDING) {
+  // MILL: a new MAX CORNER ROUNDING applies at once; the LATHE applies it only when DIMENSIONING is stored.
+  if (number == SETTING_MAX_CORNER_ROUNDING && is_mill) {
     set_setting(number, value);
     if (!program_smoothness_active) set_smoothness(get_smoothness(), int16_t(value));
   }
@@ -328,7 +330,8 @@ void renew_after_setting_store(int16_t number, int32_t previous) {
   const int32_t value = get_setting(number);
   if (get_setting_type(int16_t(number - 1)) < 0) {
     // A number setting: what WRITE of a typed number renews.
-    if (number == SETTING_MAX_CORNER_ROUNDING && !program_smoothness_active) set_smoothness(get_smoothness(), int16_t(value));
+    if (number == SETTING_MAX_CORNER_ROUNDING && is_mill && !program_smoothness_active)
+      set_smoothness(get_smoothness(), int16_t(value));
     if (number == SETTING_WARMUP_TIME) start_warmup_timer();
     if (number >= SETTING_WARMUP_X_DISTANCE && number <= SETTING_WARMUP_Z_DISTANCE) compute_warmup_offsets();
     if (number == SETTING_BACKGROUND_COLOR) mark_page_for_redraw(-1);

@@ -228,6 +228,10 @@ void format_setting_value(int16_t index, int32_t value, char* out) {
   }
   int16_t entry = int16_t(value & 0xFFFF);
   const char* word;
+  if (kind == word_list_letter) {
+    std::snprintf(out, 10, "       %c", char('A' + (entry & 0x3F)));
+    return;
+  }
   if (kind == word_list_setup_texts) {
     word = get_setup_page_text(int16_t(setting_word_lists[size_t(kind)] + entry));
   } else if (kind == word_list_rotary && (entry == 22 || entry == 23) && rotary_user_names[entry - 22][0] != 0 &&
@@ -258,7 +262,7 @@ void sync_settings_cursor() {
 void reset_settings_cursor() {
   cursor().page = 0;
   cursor().slot = 0;
-  load_rotary_diameters();
+  if constexpr (is_mill) load_rotary_diameters();  // the lathe's reset does nothing else
   sync_settings_cursor();
 }
 

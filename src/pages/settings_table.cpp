@@ -104,6 +104,10 @@ constexpr std::array<int16_t, 200> make_kinds() {
   for (const auto& row : setting_rows)
     for (auto r : row.runs)
       for (int s = r.first; s <= r.last; ++s) k[size_t(s - 1)] = row.kind;
+  if (is_lathe) {
+    k[34 - 1] = word_list_letter;   // G CODE SYSTEM: A, B, C
+    k[113 - 1] = SETTING_INTEGER;   // TOOL CHANGE METHOD 0..2 (the turret reads 1 and 2)
+  }
   return k;
 }
 constexpr std::array<int32_t, 200> make_limits() {
@@ -111,6 +115,10 @@ constexpr std::array<int32_t, 200> make_limits() {
   for (const auto& row : setting_rows)
     for (auto r : row.runs)
       for (int s = r.first; s <= r.last; ++s) l[size_t(s - 1)] = row.limit;
+  if (is_lathe) {
+    l[34 - 1] = 3;
+    l[113 - 1] = 3;
+  }
   return l;
 }
 constexpr setting_run unit_runs[] = {{22, 22},   {34, 35},   {52, 52},   {59, 63},   {65, 68},
@@ -120,6 +128,7 @@ constexpr std::array<uint8_t, 200> make_unit_flags() {
   std::array<uint8_t, 200> f{};
   for (auto r : unit_runs)
     for (int s = r.first; s <= r.last; ++s) f[size_t(s - 1)] = 1;
+  if (is_lathe) f[34 - 1] = 0;  // a letter, not a dimension
   return f;
 }
 
@@ -142,7 +151,11 @@ constexpr settings_page_rec network_page() {
 
 // Pages of each group; the titles are label texts.
 constexpr settings_page_rec general_pages[] = {
+#if defined(ZELK_LATHE)
+    page(402, {26, 82, 81, 113, 9, 77, 33, 53, 40, 64, 198, 200}),                   // GENERAL (113: turret types 2, 3)
+#else
     page(402, {26, 82, 81, 9, 77, 33, 53, 40, 64, 198, 200}),                        // GENERAL
+#endif
     page(408, {90, 91, 114, 115, 116, 117, 131, 142}),                               // MISCELLANEOUS
 };
 constexpr settings_page_rec program_pages[] = {
@@ -195,9 +208,10 @@ const std::array<int16_t, word_list_count> setting_word_lists = {
     297,  // 15 scale of integer F
     -1,   // 16 the registered languages
     450,  // 17 overload action
-    161,  // 18 setup-page texts: FLOPPY, NET, ZIP
+    is_mill ? 161 : 184,  // 18 setup-page texts: FLOPPY, NET, ZIP
     532,  // 19 network kinds
     640,  // 20 smoothness
+    -2,   // 21 LATHE: the letter 'A' + value
 };
 
 const std::array<settings_group_rec, settings_group_count> settings_page_groups = {{
@@ -230,6 +244,15 @@ bool setting_within_limit(int16_t, int32_t value, int32_t limit) {
 }
 
 int16_t setting_index_if_shown(int16_t number) {
+  if constexpr (is_lathe) {
+    // TOOL CHANGE METHOD only for turret types 2 and 3; no other setting is hidden.
+    if (number < 1 || number > 200) return -1;
+    if (number == LSETTING_TOOL_CHANGE_METHOD) {
+      const int16_t turret = tool_changer_type();
+      if (turret != 2 && turret != 3) return -1;
+    }
+    return int16_t(number - 1);
+  }
   int32_t pallet_axis = get_parameter_by_number(PAR_PALLET_CHANGER_AXIS);
   bool second_board = second_board_present.load() != 0;
   int16_t changer = tool_changer_type();
@@ -244,6 +267,12 @@ int16_t setting_index_if_shown(int16_t number) {
 
 const char* get_setting_display_name(int16_t index) {
   int16_t number = int16_t(index + 1);
+  if constexpr (is_lathe) {
+    // Setting 50 takes message 163 under COMMON SWITCH 4 bit 0x2000 (the text is empty in English).
+    if (number == SETTING_AUX_AXIS_SYNC && (common_switch_4() & LCS4_SETTING_50_NAME))
+      return get_message_text(MESSAGE_SAFETY_SWITCH_OVERIDE);
+    return get_setting_name_text(index);
+  }
   if (number == SETTING_DOOR_HOLD_OVERRIDE && (common_switch_4() & CS4_SAFETY_SWITCH))
     return get_message_text(MESSAGE_SAFETY_SWITCH_OVERIDE);
   if (number == SETTING_MIRROR_IMAGE_B_AXIS && (common_switch_4() & CS4_MAP_4TH_AXIS))

@@ -20,9 +20,15 @@
 #include "screen/format.h"
 #include "screen/status_bar.h"
 
+// LATHE: index 33 (setting 34, G CODE SYSTEM) is a letter, not a dimension.
 const int16_t unit_setting_list[unit_setting_list_length] = {
+#if defined(ZELK_LATHE)
+    21,  34,  51,  58,  59,  60,  61,  62,  64,  65,  66,  67,  78,  84,  109, 110, 111, 115, 116,
+    120, 121, 122, 123, 124, 125, 126, 127, 128, 141, 145, 146, 147, 148, 149, 150, 151, 152, 153, -1, -1};
+#else
     21,  33,  34,  51,  58,  59,  60,  61,  62,  64,  65,  66,  67,  78,  84,  109, 110, 111, 115, 116,
     120, 121, 122, 123, 124, 125, 126, 127, 128, 141, 145, 146, 147, 148, 149, 150, 151, 152, 153, -1};
+#endif
 uint8_t unit_setting_flags[200];
 
 namespace {

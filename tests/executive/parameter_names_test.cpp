@@ -1,5 +1,5 @@
 // Parameter names by slot and number, the bit-name tables, and the
-// PARAMETERS page's groups and lines.
+// PARAMETERS page's groups and lines, in MILL and in LATHE.
 #include <cstring>
 #include <string>
 
@@ -8,13 +8,14 @@
 #include "executive/parameter_groups.h"
 #include "executive/parameter_names.h"
 #include "screen/lang_texts.h"
+#include "transfer/table_texts.h"
 
 namespace {
 
 struct parameter_names : exec_core_test {
   void SetUp() override {
     exec_core_test::SetUp();
-    if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's twelve-axis tables come with its own names";
+    if constexpr (is_lathe) GTEST_SKIP() << "MILL tables; the LATHE's twelve-axis tables have their own cases below";
     install_english();
   }
   static std::string name_of_slot(int16_t slot) {
@@ -196,6 +197,216 @@ TEST_F(parameter_names, CursorsReturnToTheFirstLineOnReset) {
   EXPECT_EQ(parameter_groups[0].cursor.line, 0);
   EXPECT_EQ(parameter_axis_tabs[3].cursor.column, 0);
   EXPECT_EQ(parameter_groups[4].axis_tabs, parameter_axis_tabs);
+}
+
+// --- LATHE: 829 slots over twelve axes ---
+
+// The LATHE's parameter number of every slot: per-axis parameter k of axis a
+// (X Y Z A B C U V W Sp Tt Ss) at slot 12k + a, the common parameters from
+// slot 552 in slot order.
+constexpr int16_t lathe_axis_numbers[46][12] = {
+    {1, 15, 29, 43, 151, 498, 354, 390, 426, 176, 462, 534},
+    {2, 16, 30, 44, 152, 499, 355, 391, 427, 177, 463, 535},
+    {3, 17, 31, 45, 153, 500, 356, 392, 428, 178, 464, 536},
+    {4, 18, 32, 46, 154, 501, 357, 393, 429, 179, 465, 537},
+    {5, 19, 33, 47, 155, 502, 358, 394, 430, 180, 466, 538},
+    {6, 20, 34, 48, 156, 503, 359, 395, 431, 181, 467, 539},
+    {7, 21, 35, 49, 157, 504, 360, 396, 432, 182, 468, 540},
+    {8, 22, 36, 50, 158, 505, 361, 397, 433, 183, 469, 541},
+    {9, 23, 37, 51, 159, 506, 362, 398, 434, 184, 470, 542},
+    {10, 24, 38, 52, 160, 507, 363, 399, 435, 185, 471, 543},
+    {11, 25, 39, 53, 161, 508, 364, 400, 436, 186, 472, 544},
+    {12, 26, 40, 54, 162, 509, 365, 401, 437, 187, 473, 545},
+    {13, 27, 41, 55, 163, 510, 366, 402, 438, 188, 474, 546},
+    {14, 28, 42, 56, 164, 511, 367, 403, 439, 189, 475, 547},
+    {101, 102, 103, 104, 165, 512, 368, 404, 440, 190, 476, 548},
+    {105, 106, 107, 108, 166, 513, 369, 405, 441, 191, 477, 549},
+    {109, 110, 111, 112, 167, 514, 370, 406, 442, 192, 478, 550},
+    {113, 114, 115, 116, 168, 515, 371, 407, 443, 193, 479, 551},
+    {121, 122, 123, 124, 169, 516, 372, 408, 444, 194, 480, 552},
+    {125, 126, 127, 128, 170, 517, 373, 409, 445, 195, 481, 553},
+    {134, 135, 136, 137, 171, 518, 374, 410, 446, 196, 482, 554},
+    {138, 139, 140, 141, 172, 519, 375, 411, 447, 197, 483, 555},
+    {145, 146, 147, 148, 173, 520, 376, 412, 448, 198, 484, 556},
+    {201, 132, 133, 205, 174, 521, 377, 413, 449, 199, 485, 557},
+    {202, 203, 204, 69, 175, 522, 378, 414, 450, 200, 486, 558},
+    {210, 211, 64, 212, 213, 523, 379, 415, 451, 214, 487, 559},
+    {229, 230, 231, 232, 233, 524, 380, 416, 452, 234, 488, 560},
+    {260, 261, 262, 263, 264, 525, 381, 417, 453, 265, 489, 561},
+    {266, 267, 268, 269, 270, 526, 382, 418, 454, 271, 490, 562},
+    {272, 273, 274, 275, 276, 527, 383, 419, 455, 277, 491, 563},
+    {279, 280, 281, 282, 283, 528, 384, 420, 456, 284, 492, 564},
+    {285, 286, 287, 288, 289, 529, 385, 421, 457, 290, 493, 565},
+    {327, 328, 329, 330, 331, 530, 386, 422, 458, 332, 494, 566},
+    {333, 334, 335, 336, 337, 531, 387, 423, 459, 338, 495, 567},
+    {339, 340, 341, 342, 343, 532, 388, 424, 460, 344, 496, 568},
+    {345, 346, 347, 348, 349, 533, 389, 425, 461, 350, 497, 569},
+    {588, 589, 590, 591, 592, 593, 594, 595, 596, 597, 598, 599},
+    {620, 621, 622, 623, 624, 630, 626, 627, 628, 625, 629, 631},
+    {632, 633, 634, 635, 636, 637, 638, 639, 640, 641, 642, 643},
+    {644, 645, 646, 647, 648, 649, 650, 651, 652, 653, 654, 655},
+    {656, 657, 658, 659, 660, 661, 662, 663, 664, 665, 666, 667},
+    {668, 669, 670, 671, 672, 673, 674, 675, 676, 677, 678, 679},
+    {680, 681, 682, 683, 684, 685, 686, 687, 688, 689, 690, 691},
+    {762, 763, 764, 765, 766, 767, 768, 769, 770, 771, 772, 773},
+    {774, 775, 776, 777, 778, 779, 780, 781, 782, 783, 784, 785},
+    {786, 787, 788, 789, 790, 791, 792, 793, 794, 795, 796, 797},
+};
+constexpr int16_t lathe_common_numbers[277] = {
+    57, 58, 59, 60, 61, 62, 63, 65, 66, 67, 68, 70, 71, 72, 73, 74,
+    75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
+    91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 117, 118, 119, 120, 129, 130,
+    131, 142, 143, 144, 149, 150, 206, 207, 208, 209, 215, 216, 217, 218, 219, 220,
+    221, 222, 223, 224, 225, 226, 227, 228, 235, 236, 237, 238, 239, 240, 241, 242,
+    243, 244, 245, 246, 247, 278, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257,
+    258, 259, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304,
+    305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320,
+    321, 322, 323, 324, 325, 326, 351, 352, 353, 570, 571, 572, 573, 574, 575, 576,
+    577, 578, 579, 580, 581, 582, 583, 584, 585, 586, 587, 600, 601, 602, 603, 604,
+    605, 606, 607, 608, 609, 610, 611, 612, 613, 614, 615, 616, 617, 618, 619, 692,
+    693, 694, 695, 696, 697, 698, 699, 700, 701, 702, 703, 704, 705, 706, 707, 708,
+    709, 710, 711, 712, 713, 714, 715, 716, 717, 718, 719, 720, 721, 722, 723, 724,
+    725, 726, 727, 728, 729, 730, 731, 732, 733, 734, 735, 736, 737, 738, 739, 740,
+    741, 742, 743, 744, 745, 746, 747, 748, 749, 750, 751, 752, 753, 754, 755, 756,
+    757, 758, 759, 760, 761, 798, 799, 800, 801, 802, 803, 804, 805, 806, 807, 808,
+    809, 810, 811, 812, 813, 814, 815, 816, 817, 818, 819, 820, 821, 822, 823, 824,
+    825, 826, 827, 828, 829,
+};
+
+struct lathe_parameter_names : exec_core_test {
+  void SetUp() override {
+    exec_core_test::SetUp();
+    if constexpr (is_mill) GTEST_SKIP() << "LATHE tables";
+    install_english();
+  }
+  static std::string name_of_slot(int16_t slot) {
+    char out[parameter_name_size + 8];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(get_parameter_name(out, slot), 0);
+    return out;
+  }
+  // The name without the blanks that pad it to its field.
+  static std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+};
+
+TEST_F(lathe_parameter_names, EverySlotHasItsNumberAndEveryNumberOneSlot) {
+  for (int k = 0; k < 46; ++k)
+    for (int a = 0; a < 12; ++a) EXPECT_EQ(parameter_numbers[size_t(12 * k + a)], lathe_axis_numbers[k][a]) << k << " " << a;
+  for (int i = 0; i < 277; ++i) EXPECT_EQ(parameter_numbers[size_t(552 + i)], lathe_common_numbers[i]) << 552 + i;
+  int seen[831] = {};
+  for (int16_t n : parameter_numbers) {
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 829);
+    ++seen[n];
+  }
+  for (int n = 1; n <= 829; ++n) EXPECT_EQ(seen[n], 1) << n;
+  EXPECT_EQ(parameter_slot(829), 828);
+  EXPECT_EQ(parameter_slot(830), -1);
+  EXPECT_EQ(parameter_slot(0), -1);
+  // The parameter text reader's search: per-axis kind 1, common kind 2.
+  struct kind_row {
+    int16_t number, slot, kind;
+  } kinds[] = {{534, 11, 1}, {797, 551, 1}, {57, 552, 2}, {829, 828, 2}, {830, -1, 0}};
+  for (auto k : kinds) {
+    int16_t kind = -5;
+    EXPECT_EQ(find_parameter_slot(k.number, &kind), k.slot) << k.number;
+    EXPECT_EQ(kind, k.kind) << k.number;
+  }
+}
+
+TEST_F(lathe_parameter_names, SlotsNumbersAndNames) {
+  struct row {
+    int16_t slot, number;
+    const char* name;
+  };
+  const row rows[] = {
+      {0, 1, "SWITCHES"},          {9, 176, "SWITCHES"},           {11, 534, "SWITCHES"},
+      {302, 64, "TOOL CHANGE OFFSET"}, {291, 69, "AIR BRAKE DELAY"}, {637, 278, "COMMON SWITCH 3"},
+      {638, 248, "CHUCK UNCLAMP RPM"}, {559, 65, "NUMBER OF TOOLS"}, {552, 57, "COMMON SWITCH 1"},
+      {12 * 37, 620, ""},          {12 * 38 + 5, 637, "AXIS TELDO CHANNEL"},
+      {parameter_slot(298), 298, "Y AX RTAP BACKLASH"}, {parameter_slot(749), 749, "SPARE PARAMETER"},
+      {parameter_slot(818), 818, "SP ROTATION  INTRVL"}, {828, 829, "SPARE PARAMETER"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(parameter_numbers[size_t(r.slot)], r.number) << r.slot;
+    EXPECT_EQ(trimmed(name_of_slot(r.slot)), r.name) << r.slot;
+  }
+  // Names are stored padded to 19 characters; a blank name is blanks only.
+  EXPECT_EQ(name_of_slot(302), "TOOL CHANGE OFFSET ");
+  EXPECT_EQ(name_of_slot(12 * 37), std::string(19, ' '));
+  EXPECT_EQ(name_of_slot(829), "");
+  EXPECT_EQ(name_of_slot(-1), "");
+}
+
+TEST_F(lathe_parameter_names, SpindleColumnsTakeTheDriveNames) {
+  struct row {
+    int16_t slot;
+    bool digital_drive;
+    const char* name;
+  };
+  const row rows[] = {
+      {4 * 12 + 9, false, "RATIO (STEPS/UNIT)"},  {4 * 12 + 9, true, "SLIP GAIN"},      // Sp
+      {4 * 12 + 11, false, "SLIP GAIN"},          {4 * 12 + 11, true, "SLIP GAIN"},     // Ss: always
+      {27 * 12 + 11, false, ""},                  {25 * 12 + 11, false, "D:Y CURRENT RATIO%"},
+      {4 * 12 + 5, true, "RATIO (STEPS/UNIT)"},   {637, true, "COMMON SWITCH 3"},
+  };
+  for (const row& r : rows) {
+    parameter(278, r.digital_drive ? CS3_DIGITAL_SPINDLE_DRIVE : 0);
+    EXPECT_EQ(trimmed(name_of_slot(r.slot)), r.name) << r.slot << " " << r.digital_drive;
+  }
+}
+
+TEST_F(lathe_parameter_names, BitListsByParameterNumber) {
+  struct row {
+    int16_t number;
+    int16_t base;
+  };
+  const row rows[] = {
+      {1, 4262},   {15, 4262},  {176, 4262}, {462, 4262}, {498, 4262}, {534, 4262},  // axis SWITCHES
+      {57, 4294},  {209, 4326}, {278, 4358}, {315, 4422}, {734, 4454}, {737, 4486},
+      {266, 4390}, {2, 4390},   {829, 4390},                                           // any other
+  };
+  for (const row& r : rows) EXPECT_EQ(parameter_bit_name_base(r.number), r.base) << r.number;
+  struct bit_row {
+    int16_t number, bit;
+    const char* name;
+  };
+  const bit_row bits[] = {
+      {57, 22, "ENABLE MACRO"},       {315, 31, "MORVENTIC PROG SYS"}, {278, 28, "DIVAD ENABLE"},
+      {534, 19, "DIAMETER PRG"},      {498, 29, "ROTARY AXIS"},        {209, 0, "LATHE T.C."},
+      {315, 12, "MANUAL JOG"},        {734, 0, "TOOL TURRET UNLOCKD"}, {737, 7, "WORKLIGHT VIA GWELP"},
+      {266, 11, "AMP  DECODE"},       {266, 31, "UNUSED"},             {737, 31, "SPARE"},
+  };
+  for (const bit_row& b : bits)
+    EXPECT_EQ(trimmed(get_parameter_bit_name(b.number, b.bit)), b.name) << b.number << ":" << b.bit;
+  // Axis-switch bits and the bits of any other parameter are 12 characters wide, the rest 19.
+  EXPECT_EQ(std::strlen(get_parameter_bit_name(1, 0)), 12u);
+  EXPECT_EQ(std::strlen(get_parameter_bit_name(2, 0)), 12u);
+  EXPECT_EQ(std::strlen(get_parameter_bit_name(57, 0)), 19u);
+}
+
+TEST_F(lathe_parameter_names, AxisTabsFollowTheTwelveAxesAndCompensationTheSixTables) {
+  const char* titles[] = {" X ", " Y ", " Z ", " A ", " B ", " C ", " U ", " V ", " W ", " Sp ", " TT ", " SS "};
+  for (int16_t t = 0; t < parameter_axis_tab_count; ++t) {
+    const parameter_group_rec& tab = parameter_groups[4].axis_tabs[t];
+    EXPECT_STREQ(get_parameter_group_title(tab.title_id), titles[t]) << t;
+    EXPECT_EQ(parameter_line_axis(tab.lines[0]), t);
+    EXPECT_EQ(parameter_numbers[size_t(tab.lines[0].entries[0] - 1)], lathe_axis_numbers[0][t]) << t;
+  }
+  EXPECT_EQ(parameter_groups[4].axis_tab_count, 12);
+  EXPECT_STREQ(get_label_text(parameter_groups[4].axis_tabs[5].lines[0].title), "C  BIT SW A ");
+  EXPECT_STREQ(get_label_text(parameter_groups[4].axis_tabs[11].lines[6].title), "Ss PARAM  C ");
+  EXPECT_STREQ(get_label_text(parameter_groups[0].lines[0].title), "COMMON SW 1 ");
+  EXPECT_STREQ(get_label_text(parameter_groups[0].lines[2].title), "COMMON SW 2 ");
+  for (int16_t t = 0; t < compensation_axis_tab_count; ++t) {
+    const parameter_group_rec& tab = parameter_groups[5].axis_tabs[t];
+    EXPECT_EQ(parameter_line_kind(tab.lines[0]), LINE_LEAD_SCREW);
+    EXPECT_EQ(parameter_line_axis(tab.lines[0]), t);
+  }
+  EXPECT_STREQ(get_parameter_group_title(parameter_groups[5].axis_tabs[5].title_id), " C ");
 }
 
 }  // namespace

@@ -99,21 +99,22 @@ TEST_F(startup_memory, BuildDateBecomesDayMonthYear) {
 }
 
 TEST_F(startup_memory, WarmupOffsetAboveItsLimitIsDropped) {
+  const int16_t second = is_mill ? 1 : 2;  // Y, or the LATHE's Z (it keeps no Y correction)
   axis_par(KIND_RATIO, 0, 138718);
-  axis_par(KIND_RATIO, 1, 138718);
+  axis_par(KIND_RATIO, second, 138718);
   set_setting(110, 30);   // X: 30 x 138718 / 10000 = 416 counts, over the limit
-  set_setting(111, 20);   // Y: 277 counts
+  set_setting(int16_t(110 + second), 20);   // 277 counts
   compute_warmup_offsets();
   EXPECT_EQ(warmup_full_offset[0], 0);
-  EXPECT_EQ(warmup_full_offset[1], 277);
+  EXPECT_EQ(warmup_full_offset[second], 277);
   set_setting(109, 1);    // one minute
   tick_count.store(1500);
   update_warmup_offsets();
-  EXPECT_EQ(warmup_offset[1], 138);  // half the period left
+  EXPECT_EQ(warmup_offset[second], 138);  // half the period left
   tick_count.store(4000);
   update_warmup_offsets();
   EXPECT_EQ(warmup_period, -1);
-  EXPECT_EQ(warmup_offset[1], 0);
+  EXPECT_EQ(warmup_offset[second], 0);
 }
 
 TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {

@@ -99,7 +99,7 @@ TEST_F(stored_tables, OtherTablesKeepTheirAlarmUntilRewritten) {
   start_control();
   EXPECT_TRUE(listed(203));
   EXPECT_TRUE(listed(204));
-  EXPECT_TRUE(listed(261));
+  EXPECT_EQ(listed(261), is_mill);  // the LATHE keeps no rotary-table store
   start_control();
   EXPECT_TRUE(listed(203));
 }

@@ -297,6 +297,7 @@ bool listed(int16_t n) {
 }
 
 TEST_F(ToolGroups, ChangedByteRaises323AtTheNextStartOnlyWithTheSwitchBit) {
+  if (is_lathe) GTEST_SKIP() << "the LATHE's power-up checks no tool management (lathe_power_up_tables)";
   ticker clock;  // the waits for a tick end
   input_word.fetch_or(input_bit_mcode_finish);
   for (int16_t a = 0; a < config_axis_count; ++a) set_axis_parameter(KIND_RATIO, a, 1000);

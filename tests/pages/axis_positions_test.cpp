@@ -28,11 +28,13 @@ TEST_F(AxisPositions, UnitLabelsAndDecimals) {
     const char* label;
     int16_t decimals_flag;
   };
+  // Bit 29 of an axis above Z: MILL LINEAR DISPL, LATHE ROTARY AXIS.
+  const int32_t linear = is_mill ? SW_LINEAR_DISPL : 0;
+  const int32_t rotary = is_mill ? 0 : LSW_ROTARY_AXIS;
   const row rows[] = {
-      {0, 0, 0, " in", 0},                {2, 1, 0, " mm", 1},
-      {3, 0, SW_LINEAR_DISPL, " in", 0},  {3, 1, SW_LINEAR_DISPL, " mm", 1},
-      {3, 0, 0, " deg", 1},               {3, 1, 0, " deg", 1},
-      {7, 0, SW_LINEAR_DISPL, " in", 0},  {1, 0, 0, " in", 0},
+      {0, 0, 0, " in", 0},       {2, 1, 0, " mm", 1},          {3, 0, linear, " in", 0}, {3, 1, linear, " mm", 1},
+      {3, 0, rotary, " deg", 1}, {3, 1, rotary, " deg", 1},    {7, 0, linear, " in", 0}, {1, 0, 0, " in", 0},
+      {2, 0, SW_LINEAR_DISPL, " in", 0},  // X, Y and Z are linear whatever the bit
   };
   for (const row& r : rows) {
     set_setting(SETTING_DIMENSIONING, r.metric);

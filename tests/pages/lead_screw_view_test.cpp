@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int32_t inch_ratio = 138718;  // counts per inch
-constexpr int16_t line_x = 0, line_a = 3, line_b = 4, line_v = 7;
+constexpr int16_t line_x = 0, line_a = 3, line_b = 4, line_c = 5, line_v = 7;
 
 struct lead_screw_view : pages_fixture {
   screen_window_rec* rec = nullptr;
@@ -57,6 +57,7 @@ struct lead_screw_view : pages_fixture {
 };
 
 TEST_F(lead_screw_view, RowsFollowTravelAndSpacing) {
+  if (is_lathe) GTEST_SKIP() << "MILL tables: the LATHE's six tables have their own cases";
   struct row {
     const char* name;
     int16_t line_axis;
@@ -88,6 +89,7 @@ TEST_F(lead_screw_view, RowsFollowTravelAndSpacing) {
 }
 
 TEST_F(lead_screw_view, DrawsPositionsFromHomeDownwards) {
+  if (is_lathe) GTEST_SKIP() << "MILL tables: the LATHE's six tables have their own cases";
   parameters_page.lead_screw_row = 41;  // the last row: the view ends there
   draw_lead_screw_view(line_x);
   const int y = 5 * 14;
@@ -111,6 +113,7 @@ TEST_F(lead_screw_view, DrawsPositionsFromHomeDownwards) {
 }
 
 TEST_F(lead_screw_view, WritesOneCorrectionAndInterpolates) {
+  if (is_lathe) GTEST_SKIP() << "MILL tables: the LATHE's six tables have their own cases";
   // 0.5 in per row, 1181 units per entry: row 2 (1.0 in) is entry n = 8.
   struct row {
     const char* typed;
@@ -173,6 +176,7 @@ TEST_F(lead_screw_view, OriginFillsTheSlope) {
 }
 
 TEST_F(lead_screw_view, WriteOnTheLastRotaryRowStaysInsideTheTable) {
+  if (is_lathe) GTEST_SKIP() << "MILL tables: the LATHE's six tables have their own cases";
   // 256-unit spacing: the travel ends at 255 spacings and the last row's
   // upper neighbour lies past the table.
   lead_comp_shift[3] = 8;
@@ -201,6 +205,7 @@ TEST_F(lead_screw_view, WriteOnTheLastRotaryRowStaysInsideTheTable) {
 }
 
 TEST_F(lead_screw_view, KeysMoveTheRow) {
+  if (is_lathe) GTEST_SKIP() << "MILL tables: the LATHE's six tables have their own cases";
   parameters_page.lead_screw_row = 0;
   EXPECT_EQ(handle_lead_screw_key(line_x, KHOME), 0);
   EXPECT_EQ(parameters_page.lead_screw_row, 0);
@@ -211,6 +216,122 @@ TEST_F(lead_screw_view, KeysMoveTheRow) {
   handle_lead_screw_key(line_x, KUP);
   EXPECT_EQ(parameters_page.lead_screw_row, 40);
   EXPECT_EQ(handle_lead_screw_key(line_x, KLEFT), KLEFT);
+}
+
+// --- LATHE: X Y Z as bytes, A B C as rotary words; X and Z in tenths ---
+
+struct lathe_lead_screw_view : lead_screw_view {
+  void SetUp() override {
+    lead_screw_view::SetUp();
+    if (!is_lathe) GTEST_SKIP() << "LATHE tables";
+    axis_unit_scale[0] = 100000;  // X and Z in 0.00001 in
+    axis_unit_scale[2] = 100000;
+    set_axis_parameter(KIND_RATIO, 2, inch_ratio);
+    set_axis_parameter(KIND_MAX_TRAVEL, 2, 20 * inch_ratio);
+    lead_comp_shift[2] = 14;
+    set_axis_parameter(KIND_RATIO, 1, inch_ratio);
+    set_axis_parameter(KIND_MAX_TRAVEL, 1, 20 * inch_ratio);
+    axis_unit_scale[1] = 10000;
+    lead_comp_shift[1] = 14;
+    set_axis_parameter(KIND_RATIO, 5, 1000);
+    axis_unit_scale[5] = 1000;
+  }
+  static int16_t* c_table() { return bbu_array<int16_t>(bbu::lead_screw_c); }
+};
+
+TEST_F(lathe_lead_screw_view, GeometryOfTheSixTables) {
+  struct row {
+    const char* name;
+    int16_t line_axis;
+    int32_t switches, dimensioning, ratio;
+    int16_t rotary, rows;
+    int32_t travel, step, spacing;
+  } rows[] = {
+      // 100000 counts an inch: 20.5 in of travel is 41 rows of 0.5 in exactly (the MILL view
+      // shows one more); X and Z, held in tenths, are divided by 10.
+      {"X inch", line_x, 0, 0, 100000, 0, 41, 205000, 5000, 1638},
+      {"Z inch", 2, 0, 0, 100000, 0, 41, 205000, 5000, 1638},
+      {"Y inch, not divided", 1, 0, 0, 100000, 0, 41, 205000, 5000, 1638},
+      {"X metric: 520.7 mm rounds up", line_x, 0, 1, 100000, 0, 53, 520700, 10000, 4161},
+      {"A rotary", line_a, 0, 0, 1000, -1, 180, 360000, 2000, 2000},
+      {"B rotary", line_b, 0, 0, 1000, -1, 180, 360000, 2000, 2000},
+      {"C rotary, ROTARY AXIS clear", line_c, 0, 0, 1000, -1, 180, 360000, 2000, 2000},
+      {"C rotary, ROTARY AXIS set", line_c, 0x20000000, 1, 1000, -1, 180, 360000, 2000, 2000},
+      {"X RATIO 0: an empty table", line_x, 0, 0, 0, 0, 0, 0, 5000, -1},
+  };
+  for (auto r : rows) {
+    set_setting(SETTING_DIMENSIONING, r.dimensioning);
+    axis_unit_scale[0] = axis_unit_scale[2] = r.dimensioning ? 254000 : 100000;
+    set_axis_parameter(KIND_SWITCHES, r.line_axis, r.switches);
+    if (r.line_axis <= 2) {
+      set_axis_parameter(KIND_RATIO, r.line_axis, r.ratio);
+      set_axis_parameter(KIND_MAX_TRAVEL, r.line_axis, 20 * r.ratio);
+    }
+    lead_screw_geometry_rec g = lead_screw_geometry(r.line_axis);
+    EXPECT_EQ(g.axis, r.line_axis) << r.name;
+    EXPECT_EQ(g.rotary, r.rotary) << r.name;
+    EXPECT_EQ(g.rows, r.rows) << r.name;
+    EXPECT_EQ(g.travel, r.travel) << r.name;
+    EXPECT_EQ(g.step, r.step) << r.name;
+    if (r.spacing >= 0) EXPECT_EQ(g.spacing, r.spacing) << r.name;
+  }
+}
+
+TEST_F(lathe_lead_screw_view, CTableShowsEntryIAtTwoDegreesTimesI) {
+  for (int i = 0; i < 256; ++i) c_table()[i] = 0;
+  c_table()[179] = 500;
+  parameters_page.lead_screw_row = 179;
+  draw_lead_screw_view(line_c);
+  const int y = 5 * 14;
+  EXPECT_EQ(text_at(rec, 3 * 8, 3 * 14, 31), "C AXIS LEAD SCREW COMPENSATION ");
+  EXPECT_EQ(text_at(rec, 3 * 8, y, 14), "173    344.000");
+  EXPECT_EQ(text_at(rec, 3 * 8, y + 7 * 14, 14), "180    358.000");
+  EXPECT_NE(text_at(rec, 3 * 8 + 19 * 8, y + 7 * 14, 10).find("0.5"), std::string::npos);
+  EXPECT_EQ(text_at(rec, 3 * 8, y + 8 * 14, 14), std::string(14, ' '));  // nothing after row 180
+  // The unit label follows the C axis's ROTARY AXIS switch.
+  EXPECT_EQ(text_at(rec, 32 * 8, 4 * 14, 5), "(in) ");
+  set_axis_parameter(KIND_SWITCHES, line_c, 0x20000000);
+  draw_lead_screw_view(line_c);
+  EXPECT_EQ(text_at(rec, 32 * 8, 4 * 14, 5), "(deg)");
+  char letter[4];
+  format_lead_screw_axis_letter(line_c, letter);
+  EXPECT_STREQ(letter, "C");
+  set_parameter_by_number(315, 0x100000);  // a LATHE bit that maps no axis
+  format_lead_screw_axis_letter(line_b, letter);
+  EXPECT_STREQ(letter, "B");
+}
+
+TEST_F(lathe_lead_screw_view, WriteOnTheCTableKeepsTheOthers) {
+  set_axis_parameter(KIND_SWITCHES, line_c, 0x20000000);
+  for (int i = 0; i < 256; ++i) c_table()[i] = 0, a_table()[i] = 7;
+  const std::vector<int16_t> a_before(a_table(), a_table() + 256);
+  parameters_page.lead_screw_row = 3;
+  type("1.0");
+  EXPECT_EQ(write_lead_screw_correction(line_c), 0);
+  EXPECT_EQ(message(), "");
+  EXPECT_NE(c_table()[3], 0);
+  EXPECT_TRUE(std::equal(a_before.begin(), a_before.end(), a_table()));
+  EXPECT_TRUE(check_word_true());
+  // The last row: its neighbour past 358 degrees stays inside the table.
+  parameters_page.lead_screw_row = 179;
+  type("1.0");
+  EXPECT_EQ(write_lead_screw_correction(line_c), 0);
+  EXPECT_NE(c_table()[179], 0);
+  EXPECT_TRUE(check_word_true());
+}
+
+TEST_F(lathe_lead_screw_view, EmptyTableDrawsAndTakesKeys) {
+  set_axis_parameter(KIND_RATIO, 0, 0);
+  parameters_page.lead_screw_row = 5;
+  draw_lead_screw_view(line_x);
+  EXPECT_EQ(parameters_page.lead_screw_row, 0);
+  EXPECT_EQ(text_at(rec, 3 * 8, 5 * 14, 14), std::string(14, ' '));
+  EXPECT_EQ(handle_lead_screw_key(line_x, KEND), 0);
+  EXPECT_EQ(handle_lead_screw_key(line_x, KHOME), 0);
+  EXPECT_EQ(parameters_page.lead_screw_row, 0);
+  type("0.0001");
+  EXPECT_EQ(write_lead_screw_correction(line_x), -1);  // nothing to correct
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(x_table()[i], 0);
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ TEST_F(parameters_page_test, ChangeSitsOneEntryBeforeItsAlarm900) {
 }
 
 TEST_F(parameters_page_test, FourthAxisBitAndDisabledBit) {
+  if (!is_mill) GTEST_SKIP() << "MILL bit: the LATHE's COMMON SWITCH 4 bit 14 switches no axis (LatheBitStoreChangesNoAxis)";
   // COMMON SWITCH 4 bit 14 (FOURTH AXIS) cleared: A disabled, setting 30 back to 0.
   set_parameter_by_number(315, 0x4000);
   set_axis_parameter(KIND_SWITCHES, 3, 0);
@@ -352,6 +353,7 @@ TEST_F(parameters_page_test, RotaryTableOnBKeepsItsOwnParameters) {
 }
 
 TEST_F(parameters_page_test, ResetDisablesUnconfiguredRotaryAxes) {
+  if (!is_mill) GTEST_SKIP() << "MILL reset: the LATHE's reset changes no parameter (LatheResetGoesToTheFirstGroup)";
   struct row {
     int32_t setting30, setting78, pallet_axis, changer;
     bool a_disabled, b_disabled;
@@ -387,6 +389,121 @@ TEST_F(parameters_page_test, ColourTestScreenEndsOnReset) {
   EXPECT_EQ(filter_parameters_page_key(KFUN4), KFUN4);
   EXPECT_EQ(current_display, DISPLAY_ALARMS);
   reset_abort_word.store(0);
+}
+
+// --- LATHE ---
+
+TEST_F(parameters_page_test, LatheRowsAndBlankRows) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE slots";
+  set_parameter(828, 77);
+  draw_parameter_row(3, 5, 828, 0, 12, 829);
+  EXPECT_EQ(text_at(rec, 3 * 8, 5 * 14, 65), " 829    SPARE PARAMETER                                        77");
+  // A group label above 12 shows as the common one.
+  draw_parameter_row(3, 6, 828, 0, 40, 829);
+  EXPECT_EQ(text_at(rec, 3 * 8, 6 * 14, 10), " 829    SP");
+  // Outside 0..828, or number 0: 65 blank cells.
+  for (int16_t slot : {int16_t(829), int16_t(-1)}) {
+    draw_parameter_row(3, 7, slot, 0, 0, 5);
+    EXPECT_EQ(text_at(rec, 3 * 8, 7 * 14, 65), std::string(65, ' ')) << slot;
+  }
+  draw_parameter_row(3, 7, 0, 0, 0, 0);
+  EXPECT_EQ(text_at(rec, 3 * 8, 7 * 14, 65), std::string(65, ' '));
+  // The last common line ends with 829 and a blank place after it.
+  go_to(829);
+  EXPECT_EQ(group(), 0);
+  EXPECT_EQ(cursor().line, 11);
+  EXPECT_EQ(cursor().column, 19);
+  EXPECT_EQ(text_at(rec, 3 * 8, (5 + 19) * 14, 30), " 829    SPARE PARAMETER       ");
+  EXPECT_EQ(text_at(rec, 3 * 8, (5 + 20) * 14, 65), std::string(65, ' '));
+}
+
+TEST_F(parameters_page_test, LatheSpindleNamesAndAxisSwitchBits) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE columns";
+  struct row {
+    int16_t number;  // kind 4 of Sp and of Ss
+    int32_t switch3;
+    int16_t tab;
+    const char* name;
+  } rows[] = {
+      {180, 0, 9, "RATIO (STEPS/UNIT)"}, {180, 0x800, 9, "SLIP GAIN"},
+      {538, 0, 11, "SLIP GAIN"},         {538, 0x800, 11, "SLIP GAIN"},
+  };
+  for (auto r : rows) {
+    set_parameter_by_number(278, r.switch3);
+    go_to(r.number);
+    EXPECT_EQ(group(), 4) << r.number;
+    EXPECT_EQ(axis_tab(), r.tab) << r.number;
+    EXPECT_EQ(cursor().column, 3) << r.number;
+    std::string row = text_at(rec, 3 * 8, (5 + 3) * 14, 55);
+    EXPECT_EQ(row.substr(0, 8), r.tab == 9 ? " 180 Sp " : " 538 Ss ") << r.number;
+    EXPECT_EQ(row.substr(8, std::strlen(r.name)), r.name) << r.number << " " << r.switch3;
+  }
+  // The Ss SWITCHES in bit view: the axis-switch bit names.
+  set_parameter_by_number(534, 1 << 3);
+  go_to(534);
+  EXPECT_EQ(axis_tab(), 11);
+  EXPECT_EQ(text_at(rec, 15 * 8, 3 * 14, 30), " (PARAMETER534:0)          8  ");
+  EXPECT_EQ(text_at(rec, 3 * 8, 5 * 14, 55), "REV ENCODER                                           0");
+  EXPECT_EQ(text_at(rec, 3 * 8, 8 * 14, 55), "DISABLED                                              1");
+  go_to(498);  // the C SWITCHES
+  EXPECT_EQ(axis_tab(), 5);
+  EXPECT_EQ(text_at(rec, 3 * 8, 3 * 14, 12), "C  BIT SW A ");
+}
+
+TEST_F(parameters_page_test, LatheStoreRederivesDegreesPerStationAndRefusesNoBAxis) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE page";
+  set_parameter_by_number(65, 12);  // NUMBER OF TOOLS
+  degrees_per_pocket = 1;
+  go_to(59);
+  write("300");
+  EXPECT_EQ(degrees_per_pocket, 30000);
+  set_parameter_by_number(65, 0);
+  degrees_per_pocket = 7;
+  write("301");
+  EXPECT_EQ(value(59), 301);
+  EXPECT_EQ(degrees_per_pocket, 7);  // NUMBER OF TOOLS 0 leaves it
+  // A tool-changer type that the MILL's B axis follows refuses nothing here.
+  set_parameter_by_number(710, 3);
+  go_to(152);  // B P GAIN
+  message_line_text[0] = 0;
+  write("44");
+  EXPECT_EQ(value(152), 44);
+  EXPECT_EQ(message(), "");
+}
+
+TEST_F(parameters_page_test, LatheBitStoreChangesNoAxis) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE bits";
+  set_parameter_by_number(315, 0x4000);
+  set_axis_parameter(KIND_SWITCHES, 3, 0);
+  set_setting(SETTING_4TH_AXIS, 3);
+  go_to(315);
+  for (int i = 0; i < 14; ++i) pass(KDOWN);
+  ASSERT_EQ(cursor().bit, 14);
+  write("0");
+  EXPECT_EQ(value(315), 0);
+  EXPECT_FALSE(axis_disabled(3));
+  EXPECT_EQ(get_setting(SETTING_4TH_AXIS), 3);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+}
+
+TEST_F(parameters_page_test, LatheResetGoesToTheFirstGroup) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE reset";
+  set_axis_parameter(KIND_SWITCHES, 3, 0);
+  set_axis_parameter(KIND_SWITCHES, 4, 0);
+  set_setting(SETTING_4TH_AXIS, 0);
+  set_setting(SETTING_5TH_AXIS, 0);
+  go_to(538);
+  parameters_page.lead_screw_row = 9;
+  const uint16_t before = parameter_checksum();
+  reset_parameters_page();
+  EXPECT_EQ(group(), 0);
+  EXPECT_EQ(axis_tab(), 0);
+  EXPECT_EQ(cursor().line, 0);
+  EXPECT_EQ(cursor().column, 0);
+  EXPECT_EQ(parameters_page.lead_screw_row, 0);
+  EXPECT_EQ(parameter_checksum(), before);  // no axis disabled
+  pass(0);
+  EXPECT_EQ(group(), 0);
 }
 
 }  // namespace

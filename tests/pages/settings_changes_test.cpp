@@ -11,10 +11,12 @@
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/devices/smoothness.h"
 #include "executive/parameters.h"
 #include "executive/setting_numbers.h"
 #include "executive/stored_tables.h"
 #include "pages/settings_changes.h"
+#include "pages/settings_page.h"
 #include "pages/settings_table.h"
 #include "screen/languages.h"
 #include "screen/status_bar.h"
@@ -59,6 +61,7 @@ TEST_F(settings_changes, NumbersAreStoredOrRefusedByTheirRules) {
       {22, 0, "1.2.3", -77},     {71, 0, "1.5", 1500},    {26, 0, "1234", -77},
   };
   for (auto r : rows) {
+    if (is_lathe && r.number == 34) continue;  // the LATHE's G CODE SYSTEM is a letter list
     set_setting(SETTING_DIMENSIONING, r.dimensioning);
     set_setting(r.number, -77);
     table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
@@ -69,6 +72,7 @@ TEST_F(settings_changes, NumbersAreStoredOrRefusedByTheirRules) {
 }
 
 TEST_F(settings_changes, ToolAtPowerUpRunsToTheToolCount) {
+  if (is_lathe) GTEST_SKIP() << "MILL changers; LatheToolAtAutoOffRunsToTheToolCount";
   set_parameter(parameter_slot(PAR_NUMBER_OF_TOOLS), 20);
   struct row {
     int32_t changer;
@@ -161,6 +165,52 @@ TEST_F(settings_changes, ChoiceWriteStoresAndKeepsTheCheckWord) {
   EXPECT_EQ(get_setting(SETTING_CYC_START_FH_SAME), 1);
   EXPECT_EQ(get_setting(SETTING_JOG_HANDLE_SNGL_BLK), 0);
   EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+}
+
+// --- LATHE ---
+
+TEST_F(settings_changes, LatheToolAtAutoOffRunsToTheToolCount) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE rule";
+  set_parameter(parameter_slot(PAR_NUMBER_OF_TOOLS), 20);
+  for (int32_t turret : {1, 5, 6, 10}) {
+    set_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE), turret);
+    set_setting(SETTING_TOOL_AT_POWER_UP, -77);
+    EXPECT_EQ(write(SETTING_TOOL_AT_POWER_UP, "20"), 20) << turret;
+    EXPECT_EQ(write(SETTING_TOOL_AT_POWER_UP, "21"), 20) << turret;
+    EXPECT_EQ(message(), "INVALID NUMBER");
+  }
+}
+
+TEST_F(settings_changes, LatheCornerRoundingOnlyWithDimensioning) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE rule";
+  program_smoothness_active = 0;
+  set_setting(SETTING_DIMENSIONING, 0);
+  set_smoothness(2, 100);
+  ASSERT_EQ(get_corner_rounding(), 100);
+  EXPECT_EQ(write(SETTING_MAX_CORNER_ROUNDING, "0.02"), 200);
+  EXPECT_EQ(get_corner_rounding(), 100);  // stored, not applied
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+  // Storing DIMENSIONING applies it with setting 85.
+  settings_cursor_rec c{int16_t(SETTING_DIMENSIONING - 1), 0, 0, 0};
+  write_setting(&c);
+  EXPECT_EQ(get_corner_rounding(), 200);
+  EXPECT_EQ(get_smoothness(), 2);
+}
+
+TEST_F(settings_changes, LatheLetterListWrapsThroughABC) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE list";
+  set_setting(34, 2);
+  settings_cursor_rec c{33, 2, 0, 0};
+  change_setting_choice(&c, KRIGHT);
+  EXPECT_EQ(c.edit_value, 0);
+  change_setting_choice(&c, KLEFT);
+  EXPECT_EQ(c.edit_value, 2);
+  c.edit_value = 1;
+  write_setting(&c);
+  EXPECT_EQ(get_setting(34), 1);
+  char text[16];
+  format_setting_value(33, 1, text);
+  EXPECT_STREQ(text, "       B");
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(settings_page, SearchAndNavigationLandWhereTheKeysSay) {
 }
 
 TEST_F(settings_page, MachineConfigurationChangesWhatIsReached) {
+  if (is_lathe) GTEST_SKIP() << "MILL rules; LatheToolChangeMethodAtItsPlace";
   struct row {
     const char* name;
     int32_t pallet_axis, cs4, file_board, debug;
@@ -112,6 +113,7 @@ TEST_F(settings_page, MachineConfigurationChangesWhatIsReached) {
 }
 
 TEST_F(settings_page, RowsShowNamesAndValues) {
+  if (is_lathe) GTEST_SKIP() << "MILL name of 51; LatheRowsShowTheirValueNames";
   set_parameter(parameter_slot(315), CS4_SAFETY_SWITCH);
   set_setting(SETTING_CAN_CYCLE_DELTA_Z, 1000);
   type("OVERRIDE");  // lands on COOLANT OVERRIDE on PROGRAM 3; PROGRAM 1 shows 51 under its other name
@@ -207,6 +209,50 @@ TEST_F(settings_page, RotaryUserNameReplacesTheListWord) {
   type("NINECHARS");
   pass(KFUN1);
   EXPECT_EQ(std::string(rotary_user_names[0]), "    ROT1") << "nine characters store nothing";
+}
+
+// --- LATHE ---
+
+TEST_F(settings_page, LatheToolChangeMethodAtItsPlace) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE page";
+  const int x = 15, y0 = 23 + 40;  // the content window's first row
+  struct row {
+    int32_t turret;
+    const char* fourth_row;  // GENERAL: 26, 82, 81, then 113 or 9
+    int16_t found;           // what a search for 113 lands on
+  } rows[] = {{0, "   9 DIMENSIONING", 26}, {4, "   9 DIMENSIONING", 26}, {2, " 113 TOOL CHANGE METHOD", 113},
+              {3, " 113 TOOL CHANGE METHOD", 113}};
+  for (auto r : rows) {
+    SetUp();
+    set_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE), r.turret);
+    settings_full_redraw = -1;
+    pass(0);
+    std::string fourth = text_at(rec, x, y0 + 3 * 14, int(std::strlen(r.fourth_row)));
+    EXPECT_EQ(fourth, r.fourth_row) << r.turret;
+    type("113");
+    pass(KDOWN);
+    EXPECT_EQ(at(), r.found) << r.turret;
+    // The cursor steps over a hidden 113.
+    type("81");
+    pass(KDOWN);
+    pass(KDOWN);
+    EXPECT_EQ(at(), r.turret == 2 || r.turret == 3 ? 113 : 9) << r.turret;
+  }
+}
+
+TEST_F(settings_page, LatheRowsShowTheirValueNames) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE value names";
+  char text[16];
+  format_setting_value(33, 1, text);
+  EXPECT_STREQ(text, "       B");
+  format_setting_value(33, 0, text);
+  EXPECT_STREQ(text, "       A");
+  format_setting_value(133, 1, text);
+  EXPECT_STREQ(text, "     NET");
+  format_setting_value(133, 0, text);
+  EXPECT_STREQ(text, "  FLOPPY");
+  format_setting_value(81, 0, text);
+  EXPECT_STRNE(text, "");  // the installed language's name
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "executive/switch_bits.h"
 #include "transfer/file_board.h"
 #include "pages/settings_table.h"
+#include "screen/lang_texts.h"
 #include "screen/unit_settings.h"
 #include "transfer/file_requests.h"
 #include "pages_fixture.h"
@@ -30,6 +31,7 @@ struct settings_table : pages_fixture {
 };
 
 TEST_F(settings_table, KindsAndLimitsOfSampleSettings) {
+  if (is_lathe) GTEST_SKIP() << "MILL kinds of 34 and 113; LatheKindsAndValueNames";
   struct row {
     int16_t number, kind;
     int32_t limit;
@@ -72,13 +74,14 @@ TEST_F(settings_table, EverySettingOnAPageAppearsOnce) {
         for (int16_t s : g.pages[p].slots)
           if (s) ++seen[s];
   for (int s = 1; s <= 200; ++s) {
-    bool off_page = s == 89 || (s >= 92 && s <= 99) || s == 102 || (s >= 105 && s <= 107) || s == 113 ||
+    bool off_page = s == 89 || (s >= 92 && s <= 99) || s == 102 || (s >= 105 && s <= 107) || (s == 113 && is_mill) ||
                     s == 132 || (s >= 134 && s <= 141) || s == 145 || s == 161 || s == 165 || s == 166;
     EXPECT_EQ(seen[s], off_page ? 0 : 1) << s;
   }
 }
 
 TEST_F(settings_table, VisibilityFollowsTheMachine) {
+  if (is_lathe) GTEST_SKIP() << "MILL rules; LatheRowIndexHidesOnlyToolChangeMethod";
   struct row {
     int32_t pallet_axis, changer;
     uint8_t second_board;
@@ -100,6 +103,7 @@ TEST_F(settings_table, VisibilityFollowsTheMachine) {
 }
 
 TEST_F(settings_table, DisplayNamesFollowTheSwitches) {
+  if (is_lathe) GTEST_SKIP() << "MILL names; LatheSettingFiftyNameFollowsTheBit";
   struct row {
     int32_t switch3, switch4;
     int16_t number;
@@ -135,6 +139,61 @@ TEST_F(settings_table, PageCountsFollowDebugModeAndFileBoard) {
 TEST_F(settings_table, ChecksumOfZeroSettingsIsAllOnes) {
   std::memset(bbu_array<int32_t>(bbu::settings), 0, 800);
   EXPECT_EQ(settings_checksum(), 0xFFFF);
+}
+
+// --- LATHE ---
+
+TEST_F(settings_table, LatheRowIndexHidesOnlyToolChangeMethod) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE rule";
+  struct row {
+    int32_t turret;
+    int16_t number, index;
+  } rows[] = {
+      {0, 113, -1}, {1, 113, -1}, {4, 113, -1}, {2, 113, 112}, {3, 113, 112},
+      {0, 112, 111}, {0, 30, 29},  {0, 78, 77},  {0, 192, 191}, {0, 0, -1},
+  };
+  for (auto r : rows) {
+    set_par(PAR_TOOL_CHANGER_TYPE, r.turret);
+    set_par(PAR_PALLET_CHANGER_AXIS, 4);  // the MILL's pallet axis hides nothing here
+    EXPECT_EQ(setting_index_if_shown(r.number), r.index) << r.number << " turret " << r.turret;
+  }
+}
+
+TEST_F(settings_table, LatheSettingFiftyNameFollowsTheBit) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE names";
+  set_par(315, 0x2000);
+  EXPECT_STREQ(get_setting_display_name(49), "");  // message 163, empty in English
+  set_par(315, 0);
+  EXPECT_STREQ(get_setting_display_name(49), "AUX AXIS SYNC");
+  // The MILL's switch-dependent names are absent.
+  set_par(315, CS4_SAFETY_SWITCH | CS4_MAP_4TH_AXIS);
+  set_par(278, CS3_SWAP_A_C);
+  EXPECT_STREQ(get_setting_display_name(50), get_setting_name_text(50));
+  EXPECT_STREQ(get_setting_display_name(79), get_setting_name_text(79));
+  EXPECT_STREQ(get_setting_display_name(47), get_setting_name_text(47));
+  struct row {
+    int16_t number;
+    const char* name;
+  } rows[] = {
+      {1, "AUTO POWER OFF TIMER"}, {9, "DIMENSIONING"},       {34, "G CODE SYSTEM"},       {59, "PROBE OFFSET X+"},
+      {62, "PROBE OFFSET Z-"},     {63, "TOOL PROBE WIDTH"},   {64, "T OFS MEAS USES WORK"}, {81, "TOOL AT AUTO OFF"},
+      {82, "LANGUAGE"},            {92, "CHUCK CLAMPING"},     {93, "TAILSTOCK X CLEARANCE"}, {107, "TS HOLD POINT"},
+      {113, "TOOL CHANGE METHOD"}, {122, "SS CHUCK CLAMPING"}, {131, "AUTO DOOR"},          {134, "CONNECTION TYPE"},
+  };
+  for (auto r : rows) EXPECT_STREQ(get_setting_name_text(int16_t(r.number - 1)), r.name) << r.number;
+}
+
+TEST_F(settings_table, LatheKindsAndValueNames) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE kinds";
+  EXPECT_EQ(get_setting_type(33), word_list_letter);
+  EXPECT_EQ(setting_limits[33], 3);
+  EXPECT_EQ(setting_word_lists[size_t(word_list_letter)], -2);
+  EXPECT_EQ(setting_unit_flags[33], 0);
+  EXPECT_EQ(get_setting_type(81), word_list_languages);
+  EXPECT_EQ(get_setting_type(133), word_list_setup_texts);
+  EXPECT_EQ(setting_word_lists[size_t(word_list_setup_texts)], 184);
+  EXPECT_EQ(get_setting_type(112), SETTING_INTEGER);
+  EXPECT_EQ(setting_limits[112], 3);
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Texts that are empty on purpose: showing message 6 clears the message line.
-const std::set<std::pair<std::string, int>> empty_on_purpose = {{"message", 6}};
+// Texts that are empty on purpose: showing message 6 clears the message line;
+// LATHE message 163, the name setting 50 takes under COMMON SWITCH 4 bit
+// 0x2000, is empty in English.
+const std::set<std::pair<std::string, int>> empty_on_purpose =
+    is_mill ? std::set<std::pair<std::string, int>>{{"message", 6}}
+            : std::set<std::pair<std::string, int>>{{"message", 6}, {"message", 163}};
 
 // Files of the other configuration are not part of this program.
 bool in_this_configuration(const std::string& path) {

@@ -149,12 +149,12 @@ TEST_F(DisplayTask, LinearFillOfTheWordTableUsesA32BitAccumulator) {
 
 TEST_F(DisplayTask, UnitConversionOfTheListedSettings) {
   set_setting(22, 10000);  // CAN CYCLE DELTA Z, 1 inch
-  set_setting(34, 20000);  // 4TH AXIS DIAMETER
+  set_setting(34, 20000);  // 4TH AXIS DIAMETER (LATHE: G CODE SYSTEM, a letter that keeps its value)
   set_setting(1, 10000);   // not in the list
   set_setting(SETTING_DIMENSIONING, 1);
   convert_unit_settings();
   EXPECT_EQ(get_setting(22), inch_to_metric_units(10000));
-  EXPECT_EQ(get_setting(34), inch_to_metric_units(20000));
+  EXPECT_EQ(get_setting(34), is_mill ? inch_to_metric_units(20000) : 20000);
   EXPECT_EQ(get_setting(1), 10000);
   set_setting(SETTING_DIMENSIONING, 0);
   convert_unit_settings();
@@ -165,7 +165,7 @@ TEST_F(DisplayTask, UnitConversionOfTheListedSettings) {
   EXPECT_EQ(unit_setting_flags[154], 0);
   int listed = 0;
   for (uint8_t f : unit_setting_flags) listed += f;
-  EXPECT_EQ(listed, 39);
+  EXPECT_EQ(listed, is_mill ? 39 : 38);
 }
 
 TEST_F(DisplayTask, SmallTests) {

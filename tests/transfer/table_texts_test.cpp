@@ -172,7 +172,8 @@ TEST_F(settings_file, RoundTripWithEachEndOfBlock) {
     const auto before = bytes_at(bbu::settings, 800);
     const int16_t word = table_check_words[CHECK_SETTINGS];
     const std::string text = capture([] { return send_settings(DEST_RS232); });
-    if (eob == 0) expect_golden("settings.set", text);
+    // The LATHE's own kinds (34 a letter, 113 a whole number) fill other values.
+    if (eob == 0) expect_golden(is_mill ? "settings.set" : "settings_lathe.set", text);
     EXPECT_NE(text.find(eob == 3 ? "\rN001 V" : "\r\nN001 V"), std::string::npos);
     for (int16_t s = 1; s <= setting_count; ++s)
       if (s != SETTING_EOB_PATTERN && s != SETTING_PARAMETER_LOCK && s != SETTING_SERIAL_NUMBER &&

@@ -87,6 +87,11 @@ void queue_tailstock_move(int32_t) {
   // window"). Nothing yet: the emulated tailstock does not move.
 }
 
+void derive_tailstock_positions() {
+  // PENDING: the hydraulic tailstock's position values in motor counts (the issue "Hydraulic and simple tailstock,
+  // and the tailstock settings window"). Nothing yet: no tailstock move reads them.
+}
+
 void queue_loader_rotate_block(int32_t) {
   // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
 }

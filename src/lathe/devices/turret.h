@@ -25,6 +25,7 @@ void queue_servo_bar_unclamp();                   // the servo bar feeder's uncl
 void clamp_secondary_chuck();                     // M110
 int16_t secondary_chuck_clamped();                // non-zero when its clamp sensor confirms clamping
 void queue_tailstock_move(int32_t target);        // the hydraulic tailstock to target (M21, M22, B words)
+void derive_tailstock_positions();               // the hydraulic tailstock's positions in counts from their parameters
 void queue_loader_rotate_block(int32_t p);        // M164 P: the parts loader's rotation
 
 // --- run-time steps of the executor (the lathe device issues build them) ---
