@@ -96,19 +96,26 @@ uint32_t search_address_area(uint32_t address, uint32_t value, uint32_t width) {
   const address_area_rec r = find_address_area(address);
   if (r.area == address_area::none) return 0;
   const uint32_t end = r.first + r.size;
-  const uint8_t* bytes = area_bytes(r.area);
-  for (uint32_t a = address; uint64_t(a) + width <= end; ++a) {
-    const uint8_t* p = bytes + (a - r.first);
-    uint32_t v = 0;
-    if (width == 1) v = *p;
-    else if (width == 2) {
-      uint16_t w;
-      std::memcpy(&w, p, 2);
-      v = w;
-    } else {
-      std::memcpy(&v, p, 4);
-    }
-    if (v == value) return a;
+  const uint32_t size = width == 1 ? 1 : width == 2 ? 2 : 4;
+  // A value wider than the word never matches it.
+  if ((size == 1 && value > 0xFF) || (size == 2 && value > 0xFFFF)) return end;
+  if (uint64_t(address) + size > end) return end;
+  uint8_t pattern[4];
+  if (size == 1) pattern[0] = uint8_t(value);
+  else if (size == 2) {
+    const uint16_t w = uint16_t(value);
+    std::memcpy(pattern, &w, 2);
+  } else {
+    std::memcpy(pattern, &value, 4);
+  }
+  // The word's first byte is looked for at memchr speed (an area is megabytes
+  // long) and the whole word compared where it lies.
+  const uint8_t* const bytes = area_bytes(r.area);
+  const uint8_t* const last = bytes + (end - size - r.first);  // the last place a word starts
+  for (const uint8_t* p = bytes + (address - r.first); p <= last; ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, pattern[0], size_t(last - p) + 1));
+    if (p == nullptr) break;
+    if (std::memcmp(p, pattern, size) == 0) return r.first + uint32_t(p - bytes);
   }
   return end;
 }

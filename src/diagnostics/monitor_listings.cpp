@@ -109,6 +109,20 @@ void format_queue_slot(char* line, size_t size, int16_t slot) {
                   b.kind[axis_w], b.target[axis_w]);
 }
 
+// The first column from `c` on whose pixel differs from the one before `c`
+// (`width` when the run goes to the end): eight pixels compared at a time, as
+// a screen is mostly long runs of one colour.
+int32_t run_end(const uint8_t* pixels, int32_t c, int32_t width) {
+  const uint8_t colour = pixels[c - 1];
+  const uint64_t eight = 0x0101010101010101ull * colour;
+  for (uint64_t v; c + 8 <= width; c += 8) {
+    std::memcpy(&v, pixels + c, 8);
+    if (v != eight) break;
+  }
+  while (c < width && pixels[c] == colour) ++c;
+  return c;
+}
+
 }  // namespace
 
 void send_screen_dump(int16_t x, int16_t y, int16_t w, int16_t h, bool region) {
@@ -127,8 +141,7 @@ void send_screen_dump(int16_t x, int16_t y, int16_t w, int16_t h, bool region) {
     const int32_t width = x1 - x0;
     int32_t run_start = 0;
     send_run_start(pixels[0], 0, region);
-    for (int32_t c = 1; c < width; ++c) {
-      if (pixels[c] == pixels[run_start]) continue;
+    for (int32_t c = run_end(pixels, 1, width); c < width; c = run_end(pixels, c + 1, width)) {
       const int32_t length = c - run_start;
       if (length == 1) send_text_rs232(" ");
       else {

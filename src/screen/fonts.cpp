@@ -10,6 +10,7 @@
 #include "screen/fonts.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "emulator/memory_images.h"
@@ -80,27 +81,44 @@ bool record_fits(const uint8_t* header) {
 }  // namespace
 
 // The check shifts each 16-bit word through the polynomial 0x8005, high bit
-// first. Sixteen single-bit steps equal two steps of eight bits, each taking
-// the remainder of the register's high byte from a table made at compile time
-// (the start-up scan checks every built-in font record this way).
+// first. The sixteen single-bit steps of a word are linear in the register:
+// what they make of its high byte and of its low byte come from two tables
+// made at compile time, and the two lookups do not wait for each other. The
+// words are read eight bytes at a time (the start-up scan checks every font
+// record this way, the built-in ones too).
 namespace {
-constexpr std::array<uint16_t, 256> make_font_check_table() {
-  std::array<uint16_t, 256> table{};
-  for (int n = 0; n < 256; ++n) {
-    uint16_t r = uint16_t(n << 8);
-    for (int b = 0; b < 8; ++b) r = (r & 0x8000) ? uint16_t((r << 1) ^ 0x8005) : uint16_t(r << 1);
-    table[size_t(n)] = r;
+constexpr uint16_t font_check_step(uint16_t r) { return (r & 0x8000) ? uint16_t((r << 1) ^ 0x8005) : uint16_t(r << 1); }
+// [0][h]: sixteen steps of a register holding h in its high byte;
+// [1][l]: sixteen steps of a register holding l in its low byte.
+constexpr std::array<std::array<uint16_t, 256>, 2> make_font_check_tables() {
+  std::array<std::array<uint16_t, 256>, 2> tables{};
+  for (int half = 0; half < 2; ++half) {
+    for (int n = 0; n < 256; ++n) {
+      uint16_t r = uint16_t(half == 0 ? n << 8 : n);
+      for (int b = 0; b < 16; ++b) r = font_check_step(r);
+      tables[size_t(half)][size_t(n)] = r;
+    }
   }
-  return table;
+  return tables;
 }
-constexpr std::array<uint16_t, 256> font_check_table = make_font_check_table();
+constexpr std::array<std::array<uint16_t, 256>, 2> font_check_tables = make_font_check_tables();
 }  // namespace
 
 uint16_t compute_font_check(const uint8_t* data, uint32_t bytes, uint16_t check) {
-  for (uint32_t i = 0; i + 1 < bytes; i += 2) {
+  uint32_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t four;
+    std::memcpy(&four, data + i, 8);
+    for (int k = 0; k < 4; ++k) {
+      // The k-th word in memory order, as rd16 reads it.
+      const int shift = std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k;
+      check ^= uint16_t(four >> shift);
+      check = uint16_t(font_check_tables[0][check >> 8] ^ font_check_tables[1][check & 0xFF]);
+    }
+  }
+  for (; i + 1 < bytes; i += 2) {
     check ^= rd16(data + i);
-    check = uint16_t((check << 8) ^ font_check_table[check >> 8]);
-    check = uint16_t((check << 8) ^ font_check_table[check >> 8]);
+    check = uint16_t(font_check_tables[0][check >> 8] ^ font_check_tables[1][check & 0xFF]);
   }
   return check;
 }

@@ -66,6 +66,44 @@ TEST_F(AddressMap, AccessesAtTheEdgesOfEachArea) {
   }
 }
 
+// The search finds the first place upwards from the address where a whole
+// word of the width lies inside the area and holds the value (a word crossing
+// the area's end is not found); a value wider than the word is never found.
+TEST_F(AddressMap, SearchFindsTheFirstWholeWordInsideItsArea) {
+  // The text plane full of a few byte values, so that partial matches come often.
+  std::mt19937 random(7);
+  for (uint32_t a = ADDRESS_TEXT_PLANE; a < text_plane_end; ++a)
+    ASSERT_EQ(write_address_byte(a, uint8_t(random() % 4)), 0);
+  ASSERT_EQ(write_address_word(text_plane_end - 2, 0x0504), 0);
+  const auto word_at = [](uint32_t a, uint32_t width) {
+    uint8_t b = 0;
+    uint16_t w = 0;
+    uint32_t l = 0;
+    if (width == 1) return read_address_byte(a, &b) == 0 ? uint32_t(b) : ~0u;
+    if (width == 2) return read_address_word(a, &w) == 0 ? uint32_t(w) : ~0u;
+    return read_address_long(a, &l) == 0 ? l : ~0u;
+  };
+  const auto first_match = [&](uint32_t from, uint32_t value, uint32_t width) {
+    for (uint32_t a = from; a + width <= text_plane_end; ++a)
+      if (word_at(a, width) == value) return a;
+    return text_plane_end;
+  };
+  const struct { uint32_t value, width; } cases[] = {
+      {0, 1},      {3, 1},      {4, 1},      {5, 1},          {0x100, 1},      {0x0201, 2},
+      {0x0504, 2}, {0x0405, 2}, {0x10000, 2}, {0x03020100, 4}, {0x05040000, 4}, {0x05040302, 4},
+  };
+  for (const auto& c : cases)
+    for (uint32_t from : {ADDRESS_TEXT_PLANE, ADDRESS_TEXT_PLANE + 1, text_plane_end - 5, text_plane_end - 2,
+                          text_plane_end - 1})
+      EXPECT_EQ(search_address_area(from, c.value, c.width), first_match(from, c.value, c.width))
+          << std::hex << c.value << " width " << c.width << " from " << from;
+  EXPECT_EQ(search_address_area(text_plane_end - 2, 0x0504, 2), text_plane_end - 2);
+  // The last word of the battery-backed area, found from its start.
+  ASSERT_EQ(write_address_long(0x2FFFFC, 0xA5C3E17F), 0);
+  EXPECT_EQ(search_address_area(0, 0xA5C3E17F, 4), 0x2FFFFCu);
+  EXPECT_EQ(search_address_area(0x7FFFFF, 0, 1), 0u);  // no area holds the address
+}
+
 TEST_F(AddressMap, AddressesNameTheirBytes) {
   ASSERT_EQ(write_address_long(0x1000, 0x11223344), 0);
   uint32_t l;
