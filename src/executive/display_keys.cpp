@@ -48,6 +48,7 @@
 #include "screen/status_bar.h"
 #include "transfer/device_manager.h"
 #include "transfer/file_requests.h"
+#include "executive/devices/pallet_restore.h"
 
 int16_t commands_sub_page = 1;
 int16_t last_display_step_key;
@@ -58,7 +59,6 @@ int16_t pending_transfer_op;
 namespace {
 
 // Message-line texts (message n is operator text 738 + n).
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 // Texts without an operator-text number of their own.
 constexpr const char* TEXT_SENDING_ALARM_HISTORY = "SENDING ALARM HISTORY";
 constexpr const char* TEXT_SENDING_WQF_VARS = "SENDING WQF VARS";

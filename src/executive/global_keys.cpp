@@ -66,6 +66,7 @@
 #include "transfer/file_views.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/modal_state.h"
+#include "executive/devices/pallet_restore.h"
 
 int16_t rapid_override_pct = 100;
 int16_t rapid_key_pct = 100;
@@ -79,7 +80,6 @@ char last_jog_axis;
 
 namespace {
 
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
 constexpr int16_t OVERRIDE_LOCK_BIT = 0x20;
 constexpr int16_t JOG_STATE_LOCKED_HANDLE = 16;

@@ -51,6 +51,7 @@
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/aux_channel.h"
+#include "executive/devices/pallet_restore.h"
 
 int16_t aux_axis_count;
 int16_t aux_axis_state[max_aux_axes];
@@ -78,7 +79,6 @@ namespace {
 
 constexpr int32_t SPARE2_HOME_SWITCH = 0x10;  // the axis takes part in the home-switch move
 constexpr int32_t SPARE2_HOME_STAYS = 0x40;   // the axis stays for the intermediate move (Z: no lift)
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;     // "PRESS 'RECOVER'"
 constexpr int16_t DEBUG_DISPLAY_AUX_TRACE = 25;   // debug display that jogs the carousel absolutely
 constexpr int16_t aux_max_travel_parameter = 240; // 1ST..4TH AUX MAX TRAVEL (240-243), MIN (244-247)
 constexpr int32_t axis_masks[5] = {MOVE_X, MOVE_Y, MOVE_Z, MOVE_A, MOVE_B};

@@ -65,6 +65,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#include "executive/devices/pallet_restore.h"
 
 int16_t optional_stop_word;
 int16_t block_delete_word;
@@ -80,7 +81,6 @@ constexpr int16_t DISPLAY_UPDATE_HOLD = 3;           // display update bit of th
 constexpr int16_t DISPLAY_UPDATE_SINGLE_BLOCK = 4;   // display update bit of SINGLE BLOCK
 constexpr int16_t LABEL_INVALID_TOOL = 88;           // "INVALID TOOL"
 constexpr int16_t LABEL_NO_TOOL_HOME = is_mill ? 199 : 193;  // "NO TOOL HOME"
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;        // "PRESS 'RECOVER'"
 constexpr int16_t PROMPT_TC_MANUAL = 513;            // "TC MANUAL"
 constexpr int16_t PROMPT_CAGE_OPEN = 517;            // "CAGE OPEN"
 

@@ -74,6 +74,7 @@
 #include "transfer/serial_transfer.h"
 #include "interpreter/block_parser.h"
 #include "transfer/software_update.h"
+#include "executive/devices/pallet_restore.h"
 
 int32_t axis_count_rounding[10];
 int16_t estop_at_power_up;
@@ -83,7 +84,6 @@ int16_t remembered_display_fields[20];
 int16_t speed_percentage_word = 100;
 uint8_t device_flag_byte;
 
-inline constexpr int16_t PROMPT_PRESS_RECOVER = 306;
 
 static bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
 

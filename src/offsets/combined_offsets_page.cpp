@@ -56,8 +56,6 @@ constexpr int16_t LABEL_COOLANT = 203;
 constexpr int16_t LABEL_CLNT_POS = 312;
 constexpr int16_t LABEL_POSITION = 375;
 constexpr int16_t STATUS_SPINDLE = 112;
-constexpr int16_t PROMPT_QUESTION = is_mill ? 479 : 100;
-constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 480 : 101;
 
 // --- colours ---
 constexpr int16_t COLOUR_WINDOW = 243;

@@ -69,8 +69,6 @@ constexpr int16_t LABEL_TOOL = 197;
 constexpr int16_t LABEL_COOLANT = 203;
 constexpr int16_t LABEL_CLNT_POS = 312;
 constexpr int16_t LABEL_POSITION = 375;
-constexpr int16_t PROMPT_QUESTION = is_mill ? 479 : 100;   // "Changes the offset by more than Setting 142? Accept(Y/N)?"
-constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 480 : 101;
 constexpr int16_t PROMPT_TYPE_LIST = is_mill ? 481 : 102;
 
 // --- colours (palette bytes) ---

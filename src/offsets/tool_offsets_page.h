@@ -10,9 +10,16 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
+
 struct screen_window_rec;
 struct popup_items_rec;
 struct window_rec;
+
+// The offset pages' prompts: the question before a change larger than
+// setting 142 allows, and the value request.
+inline constexpr int16_t PROMPT_QUESTION = is_mill ? 479 : 100;     // "Changes the offset by more than Setting 142? Accept(Y/N)?"
+inline constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 480 : 101;  // "ENTER A VALUE"
 
 inline constexpr int16_t tool_record_count = 201;
 inline constexpr int16_t tool_page_visible_rows = 10;

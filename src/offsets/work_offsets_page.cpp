@@ -43,8 +43,6 @@ namespace {
 constexpr int16_t LABEL_AXIS = 13;          // " AXIS"
 constexpr int16_t LABEL_WORK_ZERO = 66;     // "WORK ZERO OFFSET"
 constexpr int16_t LABEL_G_CODE = 67;        // "G CODE   "
-constexpr int16_t PROMPT_QUESTION = is_mill ? 479 : 100;    // "Changes the offset by more than Setting 142? Accept(Y/N)?"
-constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 480 : 101;
 
 // --- colours (palette bytes) ---
 constexpr int16_t COLOUR_WINDOW = 243;

@@ -14,6 +14,9 @@
 struct motion_block_rec;
 
 // Prompt and label texts of the pallet changers.
+inline constexpr int16_t PROMPT_PC_INPUTS = 234;           // the I/O panel's input column labels from here
+inline constexpr int16_t PROMPT_PC_OUTPUTS = 242;          // its output column labels from here
+inline constexpr int16_t PROMPT_PC_STATES = 247;           // its state labels from here
 inline constexpr int16_t PROMPT_NONE_SCHEDULED = 201;      // "NONE SCHEDULED "
 inline constexpr int16_t PROMPT_CANNOT_SCHEDULE = 202;     // "CANNOT SCHEDULE"
 inline constexpr int16_t PROMPT_PAL_DOOR_HOLD = 203;       // "PAL DOOR HOLD  "

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int16_t PROMPT_PC_INPUTS = 234;
-constexpr int16_t PROMPT_PC_OUTPUTS = 242;
-constexpr int16_t PROMPT_PC_STATES = 247;
 
 // A switch or output: " 1  " or " 0  ".
 void print_bit_row(int16_t prompt, int16_t on, int16_t col, int16_t row) {

@@ -66,8 +66,6 @@ constexpr int16_t PROMPT_AUTO_RESTORE_F1 = 304;
 constexpr int16_t PROMPT_AUTO_EXIT_F2 = 305;
 constexpr int16_t SETUP_MANUAL_RECOVERY = 85;          // "MANUAL RECOVERY"
 constexpr int16_t SETUP_KEY_INDEX = 96;                // "KEY INDEX"
-// The panel's labels (the I/O panel's texts).
-constexpr int16_t PROMPT_PC_INPUTS = 234, PROMPT_PC_OUTPUTS = 242, PROMPT_PC_STATES = 247;
 
 constexpr int16_t AXIS_Z = 2, AXIS_A = 3;
 constexpr int32_t z_home_counts = 499;

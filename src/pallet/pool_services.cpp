@@ -18,10 +18,10 @@
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
+#include "executive/devices/pallet_restore.h"
 
 namespace {
 
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;  // "PRESS 'RECOVER'"
 int16_t positions_mode;  // 1 while the shelf positions table is open
 
 void say_message(int16_t n) { show_message(get_message_text(n), 0); }

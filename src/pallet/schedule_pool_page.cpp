@@ -28,10 +28,10 @@
 #include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
+#include "executive/devices/pallet_restore.h"
 
 namespace {
 
-constexpr int16_t PROMPT_PRESS_RECOVER = 306;  // "PRESS 'RECOVER'"
 
 struct heading_column {
   int16_t x, width, line1, line2;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 // Prompt numbers of the restore page (prompt texts).
+inline constexpr int16_t PROMPT_PRESS_RECOVER = 306;          // "PRESS 'RECOVER'"
 inline constexpr int16_t PROMPT_RESTORE_CHOICE = 253;         // "Press F1 or F2 to restore the machine:"
 inline constexpr int16_t PROMPT_RESTORE_TOOL_CHANGER = 254;   // "BEFORE MACHINING, THE TOOL CHANGER MUST BE RESTORED"
 inline constexpr int16_t PROMPT_RESTORE_PALLET_CHANGER = 255; // "BEFORE MACHINING, THE PALLET CHANGER MUST BE RESTORED"

@@ -68,8 +68,6 @@ constexpr int16_t LABEL_TAPER = 378;
 constexpr int16_t LABEL_TIP = 379;
 constexpr int16_t LABEL_X = 381;
 constexpr int16_t LABEL_Z = 382;
-constexpr int16_t PROMPT_QUESTION = 100;     // "Changes the offset by more than Setting 142? Accept(Y/N)?"
-constexpr int16_t PROMPT_ENTER_VALUE = 101;  // "ENTER A VALUE"
 
 // --- colours ---
 constexpr int16_t COLOUR_WINDOW = 243;
