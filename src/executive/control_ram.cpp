@@ -377,6 +377,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_machine_function_words();
   if constexpr (is_lathe) reset_run_time_block_words();
   if constexpr (is_lathe) reset_lathe_device_words();
+  if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
   reset_drive_fault_words();
   // offsets
