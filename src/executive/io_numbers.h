@@ -144,8 +144,7 @@ inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the ty
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
-inline constexpr int16_t LOUTPUT_REMOTE_TOOL_RELEASE = 24; // LATHE: the remote tool release pulse (the M51 relay's output)
-inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board
+inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off)

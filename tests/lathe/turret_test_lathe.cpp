@@ -437,14 +437,14 @@ TEST_F(LatheTurret, RemoteReleaseEndsWithInput16OrHoldsUntilReset) {
   tool_release_state = 1;
   d.tick(run_remote_tool_release, 1);
   EXPECT_EQ(tool_release_state, 4);
-  EXPECT_EQ(read_output(LOUTPUT_REMOTE_TOOL_RELEASE), 1);
-  EXPECT_EQ(d.hook_pass(LOUTPUT_REMOTE_TOOL_RELEASE, 1), 1);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
+  EXPECT_EQ(d.hook_pass(LOUTPUT_RELAY_M51, 1), 1);
   d.tick(run_remote_tool_release, 10);
   d.set_input_bank2(LINPUT2_TOOL_RELEASED, 1);
   d.tick(run_remote_tool_release, 1);
   EXPECT_EQ(tool_release_state, 0);
-  EXPECT_EQ(read_output(LOUTPUT_REMOTE_TOOL_RELEASE), 0);
-  EXPECT_EQ(d.hook_pass(LOUTPUT_REMOTE_TOOL_RELEASE, 0), 12);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  EXPECT_EQ(d.hook_pass(LOUTPUT_RELAY_M51, 0), 12);
   // Without input 16 within 25 ticks the output stays on, also after it comes late ...
   d.set_input_bank2(LINPUT2_TOOL_RELEASED, 0);
   tool_release_state = 1;
@@ -452,11 +452,11 @@ TEST_F(LatheTurret, RemoteReleaseEndsWithInput16OrHoldsUntilReset) {
   d.set_input_bank2(LINPUT2_TOOL_RELEASED, 1);
   d.tick(run_remote_tool_release, 5);
   EXPECT_EQ(tool_release_state, 4);
-  EXPECT_EQ(read_output(LOUTPUT_REMOTE_TOOL_RELEASE), 1);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
   // ... until RESET (or E-STOP, which resets program execution the same way).
   reset_program_execution();
   EXPECT_EQ(tool_release_state, 0);
-  EXPECT_EQ(read_output(LOUTPUT_REMOTE_TOOL_RELEASE), 0);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
 }
 
 TEST_F(LatheTurret, ReleaseDeadlineHoldsAcrossTheTickWrap) {

@@ -565,6 +565,7 @@ void show_turret_step_texts() {
 }
 
 // --- remote tool release ---
+// The pulse goes out on output 24, the relay M51 also drives.
 
 void run_remote_tool_release() {
   switch (tool_release_state) {
@@ -576,7 +577,7 @@ void run_remote_tool_release() {
       tool_release_state = 3;
       [[fallthrough]];
     case 3:
-      write_output_relay_hw(LOUTPUT_REMOTE_TOOL_RELEASE, 1);
+      write_output_relay_hw(LOUTPUT_RELAY_M51, 1);
       tool_release_deadline = tick_count.load(std::memory_order_relaxed) + RELEASE_PULSE_TICKS;
       tool_release_state = 4;
       return;
@@ -591,8 +592,8 @@ void run_remote_tool_release() {
 }
 
 void end_remote_tool_release() {
-  if (tool_release_state == 0 && read_output(LOUTPUT_REMOTE_TOOL_RELEASE) == 0) return;
-  write_output_relay_hw(LOUTPUT_REMOTE_TOOL_RELEASE, 0);
+  if (tool_release_state == 0 && read_output(LOUTPUT_RELAY_M51) == 0) return;
+  write_output_relay_hw(LOUTPUT_RELAY_M51, 0);
   tool_release_state = 0;
   tool_release_active = 0;
 }
