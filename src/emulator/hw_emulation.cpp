@@ -130,6 +130,9 @@ static constexpr uint32_t hyd_home_on = bank2_bit(38) | bank2_bit(39) | bank2_bi
 static constexpr uint32_t hyd_home_off = bank2_bit(33) | bank2_bit(34) | bank2_bit(35) | bank2_bit(36) |
                                          bank2_bit(37) | bank2_bit(40) | bank2_bit(44) | bank2_bit(45) | bank2_bit(46);
 static void hold_changer_home_inputs() {
+#ifndef ZELK_MILL
+  hold_turret_clamped_inputs();
+#endif
   if constexpr (!is_mill) return;
   const int16_t type = tool_changer_type();
   const bool side_mount = type == 5 || type == 6 || type == 10 || type == 7;
@@ -300,6 +303,9 @@ static void step_mailbox(uint64_t now) {
         // D20: a chain or hydraulic changer's tool exchange (step 500 with
         // the pocket of the new tool) leaves that pocket's tool in the
         // spindle, as the changer's exchange at the spindle does.
+#ifndef ZELK_MILL
+        if (mb.command == 49 || mb.command == 50) complete_turret_command(mb.command, mb.param[6], mb.tool);
+#endif
         if constexpr (is_mill) {
           const int16_t type = tool_changer_type();
           if (mb.command == controller_device_step && mb.param[6] == chain_exchange_step &&

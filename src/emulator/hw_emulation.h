@@ -29,6 +29,15 @@ extern std::atomic<uint8_t> emulated_axis_status_bytes[config_axis_count];
 // on every later pass. False for a number outside 1..64.
 bool hold_script_input(int16_t n, int16_t on);
 
+// D20 (LATHE): the turret commands 49 and 50 complete at once; completing a
+// change (50 with code 1010, 2011 or 3011, 49 with 20 or 30) leaves its tool
+// at the cutting position as the device sequence would without a fault
+// (hw_emulation_lathe.cpp). code and tool are the command's code and tool words.
+void complete_turret_command(int16_t command, int32_t code, int32_t tool);
+// D20 (LATHE): the turret's sensors report it clamped on its station, for
+// the turret type of parameter 710; inputs a script or test holds win.
+void hold_turret_clamped_inputs();
+
 // What the board knows of the control's parameters: renewed by
 // apply_parameters_hw on the CNC thread whenever the machine parameters are
 // applied, read by the emulation on every pass.

@@ -24,7 +24,11 @@
 
 // The board switches the relay and its output image follows, so an output
 // the control switches directly reads back (read_output) like the real one.
-void write_output_relay_hw(int16_t output, int16_t on) { set_output_image_bit(output, on); }
+void (*output_hook_observer_hw)(int16_t, int16_t, int16_t);
+void write_output_relay_hw(int16_t output, int16_t on) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_RELAY, output, on);
+  set_output_image_bit(output, on);
+}
 void send_motion_word_hw(int32_t, int32_t, int32_t) {}
 void set_feed_scale_hw(int16_t) {}
 void send_spindle_speed_hw(int16_t) {}
@@ -48,7 +52,9 @@ void tool_changer_idle_hw() {}
 void abort_chain_move_hw() {}
 void conveyor_timeout_hw() {}
 void end_keypad_link_exchange_hw() {}
-void write_secondary_output_relay_hw(int16_t, int16_t) {}
+void write_secondary_output_relay_hw(int16_t output, int16_t on) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SECONDARY_RELAY, output, on);
+}
 
 int16_t get_battery_status_hw() { return 100; }
 // The keypad port: the emulated board's two answers, a receive queue that
@@ -108,8 +114,10 @@ int32_t compute_move_length_hw(const int32_t* values, int16_t count) {
 }
 
 const char* get_hardware_revision_text() { return "Rev. 2.00WIN  "; }
-int16_t get_aux_sensor_a_hw() { return 0; }
-int16_t get_aux_sensor_b_hw() { return 0; }
+int16_t aux_sensor_a_result_hw;
+int16_t aux_sensor_b_result_hw;
+int16_t get_aux_sensor_a_hw() { return aux_sensor_a_result_hw; }
+int16_t get_aux_sensor_b_hw() { return aux_sensor_b_result_hw; }
 
 int32_t int_sqrt(int32_t n) {
   if (n <= 0) return 0;  // a negative number has no root: 0 rather than NaN cast to int
@@ -223,7 +231,9 @@ void reset_hw_hook_words() {
   // Kept: gear_sensors_fail_hw is an injected hardware fault;
   // throttle_counter, throttle_sleep_owed and throttle_write_mark pace the
   // host's pauses; keypad_board_presence_hw and keypad_board_version_hw are
-  // the emulated board's answers a test chose.
+  // the emulated board's answers a test chose; aux_sensor_a_result_hw,
+  // aux_sensor_b_result_hw and output_hook_observer_hw are the sensor answers
+  // and the output-hook log a test set up.
   no_tick_pass_count = 0;
   wait_pause_passes.store(0);
   keypad_rx_count = 0;

@@ -10,6 +10,10 @@
 // Switches a discrete output; the output image follows, so the output reads
 // back as on the real board.
 void write_output_relay_hw(int16_t output, int16_t on);
+// Sees every call of the output hooks (nullptr: none); tests log them.
+inline constexpr int16_t OUTPUT_HOOK_RELAY = 1;            // write_output_relay_hw
+inline constexpr int16_t OUTPUT_HOOK_SECONDARY_RELAY = 2;  // write_secondary_output_relay_hw
+extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---
 void send_motion_word_hw(int32_t value, int32_t scale, int32_t register_address);
@@ -101,8 +105,10 @@ int16_t read_board_flag_hw();    // 1: board present
 // constant 0 would leave queued blocks without a length).
 int32_t compute_move_length_hw(const int32_t* values, int16_t count);
 const char* get_hardware_revision_text();  // "Rev. 2.00WIN  ": video type 2
-int16_t get_aux_sensor_a_hw();  // 0
-int16_t get_aux_sensor_b_hw();  // 0
+int16_t get_aux_sensor_a_hw();  // aux_sensor_a_result_hw: 0
+int16_t get_aux_sensor_b_hw();  // aux_sensor_b_result_hw: 0
+extern int16_t aux_sensor_a_result_hw;  // what the sensor hooks answer (tests set them)
+extern int16_t aux_sensor_b_result_hw;
 
 // --- arithmetic and fixed-point formatting ---
 int32_t int_sqrt(int32_t n);                        // truncated root; 0 for n < 0

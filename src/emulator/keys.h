@@ -31,6 +31,10 @@ struct key_modifiers_rec {
 extern key_modifiers_rec key_modifiers;
 
 // --- emergency stop ---
+// The front panel's switch bits as the lathe's keypad board reports them:
+// 32 bytes, all ones at start-up (no switch closed); the host writes them
+// only then.
+extern uint8_t keypad_switch_matrix[32];
 extern std::atomic<int16_t> estop_pressed_word;  // -1 once E-STOP was pressed; the keypad's release clears it
 
 // Virtual-key numbers the keyboard code treats specially.

@@ -384,6 +384,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_run_time_block_words();
   if constexpr (is_lathe) reset_lathe_device_words();
   if constexpr (is_lathe) reset_device_variable_words();
+  if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();

@@ -3,6 +3,9 @@
 // which it is put back. The servo-on waits are busy loops on tick_count that
 // end by their tick limits even when the controller never answers.
 #include "executive/execution_reset.h"
+#ifndef ZELK_MILL
+#include "lathe/devices/turret.h"
+#endif
 
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
@@ -82,6 +85,9 @@ void reset_execution_state() {
   clear_executing_spindle_bits();
   door_hold_word = 0;
   tool_release_active = 0;
+#ifndef ZELK_MILL
+  end_remote_tool_release();  // RESET and E-STOP end a release left waiting: output 24 off
+#endif
   clear_display_update_bit(2);
   screen_redraw_request = -1;
   clear_cycle_running();

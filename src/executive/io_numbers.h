@@ -132,10 +132,19 @@ inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 
 
 // --- LATHE meanings of inputs ---
 inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter arm down (with TL SET PROBE)
+// LATHE turret inputs (read_input): servo turret types 0/1, motor turret types 2 and 3.
+inline constexpr int16_t LINPUT_TURRET_UNLOCKED = 1;       // LATHE: "Tool Turret Unl." (type 2: 0 at home; type 3: 1 clamped)
+inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret Locked" (type 2: 0 on a station)
+inline constexpr int16_t LINPUT_TURRET_SLOW_UNCLAMP = 3;   // LATHE: "Tur. Slow/Unclmp" of the type-2 turret
+// LATHE inputs of the second bank (read_input_bank2).
+inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed
+inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 turret's station mark
+inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the type-3 turret's home station
 
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
-inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board
+inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
+inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off)

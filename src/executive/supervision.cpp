@@ -345,7 +345,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   run_brake_oil_monitor(1);  // 2
   check_travel_limits();
   check_limit_switches();  // the hardware limit switches, watched the same way
-  run_tool_release();
+  if constexpr (is_mill) run_tool_release();  // the LATHE's remote tool release runs in its periodic service
   follow_jog_selectors();
   if constexpr (is_mill) supervise_pallet_changer();
   check_clamp_interlocks();

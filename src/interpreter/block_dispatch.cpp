@@ -70,6 +70,10 @@ void queue_aux_axis_word() {
 
 // Step 4: the T word as the tool changer's type needs it; false ends the call.
 bool handle_t_word() {
+  // The lathe's T word indexes the turret to its tool (the address-word handler).
+  if constexpr (is_lathe) {
+    if (has('T')) interpret_address_word('T', word('T'));
+  }
   if constexpr (is_mill) {
     if (!has('T')) return true;
     const int16_t type = tool_changer_type();

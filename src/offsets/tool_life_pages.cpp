@@ -5,6 +5,7 @@
 // counters. Runs on the CNC thread; the counters are battery-backed.
 #include <cstring>
 
+#include "diagnostics/online_monitor.h"
 #include "diagnostics/tool_load.h"
 #include "emulator/resources.h"
 #include "executive/control_utilities.h"
@@ -14,6 +15,8 @@
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "executive/switch_bits.h"
 #include "executive/text_formats.h"
 #include "interpreter/execution.h"
@@ -23,6 +26,8 @@
 #include "offsets/tool_life.h"
 #include "offsets/tool_management.h"
 #include "screen/display_formats.h"
+#include "screen/draw_primitives.h"
+#include "screen/fonts.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
@@ -41,7 +46,8 @@ namespace {
 
 constexpr int16_t PAGE_TOOL_LOAD = 67, PAGE_TOOL_LIFE = 68, PAGE_TOOL_MANAGEMENT = 51;
 constexpr int16_t LABEL_TOOL_LIFE = is_mill ? 186 : 180;  // then FEED TIME, TOTAL TIME, USAGE, ALARM
-constexpr int16_t LABEL_SIMULATED_TOOL = 520, LABEL_ACTIVE_TOOL = 521, LABEL_TYPE_NOT_SET = 523;
+constexpr int16_t LABEL_SIMULATED_TOOL = is_mill ? 520 : 502, LABEL_ACTIVE_TOOL = is_mill ? 521 : 503;
+constexpr int16_t LABEL_TYPE_NOT_SET = 523;
 constexpr int16_t HEADING_TOOL_TYPE_FIRST = 1;  // heading 1 + type: "1-DRILL" .. "5-SPOT DRILL" name the types 1..5
 constexpr int16_t HEADING_TOOL_LIFE_HELP = 50;
 constexpr int16_t KEY_HELP_ZERO_SELECTION = 25, KEY_HELP_ALARM_VALUE = 26;
@@ -177,7 +183,26 @@ uint32_t bmp_size(const uint8_t* image) {
 }
 int16_t bmp_width(const uint8_t* image) { return image ? int16_t(image[18] | image[19] << 8) : 0; }
 
+// The LATHE pane: always the tool at the cutting position (also in
+// GRAPHICS, where only the title changes); a tool outside the type table
+// has no type (-1).
+void update_lathe_tool_info(tool_pane_rec* r) {
+  const bool graphics = current_display == DISPLAY_GRAPHICS;
+  const int16_t spindle = tool_in_spindle.load();
+  r->tool = spindle < 0 || spindle > number_of_tools() ? int16_t(0) : spindle;
+  r->type = spindle >= 1 && spindle <= 200 ? tool_types[spindle - 1] : int16_t(-1);
+  r->title = get_label_text(graphics ? LABEL_SIMULATED_TOOL : LABEL_ACTIVE_TOOL);
+  r->load = r->tool >= 1 && r->tool <= 200 ? int16_t(tool_load_max[r->tool - 1] & 0x7FFF) : int16_t(0);
+  int16_t limit = 0, life = 100;
+  get_tool_life_percent(&limit, &life);
+  r->life = life;
+}
+
 void update_current_tool_info(tool_pane_rec* r) {
+  if constexpr (is_lathe) {
+    update_lathe_tool_info(r);
+    return;
+  }
   const bool graphics = current_display == DISPLAY_GRAPHICS;
   int16_t tool = graphics ? simulated_tool : tool_in_spindle.load();
   if (tool < 0 || tool > number_of_tools()) tool = 0;
@@ -191,7 +216,34 @@ void update_current_tool_info(tool_pane_rec* r) {
   r->life = life;
 }
 
+// The LATHE pane draws no picture and no type name: the title centred in
+// the larger font, a typeless tool's area below row 56 cleared, and the
+// three value lines each over its own cleared cells.
+void draw_lathe_tool_details(window_rec* w, const tool_pane_rec* r) {
+  const int16_t width = int16_t(w->client_x1 - w->client_x0 + 1);
+  const int16_t colour = w->colour;
+  set_window_colour(w, COLOUR_TEXT);
+  const font_query_rec title_font = {17, 10, 1, {0, 0, 0}, 0};
+  draw_window_centred_text(w, 2, r->title, &title_font);
+  if (r->tool > 0 && r->type == -1 && w->y0 + 56 <= w->client_y1)
+    clear_area(w->client_x0, int16_t(w->y0 + 56), w->client_x1, w->client_y1);
+  char s[32];
+  format_string(s, "TOOL %d", int32_t(r->tool));
+  draw_window_field_text(w, 5, 21, s, int16_t(width - 9), 0);
+  clear_window_cells(w, 0, 37, 14);
+  format_string(s, "TOOL LOAD %d", int32_t(r->load));
+  draw_window_field_text(w, 5, 37, s, 14, 0);
+  clear_window_cells(w, 5, 53, 15);
+  format_string(s, "TOOL LIFE %d%%", int32_t(r->life));
+  draw_window_field_text(w, 5, 53, s, 15, 0);
+  set_window_colour(w, colour);
+}
+
 void draw_current_tool_details(window_rec* w, const tool_pane_rec* r) {
+  if constexpr (is_lathe) {
+    draw_lathe_tool_details(w, r);
+    return;
+  }
   const int16_t width = int16_t(w->client_x1 - w->client_x0 + 1);
   set_window_opaque_text(w, 1);
   set_window_colour(w, COLOUR_TEXT);
@@ -354,6 +406,21 @@ void draw_current_tool_pane(screen_window_rec* rec) {
   update_current_tool_info(&pane.now);
   const bool is_new = !rec->drawn || rec->redraw;
   if (!is_new && !bytes_differ(&pane.now, &pane.drawn, sizeof pane.now)) return;
+  if constexpr (is_lathe) {
+    // No page test; the frame and background only on a full redraw.
+    if (!rec->drawn) {
+      create_window(w, "", 0, 243, 0, 0, desc_width(rec->desc), desc_height(rec->desc));
+      set_window_opaque_text(w, 1);
+    }
+    if (is_new) {
+      set_window_highlight(w, debug_display_mode == DEBUG_DISPLAY_MODE_ON ? int16_t(112) : int16_t(0),
+                           get_setting(SETTING_BACKGROUND_COLOR));
+      draw_window(w, -1);
+    }
+    draw_current_tool_details(w, &pane.now);
+    pane.drawn = pane.now;
+    return;
+  }
   if (!rec->drawn) create_window(w, "", 1, 243, 0, 0, desc_width(rec->desc), desc_height(rec->desc));
   const int page_now = get_current_page();
   if (page_now == PAGE_TOOL_MANAGEMENT || page_now == PAGE_POCKET_TOOL_TABLE) return;

@@ -7,6 +7,7 @@
 #include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/spindle.h"
 #include "executive/machine_keys.h"
 #include "executive/operator_actions.h"
@@ -101,6 +102,8 @@ TEST_F(RunWords, SpindleStartWithTheToolUnclampedRaises130AndResetsTheRun) {
 TEST_F(RunWords, SpeedWordCommandsTheSpeedAndRemembersIt) {
   set_parameter_by_number(PAR_MAX_SPINDLE_RPM, 8000);  // the speed block is limited to the gear's maximum
   input_word.fetch_or(input_bit_draw_bar_closed);      // the draw bar holds the tool, as the board reports
+  // The LATHE starts no spindle with the turret unclamped: the servo turret (type 0) reports itself locked.
+  if constexpr (is_lathe) input_word.fetch_or(1u << (31 - input_bit_map[LINPUT_TURRET_LOCKED]));
   run_and_execute("S1200", 'S', INTERNAL_WORD_CODE);
   EXPECT_EQ(controller_mailbox.command, controller_spindle_speed);
   EXPECT_EQ(controller_mailbox.param[2], 1200 << 16);

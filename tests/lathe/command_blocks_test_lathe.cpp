@@ -108,11 +108,19 @@ TEST_F(LatheCommandBlocks, TurretStationsWrapAndTheSameToolOnlyCounts) {
     EXPECT_EQ(counted, c.counted) << "tool " << c.tool;
     EXPECT_EQ(indexed, !c.counted) << "tool " << c.tool;
   }
-  // The index suspends the coolant around the turret block and restores it.
+  // The index suspends the coolant around the turret's sequence and restores it.
   reset_motion_queue();
   current_tool = 1;
   index_turret_to_tool(3);
-  expect_blocks({{M, 100, out(5, 4), 0, 0, 0}, {T, 100, 3, 0, 0, 0}, {M, 100, out(5, 3), 0, 0, 0}});
+  const int16_t n = queued();
+  ASSERT_GT(n, 3);
+  EXPECT_EQ(block(0).letter, M);
+  EXPECT_EQ(block(0).value, out(5, 4));
+  EXPECT_EQ(block(int16_t(n - 1)).letter, M);
+  EXPECT_EQ(block(int16_t(n - 1)).value, out(5, 3));
+  int16_t tool_blocks = 0;
+  for (int16_t i = 1; i < n - 1; ++i) tool_blocks += block(i).letter == T && block(i).value == 3 ? 1 : 0;
+  EXPECT_EQ(tool_blocks, 1);
   EXPECT_EQ(live_tool_change_pending, 1);
   EXPECT_EQ(queued_sequence_kind, 0);
 }

@@ -398,7 +398,7 @@ int16_t index_turret_to_tool(int16_t tool) {
   }
   // 4. Without a changer the tool is set without an index.
   if (changer_disabled) {
-    if (turret_change_allowed()) {
+    if (check_turret_can_change()) {
       queue_turret_tool_block(tool);
       current_tool = tool;
     }
@@ -416,7 +416,7 @@ int16_t index_turret_to_tool(int16_t tool) {
     if (restart_mode == -2) restart_machine_states.hpc = 0;
   }
   sequence_block_marks = int16_t(sequence_block_marks | MARK_NO_SINGLE_STOP);
-  queue_turret_rotation(tool, 0);
+  rotate_turret(tool, 0);
   current_tool = tool;
   queue_mcode_block(OUTPUT_COOLANT_PUMP, 3);
   sequence_block_marks = int16_t(sequence_block_marks & ~MARK_NO_SINGLE_STOP);

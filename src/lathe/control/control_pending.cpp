@@ -18,6 +18,7 @@
 #include "executive/switch_bits.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
+#include "lathe/control/command_blocks.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/machine_control.h"
 #include "toolchanger/tool_changer.h"
@@ -135,4 +136,11 @@ int16_t read_typed_tool_number() {
 void update_jog_handle_scale(int16_t, int16_t) {
   // PENDING: the lathe jog handle's step per axis (the issue "Lathe front-panel keys, machine-function keys, jog
   // handle, ..."). Nothing yet: the handle keeps its step.
+}
+
+void move_axes_to_home(int16_t) {
+  // PENDING: the machine-zero moves of every enabled axis with the loader axes (the issue "Lathe program run control,
+  // RESET, power-up initialisation, zero return, clear memory and program-execution reset"). Until then X, Y and Z
+  // go to machine zero.
+  queue_xyz_machine_move(0, 0, 0);
 }

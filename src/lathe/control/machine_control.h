@@ -37,6 +37,11 @@ void stop_live_tooling();
 // set, the axis is free of a controller fault; clear, it is faulted.
 void update_axis_fault_state(int16_t axis, int16_t flag);
 
+// --- zero return and home ---
+// Machine-zero moves of every enabled axis, the loader axes with
+// with_loader_axes (a stand-in in control_pending.cpp until the zero return lands).
+void move_axes_to_home(int16_t with_loader_axes);
+
 // --- jog handle ---
 // Sends the handle's move to the auxiliary axis being jogged.
 void send_aux_handle_move(int16_t mode);

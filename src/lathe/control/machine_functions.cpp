@@ -46,6 +46,10 @@ int16_t c_axis_engaged;
 int32_t live_tool_speed;
 int16_t thread_chamfer_on;
 int16_t turret_direction_mode;
+int16_t machine_status_bits;
+int16_t stop_after_tool_change;
+int16_t first_block_after_start;
+int16_t machine_sequence_active;
 int16_t tailstock_command;
 int16_t tailstock_command_state;
 int16_t g14_active;
@@ -332,7 +336,10 @@ void dispatch_m_code(int16_t m) {
       gear_request = m == 42 ? GEAR_HIGH : GEAR_LOW;
       return;
     case 43:
-    case 44: queue_turret_lock_step(m == 44 ? 1 : 0); return;
+    case 44:
+      if (m == 44) queue_turret_clamp();
+      else queue_turret_unclamp();
+      return;
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
       switch_relay(m, 51, 27, LOUTPUT_RELAY_M51, 1);
       return;
@@ -658,6 +665,10 @@ void reset_machine_function_words() {
   live_tool_speed = 0;
   thread_chamfer_on = 0;
   turret_direction_mode = 0;
+  machine_status_bits = 0;
+  stop_after_tool_change = 0;
+  first_block_after_start = 0;
+  machine_sequence_active = 0;
   tailstock_command = 0;
   tailstock_command_state = 0;
   g14_active = 0;

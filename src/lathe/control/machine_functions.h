@@ -31,11 +31,18 @@ extern int16_t tailstock_command_state;   // 0 when a tailstock command is given
 extern int16_t g14_active;                // the spindle swap: G14 sets it, G15 clears it (0: main spindle selected)
 extern int16_t sub_spindle_running_direction;  // the secondary spindle as its run-time blocks left it: 1, -1, 0 stopped
 extern int32_t sub_spindle_running_speed;      // its running rpm (both 0 until the lathe executor runs its blocks)
+extern int16_t machine_status_bits;       // 0x4 while the turret is unclamped; 0x10 cleared when a tool is selected
+extern int16_t stop_after_tool_change;    // -1: a turret clamp was queued with setting 42 "M00 AFTER TOOL CHANGE"
+extern int16_t first_block_after_start;   // non-zero while the first block after CYCLE START is queued
+extern int16_t machine_sequence_active;   // -1 while a home sequence queues its blocks
 
 // Early spindle words (spindle_words_suppressed, block_parser.h): bits the
 // concurrent-spindle step sets when it issued the block's spindle words ahead.
 inline constexpr int16_t EARLY_S_WORD = 0x1;
 inline constexpr int16_t EARLY_M3_M4 = 0x2;
+// Bits of machine_status_bits.
+inline constexpr int16_t STATUS_TURRET_UNCLAMPED = 0x4;
+inline constexpr int16_t STATUS_TOOL_NOT_SELECTED = 0x10;
 
 // --- the dispatcher's helpers ---
 void queue_input_jump_block();             // M96: 'M' 96 with P and Q + 1, or an alarm block

@@ -43,6 +43,7 @@
 #include "interpreter/run_state.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/devices/turret.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "screen/display_task.h"
 #include "screen/status_bar.h"
@@ -172,6 +173,7 @@ int16_t run_periodic_service() {
   if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 5
   if (freeze_history_request) handle_power_fault();  // 6: in every service while the fault stands
   run_lathe_supervision(elapsed);  // 7
+  run_remote_tool_release();  // the lathe tick's remote tool release pulse
   step_jog_return();  // the jog-away return has no other caller: it advances on every pass
   if (common_switch_1() & CS1_SAFETY_CIRCUIT)  // 8
     supervise_door_lock();

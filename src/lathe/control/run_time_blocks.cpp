@@ -537,7 +537,7 @@ int16_t execute_device_block(int32_t code, int32_t argument) {
   if (turret < 0 || turret > 4) return 0;
   if (code >= 1 && code <= 49) {
     const int16_t tool = check_turret_tool_number(code);
-    if (tool > 0) run_turret_index(tool);
+    if (tool > 0) finish_turret_t_block(tool);
     return 0;
   }
   switch (code) {
@@ -637,7 +637,10 @@ int16_t execute_device_block(int32_t code, int32_t argument) {
       arg_short() = int16_t(r_value(r));
       arg28() = t_value(r);
       break;
-    case 180: run_turret_step(r_value(r)); return 0;
+    case 180:
+      show_turret_block_text(r_value(r));
+      post_turret_device_command(r_value(r));
+      return 0;
     case 199:
       // Sound form: a tool outside the count table counts nothing.
       if (argument >= 0 && argument < tool_usage_table_entries)

@@ -1,4 +1,4 @@
-// Placeholders of the lathe devices and parts loader (subsystem 15): turret,
+// Placeholders of the lathe devices and parts loader (subsystem 15): the
 // chuck, presetter arm, door, bar feeders, tailstock and the parts loader.
 #include "lathe/devices/bar_feeder.h"
 
@@ -14,45 +14,12 @@ void track_cutoff_subprogram(int16_t) {
   // and the short bar feeder"). No G105 runs yet, so no call is a G105's cutoff subprogram: nothing to follow.
 }
 
-// --- the turret and the devices of the M codes ---
+// --- the devices of the M codes ---
 
 int16_t bar_feeder_move_flag;
 
 void reset_lathe_device_words() {
   bar_feeder_move_flag = 0;
-}
-
-int16_t check_turret_tool_number(int32_t tool) {
-  // PENDING: the turret's tool check (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver"). Until
-  // then the turret's station count: 50 for turret types 2 and 3 under setting 113 at 1 or 2, else parameter 65.
-  const int16_t type = tool_changer_type();
-  const int32_t method = get_setting(LSETTING_TOOL_CHANGE_METHOD);
-  const int32_t stations = ((type == 2 || type == 3) && (method == 1 || method == 2)) ? 50 : number_of_tools();
-  return tool >= 0 && tool <= stations ? int16_t(tool) : int16_t(-1);
-}
-
-int16_t tool_from_t_word(int32_t t) {
-  // PENDING: the turret's T-word reading (the issue "Turret control and device hand-off, current-tool pane, and the lathe device test driver").
-  // Until then the turret's reading: T of 100 or more is tool and offset, the tool in front.
-  const int32_t tool = t >= 100 ? t / 100 : t;
-  return tool >= 0 && tool <= 100 ? int16_t(tool) : int16_t(-ALARM_INVALID_TOOL_NUMBER);
-}
-
-int16_t turret_change_allowed() {
-  // PENDING: the turret's check that a tool may be set without an index (the issue "Lathe turrets: index
-  // sequences, lock steps and recovery"). The emulated turret always allows it.
-  return -1;
-}
-
-void queue_turret_rotation(int16_t tool, int16_t) {
-  // PENDING: the turret index sequence by turret type (the issue "Lathe turrets: index sequences, lock steps and
-  // recovery"). Until then one turret block with the tool, which the emulated turret completes at once.
-  queue_turret_tool_block(tool);
-}
-
-void queue_turret_lock_step(int16_t) {
-  // PENDING: the turret unlock (M43) and lock (M44) steps by turret type (the issue "Lathe turrets: index
-  // sequences, lock steps and recovery"). Nothing yet: the emulated turret stays locked.
 }
 
 void clamp_chuck(int16_t) {
@@ -97,22 +64,6 @@ void queue_loader_rotate_block(int32_t) {
 }
 
 // --- run-time steps of the executor ---
-
-void run_turret_index(int16_t) {
-  // PENDING: the turret's run-time index step by turret type (the issue "Lathe turrets: index sequences, lock steps
-  // and turret recovery"). Nothing yet: the emulated turret is always at the tool the interpreter asked for.
-}
-
-void run_turret_step(int32_t) {
-  // PENDING: the turret's run-time step of device 180 (the issue "Lathe turrets: index sequences, lock steps and
-  // turret recovery"). Nothing yet: no turret sequence queues its steps.
-}
-
-int16_t check_turret_clamped() {
-  // PENDING: the turret clamp check (the issue "Lathe turrets: index sequences, lock steps and turret recovery").
-  // Until then the emulated turret is clamped.
-  return 0;
-}
 
 bool chuck_clamped() {
   // PENDING: the chuck's clamp state (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").

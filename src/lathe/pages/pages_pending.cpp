@@ -22,3 +22,12 @@ int16_t filter_active_work_offset_key(int16_t key) {
   // PENDING: the key filter of the lathe's ACTIVE WORK OFFSET view (the same issue). The common view's filter stands in.
   return filter_combined_offsets_key(key);
 }
+
+void run_tool_offsets_pane(int16_t) {
+  // PENDING: the lathe tool wear pane's tool selection after a T block (the lathe tool wear pane issue). Nothing yet:
+  // the tool pages keep the tool the operator chose.
+}
+
+void tool_offsets_pane_state(int16_t) {
+  // PENDING: the lathe tool wear pane's state of the selected tool (the same issue). Nothing yet.
+}

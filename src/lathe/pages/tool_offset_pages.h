@@ -76,5 +76,10 @@ void fill_program_tool_offsets_help(popup_items_rec* area);
 void draw_active_work_offset_view(screen_window_rec* rec);
 int16_t filter_active_work_offset_key(int16_t key);
 
+// The tool offsets pane's selection of the tool a T block made current
+// (stand-ins in pages_pending.cpp until the lathe tool wear pane lands).
+void run_tool_offsets_pane(int16_t tool);
+void tool_offsets_pane_state(int16_t tool);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_tool_page_words();
