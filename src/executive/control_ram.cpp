@@ -134,6 +134,9 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/move_builders.h"
+#endif
 #include "lathe/pages/tool_offset_pages.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -378,6 +381,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_run_time_block_words();
   if constexpr (is_lathe) reset_lathe_device_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) reset_lathe_move_words();
+#endif
   reset_drive_fault_words();
   // offsets
   reset_offset_entry_words();

@@ -23,6 +23,7 @@ struct AxisTargets : interpreter_test {
 }  // namespace
 
 TEST_F(AxisTargets, AMirroredXTargetsAndMovesTheOtherWay) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   mirror_x();
   ASSERT_EQ(parse("G90 X1."), 0);
   EXPECT_EQ(set_axis_target(value('X'), AXIS_X, modal_codes[GROUP_DISTANCE]), -10000);
@@ -49,6 +50,7 @@ TEST_F(AxisTargets, SkipProbeAndMachineBlocksAreNeverMirrored) {
 }
 
 TEST_F(AxisTargets, G53TakesTheMachineValue) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   axis_offsets[AXIS_Z] = -30000;
   ASSERT_EQ(parse("G53 Z-1."), 0);
   EXPECT_EQ(set_axis_target(value('Z'), AXIS_Z, 90), -10000);
@@ -97,6 +99,7 @@ TEST_F(AxisTargets, ARotaryAxisPastAFullTurnWrapsWithAnOffsetRecord) {
 }
 
 TEST_F(AxisTargets, G107WithoutALinearWordOnlySetsTheRatio) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(parse("G107 A0 Q2."), 0);
   start_cylindrical_mapping();
   EXPECT_EQ(cylindrical_map.rotary_axis, 0);

@@ -87,6 +87,7 @@ struct CannedCycles : moves_test {
 using strings = std::vector<std::string>;
 
 TEST_F(CannedCycles, G81DrillsEachHoleFromTheRPlane) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   run_program({"G00 G90 X0 Y0 Z1.", "G99 G81 X1. Y1. Z-0.5 R0.1 F5.", "X2.", "G80", "M30"});
   EXPECT_EQ(moves(), (strings{"R X0 Y0 Z10000",
                               "R X10000 Y10000", "R Z1000", "F Z-5000", "R Z1000",

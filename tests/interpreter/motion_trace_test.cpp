@@ -51,6 +51,7 @@ struct trace_tap {
 using MotionTrace = moves_test;
 
 TEST_F(MotionTrace, InchProgramMatchesTheHandWorkedReference) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   served_program_file file(fixture("moves_inch.nc"), "MOVES.NC");
   save_directory_backup();
   int32_t number = -1;

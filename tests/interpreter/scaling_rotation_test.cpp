@@ -103,6 +103,7 @@ TEST_F(ScalingRotation, FactorsFromTheSettings) {
 // The axis scales as the operator types them on the SETTING display: a
 // factor with three decimals in both unit systems, so 2. scales by 2.
 TEST_F(ScalingRotation, AxisScalesTypedOnTheSettingsPageAreFactors) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   struct row {
     int32_t dimensioning;
     const char* x_scale;  // typed for setting 188
@@ -146,6 +147,7 @@ TEST_F(ScalingRotation, AxisScalesTypedOnTheSettingsPageAreFactors) {
 }
 
 TEST_F(ScalingRotation, ArcWithUnequalScalesIsRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   set_setting(SETTING_G51_X_AXIS_SCALE, 2000);
   ASSERT_EQ(run("G90 G51 X0 Y0"), 0);
   reset_motion_queue();
@@ -209,6 +211,7 @@ TEST_F(ScalingRotation, AngleRangeAndIncrementalAngle) {
 }
 
 TEST_F(ScalingRotation, ModalResetEndsScalingAndRotation) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(parse("G51 X0 Y0 P2000"), 0);
   ASSERT_EQ(parse("G68 X0 Y0 R90."), 0);
   ASSERT_EQ(parse("X1."), 0);
