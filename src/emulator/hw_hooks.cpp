@@ -113,6 +113,14 @@ int32_t compute_move_length_hw(const int32_t* values, int16_t count) {
   return length > 2147483647.0 ? 2147483647 : int32_t(length);
 }
 
+void compute_point_angle_hw(int32_t x, int32_t y, uint32_t* angle) {
+  double a = std::atan2(double(y), double(x));  // -pi .. pi
+  if (a < 0) a += 2.0 * M_PI;
+  // 2^31 per half turn; a full turn wraps to 0.
+  const double fraction = a / M_PI * 2147483648.0;
+  *angle = fraction >= 4294967296.0 ? 0u : uint32_t(std::llround(fraction) & 0xFFFFFFFFll);
+}
+
 const char* get_hardware_revision_text() { return "Rev. 2.00WIN  "; }
 int16_t aux_sensor_a_result_hw;
 int16_t aux_sensor_b_result_hw;

@@ -104,6 +104,10 @@ int16_t read_board_flag_hw();    // 1: board present
 // Length of a move from per-axis values; computed for real (the host's
 // constant 0 would leave queued blocks without a length).
 int32_t compute_move_length_hw(const int32_t* values, int16_t count);
+// The angle of the point (x, y), counterclockwise from +x, as an unsigned
+// fraction of a half turn (2^31 = 180 degrees); computed for real. The
+// origin has the angle 0.
+void compute_point_angle_hw(int32_t x, int32_t y, uint32_t* angle);
 const char* get_hardware_revision_text();  // "Rev. 2.00WIN  ": video type 2
 int16_t get_aux_sensor_a_hw();  // aux_sensor_a_result_hw: 0
 int16_t get_aux_sensor_b_hw();  // aux_sensor_b_result_hw: 0

@@ -398,6 +398,13 @@ inline constexpr int16_t ALARM_UNABLE_TO_FNC = 963;               // UNABLE TO F
 inline constexpr int16_t ALARM_INVALID_R_IN_M19 = 345;            // INVALID R VALUE IN M19 OR G105
 inline constexpr int16_t ALARM_C_AXIS_NOT_ENGAGED = 454;          // C AXIS NOT ENGAGED
 inline constexpr int16_t ALARM_G112_ENDS_WITHOUT_CANCEL_COMP = 455;  // G112 BLOCK ENDS W/O CANCEL CUTTER COMP
+// LATHE: the move builders (LALARM_: a number the MILL list names otherwise).
+inline constexpr int16_t LALARM_ILLEGAL_SPIRAL_MOTION = 371;       // LATHE: ILLEGAL SPIRAL MOTION (an arc's radius below its third axis's travel)
+inline constexpr int16_t LALARM_ARC_AXIS_CONFLICT = 396;           // LATHE: X with U or Z with W in an arc (or G10)
+inline constexpr int16_t ALARM_CONFLICTING_AXES = 484;            // LATHE: CONFLICTING AXES
+inline constexpr int16_t ALARM_INVALID_A_CODE = 606;              // LATHE: INVALID A CODE
+inline constexpr int16_t ALARM_INVALID_CODE_IN_G112 = 623;        // LATHE: INVALID CODE IN G112
+inline constexpr int16_t LALARM_EXCEEDED_MAX_FEED_PER_REV = 629;   // LATHE: EXCEEDED MAX FEED PER REV
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
 inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)

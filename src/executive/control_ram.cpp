@@ -135,6 +135,9 @@
 #include "lathe/devices/turret.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/execution/motion_blocks.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/move_builders.h"
+#endif
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
@@ -388,6 +391,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
+  if constexpr (is_lathe) reset_lathe_move_words();
 #endif
   reset_drive_fault_words();
   // offsets

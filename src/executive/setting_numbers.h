@@ -166,6 +166,7 @@ inline constexpr int16_t SETTING_CUTTER_COMP_TYPE = 43;     // non-zero: entry a
 inline constexpr int16_t SETTING_CUTTER_COMPENSATION = 58;  // non-zero: arcs at outside corners, 0 extended lines
 // --- LATHE meanings ---
 inline constexpr int16_t LSETTING_TOOL_CHANGE_DIRECTION = 97;  // LATHE: non-zero: the turret's direction mode is 17 after M2
+inline constexpr int16_t LSETTING_C_AXIS_DIAMETER = 102;       // LATHE: C AXIS DIAMETER, the part's diameter for C moves' feed
 inline constexpr int16_t LSETTING_TS_RETRACT_DISTANCE = 105;   // LATHE: TS RETRACT DISTANCE beyond the hold point (M22)
 inline constexpr int16_t LSETTING_TS_ADVANCE_DISTANCE = 106;   // LATHE: TS ADVANCE DISTANCE beyond the hold point (M21)
 inline constexpr int16_t LSETTING_TS_HOLD_POINT = 107;         // LATHE: TS HOLD POINT of the hydraulic tailstock

@@ -4,6 +4,10 @@
 // the value is the machine position itself.
 #include "interpreter/axis_targets.h"
 
+#ifndef ZELK_MILL
+#include "lathe/interpreter/move_builders.h"
+#endif
+
 #include <cmath>
 #include <cstring>
 
@@ -117,6 +121,10 @@ int32_t mirror_centre_offset(int32_t value, int16_t which) {
 // --- rotary axes ---
 
 int32_t rotary_move_length(int16_t context, int32_t angle, int16_t axis) {
+#ifndef ZELK_MILL
+  // The LATHE measures a C move on the part's surface (setting 102), in every context.
+  if constexpr (is_lathe) return lathe_rotary_move_length(angle, axis);
+#endif
   if (context < 0 || context > 2) return 0;
   return int32_t(std::lround(angle * (pi / 360000.0) * diameter_of(cylindrical_maps[context], axis)));
 }

@@ -34,6 +34,10 @@
 #include "pallet/pallet_changer.h"
 #include "executive/controller_mailbox.h"
 
+#ifndef ZELK_MILL
+#include "lathe/interpreter/move_builders.h"
+#endif
+
 int32_t block_word_values[letter_slot_count];
 int16_t block_word_counts[letter_slot_count];
 int32_t block_axis_mask;
@@ -507,7 +511,7 @@ int16_t check_whole_lathe_block(parse_state& s) {
     turret_direction_mode = int16_t(block_word_values[M_SLOT]);
   if (block_word_counts[letter_slot('V')] > 1) return ALARM_MULTIPLE_AUX_AXIS;
   if (has('^') && has('`')) return ALARM_MULTIPLE_CODES;
-  // PENDING: lathe move builders. The word checks, scaling and rotation of
+  // PENDING: lathe G-code dispatcher. The word checks, scaling and rotation of
   // the move builders the LATHE runs today (arc by radius, the cycle's Z
   // mode, H against the tool).
   if (!s.macro_call && check_block_words() < 0) return ALARM_H_AND_T_NOT_MATCHED;
@@ -627,14 +631,20 @@ int16_t parse_block_items(int32_t offset, const uint8_t* data) {
 
 int16_t parse_block(int32_t offset, const uint8_t* data) {
   const int16_t result = parse_block_items(offset, data);
+#ifndef ZELK_MILL
   if constexpr (is_lathe) {
-    // PENDING: lathe move builders. The builders the LATHE runs today take X,
-    // Y, Z, U, W, ",C" and ",R" in the axis unit; the LATHE parser stores
-    // tenths. The words of the block are handed over in the axis unit (the
-    // values a block lacks were handed over so when their block was parsed).
-    for (int16_t i = 0; i < letter_slot_count; ++i)
-      if (is_tenths_letter(i) && block_word_counts[i] > 0) block_word_values[i] /= 10;
+    // A move of the motion group goes to the LATHE move builders with its
+    // words in tenths. PENDING: lathe G-code dispatcher, chamfer and corner
+    // rounding, tool-nose compensation. Every other block still runs the
+    // common handlers, which take X, Y, Z, U, W, ",C" and ",R" in the axis
+    // unit: its words are handed over so (the values a block lacks were
+    // handed over so when their block was parsed).
+    block_words_in_tenths = int16_t(result == 0 && lathe_builders_take_block() ? 1 : 0);
+    if (!block_words_in_tenths)
+      for (int16_t i = 0; i < letter_slot_count; ++i)
+        if (is_tenths_letter(i) && block_word_counts[i] > 0) block_word_values[i] /= 10;
   }
+#endif
   return result;
 }
 

@@ -20,6 +20,10 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 
+#ifndef ZELK_MILL
+#include "lathe/interpreter/move_builders.h"
+#endif
+
 namespace {
 
 constexpr int16_t CODE_HIGH_SPEED_RAPID = 218;
@@ -59,6 +63,14 @@ void interpret_modal_motion_block() {
     case 2: {  // The move; waits for 3 free slots.
       if (check_queue_space(3)) return;
       const int16_t motion = modal_codes[GROUP_MOTION];
+#ifndef ZELK_MILL
+      // The LATHE's own builders take the block whose axis words the parser left in tenths.
+      if (is_lathe && block_words_in_tenths) {
+        queue_lathe_block_move();
+        multistep_code_state = 3;
+        return;
+      }
+#endif
       if (motion == 0) {
         queue_rapid_step();
       } else {

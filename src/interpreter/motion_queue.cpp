@@ -51,15 +51,6 @@ namespace {
 constexpr int16_t INTERNAL_COMMAND = 100;
 constexpr int16_t SYNC_MARKER_VALUE = 15;
 constexpr int16_t SPIGOT_CODE = 108;
-constexpr int16_t CODE_HIGH_SPEED_RAPID = 218;  // a rapid carried out as a high-speed feed move
-constexpr int32_t HIGH_SPEED_RAPID_FEED = 30000000;
-
-// The axes of queue_machine_move, in its argument order, with their mask bits.
-constexpr int16_t machine_move_axes[9] = {AXIS_X, AXIS_Y, AXIS_Z, AXIS_A, AXIS_B, AXIS_U, AXIS_V, AXIS_W, AXIS_T};
-constexpr int32_t machine_move_bits[9] = {MOVE_X, MOVE_Y, MOVE_Z, MOVE_A, MOVE_B, MOVE_U, MOVE_V, MOVE_W, MOVE_T};
-
-bool board2() { return second_board_present.load(std::memory_order_relaxed) != 0; }
-
 }  // namespace
 
 int16_t advance_queue_write_index(int16_t slot) {
@@ -117,54 +108,6 @@ void queue_sync_marker_block() {
   r.value = SYNC_MARKER_VALUE;
   r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
   r.flags = int16_t(r.flags | BLOCK_END);
-  commit_motion_block();
-}
-
-void queue_machine_move(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t, int32_t u, int32_t v,
-                        int32_t w, int32_t t, int32_t all, int32_t axis_mask) {
-  const int32_t values[9] = {x, y, z, a, b, u, v, w, t};
-  int32_t taking_part = 0;
-  for (int16_t i = 0; i < 9; ++i)
-    if ((axis_mask & machine_move_bits[i]) && (all || axis_selectable(machine_move_axes[i])))
-      taking_part |= machine_move_bits[i];
-  int16_t flags = 0, marks = 0;
-  if (axis_mask & MOVE_SINGLE_BLOCK) flags |= BLOCK_SINGLE_BLOCK;
-  if (axis_mask & MOVE_EXACT_STOP) flags |= BLOCK_EXACT_STOP, marks |= MARK_MACHINE_MOVE;
-
-  if (common_switch_4() & CS4_HIGH_SPEED_RAPIDS) {
-    // Rapids as high-speed feed moves: an indexer cannot follow them.
-    if (((axis_mask & MOVE_A) && par<PAR_A_INDEXER_INCREMENT>() > 1) ||
-        ((axis_mask & MOVE_B) && par<PAR_B_INDEXER_INCREMENT>() > 1)) {
-      post_alarm(ALARM_NO_INDEXERS_WITH_LINEAR_RAPIDS);
-      return;
-    }
-    flush_pending_sync_block();
-    int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-    clear_motion_block(slot);
-    if (build_feed_move(taking_part, x, y, z, a, b, HIGH_SPEED_RAPID_FEED, CODE_HIGH_SPEED_RAPID, 1) >= 0) {
-      motion_queue[slot].flags = int16_t(motion_queue[slot].flags | flags);
-      motion_queue[slot].marks = int16_t(motion_queue[slot].marks | marks);
-      commit_motion_block();
-    }
-    if (board2() && (taking_part & (MOVE_U | MOVE_V | MOVE_W | MOVE_T))) {
-      clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
-      if (build_aux_feed_move(taking_part, u, v, w, HIGH_SPEED_RAPID_FEED) >= 0) commit_motion_block();
-    }
-    return;
-  }
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.code = 0;
-  for (int16_t i = 0; i < 9; ++i) {
-    if (!(taking_part & machine_move_bits[i])) continue;
-    r.kind[machine_move_axes[i]] = 2;
-    r.target[machine_move_axes[i]] = values[i];
-    axis_targets[machine_move_axes[i]] = values[i];
-  }
-  r.flags = int16_t(r.flags | flags);
-  r.marks = int16_t(r.marks | marks);
-  last_move_was_feed = 0;
   commit_motion_block();
 }
 

@@ -15,6 +15,7 @@ const motion_block_rec& last_record() {
 }
 
 TEST_F(Arcs, RadiusMayFallShortOfHalfTheChordByFiveUnits) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   struct row {
     const char* block;
     int16_t code;  // of the record: 2 an arc, else the alarm
@@ -54,6 +55,7 @@ TEST_F(Arcs, EndPointMayLieTenUnitsOffTheCircle) {
 }
 
 TEST_F(Arcs, StartEqualToEndIsAFullCircle) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(run("G02 X0 Y0 I1. F10."), 0);
   EXPECT_EQ(motion_queue[0].code, 2);
   EXPECT_EQ(arc_length, 62832);  // 2 pi x 1.0000 in
@@ -74,6 +76,7 @@ TEST_F(Arcs, NegativeRadiusTakesTheLongArc) {
 }
 
 TEST_F(Arcs, DirectionOrdersThePlaneAxes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   struct row {
     const char* block;
     int16_t first, second;  // the axes of kind 4 and kind 5
@@ -99,6 +102,7 @@ TEST_F(Arcs, DirectionOrdersThePlaneAxes) {
 }
 
 TEST_F(Arcs, MirroredYInG19TurnsG02IntoG03WithJNegated) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   mirror_program_bits = mirror_bit(AXIS_Y);
   update_mirror_bits();
   ASSERT_EQ(run("G19 G02 Y1. Z1. J1. F10."), 0);

@@ -50,6 +50,7 @@ TEST_F(AxisTargets, SkipProbeAndMachineBlocksAreNeverMirrored) {
 }
 
 TEST_F(AxisTargets, G53TakesTheMachineValue) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   axis_offsets[AXIS_Z] = -30000;
   ASSERT_EQ(parse("G53 Z-1."), 0);
   EXPECT_EQ(set_axis_target(value('Z'), AXIS_Z, 90), -10000);

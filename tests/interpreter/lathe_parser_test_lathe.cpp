@@ -233,8 +233,8 @@ TEST_F(LatheParser, G113UnderToolNoseCompensationIsRefused) {
 }
 
 TEST_F(LatheParser, AnExpressionValueIsInTenthsAsALiteralIs) {
-  // The parser stores X#100 in tenths, as a literal X; the words are handed
-  // to the move builders in the axis unit (the bridge at the parser's end).
+  // The parser stores X#100 in tenths, as a literal X; a block of the motion
+  // group keeps them so for the lathe move builders.
   for (bool metric : {false, true}) {
     SetUp();
     set_metric(metric);
@@ -243,7 +243,7 @@ TEST_F(LatheParser, AnExpressionValueIsInTenthsAsALiteralIs) {
     const int32_t by_expression = value('X');
     ASSERT_EQ(parse("X1.5"), 0);
     EXPECT_EQ(by_expression, value('X')) << metric;
-    EXPECT_EQ(by_expression, metric ? 1500 : 15000) << metric;
+    EXPECT_EQ(by_expression, metric ? 15000 : 150000) << metric;
   }
 }
 

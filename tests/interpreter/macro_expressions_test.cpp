@@ -85,6 +85,7 @@ TEST_F(MacroExpressions, BadStartsAndSecondAssignments) {
 }
 
 TEST_F(MacroExpressions, VacantStaysVacantWhereItIsCopiedOrCompared) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   write_macro_variable(2, MACRO_VACANT);
   float v;
   ASSERT_EQ(assign("#2", &v), 0);
@@ -111,6 +112,7 @@ TEST_F(MacroExpressions, ComputedVariableNumbers) {
 }
 
 TEST_F(MacroExpressions, RoundTakesTheResolutionOfItsAddress) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(parse("G00 X[ROUND[1.23456]]"), 0);
   EXPECT_EQ(value('X'), 12346);  // inch: 1.2346
   set_metric(true);

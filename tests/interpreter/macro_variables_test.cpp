@@ -269,6 +269,7 @@ TEST_F(MacroVariables, ToolOffsetColumnsConvertWithTheLinearScaling) {
 }
 
 TEST_F(MacroVariables, AddressWordsReadTheLastValueOfTheirLetter) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(parse("G01 X1.25 F20. N7"), 0);
   EXPECT_EQ(read(4124), 1.25f);  // X
   EXPECT_EQ(read(4109), 20.0f);  // F

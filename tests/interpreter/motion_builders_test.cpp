@@ -34,6 +34,7 @@ TEST_F(MotionBuilders, RapidAndLineRecordsCarryKindsTargetsAndCode) {
 }
 
 TEST_F(MotionBuilders, LineFeedIsCountsPerMinuteInMultiplesOf16) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   // 1.0000 in at F10. (100000 units a minute), 80000 counts: 800000 counts a minute.
   ASSERT_EQ(run("G01 X1. F10."), 0);
   const motion_block_rec& r = motion_queue[0];
@@ -92,6 +93,7 @@ TEST_F(MotionBuilders, RescaleKeepsTheFeedAlongThePath) {
 }
 
 TEST_F(MotionBuilders, PathSpeedIsBoundByTheSlowestAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   set_axis_parameter(7, AXIS_X, 10000);  // MAX SPEED of X: 600000 counts a minute
   set_axis_parameter(7, AXIS_Y, 20000);  // of Y: 1200000
   ASSERT_EQ(run("G01 X1. F10."), 0);
@@ -191,6 +193,7 @@ TEST_F(MotionBuilders, ReturnToZeroHomesOnlyTheAuxiliaryAxesThatExist) {
 }
 
 TEST_F(MotionBuilders, IndexerRapidQueuesOnlyAChange) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   set_parameter_by_number(PAR_A_INDEXER_INCREMENT, 1000);
   ASSERT_EQ(run("G00 A10."), 0);
   EXPECT_EQ(motion_queue[0].kind[AXIS_A], 2);
@@ -214,6 +217,7 @@ TEST_F(MotionBuilders, IndexerIncrementCheck) {
 }
 
 TEST_F(MotionBuilders, RapidAsFeedRefusesAnIndexer) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the motion group runs the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   set_parameter_by_number(315, CS4_HIGH_SPEED_RAPIDS);
   set_parameter_by_number(PAR_B_INDEXER_INCREMENT, 1000);
   ASSERT_EQ(run("G00 B10."), 0);

@@ -57,6 +57,7 @@ TEST_F(MotionQueue, AnAlarmRecordStopsTheReading) {
 }
 
 TEST_F(MotionQueue, AMachineMoveLeavesOutADisabledAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: queue_machine_move is the lathe form (tests/lathe/move_builders_test_lathe.cpp)";
   disable_axis(AXIS_Y);
   queue_machine_move(100, 200, 300, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X | MOVE_Y | MOVE_Z | MOVE_EXACT_STOP);
   const motion_block_rec& r = motion_queue[0];
@@ -77,6 +78,7 @@ TEST_F(MotionQueue, AMachineMoveLeavesOutADisabledAxis) {
 }
 
 TEST_F(MotionQueue, LinearRapidsRefuseAnIndexer) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: queue_machine_move is the lathe form (tests/lathe/move_builders_test_lathe.cpp)";
   set_parameter_by_number(315, CS4_HIGH_SPEED_RAPIDS);
   set_parameter_by_number(PAR_A_INDEXER_INCREMENT, 5000);
   queue_machine_move(0, 0, 0, 1000, 0, 0, 0, 0, 0, 0, 0, MOVE_A);
