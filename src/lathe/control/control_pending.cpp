@@ -3,6 +3,7 @@
 // until then.
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
+#include "executive/execution_reset.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
@@ -135,4 +136,21 @@ int16_t read_typed_tool_number() {
 void update_jog_handle_scale(int16_t, int16_t) {
   // PENDING: the lathe jog handle's step per axis (the issue "Lathe front-panel keys, machine-function keys, jog
   // handle, ..."). Nothing yet: the handle keeps its step.
+}
+
+void power_up_servos() {
+  // PENDING: the lathe's servo power-up (the issue "Lathe front-panel keys, machine-function keys, jog handle,
+  // ..."). Until then the common servo-on: command positions from the controller, and the periodic service
+  // completes it.
+  start_servo_on();
+}
+
+void reset_motor_words() {
+  // PENDING: the motor words of the lathe's axis and motor mapping (the issue "Lathe supervision tick, spindle,
+  // coolant and I/O helpers, axis-channel mapping"). Nothing yet: no motor word is kept.
+}
+
+void set_power_fault_latch(int16_t) {
+  // PENDING: the power-fault latch (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Nothing yet: no power fault is latched on the emulated machine.
 }

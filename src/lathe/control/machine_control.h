@@ -49,3 +49,11 @@ void leave_manual_axis_mode();
 int16_t read_typed_tool_number();
 // The jog handle's step on axis becomes step (tenths of the unit).
 void update_jog_handle_scale(int16_t axis, int16_t step);
+
+// --- RESET ---
+// the servo power-up of the front-panel keys: actual positions become the commanded ones, machine ready.
+void power_up_servos();
+// the motor words of the axis and motor mapping back to rest.
+void reset_motor_words();
+// the power-fault latch (2 at RESET).
+void set_power_fault_latch(int16_t mode);
