@@ -17,6 +17,10 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "executive/devices/keypad_link.h"
+#include "emulator/gear_switches.h"
+#include "executive/check_words.h"
+#include "executive/cycle_start.h"
+#include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/io_numbers.h"
 #include "executive/periodic_service.h"
@@ -311,6 +315,72 @@ TEST_F(lathe_reset, ResetAndZeroReturnLeaveTheRunIdle) {
   EXPECT_EQ(restart_machine_states.coolant, 0);
   EXPECT_EQ(motion_queue_write_index.load(), motion_queue_read_index.load());  // the queue is empty
   EXPECT_EQ(current_gear, GEAR_LOW);  // gear switch B reads closed on the emulated machine
+}
+
+}  // namespace
+
+namespace {
+
+// Clear memory stores the check word of every table it renews, so that the
+// next start's checks raise none of 201-204.
+TEST_F(lathe_reset, ClearAllMemoryLeavesEveryCheckWordValid) {
+  ticker tick;  // the language choice and the program store wait on the tick
+  clear_all_memory(1);
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_LEAD_SCREW]), uint16_t(~lead_screw_tables_crc()));
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_OFFSETS]), uint16_t(~offset_tables_crc()));
+  EXPECT_EQ(uint16_t(table_check_words[CHECK_DIRECTORY]), uint16_t(~program_directory_crc()));
+  alarm_count = 0;
+  input_on(10);
+  verify_stored_tables();
+  for (int16_t n : {129, 201, 202, 203, 204}) EXPECT_FALSE(alarm_listed(n)) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// CYCLE START of the lathe: both gear switches alike (no gear engaged, or a
+// switch fault) is alarm 126 and no start; a spindle turning without a
+// direction output is alarm 149 and no start; one jogging axis is only
+// released.
+TEST_F(lathe_reset, CycleStartRefusesWithoutAGearOrWithTheSpindleTurning) {
+  struct row {
+    const char* name;
+    int16_t gear_switches;
+    bool spindle_turns;
+    int16_t alarm;
+  };
+  const row rows[] = {
+      {"no switch closed", 0, false, ALARM_GEAR_FAULT},
+      {"both switches closed", 3, false, ALARM_GEAR_FAULT},
+      {"spindle turning by itself", 2, true, ALARM_SPINDLE_TURNING},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    operating_mode = MODE_MEM;
+    for (auto& z : axis_zeroed) z.store(-1);
+    emulated_gear_switches.store(r.gear_switches);
+    if (r.spindle_turns) input_on(INPUT_DRIVE_SPINDLE_STOPPED - 64);  // the stopped input reads 1: not stopped
+    start_cycle();
+    emulated_gear_switches.store(2);
+    EXPECT_TRUE(alarm_listed(r.alarm));
+    EXPECT_EQ(run_state, 0);
+    EXPECT_EQ(cycle_running, 0);
+  }
+}
+
+TEST_F(lathe_reset, CycleStartWithOneJoggingAxisOnlyReleasesIt) {
+  operating_mode = MODE_MEM;
+  for (auto& z : axis_zeroed) z.store(-1);
+  axis_jog_states[AXIS_Z] = 1;
+  start_cycle();
+  EXPECT_EQ(axis_jog_states[AXIS_Z], 0);
+  EXPECT_EQ(cycle_running, 1);
+  EXPECT_EQ(run_state, 0);  // no new run
+  EXPECT_EQ(alarm_count, 0);
 }
 
 }  // namespace

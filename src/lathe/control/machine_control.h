@@ -15,6 +15,10 @@ void handle_lathe_machine_keys();
 // --- program run ---
 // One step of the lathe read-ahead (machine ready, no execution hold).
 void run_lathe_read_ahead();
+// The gearbox check of CYCLE START: -1 while a gear step runs or a gear
+// command is pending ("GEAR IN USE"), or with both gear switches alike
+// (alarm 126); else 0.
+int16_t check_gear_for_spindle();
 
 // --- supervision tick, spindle and I/O helpers ---
 // The supervision tick with the ticks elapsed since the last service; 0.
