@@ -2,6 +2,7 @@
 // ports' lines when attached, plus the numeric helpers and the CNC thread's
 // pacing.
 #include "emulator/hw_hooks.h"
+#include "emulator/gear_switches.h"
 
 #include <climits>
 #include <cmath>
@@ -102,8 +103,9 @@ int16_t take_keypad_link_sent_hw(uint8_t* out, int16_t capacity) {
 int16_t gear_sensors_fail_hw;
 int16_t get_gear_high_hw() { return !gear_sensors_fail_hw && gear_state != 41 ? 1 : 0; }
 int16_t get_gear_low_hw() { return !gear_sensors_fail_hw && gear_state == 41 ? 1 : 0; }
-int16_t get_gear_switch_a_hw() { return 0; }
-int16_t get_gear_switch_b_hw() { return 1; }
+std::atomic<int16_t> emulated_gear_switches{2};
+int16_t get_gear_switch_a_hw() { return (emulated_gear_switches.load(std::memory_order_relaxed) & 1) ? 1 : 0; }
+int16_t get_gear_switch_b_hw() { return (emulated_gear_switches.load(std::memory_order_relaxed) & 2) ? 1 : 0; }
 int16_t read_board_flag_hw() { return 1; }
 
 int32_t compute_move_length_hw(const int32_t* values, int16_t count) {
@@ -236,7 +238,8 @@ void throttle_cnc_loop() {
 }
 
 void reset_hw_hook_words() {
-  // Kept: gear_sensors_fail_hw is an injected hardware fault;
+  // Kept: gear_sensors_fail_hw and emulated_gear_switches are injected
+  // hardware faults;
   // throttle_counter, throttle_sleep_owed and throttle_write_mark pace the
   // host's pauses; keypad_board_presence_hw and keypad_board_version_hw are
   // the emulated board's answers a test chose; aux_sensor_a_result_hw,

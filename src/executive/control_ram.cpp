@@ -126,6 +126,8 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
@@ -381,6 +383,8 @@ void reset_control_ram() {
   // lathe
   if constexpr (is_lathe) reset_motion_block_words();
   if constexpr (is_lathe) reset_main_cycle_words();
+  if constexpr (is_lathe) reset_lathe_reset_words();
+  if constexpr (is_lathe) reset_motor_words();
   if constexpr (is_lathe) reset_high_pressure_coolant_words();
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();

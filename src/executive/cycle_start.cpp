@@ -7,6 +7,9 @@
 // battery-backed power-off date) reach COLD SPINDLE DAYS or the cabinet is
 // below COLD SPINDLE TEMP.
 #include "executive/cycle_start.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_control.h"
+#endif
 
 #include <cstdlib>
 
@@ -15,6 +18,7 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/bbu_layout.h"
+#include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/cycle_state.h"
 #include "executive/devices/beacon.h"
@@ -227,8 +231,18 @@ int16_t start_cycle() {
 }
 
 int16_t check_cycle_start_conditions() {
+#ifndef ZELK_MILL
+  // The lathe waits for a device command the controller still carries out.
+  if (controller_device_command.load() > 0x3FFF) {
+    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), 0);
+    return -1;
+  }
+#endif
   // 1. A start into a running motion skips the checks.
   if (is_machine_busy()) return 0;
+#ifndef ZELK_MILL
+  if (check_gear_for_spindle() < 0) return -1;  // the lathe's gearbox stands in one gear
+#endif
   // 2-3. The spindle and the tool changer.
   if (check_spindle_free()) return -1;
   if constexpr (is_mill)

@@ -59,6 +59,9 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
+#ifndef ZELK_MILL
+#include "lathe/control/lathe_reset.h"
+#endif
 
 int16_t tool_unknown;
 
@@ -163,7 +166,11 @@ void reset_program_execution() {
   clear_executor_run_words();
   sync_motion_board_hw();
   if (board2()) sync_second_motion_board_hw();
+#ifdef ZELK_MILL
   reset_execution_state();
+#else
+  end_program_reset();
+#endif
   mark_executor_records_free();
   // 6-7. Spindle and M-code sequences.
   clear_spindle_sequence_words();
@@ -175,6 +182,9 @@ void reset_program_execution() {
   door_hold_active = 0;
   aux_axis_homing = 0;
   if constexpr (is_mill) clear_tc_run_words();
+#ifndef ZELK_MILL
+  clear_lathe_program_words();
+#endif
   if (tool_changer_type() == 2 && !board2() && get_setting(SETTING_AUX_AXIS_NUMBER) == 0)
     aux_link_channel = int16_t(main_axis_count - 2);
   else
@@ -193,7 +203,7 @@ void reset_program_execution() {
   reset_run_position();
   // 15. Smoothness left undefined by a program is set from the settings.
   program_smoothness_active = 0;
-  if (smoothness_word == -1) {
+  if (is_mill && smoothness_word == -1) {
     smoothness_word = 0;
     set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
   }

@@ -14,6 +14,9 @@ extern int16_t tool_unknown;  // -1 while the tool in the spindle is not known
 void reset_program_execution();
 // The inner reset of the executor and interpreter (also run at program end).
 void reset_execution_state();
+// LATHE: the inner reset with the lathe's cycle words and the gear from the
+// gear switches (reset_program_execution and the lathe's program end).
+void end_program_reset();
 // The servo-on start: command positions from the controller positions,
 // servo_on_pending := -1 and "PLEASE WAIT..."; the periodic service completes it.
 void start_servo_on();

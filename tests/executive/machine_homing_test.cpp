@@ -12,6 +12,7 @@
 using machine_homing = machine_test;
 
 TEST_F(machine_homing, ServoOnQueuesZHomeFirstThenTheOtherAxes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE homes in its own order (tests/lathe/lathe_reset_test_lathe.cpp)";
   for (int16_t axis = 5; axis < parameter_axis_count; ++axis) axis_par(KIND_SWITCHES, axis, SW_DISABLED);
   for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(0);
   reset_motion_queue();

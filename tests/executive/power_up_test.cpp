@@ -38,6 +38,7 @@ uint64_t output_image() { return uint64_t(output_word.load()) | (uint64_t(output
 // leaves on beyond those it never touches (0-4, 12, 13, 22, 28, 31 and the
 // relay board 32-63) and the ones it switches off among those.
 TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE switches its outputs off by its own list (tests/lathe/lathe_reset_test_lathe.cpp)";
   // The mill's spindle stops in every row: outputs 65 and 66 are bits 1 and 2
   // of the output word with the analogue spindle drive.
   const uint64_t spindle = is_mill ? outputs({1, 2}) : 0;
@@ -101,6 +102,7 @@ TEST_F(power_up, StopMachineOutputsFollowsItsTable) {
 }
 
 TEST_F(power_up, ZeroReturnOfAPlainAUnderMapFourthAxisAsksWhichOne) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE zero return has its own letters (tests/lathe/lathe_reset_test_lathe.cpp)";
   set_par<315>(0x100000);  // MAP 4TH AXIS
   machine_ready.store(1);  // a zero return needs the servos on
   std::strcpy(input_line, "A");

@@ -51,6 +51,7 @@ TEST_F(reset_control_test, EmergencyStopAlarmStaysWhileTheInputIsOn) {
 }
 
 TEST_F(reset_control_test, WaitsForARunningSequenceAndRunsLaterByItself) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE RESET has its own deferral (tests/lathe/lathe_reset_test_lathe.cpp)";
   feed_mode_word = 95;
   device_sequence_flags = 4;  // a tool-changer sequence runs
   reset_control();
@@ -67,6 +68,7 @@ TEST_F(reset_control_test, WaitsForARunningSequenceAndRunsLaterByItself) {
 }
 
 TEST_F(reset_control_test, LeavesG94AndAnIdleMailbox) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE RESET leaves the feed mode to its interpreter";
   machine_ready.store(1);
   feed_mode_word = 95;
   restart_scan_flag = -1;

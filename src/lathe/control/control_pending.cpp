@@ -3,6 +3,7 @@
 // until then.
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
+#include "executive/execution_reset.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
@@ -138,9 +139,19 @@ void update_jog_handle_scale(int16_t, int16_t) {
   // handle, ..."). Nothing yet: the handle keeps its step.
 }
 
-void move_axes_to_home(int16_t) {
-  // PENDING: the machine-zero moves of every enabled axis with the loader axes (the issue "Lathe program run control,
-  // RESET, power-up initialisation, zero return, clear memory and program-execution reset"). Until then X, Y and Z
-  // go to machine zero.
-  queue_xyz_machine_move(0, 0, 0);
+void power_up_servos() {
+  // PENDING: the lathe's servo power-up (the issue "Lathe front-panel keys, machine-function keys, jog handle,
+  // ..."). Until then the common servo-on: command positions from the controller, and the periodic service
+  // completes it.
+  start_servo_on();
+}
+
+void reset_motor_words() {
+  // PENDING: the motor words of the lathe's axis and motor mapping (the issue "Lathe supervision tick, spindle,
+  // coolant and I/O helpers, axis-channel mapping"). Nothing yet: no motor word is kept.
+}
+
+void set_power_fault_latch(int16_t) {
+  // PENDING: the power-fault latch (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
+  // axis-channel mapping"). Nothing yet: no power fault is latched on the emulated machine.
 }

@@ -15,6 +15,10 @@ void handle_lathe_machine_keys();
 // --- program run ---
 // One step of the lathe read-ahead (machine ready, no execution hold).
 void run_lathe_read_ahead();
+// The gearbox check of CYCLE START: -1 while a gear step runs or a gear
+// command is pending ("GEAR IN USE"), or with both gear switches alike
+// (alarm 126); else 0.
+int16_t check_gear_for_spindle();
 
 // --- supervision tick, spindle and I/O helpers ---
 // The supervision tick with the ticks elapsed since the last service; 0.
@@ -54,3 +58,11 @@ void leave_manual_axis_mode();
 int16_t read_typed_tool_number();
 // The jog handle's step on axis becomes step (tenths of the unit).
 void update_jog_handle_scale(int16_t axis, int16_t step);
+
+// --- RESET ---
+// the servo power-up of the front-panel keys: actual positions become the commanded ones, machine ready.
+void power_up_servos();
+// the motor words of the axis and motor mapping back to rest.
+void reset_motor_words();
+// the power-fault latch (2 at RESET).
+void set_power_fault_latch(int16_t mode);

@@ -11,9 +11,11 @@
 #include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/control/machine_functions.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/execution/tool_words.h"
+#include "interpreter/motion_queue.h"
 
 void run_nose_compensation() {
   // PENDING: tool-nose radius compensation of the committed block (the issue "Tool-nose radius compensation and
@@ -72,4 +74,23 @@ void apply_t_word(int16_t tool) {
   // PENDING: the lathe T-word handler with its tool geometry and wear offsets (the issue "Lathe G-code dispatcher
   // and handlers, work and tool offsets, measuring codes"). Until then the turret index alone.
   if (tool > 0) index_turret_to_tool(tool);
+}
+
+void queue_single_axis_machine_move(char letter, int32_t position) {
+  // PENDING: the lathe's single-axis machine move (the issue "Lathe program run: block layer, motion-group step, ...").
+  // Until then a machine move of that axis alone to position.
+  static constexpr char letters[] = "XYZAB";
+  static constexpr int32_t bits[] = {MOVE_X, MOVE_Y, MOVE_Z, MOVE_A, MOVE_B};
+  int32_t v[5] = {0, 0, 0, 0, 0};
+  for (int16_t i = 0; i < 5; ++i)
+    if (letters[i] == letter) {
+      v[i] = position;
+      queue_machine_move(v[0], v[1], v[2], v[3], v[4], 0, 0, 0, 0, 0, 0, bits[i]);
+    }
+}
+
+void set_active_spindle(int16_t spindle) {
+  // PENDING: the lathe's spindle selection (the issue "Lathe program run: block layer, motion-group step, ..."). Until then
+  // the G14 swap word is 0 with the main spindle in use.
+  if (spindle == 1) g14_active = 0;
 }

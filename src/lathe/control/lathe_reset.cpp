@@ -1,0 +1,242 @@
+// The lathe's RESET (CNC thread): reset_control from the RESET key, the
+// transfer loops, the debug command line and the periodic service when a
+// deferred RESET can run. Its steps keep their order: the deferral comes
+// before anything of the run is changed, the alarm step before the servo-on,
+// and nothing after "PRESS EMG. STOP" is done until the E-STOP cycle has
+// posted its alarm. device_sequence_flags is the controller status word of
+// the lathe: bit 0x1 a RESET waits, above 3 the controller is busy.
+#include <cmath>
+
+#include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
+#include "emulator/tick_count.h"
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
+#include "executive/devices/beacon.h"
+#include "executive/devices/chip_conveyor.h"
+#include "executive/devices/door_interlock.h"
+#include "executive/devices/keypad_link.h"
+#include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/execution_reset.h"
+#include "executive/home_actions.h"
+#include "executive/input_line.h"
+#include "executive/io_numbers.h"
+#include "executive/jog_selection.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/mode_words.h"
+#include "executive/operator_actions.h"
+#include "executive/periodic_service.h"
+#include "executive/power_up.h"
+#include "executive/reset.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "executive/startup.h"
+#include "executive/supervision.h"
+#include "executive/switch_bits.h"
+#include "interpreter/block_executor.h"
+#include "interpreter/machine_queries.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_control.h"
+#include "lathe/control/main_cycle.h"
+#include "lathe/devices/device_services.h"
+#include "lathe/execution/machine_state_functions.h"
+#include "pages/manual_jog.h"
+#include "program/edit_cursor.h"
+#include "program/editor_commands.h"
+#include "program/program_memory.h"
+#include "program/program_view.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/language_boot.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
+#include "transfer/file_requests.h"
+#include "transfer/file_views.h"
+#include "transfer/serial_transfer.h"
+#include "transfer/remote_program.h"
+#include "transfer/software_update.h"
+
+namespace {
+
+void busy_wait_until(int32_t t0, int32_t ticks) {
+  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
+}
+
+// Steps 1-7: file slots, the loader screen, the updater, the spindle, the
+// edit view, the manual axes and a temporarily changed feed override.
+void stop_running_work() {
+  close_all_file_slots();
+  if (file_server_ready) clear_file_transfer_word();
+  if (get_loader_screen_state()) {
+    clear_text_viewport();
+    clear_viewport();
+    set_loader_screen_state(0);
+    screen_redraw_request = -1;
+  }
+  if (updater_state != updater_idle) {
+    updater_state = updater_idle;
+    end_updater_mode();
+    reset_updater_state();
+  }
+  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_SPINDLE_FORWARD, 0);
+  reset_abort_word.store(-1);
+  spindle_fault_flag = 0;
+  check_tailstock_drift(1);
+  stop_manual_motion();
+  if (help_topic == 6)
+    redraw_view_at_current_block();
+  else
+    remove_edit_cursor();
+  leave_manual_axis_mode();
+  convert_travel_limits_for_view(3);
+  if (load_limit_active) {
+    load_limit_active = 0;
+    feed_override = saved_feed_override;
+    applied_feed_override = feed_override;
+    controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
+  }
+}
+
+// Step 12: the newest alarm decides; with none, a machine that is not ready
+// gets its servos back. The result is the wait in ticks (0 or 15), or -1
+// when RESET must end at "PRESS EMG. STOP".
+int16_t settle_alarms() {
+  if (alarm_count > 0) {
+    int16_t wait = 0;
+    int32_t newest = alarm_list[alarm_count - 1];
+    if (newest == ALARM_SPINDLE_DRIVE_FAULT) {
+      if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_DRIVE_RESET_SPINDLE, 1);
+      wait = 15;
+    }
+    if (!(newest == ALARM_EMERGENCY_OFF && read_input(INPUT_EMERGENCY_STOP))) {
+      alarm_list[alarm_count - 1] = 0;
+      --alarm_count;
+      update_alarm_history_view();
+    }
+    return wait;
+  }
+  if (machine_ready.load() != 0 || !drive_power_ok) return 0;
+  if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && !estop_alarm_posted) {
+    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
+    set_keypad_signal(15);
+    return -1;
+  }
+  power_up_servos();
+  return 0;
+}
+
+// Step 13: the program pointer back to the program's start (setting 31 or a
+// device program), else a device file's view back to its end.
+void reset_program_pointer() {
+  bool pointer_reset = get_setting(SETTING_RESET_PROGRAM_POINTER) != 0 || get_file_program_count() > 0;
+  if (pointer_reset) {
+    int32_t start = program_offsets[tail_program];
+    screen_line_offsets[0] = start;
+    edit_position = start;
+    if (fnc_active == 1) {
+      int16_t view = current_file_view;
+      seek_file_program(get_file_program_offset(current_file_program));
+      if (get_setting(SETTING_RESET_PROGRAM_POINTER)) set_file_view_search(view, 0);
+      set_file_view_line(view, get_file_program_offset(current_file_program));
+    }
+    clear_edit_cursor_words();
+    if (operating_mode == MODE_MDI) clear_block_selection();
+    screen_redraw_request = -1;
+  } else if (fnc_active == 1) {
+    int16_t view = current_file_view;
+    int32_t end = get_file_view_top(view) >= 0 ? get_file_view_end(view) : get_file_read_line_end(view);
+    file_view_read_end = end;
+    seek_file_program(end);
+    set_file_view_line(view, end);
+  }
+}
+
+}  // namespace
+
+int16_t reset_control() {
+  stop_running_work();  // 1-7
+  // 8: a busy controller defers RESET to the periodic service.
+  if (device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & CS2_RESET_STOPS_TL_CHGR)) {
+    show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
+    device_sequence_flags = int16_t(device_sequence_flags | 1);
+    return 0;
+  }
+  if (get_setting(SETTING_RESET_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();  // 9
+
+  // 10: the mailbox and the block start.
+  controller_device_command.store(0);
+  set_controller_mailbox_pending(0);
+  word_block_pending.store(0);
+  lookahead_count = 0;
+  device_sequence_flags = 0;
+  show_message("", 0);
+  clear_input_line();
+  int32_t t0 = tick_count.load(std::memory_order_relaxed);
+
+  // 11: outputs.
+  update_interlock_permission(INTERLOCK_ALL);
+  if (common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR) set_chip_conveyor(3);
+  stop_machine_outputs(1);
+  if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_wide_program_layout();
+  control_error_word = 0;
+
+  int16_t wait = settle_alarms();  // 12
+  if (wait < 0) return 0;
+  reset_program_pointer();  // 13
+
+  // 14: the run.
+  stop_live_tooling();
+  reset_program_execution();
+  if (file_server_ready) clear_file_transfer_word();
+  if (fnc_active == 1) {
+    mark_file_view_changed(current_file_view);
+    invalidate_file_view(current_file_view);
+  }
+  set_display_update_bit(1);
+  mark_absent_aux_axes();
+  clear_axis_jog_states();
+
+  // 15: keep the auxiliary link quiet, renew the serial ports, let the drive reset act.
+  if (get_setting(SETTING_AUX_AXIS_NUMBER) > 0) busy_wait_until(t0, 15);
+  if (fnc_active != 1) {
+    configure_serial_ports();
+    flush_serial_input();
+  }
+  aux_axis_command_word = 0;
+  busy_wait_until(t0, wait);
+
+  // 16: the drive reset outputs.
+  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);
+  if (second_board_present.load(std::memory_order_relaxed)) {
+    write_secondary_output_relay_hw(65, 0);
+    write_secondary_output_relay_hw(66, 0);
+    write_secondary_output_relay_hw(79, 0);
+  }
+
+  // 17: the beacon and the emergency-stop latch.
+  set_beacon_state(0);
+  last_reset_tick = tick_count.load(std::memory_order_relaxed);
+  if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;
+
+  // 18: the run words of the lathe.
+  reset_abort_word.store(0);
+  feed_by_handle = 0;
+  spindle_by_handle = 0;
+  spindle_overheat_time = 0;
+  spindle_overheat_last_tick = 0;
+  if (sleep_time_left != 0) sleep_time_left = -1;
+  sleep_wake_countdown = 0;
+  execution_hold = 0;
+  reset_lathe_device_state();
+  set_active_spindle(1);
+  reset_motor_words();
+
+  // 19-20.
+  int16_t turret = tool_changer_type();
+  if ((turret == 2 || turret == 3) && get_setting(LSETTING_TOOL_CHANGE_METHOD) == 2) reset_turret_sequence(0);
+  set_power_fault_latch(2);
+  return 0;
+}
