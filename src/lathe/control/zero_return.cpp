@@ -28,6 +28,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/devices/device_services.h"
 #include "lathe/devices/turret.h"
+#include "lathe/interpreter/move_builders.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -86,7 +87,7 @@ void home_all_axes() {
   homing_pass(true);
   int32_t aux = get_setting(SETTING_AUX_AXIS_NUMBER);
   if (aux > 0) queue_home_axes_block((int32_t(64) << aux) - 64);
-  home_turret(current_tool);
+  home_turret_after_zero_return(current_tool);
   if (!(common_switch_1() & CS1_DISABLE_GEAR_BOX)) {
     bool b_closed = get_gear_switch_b_hw() != 0;
     queue_gear_change_block(b_closed ? 1 : 0);
@@ -97,7 +98,7 @@ void home_all_axes() {
 // The A axis: a carousel turret (type 3) homes its carousel.
 void home_a_axis() {
   if (tool_changer_type() == 3) {
-    queue_turret_rotation(current_tool, 1);
+    rotate_turret(current_tool, 1);
     if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) {
       show_message("CAROUSEL DONE", 0);
       queue_dwell_block(2000);
@@ -112,7 +113,7 @@ void home_a_axis() {
 // The one axis the input line names.
 void home_typed_axis(char c) {
   if (c == 'T') {
-    home_turret(current_tool);
+    home_turret_after_zero_return(current_tool);
     clear_input_line();
     return;
   }

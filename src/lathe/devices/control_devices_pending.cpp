@@ -10,12 +10,6 @@
 #include "lathe/devices/device_services.h"
 #include "lathe/devices/turret.h"
 
-void home_turret(int16_t tool) {
-  // PENDING: the turret's home sequence by turret type (the issue "Turret control and device hand-off, ..."). Until then the turret indexes to
-  // the tool it holds.
-  queue_turret_rotation(tool, 1);
-}
-
 void prepare_tailstock_home() {
   // PENDING: the hydraulic tailstock's preparation before its home (the issue "Hydraulic and simple tailstock, ..."). Nothing yet: the
   // emulated tailstock needs none.

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// homes the turret to tool (by turret type).
-void home_turret(int16_t tool);
 // readies the hydraulic tailstock before its zero return.
 void prepare_tailstock_home();
 // the hydraulic tailstock's drift supervision; a fault code (996 or 370) or 0.

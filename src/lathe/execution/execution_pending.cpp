@@ -76,18 +76,6 @@ void apply_t_word(int16_t tool) {
   if (tool > 0) index_turret_to_tool(tool);
 }
 
-void queue_single_axis_machine_move(char letter, int32_t position) {
-  // PENDING: the lathe's single-axis machine move (the issue "Lathe program run: block layer, motion-group step, ...").
-  // Until then a machine move of that axis alone to position.
-  static constexpr char letters[] = "XYZAB";
-  static constexpr int32_t bits[] = {MOVE_X, MOVE_Y, MOVE_Z, MOVE_A, MOVE_B};
-  int32_t v[5] = {0, 0, 0, 0, 0};
-  for (int16_t i = 0; i < 5; ++i)
-    if (letters[i] == letter) {
-      v[i] = position;
-      queue_machine_move(v[0], v[1], v[2], v[3], v[4], 0, 0, 0, 0, 0, 0, bits[i]);
-    }
-}
 
 void set_active_spindle(int16_t spindle) {
   // PENDING: the lathe's spindle selection (the issue "Lathe program run: block layer, motion-group step, ..."). Until then

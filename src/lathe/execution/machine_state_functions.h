@@ -10,7 +10,5 @@ void post_deferred_axis_alarms();
 // The operator alert (beep_request): the keypad signal while it is negative,
 // its end 250 ticks after the operator wait, then the turret status step.
 void service_alert_state();
-// a machine-side move of the one axis of letter to position (units).
-void queue_single_axis_machine_move(char letter, int32_t position);
 // the spindle in use: 1 the main spindle, 2 the secondary spindle.
 void set_active_spindle(int16_t spindle);
