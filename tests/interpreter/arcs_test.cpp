@@ -35,6 +35,7 @@ TEST_F(Arcs, RadiusMayFallShortOfHalfTheChordByFiveUnits) {
 }
 
 TEST_F(Arcs, EndPointMayLieTenUnitsOffTheCircle) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   struct row {
     const char* block;
     int16_t code;

@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedHold,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlockExecutor, ActiveCodesChangeWhenTheBlockRunsNotWhenItIsReadAhead) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   store_program({"G00 X-1.", "G01 X-2. F10.", "G01 X-3."});
   single_block_switch = -1;
   single_block_stop.store(0);

@@ -16,6 +16,7 @@ namespace {
 using MotionBuilders = moves_test;
 
 TEST_F(MotionBuilders, RapidAndLineRecordsCarryKindsTargetsAndCode) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(run("G00 X1. Y2."), 0);
   const motion_block_rec& rapid = motion_queue[0];
   EXPECT_EQ(rapid.code, 0);
@@ -83,6 +84,7 @@ TEST_F(MotionBuilders, FeedModesAndErrors) {
 }
 
 TEST_F(MotionBuilders, RescaleKeepsTheFeedAlongThePath) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_EQ(run("G01 X1. F10."), 0);
   // Compensation shortens the line to half: half the counts, the same counts a minute.
   rescale_move_feed(0, 40000, 5000);

@@ -111,6 +111,7 @@ TEST_F(SleepAndInput, OpenDoorRaisesItsAlarmInsteadOfTheSleep) {
 }
 
 TEST_F(SleepAndInput, TypedKeyFillsTheVariableBeforeTheNextBlockIsRead) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   store_program({"M109 P500 (PRESS A KEY)", "G01 X[#500/100.] F10.", "M30"});
   for (int i = 0; i < 6; ++i) run_read_ahead();
   // The read-ahead waits at the input block: the move is not read yet.

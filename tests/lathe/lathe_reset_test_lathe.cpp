@@ -6,6 +6,7 @@
 // busy and the SAFETY CIRCUIT's "PRESS EMG. STOP".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,10 +89,13 @@ struct lathe_reset : machine_test {
 using blocks = std::vector<std::string>;
 
 TEST_F(lathe_reset, ZeroReturnOfAllAxesQueuesTwoPassesThenAuxTurretAndGears) {
-  // Plain: X, Z in the first pass, then the turret.
+  // Plain: X, Z in the first pass, then the turret's home sequence (the
+  // turret's own routine, tested with the turret) to the tool it holds.
   blocks plain = home_all();
-  const std::string turret = "T 100 1";  // the turret to the tool it holds
-  EXPECT_EQ(plain, (blocks{"H 1", "H 4", turret}));
+  ASSERT_GT(plain.size(), 2u);
+  EXPECT_EQ(blocks(plain.begin(), plain.begin() + 2), (blocks{"H 1", "H 4"}));
+  const blocks turret(plain.begin() + 2, plain.end());
+  EXPECT_EQ(turret.front()[0], 'T');
   EXPECT_EQ(zero_return_active, 255);
 
   struct row {
@@ -126,7 +130,7 @@ TEST_F(lathe_reset, ZeroReturnOfAllAxesQueuesTwoPassesThenAuxTurretAndGears) {
     SetUp();
     r.setup();
     blocks want = r.want;
-    want.push_back(turret);
+    want.insert(want.end(), turret.begin(), turret.end());
     EXPECT_EQ(home_all(), want);
   }
 }
@@ -134,10 +138,10 @@ TEST_F(lathe_reset, ZeroReturnOfAllAxesQueuesTwoPassesThenAuxTurretAndGears) {
 TEST_F(lathe_reset, ZeroReturnGearBlocksFollowGearSwitchB) {
   parameter(57, 0);  // a gearbox
   blocks got = home_all();
-  ASSERT_EQ(got.size(), 5u);  // X, Z, the turret and two gear blocks
+  ASSERT_GE(got.size(), 5u);  // X, Z, the turret's home and two gear blocks
   // Switch B reads closed on the emulated machine: high gear first, then low.
-  EXPECT_EQ(got[3], "T 100 " + std::to_string(LDEVICE_HIGH_GEAR));
-  EXPECT_EQ(got[4], "T 100 " + std::to_string(LDEVICE_LOW_GEAR));
+  EXPECT_EQ(got[got.size() - 2], "T 100 " + std::to_string(LDEVICE_HIGH_GEAR));
+  EXPECT_EQ(got[got.size() - 1], "T 100 " + std::to_string(LDEVICE_LOW_GEAR));
 }
 
 TEST_F(lathe_reset, ZeroReturnOfATypedAxis) {
@@ -171,8 +175,9 @@ TEST_F(lathe_reset, TypedTAndACarouselHomeTheTurret) {
   type("T");
   run_zero_return(1, 1);
   blocks t = queued();
-  ASSERT_EQ(t.size(), 1u);
+  ASSERT_FALSE(t.empty());
   EXPECT_EQ(t[0][0], 'T');
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& b) { return b[0] == 'H' && b != "H 8"; }), 0);
   EXPECT_EQ(input_line_length, 0);
 
   SetUp();
@@ -182,9 +187,9 @@ TEST_F(lathe_reset, TypedTAndACarouselHomeTheTurret) {
   run_zero_return(1, 1);
   debug_display_mode = 0;
   blocks a = queued();
-  ASSERT_EQ(a.size(), 2u);
+  ASSERT_GE(a.size(), 2u);  // the turret's index sequence, then the dwell
   EXPECT_EQ(a[0][0], 'T');
-  EXPECT_EQ(a[1], "P 2000");
+  EXPECT_EQ(a.back(), "P 2000");
   EXPECT_STREQ(message_line_text, "CAROUSEL DONE");
 }
 

@@ -280,6 +280,8 @@ TEST_F(LatheRunTimeBlocks, SurfaceSpeedRpmForTheDiameter) {
 }
 
 TEST_F(LatheRunTimeBlocks, SpeedBlockPostsTheClampedSpeed) {
+  // No spindle starts with the turret unclamped: the servo turret reports itself locked.
+  input_word.fetch_or(1u << (31 - input_bit_map[LINPUT_TURRET_LOCKED]));
   run('S', 100, 500);
   EXPECT_EQ(controller_mailbox.command, controller_spindle_speed);
   EXPECT_EQ(int32_t(commanded_spindle_speed), 500);

@@ -27,7 +27,7 @@ int16_t check_feed_rate(int16_t flag, int32_t feed, int32_t speed) {
 }
 
 int16_t parse_t_word(int32_t t) {
-  // The offset number of the word, the YASNAC tool shift of a G50 block and
+  // The offset number of the word, the tool shift of a G50 block and
   // the pending turret tool come with the turret control and the lathe
   // offsets; the tool of the word is checked by the turret's rules.
   const int16_t tool = tool_from_t_word(t);
