@@ -33,6 +33,7 @@
 int16_t sub_spindle_direction;
 int16_t current_gear = GEAR_HIGH;
 int32_t sub_spindle_commanded_speed;
+int32_t main_spindle_queued_speed;
 int16_t current_tool = 1;
 int16_t live_tool_change_pending;
 int16_t spindle_mode_resync_pending;
@@ -287,6 +288,7 @@ void queue_spindle_speed_block(int32_t rpm, int16_t main) {
   r.code = main ? INTERNAL_WORD_CODE : SUB_SPINDLE_OUTPUT_CODE;
   r.value = speed;
   commit_motion_block();
+  if (main) main_spindle_queued_speed = speed;
 }
 
 int16_t queue_spindle_jog_block(int32_t rpm) {
@@ -436,6 +438,7 @@ void reset_command_block_words() {
   sub_spindle_direction = 0;
   current_gear = GEAR_HIGH;
   sub_spindle_commanded_speed = 0;
+  main_spindle_queued_speed = 0;
   current_tool = 1;
   live_tool_change_pending = 0;
   spindle_mode_resync_pending = 0;

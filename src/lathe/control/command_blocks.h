@@ -20,6 +20,7 @@
 extern int16_t sub_spindle_direction;         // secondary spindle: 1 forward, -1 reverse, 0 stopped
 extern int16_t current_gear;                  // 41 low gear, 42 high gear
 extern int32_t sub_spindle_commanded_speed;   // rpm of the last secondary-spindle block queued
+extern int32_t main_spindle_queued_speed;     // rpm of the last main-spindle speed block queued
 extern int16_t current_tool;                  // the turret tool as far as the interpreter knows
 extern int16_t live_tool_change_pending;      // non-zero after a turret index: the live tool starts slowly first
 extern int16_t spindle_mode_resync_pending;   // -1: the next spindle-mode block is queued before a move or stop

@@ -38,7 +38,6 @@ int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
 motion_block_rec& write_block() { return motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)]; }
 int16_t distance_mode() { return modal_codes[GROUP_DISTANCE]; }
 int16_t feed_mode() { return modal_codes[GROUP_FEED_MODE] == 99 ? int16_t(99) : int16_t(98); }
-int32_t block_speed() { return has('S') ? word('S') : int32_t(commanded_spindle_speed); }
 int32_t round_tenths(double v) { return tenths_to_axis_units(int32_t(std::lround(v))); }
 
 // The plane of modal group 2: its first and second axis, the axis outside it, and the centre-word letters.

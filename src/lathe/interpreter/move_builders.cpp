@@ -32,6 +32,14 @@ int32_t polar_point[2];
 int32_t per_rev_feed_cache;
 int16_t block_words_in_tenths;
 
+// The spindle speed a feed per revolution is computed with: the block's S,
+// else the last main-spindle speed the program queued (the read-ahead builds
+// moves before an earlier S block has run), else the speed in force.
+int32_t block_speed() {
+  if (block_word_counts[letter_slot('S')] > 0) return block_word_values[letter_slot('S')];
+  return main_spindle_queued_speed > 0 ? main_spindle_queued_speed : int32_t(commanded_spindle_speed);
+}
+
 namespace {
 
 constexpr double radians_per_unit = 1.7453292519943296e-05;  // 0.001 degree
@@ -51,8 +59,6 @@ bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 int32_t feed_scale_of_word() { return feed_word_scale > 0 ? feed_word_scale : 1; }
 int32_t x_diameter(int32_t v) { return scale_for_diameter(v, AXIS_X, 0); }
 
-// The block's spindle speed: its S word, else the commanded speed.
-int32_t block_speed() { return has('S') ? word('S') : int32_t(commanded_spindle_speed); }
 
 // The axis-unit target of a tenths word on axis (X halved by the diameter rule first).
 int32_t tenths_target_value(int32_t tenths, int16_t axis) {

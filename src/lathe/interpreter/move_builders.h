@@ -86,6 +86,8 @@ void clear_per_rev_feed_cache();
 // SIMPLE TAILSTOCK, 'C' C, 'U' 'V' 'W' 'X' 'Y' 'Z'); any other letter
 // commits an empty block.
 void queue_single_axis_machine_move(char letter, int32_t position);
+// The spindle speed of a feed per revolution (the block's S, the last speed queued, or the speed in force).
+int32_t block_speed();
 // The spindle-select block ('S', code 102): 0 the secondary spindle, 1 the main.
 void queue_spindle_select_block(int32_t value);
 
