@@ -22,6 +22,9 @@ extern int16_t axis_jog_states[10];
 int16_t clear_axis_jog_states();
 // The RESET key's action; returns 0.
 int16_t reset_control();
+// RESET's program pointer step (setting 31 or a device program: back to the
+// program's start; else a device file's view back to its end).
+void reset_program_pointer();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_reset_words();

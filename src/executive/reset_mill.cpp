@@ -194,31 +194,6 @@ static void settle_changer_tools() {
   }
 }
 
-// Step 23: the program pointer.
-static void reset_program_pointer() {
-  bool pointer_reset = get_setting(SETTING_RESET_PROGRAM_POINTER) != 0 || get_file_program_count() > 0;
-  if (pointer_reset) {
-    int32_t start = program_offsets[tail_program];
-    screen_line_offsets[0] = start;
-    edit_position = start;
-    if (fnc_active == 1) {
-      int16_t view = current_file_view;
-      seek_file_program(get_file_program_offset(current_file_program));
-      if (get_setting(SETTING_RESET_PROGRAM_POINTER)) set_file_view_search(view, 0);
-      set_file_view_line(view, get_file_program_offset(current_file_program));
-    }
-    clear_edit_cursor_words();
-    if (operating_mode == MODE_MDI) clear_block_selection();
-    screen_redraw_request = -1;
-  } else if (fnc_active == 1) {
-    int16_t view = current_file_view;
-    int32_t end = get_file_view_top(view) >= 0 ? get_file_view_end(view) : get_file_read_line_end(view);
-    file_view_read_end = end;
-    seek_file_program(end);
-    set_file_view_line(view, end);
-  }
-}
-
 int16_t reset_control() {
   if (!stop_running_work()) return defer_reset();           // steps 1-6
   update_manual_jog_limits();                               // 7

@@ -50,9 +50,6 @@ schedule_snapshot_rec schedule_snapshot, schedule_previous_snapshot;
 namespace {
 
 // Plain page: x and width of the six heading columns, their two prompts.
-struct heading_column {
-  int16_t x, width, line1, line2;
-};
 constexpr heading_column plain_headings[6] = {
     {1, 7, PROMPT_HEAD_PALLET, PROMPT_HEAD_NUMBER},      {8, 7, PROMPT_HEAD_LOAD, PROMPT_HEAD_ORDER},
     {15, 15, PROMPT_HEAD_PALLET_2, PROMPT_HEAD_STATUS},  {30, 8, PROMPT_HEAD_PALLET_2, PROMPT_HEAD_USAGE},
@@ -68,15 +65,6 @@ int16_t schedule_pallets() {
 
 // --- the plain page's drawing ---
 
-void draw_plain_headings() {
-  set_colour(SCHEDULE_COLOUR_TEXT);
-  for (int16_t c = 0; c < 6; ++c) {
-    const heading_column& h = plain_headings[c];
-    const int16_t inverse = schedule_shown_row == 0 && schedule_shown_column == c ? 1 : 0;
-    print_text_field(get_prompt_text(h.line1), h.width, int16_t(h.x + 1), 3, inverse, 0);
-    print_text_field(get_prompt_text(h.line2), h.width, int16_t(h.x + 1), 4, inverse, 0);
-  }
-}
 
 void draw_plain_rows() {
   const schedule_snapshot_rec& s = schedule_snapshot;
@@ -131,7 +119,7 @@ void draw_plain_table(window_rec* win) {
     set_colour(SCHEDULE_COLOUR_TEXT);
     draw_rect_table_frame(3, 74, 626, int16_t(pallets * 14 + 82), 1, 13);
   }
-  if (full || schedule_shown_row == 0 || schedule_prev_row == 0) draw_plain_headings();
+  if (full || schedule_shown_row == 0 || schedule_prev_row == 0) draw_schedule_headings(plain_headings, 6);
   if (full || schedule_changed) {
     draw_plain_rows();
     if (type >= 3) {
@@ -198,6 +186,16 @@ void handle_plain_key(int16_t key) {
 }
 
 }  // namespace
+
+void draw_schedule_headings(const heading_column* columns, int16_t count) {
+  set_colour(SCHEDULE_COLOUR_TEXT);
+  for (int16_t c = 0; c < count; ++c) {
+    const heading_column& h = columns[c];
+    const int16_t inverse = schedule_shown_row == 0 && schedule_shown_column == c ? 1 : 0;
+    print_text_field(get_prompt_text(h.line1), h.width, int16_t(h.x + 1), 3, inverse, 0);
+    print_text_field(get_prompt_text(h.line2), h.width, int16_t(h.x + 1), 4, inverse, 0);
+  }
+}
 
 // --- shared by both variants ---
 

@@ -34,6 +34,13 @@ struct schedule_snapshot_rec {
 };
 extern schedule_snapshot_rec schedule_snapshot, schedule_previous_snapshot;
 
+// A heading column of the schedule pages: x, width and its two prompt lines.
+struct heading_column {
+  int16_t x, width, line1, line2;
+};
+// Draws count heading columns, the shown one inverse while the heading row is current.
+void draw_schedule_headings(const heading_column* columns, int16_t count);
+
 void say_message(int16_t n);
 void say_prompt(int16_t n);
 void format_program_cell(int32_t program, char (&text)[48]);

@@ -33,9 +33,6 @@
 namespace {
 
 
-struct heading_column {
-  int16_t x, width, line1, line2;
-};
 constexpr heading_column pool_headings[7] = {
     {1, 7, PROMPT_HEAD_PALLET, PROMPT_HEAD_NUMBER},     {8, 7, PROMPT_HEAD_BLANK, PROMPT_HEAD_SHELF},
     {15, 7, PROMPT_HEAD_LOAD, PROMPT_HEAD_ORDER},       {22, 15, PROMPT_HEAD_PALLET_2, PROMPT_HEAD_STATUS},
@@ -68,15 +65,6 @@ void give_pool_job(int32_t location) {
 
 // --- drawing ---
 
-void draw_pool_headings() {
-  set_colour(SCHEDULE_COLOUR_TEXT);
-  for (int16_t c = 0; c < 7; ++c) {
-    const heading_column& h = pool_headings[c];
-    const int16_t inverse = schedule_shown_row == 0 && schedule_shown_column == c ? 1 : 0;
-    print_text_field(get_prompt_text(h.line1), h.width, int16_t(h.x + 1), 3, inverse, 0);
-    print_text_field(get_prompt_text(h.line2), h.width, int16_t(h.x + 1), 4, inverse, 0);
-  }
-}
 
 void draw_pool_rows() {
   const schedule_snapshot_rec& s = schedule_snapshot;
@@ -198,7 +186,7 @@ void draw_pool_table(window_rec* win) {
     set_colour(SCHEDULE_COLOUR_TEXT);
     draw_rect_table_frame(3, 74, 626, int16_t(pallets * 14 + 82), 1, 13);
   }
-  if (full || schedule_shown_row == 0 || schedule_prev_row == 0) draw_pool_headings();
+  if (full || schedule_shown_row == 0 || schedule_prev_row == 0) draw_schedule_headings(pool_headings, 7);
   if (full || schedule_changed || request) {
     draw_pool_rows();
     if (s.changer_type >= 3) {

@@ -61,6 +61,7 @@ int16_t run_cage_positioning_steps(int16_t& step);
 // started by the program: run_cage_background_task drives the changer.
 void run_cage_main_sequencer();
 int16_t check_cage_sequencer_ready();  // 1: skip this pass (a disabled axis also parks its alarm)
+void clear_cage_sequencer_words();     // the change, command, request and activity words of a stopped cage sequencer
 void reset_cage_main_sequencer();      // the sequencer's words cleared, the motors stopped
 int16_t get_cage_main_state();
 

@@ -282,19 +282,7 @@ void run_cage_main_sequencer() {
 int16_t get_cage_main_state() { return main_state; }
 
 void reset_cage_main_sequencer() {
-  saved_rapid_override = 0;
-  servo_arm_busy = 0;
-  tc_recovery_shown = 0;
-  tc_change_active = 0;
-  tc_deferred_command = 0;
-  tc_command = 0;
-  tc_step = 0;
-  carousel_request = 0;
-  tc_target_pocket = 0;
-  cage_carousel_busy = put_away_active = recovery_position_active = recovery_transfer_active = 0;
-  shuttle_transfer_active = cage_manual_hold = positioning_active = pocket_shuttle_active = 0;
-  shuttle_transfer_request = 0;
-  shuttle_motor_dir = 0;
+  clear_cage_sequencer_words();
   set_carousel_motor(0);
   set_shuttle_motor(0);
   request_cage_door_cycle(0);

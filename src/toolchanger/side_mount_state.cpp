@@ -3,6 +3,7 @@
 // words; the checks read the pocket, arm, carousel and shuttle switches and
 // return 0 or the negative alarm number, storing where the fault was found.
 // The switches of the second bank read 0 when active. CNC thread.
+#include "toolchanger/cage_changer.h"
 #include "toolchanger/tool_changer.h"
 
 #include "diagnostics/online_monitor.h"
@@ -270,8 +271,9 @@ int16_t clear_side_mount_pocket_state() {
   return carousel_task_state;
 }
 
-void reset_side_mount_sequencer() {
-  if (type() != 10) return;
+// The words a stopped cage sequencer leaves clear: the change, the command,
+// the carousel request and every cage activity (the motors are the caller's).
+void clear_cage_sequencer_words() {
   saved_rapid_override = 0;
   servo_arm_busy = 0;
   tc_recovery_shown = 0;
@@ -280,12 +282,17 @@ void reset_side_mount_sequencer() {
   tc_command = 0;
   tc_step = 0;
   carousel_request = 0;
-  carousel_task_state = 0;
   tc_target_pocket = 0;
   cage_carousel_busy = put_away_active = recovery_position_active = recovery_transfer_active = 0;
   shuttle_transfer_active = cage_manual_hold = positioning_active = pocket_shuttle_active = 0;
   shuttle_transfer_request = 0;
   shuttle_motor_dir = 0;
+}
+
+void reset_side_mount_sequencer() {
+  if (type() != 10) return;
+  clear_cage_sequencer_words();
+  carousel_task_state = 0;
   if (par<PAR_CAROUSEL_TYPE>() == 2) {
     if (is_carousel_axis_zeroed() && carousel_axis_busy()) stop_carousel_axis();
   } else {

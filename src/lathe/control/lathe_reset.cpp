@@ -128,32 +128,6 @@ int16_t settle_alarms() {
   return 0;
 }
 
-// Step 13: the program pointer back to the program's start (setting 31 or a
-// device program), else a device file's view back to its end.
-void reset_program_pointer() {
-  bool pointer_reset = get_setting(SETTING_RESET_PROGRAM_POINTER) != 0 || get_file_program_count() > 0;
-  if (pointer_reset) {
-    int32_t start = program_offsets[tail_program];
-    screen_line_offsets[0] = start;
-    edit_position = start;
-    if (fnc_active == 1) {
-      int16_t view = current_file_view;
-      seek_file_program(get_file_program_offset(current_file_program));
-      if (get_setting(SETTING_RESET_PROGRAM_POINTER)) set_file_view_search(view, 0);
-      set_file_view_line(view, get_file_program_offset(current_file_program));
-    }
-    clear_edit_cursor_words();
-    if (operating_mode == MODE_MDI) clear_block_selection();
-    screen_redraw_request = -1;
-  } else if (fnc_active == 1) {
-    int16_t view = current_file_view;
-    int32_t end = get_file_view_top(view) >= 0 ? get_file_view_end(view) : get_file_read_line_end(view);
-    file_view_read_end = end;
-    seek_file_program(end);
-    set_file_view_line(view, end);
-  }
-}
-
 }  // namespace
 
 int16_t reset_control() {
