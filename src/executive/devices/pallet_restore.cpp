@@ -39,7 +39,7 @@ constexpr int16_t AXIS_Z = 2, AXIS_A = 3;
 constexpr int32_t z_home_band = 500, a_zero_band = 300;
 constexpr int16_t PALLET_STEP_ROTATE_START = 900, PALLET_STEP_ROTATE_END = 3000;
 constexpr int16_t PALLET_STEP_LIFT = 2500, PALLET_STEP_LOWER = 2600;
-constexpr int16_t restore_rapid_percent = 5, recovery_rapid_percent = 25;
+constexpr int16_t restore_rapid_percent = 5;
 constexpr uint8_t prompt_contrast = 192, prompt_background = 255;
 constexpr int16_t prompt_width = 76;
 // queue_machine_move's bit of each axis X Y Z A B C U V W T (C has none).
