@@ -91,6 +91,24 @@ int32_t block_speed();
 // The spindle-select block ('S', code 102): 0 the secondary spindle, 1 the main.
 void queue_spindle_select_block(int32_t value);
 
+// --- cycle positioning and tapping (tap_builders.cpp) ---
+// The rapid of a drilling or tapping cycle over its hole: X (diameter rule),
+// Y, A, B and C of the block, always "SBK", "EXT" with setting 57. Nothing is
+// queued when the block moves none of them (unless the cycle is G84 or G184)
+// or when position_reached says a repetition of the block is already there.
+void queue_cycle_positioning_move(int16_t position_reached);
+// Spindle counts of a tap over distance (axis unit): |distance| x F word
+// scale / F x the tapping spindle's counts per turn (the secondary spindle's
+// with VERT TURNING CENTER); 0 without a feed.
+int32_t tap_feed_per_min(int32_t distance);
+// The spindle counts of the Z travel (else the X travel) of the last targets
+// into the block at the write index; 0, or ALARM_NO_TAP_TRAVEL when neither moved.
+int16_t tap_feed_per_rev();
+// The tap feed of a tapping cycle, code 84 (per revolution, code 17) or 184
+// (per minute, code 18), with the secondary spindle's select blocks under G14.
+// 1 when the tap block was queued; 0 when an alarm block (390, 320, 393) was queued instead.
+int16_t queue_tap_cycle_move(int16_t code);
+
 // --- the modal motion step ---
 // The block's move in the modal motion group (G00, G01, G02, G03) by these
 // builders; then the block's words go back to the axis unit.
