@@ -280,3 +280,125 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
   // 4-5.
   return single == 0 ? queue_all_axes_home() : queue_one_axis_home();
 }
+
+// --- power-up ---
+
+// True when some row of the work offset table holds a value.
+static bool work_offset_table_has_entry() {
+  for (uint32_t i = 0; i < 106 * 5; ++i)
+    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
+  return false;
+}
+
+void power_up_initialisation() {
+  // 1. Display, program view, program memory size.
+  set_display_update_bit(1);
+  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
+  set_program_line_width(40);
+  program_memory_size = default_program_memory_size();
+  clear_block_selection();
+  clear_edit_cancel_handler();
+  clear_cycle_running();
+  // 2. Alarm display, zero return mode.
+  power_down_state = 0;
+  change_display(4);
+  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
+  set_current_sub_display(13);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  set_operating_mode(MODE_MEM, 0);
+  set_operating_mode(MODE_ZERO_RET, 0);
+  // 3. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers.
+  run_state = 0;
+  jog_lock = 0;
+  index_jog_lock = 0;
+  hold_request = 0;
+  hold_display_word = 0;
+  current_key = 0;
+  reset_interpreter_program_slots();
+  for (int32_t& w : channel_words) w = 0;
+  for (int16_t& f : remembered_display_fields) f = 0;
+  idle_time = 0;
+  access_ms_timer(0, 0);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  reset_lube_monitor();
+  beacon_state = 0;
+  // 4. Overrides.
+  set_default_overrides();
+  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
+  set_rapid_override(rapid_override_pct);
+  spindle_override = 100;
+  set_feed_scale_hw(100);
+  if constexpr (is_lathe) set_spindle_scale_hw(100);
+  speed_percentage_word = 100;
+  // 5.
+  display_update_mask = 0;
+  set_display_update_bit(1);
+  reset_calculator();
+  // 6. Stored tables, axes, graphics, execution.
+  verify_stored_tables();
+  clear_axes_zeroed();
+  set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));
+  check_axis_boards();
+  reset_parameters_page();
+  if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
+  enter_graphics_mode(0);
+  reset_program_execution();
+  // 7. Program memory state.
+  if (program_count < 1 || program_count > 501) program_count = 2;
+  if (current_program < 0 || current_program > program_count - 1) current_program = 1;
+  recompute_program_pointers();
+  // 8. Door, E-STOP input, spindle-stopped input.
+  update_door_state(0);
+  update_interlock_permission(INTERLOCK_ALL);
+  estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
+  run_periodic_service();
+  // 9. A stored operator message is shown when no alarm stands.
+  clear_gcode_error_record();
+  if (alarm_count == 0) {
+    for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
+      uint8_t c = bbu_image[bbu::message_area + i];
+      if (c != ' ' && c != 0) {
+        change_display(9);
+        page_key_handler = messages_page_key;
+        break;
+      }
+    }
+  }
+  // 10. Pocket flags.
+  if constexpr (is_mill) {
+    int32_t pockets = number_of_tools() + 1;
+    if (pockets > 201 || pockets < 0) {
+      post_alarm(ALARM_POCKET_TOOL_TABLE_ERROR);
+    } else {
+      // The stored table has 200 entries: a pocket beyond it is never read.
+      for (int32_t p = 0; p < pockets && p < pocket_table_size; ++p) {
+        char c = pocket_flags[p];
+        if (c != 'L' && c != 'l' && c != '-' && c != ' ' && c != 'H' && c != 'h') pocket_flags[p] = ' ';
+      }
+    }
+  }
+  // 11. Maximum feed, parameter check word, handle, travel view, pallets, reference word.
+  controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
+  table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+  poll_handle_as_cursor_key();
+  convert_travel_limits_for_view(3);
+  build_position_subpages();
+  if constexpr (is_mill) init_pallet_run_state();
+  controller_reference_word = 665846400;
+  // 12. Devices.
+  detect_file_board();
+  resume_after_update();
+  if (device_flag_byte > 1) device_flag_byte = 0;
+  clear_tool_management_run_words();
+  reset_nuv_state();
+  if constexpr (is_mill) {
+    if (tool_changer_type() == 10)
+      reset_side_mount_sequencer();
+    else
+      clear_side_mount_pocket_state();
+  }
+  // 13. Warm-up compensation.
+  start_warmup_timer();
+  ask_warmup_compensation();
+}

@@ -60,6 +60,9 @@
 #include "transfer/file_requests.h"
 #include "transfer/network_settings.h"
 #include "transfer/serial_transfer.h"
+#ifndef ZELK_MILL
+#include "lathe/control/lathe_reset.h"
+#endif
 
 const char* software_date_raw;
 const char* software_time_raw;
@@ -246,6 +249,9 @@ void startup_second_stage() {
   startup_run_word = 0;
   reset_calculator();  // 7
   reset_lube_monitor();
+#ifndef ZELK_MILL
+  start_lathe_run_state();
+#endif
   power_up_initialisation();
   init_file_request_slots();
   restart_screen_saver_timer(-1);  // 8

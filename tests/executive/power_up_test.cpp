@@ -172,6 +172,7 @@ TEST_F(power_up, PowerUpClearsRunFlagsAndSetsTheSpeedPercentage) {
 // The program view starts on the memory program, or on the MDI program
 // when the work offset table holds nothing or COMMON SWITCH 4 is negative.
 TEST_F(power_up, ProgramViewKindAtPowerUp) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE starts on the MDI view (tests/lathe/power_up_test_lathe.cpp)";
   const struct {
     int32_t work_offset, switch4;
     int16_t kind;

@@ -14,6 +14,11 @@ extern uint8_t zero_return_active;  // 255 once a zero return was queued; the pr
 // the parts loader's W, U and V.
 void move_axes_to_home(int16_t with_loader_axes);
 
+// --- power-up ---
+// The lathe's start-up hook of start-up stage 2, before the power-up
+// initialisation: the main spindle is in use.
+void start_lathe_run_state();
+
 // --- program-execution reset ---
 // The lathe's run, spindle, coolant and turret words of reset_program_execution
 // after end_program_reset; output 27 (high-pressure coolant) goes off but in JOG.

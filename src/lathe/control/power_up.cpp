@@ -1,0 +1,181 @@
+// The LATHE's power-up initialisation of start-up stage 2 and its start-up
+// hook: the run state the lathe starts from, the main spindle in use, the
+// tailstock position checked. CNC thread.
+#include "executive/power_up.h"
+#include <cstring>
+#include "emulator/clock_chip.h"
+#include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
+#include "executive/alarm_pages.h"
+#include "executive/alarms.h"
+#include "executive/devices/rotary_brakes.h"
+#include "executive/devices/beacon.h"
+#include "executive/block_builders.h"
+#include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
+#include "executive/devices/coolant.h"
+#include "executive/cycle_state.h"
+#include "executive/derived_values.h"
+#include "executive/discrete_io.h"
+#include "executive/devices/door_hold.h"
+#include "executive/devices/door_interlock.h"
+#include "executive/display_update.h"
+#include "executive/drive_faults.h"
+#include "executive/execution_reset.h"
+#include "executive/executive_services.h"
+#include "executive/global_keys.h"
+#include "executive/home_actions.h"
+#include "executive/devices/lube_monitor.h"
+#include "executive/input_line.h"
+#include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "executive/devices/nuv.h"
+#include "executive/operating_modes.h"
+#include "executive/operator_actions.h"
+#include "executive/periodic_service.h"
+#include "executive/devices/smoothness.h"
+#include "executive/spindle.h"
+#include "executive/startup.h"
+#include "executive/stored_tables.h"
+#include "executive/travel_limits.h"
+#include "executive/units.h"
+#include "interpreter/execution.h"
+#include "interpreter/machine_queries.h"
+#include "interpreter/motion_builders.h"
+#include "interpreter/run_state.h"
+#include "offsets/offset_pages.h"
+#include "offsets/pocket_table.h"
+#include "offsets/tool_management.h"
+#include "pages/factory_parameters.h"
+#include "pages/calculators.h"
+#include "pages/manual_jog.h"
+#include "pages/position_services.h"
+#include "pages/operator_pages.h"
+#include "pages/parameters_page.h"
+#include "program/builtin_programs.h"
+#include "program/program_memory.h"
+#include "program/directory.h"
+#include "program/editor_commands.h"
+#include "program/program_view.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/languages.h"
+#include "screen/message_numbers.h"
+#include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "transfer/device_manager.h"
+#include "transfer/file_requests.h"
+#include "transfer/file_board.h"
+#include "transfer/serial_transfer.h"
+#include "interpreter/block_parser.h"
+#include "transfer/software_update.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/devices/device_services.h"
+#include "lathe/execution/machine_state_functions.h"
+#include "program/edit_cursor.h"
+
+// True when some row of the work offset table holds a value.
+static bool work_offset_table_has_entry() {
+  for (uint32_t i = 0; i < 106 * 5; ++i)
+    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
+  return false;
+}
+
+void start_lathe_run_state() {
+  // The main spindle is the one in use until a program selects another.
+  set_active_spindle(1);
+}
+
+void power_up_initialisation() {
+  // 1. The lathe's spindle and tailstock state.
+  set_active_spindle(1);
+  check_tailstock_drift(1);
+  // 3. Display, program view, program memory size.
+  set_display_update_bit(1);
+  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
+  set_program_line_width(40);
+  program_memory_size = default_program_memory_size();
+  // 4. Edit and cycle state, alarm display, zero return mode.
+  clear_block_selection();
+  clear_edit_cancel_handler();
+  clear_cycle_running();
+  power_down_state = 0;
+  change_display(4);
+  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  set_operating_mode(MODE_MEM, MODE_REASON_INTERNAL);
+  set_operating_mode(MODE_ZERO_RET, 0);
+  // 5. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers.
+  run_state = 0;
+  jog_lock = 0;
+  index_jog_lock = 0;
+  hold_request = 0;
+  hold_display_word = 0;
+  current_key = 0;
+  reset_interpreter_program_slots();
+  for (int32_t& w : channel_words) w = 0;
+  for (int16_t& f : remembered_display_fields) f = 0;
+  idle_time = 0;
+  access_ms_timer(2, 0);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  reset_lube_monitor();
+  beacon_state = 0;
+  // 6. Overrides.
+  set_default_overrides();
+  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
+  set_rapid_override(rapid_override_pct);
+  spindle_override = 100;
+  set_feed_scale_hw(100);
+  set_spindle_scale_hw(100);
+  speed_percentage_word = 100;
+  // 7. Travel view, display, calculator, zeroed axes, turret station angle.
+  convert_travel_limits_for_view(3);
+  display_update_mask = 0;
+  set_display_update_bit(1);
+  reset_calculator();
+  verify_stored_tables();
+  clear_axes_zeroed();
+  reset_parameters_page();
+  if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
+  // 8. Graphics, execution, program memory state.
+  enter_graphics_mode(0);
+  reset_program_execution();
+  if (program_count < 1 || program_count > 501) program_count = 2;
+  if (current_program < 0 || current_program > program_count - 1) current_program = 1;
+  recompute_program_pointers();
+  // 9. Door, E-STOP input, spindle-stopped input.
+  update_door_state(0);
+  update_interlock_permission(INTERLOCK_ALL);
+  estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
+  // 10.
+  run_periodic_service();
+  // 11. A stored start-up message is shown when no alarm stands.
+  clear_gcode_error_record();
+  if (alarm_count == 0) {
+    for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
+      uint8_t c = bbu_image[bbu::message_area + i];
+      if (c != ' ' && c != 0) {
+        change_display(9);
+        page_key_handler = messages_page_key;
+        break;
+      }
+    }
+  }
+  // 12. Program layout, handle, devices, warm-up compensation.
+  controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
+  table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
+  check_maintenance_due();
+  if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_wide_program_layout();
+  poll_handle_as_cursor_key();
+  build_position_subpages();
+  controller_reference_word = 665846400;
+  detect_file_board();
+  resume_after_update();
+  if (device_flag_byte > 1) device_flag_byte = 0;
+  clear_tool_management_run_words();
+  reset_nuv_state();
+  start_warmup_timer();
+  ask_warmup_compensation();
+}

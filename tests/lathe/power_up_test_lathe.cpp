@@ -1,0 +1,62 @@
+// The lathe's power-up initialisation and its start-up hook: the main spindle
+// in use, the program view (MDI without a work offset), the turret's station angle, the rapid
+// override of setting 10, the wide program layout of the chuck closer and the
+// ZERO RET mode it leaves the control in.
+#include <gtest/gtest.h>
+
+#include "../executive/machine_fixture.h"
+#include "../support/ticker.h"
+#include "executive/global_keys.h"
+#include "executive/machine_parameters.h"
+#include "executive/mode_words.h"
+#include "executive/operating_modes.h"
+#include "executive/power_up.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_functions.h"
+#include "pages/operator_pages.h"
+#include "program/detokenizer.h"
+
+namespace {
+using lathe_power_up = machine_test;
+}  // namespace
+
+TEST_F(lathe_power_up, StartsWithTheMainSpindleItsProgramViewAndZeroReturnMode) {
+  const struct {
+    int32_t tools, limit_rapid, chuck_closer, work_offset;
+    int32_t station_angle, rapid;
+    int16_t view;
+    int16_t line_width;
+  } rows[] = {
+      {12, 0, 0, 0, 30000, 100, 2, 40},
+      {8, 1, 1, 1000, 45000, 50, 1, 56},
+  };
+  for (auto r : rows) {
+    parameter(PAR_NUMBER_OF_TOOLS, r.tools);
+    parameter(LPAR_CHUCK_CLOSER_TYPE, r.chuck_closer);
+    set_setting(SETTING_LIMIT_RAPID_50, r.limit_rapid);
+    bbu_ref<int32_t>(bbu::work_offsets + 4 * 5 * 3) = r.work_offset;  // row 3, X
+    g14_active = 1;
+    program_view_kind = 0;
+    degrees_per_pocket = 0;
+    rapid_override_pct = 7;
+    operating_mode = MODE_MEM;
+    {
+      ticker running;
+      power_up_initialisation();
+    }
+    EXPECT_EQ(g14_active, 0) << r.tools;
+    EXPECT_EQ(program_view_kind, r.view) << r.tools;
+    EXPECT_EQ(degrees_per_pocket, r.station_angle) << r.tools;
+    EXPECT_EQ(rapid_override_pct, r.rapid) << r.tools;
+    EXPECT_EQ(program_line_width, r.line_width) << r.tools;
+    EXPECT_EQ(operating_mode, MODE_ZERO_RET) << r.tools;
+  }
+}
+
+TEST_F(lathe_power_up, StartUpHookSelectsTheMainSpindle) {
+  g14_active = 1;
+  start_lathe_run_state();
+  EXPECT_EQ(g14_active, 0);
+}
