@@ -367,3 +367,31 @@ void reset_power_up_words() {
   speed_percentage_word = 100;
   device_flag_byte = 0;
 }
+
+// The start-up steps both configurations end their power-up initialisation
+// with: graphics and execution reset, the program memory words brought into
+// range, the door, E-STOP and spindle-stopped inputs, one periodic service,
+// and the stored start-up message shown when no alarm stands.
+void finish_power_up_initialisation() {
+  enter_graphics_mode(0);
+  reset_program_execution();
+  if (program_count < 1 || program_count > 501) program_count = 2;
+  if (current_program < 0 || current_program > program_count - 1) current_program = 1;
+  recompute_program_pointers();
+  update_door_state(0);
+  update_interlock_permission(INTERLOCK_ALL);
+  estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
+  run_periodic_service();
+  clear_gcode_error_record();
+  if (alarm_count == 0) {
+    for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
+      uint8_t c = bbu_image[bbu::message_area + i];
+      if (c != ' ' && c != 0) {
+        change_display(9);
+        page_key_handler = messages_page_key;
+        break;
+      }
+    }
+  }
+}

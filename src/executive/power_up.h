@@ -23,6 +23,8 @@ extern uint8_t device_flag_byte;         // device flag, 0 or 1; power-up mends 
 
 // --- power-up ---
 void power_up_initialisation();
+// The last steps of the power-up initialisation, shared by both configurations.
+void finish_power_up_initialisation();
 // Unit scale and rounding of every axis from DIMENSIONING, the switches and
 // the encoder scale factor; then the dead zones and travel limits.
 void compute_axis_unit_scales();

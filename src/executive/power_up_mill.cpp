@@ -341,30 +341,7 @@ void power_up_initialisation() {
   check_axis_boards();
   reset_parameters_page();
   if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
-  enter_graphics_mode(0);
-  reset_program_execution();
-  // 7. Program memory state.
-  if (program_count < 1 || program_count > 501) program_count = 2;
-  if (current_program < 0 || current_program > program_count - 1) current_program = 1;
-  recompute_program_pointers();
-  // 8. Door, E-STOP input, spindle-stopped input.
-  update_door_state(0);
-  update_interlock_permission(INTERLOCK_ALL);
-  estop_at_power_up = read_input(INPUT_EMERGENCY_STOP);
-  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) != ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) post_alarm(ALARM_SPINDLE_TURNING);
-  run_periodic_service();
-  // 9. A stored operator message is shown when no alarm stands.
-  clear_gcode_error_record();
-  if (alarm_count == 0) {
-    for (uint32_t i = 0; i < bbu::message_area_size; ++i) {
-      uint8_t c = bbu_image[bbu::message_area + i];
-      if (c != ' ' && c != 0) {
-        change_display(9);
-        page_key_handler = messages_page_key;
-        break;
-      }
-    }
-  }
+  finish_power_up_initialisation();
   // 10. Pocket flags.
   if constexpr (is_mill) {
     int32_t pockets = number_of_tools() + 1;
