@@ -143,6 +143,7 @@
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
+#include "lathe/conversational/cycle_screens.h"
 #endif
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -396,6 +397,8 @@ void reset_control_ram() {
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
   if constexpr (is_lathe) reset_lathe_move_words();
+  reset_cycle_rapid_words();
+  reset_cycle_feed_words();
 #endif
   reset_drive_fault_words();
   // offsets

@@ -6,6 +6,7 @@
 // remote jog handle and the conversational jog mode. LATHE; CNC thread,
 // inside the display task's pass.
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 
 #include "conversational/conversational.h"
 #include "conversational/quick_code.h"
@@ -180,8 +181,8 @@ void build_conversational_tabs() {
   const leaf_install_rec setup_leaves[] = {{handle_work_offset_mode, describe_work_tab},
                                            {handle_tool_offset_mode, describe_tool_tab}};
   install(&setup_strip, setup_leaves, 2);
-  const leaf_install_rec turnface_leaves[] = {{handle_rapid_key, describe_leaf<LEAF_RAPID>},
-                                              {handle_feed_key, describe_leaf<LEAF_FEED>},
+  const leaf_install_rec turnface_leaves[] = {{handle_rapid_move_key, describe_leaf<LEAF_RAPID>},
+                                              {handle_feed_move_key, describe_leaf<LEAF_FEED>},
                                               {handle_od_turn_key, describe_leaf<LEAF_OD_TURN>},
                                               {handle_id_turn_key, describe_leaf<LEAF_ID_TURN>},
                                               {handle_end_face_key, describe_leaf<LEAF_END_FACE>},

@@ -87,7 +87,7 @@ void show_manual_help(int16_t first);   // the MANUAL tab's content
 
 // --- screens whose own work comes later (conversational_pending.cpp) ---
 // Content callbacks of the SETUP leaves, the handwheel chamfer window, the
-// PROFILE tab and the cycle screens.
+// PROFILE tab and the cycle screens (RAPID and FEED: cycle_screens.h).
 void handle_work_offset_mode(int16_t first);
 void handle_tool_offset_mode(int16_t first);
 void describe_work_tab();
@@ -95,8 +95,6 @@ void describe_tool_tab();
 void handle_chamfer_key(int16_t first);
 void handle_profile_key(int16_t first);
 void describe_profile_tab();
-void handle_rapid_key(int16_t first);
-void handle_feed_key(int16_t first);
 void handle_od_turn_key(int16_t first);
 void handle_id_turn_key(int16_t first);
 void handle_end_face_key(int16_t first);
@@ -117,8 +115,6 @@ void handle_id_groove_key(int16_t first);
 void handle_part_off_key(int16_t first);
 void handle_part_off_peck_key(int16_t first);
 // The cycle pictures, each in (388, 37)-(622, 177).
-void draw_rapid_picture();
-void draw_feed_picture();
 void draw_od_turn_picture();
 void draw_id_turn_picture();
 void draw_end_face_picture();

@@ -13,6 +13,7 @@
 #include "executive/setting_numbers.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "screen/dual_text.h"
 #include "screen/fonts.h"
 #include "screen/graphics_driver.h"
@@ -71,8 +72,8 @@ void title_callback(const char* title) {
 
 // The cycle leaves' pictures and lines (numbers of the LATHE block's texts).
 const cycle_description_rec cycle_descriptions[cycle_leaf_count] = {
-    {draw_rapid_picture, {1989, 1990}},
-    {draw_feed_picture, {1833, 1834, 1836, 1838, 1840}},
+    {draw_rapid_move_picture, {1989, 1990}},
+    {draw_feed_move_picture, {1833, 1834, 1836, 1838, 1840}},
     {draw_od_turn_picture, {1954, 1955}},
     {draw_id_turn_picture, {1959, 1960}},
     {draw_end_face_picture, {1984, 1985}},
