@@ -25,6 +25,7 @@ struct conv_field_slot_rec {
   conv_field_slot_rec* down;
   conv_field_slot_rec* left;
   conv_field_slot_rec* right;
+  int16_t help_disabled = 0;  // non-zero: the slot's help is not shown (the lathe profile screens)
 };
 
 // --- common to both configurations ---

@@ -159,20 +159,20 @@ void generate_feed_move_code() {
   const int16_t key = cycle_generation_key();
   if (key && check_feed_move_fields(1) == 0) {
     leave_manual_axis_mode();
-    // No feed-mode word: the F word is read in the feed mode in force.
-    constexpr const char head_format[] = ";(FEED); T%ld; G%ld; G97 S%ld M03;";
-    constexpr const char inch_move[] = "G01 U%2.4f W%2.4f F%2.4f;";
-    constexpr const char metric_move[] = "G01 U%2.3f W%2.3f F%2.3f;";
-    char head[cycle_line_room(head_format)];
-    char move[cycle_line_room(inch_move)];
-    format_string(head, head_format, t_word_base(feed_move_tool) + feed_move_tool, feed_move_work_offset,
-                  feed_move_rpm);
-    format_string(move, cycle_metric() ? metric_move : inch_move, cycle_length(feed_move_delta_x),
-                  cycle_length(feed_move_delta_z), cycle_length(feed_move_feed));
-    const char* const lines[] = {head, move};
+    feed_move_lines_rec text;
+    format_feed_move_lines(&text);
+    const char* const lines[] = {text.head, text.move};
     hand_off_cycle_lines(key, lines, 2, &feed_move_sent_flag, &feed_move_sent_tick);
   }
   conversational_key = kept;
+}
+
+void format_feed_move_lines(feed_move_lines_rec* out) {
+  // No feed-mode word: the F word is read in the feed mode in force.
+  format_string(out->head, feed_move_head, t_word_base(feed_move_tool) + feed_move_tool, feed_move_work_offset,
+                feed_move_rpm);
+  format_string(out->move, cycle_metric() ? feed_move_line_metric : feed_move_line_inch,
+                cycle_length(feed_move_delta_x), cycle_length(feed_move_delta_z), cycle_length(feed_move_feed));
 }
 
 void reset_cycle_feed_words() {

@@ -144,21 +144,20 @@ void generate_rapid_move_code() {
   const int16_t key = cycle_generation_key();
   if (key && check_rapid_move_fields(1) == 0) {
     leave_manual_axis_mode();
-    // The inch title line has no leading ";", the metric one has.
-    constexpr const char inch_head[] = "(RAPID); T%ld; G%ld;";
-    constexpr const char metric_head[] = ";(RAPID); T%ld; G%ld;";
-    constexpr const char inch_move[] = "G00 X%2.4f Z%2.4f;";
-    constexpr const char metric_move[] = "G00 X%2.3f Z%2.3f;";
-    char head[cycle_line_room(metric_head)];
-    char move[cycle_line_room(inch_move)];
-    const bool metric = cycle_metric() != 0;
-    format_string(head, metric ? metric_head : inch_head, t_word_base(rapid_move_tool) + rapid_move_tool,
-                  rapid_move_work_offset);
-    format_string(move, metric ? metric_move : inch_move, cycle_length(rapid_move_x), cycle_length(rapid_move_z));
-    const char* const lines[] = {head, move};
+    rapid_move_lines_rec text;
+    format_rapid_move_lines(&text);
+    const char* const lines[] = {text.head, text.move};
     hand_off_cycle_lines(key, lines, 2, &rapid_move_sent_flag, &rapid_move_sent_tick);
   }
   conversational_key = kept;
+}
+
+void format_rapid_move_lines(rapid_move_lines_rec* out) {
+  const bool metric = cycle_metric() != 0;
+  format_string(out->head, metric ? rapid_move_head_metric : rapid_move_head_inch,
+                t_word_base(rapid_move_tool) + rapid_move_tool, rapid_move_work_offset);
+  format_string(out->move, metric ? rapid_move_line_metric : rapid_move_line_inch, cycle_length(rapid_move_x),
+                cycle_length(rapid_move_z));
 }
 
 void reset_cycle_rapid_words() {

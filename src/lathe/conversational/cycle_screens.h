@@ -139,6 +139,27 @@ int16_t check_feed_move_fields(int16_t recompute);
 void get_feed_move_error_text();
 void convert_feed_move_units();
 
+// The generated lines of RAPID and FEED, each in a buffer that holds the
+// longest text its format can give.
+inline constexpr char rapid_move_head_inch[] = "(RAPID); T%ld; G%ld;";  // no leading ";" in inch
+inline constexpr char rapid_move_head_metric[] = ";(RAPID); T%ld; G%ld;";
+inline constexpr char rapid_move_line_inch[] = "G00 X%2.4f Z%2.4f;";
+inline constexpr char rapid_move_line_metric[] = "G00 X%2.3f Z%2.3f;";
+struct rapid_move_lines_rec {
+  char head[cycle_line_room(rapid_move_head_metric)];
+  char move[cycle_line_room(rapid_move_line_inch)];
+};
+inline constexpr char feed_move_head[] = ";(FEED); T%ld; G%ld; G97 S%ld M03;";
+inline constexpr char feed_move_line_inch[] = "G01 U%2.4f W%2.4f F%2.4f;";
+inline constexpr char feed_move_line_metric[] = "G01 U%2.3f W%2.3f F%2.3f;";
+struct feed_move_lines_rec {
+  char head[cycle_line_room(feed_move_head)];
+  char move[cycle_line_room(feed_move_line_inch)];
+};
+// Step 8 of the generation: the lines from the fields.
+void format_rapid_move_lines(rapid_move_lines_rec* out);
+void format_feed_move_lines(feed_move_lines_rec* out);
+
 // The screens' values and focus, for the tests.
 extern int32_t rapid_move_tool, rapid_move_work_offset, rapid_move_x, rapid_move_z;
 extern conv_field_slot_rec rapid_move_fields[4];
