@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../program/editor_support.h"
 #include "conversational/conversational.h"
@@ -65,8 +66,18 @@ const cycle_screen_rec test_screen = {
     nullptr};
 
 struct cycle_screens : editor_test {
+  // The battery-backed image as the tests before found it (parameters,
+  // settings and offsets this fixture changes).
+  std::vector<uint8_t> kept_image;
   void SetUp() override {
-    editor_test::SetUp();
+    kept_image.assign(bbu_image, bbu_image + bbu_image_size);
+    // editor_test's set-up without its background ticker: this test program
+    // shares the tick count with suites that step it themselves.
+    pages_test::fresh_pages();
+    empty_program_store();
+    set_setting(SETTING_BACKGROUND_COLOR, 235);
+    set_wide_program_layout();
+    handle_cursor_count = jog_handle_count.load();
     directory_check_word = int16_t(~program_directory_crc());
     reset_conversational_page_words();
     reset_cycle_rapid_words();
@@ -96,9 +107,11 @@ struct cycle_screens : editor_test {
     run_cycle_screen_pass(&test_screen, -1);
   }
   void TearDown() override {
-    set_setting(SETTING_DIMENSIONING, 0);
     tick_count.store(0);
     tool_changer_step = 0;
+    spindle_encoder_position.store(0);
+    debug_display_mode = 0;
+    std::copy(kept_image.begin(), kept_image.end(), bbu_image);
   }
   static void key(int16_t k, const char* typed = nullptr) {
     if (typed) type_input(typed);
