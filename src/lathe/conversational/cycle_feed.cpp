@@ -29,20 +29,23 @@ constexpr int16_t ERR_TOOL = 0, ERR_WORK_OFFSET = 1, ERR_TOOL_OFFSETS = 6, ERR_N
 constexpr int16_t COLOUR_OUTLINE = 23, COLOUR_MARK = 71;
 constexpr int32_t default_feed_inch = 60, default_feed_metric = 152;  // 0.0060 in, 0.152 mm per revolution
 
-// The fields in inch; the metric table differs in the feed's texts only.
-#define FEED_MOVE_DEFS(FEED_LABEL, FEED_HELP)                                                                   \
-  {                                                                                                             \
-    {LT_TOOL_NUMBER, LT_TOOL_HELP, 0, 1, 3, 15, 4, SLOT_RPM, SLOT_WORK_OFFSET, SLOT_FEED, SLOT_FEED},           \
-        {LT_WORK_OFFSET, LT_WORK_OFFSET_HELP, 0, 1, 7, 15, 8, SLOT_TOOL, SLOT_DX, SLOT_RPM, SLOT_RPM},          \
-        {LT_DELTA_X, LT_DELTA_X_HELP, 1, 1, 11, 15, 12, SLOT_WORK_OFFSET, SLOT_DZ, SLOT_DX, SLOT_DX},           \
-        {LT_DELTA_Z, LT_DELTA_Z_HELP, 1, 1, 15, 15, 16, SLOT_DX, SLOT_FEED, SLOT_DZ, SLOT_DZ},                  \
-        {FEED_LABEL, FEED_HELP, 1, 17, 3, 31, 4, SLOT_DZ, SLOT_RPM, SLOT_TOOL, SLOT_TOOL},                      \
-        {LT_SPINDLE_RPM, LT_SPINDLE_RPM_HELP, 0, 17, 7, 31, 8, SLOT_FEED, SLOT_TOOL, SLOT_WORK_OFFSET,          \
-         SLOT_WORK_OFFSET},                                                                                     \
-  }
-const cycle_field_def feed_move_defs_inch[slot_count] = FEED_MOVE_DEFS(LT_FEED_PER_REV, LT_FEED_PER_REV_HELP);
-const cycle_field_def feed_move_defs_metric[slot_count] = FEED_MOVE_DEFS(LT_MM_PER_REV, LT_MM_PER_REV_HELP);
-#undef FEED_MOVE_DEFS
+// The fields; the metric table differs in the feed's texts only.
+constexpr cycle_field_def feed_move_defs_inch[slot_count] = {
+    {LT_TOOL_NUMBER, LT_TOOL_HELP, 0, 1, 3, 15, 4, SLOT_RPM, SLOT_WORK_OFFSET, SLOT_FEED, SLOT_FEED},
+    {LT_WORK_OFFSET, LT_WORK_OFFSET_HELP, 0, 1, 7, 15, 8, SLOT_TOOL, SLOT_DX, SLOT_RPM, SLOT_RPM},
+    {LT_DELTA_X, LT_DELTA_X_HELP, 1, 1, 11, 15, 12, SLOT_WORK_OFFSET, SLOT_DZ, SLOT_DX, SLOT_DX},
+    {LT_DELTA_Z, LT_DELTA_Z_HELP, 1, 1, 15, 15, 16, SLOT_DX, SLOT_FEED, SLOT_DZ, SLOT_DZ},
+    {LT_FEED_PER_REV, LT_FEED_PER_REV_HELP, 1, 17, 3, 31, 4, SLOT_DZ, SLOT_RPM, SLOT_TOOL, SLOT_TOOL},
+    {LT_SPINDLE_RPM, LT_SPINDLE_RPM_HELP, 0, 17, 7, 31, 8, SLOT_FEED, SLOT_TOOL, SLOT_WORK_OFFSET, SLOT_WORK_OFFSET},
+};
+constexpr cycle_field_def feed_move_defs_metric[slot_count] = {
+    feed_move_defs_inch[SLOT_TOOL],
+    feed_move_defs_inch[SLOT_WORK_OFFSET],
+    feed_move_defs_inch[SLOT_DX],
+    feed_move_defs_inch[SLOT_DZ],
+    {LT_MM_PER_REV, LT_MM_PER_REV_HELP, 1, 17, 3, 31, 4, SLOT_DZ, SLOT_RPM, SLOT_TOOL, SLOT_TOOL},
+    feed_move_defs_inch[SLOT_RPM],
+};
 
 constexpr int16_t feed_move_messages[ERR_NONE] = {LT_INVALID_TOOL, LT_INVALID_WORK_OFFSET, 0, 0, 0, 0,
                                                   LT_CHECK_TOOL_OFFSETS};
