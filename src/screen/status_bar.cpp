@@ -346,7 +346,8 @@ int16_t build_jog_field(char* text, int16_t* flag) {
         if (s.axis_jog_state[axis] == 15) text[n++] = "XYZ"[axis];
       text[n] = 0;
       if (n) {
-        text[n++] = ' ';
+        // MILL: a blank and "MANJOG" after the letters; LATHE: "-MAN" right after them.
+        if constexpr (is_mill) text[n++] = ' ';
         text[n] = 0;
         append_string_bounded(text, get_status_text(ST_MANUAL_JOG), jog_field_size / 2 - 8);
       }

@@ -551,3 +551,22 @@ TEST_F(cycle_screens, SpindleAngleWithinOneTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Conversational jog puts X and Z on the handwheels: the status bar's jog
+// field names them with the LATHE's "-MAN" right after the letters.
+TEST_F(cycle_screens, JogFieldNamesTheHandwheelAxes) {
+  set_parameter_by_number(315, CS4_MANUAL_JOG);
+  operating_mode = MODE_CONV_JOG;
+  status_snapshot = status_snapshot_rec{};
+  status_snapshot.axis_jog_state[0] = 15;
+  status_snapshot.axis_jog_state[2] = 15;
+  status_dirty = 0;  // jog lock and remote jog as drawn: the handwheel axes changed
+  char text[64];
+  int16_t flag = 0;
+  ASSERT_EQ(build_jog_field(text, &flag), -1);
+  EXPECT_STREQ(text, "XZ-MAN");
+}
+
+}  // namespace
