@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "config.h"
-
 inline constexpr int16_t MESSAGE_FUNCTION_LOCKED = 0;
 inline constexpr int16_t MESSAGE_SERVO_IS_OFF = 1;
 inline constexpr int16_t MESSAGE_WRONG_MODE = 2;
@@ -127,7 +125,7 @@ inline constexpr int16_t ST_JOG_LOCK_ON = 6, ST_JOGGING = 7, ST_DOOR_HOLD = 26, 
                          ST_TOOL_UNCLAMPED = 29, ST_RAPID = 33, ST_SINGLE_BLOCK_STOP = 34, ST_RUNNING = 35,
                          ST_MIRROR = 36, ST_B_FIN = 38, ST_FEED = 39, ST_TOOL = 40, ST_GEAR = 41, ST_DWELL = 42,
                          ST_M_FIN_STAR = 43, ST_M_FIN = 44, ST_CYCLE_DOOR = 51, ST_RESTART = 59, ST_BLANKS = 61,
-                         ST_MANUAL_JOG = is_mill ? 69 : 66, ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87,
+                         ST_MANUAL_JOG = 69, ST_SAFETY_HOLD = 80, ST_CYCLE_SAFETY = 82, ST_LOW_LUBE = 87,
                          ST_LOW_BRAKE_OIL = 88, ST_REMOTE_JOG = 145, ST_LOW_NUV_OIL = 148;
 inline constexpr int16_t ST_REPLACING = 19;  // "REPLACING:", the counter of REPLACE ALL
 inline constexpr int16_t ST_INSERT_TOOL = 65, ST_CS_TO_CONTINUE = 66;  // the manual tool change prompt

@@ -53,6 +53,7 @@ namespace {
 
 constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_DNC_RS232 = 311;
+constexpr int16_t ST_LATHE_MANUAL_AXES = 66;  // LATHE "-MAN" after the handwheel axes' letters
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 
 constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
@@ -349,7 +350,8 @@ int16_t build_jog_field(char* text, int16_t* flag) {
         // MILL: a blank and "MANJOG" after the letters; LATHE: "-MAN" right after them.
         if constexpr (is_mill) text[n++] = ' ';
         text[n] = 0;
-        append_string_bounded(text, get_status_text(ST_MANUAL_JOG), jog_field_size / 2 - 8);
+        append_string_bounded(text, get_status_text(is_mill ? ST_MANUAL_JOG : ST_LATHE_MANUAL_AXES),
+                              jog_field_size / 2 - 8);
       }
       std::memcpy(drawn_xyz_jog, s.axis_jog_state, sizeof drawn_xyz_jog);
       return -1;
