@@ -452,8 +452,22 @@ void queue_recovery_tool_release();
 // Stand-ins of the recoveries the second recovery issue builds.
 void enter_chain_tc_recovery();       // PENDING: the chain and hydraulic changers' recovery entry
 void run_chain_tc_recovery();         // PENDING: the chain changer's recovery wizard (type 7)
-void run_hyd_recovery();              // PENDING: the hydraulic changer's recovery wizard (type 8)
 void run_cage_changer_recovery();     // PENDING: the cage changer's recovery (type 10)
+// The hydraulic changer's recovery wizard (type 8) on tc_recovery_step: the
+// step's screen when the step changed, the footer, then the step's work.
+extern int16_t tc_recovery_return_step;    // the step a sub-screen returns to
+extern int16_t tc_recovery_drawn_step;     // the step whose screen is on the window; -1 draws it again
+extern int32_t tc_door_open_deadline;      // tick_count by which the door must be open; 0 not armed
+extern int32_t tc_door_close_deadline;     // the same for closing
+void run_hyd_recovery();
+void draw_hyd_recovery_screen(int16_t step);
+void clear_hyd_recovery_area();       // rows 2-30, 77 cells from column 1
+int16_t run_hyd_magazine_recovery();  // the sub-screens: 1 when done
+int16_t run_hyd_bump_arm();
+int16_t run_hyd_door_open();
+int16_t run_hyd_door_close();
+int16_t plan_hyd_auto_recovery();     // queues the undoing of the interrupted state; the step to return to
+void reset_hyd_recovery_words();
 void reset_tc_recovery_words();
 void reset_tc_recovery_basic_words();
 void reset_tc_recovery_command_words();

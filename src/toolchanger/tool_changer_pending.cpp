@@ -52,6 +52,7 @@ void reset_tool_changer_words() {
   reset_tc_recovery_basic_words();
   reset_tc_recovery_command_words();
   reset_tc_recovery_side_mount_words();
+  reset_hyd_recovery_words();
 }
 
 
@@ -64,9 +65,6 @@ void enter_chain_tc_recovery() {}
 // PENDING: the chain changer's recovery wizard (type 7). Nothing moves
 // while it is a stand-in.
 void run_chain_tc_recovery() {}
-
-// PENDING: the hydraulic changer's recovery wizard (type 8).
-void run_hyd_recovery() {}
 
 // PENDING: the cage changer's recovery (type 10).
 void run_cage_changer_recovery() {}
