@@ -43,6 +43,7 @@ int16_t shuttle_delay_passed();
 // The sequences.
 int16_t run_carousel_positioning(int16_t start, int16_t pocket);
 int16_t run_motor_carousel_positioning(int16_t start, int16_t pocket);
+void set_motor_positioning_pocket(int16_t pocket);  // the motor positioning's pocket count (the recovery homes it)
 int16_t run_servo_carousel_positioning(int16_t start, int16_t pocket);
 int16_t run_recovery_positioning(int16_t start, int16_t pocket);
 int16_t run_put_away_positioning(int16_t start, int16_t pocket);

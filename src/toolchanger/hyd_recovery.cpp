@@ -376,6 +376,13 @@ void run_hyd_recovery() {
   int16_t& r = tc_recovery_step;
   int16_t& rr = tc_recovery_return_step;
   auto& s = chain_tc_state;
+  // Without a ready machine (E-STOP) the wizard waits at its step 1 and
+  // starts again from there.
+  if (machine_ready.load() == 0) {
+    r = 1;
+    draw_hyd_recovery_screen(r);
+    return;
+  }
   draw_hyd_recovery_screen(r);
   const char a = answer();
   auto check_from_2 = [&] {

@@ -95,6 +95,7 @@ void note_tc_recovery_window_cleared() {
   recovery_window_cleared = 1;
   reset_tc_recovery_prompt();
   tc_recovery_drawn_step = -1;  // the hydraulic wizard draws its screen again
+  redraw_chain_tc_recovery();
   side_mount_panel_refresh_tick = int32_t(tick_count.load(std::memory_order_relaxed)) - 1000;  // drawn in full
 }
 
