@@ -100,7 +100,6 @@ inline constexpr int16_t PAR_SS_LUBE_CYCLE_TIME = 616;    // LATHE: non-zero: th
 inline constexpr int16_t PAR_A_INDEXER_INCREMENT = 647;   // 0.001 degree; above 1 an indexer
 inline constexpr int16_t PAR_B_INDEXER_INCREMENT = 648;
 inline constexpr int16_t PAR_CAROUSEL_TYPE = 618;
-inline constexpr int16_t PAR_COLOR_OVERRIDE = 720;       // the colour the changer panels' texts return to
 inline constexpr int16_t PAR_PALLET_CHANGER_AXIS = 708;
 inline constexpr int16_t PAR_TOOL_CHANGER_TYPE = 710;  // LATHE: the turret mechanism
 inline constexpr int16_t PAR_RUNNING_RELAY = 721;

@@ -10,6 +10,9 @@
 
 #include "toolchanger/tool_changer.h"
 
+// The colour the cage panels' and the cage recovery's texts return to.
+inline constexpr int16_t PAR_COLOR_OVERRIDE = 720;
+
 extern int16_t cage_door_hold;              // 1 while the door cycle holds carousel requests
 extern int16_t cage_position_only;          // 1 while positioning must not transfer tools
 extern int16_t shuttle_transfer_dir;        // direction of the running shuttle transfer

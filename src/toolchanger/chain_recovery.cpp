@@ -122,10 +122,10 @@ int16_t x0() {
 void put(const char* text, int16_t width, int16_t col, int16_t row, int16_t attr = 0) {
   print_text_field(text, width, col, row, attr, 0);
 }
-void setup(int16_t n, int16_t width, int16_t col, int16_t row, int16_t attr = 0) {
+void put_setup(int16_t n, int16_t width, int16_t col, int16_t row, int16_t attr = 0) {
   put(get_setup_page_text(n), width, col, row, attr);
 }
-void prompt(int16_t n, int16_t width, int16_t col, int16_t row, int16_t attr = 0) {
+void put_prompt(int16_t n, int16_t width, int16_t col, int16_t row, int16_t attr = 0) {
   put(get_prompt_text(n), width, col, row, attr);
 }
 void number(int32_t value, int16_t width, int16_t col, int16_t row) {
@@ -150,11 +150,11 @@ void clear_states() {
 void draw_a_and_m_lines(int16_t x) {
   int16_t row = 15;
   if (chain_tc_state.fg_state != 0 || chain_tc_state.bg_state != 0) {
-    setup(S_PRESS_A, 9, x, 15);
-    setup(S_ATTEMPT_AUTO, 26, int16_t(x + 9), 15);
+    put_setup(S_PRESS_A, 9, x, 15);
+    put_setup(S_ATTEMPT_AUTO, 26, int16_t(x + 9), 15);
     row = 16;
   }
-  prompt(P_MANUAL_FUNCTIONS, 30, x, row);
+  put_prompt(P_MANUAL_FUNCTIONS, 30, x, row);
 }
 
 void draw_screen(int32_t step) {
@@ -162,80 +162,80 @@ void draw_screen(int32_t step) {
   const int16_t x = x0();
   switch (step) {
     case 11:
-      setup(S_MANUAL, 7, x, 4, 1);
-      setup(S_TCR, 21, int16_t(x + 7), 4, 1);
-      setup(S_FOR_MANUAL, 40, int16_t(x + 1), 6);
-      prompt(P_A_ARM, 20, int16_t(x + 1), 8);
-      prompt(P_O_OPEN, 20, int16_t(x + 1), 10);
-      prompt(P_C_CLOSE, 20, int16_t(x + 1), 12);
-      setup(S_PRESS_A, 10, x, 15);
-      setup(S_AOC_CONTINUE, 36, int16_t(x + 10), 15);
-      setup(S_MODE_KEY, 27, x, 16);
-      setup(S_TO_EXIT, 32, int16_t(x + 28), 16);
+      put_setup(S_MANUAL, 7, x, 4, 1);
+      put_setup(S_TCR, 21, int16_t(x + 7), 4, 1);
+      put_setup(S_FOR_MANUAL, 40, int16_t(x + 1), 6);
+      put_prompt(P_A_ARM, 20, int16_t(x + 1), 8);
+      put_prompt(P_O_OPEN, 20, int16_t(x + 1), 10);
+      put_prompt(P_C_CLOSE, 20, int16_t(x + 1), 12);
+      put_setup(S_PRESS_A, 10, x, 15);
+      put_setup(S_AOC_CONTINUE, 36, int16_t(x + 10), 15);
+      put_setup(S_MODE_KEY, 27, x, 16);
+      put_setup(S_TO_EXIT, 32, int16_t(x + 28), 16);
       break;
     case 5:
-      setup(S_TCR, 21, x, 4, 1);
-      prompt(P_CLOSE_CAGE, 22, int16_t(x + 1), 6);
-      prompt(P_AUTO_MODE, 28, int16_t(x + 1), 7);
+      put_setup(S_TCR, 21, x, 4, 1);
+      put_prompt(P_CLOSE_CAGE, 22, int16_t(x + 1), 6);
+      put_prompt(P_AUTO_MODE, 28, int16_t(x + 1), 7);
       break;
     case 6:
-      prompt(P_NO_TOOL_TITLE, 19, x, 4, 1);
-      prompt(P_NO_TOOL_1, 45, int16_t(x + 1), 6);
-      setup(S_PUT_TOOL, 45, int16_t(x + 1), 7);
-      setup(S_GO_TABLE, 45, int16_t(x + 1), 8);
-      setup(S_ENTER_TOOL, 45, int16_t(x + 1), 9);
-      setup(S_PRESS_Y, 9, x, 15);
-      setup(S_TO_EXIT, 30, int16_t(x + 9), 15);
+      put_prompt(P_NO_TOOL_TITLE, 19, x, 4, 1);
+      put_prompt(P_NO_TOOL_1, 45, int16_t(x + 1), 6);
+      put_setup(S_PUT_TOOL, 45, int16_t(x + 1), 7);
+      put_setup(S_GO_TABLE, 45, int16_t(x + 1), 8);
+      put_setup(S_ENTER_TOOL, 45, int16_t(x + 1), 9);
+      put_setup(S_PRESS_Y, 9, x, 15);
+      put_setup(S_TO_EXIT, 30, int16_t(x + 9), 15);
       break;
     case 8:
-      prompt(P_PUT_AWAY_TITLE, 13, x, 4, 1);
-      setup(S_PUT_AWAY_LATE, 61, int16_t(x + 1), 7);
-      setup(S_TRY_AGAIN, 59, int16_t(x + 1), 8);
-      setup(S_CHANGE_MANUAL, 22, int16_t(x + 1), 9);
+      put_prompt(P_PUT_AWAY_TITLE, 13, x, 4, 1);
+      put_setup(S_PUT_AWAY_LATE, 61, int16_t(x + 1), 7);
+      put_setup(S_TRY_AGAIN, 59, int16_t(x + 1), 8);
+      put_setup(S_CHANGE_MANUAL, 22, int16_t(x + 1), 9);
       draw_a_and_m_lines(x);
       break;
     case 9:
-      setup(S_TCR, 22, x, 4);
-      prompt(P_FALL_1, 21, int16_t(x + 1), 6);
-      prompt(P_FALL_2, 38, int16_t(x + 1), 7);
-      for (int16_t p = P_WARN_FIRST; p <= P_WARN_LAST; ++p) prompt(p, 38, int16_t(x + 1), int16_t(8 + p - P_WARN_FIRST));
+      put_setup(S_TCR, 22, x, 4);
+      put_prompt(P_FALL_1, 21, int16_t(x + 1), 6);
+      put_prompt(P_FALL_2, 38, int16_t(x + 1), 7);
+      for (int16_t p = P_WARN_FIRST; p <= P_WARN_LAST; ++p) put_prompt(p, 38, int16_t(x + 1), int16_t(8 + p - P_WARN_FIRST));
       draw_a_and_m_lines(x);
       break;
     case 10:
-      prompt(P_AUTO_IN_PROGRESS, 25, x, 4);
-      prompt(P_ESTOP_ABORTS, 22, x, 6);
+      put_prompt(P_AUTO_IN_PROGRESS, 25, x, 4);
+      put_prompt(P_ESTOP_ABORTS, 22, x, 6);
       rec_page_redraw = 0;
       break;
     case 13:
-      prompt(P_OPEN_TITLE, 22, x, 4, 1);
-      prompt(P_DOOR_MUST_BE, 29, int16_t(x + 1), 5);
-      prompt(P_OPEN_TO_PROCEED, 29, int16_t(x + 1), 6);
-      prompt(P_DOOR_FREE, 28, int16_t(x + 1), 7);
-      prompt(P_TO_MOVE, 8, int16_t(x + 1), 8);
-      setup(S_PRESS_D_OPEN, 26, x, 15);
-      prompt(P_MANUAL_FUNCTIONS, 31, x, 16);
-      setup(S_PRESS_Y, 10, x, 17);
-      setup(S_TO_EXIT, 30, int16_t(x + 10), 17);
+      put_prompt(P_OPEN_TITLE, 22, x, 4, 1);
+      put_prompt(P_DOOR_MUST_BE, 29, int16_t(x + 1), 5);
+      put_prompt(P_OPEN_TO_PROCEED, 29, int16_t(x + 1), 6);
+      put_prompt(P_DOOR_FREE, 28, int16_t(x + 1), 7);
+      put_prompt(P_TO_MOVE, 8, int16_t(x + 1), 8);
+      put_setup(S_PRESS_D_OPEN, 26, x, 15);
+      put_prompt(P_MANUAL_FUNCTIONS, 31, x, 16);
+      put_setup(S_PRESS_Y, 10, x, 17);
+      put_setup(S_TO_EXIT, 30, int16_t(x + 10), 17);
       break;
     case 14:
-      prompt(P_MAG_NOT_HOME, 22, x, 4, 1);
-      prompt(P_DOOR_MUST_BE, 29, int16_t(x + 1), 5);
-      prompt(P_CLOSED_TO_FINISH, 25, int16_t(x + 1), 6);
-      prompt(P_DOOR_FREE, 28, int16_t(x + 1), 7);
-      prompt(P_TO_MOVE, 8, int16_t(x + 1), 8);
-      setup(S_WARN_DOOR, 71, int16_t(x + 1), 10);
-      setup(S_RETURN_TOOL, 71, int16_t(x + 1), 11);
-      setup(S_PRESS_D_CLOSE, 27, x, 15);
-      setup(S_TO_EXIT, 30, int16_t(x + 27), 15);
-      prompt(P_MANUAL_FUNCTIONS, 30, x, 16);
+      put_prompt(P_MAG_NOT_HOME, 22, x, 4, 1);
+      put_prompt(P_DOOR_MUST_BE, 29, int16_t(x + 1), 5);
+      put_prompt(P_CLOSED_TO_FINISH, 25, int16_t(x + 1), 6);
+      put_prompt(P_DOOR_FREE, 28, int16_t(x + 1), 7);
+      put_prompt(P_TO_MOVE, 8, int16_t(x + 1), 8);
+      put_setup(S_WARN_DOOR, 71, int16_t(x + 1), 10);
+      put_setup(S_RETURN_TOOL, 71, int16_t(x + 1), 11);
+      put_setup(S_PRESS_D_CLOSE, 27, x, 15);
+      put_setup(S_TO_EXIT, 30, int16_t(x + 27), 15);
+      put_prompt(P_MANUAL_FUNCTIONS, 30, x, 16);
       break;
     case 15:
-      setup(S_TCR, 22, x, 4, 1);
-      setup(S_AXIS_NOT_ZEROED, 36, int16_t(x + 1), 5);
-      setup(S_EXIT_AND_ZERO, 52, int16_t(x + 1), 6);
-      setup(S_RETURN_RESTORE, 36, int16_t(x + 1), 7);
-      setup(S_PRESS_Y, 9, x, 15);
-      setup(S_TO_EXIT, 30, int16_t(x + 9), 15);
+      put_setup(S_TCR, 22, x, 4, 1);
+      put_setup(S_AXIS_NOT_ZEROED, 36, int16_t(x + 1), 5);
+      put_setup(S_EXIT_AND_ZERO, 52, int16_t(x + 1), 6);
+      put_setup(S_RETURN_RESTORE, 36, int16_t(x + 1), 7);
+      put_setup(S_PRESS_Y, 9, x, 15);
+      put_setup(S_TO_EXIT, 30, int16_t(x + 9), 15);
       break;
     default: break;
   }
@@ -244,38 +244,38 @@ void draw_screen(int32_t step) {
 void draw_put_away_screen() {
   if (rec_page_redraw == 0) return;
   const int16_t x = x0();
-  prompt(P_PUT_AWAY_TITLE, 13, x, 4, 1);
+  put_prompt(P_PUT_AWAY_TITLE, 13, x, 4, 1);
   const int16_t arm = chain_tc_state.arm_tool;
   switch (rec_sub_step) {
     case 1:
-      setup(S_IS_POCKET, 21, int16_t(x + 1), 6);
+      put_setup(S_IS_POCKET, 21, int16_t(x + 1), 6);
       number(find_tool_pocket(arm), 4, int16_t(x + 22), 6);
-      setup(S_EMPTY_YN, 12, int16_t(x + 26), 6);
-      setup(S_PRESS_Y, 9, int16_t(x + 1), 15);
-      setup(S_OR_N, 20, int16_t(x + 10), 15);
-      prompt(P_MANUAL_FUNCTIONS, 30, int16_t(x + 1), 16);
+      put_setup(S_EMPTY_YN, 12, int16_t(x + 26), 6);
+      put_setup(S_PRESS_Y, 9, int16_t(x + 1), 15);
+      put_setup(S_OR_N, 20, int16_t(x + 10), 15);
+      put_prompt(P_MANUAL_FUNCTIONS, 30, int16_t(x + 1), 16);
       break;
     case 2:
-      setup(S_TOOL_NUMBER, 11, int16_t(x + 1), 6);
+      put_setup(S_TOOL_NUMBER, 11, int16_t(x + 1), 6);
       number(arm, 4, int16_t(x + 12), 6);
-      setup(S_IS_IN_ARM, 20, int16_t(x + 16), 6);
-      setup(S_GO_ENTER, 50, int16_t(x + 1), 7);
+      put_setup(S_IS_IN_ARM, 20, int16_t(x + 16), 6);
+      put_setup(S_GO_ENTER, 50, int16_t(x + 1), 7);
       number(arm, 4, int16_t(x + 51), 7);
-      setup(S_EMPTY_POCKET, 22, int16_t(x + 1), 8);
-      setup(S_RETURN_RESTORE, 36, int16_t(x + 23), 8);
-      setup(S_PRESS_Y, 9, int16_t(x + 1), 15);
-      setup(S_RETURN_RESTORE, 36, int16_t(x + 10), 15);
-      setup(S_AND_GO_TABLE, 29, int16_t(x + 46), 15);
+      put_setup(S_EMPTY_POCKET, 22, int16_t(x + 1), 8);
+      put_setup(S_RETURN_RESTORE, 36, int16_t(x + 23), 8);
+      put_setup(S_PRESS_Y, 9, int16_t(x + 1), 15);
+      put_setup(S_RETURN_RESTORE, 36, int16_t(x + 10), 15);
+      put_setup(S_AND_GO_TABLE, 29, int16_t(x + 46), 15);
       break;
     case 3:
-      setup(S_PRESS_Y, 9, int16_t(x + 1), 7);
-      setup(S_WHEN_READY, 28, int16_t(x + 10), 7);
-      prompt(P_CONTINUE, 34, x, 15);
-      prompt(P_MANUAL_FUNCTIONS, 31, x, 16);
-      prompt(P_ESTOP_ABORTS, 22, x, 17);
+      put_setup(S_PRESS_Y, 9, int16_t(x + 1), 7);
+      put_setup(S_WHEN_READY, 28, int16_t(x + 10), 7);
+      put_prompt(P_CONTINUE, 34, x, 15);
+      put_prompt(P_MANUAL_FUNCTIONS, 31, x, 16);
+      put_prompt(P_ESTOP_ABORTS, 22, x, 17);
       break;
     case 4:
-    case 5: prompt(P_ESTOP_ABORTS, 22, x, 7); break;
+    case 5: put_prompt(P_ESTOP_ABORTS, 22, x, 7); break;
     default: break;
   }
 }
@@ -448,7 +448,7 @@ void draw_status(int16_t index, int16_t code) {
   const status_text& t = status_texts[code];
   const int16_t row = int16_t(12 + index);
   print_text_field("", 10, 14, row, 0, 0);
-  if (t.text != 0) setup(t.text, t.width, 14, row, t.attr);
+  if (t.text != 0) put_setup(t.text, t.width, 14, row, t.attr);
   else put("", t.width, 14, row);
 }
 
@@ -470,7 +470,7 @@ int16_t choose_suggestion() {
 void print_pieces(int16_t row, std::initializer_list<std::pair<int16_t, int16_t>> pieces) {
   int16_t col = 2;
   for (const auto& [text, width] : pieces) {
-    setup(text, width, col, row);
+    put_setup(text, width, col, row);
     col = int16_t(col + width);
   }
 }
@@ -509,10 +509,10 @@ void draw_suggestion() {
       put("", ROW_BLANK_WIDTH, 2, 19);
       break;
     case 7:
-      setup(S_CHECK_TOOL, 22, 2, 18);
+      put_setup(S_CHECK_TOOL, 22, 2, 18);
       std::snprintf(buf, sizeof buf, " %d ", int(tool_in_spindle.load()));
       put(buf, 4, 24, 18);
-      setup(S_IN_SPINDLE, 40, 28, 18);
+      put_setup(S_IN_SPINDLE, 40, 28, 18);
       print_pieces(19, {{S_PRESS_LEFT, 10}, {S_TO_HOME, 40}});
       break;
     case 11:
@@ -542,28 +542,28 @@ void run_manual_screen() {
   show_chain_tc_diagnostics();
   clear_states();
   if (rec_page_redraw != 0) {
-    setup(S_MANUAL_RECOVERY, 16, 2, 11, 1);
-    setup(S_SHUTTLE_LABEL, 12, 2, 12);
-    setup(S_ROTATE_LABEL, 12, 2, 13);
-    setup(S_INOUT_LABEL, 12, 2, 14);
+    put_setup(S_MANUAL_RECOVERY, 16, 2, 11, 1);
+    put_setup(S_SHUTTLE_LABEL, 12, 2, 12);
+    put_setup(S_ROTATE_LABEL, 12, 2, 13);
+    put_setup(S_INOUT_LABEL, 12, 2, 14);
   }
   draw_status(0, shuttle_home() && !in(INPUT_TOOL_CHANGER_OUT) ? 2 : 1);
   draw_status(1, arm_mark() && arm_cw() ? 3 : arm_mark() && arm_ccw() ? 4 : 5);
   draw_status(2, arm_out() ? 6 : !in(CHAIN_IN_ARM_IN) ? 7 : 8);
   if (rec_page_redraw != 0) {
-    setup(S_KEY_INDEX, 9, 30, 11, 1);
-    prompt(P_LEFT_SLIDE, 26, 30, 12);
-    prompt(P_RIGHT_SLIDE, 26, 30, 13);
-    prompt(P_UP_ARM_IN, 26, 30, 14);
-    prompt(P_DOWN_ARM_OUT, 26, 30, 15);
-    setup(S_PDOWN_CW, 20, 56, 12);
-    setup(S_END_CCW, 20, 56, 13);
-    setup(S_D_DOOR, 20, 56, 14);
-    setup(S_Y_EXIT, 20, 56, 15);
+    put_setup(S_KEY_INDEX, 9, 30, 11, 1);
+    put_prompt(P_LEFT_SLIDE, 26, 30, 12);
+    put_prompt(P_RIGHT_SLIDE, 26, 30, 13);
+    put_prompt(P_UP_ARM_IN, 26, 30, 14);
+    put_prompt(P_DOWN_ARM_OUT, 26, 30, 15);
+    put_setup(S_PDOWN_CW, 20, 56, 12);
+    put_setup(S_END_CCW, 20, 56, 13);
+    put_setup(S_D_DOOR, 20, 56, 14);
+    put_setup(S_Y_EXIT, 20, 56, 15);
     suggestion_blink_deadline = int32_t(((uint32_t(now()) + 504u) & ~0xFu) + 5u);
     suggestion_blink_done = 0;
-    setup(S_SUGGESTED, 17, 2, 17);
-    setup(S_CAUTION, 60, 19, 17);
+    put_setup(S_SUGGESTED, 17, 2, 17);
+    put_setup(S_CAUTION, 60, 19, 17);
   }
   if (int32_t(uint32_t(now()) - uint32_t(suggestion_blink_deadline)) < 0) {
     if (now() & 0x10) set_inverse_cells(2, 17, 16);
