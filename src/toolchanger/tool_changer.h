@@ -449,7 +449,6 @@ void jog_z_up_for_recovery();
 void jog_z_up_for_basic_recovery();
 void toggle_tool_release();
 void queue_recovery_tool_release();
-// Stand-ins of the recoveries the second recovery issue builds.
 // The chain changer's recovery wizard (type 7) on its own step word.
 extern int32_t rec_step;                   // the wizard's step (0..15)
 extern int32_t rec_return_step;            // the step a screen that interrupts another returns to
