@@ -527,6 +527,9 @@ void reset_control_ram() {
   if constexpr (is_mill) reset_tc_recovery_basic_words();
   if constexpr (is_mill) reset_tc_recovery_command_words();
   if constexpr (is_mill) reset_tc_recovery_side_mount_words();
+  if constexpr (is_mill) reset_cage_recovery_words();
+  if constexpr (is_mill) reset_chain_recovery_words();
+  if constexpr (is_mill) reset_hyd_recovery_words();
   if constexpr (is_mill) reset_tool_pocket_table_words();
   if constexpr (is_mill) reset_tool_change_words();
   // transfer

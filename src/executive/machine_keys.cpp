@@ -193,8 +193,14 @@ void cycle_start_key() {
 // --- POWER UP / RESTART or tool-changer recovery ---
 
 // A tool-changer recovery stands at a step (the MILL's changers only).
+// The chain and hydraulic wizards keep their step at their menu once done
+// and start again at step 1 on every entry, so their step word never holds
+// the key (it would refuse every later recovery).
 bool recovery_step_running() {
-  if constexpr (is_mill) return tc_recovery_step > 0;
+  if constexpr (is_mill) {
+    const int16_t type = changer_type();
+    return tc_recovery_step > 0 && type != 7 && type != 8;
+  }
   return false;
 }
 

@@ -69,7 +69,7 @@ constexpr int16_t LABEL_TOOL = 197;
 constexpr int16_t LABEL_COOLANT = 203;
 constexpr int16_t LABEL_CLNT_POS = 312;
 constexpr int16_t LABEL_POSITION = 375;
-constexpr int16_t PROMPT_TYPE_LIST = is_mill ? 481 : 102;
+constexpr int16_t PROMPT_TYPE_LIST = is_mill ? 408 : 102;
 
 // --- colours (palette bytes) ---
 constexpr int16_t COLOUR_WINDOW = 243;

@@ -18,8 +18,8 @@ struct window_rec;
 
 // The offset pages' prompts: the question before a change larger than
 // setting 142 allows, and the value request.
-inline constexpr int16_t PROMPT_QUESTION = is_mill ? 479 : 100;     // "Changes the offset by more than Setting 142? Accept(Y/N)?"
-inline constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 480 : 101;  // "ENTER A VALUE"
+inline constexpr int16_t PROMPT_QUESTION = is_mill ? 406 : 100;     // "Changes the offset by more than Setting 142? Accept(Y/N)?"
+inline constexpr int16_t PROMPT_ENTER_VALUE = is_mill ? 407 : 101;  // "ENTER A VALUE"
 
 inline constexpr int16_t tool_record_count = 201;
 inline constexpr int16_t tool_page_visible_rows = 10;

@@ -203,6 +203,7 @@ void draw_tc_recovery_window(screen_window_rec* rec) {
   if (rec->redraw) {
     set_window_highlight(win, page_frame_colour(), 255);
     draw_window(win, -1);
+    if constexpr (is_mill) note_tc_recovery_window_cleared();  // the recovery draws its screen again
   }
   if (tc_recovery_answer_flag) {
     draw_window(win, -1);  // the answered question goes before the next one

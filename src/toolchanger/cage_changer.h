@@ -10,6 +10,9 @@
 
 #include "toolchanger/tool_changer.h"
 
+// The colour the cage panels' and the cage recovery's texts return to.
+inline constexpr int16_t PAR_COLOR_OVERRIDE = 720;
+
 extern int16_t cage_door_hold;              // 1 while the door cycle holds carousel requests
 extern int16_t cage_position_only;          // 1 while positioning must not transfer tools
 extern int16_t shuttle_transfer_dir;        // direction of the running shuttle transfer
@@ -43,6 +46,7 @@ int16_t shuttle_delay_passed();
 // The sequences.
 int16_t run_carousel_positioning(int16_t start, int16_t pocket);
 int16_t run_motor_carousel_positioning(int16_t start, int16_t pocket);
+void set_motor_positioning_pocket(int16_t pocket);  // the motor positioning's pocket count (the recovery homes it)
 int16_t run_servo_carousel_positioning(int16_t start, int16_t pocket);
 int16_t run_recovery_positioning(int16_t start, int16_t pocket);
 int16_t run_put_away_positioning(int16_t start, int16_t pocket);

@@ -101,6 +101,8 @@ int16_t run_carousel_positioning(int16_t start, int16_t pocket) {
   return 0;
 }
 
+void set_motor_positioning_pocket(int16_t pocket) { last_pocket = pocket; }
+
 int16_t run_motor_carousel_positioning(int16_t start, int16_t pocket) {
   const int16_t n = tools();
   if (start == 1) {

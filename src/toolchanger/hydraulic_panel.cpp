@@ -38,9 +38,9 @@ constexpr int16_t output_order[12] = {HYD_OUT_NOTCH_PIN, HYD_OUT_TOOL_RELEASE, H
 constexpr int16_t PROMPT_INPUTS_HEADING = 379, PROMPT_OUTPUTS_HEADING = 380, PROMPT_STATES_HEADING = 381;
 constexpr int16_t PROMPT_FIRST_INPUT = 440;   // 13 input labels
 constexpr int16_t PROMPT_FIRST_OUTPUT = 453;  // 12 output labels
-constexpr int16_t PROMPT_FIRST_STATE = 465;   // 7 state labels
-constexpr int16_t PROMPT_AUTO_3 = 472, PROMPT_HOME_REQUEST = 473;
-constexpr int16_t PROMPT_AUTO = 474, PROMPT_MAN = 475, PROMPT_CW = 476, PROMPT_CCW = 477, PROMPT_FOOT = 478;
+constexpr int16_t PROMPT_FIRST_STATE = 392;   // 7 state labels
+constexpr int16_t PROMPT_AUTO_3 = 399, PROMPT_HOME_REQUEST = 400;
+constexpr int16_t PROMPT_AUTO = 401, PROMPT_MAN = 402, PROMPT_CW = 403, PROMPT_CCW = 404, PROMPT_FOOT = 405;
 
 
 bool field_changed(int i) { return hyd_diag_snapshot.field[i] != hyd_diag_previous.field[i]; }

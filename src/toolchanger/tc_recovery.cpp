@@ -94,6 +94,8 @@ int16_t run_tc_recovery() {
 void note_tc_recovery_window_cleared() {
   recovery_window_cleared = 1;
   reset_tc_recovery_prompt();
+  tc_recovery_drawn_step = -1;  // the hydraulic wizard draws its screen again
+  redraw_chain_tc_recovery();
   side_mount_panel_refresh_tick = int32_t(tick_count.load(std::memory_order_relaxed)) - 1000;  // drawn in full
 }
 
@@ -122,6 +124,10 @@ void enter_tc_recovery_for_type(int16_t from_key) {
   if (type == 7 || type == 8) {
     tc_recovery_step = 1;
     reset_tc_recovery_prompt();
+    // A new wizard starts on a fresh window: its first screen is drawn in full.
+    tc_recovery_drawn_step = -1;
+    tc_door_open_deadline = 0;
+    tc_door_close_deadline = 0;
     enter_chain_tc_recovery();
     return;
   }

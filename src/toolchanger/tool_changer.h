@@ -449,11 +449,69 @@ void jog_z_up_for_recovery();
 void jog_z_up_for_basic_recovery();
 void toggle_tool_release();
 void queue_recovery_tool_release();
-// Stand-ins of the recoveries the second recovery issue builds.
-void enter_chain_tc_recovery();       // PENDING: the chain and hydraulic changers' recovery entry
-void run_chain_tc_recovery();         // PENDING: the chain changer's recovery wizard (type 7)
-void run_hyd_recovery();              // PENDING: the hydraulic changer's recovery wizard (type 8)
-void run_cage_changer_recovery();     // PENDING: the cage changer's recovery (type 10)
+// The chain changer's recovery wizard (type 7) on its own step word.
+extern int32_t rec_step;                   // the wizard's step (0..15)
+extern int32_t rec_return_step;            // the step a screen that interrupts another returns to
+extern int32_t rec_sub_step;               // the put-away's sub-step (1..5)
+extern int32_t rec_drawn_step, rec_drawn_sub;  // step and sub-step of the last full drawing
+extern int16_t rec_cage_pause;             // -1 while the cage-door screen has taken over
+extern int16_t rec_saved_mode;             // operating mode when the wizard was entered
+extern int16_t rec_saved_display;          // display to return to (POSITION when that was 14)
+extern int16_t rec_status_codes[3];        // the manual screen's shown status codes
+extern int32_t door_op_pending;            // 0 none, 1 the door opening, 2 closing
+extern int32_t door_op_deadline;           // tick_count at which the door operation is taken as done
+extern int32_t put_away_deadline;          // tick limit of the automatic put-away
+extern int32_t suggestion_id, shown_suggestion;  // the suggestion of this pass and the one drawn
+extern int32_t suggestion_blink_deadline;  // tick until which "SUGGESTED ACTION" blinks
+extern int16_t suggestion_blink_done;      // -1 once it has been left inverse
+extern int16_t rec_page_redraw;            // the wizard's redraw flag: non-zero draws the fixed texts, -2 forces it
+extern int32_t rec_door_wait_deadline;     // step 1's wait for the air door, 0 none
+void enter_chain_tc_recovery();       // type 7: step 1, the saved mode and display, ZERO RET
+void run_chain_tc_recovery();
+int32_t plan_chain_auto_recovery();   // queues the recovery steps by the interrupted state; 4 check again, 11 menu
+void invert_text_cells_trimmed(int16_t col, int16_t row, const char* text, int16_t width);
+void redraw_chain_tc_recovery();      // the window was cleared: the next pass draws the screen in full
+void reset_chain_recovery_words();
+// The cage changer's recovery (type 10): the manual path of the double-arm
+// recovery and the automatic return of a staged or shuttled tool to its
+// pocket, the carousel homed and the arm at its origin.
+extern int16_t cage_match_status;          // 0-13: progress of the pocket matching
+extern int16_t cage_auto_flag;             // 1 while the automatic recovery runs
+extern int16_t cage_condition_bits;        // the evaluation: 0x01 arm away .. 0x20 servo carousel not zeroed
+extern int16_t cage_return_tool, cage_return_pocket;  // the tool to put back and its pocket
+extern int16_t cage_saved_pocket;          // tc_current_pocket when the recovery began
+extern int32_t cage_second_tick;           // deadline of the timed steps
+extern int32_t cage_shuttle_deadline;      // deadline of a shuttle move
+extern int32_t cage_shuttle_allowance;     // the transfer's extra ticks (POCKET UP/DN DELAY / 20)
+extern int16_t cage_moving_memory;         // is_carousel_moving as last seen
+extern int16_t cage_error_word;            // the positioning's error (-625 or its result)
+extern int32_t cage_watchdog_deadline;     // the motor carousel's positioning watchdog
+extern int16_t cage_recovery_seen_step;    // the step of the previous pass, 0 none
+extern int32_t cage_recovery_panel_step;   // the step the panel last saw
+void run_cage_changer_recovery();
+void draw_cage_fault_text(int16_t code, int16_t col, int16_t row);   // debug display mode only
+void draw_cage_status_text(int16_t code, int16_t col, int16_t row);  // debug display mode only
+void finish_cage_auto_recovery();     // motors stopped, sequencer reset, the recovery shown
+void abort_cage_recovery();           // the end of every branch: the pocket tool table
+void choose_cage_end_step();          // 600 during the automatic recovery, else 80
+int32_t shuttle_start_timeout();      // tick_count + SHUTTLE START DELAY / 20 (25)
+int32_t shuttle_max_timeout();        // tick_count + STG SHTL MAX TIME / 20 (500)
+void reset_cage_recovery_words();
+// The hydraulic changer's recovery wizard (type 8) on tc_recovery_step: the
+// step's screen when the step changed, the footer, then the step's work.
+extern int16_t tc_recovery_return_step;    // the step a sub-screen returns to
+extern int16_t tc_recovery_drawn_step;     // the step whose screen is on the window; -1 draws it again
+extern int32_t tc_door_open_deadline;      // tick_count by which the door must be open; 0 not armed
+extern int32_t tc_door_close_deadline;     // the same for closing
+void run_hyd_recovery();
+void draw_hyd_recovery_screen(int16_t step);
+void clear_hyd_recovery_area();       // rows 2-30, 77 cells from column 1
+int16_t run_hyd_magazine_recovery();  // the sub-screens: 1 when done
+int16_t run_hyd_bump_arm();
+int16_t run_hyd_door_open();
+int16_t run_hyd_door_close();
+int16_t plan_hyd_auto_recovery();     // queues the undoing of the interrupted state; the step to return to
+void reset_hyd_recovery_words();
 void reset_tc_recovery_words();
 void reset_tc_recovery_basic_words();
 void reset_tc_recovery_command_words();

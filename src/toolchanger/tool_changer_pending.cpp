@@ -52,21 +52,7 @@ void reset_tool_changer_words() {
   reset_tc_recovery_basic_words();
   reset_tc_recovery_command_words();
   reset_tc_recovery_side_mount_words();
+  reset_hyd_recovery_words();
+  reset_cage_recovery_words();
+  reset_chain_recovery_words();
 }
-
-
-
-// PENDING: the chain and hydraulic changers' recovery entry (types 7, 8).
-// Until their wizards are built the entry starts nothing beyond the step
-// word the executive set.
-void enter_chain_tc_recovery() {}
-
-// PENDING: the chain changer's recovery wizard (type 7). Nothing moves
-// while it is a stand-in.
-void run_chain_tc_recovery() {}
-
-// PENDING: the hydraulic changer's recovery wizard (type 8).
-void run_hyd_recovery() {}
-
-// PENDING: the cage changer's recovery (type 10).
-void run_cage_changer_recovery() {}
