@@ -1,5 +1,6 @@
 // Placeholders of the lathe interpreter for what later issues build. Each
 // keeps the LATHE running as it ran on the common interpreter until then.
+#include "executive/machine_state.h"
 #include "interpreter/block_dispatch.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/canned_cycles.h"
@@ -22,6 +23,13 @@ void apply_pending_tool_offset() {
   // and tool offsets, measuring codes"). Until then the block's work offset selection is applied, as the common
   // motion step applied it.
   apply_work_offset_selection();
+}
+
+int16_t active_tool_offset_number() {
+  // PENDING: the offset number the lathe T-word handler takes from the T word (the issue "Lathe G-code
+  // dispatcher and handlers, work and tool offsets, measuring codes"). Until then each tool uses the offset of
+  // its own number, as a T word of the form TnnNN with nn = NN does.
+  return tool_in_spindle.load();
 }
 
 void run_canned_cycle_step() {

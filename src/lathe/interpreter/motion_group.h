@@ -44,6 +44,8 @@ void queue_z_move_to(int32_t target, int16_t kind);
 // --- placeholders (interpreter_pending.cpp) ---
 // PENDING: the pending tool offset of the last T word (the lathe G-code dispatcher issue).
 void apply_pending_tool_offset();
+// PENDING: the offset number of the turret tool in use (the lathe T-word handler); the tool's number until then.
+int16_t active_tool_offset_number();
 // PENDING: the drilling-cycle step of the lathe run-time variants.
 void run_canned_cycle_step();
 // PENDING: G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.
