@@ -42,21 +42,21 @@ void queue_z_move(int32_t value, int16_t kind, int16_t mode, int16_t flags);
 void queue_z_move_to(int32_t target, int16_t kind);
 
 // --- placeholders (interpreter_pending.cpp) ---
-// PENDING: the pending tool offset of the last T word (the lathe G-code dispatcher issue).
+// The pending tool offset of the last T word (the lathe G-code dispatcher issue).
 void apply_pending_tool_offset();
-// PENDING: the offset number of the turret tool in use (the lathe T-word handler); the tool's number until then.
+// The offset number of the turret tool in use (the lathe T-word handler); the tool's number until the T-word handler lands.
 int16_t active_tool_offset_number();
-// PENDING: the drilling-cycle step of the lathe run-time variants.
+// The drilling-cycle step of the lathe run-time variants.
 void run_canned_cycle_step();
-// PENDING: G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.
+// G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.
 void run_g32_thread_block();
 void run_g92_thread_block();
 void run_g90_cycle();
 void run_g94_cycle();
-// PENDING: the ",C"/",R" corner of a G01/G02/G03 block and the G01 I/K/R chamfer.
+// The ",C"/",R" corner of a G01/G02/G03 block and the G01 I/K/R chamfer.
 void queue_corner_move(int16_t direction);
 void queue_g01_chamfer();
-// PENDING: the move of a block whose words the parser handed over in the axis
+// The move of a block whose words the parser handed over in the axis
 // unit (chamfer or corner words, tool-nose compensation, G43/G44): the common
 // move step.
 void queue_unconverted_block_move(int16_t motion);
