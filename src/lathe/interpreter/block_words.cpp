@@ -21,8 +21,6 @@
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/move_builders.h"
 
-char aux_axis_letters[2];
-
 namespace {
 
 // Letters that leave words for finish_block_words: B C G M S T U V W.

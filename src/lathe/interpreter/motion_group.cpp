@@ -19,6 +19,7 @@
 #include "lathe/interpreter/move_builders.h"
 
 int16_t motion_group_common_move;
+char aux_axis_letters[2];
 
 namespace {
 
