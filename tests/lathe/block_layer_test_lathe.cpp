@@ -212,6 +212,26 @@ TEST_F(LatheBlockLayer, WithoutThirtyTwoFreeSlotsTheWordsWaitAndNothingIsLost) {
   EXPECT_NE(write_index(), at);
 }
 
+TEST_F(LatheBlockLayer, ZMovesOfTheDrillingCycles) {
+  ASSERT_EQ(parse("F10."), 0);
+  axis_targets[AXIS_Z] = -1000;
+  int16_t at = write_index();
+  queue_z_move(500, 3, 91, int16_t(0x8000));  // a feed 0.05 in down, the value negated by the flag
+  EXPECT_EQ(motion_queue[at].code, 1);
+  EXPECT_EQ(motion_queue[at].kind[AXIS_Z], 3);
+  EXPECT_EQ(motion_queue[at].target[AXIS_Z], -1500);
+  EXPECT_EQ(motion_queue[at].length_2, 500);  // units
+  EXPECT_EQ(motion_queue[at].value, 500);     // counts at 10000 an inch
+  EXPECT_EQ(css_move_marker, 1);
+  at = write_index();
+  queue_z_move_to(-200, 2);  // the rapid back to the R plane
+  EXPECT_EQ(motion_queue[at].code, 0);
+  EXPECT_EQ(motion_queue[at].kind[AXIS_Z], 2);
+  EXPECT_EQ(motion_queue[at].target[AXIS_Z], -200);
+  EXPECT_EQ(axis_targets[AXIS_Z], -200);
+  EXPECT_EQ(css_move_marker, 0);
+}
+
 // --- the block preparation ---
 
 struct LathePreparation : LatheBlockLayer {
