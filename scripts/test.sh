@@ -30,6 +30,12 @@ for name in run_feed_hold run_spindle_stops; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
+# A LATHE program run through the lathe's block layer and preparation under ThreadSanitizer.
+cmake -S "$top" -B "$top/build-tsan-lathe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
+      -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null
+ninja -C "$top/build-tsan-lathe" zelk4win_lathe
+TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
+   "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

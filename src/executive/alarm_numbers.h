@@ -405,6 +405,10 @@ inline constexpr int16_t ALARM_CONFLICTING_AXES = 484;            // LATHE: CONF
 inline constexpr int16_t ALARM_INVALID_A_CODE = 606;              // LATHE: INVALID A CODE
 inline constexpr int16_t ALARM_INVALID_CODE_IN_G112 = 623;        // LATHE: INVALID CODE IN G112
 inline constexpr int16_t LALARM_EXCEEDED_MAX_FEED_PER_REV = 629;   // LATHE: EXCEEDED MAX FEED PER REV
+// LATHE: the block preparation's over-travel of U, V and W (the second board's channels 0-2).
+inline constexpr int16_t LALARM_U_OVER_TRAVEL_RANGE = 462;         // LATHE: U over travel (TELDO2 CH0 OVER TRAVEL RANGE)
+inline constexpr int16_t LALARM_V_OVER_TRAVEL_RANGE = 463;         // LATHE: V over travel (TELDO2 CH1 OVER TRAVEL RANGE)
+inline constexpr int16_t LALARM_W_OVER_TRAVEL_RANGE = 464;         // LATHE: W over travel (TELDO2 CH2 OVER TRAVEL RANGE)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)

@@ -139,6 +139,7 @@
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/motion_group.h"
 #endif
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
@@ -399,6 +400,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_move_words();
   reset_cycle_rapid_words();
   reset_cycle_feed_words();
+  if constexpr (is_lathe) reset_motion_group_words();
 #endif
   reset_drive_fault_words();
   // offsets

@@ -58,7 +58,9 @@ bool prepared_code(int16_t c) {
   return (c >= 0 && c < 10) || c == 17 || c == 18 || c == 85 || c == 86 || c == CODE_RAPID_AS_FEED;
 }
 
+#ifdef ZELK_MILL
 bool high_speed_machining() { return (common_switch_4() & CS4_HIGH_SPEED_MACHINING) != 0; }
+#endif
 
 int64_t feed_scale_word() { return int64_t(feed_override) * 65536 / 100; }
 
@@ -67,7 +69,9 @@ int64_t max_path_feed() { return int64_t(controller_max_feed) >> 16; }
 int16_t previous_plan_entry(int16_t i) { return i <= 1 ? int16_t(feed_plan_size - 1) : int16_t(i - 1); }
 int16_t next_plan_entry(int16_t i) { return i >= feed_plan_size - 1 ? int16_t(1) : int16_t(i + 1); }
 
+#ifdef ZELK_MILL
 int64_t isqrt_round(int64_t v) { return v <= 0 ? 0 : int64_t(std::llround(std::sqrt(double(v)))); }
+#endif
 
 // R becomes an empty 'E' record that the executor passes over.
 void make_empty_record(motion_block_rec& r) {
@@ -109,6 +113,8 @@ void find_arc_axes(const motion_block_rec& r, int16_t* first, int16_t* second) {
 
 // --- steps ---
 
+#ifdef ZELK_MILL
+// The MILL's preparation (the LATHE's is src/lathe/interpreter/block_prepare.cpp).
 int16_t check_block_travel_limits() {
   const motion_block_rec& r = motion_queue[motion_queue_prep_index.load()];
   for (int16_t a = 0; a < 10; ++a) {
@@ -177,6 +183,8 @@ void prepare_block_for_controller() {
     for (int16_t a = AXIS_U; a <= AXIS_T; ++a)
       if (r.kind[a] != 0 && !axis_disabled(a)) r.target[a] = units_to_counts(r.target[a], a);
 }
+
+#endif
 
 void plan_look_ahead_feed(motion_block_rec* rp) {
   motion_block_rec& r = *rp;
@@ -336,6 +344,7 @@ void plan_look_ahead_feed(motion_block_rec* rp) {
   }
 }
 
+#ifdef ZELK_MILL
 void preprocess_next_block() {
   const int16_t slot = motion_queue_prep_index.load();
   motion_block_rec& r = motion_queue[slot];
@@ -389,6 +398,8 @@ void preprocess_next_block() {
   motion_queue_prep_index.store(next_queue_slot(slot), std::memory_order_release);
   increment_rdyq();
 }
+
+#endif
 
 void queue_feed_per_rev_marker() {
   const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);

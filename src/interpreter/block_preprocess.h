@@ -39,12 +39,13 @@ extern int32_t controller_corner_word; // the corner factor handed to the contro
 
 // --- steps ---
 void preprocess_next_block();              // the record at the prep index
-int16_t check_block_travel_limits();       // 0, or the negated alarm of the first violation
-void prepare_block_for_controller();       // controller terms of the motion record at the prep index
+int16_t check_block_travel_limits();       // MILL: 0, or the negated alarm of the first violation
+// MILL: controller terms of the motion record at the prep index. LATHE (src/lathe/interpreter/block_prepare.cpp):
+// the whole preparation of the block at the prep index, which preprocess_next_block runs.
+void prepare_block_for_controller();
 void plan_look_ahead_feed(motion_block_rec* r);
 // The maximum-feed pair and the jog handle's feed pair of a move record
-// (MILL body in block_preprocess_mill.cpp; the LATHE's comes with its block
-// preparation).
+// (MILL, block_preprocess_mill.cpp; a lathe record has no such words).
 void prepare_block_feed_limits(motion_block_rec& r);
 void queue_feed_per_rev_marker();          // the 'G' 0 marker of G95 (passes through as a run-time word)
 // Spindle acceleration for a spindle tied to a feed (parameter x S / F, F x S

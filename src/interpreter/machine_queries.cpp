@@ -27,6 +27,10 @@
 #include "interpreter/run_state.h"
 #include "interpreter/skip_moves.h"
 #include "lathe/execution/motion_blocks.h"  // serial_numbering_enabled (LATHE)
+#ifndef ZELK_MILL
+#include "executive/switch_bits.h"
+#include "lathe/devices/device_services.h"  // stop_tailstock_motion
+#endif
 #include "program/program_memory.h"
 #include "screen/format.h"
 #include "screen/lang_texts.h"
@@ -45,6 +49,9 @@ constexpr int16_t EXECUTOR_AT_SINGLE_BLOCK_STOP = 2;
 
 // The axes the rapid override reaches (not C).
 constexpr int16_t override_axes[9] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+
+#ifdef ZELK_MILL
+// The MILL's busy tests and zeroing (the LATHE's are src/lathe/interpreter/machine_state.cpp).
 
 // With these tool changers (and one motion board) the fifth axis is the carousel.
 bool carousel_on_fifth_axis() {
@@ -68,9 +75,11 @@ int16_t busy_test(bool count_at_single_block_stop) {
   if (controller_mailbox.pending.load(std::memory_order_acquire) || controller_mailbox_pending_2.load()) return -1;
   return 0;
 }
+#endif
 
 }  // namespace
 
+#ifdef ZELK_MILL
 int16_t is_machine_busy() { return busy_test(true); }
 int16_t is_machine_in_motion() { return busy_test(false); }
 
@@ -91,6 +100,7 @@ int16_t require_axes_zeroed() {
   }
   return 0;
 }
+#endif
 
 int16_t find_program_by_number(int32_t number, int16_t all) {
   if (!all && get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) && number >= 9000 && number <= 9999) return -1;
@@ -136,13 +146,19 @@ void clear_cycle_running() {
   if constexpr (is_lathe) serial_numbering_enabled = 0;
   read_ahead_running = 0;
   restart_conveyor_timer();
+#ifndef ZELK_MILL
+  // A tailstock move stops with the run (a simple tailstock has no motion of its own).
+  if (!(common_switch_4() & LCS4_SIMPLE_TAILSTOCK)) stop_tailstock_motion();
+#endif
 }
 
+#ifdef ZELK_MILL
 void clear_axes_zeroed() {
   for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(axis_disabled(axis) ? -1 : 0);
   for (auto& p : skip_positions) p = 0;
   if (carousel_on_fifth_axis()) axis_zeroed[4].store(-1);  // the carousel on the fifth axis
 }
+#endif
 
 void reset_machine_query_words() {
   beep_request = 0;

@@ -20,9 +20,6 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 
-#ifndef ZELK_MILL
-#include "lathe/interpreter/move_builders.h"
-#endif
 
 namespace {
 
@@ -62,27 +59,22 @@ void interpret_modal_motion_block() {
       [[fallthrough]];
     case 2: {  // The move; waits for 3 free slots.
       if (check_queue_space(3)) return;
-      const int16_t motion = modal_codes[GROUP_MOTION];
-#ifndef ZELK_MILL
-      // The LATHE's own builders take the block whose axis words the parser left in tenths.
-      if (is_lathe && block_words_in_tenths) {
-        queue_lathe_block_move();
-        multistep_code_state = 3;
-        return;
-      }
-#endif
-      if (motion == 0) {
-        queue_rapid_step();
-      } else {
-        handle_corner_words(motion == 2 ? int16_t(-1) : motion == 3 ? int16_t(1) : int16_t(0));
-        if (motion == 1 && board2()) queue_aux_feed_positioning();
-      }
+      queue_modal_move(modal_codes[GROUP_MOTION]);
       multistep_code_state = 3;
       return;
     }
     default:  // The block's other words.
       queue_block_words(3);
       return;
+  }
+}
+
+void queue_modal_move(int16_t motion) {
+  if (motion == 0) {
+    queue_rapid_step();
+  } else {
+    handle_corner_words(motion == 2 ? int16_t(-1) : motion == 3 ? int16_t(1) : int16_t(0));
+    if (motion == 1 && board2()) queue_aux_feed_positioning();
   }
 }
 

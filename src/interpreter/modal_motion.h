@@ -10,6 +10,9 @@
 // One step of the block (multistep_code_state 1 and above): 1 spindle words and
 // offsets (needs 9 free slots), 2 the move (3 free slots), 3 the other words.
 void interpret_modal_motion_block();
+// The move of the block in modal motion group motion (G00 rapid, G01 line,
+// G02/G03 arc) with its chamfer and corner words, words in the axis unit.
+void queue_modal_move(int16_t motion);
 void add_spindle_restart_codes();   // with CONCURRENT SPINDLE: S, M03, M04 of the block at once
 void queue_block_rapid();           // the block's G00 move
 void queue_second_board_rapid();    // U V W T as a high-speed feed move (rapid-as-feed)

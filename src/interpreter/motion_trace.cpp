@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config.h"
+#include "executive/machine_parameters.h"
 #include "executive/settings_access.h"
+#include "executive/switch_bits.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/subprogram_calls.h"
@@ -17,8 +20,20 @@ constexpr char axis_names[10] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W', 'T
 
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 bool rotary(int16_t axis) { return axis == AXIS_A || axis == AXIS_B || axis == AXIS_C || axis == AXIS_T; }
+// LATHE: X and Z are printed in tenths of the axis unit, one decimal more, so
+// a diameter (twice the radius target) and a tenths value stay exact.
+bool lathe_tenths_axis(int16_t axis) { return is_lathe && (axis == AXIS_X || axis == AXIS_Z); }
 // Decimals of an axis's units.
-int16_t decimals_of(int16_t axis) { return rotary(axis) || metric() ? 3 : 4; }
+int16_t decimals_of(int16_t axis) {
+  return int16_t((rotary(axis) || metric() ? 3 : 4) + (lathe_tenths_axis(axis) ? 1 : 0));
+}
+// The printed value of an axis position (axis unit): LATHE X and Z in tenths,
+// X doubled where its axis is programmed on the diameter.
+int64_t shown_value(int64_t v, int16_t axis) {
+  if (!lathe_tenths_axis(axis)) return v;
+  if (axis == AXIS_X && (axis_switches(AXIS_X) & LSW_DIAMETER_PRG)) v *= 2;
+  return v * 10;
+}
 
 // Appends text at out[*n], keeping the zero end within size.
 void put(char* out, int16_t size, int16_t* n, const char* text) {
@@ -32,9 +47,12 @@ void put_fixed(char* out, int16_t size, int16_t* n, int64_t value, int16_t decim
   for (int16_t i = 0; i < decimals; ++i) scale *= 10;
   const bool negative = value < 0;
   const int64_t magnitude = negative ? -value : value;
-  char text[40];
-  std::snprintf(text, sizeof text, decimals == 4 ? "%s%lld.%04lld" : "%s%lld.%03lld", negative ? "-" : "",
-                static_cast<long long>(magnitude / scale), static_cast<long long>(magnitude % scale));
+  char text[64];
+  // The fraction is printed with a leading 1 (scale + rest) that is then dropped, keeping its zeros.
+  char fraction[24];
+  std::snprintf(fraction, sizeof fraction, "%lld", static_cast<long long>(scale + magnitude % scale));
+  std::snprintf(text, sizeof text, "%s%lld.%s", negative ? "-" : "", static_cast<long long>(magnitude / scale),
+                fraction + 1);
   put(out, size, n, text);
 }
 
@@ -100,6 +118,10 @@ void block_identity(const motion_block_rec& r, int32_t* line, int32_t* n_number)
 }
 
 const char* move_name(const motion_block_rec& r) {
+  if constexpr (is_lathe) {
+    // The lathe's tap blocks: per revolution (17), per minute (18), and the cycle taps.
+    if (r.code == 17 || r.code == 18 || r.code == 88 || r.code == 89) return "TAP";
+  }
   switch (r.code) {
     case 0: return "RAPID";
     case 1: return (r.flags & BLOCK_TAP) ? "TAP" : "LINE";
@@ -162,9 +184,9 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     if (r.kind[a] <= 0) continue;
     const char axis_text[3] = {' ', axis_names[a], 0};
     put(out, size, &n, axis_text);
-    put_fixed(out, size, &n, r.target[a], decimals_of(a));
+    put_fixed(out, size, &n, shown_value(r.target[a], a), decimals_of(a));
     put(out, size, &n, "/");
-    put_fixed(out, size, &n, int64_t(r.target[a]) + offsets[a], decimals_of(a));
+    put_fixed(out, size, &n, shown_value(int64_t(r.target[a]) + offsets[a], a), decimals_of(a));
   }
   if (arc) {
     // Centre and radius back from the count scale of the record.
@@ -182,12 +204,14 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
       const int64_t c = a == first ? cf : cs;
       const char axis_text[3] = {' ', axis_names[a], 0};
       put(out, size, &n, axis_text);
-      put_fixed(out, size, &n, c, decimals_of(a));
+      put_fixed(out, size, &n, shown_value(c, a), decimals_of(a));
       put(out, size, &n, "/");
-      put_fixed(out, size, &n, c + offsets[a], decimals_of(a));
+      put_fixed(out, size, &n, shown_value(c + offsets[a], a), decimals_of(a));
     }
     put(out, size, &n, " R");
-    put_fixed(out, size, &n, unscale(r.radius), decimals_of(first));
+    // A radius is never a diameter: tenths only.
+    const int64_t radius = unscale(r.radius);
+    put_fixed(out, size, &n, lathe_tenths_axis(first) ? radius * 10 : radius, decimals_of(first));
     put(out, size, &n, r.letter == 3 ? " CCW" : " CW");
   }
   // The feed word and the F it stands for.
@@ -199,7 +223,21 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     put(out, size, &n, " F");
     put_fixed(out, size, &n, f, metric() ? 3 : 4);
   }
+#ifndef ZELK_MILL
+  // The lathe's marks: feed per revolution, a spindle-synchronised start with
+  // its spindle travel (0.001 degree), a machine-coordinate move.
+  if (r.marks & MARK_FEED_PER_REV) put(out, size, &n, " PER-REV");
+  if (r.marks & MARK_SPINDLE_SYNC_START) {
+    put(out, size, &n, " SYNC SPD");
+    put_fixed(out, size, &n, r.spindle_distance, 3);
+  }
+  if (r.flags & BLOCK_MACHINE) put(out, size, &n, " MACHINE");
+  // The turret tool and its offset, two digits each.
+  put_number(out, size, &n, " T%02lld", tool / 100);
+  put_number(out, size, &n, "%02lld", tool % 100);
+#else
   put_number(out, size, &n, " T%lld", tool);
+#endif
   return n;
 }
 

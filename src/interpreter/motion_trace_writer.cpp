@@ -8,6 +8,9 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/motion_trace.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/motion_group.h"
+#endif
 
 namespace {
 
@@ -56,9 +59,11 @@ void write_motion_trace_line(int16_t slot) {
   int32_t offsets[10] = {};
   for (int16_t a = 0; a < 5; ++a) offsets[a] = trace_offsets[slot][a];  // work = machine + offset
   char line[512];
-  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets,
-                          tool_in_spindle.load()) < 0)
-    return;
+  int16_t tool = tool_in_spindle.load();
+#ifndef ZELK_MILL
+  tool = int16_t(tool * 100 + active_tool_offset_number());  // the lathe's turret tool and offset
+#endif
+  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool) < 0) return;
   ++trace_number;
   std::fputs(line, trace_file);
   std::fputc('\n', trace_file);

@@ -69,7 +69,9 @@ int32_t probe_skip_reference[5];
 namespace {
 
 constexpr int16_t executor_settled_count = 5;  // executor passes at a marker before it counts as reached
+#ifdef ZELK_MILL
 constexpr int16_t max_steps_per_pass = 16;     // a block's steps run within one pass while they progress
+#endif
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
@@ -89,6 +91,15 @@ bool tool_changer_busy(int16_t bit) {
   return false;
 }
 
+// The alarm of a stop code: codes below 100 stand for 300 + code.
+int16_t stop_code_alarm(int16_t code) {
+  constexpr int16_t short_code_base = 300;
+  return code < 100 ? int16_t(short_code_base + code) : code;
+}
+
+#ifdef ZELK_MILL
+// The MILL's steps of a block's codes (the LATHE's are in src/lathe/interpreter/block_layer.cpp).
+
 // Non-modal codes served with the block's modal part.
 bool served_with_modal_part(int16_t g) { return g == 9 || g == 53 || g == 70 || g == 71 || g == 72; }
 
@@ -100,11 +111,6 @@ bool refuse_open_corner() {
   return true;
 }
 
-// The alarm of a stop code: codes below 100 stand for 300 + code.
-int16_t stop_code_alarm(int16_t code) {
-  constexpr int16_t short_code_base = 300;
-  return code < 100 ? int16_t(short_code_base + code) : code;
-}
 
 // One step of the block's codes.
 void step_block_codes() {
@@ -138,6 +144,7 @@ void commit_end_record() {
   }
   commit_motion_block();
 }
+#endif
 
 // Row of the work offset table that the group-12 code selects.
 int16_t active_work_offset_row() {
@@ -285,6 +292,7 @@ void advance_to_next_block() {
   if (program_memory[run_position] == dnc_wrap_mark) run_position = dnc_ring_start;
 }
 
+#ifdef ZELK_MILL
 int16_t continue_multistep_code() {
   // 1. The block's codes, one step after another while they progress.
   for (int16_t i = 0; i < max_steps_per_pass && multistep_code_state >= 1; ++i) {
@@ -306,6 +314,7 @@ int16_t continue_multistep_code() {
   if (repeat_counts[call_stack_depth] < 0) repeat_counts[call_stack_depth] = 0;
   return 0;
 }
+#endif
 
 // --- served for the block executor ---
 

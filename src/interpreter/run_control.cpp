@@ -102,6 +102,9 @@ void reset_run_control_words() {
 
 // --- the GRID command ---
 
+#ifdef ZELK_MILL
+// The MILL's GRID command (the LATHE's is src/lathe/interpreter/machine_state.cpp).
+
 namespace {
 
 constexpr int16_t KIND_STEPS_PER_REV = 11;
@@ -185,3 +188,4 @@ void apply_grid_offset_command(const char* line) {
   clear_input_line();
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
 }
+#endif

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "executive/controller_mailbox.h"
 #include "../screen/pages_support.h"
 #include "../support/pass_harness.h"
 #include "emulator/date_time.h"
@@ -167,11 +168,14 @@ TEST_F(RealTimeClockPage, TheLineTakesAtMost21Characters) {
 
 TEST_F(RealTimeClockPage, AKeyDuringMotionChangesNothing) {
   machine_ready.store(1);
-  axis_state_words[0].store(AXIS_MANUAL_MOTION);
+  // Moving: X under manual control (MILL), the controller's busy word (LATHE, whose busy test reads no axis state).
+  if constexpr (is_lathe) controller_mailbox.busy.store(1);
+  else axis_state_words[0].store(AXIS_MANUAL_MOTION);
   pass(KDOWN);
   EXPECT_EQ(clock_page_field, 0);
   EXPECT_EQ(std::string(message_line_text), "NOT AVAILABLE");
   axis_state_words[0].store(0);
+  controller_mailbox.busy.store(0);
 }
 
 }  // namespace

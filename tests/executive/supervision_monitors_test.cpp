@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "executive/controller_mailbox.h"
 #include "config.h"
 #include "diagnostics/tool_load.h"
 #include "emulator/hw_hooks.h"
@@ -263,10 +264,13 @@ TEST_F(Monitors, ProgramConveyorWithoutAConveyorPostsAlarm329WhileBusy) {
   parameter(209, 0);
   set_chip_conveyor(1);
   EXPECT_EQ(alarm_count, 0);
-  tool_changer_step = 1;  // the machine is busy
+  // The machine is busy: a tool change (MILL), the controller's busy word (LATHE, whose busy test has no tool changer).
+  if constexpr (is_lathe) controller_mailbox.busy.store(1);
+  else tool_changer_step = 1;
   set_chip_conveyor(1);
   EXPECT_TRUE(alarm_listed(ALARM_UNDEFINED_M_CODE));
   EXPECT_EQ(conveyor_command, 0);
+  controller_mailbox.busy.store(0);
 }
 
 // --- cabinet temperature log ---

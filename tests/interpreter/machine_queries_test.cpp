@@ -32,6 +32,7 @@ TEST_F(MachineQueries, BusyInThePassInWhichTheReadIndexMoved) {
 }
 
 TEST_F(MachineQueries, BusyTestsInTheirOrder) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL tests; the LATHE bodies (src/lathe/interpreter/machine_state.cpp) are tested in tests/lathe/block_layer_test_lathe.cpp";
   struct row {
     const char* state;
     void (*set)();
@@ -72,6 +73,7 @@ TEST_F(MachineQueries, NoZeroNamesTheFirstAxisInUseNotZeroed) {
 }
 
 TEST_F(MachineQueries, ClearingTheZeroesCountsDisabledAxesAndTheCarouselAsZeroed) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL tests; the LATHE bodies (src/lathe/interpreter/machine_state.cpp) are tested in tests/lathe/block_layer_test_lathe.cpp";
   set_axis_parameter(KIND_SWITCHES, AXIS_C, SW_DISABLED);
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 3);
   for (auto& z : axis_zeroed) z.store(-1);

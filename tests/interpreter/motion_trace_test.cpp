@@ -84,6 +84,7 @@ TEST_F(MotionTrace, NotAMotionRecordGivesNoLine) {
 }
 
 TEST_F(MotionTrace, MetricAndWorkOffsets) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL line form; the LATHE's (X and Z in tenths, T with the offset) is tested in tests/lathe";
   set_metric(true);
   motion_block_rec r{};
   r.code = 0;

@@ -48,6 +48,7 @@ class GridCommands : public GridCommand, public ::testing::WithParamInterface<Gr
 // A measured 1000 counts on an axis of 80000 counts/inch gives
 // 1000 + 0 - 2 x 80000 / 25.4 = 1000 - 6299 = -5299.
 TEST_P(GridCommands, SetsOnlyFreshlyMeasuredAxes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL GRID command (from the zero return's measurement); the LATHE's is tested in tests/lathe/block_layer_test_lathe.cpp";
   const GridCase& c = GetParam();
   if (c.fresh_axis >= 0) {
     for (int16_t a = 0; a < 3; ++a)
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridCommand, MeasurementIsUsedOnce) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL GRID command (from the zero return's measurement); the LATHE's is tested in tests/lathe/block_layer_test_lathe.cpp";
   zero_return_grid_fresh[0] = -1;
   zero_return_grid_distance[0] = 1000;
   apply_grid_offset_command("GRID X");

@@ -27,20 +27,6 @@ void run_nose_compensation() {
     start_cutter_compensation();
 }
 
-int16_t allow_tool_change_overtravel(int16_t, int16_t) {
-  // PENDING: the LATHE block preparation's travel checks (the issue "Lathe program run: block layer, motion-group
-  // step, block preparation and the LATHE motion trace"). A turret has no tool-change position beyond the travel,
-  // so no move is let past a limit.
-  return -1;
-}
-
-void prepare_block_feed_limits(motion_block_rec& r) {
-  // PENDING: the LATHE feed words of a prepared move, per minute or per revolution (the issue "Lathe program run:
-  // block layer, motion-group step, block preparation and the LATHE motion trace"). Until then the controller
-  // hears the move's feed per unit of path, as the common preparation sends it.
-  if (r.length_2 != 0) send_motion_word_hw(int32_t(int64_t(r.value) * 1000000 / r.length_2), feed_word_count, 0);
-}
-
 void store_block_max_feed(motion_block_rec&) {
   // PENDING: the LATHE move builders' feed fields (the issue "Lathe units and move builders: counts and tenths,
   // targets, polar conversions, feed, rapid, arc, tap and machine-move builders"); a lathe record has no

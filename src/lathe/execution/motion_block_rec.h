@@ -62,6 +62,7 @@ inline constexpr int16_t BLOCK_END_OF_SEQUENCE = BLOCK_SINGLE_BLOCK;
 inline constexpr int16_t MARK_NO_SINGLE_STOP = 0x1;   // no single-block stop here
 inline constexpr int16_t MARK_NO_FEED_HOLD = 0x2;     // feed hold may not begin here
 inline constexpr int16_t MARK_SEQUENCE_BITS = 0x7;    // the mode bits a commit takes from sequence_block_marks
+inline constexpr int16_t MARK_SPINDLE_SYNC_START = 0x10;  // the move starts in step with the spindle (spindle_distance)
 inline constexpr int16_t MARK_STOP_IN_POSITION = 0x20;
 inline constexpr int16_t MARK_MIRROR_BITS = 0x7C0;    // X Y Z A B mirror bits as cleared (C is 0x800)
 inline constexpr int16_t MARK_CONSTANT_SURFACE_SPEED = 0x1000;  // modal G96 at commit
