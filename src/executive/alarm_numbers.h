@@ -405,6 +405,9 @@ inline constexpr int16_t ALARM_CONFLICTING_AXES = 484;            // LATHE: CONF
 inline constexpr int16_t ALARM_INVALID_A_CODE = 606;              // LATHE: INVALID A CODE
 inline constexpr int16_t ALARM_INVALID_CODE_IN_G112 = 623;        // LATHE: INVALID CODE IN G112
 inline constexpr int16_t LALARM_EXCEEDED_MAX_FEED_PER_REV = 629;   // LATHE: EXCEEDED MAX FEED PER REV
+inline constexpr int16_t LALARM_RPM_TOO_HIGH_TO_UNCLAMP = 171;     // LATHE: RPM TOO HIGH TO UNCLAMP (run-time chuck unclamp)
+inline constexpr int16_t LALARM_DOOR_OPEN_SPINDLE_TURNING = 172;    // LATHE: DOOR IS OPEN AND SPINDLE IS TURNING
+inline constexpr int16_t LALARM_INVALID_TOOL_OFFSET = 308;          // LATHE: INVALID TOOL OFFSET (a T word's offset above 50)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
