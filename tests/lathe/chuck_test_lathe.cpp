@@ -523,10 +523,10 @@ TEST_F(LatheCloser, AShortPressTogglesThroughTheCloserSequence) {
   d.tick(tick, 249);  // pressed on pass 1, read released on pass 250: 249 ticks
   d.set_input(LINPUT_CHUCK_PEDAL, 1);
   d.tick(tick, 40);
-  EXPECT_EQ(d.changed_at(LOUTPUT_CHUCK_CLOSER_AIR, 1, 0) > 0, true);
+  EXPECT_EQ(d.changed_at(LOUTPUT_BAR_FEEDER_PUSH, 1, 0) > 0, true);
   const int32_t opened = d.changed_at(LOUTPUT_MAIN_CHUCK, 0);
-  const int32_t air_on = d.changed_at(LOUTPUT_CHUCK_CLOSER_AIR, 1);
-  const int32_t air_off = d.changed_at(LOUTPUT_CHUCK_CLOSER_AIR, 0);
+  const int32_t air_on = d.changed_at(LOUTPUT_BAR_FEEDER_PUSH, 1);
+  const int32_t air_off = d.changed_at(LOUTPUT_BAR_FEEDER_PUSH, 0);
   ASSERT_GT(opened, 249);
   // The dwells count their parameters in calls: AIR ON + 2 calls to the air, CLOSER + 2 with it.
   EXPECT_EQ(air_on - opened, AIR_ON + 2);
@@ -576,17 +576,17 @@ TEST_F(LatheCloser, AHeldPressAdjustsThePressureUntilReleased) {
   // Pressed on pass 1; the hold is reached 250 ticks later.
   d.set_input(LINPUT_CHUCK_PEDAL, 0);
   d.tick(tick, 250);
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 0);
   d.tick(tick, 1);
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 1);
-  EXPECT_EQ(d.changed_at(LOUTPUT_CHUCK_CLOSER_AIR, 1), 251);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 1);
+  EXPECT_EQ(d.changed_at(LOUTPUT_BAR_FEEDER_PUSH, 1), 251);
   EXPECT_EQ(std::string(message_line_text), CHUCK_PRESSURE_ADJUST_TEXT);
   EXPECT_EQ(block_mode_bits, BLOCK_MODE_CHUCK_WAIT);
   d.tick(tick, 100);
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 1);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 1);
   d.set_input(LINPUT_CHUCK_PEDAL, 1);
   d.tick(tick, 1);
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 0);
   // The operation ends AIR OFF / 20 ticks after the release.
   d.tick(tick, AIR_OFF / 20 - 1);
   EXPECT_EQ(block_mode_bits, BLOCK_MODE_CHUCK_WAIT);
@@ -604,7 +604,7 @@ TEST_F(LatheCloser, AHeldPressWithTheSpindleTurningIsRefused) {
   lathe_device_driver::set_spindle_speed(100);
   d.tick(tick, 250);
   EXPECT_EQ(std::string(message_line_text), "SPINDLE IN USE");
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 0);
   d.set_input(LINPUT_CHUCK_PEDAL, 1);
   d.tick(tick, 1);
   EXPECT_EQ(std::string(message_line_text), "");
@@ -626,11 +626,11 @@ TEST_F(LatheCloser, ToggleBlockWaitsForAStoppedSpindleAndOutputsOffClearTheSeque
   EXPECT_EQ(closer_target.load(), 1);
   EXPECT_EQ(controller_mailbox.command, 117);
   for (int i = 0; i < AIR_ON + 4; ++i) step_chuck_closer();
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 1);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 1);
   stop_machine_outputs(0);
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 0);
   for (int i = 0; i < 20; ++i) step_chuck_closer();
-  EXPECT_EQ(read_output(LOUTPUT_CHUCK_CLOSER_AIR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_BAR_FEEDER_PUSH), 0);
   EXPECT_EQ(closer_step.load(), 0);
 }
 

@@ -5,7 +5,8 @@
 // outputs re-sent at reset and the T word's offset number. A chuck counts as
 // clamped when its output agrees with the clamping-direction setting, so the
 // same output state is clamped on an outside-clamping chuck and open on an
-// inside-clamping one. CNC thread.
+// inside-clamping one. The closer's air is output 38 (LOUTPUT_BAR_FEEDER_PUSH,
+// the bar feeder's push relay on bar feeder machines). CNC thread.
 #include "lathe/devices/chuck.h"
 
 #include "emulator/hw_hooks.h"
@@ -116,9 +117,9 @@ void queue_chuck_closer_sequence(int16_t clamp) {
   queue_m_class_block(code, MARKER_BEGIN, CLOSER_FLAG);
   queue_machine_function_block(LOUTPUT_MAIN_CHUCK, target);
   queue_dwell_block(par<LPAR_CHUCK_AIR_ON_DELAY>());
-  queue_machine_function_block(LOUTPUT_CHUCK_CLOSER_AIR, 1);
+  queue_machine_function_block(LOUTPUT_BAR_FEEDER_PUSH, 1);
   queue_dwell_block(par<LPAR_CHUCK_CLOSER_DELAY>());
-  queue_machine_function_block(LOUTPUT_CHUCK_CLOSER_AIR, 0);
+  queue_machine_function_block(LOUTPUT_BAR_FEEDER_PUSH, 0);
   queue_dwell_block(par<LPAR_CHUCK_AIR_OFF_DELAY>());
   queue_m_class_block(code, MARKER_END, CLOSER_FLAG);
 }

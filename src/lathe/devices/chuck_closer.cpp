@@ -7,7 +7,9 @@
 // after the pedals; its dwells count the CHUCK AIR ON, CHUCK CLOSER and
 // CHUCK AIR OFF DELAY parameters in calls of the step routine. Short presses
 // while a toggle is under way are counted; an odd count reverses the target
-// and restarts the sequence from the output switch. CNC thread.
+// and restarts the sequence from the output switch. The closer's air is
+// output 38, which the bar feeder's push relay uses on bar feeder machines
+// (LOUTPUT_BAR_FEEDER_PUSH). CNC thread.
 #include "lathe/devices/chuck.h"
 
 #include "emulator/hw_hooks.h"
@@ -70,7 +72,7 @@ void decide(bool pressed) {
     return;
   }
   set_machine_function_busy(-1);
-  write_output_relay_hw(LOUTPUT_CHUCK_CLOSER_AIR, 1);
+  write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 1);
   show_message(CHUCK_PRESSURE_ADJUST_TEXT, 0);
 }
 
@@ -105,7 +107,7 @@ void run_chuck_closer_pedal() {
       return;
     case PEDAL_PRESSURE_ADJUST:
       if (pressed) return;
-      write_output_relay_hw(LOUTPUT_CHUCK_CLOSER_AIR, 0);
+      write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);
       closer_pedal_deadline = now + par<LPAR_CHUCK_AIR_OFF_DELAY>() / MS_PER_TICK;
       closer_pedal_state = PEDAL_AIR_OFF_WAIT;
       return;
@@ -162,12 +164,12 @@ int16_t step_chuck_closer() {
       if (--closer_step_timer < 0) ++step;
       break;
     case 4:
-      write_output_relay_hw(LOUTPUT_CHUCK_CLOSER_AIR, 1);
+      write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 1);
       closer_step_timer = par<LPAR_CHUCK_CLOSER_DELAY>();
       step = 5;
       break;
     case 6:
-      write_output_relay_hw(LOUTPUT_CHUCK_CLOSER_AIR, 0);
+      write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);
       closer_step_timer = par<LPAR_CHUCK_AIR_OFF_DELAY>();
       step = 7;
       break;
