@@ -161,7 +161,10 @@ static void hold_changer_home_inputs() {
 void hold_emulated_inputs() {
   hold_changer_home_inputs();
   controller_status_words[7].store(0);
-  apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish);
+  // The lathe's chuck pedals (inputs 25 and 22) read 1 while released.
+  constexpr uint32_t lathe_released_pedals = is_lathe ? 1u << (31 - input_bit_map[LINPUT_SUB_CHUCK_PEDAL]) : 0u;
+  apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish |
+                    lathe_released_pedals);
   // A healthy bus until the start-up has chosen its simulated reading; from
   // then on that reading is held, so the low-voltage check sees what the
   // start-up set (a fixed pattern would undo it on the next pass).

@@ -409,6 +409,9 @@ inline constexpr int16_t LALARM_EXCEEDED_MAX_FEED_PER_REV = 629;   // LATHE: EXC
 inline constexpr int16_t LALARM_U_OVER_TRAVEL_RANGE = 462;         // LATHE: U over travel (TELDO2 CH0 OVER TRAVEL RANGE)
 inline constexpr int16_t LALARM_V_OVER_TRAVEL_RANGE = 463;         // LATHE: V over travel (TELDO2 CH1 OVER TRAVEL RANGE)
 inline constexpr int16_t LALARM_W_OVER_TRAVEL_RANGE = 464;         // LATHE: W over travel (TELDO2 CH2 OVER TRAVEL RANGE)
+inline constexpr int16_t LALARM_RPM_TOO_HIGH_TO_UNCLAMP = 171;     // LATHE: RPM TOO HIGH TO UNCLAMP (run-time chuck unclamp)
+inline constexpr int16_t LALARM_DOOR_OPEN_SPINDLE_TURNING = 172;    // LATHE: DOOR IS OPEN AND SPINDLE IS TURNING
+inline constexpr int16_t LALARM_INVALID_TOOL_OFFSET = 308;          // LATHE: INVALID TOOL OFFSET (a T word's offset above 50)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)

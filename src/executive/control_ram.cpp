@@ -136,6 +136,8 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
 #include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/chuck.h"
+#include "lathe/devices/tailstock_window.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/move_builders.h"
@@ -397,6 +399,10 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
+  reset_work_holding_words();
+  reset_pedal_words();
+  reset_chuck_closer_words();
+  reset_tailstock_window_words();
   if constexpr (is_lathe) reset_lathe_move_words();
   reset_cycle_rapid_words();
   reset_cycle_feed_words();

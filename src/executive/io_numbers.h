@@ -132,6 +132,8 @@ inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 
 
 // --- LATHE meanings of inputs ---
 inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter arm down (with TL SET PROBE)
+inline constexpr int16_t LINPUT_CHUCK_PEDAL = 25;         // LATHE: the main chuck's foot pedal (0 while pressed)
+inline constexpr int16_t LINPUT_SUB_CHUCK_PEDAL = 22;      // LATHE: the sub-spindle chuck's foot pedal (0 while pressed)
 // LATHE turret inputs (read_input): servo turret types 0/1, motor turret types 2 and 3.
 inline constexpr int16_t LINPUT_TURRET_UNLOCKED = 1;       // LATHE: "Tool Turret Unl." (type 2: 0 at home; type 3: 1 clamped)
 inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret Locked" (type 2: 0 on a station)
@@ -147,5 +149,7 @@ inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turre
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
-inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off)
+inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off); the chuck closer's air with CHUCK CLOSER TYPE 1
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
+inline constexpr int16_t LOUTPUT_MAIN_CHUCK = 14;          // LATHE: the main chuck's solenoid (clamped by setting 92)
+inline constexpr int16_t LOUTPUT_SUB_SPINDLE_CHUCK = 39;    // LATHE: the sub-spindle chuck's solenoid (clamped by setting 122)

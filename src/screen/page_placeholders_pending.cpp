@@ -14,9 +14,7 @@ const char* const pending_page_names[window_desc_count] = {
     "",  // 4 settled: no screen window uses the alarm pane
     "ALARMS",  // 5
     "POSITIONS (JOG)",  // 6
-    // PENDING: LATHE window 74, the tailstock settings window; the tailstock
-    // issue puts draw_tailstock_settings_window into descriptor 7.
-    is_mill ? "TOOL MANAGEMENT (JOG)" : "TAILSTOCK SETTINGS",  // 7
+    "",  // 7 built: the tool-management pane (MILL), the tailstock settings window (LATHE)
     "ADVANCED TOOL MANAGEMENT",  // 8
     "CLIPBOARD",  // 9
     "REAL-TIME CLOCK",  // 10

@@ -35,6 +35,7 @@
 #include "pages/position_boxes.h"
 #include "pages/timers_pages.h"
 #include "pallet/pallet_changer.h"
+#include "lathe/devices/tailstock_window.h"
 #include "pallet/schedule_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
@@ -78,7 +79,7 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_alarms_page, alarms_page_key},  // 5 ALARM page
     {pack_window_size(482, 188), draw_jog_positions, filter_jog_positions_key},  // 6 positions box of JOG mode
     // 7 MILL: tool-management pane of JOG mode; LATHE: the tailstock settings window (page 74)
-    {pack_window_size(278, 188), is_mill ? draw_group_summary_pane : draw_pending_page, nullptr},
+    {pack_window_size(278, 188), config_page<draw_group_summary_pane, draw_tailstock_settings_window>(), nullptr},
     {pack_window_size(630, 468), draw_tool_management_page, filter_tool_management_key},  // 8 advanced tool management page
     {pack_window_size(630, 188), draw_clipboard_page, nullptr},  // 9 CLIPBOARD pane
     {pack_window_size(630, 298), draw_clock_page, filter_clock_key},  // 10 REAL-TIME CLOCK page

@@ -9,11 +9,13 @@
 
 #include "../interpreter/interpreter_support.h"
 
+#include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
+#include "executive/setting_numbers.h"
 #include "executive/spindle.h"
 #include "executive/switch_bits.h"
 #include "executive/units.h"
@@ -361,10 +363,18 @@ TEST_F(LatheCommandBlocks, M143RefusedWhileTheSecondaryChuckIsOpen) {
   set_parameter_by_number(278, LCS3_SUBSPINDLE);
   set_parameter_by_number(LPAR_CHUCK_UNCLAMP_RPM, 2000);
   sub_spindle_running_direction = 1;
+  set_setting(LSETTING_SS_CHUCK_CLAMPING, 0);
+  write_output_relay_hw(LOUTPUT_SUB_SPINDLE_CHUCK, 1);  // open: setting 122 clamps with output 39 off
   give('P', 3000);
   dispatch_m_code(143);
   EXPECT_TRUE(alarm_posted(ALARM_TOOL_UNCLAMPED));
   EXPECT_EQ(queued(), 0);
+  // Clamped, the same start is queued.
+  alarm_count = 0;
+  write_output_relay_hw(LOUTPUT_SUB_SPINDLE_CHUCK, 0);
+  dispatch_m_code(143);
+  EXPECT_FALSE(alarm_posted(ALARM_TOOL_UNCLAMPED));
+  EXPECT_GT(queued(), 0);
 }
 
 TEST_F(LatheCommandBlocks, SWordsByTheSelectedSpindle) {

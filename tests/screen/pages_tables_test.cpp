@@ -310,10 +310,10 @@ TEST(PagesTables, LatheTableIsTheMillTableLessSevenPagesPlusTwo) {
     EXPECT_EQ(w23->desc->key(KWRITE), 0);
     EXPECT_EQ(w23->desc->key('A'), 0);
     EXPECT_NE(w23->desc->draw, &draw_pending_page);
-    // The two added pages are marked placeholders with their names.
+    // Of the two added pages, the bar feeder page is a marked placeholder with
+    // its name; window 74 draws the tailstock settings window.
     EXPECT_EQ(find_screen_window(72)->desc->draw, &draw_pending_page);
-    EXPECT_EQ(find_screen_window(74)->desc->draw, &draw_pending_page);
     EXPECT_STREQ(pending_page_name(int(find_screen_window(72)->desc - window_desc_table)), "BAR FEEDER");
-    EXPECT_STREQ(pending_page_name(int(find_screen_window(74)->desc - window_desc_table)), "TAILSTOCK SETTINGS");
+    EXPECT_NE(find_screen_window(74)->desc->draw, &draw_pending_page);
   }
 }

@@ -14,6 +14,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/motion_queue.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/turret.h"
 
 namespace {
@@ -96,7 +97,7 @@ int16_t fill_mailbox(motion_block_rec& b) {
     mb.max_feed[0] = mb.max_feed[1] = 0;
   } else if (rigid_tap(c)) {
     cb.t_value = b.length_2;
-    if (check_chuck_open_at_start() != 0) return MAILBOX_FILL_WAITS;
+    if (check_chuck_open_at_cycle_start() != 0) return MAILBOX_FILL_WAITS;
   }
   // 5. A feed per revolution needs the spindle at speed.
   if ((b.marks & MARK_FEED_PER_REV) && b.kind[AXIS_C] != KIND_C_BY_SPINDLE && !rigid_tap(b.code) &&

@@ -41,6 +41,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/device_services.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "pages/manual_jog.h"
@@ -154,6 +155,7 @@ int16_t reset_control() {
   update_interlock_permission(INTERLOCK_ALL);
   if (common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR) set_chip_conveyor(3);
   stop_machine_outputs(1);
+  refresh_work_holding_outputs();
   if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_wide_program_layout();
   control_error_word = 0;
 

@@ -33,6 +33,7 @@
 #include "interpreter/subprogram_calls.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/execution/tool_words.h"
@@ -149,7 +150,7 @@ void start_sub_spindle_by_p(int16_t direction) {
   const int32_t p = word('P');
   const int32_t unclamp_rpm = par<LPAR_CHUCK_UNCLAMP_RPM>();
   if (sub_spindle_running_direction != 0 && (sub_spindle_running_speed > unclamp_rpm || p > unclamp_rpm) &&
-      !secondary_chuck_clamped()) {
+      !sub_spindle_chuck_clamped()) {
     post_alarm(ALARM_TOOL_UNCLAMPED);
     return;
   }
@@ -279,10 +280,10 @@ void dispatch_m_code(int16_t m) {
       output(OUTPUT_COOLANT_PUMP, 0);
       if (restart_scan()) restart_machine_states.coolant = 2;
       return;
-    case 10: clamp_chuck(1); return;
+    case 10: command_chuck(1); return;
     case 11:
       if (bar_feeder_type() == 2) queue_servo_bar_unclamp();
-      if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_chuck_closer(0);
+      if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) queue_chuck_closer_sequence(0);
       else commit_code(11);
       return;
     case 12:
@@ -403,7 +404,7 @@ void dispatch_m_code(int16_t m) {
       return;
     case 99: m99_return_or_jump(); return;
     case 109: queue_user_input(); return;
-    case 110: clamp_secondary_chuck(); return;
+    case 110: queue_sub_spindle_chuck_clamp(); return;
     case 111: commit_code(311); return;
     case 119:
       if (sub_spindle_fitted() && main_spindle_selected()) orient_spindle(0);

@@ -10,6 +10,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/machine_functions.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/device_services.h"
 
 namespace {
@@ -49,7 +50,10 @@ void stop_machine_outputs(int16_t keep) {
   if (!(common_switch_2() & CS2_GREEN_BEACON)) off(28);
   if (!((common_switch_5() & CS5_WORKLIGHT_VIA_GWELP) || (common_switch_2() & CS2_RED_BEACON))) off(29);
   off(30);
-  if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) off(38);
+  if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) {
+    off(38);
+    clear_chuck_closer_state();  // the closer sequence must not switch its air on again
+  }
   if (common_switch_2() & CS2_MCODE_RELAY_BOARD) {
     bool steady_rest = par<LPAR_STDY_REST_OUT_RELAY>() > 0;
     for (int16_t output = 32; output <= 55; ++output) {

@@ -15,6 +15,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/execution/motion_blocks.h"
 
 void end_program_reset() {
@@ -45,4 +46,5 @@ void clear_lathe_program_words() {
   for (int16_t& relay : restart_machine_states.relays) relay = 0;
   turret_direction_mode = get_setting(LSETTING_TOOL_CHANGE_DIRECTION) != 0 ? 17 : 0;
   block_mode_bits = 0;
+  manual_function_active = 0;
 }

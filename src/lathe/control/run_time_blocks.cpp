@@ -48,6 +48,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/turret.h"
 #include "offsets/tool_life.h"
 #include "pages/operator_pages.h"
@@ -81,7 +82,7 @@ constexpr int16_t CMD_X_MOVE = 3, CMD_Z_MOVE = 5, CMD_ORIENT = 6, CMD_HIGH_GEAR 
 constexpr int16_t CMD_SPINDLE_JOG_END = 69, CMD_SUB_SPINDLE = 79, CMD_SUB_ORIENT = 98;
 constexpr int16_t CMD_SUB_SPINDLE_SPEED = 101, CMD_SUB_OUTPUT = 103, CMD_BAR_FEEDER_PUSH = 105;
 constexpr int16_t CMD_DOOR_OPEN = 107, CMD_DOOR_CLOSE = 108, CMD_TAILSTOCK_RETRACT = 110, CMD_LOADER_ROTATE = 112;
-constexpr int16_t CMD_SPINDLE_DRIVE = 117, CMD_DOOR_485_OPEN = 118, CMD_DOOR_485_CLOSE = 119;
+constexpr int16_t CMD_DOOR_485_OPEN = 118, CMD_DOOR_485_CLOSE = 119;
 constexpr int16_t CMD_SPINDLE_MODE = 15, CMD_C_AXIS = 56;
 constexpr int16_t FIRST_RELAY = 100;  // outputs from here are the M-FIN relays of M121-M128 (command 14)
 constexpr int16_t RELAY_BASE = 84;
@@ -142,20 +143,17 @@ void program_end_m02() {
   g14_active = 0;
 }
 
-// Codes 110/111 (with the feed-hold inhibit) and 210/211 (without).
-void chuck_wait_block(const motion_block_rec& r, bool inhibit) {
-  if (r.value == -1) {
-    block_mode_bits = int16_t(block_mode_bits | BLOCK_MODE_CHUCK_WAIT);
-    if (inhibit && t_value(const_cast<motion_block_rec&>(r)) == 1) feed_hold_inhibit = 1;
+// Codes 110/111 (main chuck: the closer flag with the feed-hold inhibit) and
+// 210/211 (sub-spindle chuck, without): the work-holding markers.
+void chuck_wait_block(motion_block_rec& r, bool main_chuck) {
+  const int32_t flag = main_chuck ? t_value(r) : 0;
+  execute_work_holding_marker(r.value, flag);
+  if (r.value == MARKER_BEGIN) {
+    if (flag == CLOSER_FLAG) feed_hold_inhibit = 1;
     return;
   }
-  block_mode_bits = int16_t(block_mode_bits & ~(BLOCK_MODE_CHUCK_WAIT | BLOCK_MODE_SUB_CHUCK_WAIT));
-  if (saved_execution_state != 0) {
-    execution_state.store(saved_execution_state);
-    saved_execution_state = 0;
-  }
   hold_request.store(0);
-  if (inhibit && t_value(const_cast<motion_block_rec&>(r)) == 1) feed_hold_inhibit = 0;
+  if (flag == CLOSER_FLAG) feed_hold_inhibit = 0;
 }
 
 // Code 131: the macro stop shows the block's comment.
@@ -279,7 +277,7 @@ void execute_m_block(int16_t code) {
   motion_block_rec& r = read_record();
   switch (code) {
     case 11:
-      if (!restart_scan() && par<LPAR_CHUCK_CLOSER_TYPE>() == 0) run_chuck_unclamp_step();
+      if (!restart_scan() && par<LPAR_CHUCK_CLOSER_TYPE>() == 0) execute_chuck_unclamp();
       return;
     case 30: count_program_end(); return;
     case 31: program_stop(); return;
@@ -359,13 +357,14 @@ void execute_m_block(int16_t code) {
     case 237:
       if (!restart_scan()) write_output_relay_hw(LOUTPUT_PARTS_CATCHER, code == 236 ? int16_t(1) : int16_t(0));
       return;
-    case 311: run_chuck_step(311); return;
+    case 311:
+      if (!restart_scan()) execute_sub_spindle_chuck_unclamp();
+      return;
     case 410:
-      if (spindle_drive_busy != 0) return;
-      prepare_controller_command(CMD_SPINDLE_DRIVE);
-      arg_short() = int16_t(r.value);
+      // The chuck closer's toggle: command 117 and the closer sequence, only while the spindle stands.
+      if (spindle_drive_busy != 0 || restart_scan()) return;
       bar_feeder_command_copy = int16_t(r.value);
-      post();
+      execute_closer_toggle_block(r.value);
       return;
     case 485: execute_door_485_block(r); return;
     default: return;
@@ -409,7 +408,7 @@ void execute_output_block() {
       return;
     }
     if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1 &&
-        ((block_mode_bits & (BLOCK_MODE_CHUCK_WAIT | BLOCK_MODE_SUB_CHUCK_WAIT)) || chuck_closer_waiting()) &&
+        ((block_mode_bits & (BLOCK_MODE_CHUCK_WAIT | BLOCK_MODE_SUB_CHUCK_WAIT)) || chuck_closer_busy.load() != 0) &&
         (spindle_speed_word.load(std::memory_order_relaxed) != 0 || state != 0)) {
       post_alarm(ALARM_ATC_DOUBLE_ARM_POSITION);
       return;
@@ -442,7 +441,7 @@ void execute_output_block() {
   arg12() = int32_t(uint32_t(value) << 16);
   // 6.
   if (restart_scan()) return;
-  if (spindle && state != 0 && check_chuck_open_at_start() != 0) return;
+  if (spindle && state != 0 && check_chuck_open_at_cycle_start() != 0) return;
   write_output_relay_hw(output, int16_t(value & 1));
   arg12() = int32_t(uint32_t(value) << 16);
   post();
@@ -679,7 +678,7 @@ void start_spindle_command(int32_t rpm, int16_t post_it) {
   if (check_turret_clamped() == -1) return;
   if (!chuck_clamped() && int32_t(commanded_spindle_speed) > par<LPAR_CHUCK_UNCLAMP_RPM>())
     post_alarm(ALARM_TOOL_UNCLAMPED);
-  if ((common_switch_3() & LCS3_SUBSPINDLE) && secondary_chuck_clamped() == 0 &&
+  if ((common_switch_3() & LCS3_SUBSPINDLE) && sub_spindle_chuck_clamped() == 0 &&
       (sub_spindle_speed < 0 ? -sub_spindle_speed : sub_spindle_speed) > par<LPAR_CHUCK_UNCLAMP_RPM>())
     post_alarm(ALARM_TOOL_UNCLAMPED);
   prepare_controller_command(controller_spindle_speed);

@@ -1,5 +1,5 @@
 // Placeholders of the lathe devices and parts loader (subsystem 15): the
-// chuck, presetter arm, door, bar feeders, tailstock and the parts loader.
+// presetter arm, door, bar feeders, tailstock and the parts loader.
 #include "lathe/devices/bar_feeder.h"
 
 #include "executive/alarm_numbers.h"
@@ -22,31 +22,9 @@ void reset_lathe_device_words() {
   bar_feeder_move_flag = 0;
 }
 
-void clamp_chuck(int16_t) {
-  // PENDING: the chuck clamp of M10 by the chuck type (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
-  // Nothing yet: the emulated chuck stays clamped.
-}
-
-void set_chuck_closer(int16_t) {
-  // PENDING: the chuck closer (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer"). Nothing yet: the emulated
-  // chuck stays clamped.
-}
-
 void queue_servo_bar_unclamp() {
   // PENDING: the servo bar feeder's unclamp step of M11 (the issue "Bar feeders I: G105 control, servo bar feeder
   // sequences and the short bar feeder"). Nothing yet: no bar feeder runs.
-}
-
-void clamp_secondary_chuck() {
-  // PENDING: the secondary chuck's clamp step of M110 (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
-  // Nothing yet: the emulated lathe has no secondary spindle.
-}
-
-int16_t secondary_chuck_clamped() {
-  // PENDING: the secondary chuck's clamp sensor against setting 122 (the issue "Chucks, chuck closer and
-  // secondary chuck"). Until then it reports unclamped, so a secondary-spindle start over CHUCK UNCLAMP RPM is
-  // refused (the safe answer).
-  return 0;
 }
 
 void queue_tailstock_move(int32_t) {
@@ -64,34 +42,6 @@ void queue_loader_rotate_block(int32_t) {
 }
 
 // --- run-time steps of the executor ---
-
-bool chuck_clamped() {
-  // PENDING: the chuck's clamp state (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
-  // Until then the emulated chuck is clamped.
-  return true;
-}
-
-int16_t check_chuck_open_at_start() {
-  // PENDING: the chuck-open check at a spindle start (the issue "Chuck clamping, foot pedals, steady rest and the
-  // chuck closer"). Until then the emulated chuck is clamped and nothing is refused.
-  return 0;
-}
-
-bool chuck_closer_waiting() {
-  // PENDING: the chuck closer's wait (the issue "Chuck clamping, foot pedals, steady rest and the chuck closer").
-  // Nothing yet: no chuck closer runs.
-  return false;
-}
-
-void run_chuck_unclamp_step() {
-  // PENDING: the chuck unclamp of M11 at run time (the issue "Chuck clamping, foot pedals, steady rest and the
-  // chuck closer"). Nothing yet: the emulated chuck stays clamped.
-}
-
-void run_chuck_step(int16_t) {
-  // PENDING: the chuck step M111 requests (the issue "Chuck clamping, foot pedals, steady rest and the chuck
-  // closer"). Nothing yet: the emulated chuck stays clamped.
-}
 
 void run_simple_tailstock_step(int16_t) {
   // PENDING: the simple tailstock's advance and retract steps (the issue "Hydraulic and simple tailstock, and the

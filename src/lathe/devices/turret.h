@@ -1,6 +1,6 @@
-// The lathe's turret, chucks, tailstock, servo bar feeder moves and parts
+// The lathe's turret, tailstock, servo bar feeder moves and parts
 // loader as the machine functions reach them: the tool number checks, the
-// turret index and lock steps, the chuck clamps and the tailstock and
+// turret index and lock steps and the tailstock and
 // loader blocks. CNC thread; nothing in battery-backed memory.
 #pragma once
 #include <cstdint>
@@ -66,12 +66,8 @@ void show_turret_step_texts();                    // the debug step texts (nothi
 void run_remote_tool_release();                   // every tick: the remote tool release pulse on output 24
 void end_remote_tool_release();                   // RESET and E-stop: output 24 off, state 0
 
-// --- chucks and tailstock ---
-void clamp_chuck(int16_t clamp);                  // M10 by the chuck type (parameter 800)
-void set_chuck_closer(int16_t on);                // the chuck closer of parameter 800 = 1
+// --- bar feeder and tailstock (the chucks: lathe/devices/chuck.h) ---
 void queue_servo_bar_unclamp();                   // the servo bar feeder's unclamp step before M11
-void clamp_secondary_chuck();                     // M110
-int16_t secondary_chuck_clamped();                // non-zero when its clamp sensor confirms clamping
 void queue_tailstock_move(int32_t target);        // the hydraulic tailstock to target (M21, M22, B words)
 void derive_tailstock_positions();               // the hydraulic tailstock's positions in counts from their parameters
 void queue_loader_rotate_block(int32_t p);        // M164 P: the parts loader's rotation
@@ -82,11 +78,6 @@ void finish_turret_t_block(int16_t tool);
 // 'T' blocks with word value 180: posts command 50 (49 for codes 20 and 30); 1 when posted, else 0.
 int16_t post_turret_device_command(int32_t code);
 int16_t check_turret_clamped();                   // -1 while the turret is not clamped (alarm 125), else 0
-bool chuck_clamped();                             // the main chuck is clamped
-int16_t check_chuck_open_at_start();              // non-zero when an open chuck refuses the spindle start
-bool chuck_closer_waiting();                      // the chuck closer's wait is set
-void run_chuck_unclamp_step();                    // M11 at run time
-void run_chuck_step(int16_t code);                // the chuck step M111 requests (code 311)
 void run_simple_tailstock_step(int16_t advance);  // M21 (1) / M22 (0) of the simple tailstock
 void run_parts_loader_step(int16_t code);         // devices 159-162
 void run_bar_feeder_step();                       // letter 'b'
