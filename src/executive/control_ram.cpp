@@ -129,6 +129,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/control/program_run.h"
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
@@ -395,6 +396,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
+  reset_program_run_words();
   if constexpr (is_lathe) reset_lathe_move_words();
 #endif
   reset_drive_fault_words();

@@ -272,6 +272,8 @@ void run_read_ahead() {
   }
 }
 
+#ifdef ZELK_MILL
+// The LATHE's block advance (src/lathe/control/read_ahead_lathe.cpp) also lets a profile cycle move on.
 void advance_to_next_block() {
   multistep_code_state = 1;
   int16_t& repeats = repeat_counts[call_stack_depth];
@@ -284,6 +286,7 @@ void advance_to_next_block() {
   else if (!device) run_position += program_memory[run_position + 1];
   if (program_memory[run_position] == dnc_wrap_mark) run_position = dnc_ring_start;
 }
+#endif
 
 int16_t continue_multistep_code() {
   // 1. The block's codes, one step after another while they progress.
