@@ -397,6 +397,7 @@ void reset_control_ram() {
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
   reset_program_run_words();
+  reset_lathe_power_up_words();
   if constexpr (is_lathe) reset_lathe_move_words();
 #endif
   reset_drive_fault_words();

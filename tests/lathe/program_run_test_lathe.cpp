@@ -2,8 +2,9 @@
 // machine (the pass harness): one jogging axis is only stopped and the cycle
 // runs on without a new run; a spindle turning without a direction output is
 // alarm 149; both gear switches alike are alarm 126; a start from a feed
-// hold resumes the queued blocks. The read-ahead's block repeats (L) and a
-// profile pass that has returned.
+// hold resumes the queued blocks. The manual recovery posts the gearbox's
+// recovery only with both gear switches alike, a gearbox fitted and the
+// machine free.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +104,37 @@ TEST_F(lathe_program_run, StartsANewRunWithTheSpindleStoppedAndOneGearIn) {
   EXPECT_FALSE(alarm_listed(ALARM_SPINDLE_TURNING));
   EXPECT_EQ(run_state, 1);
   EXPECT_EQ(cycle_running, 1);
+}
+
+TEST_F(lathe_program_run, RecoveryPostsTheGearCommandOnlyWithBothGearSwitchesAlike) {
+  struct row {
+    const char* name;
+    int32_t common_switch_1;
+    int16_t gear_switches;
+    bool alarm;
+    bool posted;
+  };
+  const row rows[] = {
+      {"one gear in", 0, 2, false, false},
+      {"no gear switch closed", 0, 0, false, true},
+      {"both gear switches closed", 0, 3, false, true},
+      {"no gearbox", CS1_DISABLE_GEAR_BOX, 0, false, false},
+      {"an alarm refuses the recovery", 0, 0, true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    pass_harness h;
+    ready(h);
+    parameter(57, r.common_switch_1);
+    emulated_gear_switches.store(r.gear_switches);
+    if (r.alarm) post_alarm(ALARM_LOW_AIR_PRESSURE);
+    controller_mailbox.command = 0;
+    controller_mailbox.pending.store(0);
+    recover_turret_and_gear();
+    emulated_gear_switches.store(2);
+    EXPECT_EQ(controller_mailbox.pending.load() != 0 && controller_mailbox.command == LCOMMAND_GEAR_RECOVERY, r.posted);
+  }
 }
 
 }  // namespace
