@@ -129,6 +129,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/control/program_run.h"
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
@@ -403,6 +404,8 @@ void reset_control_ram() {
   reset_pedal_words();
   reset_chuck_closer_words();
   reset_tailstock_window_words();
+  reset_program_run_words();
+  reset_lathe_power_up_words();
   if constexpr (is_lathe) reset_lathe_move_words();
   reset_cycle_rapid_words();
   reset_cycle_feed_words();

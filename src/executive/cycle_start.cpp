@@ -7,9 +7,6 @@
 // battery-backed power-off date) reach COLD SPINDLE DAYS or the cabinet is
 // below COLD SPINDLE TEMP.
 #include "executive/cycle_start.h"
-#ifndef ZELK_MILL
-#include "lathe/control/machine_control.h"
-#endif
 
 #include <cstdlib>
 
@@ -49,7 +46,6 @@
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
 #include "interpreter/subprogram_calls.h"
-#include "lathe/execution/motion_blocks.h"  // serial_numbering_enabled (LATHE)
 #include "pallet/pallet_changer.h"
 #include "program/edit_cursor.h"
 #include "screen/lang_texts.h"
@@ -68,6 +64,8 @@ int16_t run_state;
 int16_t cycle_running;
 int16_t feed_hold_flag;
 
+#ifdef ZELK_MILL
+// The MILL's CYCLE START; the LATHE's is src/lathe/control/cycle_start_lathe.cpp.
 namespace {
 
 constexpr int32_t indexer_window = 1000;  // axis units (1 degree) around an index position
@@ -147,6 +145,7 @@ void start_new_cycle() {
 }
 
 }  // namespace
+#endif
 
 int32_t days_since_power_off(int16_t off_day, int16_t off_month, int16_t off_year, int16_t day, int16_t month,
                              int16_t year) {
@@ -163,6 +162,7 @@ int32_t days_since_power_off(int16_t off_day, int16_t off_month, int16_t off_yea
   return int32_t(seconds / 86400);
 }
 
+#ifdef ZELK_MILL
 int16_t start_cycle() {
   // 1-5. The machine must be able to run.
   if (machine_ready.load() == 0) return refuse(MESSAGE_SERVO_IS_OFF);
@@ -221,7 +221,6 @@ int16_t start_cycle() {
   }
   // 13.
   cycle_running = 1;
-  if constexpr (is_lathe) serial_numbering_enabled = 1;  // a run's blocks get their own serials
   if constexpr (is_mill) {
     manual_tool_change_prompt(4);
     tc_change_active = 0;
@@ -231,18 +230,8 @@ int16_t start_cycle() {
 }
 
 int16_t check_cycle_start_conditions() {
-#ifndef ZELK_MILL
-  // The lathe waits for a device command the controller still carries out.
-  if (controller_device_command.load() > 0x3FFF) {
-    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), 0);
-    return -1;
-  }
-#endif
   // 1. A start into a running motion skips the checks.
   if (is_machine_busy()) return 0;
-#ifndef ZELK_MILL
-  if (check_gear_for_spindle() < 0) return -1;  // the lathe's gearbox stands in one gear
-#endif
   // 2-3. The spindle and the tool changer.
   if (check_spindle_free()) return -1;
   if constexpr (is_mill)
@@ -275,6 +264,7 @@ int16_t check_cycle_start_conditions() {
   }
   return result;
 }
+#endif
 
 void reset_cycle_start_words() {
   single_block_switch = 0;

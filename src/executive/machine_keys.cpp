@@ -4,6 +4,9 @@
 // the key is consumed except where a refused entry should stay for the
 // operator to correct (a spindle speed that does not fit).
 #include "executive/machine_keys.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_control.h"
+#endif
 
 #include <cctype>
 #include <cstring>
@@ -224,6 +227,11 @@ void power_key() {
     say(MESSAGE_NOT_AVAILABLE);
     return;
   }
+#ifndef ZELK_MILL
+  // The lathe's recovery key recovers the turret and the gearbox.
+  recover_turret_and_gear();
+  idle_time = 0;
+#endif
   if constexpr (is_mill) {
     const int16_t pallet_type = pallet_changer_type();
     if (pallet_type >= 3 && pallet_type <= 5) {

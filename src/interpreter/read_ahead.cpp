@@ -279,6 +279,8 @@ void run_read_ahead() {
   }
 }
 
+#ifdef ZELK_MILL
+// The LATHE's block advance (src/lathe/control/read_ahead_lathe.cpp) also lets a profile cycle move on.
 void advance_to_next_block() {
   multistep_code_state = 1;
   int16_t& repeats = repeat_counts[call_stack_depth];
@@ -291,6 +293,7 @@ void advance_to_next_block() {
   else if (!device) run_position += program_memory[run_position + 1];
   if (program_memory[run_position] == dnc_wrap_mark) run_position = dnc_ring_start;
 }
+#endif
 
 #ifdef ZELK_MILL
 int16_t continue_multistep_code() {

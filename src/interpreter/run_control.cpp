@@ -44,6 +44,8 @@ constexpr int16_t second_board_speed_parameters[4] = {361, 397, 433, 469};
 
 }  // namespace
 
+#ifdef ZELK_MILL
+// The MILL's resume and handle rates; the LATHE's are src/lathe/control/cycle_start_lathe.cpp.
 int16_t set_handle_controlled_rates() {
   if (execution_state.load() == EXEC_FEED_HOLD && !(run_mode_marks & MARK_NO_FEED_HOLD)) return 0;
   const int32_t step = handle_step_applied;
@@ -74,6 +76,7 @@ void resume_from_feed_hold() {
   set_beacon_state(1);
   if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
 }
+#endif
 
 int32_t block_word_in_common_units(int16_t letter_index) {
   if (letter_index < 0 || letter_index >= letter_slot_count) return 0;

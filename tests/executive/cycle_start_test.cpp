@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "config.h"
 #include "executive/alarm_numbers.h"
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
@@ -101,6 +102,7 @@ TEST_F(CycleStart, SingleBlockJustSwitchedOffSettles) {
 }
 
 TEST_F(CycleStart, ColdMachineWarnsOnceThenRuns) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's CYCLE START has no cold-machine warning";
   ready_machine();
   parameter(PAR_COLD_SPINDLE_TEMP, 60);
   cabinet_temp_f = 40;
@@ -144,6 +146,7 @@ TEST_F(CycleStart, DaysSincePowerOffAcrossMonthAndYearEnds) {
 }
 
 TEST_F(CycleStart, ThroughSpindleCoolantPressureRefuses) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's CYCLE START does not check through-spindle coolant";
   ready_machine();
   set_setting(SETTING_COOLANT_OVERRIDE, 1);
   input_on(INPUT_LOW_TSC_PRESSURE);

@@ -60,3 +60,26 @@ TEST_F(lathe_power_up, StartUpHookSelectsTheMainSpindle) {
   start_lathe_run_state();
   EXPECT_EQ(g14_active, 0);
 }
+
+TEST_F(lathe_power_up, StartUpHookTakesTheSpindleLimitsFromSetting164OrTheMaxRpm) {
+  const struct {
+    int32_t setting_164, max_rpm, max_sub_rpm;
+    int32_t main_limit, sub_limit;
+  } rows[] = {
+      {0, 4000, 6000, 4000, 6000},    // no start-up limit: each spindle's MAX RPM
+      {1500, 4000, 6000, 1500, 1500},  // the start-up limit holds both
+  };
+  for (auto r : rows) {
+    SCOPED_TRACE(r.setting_164);
+    set_setting(LSETTING_POWERUP_SP_MAX_RPM, r.setting_164);
+    parameter(PAR_MAX_SPINDLE_RPM, r.max_rpm);
+    parameter(LPAR_MAX_SUBSPINDLE_RPM, r.max_sub_rpm);
+    manual_tool_word = 0;
+    tool_probe_word = 1;
+    start_lathe_run_state();
+    EXPECT_EQ(spindle_speed_limit, r.main_limit);
+    EXPECT_EQ(subspindle_rpm_limit, r.sub_limit);
+    EXPECT_EQ(manual_tool_word, 1);
+    EXPECT_EQ(tool_probe_word, 0);
+  }
+}

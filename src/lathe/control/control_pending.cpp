@@ -36,12 +36,6 @@ void handle_lathe_machine_keys() {
   handle_machine_keys();
 }
 
-void run_lathe_read_ahead() {
-  // PENDING: the lathe read-ahead step (the issue "Lathe program run control, RESET, power-up initialisation, zero
-  // return, clear memory and program-execution reset"). Until then the common read-ahead steps.
-  run_read_ahead();
-}
-
 int16_t run_lathe_supervision(int16_t elapsed) {
   // PENDING: the lathe supervision tick (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then the common supervision scan watches E-STOP, drives and overheats.

@@ -8,6 +8,10 @@
 
 // --- state ---
 extern uint8_t zero_return_active;  // 255 once a zero return was queued; the program-execution reset clears it
+extern int32_t spindle_speed_limit;   // rpm the main spindle may reach: setting 164, else MAX SPINDLE RPM
+extern int32_t subspindle_rpm_limit;  // the same of the secondary spindle: setting 164, else MAX SUBSPINDLE RPM
+extern int16_t manual_tool_word;      // 1: the turret's tool is the one the operator chose (no program tool yet)
+extern int16_t tool_probe_word;       // non-zero while the tool probe arm is out
 
 // --- zero return ---
 // Queues the machine-zero moves of every homing axis; with_loader_axes adds
@@ -16,8 +20,11 @@ void move_axes_to_home(int16_t with_loader_axes);
 
 // --- power-up ---
 // The lathe's start-up hook of start-up stage 2, before the power-up
-// initialisation: the main spindle is in use.
+// initialisation: the main spindle in use, the manual tool, the tool probe
+// in, and the spindle limits of setting 164 (0: the spindles' MAX RPM).
 void start_lathe_run_state();
+// The lathe's own run words at power-up (the manual-tool word 1).
+void clear_lathe_run_words();
 
 // --- program-execution reset ---
 // The lathe's run, spindle, coolant and turret words of reset_program_execution
@@ -26,3 +33,4 @@ void clear_lathe_program_words();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_reset_words();
+void reset_lathe_power_up_words();

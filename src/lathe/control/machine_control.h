@@ -73,3 +73,13 @@ void power_up_servos();
 void reset_motor_words();
 // the power-fault latch (2 at RESET).
 void set_power_fault_latch(int16_t mode);
+
+// --- manual recovery ---
+inline constexpr int16_t LCOMMAND_GEAR_RECOVERY = 7;  // controller command of the gearbox's recovery
+// The recovery of the manual keys: with the door allowing it and no alarm or
+// motion, the program is reset, the turret recovered and, with both gear
+// switches alike, the gear.
+void recover_turret_and_gear();
+// The gearbox's recovery: nothing with DISABLE GEAR BOX; -1 while a cycle
+// runs; else the spindle stops and controller command 7 is posted; 0.
+int16_t recover_gear();

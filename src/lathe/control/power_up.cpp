@@ -71,6 +71,9 @@
 #include "interpreter/block_parser.h"
 #include "transfer/software_update.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/control/program_run.h"
+#include "executive/settings_access.h"
+#include "executive/setting_numbers.h"
 #include "lathe/devices/device_services.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "program/edit_cursor.h"
@@ -82,15 +85,47 @@ static bool work_offset_table_has_entry() {
   return false;
 }
 
+int32_t spindle_speed_limit;
+int32_t subspindle_rpm_limit;
+int16_t manual_tool_word;
+int16_t tool_probe_word;
+
 void start_lathe_run_state() {
   // The main spindle is the one in use until a program selects another.
+  manual_tool_word = 1;
   set_active_spindle(1);
+  tool_probe_word = 0;
+  // Setting 164 limits both spindles at start-up; 0 leaves them their MAX RPM.
+  const int32_t powerup_limit = get_setting(LSETTING_POWERUP_SP_MAX_RPM);
+  if (powerup_limit != 0) {
+    spindle_speed_limit = powerup_limit;
+    subspindle_rpm_limit = powerup_limit;
+  } else {
+    spindle_speed_limit = par<PAR_MAX_SPINDLE_RPM>();
+    subspindle_rpm_limit = par<LPAR_MAX_SUBSPINDLE_RPM>();
+  }
+}
+
+void clear_lathe_run_words() {
+  manual_tool_word = 1;
+  tool_probe_word = 0;
+  zero_return_active = 0;
+  profile_pass_code = 0;
+}
+
+void reset_lathe_power_up_words() {
+  spindle_speed_limit = 0;
+  subspindle_rpm_limit = 0;
+  manual_tool_word = 0;
+  tool_probe_word = 0;
 }
 
 void power_up_initialisation() {
-  // 1. The lathe's spindle and tailstock state.
+  // 1. The lathe's run words, spindle, tailstock and chuck outputs.
+  clear_lathe_run_words();
   set_active_spindle(1);
   check_tailstock_drift(1);
+  init_chuck_outputs();
   // 3. Display, program view, program memory size.
   set_display_update_bit(1);
   program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
