@@ -110,8 +110,6 @@ void run_lathe_read_ahead() {
         dnc_block_wait = 0;
         break;
       case READ_INTERPRET:  // 5. The block's codes, over as many passes as they need.
-        // PENDING: lathe block layer (the lathe continue_multistep_code and run_motion_group_step); the common
-        // block step runs the lathe builders until then.
         if (continue_multistep_code() != 0) return;
         read_ahead_state = READ_NEXT;
         break;
