@@ -129,6 +129,10 @@
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#ifndef ZELK_MILL
+#include "lathe/control/lathe_supervision.h"
+#include "lathe/control/motor_words.h"
+#endif
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
@@ -384,7 +388,6 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_block_words();
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();
-  if constexpr (is_lathe) reset_motor_words();
   if constexpr (is_lathe) reset_high_pressure_coolant_words();
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();
@@ -394,6 +397,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
+  reset_motor_board_words();
+  reset_spindle_io_words();
+  reset_lathe_supervision_words();
   reset_lathe_code_help_words();
   if constexpr (is_lathe) reset_lathe_move_words();
 #endif

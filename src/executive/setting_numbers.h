@@ -171,3 +171,4 @@ inline constexpr int16_t LSETTING_TS_RETRACT_DISTANCE = 105;   // LATHE: TS RETR
 inline constexpr int16_t LSETTING_TS_ADVANCE_DISTANCE = 106;   // LATHE: TS ADVANCE DISTANCE beyond the hold point (M21)
 inline constexpr int16_t LSETTING_TS_HOLD_POINT = 107;         // LATHE: TS HOLD POINT of the hydraulic tailstock
 inline constexpr int16_t LSETTING_TOOL_CHANGE_METHOD = 113;    // LATHE: 1 or 2: turret types 2 and 3 have 50 stations
+inline constexpr int16_t LSETTING_FOOT_PEDAL_LOCK_OUT = 76;   // LATHE: FOOT PEDAL LOCK OUT (the pedals and the remote tool release refused)
