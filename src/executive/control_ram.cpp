@@ -398,6 +398,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_motor_board_words();
+  reset_motor_words();  // the spindle gains of channel 11, as RESET puts them
   reset_spindle_io_words();
   reset_lathe_supervision_words();
   reset_lathe_code_help_words();

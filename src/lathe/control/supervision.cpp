@@ -125,7 +125,7 @@ static void supervise_lathe_jog(bool busy) {
   for (int16_t axis = 0; axis < 9; ++axis) states += axis_jog_states[axis];
   const int16_t axis = device_state_word;
   if (!busy && states == 0 && axis >= 0 && axis <= 8 && within_exact_stop(axis) && !jog_lock && alarm_count == 0)
-    select_jog_axis("XYZABCUVWS"[axis], int16_t(operating_mode), 1);
+    set_axis_jog_state("XYZABCUVWS"[axis], 1);  // re-arms the jog of the selected axis
   // The remote jog handle: a new axis selects it; its step follows the switch.
   const char letter = char(get_jog_axis_selector());
   const int16_t step = get_jog_step_selector();
@@ -135,7 +135,7 @@ static void supervise_lathe_jog(bool busy) {
       remote_step_seen = step;
     }
     remote_axis_seen = letter;
-    select_jog_axis(letter, 2, 0);
+    select_jog_axis(letter, int16_t(operating_mode), 0);
   }
   if (step != 0 && step != remote_step_seen) {
     set_jog_step(step);
