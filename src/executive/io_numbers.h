@@ -147,13 +147,11 @@ inline constexpr int16_t LINPUT_REMOTE_TOOL_RELEASE = 48;  // LATHE: remote tool
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
-inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse
+inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
-inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
+inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off)
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
 inline constexpr int16_t LOUTPUT_TRANS_OIL_PUMP = 7;       // LATHE: transmission oil pump
 inline constexpr int16_t LOUTPUT_AUTO_DOOR_MOTOR = 10;     // LATHE: automatic door opening, with output 24
-inline constexpr int16_t LOUTPUT_AUTO_DOOR_OPEN = 24;      // LATHE: automatic door opening (the M51 relay's output)
-inline constexpr int16_t LOUTPUT_SUB_SPINDLE_FAN = 25;     // LATHE: secondary spindle's motor fan (SUBSPINDLE machines; the parts catcher's output otherwise)
 inline constexpr int16_t LOUTPUT_HPC_PUMP = 27;            // LATHE: high-pressure coolant pump

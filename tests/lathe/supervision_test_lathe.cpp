@@ -47,7 +47,7 @@ struct lathe_supervision : machine_test {
     ticks_per_second = 50;
   }
   void TearDown() override {
-    emulated_gear_switches.store(1);
+    emulated_gear_switches.store(2);  // the emulated gearbox's switches at start
     estop_pressed_word.store(0);
     for (auto& w : held_inputs_on) w.store(0);
     for (auto& w : held_inputs_off) w.store(0);
@@ -131,19 +131,19 @@ TEST_F(lathe_supervision, DoorThatNeverReachesItsOpenSwitchFaultsAtTheDeadline) 
   tick();
   ASSERT_NE(door_open_deadline, 0);
   const int32_t deadline = door_open_deadline;
-  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_OPEN), 1);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
   while (tick_count.load() < deadline - 1) tick();
   EXPECT_FALSE(alarm_listed(LALARM_DOOR_FAULT)) << "the door still has time";
   tick();
   EXPECT_TRUE(alarm_listed(LALARM_DOOR_FAULT)) << "at the deadline";
-  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_OPEN), 1) << "the outputs stay on DOOR OPEN SW DELAY longer";
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1) << "the outputs stay on DOOR OPEN SW DELAY longer";
   const int32_t switch_deadline = door_switch_deadline;
   EXPECT_EQ(switch_deadline, deadline + 30);
   while (tick_count.load() < switch_deadline - 1) tick();
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
   tick();
-  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_OPEN), 0);
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 0);
   EXPECT_EQ(door_open_deadline, 0);
 }

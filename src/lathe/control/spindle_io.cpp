@@ -359,8 +359,9 @@ void monitor_transmission_oil(int16_t elapsed) {
   }
 }
 
+// Output 25 runs the secondary spindle's motor fan on a SUBSPINDLE machine.
 void run_sub_spindle_fan(int16_t elapsed) {
-  const bool fan_on = read_output(LOUTPUT_SUB_SPINDLE_FAN) != 0;
+  const bool fan_on = read_output(LOUTPUT_PARTS_CATCHER) != 0;
   if (sub_spindle_turning()) {
     if (fan_on) {
       sub_spindle_fan_timer = 0;
@@ -368,7 +369,7 @@ void run_sub_spindle_fan(int16_t elapsed) {
     }
     sub_spindle_fan_timer += elapsed;
     if (sub_spindle_fan_timer >= 50) {
-      write_output_relay_hw(LOUTPUT_SUB_SPINDLE_FAN, 1);
+      write_output_relay_hw(LOUTPUT_PARTS_CATCHER, 1);
       sub_spindle_fan_timer = 0;
     }
     return;
@@ -379,7 +380,7 @@ void run_sub_spindle_fan(int16_t elapsed) {
   }
   sub_spindle_fan_timer += elapsed;
   if (sub_spindle_fan_timer >= par<LPAR_SS_SPIN_FAN_OFF_DEL>()) {
-    write_output_relay_hw(LOUTPUT_SUB_SPINDLE_FAN, 0);
+    write_output_relay_hw(LOUTPUT_PARTS_CATCHER, 0);
     sub_spindle_fan_timer = 0;
   }
 }

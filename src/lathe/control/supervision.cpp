@@ -335,9 +335,10 @@ static void supervise_aux_start() {
   }
 }
 
+// Outputs 10 and 24 drive the automatic door's opening.
 static void door_outputs_off() {
   write_output_relay_hw(LOUTPUT_AUTO_DOOR_MOTOR, 0);
-  write_output_relay_hw(LOUTPUT_AUTO_DOOR_OPEN, 0);
+  write_output_relay_hw(LOUTPUT_RELAY_M51, 0);
 }
 
 // Step 32: the automatic door opens when asked, with the spindle standing and
@@ -348,7 +349,7 @@ static void start_auto_door_opening() {
   const bool inverted = (common_switch_3() & CS3_DOOR_SAFETY_SW_INV) != 0;
   if (lock_on != inverted) return;
   door_open_deadline = now_tick() + par<PAR_A_DOOR_OPEN_ERRTIME>() / 20;
-  write_output_relay_hw(LOUTPUT_AUTO_DOOR_OPEN, 1);
+  write_output_relay_hw(LOUTPUT_RELAY_M51, 1);
   write_output_relay_hw(LOUTPUT_AUTO_DOOR_MOTOR, 1);
   door_open_request = 0;
   door_switch_deadline = 0;
