@@ -401,6 +401,7 @@ void reset_control_ram() {
   reset_motor_words();  // the spindle gains of channel 11, as RESET puts them
   reset_spindle_io_words();
   reset_lathe_supervision_words();
+  reset_door_lock_words();
   reset_lathe_code_help_words();
   if constexpr (is_lathe) reset_lathe_move_words();
 #endif

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/serial_ports.h"
 #include "executive/alarm_numbers.h"
+#include "executive/devices/door_interlock.h"
+#include "executive/key_codes.h"
+#include "executive/supervision.h"
+#include "lathe/control/machine_control.h"
 #include "executive/home_actions.h"
 #include "executive/io_numbers.h"
 #include "executive/operator_actions.h"
@@ -265,6 +270,66 @@ TEST_F(aux_link, LinesOfAMoveThenASilentPoll) {
   EXPECT_EQ(aux_axis_state[0], 0);
   service_aux_axis_link(1);
   EXPECT_EQ(aux_axis_state[0], AUX_STATE_DISCONNECTED) << "no answer within a second";
+}
+
+}  // namespace
+
+namespace {
+
+struct door_lock : spindle_io {
+  void SetUp() override {
+    spindle_io::SetUp();
+    parameter(57, CS1_SAFETY_CIRCUIT);
+    std::memset(operator_station_image, 0xFF, sizeof operator_station_image);  // fully reported
+    update_door_state(-1);
+  }
+  // Input 83 (the drive's stopped signal) is input 19 without the vector
+  // drive: 1 while the spindle turns.
+  static void spindle_turns(bool on) {
+    const uint32_t bit = 1u << (31 - input_bit_map[19]);
+    if (on) {
+      input_word.fetch_or(bit);
+      output_word.fetch_or(0x2);
+    } else {
+      input_word.fetch_and(~bit);
+    }
+  }
+  static void door(bool open) {
+    const uint32_t bit = 1u << (31 - input_bit_map[INPUT_DOOR_SAFETY_SWITCH]);
+    if (open)
+      input_word.fetch_or(bit);
+    else
+      input_word.fetch_and(~bit);
+  }
+};
+
+TEST_F(door_lock, ShutDoorUnlocksOnlyWhileTheSpindleStands) {
+  ASSERT_EQ(get_door_state(), -1) << "the door needs no cycling";
+  supervise_door_lock();
+  EXPECT_EQ(read_output(OUTPUT_CE_DOOR_LOCK), 0) << "idle with the spindle standing: unlocked";
+  spindle_turns(true);
+  supervise_door_lock();
+  EXPECT_EQ(read_output(OUTPUT_CE_DOOR_LOCK), 1) << "the spindle turns: locked";
+  door(true);  // forced open while locked
+  supervise_door_lock();
+  EXPECT_TRUE(alarm_listed(ALARM_DOOR_LOCK_FAILURE));
+  EXPECT_EQ(spindle_fault_flag, 255);
+}
+
+TEST_F(door_lock, ASpindleTurningWithTheDoorOpenStopsAfterFiveTicks) {
+  door(true);
+  spindle_turns(true);
+  tick_count.store(100);
+  door_open_stamp = 100;
+  current_key = KSPINO;  // SPINDLE ON renews the stamp
+  supervise_door_lock();
+  current_key = 0;
+  tick_count.store(105);
+  supervise_door_lock();
+  EXPECT_EQ(read_output(OUTPUT_DRIVE_SPINDLE_FORWARD), 1);
+  tick_count.store(106);
+  supervise_door_lock();
+  EXPECT_EQ(read_output(OUTPUT_DRIVE_SPINDLE_FORWARD), 0);
 }
 
 }  // namespace

@@ -53,12 +53,6 @@ void run_lathe_read_ahead() {
   run_read_ahead();
 }
 
-void supervise_door_lock() {
-  // PENDING: the lathe door lock (the issue "Lathe supervision tick, spindle, coolant and I/O helpers, axis-channel
-  // mapping"). Until then the common door supervision of the SAFETY CIRCUIT machines runs.
-  supervise_door();
-}
-
 void monitor_tool_load(int16_t elapsed) {
   // PENDING: the lathe tool-load monitor (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then the common spindle-load monitor runs.

@@ -25,8 +25,10 @@ int16_t check_gear_for_spindle();
 // --- supervision tick, spindle and I/O helpers (the helpers: spindle_io.h) ---
 // The supervision tick with the ticks elapsed since the last service; 0.
 int16_t run_lathe_supervision(int16_t elapsed);
-// The door lock of the SAFETY CIRCUIT machines.
+// The door lock of the SAFETY CIRCUIT machines (door_lock.cpp).
+extern int32_t door_open_stamp;  // tick the door-open status was last renewed
 void supervise_door_lock();
+void reset_door_lock_words();
 // The tool-load monitor with the ticks elapsed.
 void monitor_tool_load(int16_t elapsed);
 // An axis's controller state from the state pass (update_axis_states): flag
