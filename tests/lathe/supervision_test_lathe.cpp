@@ -25,6 +25,9 @@
 #include "executive/switch_bits.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/spindle_io.h"
+#include "executive/io_numbers.h"
+#include "executive/mode_words.h"
 #include "program/directory.h"
 #include "program/program_memory.h"
 #include "screen/status_bar.h"
@@ -161,6 +164,28 @@ TEST_F(lathe_supervision, RegenOverheatBeyondMaxTimeShutsDownOnce) {
   int listed = 0;
   for (int16_t i = 0; i < alarm_count; ++i) listed += alarm_list[i] == ALARM_OVERHEAT_SHUTDOWN;
   EXPECT_EQ(listed, 1);
+}
+
+TEST_F(lathe_supervision, RemoteToolReleaseButtonPulsesOutput24) {
+  parameter(209, CS2_REMOTE_TOOL_RELEASE);
+  spindle_stopped_input(false);
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 1);  // not pressed
+  machine_ready.store(1);
+  operating_mode = MODE_MDI;
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 0);  // pressed
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
+  operating_mode = MODE_EDIT;  // refused there: "WRONG MODE"
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 1);
+  hold_script_input(LINPUT2_TOOL_RELEASED, 1);
+  for (int t = 0; t < 20 && read_output(LOUTPUT_RELAY_M51); ++t) tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0) << "the pulse ends";
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 0);
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  EXPECT_EQ(remote_tool_release_request, 0);
 }
 
 TEST_F(lathe_supervision, PassesThatSkipTheHourTickStillCheckMaintenanceOnce) {

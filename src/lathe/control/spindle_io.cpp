@@ -240,7 +240,8 @@ void handle_remote_tool_release() {
     show_text(MESSAGE_FUNCTION_LOCKED);
     return;
   }
-  if (main_spindle_output_bits() != 0 || read_input(INPUT_DRIVE_SPINDLE_STOPPED) == 0) {
+  // The second board's spindle relays 65 and 66, or its input 83.
+  if ((sub_spindle_output_bits.load(std::memory_order_relaxed) & 0x6) || read_board2_input(INPUT_DRIVE_SPINDLE_STOPPED)) {
     show_text(MESSAGE_SPINDLE_IN_USE);
     return;
   }

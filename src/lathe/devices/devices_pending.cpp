@@ -3,6 +3,8 @@
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
 #include "lathe/control/lathe_supervision.h"
+#include "lathe/control/spindle_io.h"
+#include "executive/spindle.h"
 
 #include "executive/alarm_numbers.h"
 #include "executive/machine_parameters.h"
@@ -129,7 +131,12 @@ void service_tool_presetter_arm() {
 }
 
 void service_tool_release_timer() {
-  // PENDING: the timed outputs of the remote tool release (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Nothing: the turret's remote tool release runs in the periodic service.
+  // PENDING: the timed outputs of the remote tool release (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
+  if (remote_tool_release_request == 0 || tool_release_state != 0) return;
+  remote_tool_release_request = 0;
+  tool_release_requested = 1;
+  tool_release_active = -1;
+  tool_release_state = 1;
 }
 
 void service_chuck() {
