@@ -31,7 +31,9 @@ void write_output_relay_hw(int16_t output, int16_t on) {
   set_output_image_bit(output, on);
 }
 void send_motion_word_hw(int32_t, int32_t, int32_t) {}
-void set_feed_scale_hw(int16_t) {}
+void set_feed_scale_hw(int16_t percent) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_FEED_SCALE, percent, 0);
+}
 void send_spindle_speed_hw(int16_t) {}
 void sync_motion_board_hw() {}
 void sync_second_motion_board_hw() {}

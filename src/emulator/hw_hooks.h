@@ -13,6 +13,8 @@ void write_output_relay_hw(int16_t output, int16_t on);
 // Sees every call of the output hooks (nullptr: none); tests log them.
 inline constexpr int16_t OUTPUT_HOOK_RELAY = 1;            // write_output_relay_hw
 inline constexpr int16_t OUTPUT_HOOK_SECONDARY_RELAY = 2;  // write_secondary_output_relay_hw
+inline constexpr int16_t OUTPUT_HOOK_FEED_SCALE = 3;       // set_feed_scale_hw (output: the percent, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SCALE = 4;    // set_spindle_scale_hw (output: the percent, on: 0)
 extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---
@@ -44,6 +46,7 @@ void write_secondary_output_relay_hw(int16_t output, int16_t on);  // LATHE: the
 void notify_secondary_spindle_stop_hw();           // after a main-spindle stop on a SUBSPINDLE machine
 void set_spindle_scale_hw(int16_t percent);        // 0 when the outputs go off, 100 at power-up
 void set_subspindle_speed_hw(int16_t speed);       // the secondary spindle's speed
+int32_t get_spindle_speed_reference_hw(int16_t gear);  // the spindle's reference speed in the gear: 1
 void write_analog_output_a_hw(int32_t value);      // analog output channels 1 and 2
 void write_analog_output_b_hw(int32_t value);
 void clear_analog_output_a_hw();

@@ -413,6 +413,15 @@ inline constexpr int16_t LALARM_RPM_TOO_HIGH_TO_UNCLAMP = 171;     // LATHE: RPM
 inline constexpr int16_t LALARM_DOOR_OPEN_SPINDLE_TURNING = 172;    // LATHE: DOOR IS OPEN AND SPINDLE IS TURNING
 inline constexpr int16_t LALARM_INVALID_TOOL_OFFSET = 308;          // LATHE: INVALID TOOL OFFSET (a T word's offset above 50)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
+// LATHE: the supervision tick and the axis and motor mapping.
+inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)
+inline constexpr int16_t LALARM_LOW_HYDRAULIC_PRESSURE = 134;     // LATHE: LOW HYDRAULIC PRESSURE
+inline constexpr int16_t LALARM_SPINDLE_STALLED = 198;            // LATHE: SPINDLE STALLED
+inline constexpr int16_t ALARM_JOG_HANDLE_TRANSITION_FAULT = 231; // JOG HANDLE TRANSITION FAULT
+inline constexpr int16_t ALARM_JOG_HANDLE_CABLE_FAULT = 233;      // JOG HANDLE CABLE FAULT
+inline constexpr int16_t ALARM_PARAMETER_CONFLICT = 456;          // LATHE: PARAMETER CONFLICT (an axis channel)
+inline constexpr int16_t ALARM_QDX_DOOR_FAULT = 459;              // LATHE: QDX DOOR FAULT (the parts loader's door)
+inline constexpr int16_t ALARM_SUBSPINDLE_MOTOR_OVERHEAT = 728;   // LATHE: S-AXIS MOTOR OVERHEAT TELDO2
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)
 inline constexpr int16_t ALARM_UNUSED_SECOND_BOARD_ERROR = 799;  // UNUSED TELDO2 ERROR (second board)

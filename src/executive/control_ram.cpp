@@ -130,6 +130,10 @@
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
 #include "lathe/control/program_run.h"
+#ifndef ZELK_MILL
+#include "lathe/control/lathe_supervision.h"
+#include "lathe/control/motor_words.h"
+#endif
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
@@ -389,7 +393,6 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_block_words();
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();
-  if constexpr (is_lathe) reset_motor_words();
   if constexpr (is_lathe) reset_high_pressure_coolant_words();
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();
@@ -399,6 +402,11 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
+  reset_motor_board_words();
+  reset_motor_words();  // the spindle gains of channel 11, as RESET puts them
+  reset_spindle_io_words();
+  reset_lathe_supervision_words();
+  reset_door_lock_words();
   reset_lathe_code_help_words();
   reset_work_holding_words();
   reset_pedal_words();

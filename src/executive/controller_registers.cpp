@@ -3,6 +3,9 @@
 // controller side). sync_controller_registers writes a register only when its
 // source changed since the last write, as the controller expects.
 #include "executive/controller_registers.h"
+#ifndef ZELK_MILL
+#include "lathe/control/motor_words.h"
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +79,12 @@ static int16_t current_carousel_pocket() {
 }
 
 void sync_controller_registers() {
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) {
+    sync_lathe_controller_registers();
+    return;
+  }
+#endif
   controller_registers_rec& r = controller_registers;
   write_int16_register(&r.tool_changer_type, &written.tool_changer_type, tool_changer_type());
   write_int16_register(&r.number_of_tools, &written.number_of_tools, number_of_tools());

@@ -5,6 +5,8 @@
 // thread, or the CNC thread through the output hook).
 #include "executive/discrete_io.h"
 
+#include "config.h"
+
 #include "executive/controller_mailbox.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/machine_conditions.h"
@@ -39,6 +41,10 @@ static int16_t word_bit(uint32_t word, int32_t bit) { return int16_t((word >> (b
 // have no bit; both read 0 instead of reading beyond the map.
 int16_t read_input(int16_t n) {
   if (n >= 1 && n <= 32) return mapped_bit(input_word.load(std::memory_order_relaxed), n);
+  // LATHE: the lathe's map reads inputs 33..64 from the second input word.
+  if constexpr (is_lathe) {
+    if (n >= 33 && n <= 64) return mapped_bit(input_word_2.load(std::memory_order_relaxed), int16_t(n - 32));
+  }
   if (n >= 65 && n <= 96) {
     uint32_t word = digital_spindle_drive() ? spindle_drive_status_word.load(std::memory_order_relaxed)
                                             : input_word.load(std::memory_order_relaxed);
@@ -152,6 +158,11 @@ int16_t memory_reads_stable(const volatile uint32_t* block, int32_t length) {
 // --- controller side ---
 void set_output_image_bit(int16_t output, int16_t on) {
   if (output < 0) return;
+  // LATHE: outputs 56..63 do not exist, a negative on is ignored and any
+  // other non-zero on sets the output.
+  if constexpr (is_lathe) {
+    if (on < 0 || (output > 55 && output < 64)) return;
+  }
   std::atomic<uint32_t>* word = &output_word;
   int32_t bit = output;
   if (output >= 32 && output < 64) {

@@ -58,9 +58,9 @@ inline constexpr uint32_t input_bit_25 = 0x40000000;              // input 25
 inline constexpr uint32_t input_bit_arm_at_origin = 0x4;           // input 44 of input_word_2: the side-mount arm at origin
 
 // --- readers (each returns the bit, 1 or 0) ---
-// Input n: 1..64 from input_word (callers use 1..32), above 64 entry n-64 of the
-// map from the digital drive's status word or input_word. Numbers the map
-// does not cover (0, negative, above 96) read 0.
+// Input n: 1..32 from input_word (LATHE: 33..64 from input_word_2), above 64
+// entry n-64 of the map from the digital drive's status word or input_word.
+// Numbers the map does not cover (0, negative, above 96; MILL 33..64) read 0.
 int16_t read_input(int16_t n);
 int16_t read_input_bank2(int16_t n);            // input 32+n, n 1..32; 0 outside
 int16_t read_output(int16_t n);                 // output n (0..), 0 for a negative n

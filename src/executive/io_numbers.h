@@ -142,14 +142,20 @@ inline constexpr int16_t LINPUT_TURRET_SLOW_UNCLAMP = 3;   // LATHE: "Tur. Slow/
 inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed
 inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 turret's station mark
 inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the type-3 turret's home station
+inline constexpr int16_t LINPUT_LOW_TRANS_OIL = 15;        // LATHE: low transmission oil pressure
+inline constexpr int16_t LINPUT_LOW_HYDRAULIC = 21;        // LATHE: LOW HYDRAULIC PRESS
+inline constexpr int16_t LINPUT_REMOTE_TOOL_RELEASE = 48;  // LATHE: remote tool release button (second-bank input 16), 0 pressed
 
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
-inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse
+inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
-inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off)
+inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off); the chuck closer's air with CHUCK CLOSER TYPE 1
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
 inline constexpr int16_t LOUTPUT_MAIN_CHUCK = 14;          // LATHE: the main chuck's solenoid (clamped by setting 92)
 inline constexpr int16_t LOUTPUT_SUB_SPINDLE_CHUCK = 39;    // LATHE: the sub-spindle chuck's solenoid (clamped by setting 122)
+inline constexpr int16_t LOUTPUT_TRANS_OIL_PUMP = 7;       // LATHE: transmission oil pump
+inline constexpr int16_t LOUTPUT_AUTO_DOOR_MOTOR = 10;     // LATHE: automatic door opening, with output 24
+inline constexpr int16_t LOUTPUT_HPC_PUMP = 27;            // LATHE: high-pressure coolant pump

@@ -10,6 +10,7 @@
 
 // Per-axis parameter kinds used by the machine core.
 inline constexpr int16_t KIND_SWITCHES = 0;
+inline constexpr int16_t KIND_P_GAIN = 1;
 inline constexpr int16_t KIND_I_GAIN = 3;
 inline constexpr int16_t KIND_RATIO = 4;             // motor counts per inch or per degree
 inline constexpr int16_t KIND_MAX_TRAVEL = 5;        // steps
@@ -134,6 +135,7 @@ inline constexpr int16_t PAR_SP_LOCK_SETTLE_TIME = 77;    // calls the lock must
 inline constexpr int16_t PAR_GEAR_CH_REV_TIME = 78;       // calls the spindle rocks one way
 inline constexpr int16_t PAR_GEAR_CH_SETTLE_TIME = 129;   // calls the new gear must read
 inline constexpr int16_t PAR_GEAR_STROKE_DELAY = 130;     // calls the gear solenoid strokes
+inline constexpr int16_t PAR_SPINDLE_P_GAIN = 177;        // the spindle drive's proportional gain
 inline constexpr int16_t PAR_SPINDLE_I_GAIN = 179;        // the spindle drive's integral gain
 // The side-mount changers (types 5, 6, 10); their time-outs count 20 ms calls.
 inline constexpr int16_t PAR_TURRET_START_DELAY = 60;     // calls the carousel may take to leave a pocket
@@ -240,3 +242,7 @@ inline constexpr int16_t LPAR_CHUCK_UNCLAMP_DELAY = 250;  // LATHE: CHUCK UNCLAM
 inline constexpr int16_t LPAR_CHUCK_AIR_ON_DELAY = 801;   // LATHE: CHUCK AIR ON DELAY of the closer sequence (ms; counted in calls by the pedal's closer)
 inline constexpr int16_t LPAR_CHUCK_CLOSER_DELAY = 802;   // LATHE: CHUCK CLOSER DELAY, the closer air on
 inline constexpr int16_t LPAR_CHUCK_AIR_OFF_DELAY = 803;  // LATHE: CHUCK AIR OFF DELAY after the closer air
+inline constexpr int16_t LPAR_SPIN_STALL_DET_DLAY = 71;  // LATHE: SPIN STALL DET DLAY, ticks the stall watch waits
+inline constexpr int16_t LPAR_LOW_HYD_IGNORE_TIM = 222;   // LATHE: LOW HYD. IGNORE TIM, ticks of low hydraulic pressure allowed
+inline constexpr int16_t LPAR_SS_SPIN_FAN_OFF_DEL = 617;  // LATHE: SS SPIN.FAN OFF DEL, ticks the secondary spindle's fan runs on
+inline constexpr int16_t LPAR_DOOR_OPEN_SW_DELAY = 807;   // LATHE: DOOR OPEN SW DELAY, ticks before the door outputs go off

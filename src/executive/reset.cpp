@@ -5,7 +5,9 @@
 // src/lathe/control/lathe_reset.cpp).
 #include "executive/reset.h"
 
+#include "config.h"
 #include "emulator/hw_hooks.h"
+#include "executive/controller_mailbox.h"
 #include "executive/jog_selection.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
@@ -18,12 +20,24 @@
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"
+#include "lathe/devices/turret.h"  // TURRET_AXIS
 
 int16_t device_sequence_flags;
 int32_t last_reset_tick;
 int16_t axis_jog_states[10];
 
 int16_t clear_axis_jog_states() {
+  if constexpr (is_lathe) {
+    // LATHE: nothing while a device command runs; the turret axis keeps a
+    // state of 14 (its station move) and the tenth word is not a jog axis.
+    if (controller_device_command.load(std::memory_order_relaxed) != 0) return 0;
+    sync_motion_board_hw();
+    sync_second_motion_board_hw();
+    for (int16_t axis = 0; axis < 9; ++axis)
+      if (!(axis == TURRET_AXIS && axis_jog_states[axis] == 14)) axis_jog_states[axis] = 0;
+    stop_manual_motion();
+    return 0;
+  }
   sync_motion_board_hw();
   sync_second_motion_board_hw();
   for (int16_t& state : axis_jog_states) state = 0;

@@ -5,6 +5,9 @@
 // through wait_pause_hw. Also the tool-release sequence, tool usage counting
 // and the tool-axis helpers. CNC thread; the usage tables are battery-backed.
 #include "executive/spindle.h"
+#ifndef ZELK_MILL
+#include "lathe/control/spindle_io.h"
+#endif
 
 #include <cmath>
 
@@ -190,6 +193,9 @@ int32_t clamp_spindle_speed(int32_t speed) {
     post_alarm(ALARM_NEGATIVE_RPM);
     return 0;
   }
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) return clamp_lathe_spindle_speed(speed);
+#endif
   const int32_t most = get_gear_low_hw() ? par<PAR_MAX_SP_RPM_LOW_GEAR>() : par<PAR_MAX_SPINDLE_RPM>();
   return speed > most ? most : speed;
 }

@@ -59,7 +59,7 @@ constexpr int16_t SU_WORK_OFFSETS = 38, SU_OPERATOR_OFFSETS = 39, SU_JOG_OFFSETS
 // Status texts.
 constexpr int16_t ST_MANJOG = 69, ST_MIN = 72, ST_MAX = 73, ST_PRESS = 76, ST_OR = 78;
 
-constexpr int16_t KIND_P_GAIN = 1, KIND_D_GAIN = 2, KIND_MAX_CURRENT = 15, KIND_DD_GAIN = 16;
+constexpr int16_t KIND_D_GAIN = 2, KIND_MAX_CURRENT = 15, KIND_DD_GAIN = 16;
 constexpr int16_t KIND_TOOL_CHANGE_OFFSET = 25;
 constexpr int16_t AXIS_Z = 2;
 

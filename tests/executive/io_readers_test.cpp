@@ -25,7 +25,11 @@ TEST_F(io_readers, NumbersOutsideTheMapsReadZero) {
   m2_input_word.store(0xFFFFFFFF);
   encoder_z_word.store(0xFFFFFFFF);
   input_word_2.store(0xFFFFFFFF);
-  for (int16_t n : {0, -1, 33, 64, 97, 200}) EXPECT_EQ(read_input(n), 0) << n;
+  for (int16_t n : {0, -1, 97, 200}) EXPECT_EQ(read_input(n), 0) << n;
+  // The MILL reads inputs 33..64 through read_input_bank2 only; the LATHE's
+  // map reads them from the second word (tests/lathe/spindle_io_test_lathe.cpp).
+  if constexpr (is_mill)
+    for (int16_t n : {33, 64}) EXPECT_EQ(read_input(n), 0) << n;
   for (int16_t n : {0, 33, -5}) EXPECT_EQ(read_input_bank2(n), 0) << n;
   for (int16_t n : {0, 33, 64, 97}) EXPECT_EQ(read_board2_input(n), 0) << n;
   EXPECT_EQ(read_encoder_z_bit(40), 0);

@@ -10,6 +10,9 @@
 #include "emulator/resources.h"
 #include "executive/settings_access.h"
 #include "executive/controller_registers.h"
+#ifndef ZELK_MILL
+#include "lathe/control/motor_words.h"
+#endif
 #include "executive/parameters.h"
 #include "executive/stored_tables.h"
 #include "lang_support.h"
@@ -143,7 +146,11 @@ TEST(LangLoader, ChoosingALanguageRenewsTheSettingsCheckWord) {
   controller_s_version = 0;
   EXPECT_EQ(get_setting(82), 0);
   EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
+#ifdef ZELK_MILL
   EXPECT_EQ(controller_registers.auto_door, 0x5A);
+#else
+  EXPECT_EQ(controller_config_image.auto_door, 0x5A);  // the LATHE's configuration registers
+#endif
   set_setting(131, 0);
 }
 

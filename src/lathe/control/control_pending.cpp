@@ -8,6 +8,8 @@
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
 #include "executive/input_line.h"
+#include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_keys.h"
 #include "executive/machine_parameters.h"
@@ -32,62 +34,23 @@ int16_t dispatch_lathe_global_keys(int16_t key) {
 
 void handle_lathe_machine_keys() {
   // PENDING: the lathe machine-function keys (the issue "Lathe front-panel keys, machine-function keys, jog handle,
-  // handwheel axes and taper jog"). Until then the common machine keys act on current_key.
+  // handwheel axes and taper jog"). Until then the coolant keys are the lathe's and the common machine keys act on
+  // the others.
+  if (current_key == KCOOL) {
+    coolant_key();
+    return;
+  }
+  if (current_key == KCLNTALT) {
+    coolant_alt_key();
+    return;
+  }
   handle_machine_keys();
-}
-
-int16_t run_lathe_supervision(int16_t elapsed) {
-  // PENDING: the lathe supervision tick (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Until then the common supervision scan watches E-STOP, drives and overheats.
-  return run_supervision_scan(elapsed);
-}
-
-void supervise_door_lock() {
-  // PENDING: the lathe door lock (the issue "Lathe supervision tick, spindle, coolant and I/O helpers, axis-channel
-  // mapping"). Until then the common door supervision of the SAFETY CIRCUIT machines runs.
-  supervise_door();
-}
-
-void monitor_transmission_oil(int16_t elapsed) {
-  // PENDING: the lathe transmission-oil monitor (the issue "Lathe supervision tick, spindle, coolant and I/O
-  // helpers, axis-channel mapping"). Until then the common spindle fan and transmission-oil monitor runs.
-  run_spindle_fan_and_trans_oil(elapsed);
-}
-
-void run_sub_spindle_fan(int16_t) {
-  // PENDING: the secondary spindle's fan (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Nothing yet: the emulated lathe has no secondary spindle.
 }
 
 void monitor_tool_load(int16_t elapsed) {
   // PENDING: the lathe tool-load monitor (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
   // axis-channel mapping"). Until then the common spindle-load monitor runs.
   supervise_spindle_load(elapsed);
-}
-
-int16_t service_aux_axis_link(int16_t elapsed) {
-  // PENDING: the lathe auxiliary-axis link (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Until then the common link protocol steps.
-  return run_aux_axis_link(elapsed);
-}
-
-void switch_main_spindle_off() {
-  // PENDING: the lathe main-spindle stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Until then the spindle's direction outputs go off and its direction is 0.
-  clear_spindle_orient_state();
-  if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
-}
-
-void stop_secondary_spindle() {
-  // PENDING: the secondary spindle's stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Until then its direction relays go off.
-  write_secondary_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-  write_secondary_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-}
-
-void stop_live_tooling() {
-  // PENDING: the live tooling's stop (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Nothing yet: nothing starts the live tooling.
 }
 
 void send_aux_handle_move(int16_t) {
@@ -140,12 +103,3 @@ void power_up_servos() {
   start_servo_on();
 }
 
-void reset_motor_words() {
-  // PENDING: the motor words of the lathe's axis and motor mapping (the issue "Lathe supervision tick, spindle,
-  // coolant and I/O helpers, axis-channel mapping"). Nothing yet: no motor word is kept.
-}
-
-void set_power_fault_latch(int16_t) {
-  // PENDING: the power-fault latch (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Nothing yet: no power fault is latched on the emulated machine.
-}

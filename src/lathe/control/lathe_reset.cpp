@@ -40,6 +40,7 @@
 #include "interpreter/machine_queries.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/motor_words.h"
 #include "lathe/control/main_cycle.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/device_services.h"

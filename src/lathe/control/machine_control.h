@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lathe/control/spindle_io.h"
+
 // --- keys ---
 // The lathe's global-key pre-dispatch of the front-panel keys; returns the key
 // it did not use, 0 when it consumed it.
@@ -20,23 +22,15 @@ void run_lathe_read_ahead();
 // (alarm 126); else 0.
 int16_t check_gear_for_spindle();
 
-// --- supervision tick, spindle and I/O helpers ---
+// --- supervision tick, spindle and I/O helpers (the helpers: spindle_io.h) ---
 // The supervision tick with the ticks elapsed since the last service; 0.
 int16_t run_lathe_supervision(int16_t elapsed);
-// The door lock of the SAFETY CIRCUIT machines.
+// The door lock of the SAFETY CIRCUIT machines (door_lock.cpp).
+extern int32_t door_open_stamp;  // tick the door-open status was last renewed
 void supervise_door_lock();
-// The transmission-oil monitor, the secondary spindle's fan (SS LUBE CYCLE
-// TIME set) and the tool-load monitor, each with the ticks elapsed.
-void monitor_transmission_oil(int16_t elapsed);
-void run_sub_spindle_fan(int16_t elapsed);
+void reset_door_lock_words();
+// The tool-load monitor with the ticks elapsed.
 void monitor_tool_load(int16_t elapsed);
-// One step of the auxiliary-axis link; 0.
-int16_t service_aux_axis_link(int16_t elapsed);
-// Spindle stops of the door-open check: the main spindle, the secondary
-// spindle (SUBSPINDLE) and the live tooling (LIVE TOOLING).
-void switch_main_spindle_off();
-void stop_secondary_spindle();
-void stop_live_tooling();
 // An axis's controller state from the state pass (update_axis_states): flag
 // set, the axis is free of a controller fault; clear, it is faulted.
 void update_axis_fault_state(int16_t axis, int16_t flag);
@@ -69,8 +63,6 @@ void update_jog_handle_scale(int16_t axis, int16_t step);
 // --- RESET ---
 // the servo power-up of the front-panel keys: actual positions become the commanded ones, machine ready.
 void power_up_servos();
-// the motor words of the axis and motor mapping back to rest.
-void reset_motor_words();
 // the power-fault latch (2 at RESET).
 void set_power_fault_latch(int16_t mode);
 

@@ -43,7 +43,7 @@
 #include "interpreter/run_state.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
-#include "lathe/devices/chuck.h"
+
 #include "lathe/devices/turret.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "screen/display_task.h"
@@ -174,10 +174,6 @@ int16_t run_periodic_service() {
   if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 5
   if (freeze_history_request) handle_power_fault();  // 6: in every service while the fault stands
   run_lathe_supervision(elapsed);  // 7
-  run_chuck_pedal();  // the work-holding pedals in the tick's order
-  run_sub_spindle_chuck_pedal();
-  run_steady_rest_pedal();
-  step_chuck_closer();  // the chuck closer's sequence, once per tick after the pedals
   run_remote_tool_release();  // the lathe tick's remote tool release pulse
   step_jog_return();  // the jog-away return has no other caller: it advances on every pass
   if (common_switch_1() & CS1_SAFETY_CIRCUIT)  // 8

@@ -1,6 +1,10 @@
 // Placeholders of the lathe devices and parts loader (subsystem 15): the
 // presetter arm, door, bar feeders, tailstock and the parts loader.
 #include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/device_ticks.h"
+#include "lathe/control/lathe_supervision.h"
+#include "lathe/control/spindle_io.h"
+#include "executive/spindle.h"
 
 #include "executive/alarm_numbers.h"
 #include "executive/machine_parameters.h"
@@ -55,4 +59,60 @@ void run_parts_loader_step(int16_t) {
 void run_bar_feeder_step() {
   // PENDING: the bar feeder's run-time step of letter 'b' (the issue "Bar feeders I: G105 control, servo bar feeder
   // sequences and the short bar feeder"). Nothing yet: no bar feeder sequence runs.
+}
+
+// --- the device ticks and checks of the supervision tick ---
+
+int16_t check_parts_loader_door() {
+  // PENDING: the parts loader's door check (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). 0: no parts loader is fitted on the emulated lathe.
+  return 0;
+}
+
+void check_bar_feeder_status() {
+  // PENDING: the bar feeder's status inputs (the issue "Bar feeders I: G105 control, servo bar feeder sequences and the short bar feeder"). Nothing: no bar feeder reports a fault.
+}
+
+void latch_loader_request_input() {
+  // PENDING: the parts loader's request input (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing: no parts loader runs.
+}
+
+void service_tool_presetter_arm() {
+  // PENDING: the tool presetter arm's tick (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Nothing: the emulated arm stays up.
+}
+
+void service_tool_release_timer() {
+  // PENDING: the timed outputs of the remote tool release (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
+  if (remote_tool_release_request == 0 || tool_release_state != 0) return;
+  remote_tool_release_request = 0;
+  tool_release_requested = 1;
+  tool_release_active = -1;
+  tool_release_state = 1;
+}
+
+void service_tailstock() {
+  // PENDING: the hydraulic tailstock's tick (the issue "Hydraulic and simple tailstock, and the tailstock settings window"). Nothing: the emulated tailstock stands.
+}
+
+void service_parts_loader() {
+  // PENDING: the parts loader's tick (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing: no parts loader runs.
+}
+
+void close_door_step_1() {
+  // PENDING: step 1 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 2.
+  cycle_start_sequence = 2;
+}
+
+void close_door_step_2() {
+  // PENDING: step 2 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 3.
+  cycle_start_sequence = 3;
+}
+
+void close_door_step_3() {
+  // PENDING: step 3 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 4.
+  cycle_start_sequence = 4;
+}
+
+void close_door_step_4() {
+  // PENDING: step 4 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 5.
+  cycle_start_sequence = 5;
 }

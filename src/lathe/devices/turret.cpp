@@ -592,7 +592,8 @@ void run_remote_tool_release() {
 }
 
 void end_remote_tool_release() {
-  if (tool_release_state == 0 && read_output(LOUTPUT_RELAY_M51) == 0) return;
+  // Output 24 also opens the automatic door: with no release running it is left alone.
+  if (tool_release_state == 0 && tool_release_active == 0) return;
   write_output_relay_hw(LOUTPUT_RELAY_M51, 0);
   tool_release_state = 0;
   tool_release_active = 0;

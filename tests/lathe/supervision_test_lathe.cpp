@@ -1,0 +1,208 @@
+// The lathe supervision tick on the fake machine: main-loop passes of the
+// pass harness over the emulated board's inputs, the tick advanced by the
+// test. Services without a tick count nothing; the gear, E-STOP, automatic
+// door, regenerative overheat and hourly maintenance monitors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../executive/machine_fixture.h"
+#include "../screen/pages_support.h"
+#include "../support/pass_harness.h"
+#include "emulator/hw_emulation.h"
+#include "emulator/hw_hooks.h"
+#include "executive/alarm_numbers.h"
+#include "executive/io_numbers.h"
+#include "executive/jog_away.h"
+#include "executive/check_words.h"
+#include "emulator/gear_switches.h"
+#include "pages/maintenance_page.h"
+#include "executive/periodic_service.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
+#include "executive/startup.h"
+#include "executive/supervision.h"
+#include "executive/switch_bits.h"
+#include "lathe/control/lathe_supervision.h"
+#include "lathe/control/machine_control.h"
+#include "lathe/control/spindle_io.h"
+#include "executive/io_numbers.h"
+#include "executive/mode_words.h"
+#include "program/directory.h"
+#include "program/program_memory.h"
+#include "screen/status_bar.h"
+
+namespace {
+
+struct lathe_supervision : machine_test {
+  pass_harness* h = nullptr;
+  void SetUp() override {
+    machine_test::SetUp();
+    directory_check_word = int16_t(~program_directory_crc());
+    static pass_harness harness;
+    h = &harness;
+    reset_control_ram();
+    init_hardware_emulation();
+    hold_emulated_inputs();
+    emulated_gear_switches.store(1);  // the gear switches differ: no gear fault
+    tick_count.store(1);
+    last_tick_seen = 1;
+    ticks_per_second = 50;
+  }
+  void TearDown() override {
+    emulated_gear_switches.store(2);  // the emulated gearbox's switches at start
+    estop_pressed_word.store(0);
+    for (auto& w : held_inputs_on) w.store(0);
+    for (auto& w : held_inputs_off) w.store(0);
+  }
+  // One tick, then `services` passes of the main loop in it.
+  void tick(int services = 1) {
+    tick_count.fetch_add(1);
+    for (int i = 0; i < services; ++i) h->run(1, 0);
+  }
+  // The main spindle forward output (output 1 without the vector drive).
+  static void spindle_turning(bool on) {
+    if (on)
+      output_word.fetch_or(0x2);
+    else
+      output_word.fetch_and(~0x2u);
+  }
+  // Input 83, the drive's stopped signal, is input 19 of the first word
+  // without the vector drive; it reads 1 while the spindle turns (NONINV
+  // SPINDLE STOP clear).
+  static void spindle_stopped_input(bool turning) { hold_script_input(19, turning ? 1 : 0); }
+};
+
+TEST_F(lathe_supervision, ServicesWithinOneTickCountNothing) {
+  hold_script_input(INPUT_LOW_AIR_PRESSURE, 1);
+  tick(1);
+  const int16_t after_one = low_air_time;
+  EXPECT_GT(after_one, 0);
+  h->run(3, 0);  // three more services in the same tick
+  EXPECT_EQ(low_air_time, after_one);
+  tick(1);
+  EXPECT_EQ(low_air_time, after_one + 1);
+}
+
+TEST_F(lathe_supervision, GearSwitchesAlikeRaise126OnTheTwentySecondTick) {
+  struct row {
+    int services_per_tick;
+  };
+  for (const row r : {row{1}, row{5}}) {
+    SetUp();
+    emulated_gear_switches.store(0);  // both open
+    for (int t = 1; t <= 21; ++t) {
+      spindle_turning(true);
+      tick(r.services_per_tick);
+      ASSERT_FALSE(alarm_listed(ALARM_GEAR_FAULT)) << "tick " << t << ", " << r.services_per_tick << " a tick";
+    }
+    spindle_turning(true);
+    tick(r.services_per_tick);
+    EXPECT_TRUE(alarm_listed(ALARM_GEAR_FAULT)) << r.services_per_tick << " a tick";
+  }
+}
+
+TEST_F(lathe_supervision, EmergencyStopResetsOnceSwitchesOutputsOffAndPostsPowerDownOnceStopped) {
+  parameter(57, CS1_POWER_OFF_AT_ESTOP);
+  estop_pressed_word.store(-1);
+  spindle_stopped_input(true);  // the spindle still runs down
+  for (int t = 0; t < 3; ++t) {
+    write_output_relay_hw(OUTPUT_COOLANT_PUMP, 1);
+    restart_scan_flag = 1;  // cleared only by a program reset
+    tick();
+    EXPECT_EQ(read_output(OUTPUT_COOLANT_PUMP), 0) << "tick " << t;
+    EXPECT_EQ(restart_scan_flag, t == 0 ? 0 : 1) << "the program is reset once, tick " << t;
+    EXPECT_FALSE(alarm_listed(ALARM_POWER_DOWN_FAILURE)) << "tick " << t;
+  }
+  EXPECT_EQ(estop_handled, 1);
+  spindle_stopped_input(false);
+  tick();
+  EXPECT_TRUE(alarm_listed(ALARM_POWER_DOWN_FAILURE));
+  EXPECT_EQ(read_output(OUTPUT_AUTO_POWER_OFF), 1);
+  estop_pressed_word.store(0);
+  tick();
+  EXPECT_EQ(estop_handled, 0);
+}
+
+TEST_F(lathe_supervision, DoorThatNeverReachesItsOpenSwitchFaultsAtTheDeadline) {
+  parameter(315, LCS4_DOOR_OPEN_SWITCH);
+  parameter(PAR_A_DOOR_OPEN_ERRTIME, 2000);  // 100 ticks
+  parameter(LPAR_DOOR_OPEN_SW_DELAY, 30);
+  hold_script_input(INPUT_AUTO_DOOR_SWITCH_2, 0);
+  spindle_stopped_input(false);
+  door_open_request = 1;
+  tick();
+  ASSERT_NE(door_open_deadline, 0);
+  const int32_t deadline = door_open_deadline;
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
+  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
+  while (tick_count.load() < deadline - 1) tick();
+  EXPECT_FALSE(alarm_listed(LALARM_DOOR_FAULT)) << "the door still has time";
+  tick();
+  EXPECT_TRUE(alarm_listed(LALARM_DOOR_FAULT)) << "at the deadline";
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1) << "the outputs stay on DOOR OPEN SW DELAY longer";
+  const int32_t switch_deadline = door_switch_deadline;
+  EXPECT_EQ(switch_deadline, deadline + 30);
+  while (tick_count.load() < switch_deadline - 1) tick();
+  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 0);
+  EXPECT_EQ(door_open_deadline, 0);
+}
+
+TEST_F(lathe_supervision, RegenOverheatBeyondMaxTimeShutsDownOnce) {
+  parameter(57, CS1_OVER_TEMP_IS_NC);  // the fake machine holds input 14 on: an overheat
+  parameter(PAR_MAX_OVER_HEAT_TIME, 5);
+  for (int t = 0; t < 5; ++t) tick();
+  EXPECT_TRUE(alarm_listed(ALARM_REGEN_OVERHEAT));
+  EXPECT_FALSE(alarm_listed(ALARM_OVERHEAT_SHUTDOWN));
+  EXPECT_EQ(power_down_state, 0);
+  tick();
+  EXPECT_TRUE(alarm_listed(ALARM_OVERHEAT_SHUTDOWN));
+  EXPECT_EQ(power_down_state, -3);
+  int listed = 0;
+  for (int16_t i = 0; i < alarm_count; ++i) listed += alarm_list[i] == ALARM_OVERHEAT_SHUTDOWN;
+  EXPECT_EQ(listed, 1);
+}
+
+TEST_F(lathe_supervision, RemoteToolReleaseButtonPulsesOutput24) {
+  parameter(209, CS2_REMOTE_TOOL_RELEASE);
+  spindle_stopped_input(false);
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 1);  // not pressed
+  machine_ready.store(1);
+  operating_mode = MODE_MDI;
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 0);  // pressed
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
+  operating_mode = MODE_EDIT;  // refused there: "WRONG MODE"
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 1);
+  hold_script_input(LINPUT2_TOOL_RELEASED, 1);
+  for (int t = 0; t < 20 && read_output(LOUTPUT_RELAY_M51); ++t) tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0) << "the pulse ends";
+  hold_script_input(LINPUT_REMOTE_TOOL_RELEASE, 0);
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
+  EXPECT_EQ(remote_tool_release_request, 0);
+}
+
+TEST_F(lathe_supervision, PassesThatSkipTheHourTickStillCheckMaintenanceOnce) {
+  // Every job of the all-zero image is due at once: each check shows its
+  // message (the texts of the built-in English block).
+  pages_test::fresh_pages();
+  tick_count.store(180000 - 10);
+  last_tick_seen = tick_count.load();
+  h->run(1, 0);
+  show_message("", 0);
+  tick_count.store(180000 + 7);  // the pass that fell on the hour's tick never ran
+  last_tick_seen = tick_count.load() - 1;
+  h->run(1, 0);
+  EXPECT_NE(std::string(message_line_text).find("MAINTENANCE"), std::string::npos);
+  show_message("", 0);
+  tick();
+  EXPECT_EQ(std::string(message_line_text).find("MAINTENANCE"), std::string::npos) << "once for the hour";
+}
+
+}  // namespace
