@@ -138,7 +138,9 @@
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
+#include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #endif
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
@@ -396,6 +398,8 @@ void reset_control_ram() {
 #ifndef ZELK_MILL
   reset_lathe_code_help_words();
   if constexpr (is_lathe) reset_lathe_move_words();
+  reset_lathe_offset_words();
+  reset_lathe_dispatch_words();
 #endif
   reset_drive_fault_words();
   // offsets
