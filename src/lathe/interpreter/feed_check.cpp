@@ -29,19 +29,21 @@ int16_t check_feed_rate(int16_t flag, int32_t feed, int32_t speed) {
 }
 
 int16_t parse_t_word(int32_t t) {
-  // 1. The tool and the offset number of the word.
+  // 1. The tool of the word.
   const int16_t tool = tool_from_t_word(t);
   if (tool < 0) return int16_t(-tool);
-  const int16_t offset = offset_from_t_word(t);
-  if (offset < 0) return int16_t(-offset);
-  tool_offset_number = offset;
-  // 2. YASNAC: G50 with a T alone chooses the tool-shift row (T51 and above).
+  // 2. YASNAC: G50 with a T alone chooses the tool-shift row (T51 and
+  // above); such a T names no tool offset.
   if (yasnac_g50_tool_shift_block()) {
     if (tool == 0) tool_shift_index = -1;
     else if (tool >= first_tool_shift) tool_shift_index = int16_t(tool - first_tool_shift);
     else return ALARM_INVALID_TOOL_OFFSET;
     return 0;
   }
+  // The offset number of the word.
+  const int16_t offset = offset_from_t_word(t);
+  if (offset < 0) return int16_t(-offset);
+  tool_offset_number = offset;
   // 3. The turret's check.
   if (check_turret_tool_number(tool) < 0) return ALARM_INVALID_TOOL_NUMBER;
   if (tool != 0) pending_turret_tool = tool;

@@ -108,8 +108,12 @@ int16_t handle_g10() {
   if (has('B')) present |= WORD_B;
   if (has('C')) present |= WORD_C;
   const int32_t type = has('L') ? word('L') : 0;
+  // X, Y, Z in tenths (the parser left them so for G10).
+  const int32_t tenths = block_words_in_tenths ? 1 : 10;
+  const int32_t values[6] = {(has('U') ? word('U') : word('X')) * tenths, word('Y') * tenths,
+                             (has('W') ? word('W') : word('Z')) * tenths, 0, word('B'), word('C')};
   return write_g10_block(type, word('P'), present, incremental, block_word_counts[letter_slot('R')],
-                         word('R') * 10, block_word_counts[letter_slot('Q')], word('Q'));
+                         word('R') * 10, block_word_counts[letter_slot('Q')], word('Q'), values, 0);
 }
 
 int16_t handle_macro_call() {
@@ -249,7 +253,7 @@ void apply_pending_tool_offset() {
 }
 
 int16_t write_g10_block(int32_t type, int32_t p, int32_t present, int32_t incremental, int16_t r_count, int32_t r10,
-                        int16_t q_count, int32_t q) {
+                        int16_t q_count, int32_t q, const int32_t* values, int16_t from_variable) {
   // 1.
   if (nose_comp_active()) return refuse(ALARM_COMP_WITH_G10);
   // 2.
@@ -297,11 +301,10 @@ int16_t write_g10_block(int32_t type, int32_t p, int32_t present, int32_t increm
   // 7. The values in the stored unit: X, Y, Z in tenths; X halved by the diameter rule but for the wear.
   const bool wear_type = type == TYPE_TOOL || type == TYPE_WEAR;
   for (int16_t a = AXIS_X; a <= AXIS_C; ++a) {
-    if (a == AXIS_A || !(present & axis_word_bits[a])) continue;
-    int32_t v = word(a == AXIS_X && (incremental & WORD_X) ? 'U' : a == AXIS_Z && (incremental & WORD_Z) ? 'W'
-                                                                                                        : axis_letters[a]);
-    if (block_words_in_tenths == 0 && a <= AXIS_Z) v *= 10;
-    if (a == AXIS_X && !wear_type) v = radius_of(v, AXIS_X);
+    if (!(present & axis_word_bits[a])) continue;
+    int32_t v = values[a];
+    if (a == AXIS_X && !wear_type && !from_variable) v = radius_of(v, AXIS_X);
+    if (from_variable && v != 0 && (common_switch_1() & CS1_NEGATIVE_WORK_OFFSET)) v = -v;  // stored as given
     if (!tool) write_work_offset_at_interpretation(row, a, v, (incremental & axis_word_bits[a]) != 0);
     r.kind[a] = -1;
     r.target[a] = v;

@@ -25,10 +25,14 @@ int16_t handle_g05_fine_spindle_move();
 void queue_g05_marker_block();
 // The length (in or mm) of the G05 move at angle (radians) of spindle travel.
 double g05_path_length(double angle);
-// G10 of type (L), P, with the axes present (mask of WORD_X ... WORD_C), the
-// incremental mask, the R and Q counts and values; 0, or the stop code set.
+// G10 of type (L, 0 none), P, with the axes present (WORD_X ... WORD_C), the
+// incremental mask, the R count and R x 10, the Q count and value, and the
+// values of X Y Z A B C (X, Y, Z in tenths; X on the diameter unless
+// from_variable). from_variable 1: a work-offset variable's value, already
+// a radius and already signed (NEGATIVE WRK OFFSET not applied again).
+// 0, or the alarm left in pending_stop_code.
 int16_t write_g10_block(int32_t type, int32_t p, int32_t present, int32_t incremental, int16_t r_count, int32_t r10,
-                        int16_t q_count, int32_t q);
+                        int16_t q_count, int32_t q, const int32_t* values, int16_t from_variable);
 void handle_g14_g15(int16_t code);
 void handle_g28();
 void handle_g29();
