@@ -408,8 +408,8 @@ inline constexpr int16_t LALARM_EXCEEDED_MAX_FEED_PER_REV = 629;   // LATHE: EXC
 // LATHE: the G-code dispatcher and the offsets.
 inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVALID TOOL OFFSET (T offset number, G50 T1-T50)
 inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED
-inline constexpr int16_t ALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
-inline constexpr int16_t ALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
+inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
+inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)

@@ -390,11 +390,11 @@ TEST_F(LatheDispatch, G05WithoutSpindleTravelIsRefused) {
   ASSERT_EQ(run("G05 R90. F1."), 0);
   std::vector<motion_block_rec> q = records();
   ASSERT_EQ(q.size(), 1u);
-  EXPECT_EQ(q[0].code, -ALARM_INVALID_ADDRESS_VALUE);
+  EXPECT_EQ(q[0].code, -LALARM_INVALID_ADDRESS_VALUE);
   // The other refusals queue their alarm blocks.
   reset_motion_queue();
   ASSERT_EQ(run("G05 F1."), 0);
-  EXPECT_EQ(records()[0].code, -ALARM_MISSING_ADDRESS_CODE);
+  EXPECT_EQ(records()[0].code, -LALARM_MISSING_ADDRESS_CODE);
   reset_motion_queue();
   set_parameter_by_number(PAR_SPINDLE_STEPS_PER_REV, 4096);
   ASSERT_EQ(run("G05 R90. W-.1 F1."), 0);

@@ -11,6 +11,7 @@
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
 #include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/mirror_image.h"
@@ -48,7 +49,6 @@ constexpr int16_t G10_CODE = 10;
 constexpr int16_t TYPE_TOOL = 1, TYPE_WORK = 2, TYPE_GEOMETRY = 10, TYPE_WEAR = 11, TYPE_WORK_EXTENDED = 20;
 constexpr int16_t max_aux_axes = 4;
 constexpr char aux_letters[max_aux_axes + 1] = "UVWS";  // the auxiliary axes by their number
-constexpr int16_t INPUT_C_AXIS_ENGAGED = 5;
 constexpr int32_t axis_word_bits[6] = {WORD_X, WORD_Y, WORD_Z, WORD_A, WORD_B, WORD_C};
 constexpr char axis_letters[6] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
 
@@ -447,7 +447,7 @@ void handle_g52() {
 
 int16_t read_c_axis_engaged_input() {
   if (!(common_switch_3() & LCS3_C_AXIS_DRIVE)) return 0;
-  return read_input(INPUT_C_AXIS_ENGAGED) ? int16_t(-1) : int16_t(0);
+  return read_input(LINPUT_C_AXIS_ENGAGED) ? int16_t(-1) : int16_t(0);
 }
 
 void reset_lathe_dispatch_words() {

@@ -83,7 +83,7 @@ int16_t handle_g05_fine_spindle_move() {
     return 0;
   }
   if (!has('R')) {
-    queue_special_block(ALARM_MISSING_ADDRESS_CODE);
+    queue_special_block(LALARM_MISSING_ADDRESS_CODE);
     return 0;
   }
   const int32_t f = word('F');
@@ -96,7 +96,7 @@ int16_t handle_g05_fine_spindle_move() {
   const double angle = spindle_degrees() * degrees_to_radians;
   const double path = g05_path_length(angle);
   if (l == 0 || path <= 0.0) {
-    queue_special_block(ALARM_INVALID_ADDRESS_VALUE);
+    queue_special_block(LALARM_INVALID_ADDRESS_VALUE);
     return 0;
   }
   // 1.
