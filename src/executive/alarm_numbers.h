@@ -411,7 +411,11 @@ inline constexpr int16_t LALARM_V_OVER_TRAVEL_RANGE = 463;         // LATHE: V o
 inline constexpr int16_t LALARM_W_OVER_TRAVEL_RANGE = 464;         // LATHE: W over travel (TELDO2 CH2 OVER TRAVEL RANGE)
 inline constexpr int16_t LALARM_RPM_TOO_HIGH_TO_UNCLAMP = 171;     // LATHE: RPM TOO HIGH TO UNCLAMP (run-time chuck unclamp)
 inline constexpr int16_t LALARM_DOOR_OPEN_SPINDLE_TURNING = 172;    // LATHE: DOOR IS OPEN AND SPINDLE IS TURNING
-inline constexpr int16_t LALARM_INVALID_TOOL_OFFSET = 308;          // LATHE: INVALID TOOL OFFSET (a T word's offset above 50)
+// LATHE: the G-code dispatcher and the offsets.
+inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVALID TOOL OFFSET (T offset number, G50 T1-T50)
+inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED
+inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
+inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // LATHE: the supervision tick and the axis and motor mapping.
 inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)

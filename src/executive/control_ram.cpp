@@ -145,8 +145,10 @@
 #include "lathe/devices/tailstock_window.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
+#include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/motion_group.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #endif
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
@@ -418,6 +420,8 @@ void reset_control_ram() {
   reset_cycle_rapid_words();
   reset_cycle_feed_words();
   if constexpr (is_lathe) reset_motion_group_words();
+  reset_lathe_offset_words();
+  reset_lathe_dispatch_words();
 #endif
   reset_drive_fault_words();
   // offsets

@@ -138,6 +138,7 @@ inline constexpr int16_t LINPUT_SUB_CHUCK_PEDAL = 22;      // LATHE: the sub-spi
 inline constexpr int16_t LINPUT_TURRET_UNLOCKED = 1;       // LATHE: "Tool Turret Unl." (type 2: 0 at home; type 3: 1 clamped)
 inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret Locked" (type 2: 0 on a station)
 inline constexpr int16_t LINPUT_TURRET_SLOW_UNCLAMP = 3;   // LATHE: "Tur. Slow/Unclmp" of the type-2 turret
+inline constexpr int16_t LINPUT_C_AXIS_ENGAGED = 5;        // LATHE: the C axis drive is engaged (with C AXIS DRIVE)
 // LATHE inputs of the second bank (read_input_bank2).
 inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed
 inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 turret's station mark

@@ -42,6 +42,9 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "transfer/dnc.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/offsets_lathe.h"
+#endif
 
 std::atomic<int16_t> execution_state;
 std::atomic<int16_t> hold_request;
@@ -639,7 +642,11 @@ void simulate_word_block() {
   for (int16_t a = 0; a < 5; ++a) graphics_targets[a] = graphics_positions[a];
   const int16_t value = int16_t(r.value & 0xFFFF);
   switch (r.letter) {
+#ifndef ZELK_MILL
+    case 'G': select_work_offset_code(r.code); break;
+#else
     case 'G': execute_queued_gcode(r.code); break;
+#endif
     case 'J':
       show_message(get_message_text(MESSAGE_JOG_COMD), 0);
       execution_state.store(EXEC_JOG_HALT);

@@ -12,6 +12,10 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 #include "offsets/offset_tables.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/gcode_dispatch.h"
+#include "lathe/interpreter/move_builders.h"
+#endif
 
 namespace {
 
@@ -38,6 +42,22 @@ void update_offset_copy(int16_t row, int16_t axis, int16_t mode, int16_t signed_
 
 int16_t queue_offset_setting(int32_t l, int32_t p, int16_t mode, const int16_t* counts, const int32_t* values,
                              int16_t flag) {
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) {
+    // The LATHE's G10 record: X, Y and Z go over in tenths, the values of a
+    // variable already a radius and signed; no R and no Q on this path.
+    constexpr int32_t bits[5] = {WORD_X, WORD_Y, WORD_Z, WORD_A, WORD_B};
+    int32_t present = 0, incremental = 0;
+    int32_t lathe_values[6] = {};
+    for (int16_t a = 0; a < 5; ++a) {
+      if (counts[a] <= 0) continue;
+      present |= bits[a];
+      if (mode == 91) incremental |= bits[a];
+      lathe_values[a] = a <= 2 ? values[a] * 10 : values[a];
+    }
+    return write_g10_block(l, p, present, incremental, 0, 0, 0, 0, lathe_values, flag);
+  }
+#endif
   const int16_t comp = modal_codes[GROUP_CUTTER_COMP];
   if (comp == 41 || comp == 42) return refuse(ALARM_COMP_WITH_G10);
   const bool tool = tool_offset_l(l);

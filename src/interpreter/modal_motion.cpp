@@ -20,6 +20,10 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 
+#ifndef ZELK_MILL
+#include "lathe/interpreter/gcode_dispatch.h"
+#include "lathe/interpreter/move_builders.h"
+#endif
 
 namespace {
 
@@ -54,7 +58,11 @@ void interpret_modal_motion_block() {
     case 1:  // Spindle words and offsets; waits for 9 free slots.
       if (check_queue_space(9)) return;
       add_spindle_restart_codes();
+#ifndef ZELK_MILL
+      if constexpr (is_lathe) apply_pending_tool_offset();
+#else
       apply_work_offset_selection();
+#endif
       multistep_code_state = 2;
       [[fallthrough]];
     case 2: {  // The move; waits for 3 free slots.

@@ -17,6 +17,7 @@
 #include "interpreter/block_parser.h"
 #include "interpreter/canned_cycles.h"
 #include "interpreter/scaling_rotation.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/work_offsets.h"
 
 int16_t modal_codes[modal_group_count];
@@ -80,6 +81,13 @@ int16_t work_offset_row(int16_t code) {
 
 // The interpreter's copy of the offsets and the work offset in force.
 void reload_work_offsets() {
+#ifndef ZELK_MILL
+  // The LATHE keeps its offset terms twice (interpreter and executor): both start from the tables.
+  if constexpr (is_lathe) {
+    reset_offsets_from_tables();
+    return;
+  }
+#endif
   const int32_t system = get_setting(SETTING_COORDINATE_SYSTEM);
   if (modal_codes[GROUP_WORK_OFFSET] == 52 && system != 1) modal_codes[GROUP_WORK_OFFSET] = 54;
   if (system == 0) {

@@ -10,6 +10,7 @@
 #include "interpreter/motion_trace.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/motion_group.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #endif
 
 namespace {

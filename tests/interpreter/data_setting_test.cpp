@@ -49,6 +49,7 @@ struct refusal_case {
 };
 
 TEST_F(DataSetting, RefusesBadRequestsAndQueuesGoodOnes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G10 (L1, L10-L13 with R, 200 tools, the MILL record); the LATHE G10 has its own tests";
   const refusal_case cases[] = {
       {"G10 L2 P7 X1.", 40, ALARM_INVALID_G10_CODE},
       {"G10 L2 P1", 40, ALARM_INVALID_G10_CODE},          // no axis word
@@ -89,6 +90,7 @@ TEST_F(DataSetting, RefusesBadRequestsAndQueuesGoodOnes) {
 }
 
 TEST_F(DataSetting, L20P99SetsTheLastRow) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G10 (L1, L10-L13 with R, 200 tools, the MILL record); the LATHE G10 has its own tests";
   ASSERT_EQ(run("G10 L20 P99 X1. Z-2."), 0);
   EXPECT_EQ(work_offset_copy[105][AXIS_X], 10000);
   EXPECT_EQ(work_offset_copy[105][AXIS_Z], -20000);
@@ -127,6 +129,7 @@ TEST_F(DataSetting, G91AddsToTheEntryAndG90ReplacesIt) {
 }
 
 TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatTool) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G10 (L1, L10-L13 with R, 200 tools, the MILL record); the LATHE G10 has its own tests";
   ASSERT_EQ(run("G10 L1 P5 R.25"), 0);
   const motion_block_rec* r = g10_record();
   ASSERT_NE(r, nullptr);
@@ -154,6 +157,7 @@ TEST_F(DataSetting, ToolOffsetRecordNamesTheToolIndexAndTheExecutorWritesThatToo
 }
 
 TEST_F(DataSetting, NegativeWorkOffsetStoresTheNegatedValueOnBothPaths) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G10 (L1, L10-L13 with R, 200 tools, the MILL record); the LATHE G10 has its own tests";
   negative_work_offsets();
   ASSERT_EQ(run("G10 L2 P1 X1."), 0);
   EXPECT_EQ(work_offset_copy[1][AXIS_X], -10000);

@@ -215,7 +215,8 @@ TEST_F(LatheParser, BlocksGiveTheirAlarms) {
       {"G98 G01 X1. F650.", false, 0},
       {"G28 V0", false, ALARM_AUX_AXIS_DISABLED},
       {"G07", false, ALARM_INVALID_G_CODE},
-      {"T99", false, ALARM_INVALID_TOOL_NUMBER},  // more than the turret's stations
+      {"T99", false, ALARM_INVALID_TOOL_OFFSET},  // offset 99: more than the 50 offsets
+      {"T1301", false, ALARM_INVALID_TOOL_NUMBER},  // tool 13: more than the turret's stations
   };
   for (const row& r : rows) {
     SetUp();

@@ -93,6 +93,7 @@ TEST_F(ModalState, MacroCallCodesJoinTheirTables) {
 }
 
 TEST_F(ModalState, ResetTakesTheWorkOffsetInForceAndFillsTheCopy) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL offsets in force (+row, row 0 cleared); the LATHE resets its offset terms from the tables (offsets_lathe_test_lathe)";
   set_work_offset_axis_value(2, 0, 12345);  // G55 X
   set_work_offset_axis_value(0, 0, 5);      // G52 X
   set_work_offset_axis_value(40, 4, 77);    // G154 P34 B

@@ -101,6 +101,7 @@ TEST_F(NonModal, G103SetsClearsOrRefusesUnderCompensation) {
 }
 
 TEST_F(NonModal, G187AloneAsksForTheSmoothingReset) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G187 (E and P marks); the LATHE G187 has its own test";
   ASSERT_EQ(run("G187"), 0);
   const motion_block_rec r = records().front();
   EXPECT_EQ(r.letter, 'M');
@@ -182,6 +183,7 @@ TEST_F(NonModal, G92ShiftsTheCoordinatesInBothModes) {
 }
 
 TEST_F(NonModal, G52WithSetting33Of0ChangesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G52 is a work offset code of group 12; the LATHE G52 is the local shift of the dispatcher (gcode_dispatch_test_lathe)";
   work_offset_copy[0][AXIS_X] = 1234;
   axis_offsets[AXIS_X] = 555;
   ASSERT_EQ(run("G52 X1."), 0);

@@ -83,6 +83,7 @@ struct refusal_case {
 constexpr int16_t P = DISPLAY_PROGRAM, GR = DISPLAY_GRAPHICS;
 
 TEST_F(SkipMoves, RefusalsQueueNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL skip and probe moves; the LATHE measuring codes have their own tests (gcode_dispatch_test_lathe)";
   const refusal_case cases[] = {
       {"G31 F10.", 40, 49, P, 0, ALARM_MISSING_AXIS_IN_SKIP},
       {"G31 X1. F10.", 41, 49, P, 0, ALARM_COMP_IN_SKIP},
@@ -132,6 +133,7 @@ struct queued_case {
 };
 
 TEST_F(SkipMoves, EachCodeQueuesOneSkipMoveAndWaitsForIt) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL skip and probe moves; the LATHE measuring codes have their own tests (gcode_dispatch_test_lathe)";
   const queued_case cases[] = {
       {"G31 X1. F10.", 49, 31},
       {"G35 Y-1. D1 F10.", 49, 35},
@@ -159,6 +161,7 @@ TEST_F(SkipMoves, EachCodeQueuesOneSkipMoveAndWaitsForIt) {
 }
 
 TEST_F(SkipMoves, G37MovesZAloneTowardsTheEndOfTravelInMachineCoordinates) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL skip and probe moves; the LATHE measuring codes have their own tests (gcode_dispatch_test_lathe)";
   modal_codes[GROUP_LENGTH_COMP] = 43;
   axis_targets[AXIS_Z] = -10000;
   ASSERT_EQ(run("G37 H1 Z0 F20."), 0);
@@ -178,6 +181,7 @@ TEST_F(SkipMoves, G37MovesZAloneTowardsTheEndOfTravelInMachineCoordinates) {
 }
 
 TEST_F(SkipMoves, G37WithoutFeedQueuesTheFeedAlarm) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL skip and probe moves; the LATHE measuring codes have their own tests (gcode_dispatch_test_lathe)";
   modal_codes[GROUP_LENGTH_COMP] = 43;
   block_word_values[letter_slot('F')] = 0;
   ASSERT_EQ(run("G37 H1 Z0"), 0);

@@ -351,10 +351,15 @@ TEST_F(LatheMoveBuilders, YWordsRoundHalfAwayFromZero) {
 }
 
 TEST_F(LatheMoveBuilders, OtherBlocksKeepTheirWordsInTheAxisUnit) {
-  // A non-modal code runs the common handlers, which still take the axis unit.
-  EXPECT_EQ(parse("G04 X1.0"), 0);
+  // A non-modal code the LATHE dispatcher does not take in tenths runs the
+  // common handlers, which still take the axis unit; one it takes (G10)
+  // keeps the tenths.
+  EXPECT_EQ(parse("G100 X1.0"), 0);
   EXPECT_EQ(block_words_in_tenths, 0);
   EXPECT_EQ(value('X'), 10000);
+  EXPECT_EQ(parse("G10 L2 P1 X1.0"), 0);
+  EXPECT_EQ(block_words_in_tenths, 1);
+  EXPECT_EQ(value('X'), 100000);
   EXPECT_EQ(parse("G01 X1.0 F10."), 0);
   EXPECT_EQ(block_words_in_tenths, 1);
   EXPECT_EQ(value('X'), 100000);

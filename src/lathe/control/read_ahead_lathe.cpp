@@ -16,7 +16,7 @@
 #include "interpreter/subprogram_calls.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/program_run.h"
-#include "lathe/interpreter/turning_cycles.h"
+#include "lathe/interpreter/cycle_engines.h"
 #include "program/program_memory.h"
 #include "transfer/dnc.h"
 

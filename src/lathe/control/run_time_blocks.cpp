@@ -45,6 +45,7 @@
 #include "interpreter/run_state.h"
 #include "interpreter/run_words.h"
 #include "interpreter/skip_moves.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
@@ -251,7 +252,7 @@ void execute_queued_word() {
       break;
     }
     case 'B': execute_aux_axis_move(); break;
-    case 'G': execute_queued_gcode(r.code); break;
+    case 'G': select_work_offset_code(r.code); break;
     case 'H': execute_home_block(); break;
     case 'J': execute_jog_block(); break;
     case 'K':

@@ -22,3 +22,6 @@ float get_bar_feeder_variable(int32_t number);
 int16_t set_bar_feeder_variable(int32_t number, float value, int16_t from_transfer);
 // Puts the placeholder cells back to 0 at program start.
 void reset_device_variable_words();
+// Placeholder until its issue lands: the G105 bar feed command (the issue "Bar feeders I: G105 control, servo bar feeder sequences and the
+// short bar feeder"), dispatch_services_pending.cpp. Its result is the dispatcher's result.
+int16_t start_bar_feed_g105();

@@ -260,9 +260,9 @@ void refresh_work_holding_outputs() {
 // --- T words ---
 
 int16_t offset_from_t_word(int32_t t) {
-  if (t < 0) return int16_t(-LALARM_INVALID_TOOL_OFFSET);
+  if (t < 0) return int16_t(-ALARM_INVALID_TOOL_OFFSET);
   const int32_t offset = t >= 100 ? t % 100 : t;
-  return offset <= MAX_T_OFFSET ? int16_t(offset) : int16_t(-LALARM_INVALID_TOOL_OFFSET);
+  return offset <= MAX_T_OFFSET ? int16_t(offset) : int16_t(-ALARM_INVALID_TOOL_OFFSET);
 }
 
 void reset_work_holding_words() {

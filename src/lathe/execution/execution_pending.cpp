@@ -56,11 +56,6 @@ void service_alert_state() {
   service_beep_request();
 }
 
-void apply_t_word(int16_t tool) {
-  // PENDING: the lathe T-word handler with its tool geometry and wear offsets (the issue "Lathe G-code dispatcher
-  // and handlers, work and tool offsets, measuring codes"). Until then the turret index alone.
-  if (tool > 0) index_turret_to_tool(tool);
-}
 
 
 void set_active_spindle(int16_t spindle) {

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// --- placeholders (execution_pending.cpp) ---
-// The lathe T-word handler: offsets of the tool and its turret index (a tool of 0 only cancels the offsets).
+// The lathe T-word handler when the address words reach the T word (its
+// offsets were queued by the block's offset block): nothing for the YASNAC
+// G50 tool shift; else the turret check (alarm block 328), the turret index
+// for a tool above 0, then an M00 with setting 42 (body in
+// src/lathe/interpreter/offsets_lathe.cpp).
 void apply_t_word(int16_t tool);

@@ -18,20 +18,6 @@ int16_t feed_mode() {
 }
 }  // namespace
 
-void apply_pending_tool_offset() {
-  // PENDING: the pending tool offset of the last T word (the issue "Lathe G-code dispatcher and handlers, work
-  // and tool offsets, measuring codes"). Until then the block's work offset selection is applied, as the common
-  // motion step applied it.
-  apply_work_offset_selection();
-}
-
-int16_t active_tool_offset_number() {
-  // PENDING: the offset number the lathe T-word handler takes from the T word (the issue "Lathe G-code
-  // dispatcher and handlers, work and tool offsets, measuring codes"). Until then each tool uses the offset of
-  // its own number, as a T word of the form TnnNN with nn = NN does.
-  return tool_in_spindle.load();
-}
-
 void run_canned_cycle_step() {
   // PENDING: the lathe's drilling and tapping cycle step (the issue on the lathe run-time variants). Until then
   // the common canned-cycle step runs.

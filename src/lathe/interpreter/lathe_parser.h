@@ -11,5 +11,10 @@
 // its scale, times the speed in G99) above parameter 59 x 10000 (x 25400 in
 // metric) gives -309; else flag.
 int16_t check_feed_rate(int16_t flag, int32_t feed, int32_t speed);
-// The T word of the block: its tool by the turret's reading and check; 0 or an alarm number.
+// The T word of the block: its tool by the turret's reading and check and its
+// offset number (tool_offset_number); in the YASNAC system a G50 with a T alone
+// chooses the tool-shift row instead (T0 none, T51.. row T - 51, T1-T50 308).
+// 0 or an alarm number.
 int16_t parse_t_word(int32_t t);
+// The YASNAC system's G50 block with a T word and no X, Z, U or W (a tool shift, no turret index).
+bool yasnac_g50_tool_shift_block();

@@ -2,6 +2,7 @@
 // thread, in the read-ahead). The parser hands the block's X, Y, Z, U and W
 // in tenths to these builders; once the move is queued they go back to the
 // axis unit, which the address-word handlers and later blocks read.
+#include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/motion_group.h"
 
 #include <cstdlib>

@@ -42,10 +42,6 @@ void queue_z_move(int32_t value, int16_t kind, int16_t mode, int16_t flags);
 void queue_z_move_to(int32_t target, int16_t kind);
 
 // --- placeholders (interpreter_pending.cpp) ---
-// The pending tool offset of the last T word (the lathe G-code dispatcher issue).
-void apply_pending_tool_offset();
-// The offset number of the turret tool in use (the lathe T-word handler); the tool's number until the T-word handler lands.
-int16_t active_tool_offset_number();
 // The drilling-cycle step of the lathe run-time variants.
 void run_canned_cycle_step();
 // G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.

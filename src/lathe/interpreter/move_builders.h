@@ -109,6 +109,12 @@ int16_t tap_feed_per_rev();
 // 1 when the tap block was queued; 0 when an alarm block (390, 320, 393) was queued instead.
 int16_t queue_tap_cycle_move(int16_t code);
 
+// --- placeholders (dispatch_pending.cpp) ---
+// Placeholder until its issue lands: the rigid-tap builder of G195/G196 on a vertical turning centre (needs tap_feed_ratio).
+int16_t queue_rigid_tap_move(int16_t direction);
+// Placeholder until its issue lands: the live-tool tap builder of G195/G196 (needs tap_feed_ratio).
+int16_t queue_live_tool_tap_move(int16_t direction);
+
 // --- the modal motion step ---
 // The block's move in the modal motion group (G00, G01, G02, G03) by these
 // builders; then the block's words go back to the axis unit.

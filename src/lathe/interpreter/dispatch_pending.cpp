@@ -1,0 +1,95 @@
+// Placeholders of the LATHE's non-modal dispatcher for the engines and
+// run-time variants that later issues build. A cycle code ends at once with
+// nothing queued, so that no program hangs on a code whose engine is missing.
+#include "interpreter/block_executor.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/nonmodal_dispatch.h"
+#include "interpreter/read_ahead.h"
+#include "executive/position_output.h"
+#include "lathe/control/program_run.h"
+#include "lathe/interpreter/cycle_engines.h"
+#include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/offsets_lathe.h"
+#include "offsets/offset_tables.h"
+
+namespace {
+
+// The cycle ends now: nothing was queued. Started by its code (op 0), the
+// code is done; continued by the read-ahead (op 2), the profile pass ends
+// where it stands and the program reads on.
+int16_t end_cycle_at_once(int16_t op = 0) {
+  if (op == 2) {
+    profile_pass_code = 0;
+    return 0;
+  }
+  multistep_code_state = NONMODAL_DONE;
+  return 0;
+}
+
+}  // namespace
+
+int16_t run_g70_cycle(int16_t op) {
+  // PENDING: the G70 finishing cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
+  return end_cycle_at_once(op);
+}
+
+int16_t run_g71_cycle(int16_t op) {
+  // PENDING: the G71 stock-removal cycle (issue "G71 and G72 stock-removal cycles").
+  return end_cycle_at_once(op);
+}
+
+int16_t run_g72_cycle(int16_t op) {
+  // PENDING: the G72 stock-removal cycle (issue "G71 and G72 stock-removal cycles").
+  return end_cycle_at_once(op);
+}
+
+int16_t run_g73_cycle(int16_t op) {
+  // PENDING: the G73 pattern-repeating cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
+  return end_cycle_at_once(op);
+}
+
+int16_t run_g74_g75_cycle(int16_t) {
+  // PENDING: the G74 and G75 peck grooving and drilling cycles (their issue).
+  return end_cycle_at_once();
+}
+
+int16_t run_g76_cycle() {
+  // PENDING: the G76 multi-pass threading cycle (the threading issue).
+  return end_cycle_at_once();
+}
+
+int16_t run_g77_cycle() {
+  // PENDING: the G77 flatting cycle (its issue).
+  return end_cycle_at_once();
+}
+
+int16_t queue_rigid_tap_move(int16_t) {
+  // PENDING: the rigid-tap builder of G195/G196 on a vertical turning centre (needs tap_feed_ratio). Nothing is
+  // queued: the spindle is not driven as a tap.
+  return 0;
+}
+
+int16_t queue_live_tool_tap_move(int16_t) {
+  // PENDING: the live-tool tap builder of G195/G196 (needs tap_feed_ratio). Nothing is queued.
+  return 0;
+}
+
+void apply_g102_output() {
+  // PENDING: G102 position output of the lathe run-time variants (apply_g102_output). Until then the common
+  // output sends the named axes.
+  send_axis_positions();
+}
+
+void apply_g52_shift_copy() {
+  // PENDING: G152 copy of the G52 shift of the lathe run-time variants (apply_g52_shift_copy). Until then the
+  // shift of each named axis is stored in row 0 and the offsets in effect follow it.
+  const motion_block_rec& r = motion_queue[motion_queue_read_index.load(std::memory_order_acquire)];
+  bool taken = false;
+  for (int16_t a = 0; a < offset_term_axes; ++a) {
+    if (r.kind[a] == 0) continue;
+    work_offset_table[0][a] = r.target[a] * work_offset_factor(a);
+    taken = true;
+  }
+  if (taken) renew_offset_check_word();
+  select_work_offset_row(int16_t(r.feed));
+}
