@@ -22,7 +22,9 @@ ratio of ours (user + sys) to it. Without rs274 the line says so.
 
 usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--compare-rs274]
                         [--keep DIR] BUILD_DIR
-(default: 10000, 100000 and 300000 blocks in both modes)
+(default: 10000, 50000 and 100000 blocks in both modes; a program of much
+more than 100000 of these blocks does not fit the program memory, and its
+load ends in the memory-full alarm)
 """
 import argparse
 import math
@@ -150,7 +152,7 @@ def main():
     p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
     p.add_argument("build")
     a = p.parse_args()
-    lengths = a.blocks or [10000, 100000, 300000]
+    lengths = a.blocks or [10000, 50000, 100000]
     modes = a.mode or ["mem", "graphics"]
     program = os.path.abspath(os.path.join(a.build, "mill", "zelk4win"))
     top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")

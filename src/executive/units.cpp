@@ -61,18 +61,36 @@ uint8_t letter_digits(int16_t letter) {
 // Decimal text of value / 10^decimals: sign, integer part, and with decimals a
 // point and the fraction; trailing zeros of the fraction are dropped when trim
 // is set (the point stays). Returns the length.
+// Written digit by digit: the program view formats every word of every line
+// it shows, and a formatted print costs several times as much.
+static int write_digits(char* out, uint64_t v, int min_digits) {
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0 || n < min_digits);
+  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  return n;
+}
+
 static int16_t format_decimal(char* out, int32_t value, int decimals, bool trim) {
   int64_t v = value;
   bool negative = v < 0;
   if (negative) v = -v;
   int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  int n = std::snprintf(out, 24, "%s%lld", negative ? "-" : "", (long long)(v / scale));
+  int n = 0;
+  if (negative) out[n++] = '-';
+  n += write_digits(out + n, uint64_t(v / scale), 1);
   if (decimals > 0) {
-    n += std::snprintf(out + n, 24, ".%0*lld", decimals, (long long)(v % scale));
+    out[n++] = '.';
+    n += write_digits(out + n, uint64_t(v % scale), decimals);
+    out[n] = 0;
     if (trim)
       while (out[n - 1] == '0') out[--n] = 0;
   }
+  out[n] = 0;
   return int16_t(n);
 }
 

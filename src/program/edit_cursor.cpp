@@ -270,16 +270,31 @@ void dprnt_cursor_back(int32_t offset, int16_t* column) {
 void print_line_buffer_part(int16_t start, int16_t end) {
   const uint8_t* text = block_line_buffer;
   int16_t width = program_line_width;
+  // The row goes to the driver as one run of characters.
+  uint16_t codes[256];
+  uint8_t inverse[256];
+  if (width > 256) {  // wider than any screen: a character at a time
+    for (int16_t i = start, n = 0; n < width; ++i, ++n) {
+      const uint8_t c = i < end ? text[i] : ' ';
+      if (c >= 128) put_char_inverse(uint16_t(c - 96));
+      else if (c < 32) put_char_inverse(uint16_t(c + 96));
+      else put_char(c);
+    }
+    return;
+  }
   int16_t printed = 0;
   for (int16_t i = start; i < end && printed < width; ++i, ++printed) {
     uint8_t c = text[i];
     // Highlighted characters carry their code shifted by 96; the fonts hold
     // no such glyphs, so they are printed inverse in their own shape.
-    if (c >= 128) put_char_inverse(uint16_t(c - 96));
-    else if (c < 32) put_char_inverse(uint16_t(c + 96));
-    else put_char(c);
+    codes[printed] = c >= 128 ? uint16_t(c - 96) : c < 32 ? uint16_t(c + 96) : c;
+    inverse[printed] = c >= 128 || c < 32;
   }
-  for (; printed < width; ++printed) put_char(' ');
+  for (; printed < width; ++printed) {
+    codes[printed] = ' ';
+    inverse[printed] = 0;
+  }
+  put_chars(codes, inverse, printed);
 }
 
 // --- redraw ---

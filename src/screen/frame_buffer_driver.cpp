@@ -85,6 +85,114 @@ void paint_glyph_rows(const pending_glyph_rec& g) {
   }
 }
 
+// Glyphs of the 8 x 14 font at text cells (all text drawn at the text
+// cursor in that font, the program view's lines among it) are kept in a grid
+// of cells instead of the list: keeping one stores its eight-pixel rows and
+// colours in its cell, where a later glyph simply takes its place, and the
+// painting writes each row as one eight-byte word. The list's glyphs are
+// painted before the cells' at a flush; a list glyph about to be kept over a
+// kept cell has everything painted first, so the order stays that of the
+// drawing.
+constexpr int cell_grid_columns = 128, cell_grid_rows = 54;
+struct pending_cell_rec {
+  uint8_t rows[14];  // the glyph's eight pixels a row, leftmost in bit 7
+  uint8_t set_colour, clear_colour;
+};
+pending_cell_rec pending_cells[cell_grid_rows][cell_grid_columns];
+uint64_t pending_cell_bits[cell_grid_rows][cell_grid_columns / 64];  // the cells kept
+int32_t pending_cell_count;
+
+bool glyphs_pending() { return pending_glyph_count != 0 || pending_cell_count != 0; }
+
+// Widens the bounds of what is kept by a box (end exclusive).
+void grow_pending_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!glyphs_pending()) {
+    pending_x0 = x0, pending_y0 = y0, pending_x1 = x1, pending_y1 = y1;
+    return;
+  }
+  if (x0 < pending_x0) pending_x0 = x0;
+  if (y0 < pending_y0) pending_y0 = y0;
+  if (x1 > pending_x1) pending_x1 = x1;
+  if (y1 > pending_y1) pending_y1 = y1;
+}
+
+bool fits_cell_grid(int32_t x, int32_t y, int32_t pixels, int32_t width, int32_t height) {
+  return pixels == 8 && width == 8 && height == 14 && (x & 7) == 0 && y % 14 == 0 && x + 8 <= 1024 &&
+         y + 14 <= cell_grid_rows * 14;
+}
+
+void keep_cell(int32_t x, int32_t y, const uint8_t* glyph, uint8_t set_colour, uint8_t clear_colour) {
+  const int32_t column = x >> 3, row = y / 14;
+  pending_cell_rec& c = pending_cells[row][column];
+  for (int32_t r = 0; r < 14; ++r) c.rows[r] = glyph[2 * r];
+  c.set_colour = set_colour;
+  c.clear_colour = clear_colour;
+  uint64_t& bits = pending_cell_bits[row][column >> 6];
+  const uint64_t bit = uint64_t(1) << (column & 63);
+  if (bits & bit) return;  // the older glyph of the cell would never show
+  grow_pending_bounds(x, y, x + 8, y + 14);
+  bits |= bit;
+  ++pending_cell_count;
+}
+
+// True when a kept cell lies under the box (end exclusive).
+bool cells_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (pending_cell_count == 0) return false;
+  const int32_t row1 = (y1 - 1) / 14 < cell_grid_rows - 1 ? (y1 - 1) / 14 : cell_grid_rows - 1;
+  const int32_t column1 = (x1 - 1) >> 3 < cell_grid_columns - 1 ? (x1 - 1) >> 3 : cell_grid_columns - 1;
+  for (int32_t row = y0 / 14; row <= row1; ++row)
+    for (int32_t column = x0 >> 3; column <= column1; ++column)
+      if (pending_cell_bits[row][column >> 6] >> (column & 63) & 1) return true;
+  return false;
+}
+
+// Eight pixels of a row byte: 0xFF in each byte whose pixel is set.
+struct row_expansion {
+  uint64_t masks[256];
+  constexpr row_expansion() : masks() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i)
+        if (b >> (7 - i) & 1) masks[b] |= uint64_t(0xFF) << (8 * i);
+  }
+};
+constexpr row_expansion row_masks{};
+
+void paint_cell(int32_t column, int32_t row) {
+  const pending_cell_rec& c = pending_cells[row][column];
+  const uint64_t set = uint64_t(c.set_colour) * 0x0101010101010101u;
+  const uint64_t clear = uint64_t(c.clear_colour) * 0x0101010101010101u;
+  const int32_t at = row * 14 * 1024 + column * 8;
+  for (int32_t r = 0; r < 14; ++r) {
+    const uint64_t mask = row_masks.masks[c.rows[r]];
+    const uint64_t pixels = (set & mask) | (clear & ~mask);
+    std::memcpy(frame_buffer + at + r * 1024, &pixels, 8);
+    std::memcpy(frame_buffer_shadow + at + r * 1024, &pixels, 8);
+  }
+}
+
+void mark(int32_t x, int32_t y, int32_t w, int32_t h);
+
+// Paints the kept cells row by row; each run of neighbouring cells is
+// reported to the window as one box.
+void flush_cells() {
+  if (pending_cell_count == 0) return;
+  pending_cell_count = 0;
+  for (int32_t row = 0; row < cell_grid_rows; ++row) {
+    int32_t run_start = -1;
+    for (int32_t column = 0; column <= cell_grid_columns; ++column) {
+      const bool kept = column < cell_grid_columns && (pending_cell_bits[row][column >> 6] >> (column & 63) & 1);
+      if (kept) {
+        paint_cell(column, row);
+        if (run_start < 0) run_start = column;
+      } else if (run_start >= 0) {
+        mark(run_start * 8, row * 14, (column - run_start) * 8, 14);
+        run_start = -1;
+      }
+    }
+    pending_cell_bits[row][0] = pending_cell_bits[row][1] = 0;
+  }
+}
+
 // The slot of the newest kept glyph at (x, y), or the free slot for it.
 uint32_t find_pending_slot(int32_t x, int32_t y) {
   uint32_t slot = pending_slot_of(x, y);
@@ -120,14 +228,7 @@ void keep_glyph(const pending_glyph_rec& g) {
     }
     slot = (slot + 1) & (pending_slot_count - 1);
   }
-  if (pending_glyph_count == 0) {
-    pending_x0 = g.x, pending_y0 = g.y, pending_x1 = g.x + g.pixels, pending_y1 = g.y + g.height;
-  } else {
-    if (g.x < pending_x0) pending_x0 = g.x;
-    if (g.y < pending_y0) pending_y0 = g.y;
-    if (g.x + g.pixels > pending_x1) pending_x1 = g.x + g.pixels;
-    if (g.y + g.height > pending_y1) pending_y1 = g.y + g.height;
-  }
+  grow_pending_bounds(g.x, g.y, g.x + g.pixels, g.y + g.height);
   pending_glyphs[pending_glyph_count] = g;
   pending_glyphs[pending_glyph_count].live = 1;
   ++pending_glyph_count;
@@ -136,7 +237,7 @@ void keep_glyph(const pending_glyph_rec& g) {
 
 // Paints the kept glyphs when the rectangle (end exclusive) meets them.
 void flush_glyphs_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (pending_glyph_count == 0) return;
+  if (!glyphs_pending()) return;
   if (x1 <= pending_x0 || x0 >= pending_x1 || y1 <= pending_y0 || y0 >= pending_y1) return;
   flush_deferred_glyphs();
 }
@@ -295,6 +396,13 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
   if (pixels > 16) pixels = 16;
   if (glyph_deferral_on && mode != glyph_mode::transparent && h <= pending_glyph_rows && x >= 0 && y >= 0 &&
       x + pixels <= screen_width && y + h <= screen_height) {
+    if (fits_cell_grid(x, y, pixels, w, h)) {
+      keep_cell(x, y, glyph, set_colour_byte, clear_colour_byte);
+      map_glyph(x, y, w, map_char_of_code(code));
+      advance_text_cursor(int16_t(w));
+      return w;
+    }
+    if (cells_under(x, y, x + pixels, y + h)) flush_deferred_glyphs();
     pending_glyph_rec g;
     g.x = int16_t(x), g.y = int16_t(y);
     g.pixels = uint8_t(pixels), g.width = uint8_t(w), g.height = uint8_t(h);
@@ -400,6 +508,31 @@ void fb_put_char_inverse(uint16_t ch, uint8_t colour) {
     return;
   }
   if (ch <= 253) store_at_cursor_and_move(uint8_t(ch), colour);
+}
+
+void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
+  // The cell glyphs of the CNC thread's 8 x 14 text go straight into the kept
+  // cells, with the checks of a glyph made once for the run; any other glyph
+  // takes the way of a single character.
+  font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
+  const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
+                     font->width == 8 && font->height == 14;
+  const uint8_t background = rec().background;
+  for (int16_t i = 0; i < count; ++i) {
+    const uint16_t code = codes[i];
+    const int32_t x = cursor_x(), y = cursor_y();
+    if (cells && code >= font->first_code && code <= font->last_code && text_char_cursor >= 0 &&
+        fits_cell_grid(x, y, 8, 8, 14) && y + 14 <= screen_height) {
+      const uint8_t* glyph = font->glyphs + size_t(code - font->first_code) * size_t(2 * 14 + 2) + 2;
+      keep_cell(x, y, glyph, inverse[i] ? background : colour, inverse[i] ? colour : background);
+      map_glyph(x, y, 8, map_char_of_code(code));
+      advance_text_cursor(8);
+    } else if (inverse[i]) {
+      fb_put_char_inverse(code, colour);
+    } else {
+      fb_put_char(code, colour);
+    }
+  }
 }
 
 void fb_put_char_in_place(uint16_t ch, uint8_t colour) {
@@ -851,16 +984,18 @@ void dump_screen_text(char* out, size_t size) {
 // --- deferred glyphs, painted ---
 
 void flush_deferred_glyphs() {
-  if (pending_glyph_count == 0) return;
-  const int32_t count = pending_glyph_count;
-  pending_glyph_count = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const pending_glyph_rec& g = pending_glyphs[i];
-    if (!g.live) continue;
-    paint_glyph_rows(g);
-    mark(g.x, g.y, g.width, g.height);
+  if (pending_glyph_count != 0) {
+    const int32_t count = pending_glyph_count;
+    pending_glyph_count = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const pending_glyph_rec& g = pending_glyphs[i];
+      if (!g.live) continue;
+      paint_glyph_rows(g);
+      mark(g.x, g.y, g.width, g.height);
+    }
+    std::memset(pending_slots, 0, sizeof pending_slots);
   }
-  std::memset(pending_slots, 0, sizeof pending_slots);
+  flush_cells();
 }
 
 void flush_deferred_glyphs_each_tick(int32_t tick) {

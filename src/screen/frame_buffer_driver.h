@@ -53,6 +53,9 @@ void flush_deferred_glyphs_each_tick(int32_t tick);
 // --- slot operations (the wrappers of graphics_driver.h call these) ---
 void fb_put_char(uint16_t ch, uint8_t colour);
 void fb_put_char_inverse(uint16_t ch, uint8_t colour);
+// count characters at the text cursor, each inverse where its flag is set:
+// what fb_put_char and fb_put_char_inverse do one by one.
+void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour);
 void fb_put_char_in_place(uint16_t ch, uint8_t colour);
 void fb_put_text(const char* text, uint8_t colour);
 void fb_put_text_inverse(const char* text, uint8_t colour);

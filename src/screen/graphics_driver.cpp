@@ -165,6 +165,17 @@ void put_char(uint16_t ch) {
 void put_char_inverse(uint16_t ch) {
   if (drv() && drv()->ops.put_char_inverse) drv()->ops.put_char_inverse(ch, drv()->drawing_colour);
 }
+void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count) {
+  graphics_driver_rec* d = drv();
+  if (d == nullptr) return;
+  // The frame-buffer driver takes the run in one call; any other driver a
+  // character at a time.
+  if (d->ops.put_char == fb_put_char && d->ops.put_char_inverse == fb_put_char_inverse) {
+    fb_put_chars(codes, inverse, count, d->drawing_colour);
+    return;
+  }
+  for (int16_t i = 0; i < count; ++i) inverse[i] ? put_char_inverse(codes[i]) : put_char(codes[i]);
+}
 void put_char_in_place(uint16_t ch) {
   if (drv() && drv()->ops.put_char_in_place) drv()->ops.put_char_in_place(ch, drv()->drawing_colour);
 }

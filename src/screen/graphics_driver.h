@@ -103,6 +103,8 @@ int16_t palette_byte_to_colour_code(uint8_t byte);
 // --- wrappers (negative coordinates become 0; a slot the driver leaves empty does nothing) ---
 void put_char(uint16_t ch);
 void put_char_inverse(uint16_t ch);
+// A run of characters, each put as put_char or (its flag set) put_char_inverse.
+void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count);
 void put_char_in_place(uint16_t ch);
 void put_text(const char* text);
 void put_text_inverse(const char* text);

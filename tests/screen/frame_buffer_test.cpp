@@ -526,6 +526,11 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
     reads->push_back(get_pixel(17, 3 * 14 + 2));       // a read sees the glyph
     draw_ring_marker(45, 48);
     put(2, 3, "W", false);
+    draw_text_at(wide, 20, 3 * 14 + 3, 0x42, 0);       // an unaligned box over kept cells
+    put(3, 3, "Z", true);                               // a cell over that box
+    put(7, 3, "KLM", false);
+    draw_text_at(wide, 58, 3 * 14 + 5, 0x47, 1);       // over cells kept last
+    put(12, 3, "N", false);                             // beside, nothing under it
     reads->push_back(get_pixel(31, 41));
   };
   std::vector<int> immediate_reads, kept_reads;

@@ -189,6 +189,12 @@ std::atomic<bool> clock_released{false};
 // The virtual time the script driver is moving the clock to: before it, the
 // driver looks at nothing the other threads draw. 0 while it is not moving it.
 std::atomic<uint64_t> driver_look_time{0};
+// True while the driver moves the clock and every thread has settled at each
+// step so far: then the last thread to fall asleep takes the driver's next
+// step itself (time to the earliest wake, those sleepers woken) instead of
+// waking the driver to take it, which saves two thread switches a step.
+// Guarded by clock_mutex.
+bool sleepers_step_clock = false;
 thread_local int my_clock_slot = -1;
 const auto real_start = std::chrono::steady_clock::now();
 
@@ -287,6 +293,35 @@ void thread_leave_clock() {
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
+static bool clock_settled();
+static void wake_due_sleepers();
+
+// Called under the lock by a registered thread that has just marked itself
+// asleep. While the driver moves the clock and every thread sleeps, the step
+// the driver would take next is taken here: time moves to the earliest wake
+// (at most the driver's target) and the threads due are woken. The driver is
+// woken only when every thread sleeps and time has reached its target or
+// could not be stepped, so it sees the same settled clock at the same
+// virtual time as before.
+static void step_clock_or_wake_driver() {
+  // While another thread runs (or a woken one has yet to run) the clock is
+  // not settled: the last of them to sleep comes here in its turn.
+  if (!clock_settled()) return;
+  const uint64_t target = driver_look_time.load(std::memory_order_relaxed);
+  if (sleepers_step_clock && target != 0 && !clock_released.load()) {
+    const uint64_t now = virtual_now.load();
+    if (now < target) {
+      uint64_t next = target;
+      for (auto& s : clock_slots)
+        if (s.used && s.sleeping && s.wake > now && s.wake < next) next = s.wake;
+      virtual_now.store(next, std::memory_order_release);
+      wake_due_sleepers();
+      if (next < target) return;
+    }
+  }
+  driver_cv.notify_one();
+}
+
 // The virtual sleep of the calling thread until target, or until *word
 // (when given) no longer holds seen; the caller holds the lock.
 static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, std::atomic<uint32_t>* word,
@@ -303,7 +338,7 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   slot.sleeping = true;
   slot.wake = target;
   slot.word = word;
-  driver_cv.notify_one();
+  if (!done()) step_clock_or_wake_driver();
   slot_cv[my_clock_slot].wait(lock, done);
   slot.sleeping = false;
   slot.word = nullptr;
@@ -406,11 +441,20 @@ bool advance_virtual_clock(uint64_t ms) {
   std::unique_lock<std::mutex> lock(clock_mutex);
   uint64_t target = virtual_now.load() + ms;
   driver_look_time.store(target, std::memory_order_release);
+  sleepers_step_clock = true;
   for (;;) {
     // A thread that busy-waits without sleeping would hold time still for
-    // ever; after a grace period time moves on regardless.
+    // ever; after a grace period time moves on regardless. Time the sleepers
+    // moved on themselves meanwhile is no stall.
     auto grace = std::chrono::milliseconds(all_settled ? 2000 : 5);
-    if (!driver_cv.wait_for(lock, grace, clock_settled)) all_settled = false;
+    for (;;) {
+      const uint64_t before = virtual_now.load();
+      if (driver_cv.wait_for(lock, grace, clock_settled)) break;
+      if (all_settled && virtual_now.load() != before) continue;
+      all_settled = false;
+      sleepers_step_clock = false;
+      break;
+    }
     uint64_t now = virtual_now.load();
     if (now >= target) break;
     uint64_t next = target;
@@ -421,6 +465,7 @@ bool advance_virtual_clock(uint64_t ms) {
     wake_due_sleepers();
   }
   driver_look_time.store(0, std::memory_order_release);
+  sleepers_step_clock = false;
   return all_settled;
 }
 
