@@ -154,6 +154,7 @@
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -422,6 +423,8 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_group_words();
   reset_lathe_offset_words();
   reset_lathe_dispatch_words();
+  reset_cycle_turn_words();
+  reset_cycle_face_words();
 #endif
   reset_drive_fault_words();
   // offsets

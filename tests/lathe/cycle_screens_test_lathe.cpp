@@ -63,7 +63,7 @@ const cycle_screen_rec test_screen = {
     [] { ++test_highlights; },
     [] {},
     [] {},
-    nullptr};
+    nullptr, 0};
 
 struct cycle_screens : editor_test {
   // The battery-backed image as the tests before found it (parameters,

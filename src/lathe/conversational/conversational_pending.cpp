@@ -76,9 +76,6 @@ void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
 // PENDING: the cycle screens (fields, checks, generated code).
-void handle_od_turn_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_TURN)); }
-void handle_id_turn_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_TURN)); }
-void handle_end_face_key(int16_t first) { pending_screen(first, get_screen_text(SCR_FACE)); }
 void handle_od_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_RADIUS)); }
 void handle_id_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_RADIUS)); }
 void handle_od_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_CHAMFER)); }
@@ -99,9 +96,6 @@ void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(
 void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
 
 // PENDING: the cycle screens' pictures; the empty frame until each lands.
-void draw_od_turn_picture() { draw_empty_picture_box(); }
-void draw_id_turn_picture() { draw_empty_picture_box(); }
-void draw_end_face_picture() { draw_empty_picture_box(); }
 void draw_od_radius_picture() { draw_empty_picture_box(); }
 void draw_id_radius_picture() { draw_empty_picture_box(); }
 void draw_od_chamfer_picture() { draw_empty_picture_box(); }

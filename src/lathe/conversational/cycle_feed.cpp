@@ -62,7 +62,7 @@ const cycle_screen_rec feed_move_screen = {feed_move_fields,        feed_move_wi
                                            &feed_move_sent_flag,    &feed_move_sent_tick,
                                            setup_feed_move_fields,  highlight_feed_move_field,
                                            draw_feed_move_picture,  get_feed_move_error_text,
-                                           nullptr};
+                                           nullptr, 0};
 
 bool tools_below() { return (common_switch_4() & CS4_MANUAL_JOG) != 0; }
 

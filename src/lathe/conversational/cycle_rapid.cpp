@@ -67,7 +67,7 @@ const cycle_screen_rec rapid_move_screen = {rapid_move_fields,      rapid_move_w
                                             &rapid_move_sent_flag,  &rapid_move_sent_tick,
                                             setup_rapid_move_fields, nullptr,
                                             draw_rapid_move_picture, get_rapid_move_error_text,
-                                            take_rapid_move_position};
+                                            take_rapid_move_position, 0};
 
 }  // namespace
 

@@ -105,7 +105,7 @@ void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
   // 2.
   if (first) {
     if (on_page()) return_to_conversational_jog();
-    show_hint_window();
+    if (!s->keep_hint_window) show_hint_window();
     s->set_up();
     if (s->highlight)
       s->highlight();

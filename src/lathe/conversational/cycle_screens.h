@@ -53,6 +53,9 @@ struct cycle_screen_rec {
   // A screen's own keys, tried before the focus keys; returns the slot the
   // focus moves to, or nullptr when the key is not its own.
   conv_field_slot_rec* (*own_key)();
+  // Non-zero: the entering pass leaves the hint window as it stands (the
+  // focused field's help text rewrites it later in the same pass).
+  int16_t keep_hint_window;
 };
 
 // --- the content callback's steps ---
