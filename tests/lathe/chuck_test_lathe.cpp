@@ -26,6 +26,7 @@
 #include "executive/spindle.h"
 #include "executive/switch_bits.h"
 #include "interpreter/block_executor.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/command_blocks.h"

@@ -14,6 +14,7 @@
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/control/spindle_io.h"
 #include "lathe/control/machine_functions.h"
 #include "pages/operator_pages.h"
 #include "program/detokenizer.h"

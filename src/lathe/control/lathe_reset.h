@@ -8,7 +8,6 @@
 
 // --- state ---
 extern uint8_t zero_return_active;  // 255 once a zero return was queued; the program-execution reset clears it
-extern int32_t spindle_speed_limit;   // rpm the main spindle may reach: setting 164, else MAX SPINDLE RPM
 extern int32_t subspindle_rpm_limit;  // the same of the secondary spindle: setting 164, else MAX SUBSPINDLE RPM
 extern int16_t manual_tool_word;      // 1: the turret's tool is the one the operator chose (no program tool yet)
 extern int16_t tool_probe_word;       // non-zero while the tool probe arm is out

@@ -71,6 +71,7 @@
 #include "interpreter/block_parser.h"
 #include "transfer/software_update.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/control/spindle_io.h"
 #include "lathe/control/program_run.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -85,7 +86,6 @@ static bool work_offset_table_has_entry() {
   return false;
 }
 
-int32_t spindle_speed_limit;
 int32_t subspindle_rpm_limit;
 int16_t manual_tool_word;
 int16_t tool_probe_word;
@@ -114,7 +114,6 @@ void clear_lathe_run_words() {
 }
 
 void reset_lathe_power_up_words() {
-  spindle_speed_limit = 0;
   subspindle_rpm_limit = 0;
   manual_tool_word = 0;
   tool_probe_word = 0;

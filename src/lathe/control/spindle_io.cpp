@@ -40,6 +40,7 @@
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/motor_words.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/devices/turret.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -88,7 +89,7 @@ int32_t clamp_lathe_spindle_speed(int32_t rpm) {
   if (spindle_speed_limit != 0 && rpm > spindle_speed_limit) rpm = spindle_speed_limit;
   const bool chuck_step = (uint16_t(block_mode_bits) & 0xC000) != 0;
   if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) {
-    if (chuck_step || chuck_closer_waiting()) rpm = 0;
+    if (chuck_step || chuck_closer_busy.load() != 0) rpm = 0;
   } else if (par<LPAR_CHUCK_CLOSER_TYPE>() == 0 && chuck_step && rpm > par<LPAR_CHUCK_UNCLAMP_RPM>()) {
     rpm = par<LPAR_CHUCK_UNCLAMP_RPM>();
   }

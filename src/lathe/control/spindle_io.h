@@ -17,7 +17,7 @@ extern int16_t skip_input_calls;             // calls of monitor_skip_input that
 extern int16_t skip_input_seen;              // the skip input as last recorded, 0 or 1
 extern int16_t device_stop_state;            // 20 once a monitor stopped the spindle with the high-pressure coolant on
 extern int16_t sub_spindle_speed_actual;     // rpm of the secondary spindle as the interlock scales it
-extern int32_t spindle_speed_limit;          // the G50 S limit of the main spindle, rpm; 0 none
+extern int32_t spindle_speed_limit;          // rpm the main spindle may reach (setting 164 or MAX SPINDLE RPM at start-up, G50 S); 0 none
 
 // --- queries ---
 // The main spindle's direction outputs: bits 0x6 of the controller's output

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int16_t CMD_CLOSER_TOGGLE = 117;  // the motion controller's chuck-closer toggle
 constexpr int16_t BLOCK_MODE_BITS = int16_t(BLOCK_MODE_CHUCK_WAIT | BLOCK_MODE_SUB_CHUCK_WAIT);
-constexpr int16_t MAX_T_OFFSET = 50;
 
 // The clamped test of a chuck: its output agrees with its setting.
 int16_t output_agrees(int16_t output, int16_t setting) {
@@ -255,14 +254,6 @@ void refresh_work_holding_outputs() {
     if (first & (1u << bit)) write_output_relay_hw(bit, (image >> bit) & 1u ? int16_t(1) : int16_t(0));
   for (int16_t bit = 0; bit < 32; ++bit)
     if (second & (1u << bit)) write_output_relay_hw(int16_t(32 + bit), (image_2 >> bit) & 1u ? int16_t(1) : int16_t(0));
-}
-
-// --- T words ---
-
-int16_t offset_from_t_word(int32_t t) {
-  if (t < 0) return int16_t(-ALARM_INVALID_TOOL_OFFSET);
-  const int32_t offset = t >= 100 ? t % 100 : t;
-  return offset <= MAX_T_OFFSET ? int16_t(offset) : int16_t(-ALARM_INVALID_TOOL_OFFSET);
 }
 
 void reset_work_holding_words() {

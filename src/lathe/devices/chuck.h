@@ -75,7 +75,6 @@ int16_t check_chuck_open_at_cycle_start();
 void refresh_work_holding_outputs();
 
 // --- T words ---
-int16_t offset_from_t_word(int32_t t);       // the offset number 0..50 of a T word, else -308
 // (tool_from_t_word is declared with the turret, lathe/devices/turret.h.)
 
 // --- pedals and the chuck closer (each tick, in this order) ---
