@@ -1010,6 +1010,9 @@ void reset_frame_buffer_words() {
   // glyphs are painted first, so the window's copy keeps them as before.
   flush_deferred_glyphs();
   deferred_glyph_tick = 0;
+  pending_cell_count = 0;
+  std::memset(pending_cells, 0, sizeof pending_cells);
+  std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);
   std::memset(frame_buffer, 0, sizeof frame_buffer);
   std::memset(text_char_plane, 0, sizeof text_char_plane);
   std::memset(text_attr_plane, 0, sizeof text_attr_plane);

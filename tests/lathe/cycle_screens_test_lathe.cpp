@@ -18,6 +18,7 @@
 #include "diagnostics/online_monitor.h"
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/discrete_io.h"
@@ -427,7 +428,7 @@ TEST_F(cycle_screens, RefusedCycleStartsWriteNothing) {
   };
   const refusal cases[] = {
       {"alarm", [] { alarm_count = 1; }, [] { alarm_count = 0; }, nullptr},
-      {"busy", [] { tool_changer_step = 1; }, [] { tool_changer_step = 0; }, "WAIT OR RESET"},
+      {"busy", [] { controller_mailbox.busy.store(1); }, [] { controller_mailbox.busy.store(0); }, "WAIT OR RESET"},
       {"tool", [] { feed_move_tool = 13; }, [] { feed_move_tool = 1; }, nullptr},
       {"work offset", [] { feed_move_work_offset = 60; }, [] { feed_move_work_offset = 54; }, nullptr},
       {"offsets", [] { tool_offset_table[TOOL_Z_GEOMETRY][0] = 3; },

@@ -239,7 +239,7 @@ int16_t dispatch_nonmodal_gcode(int16_t gcode) {
   }
   if (multistep_code_state >= NONMODAL_DONE) {
     release_block_words();
-    return queue_block_words(NONMODAL_DONE);
+    return finish_block_words(NONMODAL_DONE);
   }
   return multistep_code_state;
 }
