@@ -19,6 +19,7 @@ std::FILE* trace_file;
 motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
 int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each slot was committed
+int16_t trace_tools[motion_queue_size];        // LATHE: the turret tool and offset when each slot was committed
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 
@@ -44,6 +45,9 @@ void close_motion_trace() {
 void note_motion_trace_offsets(int16_t slot) {
   if (!trace_file || slot < 0 || slot >= motion_queue_size) return;
   for (int16_t a = 0; a < 5; ++a) trace_offsets[slot][a] = axis_offsets[a];
+#ifndef ZELK_MILL
+  trace_tools[slot] = interpreted_tool_and_offset();
+#endif
 }
 
 void take_motion_trace_copy(int16_t slot) {
@@ -62,7 +66,7 @@ void write_motion_trace_line(int16_t slot) {
   char line[512];
   int16_t tool = tool_in_spindle.load();
 #ifndef ZELK_MILL
-  tool = int16_t(tool * 100 + active_tool_offset_number());  // the lathe's turret tool and offset
+  tool = trace_tools[slot];  // the lathe's turret tool and offset the block was queued with
 #endif
   if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool) < 0) return;
   ++trace_number;

@@ -10,6 +10,7 @@
 #include "executive/block_builders.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/position_output.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -83,7 +84,11 @@ int32_t wear(int16_t axis, int16_t index) {
 
 bool yasnac_coordinates() { return get_setting(SETTING_COORDINATE_SYSTEM) == 1; }
 
-int16_t active_tool_offset_number() { return tool_offset_number > 0 ? tool_offset_number : int16_t(0); }
+int16_t interpreted_tool_and_offset() {
+  const int16_t tool = pending_turret_tool > 0 ? pending_turret_tool : tool_in_spindle.load();
+  const int16_t offset = tool_offset_number > 0 ? tool_offset_number : int16_t(0);
+  return int16_t(tool * 100 + offset);
+}
 
 int16_t lathe_work_offset_row(int16_t code) {
   if (code == 53 || code == OFFSET_BLOCK_CODE) return 0;

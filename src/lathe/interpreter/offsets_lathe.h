@@ -47,8 +47,9 @@ extern int16_t active_offset_index_page; // the tool offset index the pages show
 
 // 1 in the YASNAC coordinate system (setting 33 = 1).
 bool yasnac_coordinates();
-// The tool offset number of the last T word, 0 while none is in effect (the motion trace shows it beside the tool).
-int16_t active_tool_offset_number();
+// The turret tool and tool offset number the interpreter has in effect for the block it queues, as
+// tool * 100 + offset (offset 0 while none is): the motion trace shows it beside each move.
+int16_t interpreted_tool_and_offset();
 // Row of work_offset_table of a group-12 code (G154 with the remembered P): -1 none.
 int16_t lathe_work_offset_row(int16_t code);
 // The row of the work offset in effect on the interpreter side (0 when none).
