@@ -32,6 +32,7 @@
 #include "lathe/devices/parts_loader.h"
 #include "lathe/interpreter/cycle_engines.h"
 #include "lathe/interpreter/measuring.h"
+#include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/offset_tables.h"
