@@ -337,10 +337,19 @@ TEST_F(LatheDispatch, ACodeWaitsForThirtyOneFreeSlotsAndLosesNothing) {
   EXPECT_EQ(committed(), filled);
   retire_one();
   continue_multistep_code();
-  EXPECT_EQ(multistep_code_state, 0);
   EXPECT_EQ(committed(), filled);  // one retired, the home block queued
   const motion_block_rec& home = motion_queue[previous_queue_slot(motion_queue_write_index.load())];
   EXPECT_TRUE(home.flags & BLOCK_MACHINE);
+  // The block's remaining words then want room for 32 records of their own:
+  // the block waits past the code, which is not run again.
+  EXPECT_GT(multistep_code_state, NONMODAL_DONE);
+  retire_one();
+  continue_multistep_code();
+  EXPECT_GT(multistep_code_state, NONMODAL_DONE);
+  retire_one();
+  continue_multistep_code();
+  EXPECT_EQ(multistep_code_state, 0);
+  EXPECT_EQ(committed(), filled - 2);  // no second home block
 }
 
 TEST_F(LatheDispatch, MeasuringCodes) {
