@@ -84,7 +84,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_number and
+  // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number and
   // trace_position belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }
