@@ -345,6 +345,7 @@ TEST_F(corner_screens, FocusLinks) {
   EXPECT_EQ(od_chamfer_values.angle, 45000);
   EXPECT_EQ(id_chamfer_values.angle, 0);
   EXPECT_EQ(od_chamfer_current_slot, &od_chamfer_fields[6]);
+  EXPECT_TRUE(screen_shows("45.000 deg"));
 }
 
 TEST_F(corner_screens, UnitsAndFirstSetUpDefaults) {
