@@ -153,6 +153,7 @@
 #include "lathe/pages/tool_offset_pages.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
+#include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
@@ -425,6 +426,8 @@ void reset_control_ram() {
   reset_lathe_dispatch_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
+  reset_cycle_chamfer_words();
+  reset_cycle_radius_words();
 #endif
   reset_drive_fault_words();
   // offsets

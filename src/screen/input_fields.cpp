@@ -25,24 +25,28 @@ namespace {
 constexpr int16_t highlight_attribute = 71;  // frames of a highlighted toggle
 constexpr uint8_t greyed_colour = 100;
 constexpr uint8_t focused_colour = 7;
-constexpr int16_t SCREEN_INCH = 423, SCREEN_MM = 424, SCREEN_DEGREES = 176;
+constexpr int16_t SCREEN_INCH = 423, SCREEN_MM = 424;
+// " deg" is label 30 in both configurations' tables; the LATHE's screen
+// texts hold other texts where the MILL's hold it.
+constexpr int16_t LABEL_DEGREES = 30;
 
 struct kind_rec {
-  int16_t unit_text;  // screen text number, or 0 for the literal below
+  int16_t unit_text;   // screen text number, or 0
+  int16_t label_text;  // else a label text number, or 0 for the literal below
   const char* literal;
   int16_t decimals;
 };
 // Kinds 0..6 of the number fields; kinds above 8 show degrees without decimals.
 constexpr kind_rec number_kinds[7] = {
-    {0, "  ", 3}, {SCREEN_INCH, nullptr, 4}, {SCREEN_INCH, nullptr, 5}, {SCREEN_DEGREES, nullptr, 3},
-    {SCREEN_MM, nullptr, 3}, {0, "   ", 0}, {0, "sec", 4},
+    {0, 0, "  ", 3}, {SCREEN_INCH, 0, nullptr, 4}, {SCREEN_INCH, 0, nullptr, 5}, {0, LABEL_DEGREES, nullptr, 3},
+    {SCREEN_MM, 0, nullptr, 3}, {0, 0, "   ", 0}, {0, 0, "sec", 4},
 };
 
 bool is_choice(int32_t kind) { return kind == INPUT_KIND_CHOICE || kind == INPUT_KIND_CHOICE_ARROWS; }
 
 kind_rec kind_of(int32_t kind) {
   if (kind >= 0 && kind <= 6) return number_kinds[kind];
-  return {SCREEN_DEGREES, nullptr, 0};
+  return {0, LABEL_DEGREES, nullptr, 0};
 }
 
 int32_t read_value(const input_field_rec* f) {
@@ -150,7 +154,11 @@ void draw_input_field_widget(input_field_rec* field, int16_t focused) {
   const kind_rec k = kind_of(field->kind);
   char text[64];
   format_scaled_int(read_value(field), text, k.decimals);
-  append_string_bounded(text, k.unit_text ? get_screen_text(k.unit_text) : k.literal, 20);
+  append_string_bounded(text,
+                        k.unit_text    ? get_screen_text(k.unit_text)
+                        : k.label_text ? get_label_text(k.label_text)
+                                       : k.literal,
+                        20);
   if (focused) set_foreground(focused_colour);
   goto_text_cell(int16_t(c1 - get_text_cells(text) + 1), r1);
   put_text(text);

@@ -76,10 +76,6 @@ void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
 // PENDING: the cycle screens (fields, checks, generated code).
-void handle_od_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_RADIUS)); }
-void handle_id_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_RADIUS)); }
-void handle_od_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_CHAMFER)); }
-void handle_id_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_CHAMFER)); }
 void handle_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_DRILL)); }
 void handle_peck_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PECK_DRILL)); }
 void handle_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_TAP)); }
@@ -96,10 +92,6 @@ void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(
 void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
 
 // PENDING: the cycle screens' pictures; the empty frame until each lands.
-void draw_od_radius_picture() { draw_empty_picture_box(); }
-void draw_id_radius_picture() { draw_empty_picture_box(); }
-void draw_od_chamfer_picture() { draw_empty_picture_box(); }
-void draw_id_chamfer_picture() { draw_empty_picture_box(); }
 void draw_drill_picture() { draw_empty_picture_box(); }
 void draw_peck_drill_picture() { draw_empty_picture_box(); }
 void draw_tap_picture() { draw_empty_picture_box(); }
