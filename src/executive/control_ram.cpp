@@ -154,6 +154,8 @@
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/conversational/cycle_drill.h"
+#include "lathe/conversational/cycle_groove.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -425,6 +427,8 @@ void reset_control_ram() {
   reset_lathe_dispatch_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
+  reset_cycle_drill_words();
+  reset_cycle_groove_words();
 #endif
   reset_drive_fault_words();
   // offsets

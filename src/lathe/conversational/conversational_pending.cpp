@@ -80,8 +80,6 @@ void handle_od_radius_key(int16_t first) { pending_screen(first, get_screen_text
 void handle_id_radius_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_RADIUS)); }
 void handle_od_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_CHAMFER)); }
 void handle_id_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_CHAMFER)); }
-void handle_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_DRILL)); }
-void handle_peck_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PECK_DRILL)); }
 void handle_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_TAP)); }
 void handle_reverse_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_REVERSE_TAP)); }
 void handle_od_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_THREAD)); }
@@ -90,8 +88,6 @@ void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_stat
 void handle_id_thread_repair_key(int16_t first) {
   pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
 }
-void handle_od_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_GROOVE)); }
-void handle_id_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_GROOVE)); }
 void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF)); }
 void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
 
@@ -100,16 +96,12 @@ void draw_od_radius_picture() { draw_empty_picture_box(); }
 void draw_id_radius_picture() { draw_empty_picture_box(); }
 void draw_od_chamfer_picture() { draw_empty_picture_box(); }
 void draw_id_chamfer_picture() { draw_empty_picture_box(); }
-void draw_drill_picture() { draw_empty_picture_box(); }
-void draw_peck_drill_picture() { draw_empty_picture_box(); }
 void draw_tap_picture() { draw_empty_picture_box(); }
 void draw_reverse_tap_picture() { draw_empty_picture_box(); }
 void draw_od_thread_picture() { draw_empty_picture_box(); }
 void draw_id_thread_picture() { draw_empty_picture_box(); }
 void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
 void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
-void draw_od_groove_picture() { draw_empty_picture_box(); }
-void draw_id_groove_picture() { draw_empty_picture_box(); }
 void draw_part_off_picture() { draw_empty_picture_box(); }
 void draw_part_off_peck_picture() { draw_empty_picture_box(); }
 

@@ -1,0 +1,58 @@
+// The OD GROOVE and ID GROOVE cycle screens of the GROOVING strip: one
+// rectangular groove on the outside diameter or in a bore, roughed by a G75
+// cycle in overlapping plunges and finished along its bottom. Twin screens
+// of eleven fields over the cycle-screen frame; each keeps its own values.
+// LATHE; CNC thread, inside the display task's pass of page 32.
+#pragma once
+#include <cstdint>
+
+#include "conversational/field_slots.h"
+#include "lathe/conversational/cycle_screens.h"
+
+struct groove_values_rec {
+  int32_t tool, work_offset;
+  int32_t z_start;    // lengths: 0.0001 in or 0.001 mm; diameters on X
+  int32_t stock_dia;  // INSIDE DIA. on ID GROOVE, OUTSIDE DIA. on OD GROOVE
+  int32_t cut_dia, z_dimension, groove_width, tool_width, feed;
+  int32_t max_rpm, sfm;  // counts
+};
+inline constexpr int16_t groove_slot_count = 11, groove_error_count = 12;
+
+extern groove_values_rec od_groove_values, id_groove_values;
+extern conv_field_slot_rec od_groove_fields[groove_slot_count], id_groove_fields[groove_slot_count];
+extern conv_field_slot_rec *od_groove_current_slot, *id_groove_current_slot;
+extern int16_t od_groove_errors[groove_error_count], id_groove_errors[groove_error_count];
+extern int16_t od_groove_sent_flag, id_groove_sent_flag;
+extern int32_t od_groove_sent_tick, id_groove_sent_tick;
+extern int16_t od_groove_defaults_set, id_groove_defaults_set;
+extern int16_t od_groove_units_seen, id_groove_units_seen;
+
+void highlight_od_groove_field();
+void setup_od_groove_fields();
+void generate_od_groove_code();
+int16_t check_od_groove_fields(int16_t recompute);
+void get_od_groove_error_text();
+void convert_od_groove_units();
+void highlight_id_groove_field();
+void setup_id_groove_fields();
+void generate_id_groove_code();
+int16_t check_id_groove_fields(int16_t recompute);
+void get_id_groove_error_text();
+void convert_id_groove_units();
+
+// The seven generated lines, each in a buffer that holds the longest text
+// its format can give.
+struct groove_lines_rec {
+  char head[cycle_line_room(";(OD GROOVE); T%ld; G%ld; G50 S%ld; G96 S%ld M03;")];
+  char approach[cycle_line_room("G00 X%2.4f; G00 Z%2.4f;")];
+  char start[cycle_line_room("G00 X%2.4f Z%2.4f;")];
+  char cycle[cycle_line_room("G75 X%2.4f Z%2.4f K%2.4f F%2.4f;")];
+  char finish_start[cycle_line_room("G00 X%2.4f; G00 Z%2.4f;")];
+  char finish[cycle_line_room("G01 X%2.4f F%2.4f; G01 Z%2.4f; G01 X%2.4f;")];
+  char retract[cycle_line_room("G00 Z%2.3f; G00 X%2.3f;")];
+};
+void format_od_groove_lines(groove_lines_rec* out);
+void format_id_groove_lines(groove_lines_rec* out);
+
+// Put this area's RAM words back to their values at program start.
+void reset_cycle_groove_words();
