@@ -429,6 +429,7 @@ void reset_control_ram() {
   reset_cycle_face_words();
   reset_cycle_drill_words();
   reset_cycle_groove_words();
+  reset_cycle_part_off_words();
 #endif
   reset_drive_fault_words();
   // offsets

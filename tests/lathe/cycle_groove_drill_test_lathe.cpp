@@ -1,4 +1,5 @@
-// The OD GROOVE, ID GROOVE, DRILL and PECK DRILL cycle screens: their
+// The OD GROOVE, ID GROOVE, PART OFF, PART OFF WITH PECK, DRILL and PECK
+// DRILL cycle screens: their
 // generated lines (hand-worked examples in both units), the dwell typed and
 // written in both units, their checks and the first message, the focus
 // links, the first-set-up feed and the unit switch, and CYCLE START writing
@@ -49,6 +50,7 @@ struct groove_drill : editor_test {
     reset_conversational_page_words();
     reset_cycle_drill_words();
     reset_cycle_groove_words();
+    reset_cycle_part_off_words();
     set_setting(SETTING_DIMENSIONING, 0);
     set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 12);
     set_parameter_by_number(315, 0);
@@ -167,7 +169,7 @@ TEST_F(groove_drill, DwellTypedAndWritten) {
     EXPECT_EQ(drill_values.dwell, c.held);
     EXPECT_EQ(drill_current_slot, &drill_fields[0]);  // WRITE moves on
     EXPECT_EQ(input_line_length, 0);
-    EXPECT_EQ(widget(drill_fields[6])->kind, 6);
+    EXPECT_EQ(widget(drill_fields[6])->kind, INPUT_KIND_SECONDS);
     EXPECT_TRUE(screen_shows(c.shown)) << c.shown;
     drill_lines_rec out;
     format_drill_lines(&out);
@@ -491,6 +493,123 @@ TEST_F(groove_drill, GrooveFocusAndUnits) {
   EXPECT_EQ(id_groove_values.groove_width, 2362);
   EXPECT_EQ(id_groove_values.max_rpm, 1000);
   EXPECT_STREQ(widget(id_groove_fields[8])->label, "FEED PER REV");
+  EXPECT_TRUE(screen_shows("0.0029"));
+}
+
+TEST_F(groove_drill, PartOffGoldenLines) {
+  struct part_off_case {
+    const char* what;
+    bool peck;
+    int16_t metric;
+    part_off_values_rec v;  // tool, wo, z start, outside, cut, length, tool width, feed, max rpm, sfm, peck
+    const char* lines[6];
+  };
+  const part_off_case cases[] = {
+      {"PART OFF inch",
+       false,
+       0,
+       {3, 55, 1000, 20000, 2000, 15000, 1250, 30, 600, 250, 500},
+       {";(PART OFF); T303; G55; G50 S600; G96 S250 M03;", "G00 X2.0500; G00 Z0.1500;", "G00 X2.0500 Z-1.5250;",
+        "G01 X0.2000 Z-1.5250 F0.0030;", "G00 X2.0500;", "G00 X2.0500 Z0.1500;"}},
+      {"PART OFF WITH PECK inch",
+       true,
+       0,
+       {3, 55, 1000, 20000, 2000, 15000, 1250, 30, 600, 250, 500},
+       {";(PART OFF WITH PECK); T303; G55; G50 S600; G96 S250 M03;", "G00 X2.0500; G00 Z0.1500;",
+        "G00 X2.0500 Z-1.5250;", "G75 X0.2000 Z-1.5250 I0.0500 F0.0030;", "G00 X2.0500;", "G00 X2.0500 Z0.1500;"}},
+      {"PART OFF WITH PECK metric",
+       true,
+       1,
+       {3, 55, 2500, 50000, 5000, 40000, 3000, 76, 600, 250, 1270},
+       {";(PART OFF WITH PECK); T303; G55; G50 S600; G96 S250 M03;", "G00 X51.270; G00 Z3.770;",
+        "G00 X51.270 Z-40.500;", "G75 X5.000 Z-40.500 I1.270 F0.076;", "G00 X51.270;", "G00 X51.270 Z3.770;"}},
+      {"PART OFF inch, parted off completely with a blade of no width",
+       false,
+       0,
+       {3, 55, 1000, 20000, 0, 15000, 0, 30, 600, 250, 0},
+       {nullptr, nullptr, "G00 X2.0500 Z-1.4000;", "G01 X0.0000 Z-1.4000 F0.0030;", nullptr, nullptr}},
+      {"PECK VALUE 0 written unchanged",
+       true,
+       0,
+       {3, 55, 1000, 20000, 0, 15000, 0, 30, 600, 250, 0},
+       {nullptr, nullptr, nullptr, "G75 X0.0000 Z-1.4000 I0.0000 F0.0030;", nullptr, nullptr}},
+  };
+  for (const part_off_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_setting(SETTING_DIMENSIONING, c.metric);
+    part_off_lines_rec out;
+    if (c.peck) {
+      part_off_peck_values = c.v;
+      format_part_off_peck_lines(&out);
+    } else {
+      part_off_values = c.v;
+      format_part_off_lines(&out);
+    }
+    const char* got[6] = {out.head, out.approach, out.start, out.cut, out.clear, out.retract};
+    for (int i = 0; i < 6; ++i)
+      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+  }
+}
+
+TEST_F(groove_drill, PartOffChecksFocusAndUnits) {
+  // a zero geometry offset is refused on both screens; flag 11
+  tool_offset_table[TOOL_X_GEOMETRY][0] = 0;
+  EXPECT_EQ(check_part_off_fields(1), -1);
+  EXPECT_EQ(part_off_errors[11], 1);
+  EXPECT_EQ(check_part_off_peck_fields(1), -1);
+  EXPECT_EQ(part_off_peck_errors[11], 1);
+  get_part_off_peck_error_text();
+  EXPECT_TRUE(screen_shows("CHECK YOUR TOOL OFFSETS."));
+  tool_offset_table[TOOL_X_GEOMETRY][0] = 10000;
+  part_off_values.work_offset = 60;
+  EXPECT_EQ(check_part_off_fields(1), -1);
+  EXPECT_EQ(part_off_errors[1], 1);
+  part_off_values.work_offset = 54;
+  part_off_values.cut_dia = 50000;  // above the outside diameter: not checked
+  EXPECT_EQ(check_part_off_fields(1), 0);
+
+  struct focus_case {
+    bool peck;
+    int16_t from, key, to;
+  };
+  const focus_case cases[] = {
+      {false, 2, KLEFT, 6}, {false, 2, KRIGHT, 6}, {false, 6, KLEFT, 2}, {false, 3, KRIGHT, 7}, {false, 7, KLEFT, 3},
+      {false, 0, KUP, 9},   {false, 9, KDOWN, 0},  {false, 0, KLEFT, 8}, {false, 9, KRIGHT, 1},
+      {true, 2, KRIGHT, 6}, {true, 2, KLEFT, 10},  {true, 3, KLEFT, 7},  {true, 0, KUP, 10},  {true, 10, KDOWN, 0},
+  };
+  handle_part_off_key(-1);
+  handle_part_off_peck_key(-1);
+  EXPECT_EQ(part_off_fields[10].kind, 0);  // the empty eleventh slot
+  EXPECT_STREQ(widget(part_off_fields[9])->label, "SFM");
+  EXPECT_STREQ(widget(part_off_peck_fields[9])->label, "PECK VALUE ");
+  EXPECT_EQ(part_off_values.max_rpm, 500);
+  EXPECT_EQ(part_off_peck_values.max_rpm, 500);
+  for (const focus_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.peck ? "PECK" : "PART OFF") << " from " << c.from << " key " << c.key);
+    conversational_key = c.key;
+    if (c.peck) {
+      part_off_peck_current_slot = &part_off_peck_fields[c.from];
+      handle_part_off_peck_key(0);
+      EXPECT_EQ(part_off_peck_current_slot, &part_off_peck_fields[c.to]);
+    } else {
+      part_off_current_slot = &part_off_fields[c.from];
+      handle_part_off_key(0);
+      EXPECT_EQ(part_off_current_slot, &part_off_fields[c.to]);
+    }
+  }
+  // first visit on a metric machine, then inch
+  reset_cycle_part_off_words();
+  set_setting(SETTING_DIMENSIONING, 1);
+  handle_part_off_peck_key(-1);
+  EXPECT_EQ(part_off_peck_values.feed, 76);
+  EXPECT_EQ(part_off_peck_values.peck, 1270);
+  EXPECT_STREQ(widget(part_off_peck_fields[7])->label, "MM PER REV ");
+  EXPECT_TRUE(screen_shows("1.270"));
+  set_setting(SETTING_DIMENSIONING, 0);
+  handle_part_off_peck_key(-1);
+  EXPECT_EQ(part_off_peck_values.feed, 29);
+  EXPECT_EQ(part_off_peck_values.peck, 500);
+  EXPECT_TRUE(screen_shows("0.0500"));
   EXPECT_TRUE(screen_shows("0.0029"));
 }
 

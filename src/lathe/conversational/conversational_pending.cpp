@@ -88,8 +88,6 @@ void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_stat
 void handle_id_thread_repair_key(int16_t first) {
   pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
 }
-void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF)); }
-void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
 
 // PENDING: the cycle screens' pictures; the empty frame until each lands.
 void draw_od_radius_picture() { draw_empty_picture_box(); }
@@ -102,8 +100,6 @@ void draw_od_thread_picture() { draw_empty_picture_box(); }
 void draw_id_thread_picture() { draw_empty_picture_box(); }
 void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
 void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
-void draw_part_off_picture() { draw_empty_picture_box(); }
-void draw_part_off_peck_picture() { draw_empty_picture_box(); }
 
 // PENDING: the parts loader's set-up screens and their pictures.
 void handle_grid_pattern_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_GRID_PATTERN)); }

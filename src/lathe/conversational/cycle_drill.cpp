@@ -35,7 +35,6 @@ constexpr int16_t SLOT_PECK = 4, SLOT_PECK_FEED = 5, SLOT_PECK_RPM = 6;
 constexpr int16_t ERR_TOOL = 0, ERR_WORK_OFFSET = 1, ERR_TOOL_OFFSETS = 7, ERR_NONE = drill_error_count;
 constexpr int16_t COLOUR_OUTLINE = 23, COLOUR_FACE = 55, COLOUR_MARK = 71;
 constexpr int16_t Y0 = 21;                  // top of the tab area
-constexpr int32_t INPUT_KIND_SECONDS = 6;   // 0.0001 s, shown with "sec"
 constexpr int32_t default_feed_inch = 30, default_feed_metric = 76;  // 0.0030 in, 0.076 mm per revolution
 
 // Up and down walk the seven slots and wrap; left and right go to the same
