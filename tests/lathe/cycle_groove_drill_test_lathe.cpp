@@ -184,6 +184,11 @@ TEST_F(groove_drill, DwellTypedAndWritten) {
   // the other fields keep the widget's scaling
   write_drill(2, "0.1");
   EXPECT_EQ(drill_values.z_start, 1000);
+  // a whole number is taken as the inch fields take it
+  write_drill(2, "5");
+  const int32_t whole = drill_values.z_start;
+  write_drill(6, "5");
+  EXPECT_EQ(drill_values.dwell, whole);
 }
 
 TEST_F(groove_drill, ChecksAndTheFirstMessage) {
