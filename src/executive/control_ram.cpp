@@ -155,6 +155,8 @@
 #include "lathe/interpreter/code_help.h"
 #include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/conversational/cycle_drill.h"
+#include "lathe/conversational/cycle_groove.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -428,6 +430,9 @@ void reset_control_ram() {
   reset_cycle_face_words();
   reset_cycle_chamfer_words();
   reset_cycle_radius_words();
+  reset_cycle_drill_words();
+  reset_cycle_groove_words();
+  reset_cycle_part_off_words();
 #endif
   reset_drive_fault_words();
   // offsets

@@ -36,6 +36,7 @@ struct input_field_rec {
   int16_t greyed;                     // non-zero: lines in colour byte 100
 };
 
+inline constexpr int32_t INPUT_KIND_SECONDS = 6;  // 0.0001 s, shown with four decimals and "sec"
 inline constexpr int32_t INPUT_KIND_CHOICE = 7;
 inline constexpr int32_t INPUT_KIND_CHOICE_ARROWS = 8;
 

@@ -76,8 +76,6 @@ void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
 // PENDING: the cycle screens (fields, checks, generated code).
-void handle_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_DRILL)); }
-void handle_peck_drill_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PECK_DRILL)); }
 void handle_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_TAP)); }
 void handle_reverse_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_REVERSE_TAP)); }
 void handle_od_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_THREAD)); }
@@ -86,24 +84,14 @@ void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_stat
 void handle_id_thread_repair_key(int16_t first) {
   pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
 }
-void handle_od_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_GROOVE)); }
-void handle_id_groove_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_GROOVE)); }
-void handle_part_off_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF)); }
-void handle_part_off_peck_key(int16_t first) { pending_screen(first, get_screen_text(SCR_PART_OFF_PECK)); }
 
 // PENDING: the cycle screens' pictures; the empty frame until each lands.
-void draw_drill_picture() { draw_empty_picture_box(); }
-void draw_peck_drill_picture() { draw_empty_picture_box(); }
 void draw_tap_picture() { draw_empty_picture_box(); }
 void draw_reverse_tap_picture() { draw_empty_picture_box(); }
 void draw_od_thread_picture() { draw_empty_picture_box(); }
 void draw_id_thread_picture() { draw_empty_picture_box(); }
 void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
 void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
-void draw_od_groove_picture() { draw_empty_picture_box(); }
-void draw_id_groove_picture() { draw_empty_picture_box(); }
-void draw_part_off_picture() { draw_empty_picture_box(); }
-void draw_part_off_peck_picture() { draw_empty_picture_box(); }
 
 // PENDING: the parts loader's set-up screens and their pictures.
 void handle_grid_pattern_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_GRID_PATTERN)); }
