@@ -35,11 +35,7 @@ struct CageRecovery : ::testing::Test {
     d.set_param(PAR_CAROUSEL_TYPE, 0);  // motor carousel
     classify_tool_changer();
     reset_tool_changer_words();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);
+    ready_machine_for_recovery(d);
     // At rest: pocket up, arm at origin, shuttle home, carousel at pocket 1.
     d.set_inputs({{IN_POCKET_UP, 1}, {IN_POCKET_DOWN, 0}, {IN_POCKET_ONE, 0}, {IN_MOVING, 0},
                   {IN_ARM_AT_ORIGIN, 1}, {IN_ARM_AT_CLAMP, 0}, {IN_SHUTTLE_AWAY, 0}});

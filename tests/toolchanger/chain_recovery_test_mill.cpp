@@ -35,11 +35,7 @@ struct ChainRecovery : ::testing::Test {
     d.set_param(PAR_TOOL_CHANGER_TYPE, 7);
     classify_tool_changer();
     reset_tool_changer_words();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);
+    ready_machine_for_recovery(d);
     chain_tc_state = {};
     tool_in_spindle.store(5);
     d.set_param(PAR_AIR_TC_DOOR_DELAY, 100);

@@ -29,11 +29,7 @@ struct HydRecovery : ::testing::Test {
     saved_type = par<PAR_TOOL_CHANGER_TYPE>();
     d.set_param(PAR_TOOL_CHANGER_TYPE, 8);
     classify_tool_changer();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);  // selector in AUTO
+    ready_machine_for_recovery(d);
     chain_tc_state = {};
     hyd_hold_flag = 0;
     tc_current_pocket = 3;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "../screen/pages_support.h"
+#include "../support/changer_driver.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
 #include "executive/input_line.h"
+#include "executive/machine_state.h"
 #include "interpreter/motion_queue.h"
 #include "toolchanger/tool_changer.h"
 
@@ -27,6 +29,16 @@ inline void type_line(const char* text) {
   clear_input_line();
   for (const char* p = text; *p; ++p) input_line[input_line_length++] = *p;
   input_line[input_line_length] = 0;
+}
+
+// The machine state a recovery fixture starts from: ready, no alarms, no
+// typed line, an empty motion queue and the mode selector in AUTO.
+inline void ready_machine_for_recovery(changer_driver& d) {
+  machine_ready.store(1);
+  alarm_count = 0;
+  clear_input_line();
+  reset_motion_queue();
+  d.set_pendant_switches(0xf);
 }
 
 inline bool alarm_listed(int16_t n) {
