@@ -27,13 +27,9 @@ struct CageRecovery : ::testing::Test {
   changer_driver d;
   int32_t saved_type = 0, saved_carousel = 0;
   void SetUp() override {
-    pages_test::fresh_pages();
-    directory_check_word = int16_t(~program_directory_crc());
-    saved_type = par<PAR_TOOL_CHANGER_TYPE>();
     saved_carousel = par<PAR_CAROUSEL_TYPE>();
-    d.set_param(PAR_TOOL_CHANGER_TYPE, 10);
     d.set_param(PAR_CAROUSEL_TYPE, 0);  // motor carousel
-    classify_tool_changer();
+    saved_type = start_recovery_fixture(d, 10);
     reset_tool_changer_words();
     ready_machine_for_recovery(d);
     // At rest: pocket up, arm at origin, shuttle home, carousel at pocket 1.
