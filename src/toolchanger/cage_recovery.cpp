@@ -1110,21 +1110,10 @@ int32_t shuttle_max_timeout() {
 
 void run_cage_changer_recovery() {
   // 1. A new recovery starts on a blank window; the panel follows the step.
-  if (tc_recovery_step == 0) {
-    cage_recovery_seen_step = 0;
-  } else {
-    if (cage_recovery_seen_step == 0) clear_recovery_rows_from_2();
-    if (tc_recovery_step != cage_recovery_panel_step) {
-      cage_recovery_panel_step = tc_recovery_step;
-      side_mount_panel_refresh_tick = now() - 1;
-    }
-    update_cage_diagnostics_panel();
-  }
+  if (follow_recovery_step(cage_recovery_seen_step, cage_recovery_panel_step)) update_cage_diagnostics_panel();
   // 2. An open cage door, the manual key switch or a refused action sends the
   // recovery to the Z-unsafe step.
-  const bool cage_door = (common_switch_4() & CS4_TOOL_CAGE_DOOR) &&
-                         (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2));
-  if (tc_recovery_step != 0 && (cage_door || !side_mount_action_allowed(4))) {
+  if (tc_recovery_step != 0 && (recovery_cage_door_open() || !side_mount_action_allowed(4))) {
     blink_tc_manual_status();
     tc_recovery_step = 15;
     return;

@@ -28,6 +28,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/spindle.h"
+#include "executive/switch_bits.h"
 #include "executive/travel_limits.h"
 #include "executive/units.h"
 #include "interpreter/axis_targets.h"
@@ -39,6 +40,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/apc_sequence.h"
+#include "toolchanger/cage_changer.h"
 
 int16_t tc_recovery_release_used_basic;
 int16_t bump_dir;
@@ -268,6 +270,28 @@ void answer_yes_no(int16_t yes_step, int16_t no_step, int16_t other_step) {
   const char a = input_line[0];
   tc_recovery_step = a == 'Y' ? yes_step : a == 'N' ? no_step : other_step;
   clear_input_line();
+}
+
+// The start of a side-mount or cage recovery pass: a new recovery starts on
+// a blank window and the diagnostics panel is told of a step change. True
+// while a recovery runs (the caller then updates its panel).
+bool follow_recovery_step(int16_t& seen_step, int32_t& panel_step) {
+  if (tc_recovery_step == 0) {
+    seen_step = 0;
+    return false;
+  }
+  if (seen_step == 0) clear_recovery_rows_from_2();
+  if (tc_recovery_step != panel_step) {
+    panel_step = tc_recovery_step;
+    side_mount_panel_refresh_tick = int32_t(tick_count.load(std::memory_order_relaxed)) - 1;
+  }
+  return true;
+}
+
+// A fitted cage door that is open to the operator: the manual key switch is
+// on, or the second automatic door switch reports it.
+bool recovery_cage_door_open() {
+  return (common_switch_4() & CS4_TOOL_CAGE_DOOR) && (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2));
 }
 
 // Travel restore: an axis whose tool-change position lies beyond its travel

@@ -313,18 +313,10 @@ void side_mount_step_work() {
 
 void run_side_mount_recovery() {
   // 1-2. A new recovery starts on a blank window; the panel follows the step.
-  if (tc_recovery_step == 0) {
-    side_mount_recovery_seen_step = 0;
-  } else {
-    if (side_mount_recovery_seen_step == 0) clear_recovery_rows_from_2();
-    if (tc_recovery_step != side_mount_recovery_panel_step) {
-      side_mount_recovery_panel_step = tc_recovery_step;
-      side_mount_panel_refresh_tick = now() - 1;
-    }
+  if (follow_recovery_step(side_mount_recovery_seen_step, side_mount_recovery_panel_step))
     update_side_mount_diagnostics_panel();
-  }
   // 3. An open cage door or the manual key switch sends the recovery to the Z-unsafe step.
-  if ((common_switch_4() & CS4_TOOL_CAGE_DOOR) && (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2))) {
+  if (recovery_cage_door_open()) {
     blink_tc_manual_status();
     tc_recovery_step = 15;
     return;
