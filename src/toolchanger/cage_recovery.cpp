@@ -62,7 +62,7 @@ constexpr int16_t ERROR_POSITIONING = 625;
 constexpr int16_t WATCHDOG_ALLOWANCE = 250, WATCHDOG_FIRST_HOMING = 500;
 constexpr int16_t POCKET_MOVE_TICKS = 250, SETTLE_TICKS = 150;
 constexpr int16_t FAULT_COLOUR = 7, STATUS_COLOUR = 192;
-constexpr int16_t PROMPT_CAR_AX_NOT_ZERO = 300, PROMPT_UP_DOWN = 382, PROMPT_PKT_DOWN = 383;
+constexpr int16_t PROMPT_CAR_AX_NOT_ZERO = 300;
 constexpr int16_t PROMPT_NO_TEXT = 510;
 
 // Fault codes and their texts.
@@ -266,20 +266,6 @@ void draw_cage_recovery_prompt(int16_t step) {
   }
 }
 
-// Travel restore: an axis whose tool-change position lies beyond its travel
-// is brought back inside it.
-void restore_travel(int16_t axis, int32_t inhibit_bit) {
-  if (axis_zeroed[axis].load() != -1 || !(machine_inhibit_mask & inhibit_bit)) return;
-  const int32_t tc = get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, axis);
-  int32_t limit;
-  if (tc < axis_minus_limit[axis]) limit = axis_minus_limit[axis];
-  else if (tc > axis_plus_limit[axis]) limit = axis_plus_limit[axis];
-  else return;
-  int32_t x = axis_targets[AXIS_X], y = axis_targets[AXIS_Y];
-  (axis == AXIS_X ? x : y) = counts_to_units(limit, axis);
-  queue_machine_move(x, y, axis_targets[AXIS_Z], 0, 0, 0, 0, 0, 0, 0, 1, MOVE_X | MOVE_Y | MOVE_Z | MOVE_EXACT_STOP);
-}
-
 // The evaluation's picture of the changer.
 void evaluate_condition() {
   cage_condition_bits = 0;
@@ -402,29 +388,8 @@ void cage_step_work() {
   int16_t& step = tc_recovery_step;
   const char a = answer();
   switch (step) {
-    case 15:
-      if (a != 0) {
-        if (a == 'Y') step = 49;
-        tc_recovery_prompt_id = 0;
-        clear_input_line();
-      } else if (current_key == KJOGZP) {
-        if (!(z_home_switch_word & 0x2000)) jog_z_up_for_recovery();
-        current_key = 0;
-      } else if (current_key == KTLR) {
-        tc_recovery_release_used = 1;
-        toggle_tool_release();
-        current_key = 0;
-      }
-      break;
-    case 17:
-      if (a == 0) break;
-      if (a == 'Y') {
-        set_operating_mode(MODE_JOG, MODE_REASON_INTERNAL);
-        step = 49;
-        tc_recovery_prompt_id = 0;
-      }
-      clear_input_line();
-      break;
+    case 15: serve_z_unsafe_step(a); break;
+    case 17: serve_jog_mode_step(a); break;
     case 49:
       reset_side_mount_sequencer();
       tc_recovery_prompt_id = 0;
@@ -433,15 +398,7 @@ void cage_step_work() {
       tc_target_pocket = 0;
       cage_auto_flag = 0;
       cage_saved_pocket = tc_current_pocket;
-      if (par<PAR_TC_AIR_DR_CLEARANCE>() != 0 && axis_targets[AXIS_Z] < 0) {
-        step = 17;
-        break;
-      }
-      if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) {
-        drive_tc_door(1);
-        queue_dwell_block(2 * par<PAR_AIR_TC_DOOR_DELAY>());
-      }
-      step = 491;
+      open_door_or_ask_for_jog();
       break;
     case 491:
       step = alarms_or_not_ready() ? 90 : 50;
@@ -604,17 +561,7 @@ void cage_step_work() {
         }
         break;
       }
-      const bool up = in(INPUT_TOOL_CHANGER_IN), down = in(INPUT_TOOL_CHANGER_OUT);
-      if (up && !down) {
-        step = 96;
-        break;
-      }
-      if (recovery_drained() && tc_recovery_command_sent == 0) {
-        queue_pocket_block(1);
-        tc_recovery_command_sent = 1;
-      }
-      tc_recovery_step_tick = now();
-      say_prompt(up ? PROMPT_UP_DOWN : PROMPT_PKT_DOWN);
+      raise_pocket_or_go_on();
       break;
     }
     case 80: step = 81; break;
@@ -697,30 +644,13 @@ void cage_step_work() {
       current_key = 0;
       break;
     case 92:
-      if (a == 0) break;
-      if (a == 'O' && digital_spindle_drive()) {
-        if (!spindle_orient_ready) {
-          spindle_speed_commands[0] = par<PAR_SP_LOW_G_MIN_SPEED>();
-          write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
-          step = 93;
-        } else {
-          queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 1);
-          queue_dwell_block(400);
-          tc_recovery_fault_code = 0;
-          step = FAULT_STEP;
-        }
-      } else if (a == 'N') {
+      if (a != 0 && serve_spindle_orient_answer(a)) {
         tc_recovery_fault_code = 0;
         step = FAULT_STEP;
       }
-      clear_input_line();
       break;
     case 93:
-      if (spindle_orient_ready) {
-        spindle_speed_commands[0] = 0;
-        write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-        queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 1);
-        queue_dwell_block(400);
+      if (lock_spindle_once_oriented()) {
         tc_recovery_fault_code = 0;
         step = FAULT_STEP;
       }
@@ -1180,21 +1110,10 @@ int32_t shuttle_max_timeout() {
 
 void run_cage_changer_recovery() {
   // 1. A new recovery starts on a blank window; the panel follows the step.
-  if (tc_recovery_step == 0) {
-    cage_recovery_seen_step = 0;
-  } else {
-    if (cage_recovery_seen_step == 0) clear_recovery_rows_from_2();
-    if (tc_recovery_step != cage_recovery_panel_step) {
-      cage_recovery_panel_step = tc_recovery_step;
-      side_mount_panel_refresh_tick = now() - 1;
-    }
-    update_cage_diagnostics_panel();
-  }
+  if (follow_recovery_step(cage_recovery_seen_step, cage_recovery_panel_step)) update_cage_diagnostics_panel();
   // 2. An open cage door, the manual key switch or a refused action sends the
   // recovery to the Z-unsafe step.
-  const bool cage_door = (common_switch_4() & CS4_TOOL_CAGE_DOOR) &&
-                         (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2));
-  if (tc_recovery_step != 0 && (cage_door || !side_mount_action_allowed(4))) {
+  if (tc_recovery_step != 0 && (recovery_cage_door_open() || !side_mount_action_allowed(4))) {
     blink_tc_manual_status();
     tc_recovery_step = 15;
     return;

@@ -224,6 +224,13 @@ int16_t watch_door(int32_t& deadline, bool reached) {
   return 0;
 }
 
+// Drives the changer door and sets the deadline by which its switch must
+// follow.
+void drive_door(int16_t open, int32_t& deadline) {
+  write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, open);
+  deadline = now() + par<PAR_AIR_TC_DOOR_DELAY>();
+}
+
 }  // namespace
 
 void clear_hyd_recovery_area() {
@@ -289,8 +296,7 @@ int16_t run_hyd_bump_arm() {
 int16_t run_hyd_door_open() {
   const char a = answer();
   if (a == 'Y') {
-    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 1);
-    tc_door_open_deadline = now() + par<PAR_AIR_TC_DOOR_DELAY>();
+    drive_door(1, tc_door_open_deadline);
     clear_input_line();
     return 0;
   }
@@ -301,13 +307,11 @@ int16_t run_hyd_door_open() {
 int16_t run_hyd_door_close() {
   // The door starts closing as soon as the screen is shown.
   if (tc_door_close_deadline == 0) {
-    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 0);
-    tc_door_close_deadline = now() + par<PAR_AIR_TC_DOOR_DELAY>();
+    drive_door(0, tc_door_close_deadline);
   }
   const char a = answer();
   if (a == 'Y') {
-    write_output_relay_hw(OUTPUT_TOOL_CHANGER_DOOR, 0);
-    tc_door_close_deadline = now() + par<PAR_AIR_TC_DOOR_DELAY>();
+    drive_door(0, tc_door_close_deadline);
     clear_input_line();
     return 0;
   }

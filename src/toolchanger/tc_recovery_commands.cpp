@@ -8,6 +8,7 @@
 #include "toolchanger/tool_changer.h"
 
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
 #include "diagnostics/online_monitor.h"
 #include "executive/block_builders.h"
 #include "pages/manual_jog.h"
@@ -18,12 +19,16 @@
 #include "executive/jog_selection.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"
+#include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/mode_words.h"
+#include "executive/operating_modes.h"
 #include "executive/operator_actions.h"
 #include "executive/reset.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/spindle.h"
+#include "executive/switch_bits.h"
 #include "executive/travel_limits.h"
 #include "executive/units.h"
 #include "interpreter/axis_targets.h"
@@ -35,6 +40,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "toolchanger/apc_sequence.h"
+#include "toolchanger/cage_changer.h"
 
 int16_t tc_recovery_release_used_basic;
 int16_t bump_dir;
@@ -45,7 +51,7 @@ namespace {
 constexpr int32_t ONE_TURN = 360000;  // 0.001 degree
 constexpr int16_t PROMPT_ARM_HOME = 132, PROMPT_ARM_AT_ORIGIN = 386, PROMPT_ARM_AT_CLAMP = 387,
                   PROMPT_BETWEEN_POCKETS = 389, PROMPT_TOOL_RELEASE = 390, PROMPT_POCKET_IS_DOWN = 391,
-                  PROMPT_BUMPING_UNSAFE = 467;
+                  PROMPT_BUMPING_UNSAFE = 467, PROMPT_UP_DOWN = 382, PROMPT_PKT_DOWN = 383;
 constexpr int16_t TC_FAULT_SHUTTLE_EMPTY = 15;  // the cage recovery's fault: the shuttle holds no tool
 constexpr int16_t CAGE_RECOVERY_FAULT_STEP = 58;
 
@@ -264,6 +270,140 @@ void answer_yes_no(int16_t yes_step, int16_t no_step, int16_t other_step) {
   const char a = input_line[0];
   tc_recovery_step = a == 'Y' ? yes_step : a == 'N' ? no_step : other_step;
   clear_input_line();
+}
+
+// The start of a side-mount or cage recovery pass: a new recovery starts on
+// a blank window and the diagnostics panel is told of a step change. True
+// while a recovery runs (the caller then updates its panel).
+bool follow_recovery_step(int16_t& seen_step, int32_t& panel_step) {
+  if (tc_recovery_step == 0) {
+    seen_step = 0;
+    return false;
+  }
+  if (seen_step == 0) clear_recovery_rows_from_2();
+  if (tc_recovery_step != panel_step) {
+    panel_step = tc_recovery_step;
+    side_mount_panel_refresh_tick = int32_t(tick_count.load(std::memory_order_relaxed)) - 1;
+  }
+  return true;
+}
+
+// A fitted cage door that is open to the operator: the manual key switch is
+// on, or the second automatic door switch reports it.
+bool recovery_cage_door_open() {
+  return (common_switch_4() & CS4_TOOL_CAGE_DOOR) && (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2));
+}
+
+// Travel restore: an axis whose tool-change position lies beyond its travel
+// is brought back inside it.
+void restore_travel(int16_t axis, int32_t inhibit_bit) {
+  if (axis_zeroed[axis].load() != -1 || !(machine_inhibit_mask & inhibit_bit)) return;
+  const int32_t tc = get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, axis);
+  int32_t limit;
+  if (tc < axis_minus_limit[axis]) limit = axis_minus_limit[axis];
+  else if (tc > axis_plus_limit[axis]) limit = axis_plus_limit[axis];
+  else return;
+  int32_t x = axis_targets[AXIS_X], y = axis_targets[AXIS_Y];
+  (axis == AXIS_X ? x : y) = counts_to_units(limit, axis);
+  queue_machine_move(x, y, axis_targets[AXIS_Z], 0, 0, 0, 0, 0, 0, 0, 1, MOVE_X | MOVE_Y | MOVE_Z | MOVE_EXACT_STOP);
+}
+
+// The pocket's raise in the side-mount and cage recoveries: a pocket that
+// is up goes on to step 96; otherwise the raise is queued once the queue has
+// drained and the operator is told which way the pocket stands.
+void raise_pocket_or_go_on() {
+  const bool up = in(INPUT_TOOL_CHANGER_IN), down = in(INPUT_TOOL_CHANGER_OUT);
+  if (up && !down) {
+    tc_recovery_step = 96;
+    return;
+  }
+  if (recovery_drained() && tc_recovery_command_sent == 0) {
+    queue_pocket_block(1);
+    tc_recovery_command_sent = 1;
+  }
+  tc_recovery_step_tick = int32_t(tick_count.load(std::memory_order_relaxed));
+  say_prompt(up ? PROMPT_UP_DOWN : PROMPT_PKT_DOWN);
+}
+
+namespace {
+void lock_spindle() {
+  queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 1);
+  queue_dwell_block(400);
+}
+}  // namespace
+
+// Step 92's typed answer: O with a digital drive turns the spindle slowly
+// until it is oriented (step 93) or, oriented already, locks it; N leaves it.
+// True when the step is done.
+bool serve_spindle_orient_answer(char a) {
+  bool done = false;
+  if (a == 'O' && digital_spindle_drive()) {
+    if (!spindle_orient_ready) {
+      spindle_speed_commands[0] = par<PAR_SP_LOW_G_MIN_SPEED>();
+      write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
+      tc_recovery_step = 93;
+    } else {
+      lock_spindle();
+      done = true;
+    }
+  } else if (a == 'N') {
+    done = true;
+  }
+  clear_input_line();
+  return done;
+}
+
+// Step 93: once oriented the spindle stops and is locked; true then.
+bool lock_spindle_once_oriented() {
+  if (!spindle_orient_ready) return false;
+  spindle_speed_commands[0] = 0;
+  write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+  lock_spindle();
+  return true;
+}
+
+// Step 15 of the side-mount and cage recoveries: Z is not clear of the
+// changer; Y goes on to step 49, Z+ jogs up while the home switch is off,
+// TOOL RELEASE toggles the release.
+void serve_z_unsafe_step(char a) {
+  if (a != 0) {
+    if (a == 'Y') tc_recovery_step = 49;
+    tc_recovery_prompt_id = 0;
+    clear_input_line();
+  } else if (current_key == KJOGZP) {
+    if (!(z_home_switch_word & 0x2000)) jog_z_up_for_recovery();
+    current_key = 0;
+  } else if (current_key == KTLR) {
+    tc_recovery_release_used = 1;
+    toggle_tool_release();
+    current_key = 0;
+  }
+}
+
+// Step 17 of the same recoveries: Y switches to JOG and goes back to step 49.
+void serve_jog_mode_step(char a) {
+  if (a == 0) return;
+  if (a == 'Y') {
+    set_operating_mode(MODE_JOG, MODE_REASON_INTERNAL);
+    tc_recovery_step = 49;
+    tc_recovery_prompt_id = 0;
+  }
+  clear_input_line();
+}
+
+// The end of step 49: with an air-door clearance and Z below zero the
+// operator is asked for JOG (step 17); otherwise the door opens with its
+// dwell and the recovery goes on at step 491.
+void open_door_or_ask_for_jog() {
+  if (par<PAR_TC_AIR_DR_CLEARANCE>() != 0 && axis_targets[AXIS_Z] < 0) {
+    tc_recovery_step = 17;
+    return;
+  }
+  if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) {
+    drive_tc_door(1);
+    queue_dwell_block(2 * par<PAR_AIR_TC_DOOR_DELAY>());
+  }
+  tc_recovery_step = 491;
 }
 
 int16_t set_tc_recovery_shown(int16_t value) {

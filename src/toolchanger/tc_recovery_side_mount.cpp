@@ -38,7 +38,7 @@ int32_t side_mount_recovery_panel_step;
 namespace {
 
 constexpr int16_t PAGE_POCKET_TOOL_TABLE = 57;
-constexpr int16_t PROMPT_CAR_AX_NOT_ZERO = 300, PROMPT_UP_DOWN = 382, PROMPT_PKT_DOWN = 383;
+constexpr int16_t PROMPT_CAR_AX_NOT_ZERO = 300;
 
 bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
 bool out(int16_t n) { return read_output(n) != 0; }
@@ -125,20 +125,6 @@ void draw_side_mount_recovery_prompt(int16_t step) {
   }
 }
 
-// Travel restore: an axis whose tool-change position lies beyond its travel
-// is brought back inside it.
-void restore_travel(int16_t axis, int32_t inhibit_bit) {
-  if (axis_zeroed[axis].load() != -1 || !(machine_inhibit_mask & inhibit_bit)) return;
-  const int32_t tc = get_axis_parameter(KIND_TOOL_CHANGE_OFFSET, axis);
-  int32_t limit;
-  if (tc < axis_minus_limit[axis]) limit = axis_minus_limit[axis];
-  else if (tc > axis_plus_limit[axis]) limit = axis_plus_limit[axis];
-  else return;
-  int32_t x = axis_targets[AXIS_X], y = axis_targets[AXIS_Y];
-  (axis == AXIS_X ? x : y) = counts_to_units(limit, axis);
-  queue_machine_move(x, y, axis_targets[AXIS_Z], 0, 0, 0, 0, 0, 0, 0, 1, MOVE_X | MOVE_Y | MOVE_Z | MOVE_EXACT_STOP);
-}
-
 bool carousel_home_done() {
   if (!servo_carousel()) return !is_carousel_moving() && !in(INPUT_TOOL_ONE_IN_POS);
   return now() > tc_recovery_step_tick && get_carousel_axis_status() == 0;
@@ -165,59 +151,20 @@ void pocket_restore_step() {
     }
     return;
   }
-  const bool up = in(INPUT_TOOL_CHANGER_IN), down = in(INPUT_TOOL_CHANGER_OUT);
-  if (up && !down) {
-    tc_recovery_step = 96;
-    return;
-  }
-  if (recovery_drained() && tc_recovery_command_sent == 0) {
-    queue_pocket_block(1);
-    tc_recovery_command_sent = 1;
-  }
-  tc_recovery_step_tick = now();
-  say_prompt(up ? PROMPT_UP_DOWN : PROMPT_PKT_DOWN);
+  raise_pocket_or_go_on();
 }
 
 void side_mount_step_work() {
   const char a = answer();
   switch (tc_recovery_step) {
-    case 15:
-      if (a != 0) {
-        if (a == 'Y') tc_recovery_step = 49;
-        tc_recovery_prompt_id = 0;
-        clear_input_line();
-      } else if (current_key == KJOGZP) {
-        if (!(z_home_switch_word & 0x2000)) jog_z_up_for_recovery();
-        current_key = 0;
-      } else if (current_key == KTLR) {
-        tc_recovery_release_used = 1;
-        toggle_tool_release();
-        current_key = 0;
-      }
-      break;
-    case 17:
-      if (a == 0) break;
-      if (a == 'Y') {
-        set_operating_mode(MODE_JOG, MODE_REASON_INTERNAL);
-        tc_recovery_step = 49;
-        tc_recovery_prompt_id = 0;
-      }
-      clear_input_line();
-      break;
+    case 15: serve_z_unsafe_step(a); break;
+    case 17: serve_jog_mode_step(a); break;
     case 49:
       clear_side_mount_pocket_state();
       tc_recovery_prompt_id = 0;
       tool_release_active = 0;
       tc_recovery_command_sent = 0;
-      if (par<PAR_TC_AIR_DR_CLEARANCE>() != 0 && axis_targets[AXIS_Z] < 0) {
-        tc_recovery_step = 17;
-        break;
-      }
-      if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) {
-        drive_tc_door(1);
-        queue_dwell_block(2 * par<PAR_AIR_TC_DOOR_DELAY>());
-      }
-      tc_recovery_step = 491;
+      open_door_or_ask_for_jog();
       break;
     case 491:
       if (alarms_or_not_ready()) tc_recovery_step = 90;
@@ -299,30 +246,10 @@ void side_mount_step_work() {
       current_key = 0;
       break;
     case 92:
-      if (a == 0) break;
-      if (a == 'O' && digital_spindle_drive()) {
-        if (!spindle_orient_ready) {
-          spindle_speed_commands[0] = par<PAR_SP_LOW_G_MIN_SPEED>();
-          write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
-          tc_recovery_step = 93;
-        } else {
-          queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 1);
-          queue_dwell_block(400);
-          tc_recovery_step = 53;
-        }
-      } else if (a == 'N') {
-        tc_recovery_step = 53;
-      }
-      clear_input_line();
+      if (a != 0 && serve_spindle_orient_answer(a)) tc_recovery_step = 53;
       break;
     case 93:
-      if (spindle_orient_ready) {
-        spindle_speed_commands[0] = 0;
-        write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-        queue_mcode_block(OUTPUT_DRIVE_LOCK_SPINDLE, 1);
-        queue_dwell_block(400);
-        tc_recovery_step = 53;
-      }
+      if (lock_spindle_once_oriented()) tc_recovery_step = 53;
       break;
     case 95:
       if (pocket_up()) tc_recovery_step = 96;
@@ -386,18 +313,10 @@ void side_mount_step_work() {
 
 void run_side_mount_recovery() {
   // 1-2. A new recovery starts on a blank window; the panel follows the step.
-  if (tc_recovery_step == 0) {
-    side_mount_recovery_seen_step = 0;
-  } else {
-    if (side_mount_recovery_seen_step == 0) clear_recovery_rows_from_2();
-    if (tc_recovery_step != side_mount_recovery_panel_step) {
-      side_mount_recovery_panel_step = tc_recovery_step;
-      side_mount_panel_refresh_tick = now() - 1;
-    }
+  if (follow_recovery_step(side_mount_recovery_seen_step, side_mount_recovery_panel_step))
     update_side_mount_diagnostics_panel();
-  }
   // 3. An open cage door or the manual key switch sends the recovery to the Z-unsafe step.
-  if ((common_switch_4() & CS4_TOOL_CAGE_DOOR) && (!(tc_pendant_switches & 0x04) || in(INPUT_AUTO_DOOR_SWITCH_2))) {
+  if (recovery_cage_door_open()) {
     blink_tc_manual_status();
     tc_recovery_step = 15;
     return;

@@ -444,6 +444,15 @@ void queue_carousel_home_block();
 void home_servo_carousel_axis();
 void home_servo_carousel_and_forget();
 void answer_yes_no(int16_t yes_step, int16_t no_step, int16_t other_step);
+void serve_z_unsafe_step(char a);    // step 15 of the side-mount and cage recoveries
+void serve_jog_mode_step(char a);    // step 17: Y switches to JOG, back to step 49
+void open_door_or_ask_for_jog();     // end of step 49: step 17, or the door opened and step 491
+bool follow_recovery_step(int16_t& seen_step, int32_t& panel_step);  // blank window, panel step; true while a recovery runs
+bool recovery_cage_door_open();      // the cage door condition that sends a recovery to step 15
+void raise_pocket_or_go_on();        // step 96 when the pocket is up, else its raise queued once and a prompt
+bool serve_spindle_orient_answer(char a);  // step 92's answer; true when done (N, or the spindle locked)
+bool lock_spindle_once_oriented();   // step 93: stop and lock once oriented; true then
+void restore_travel(int16_t axis, int32_t inhibit_bit);  // axis back inside its travel when its tool-change position lies beyond
 int16_t set_tc_recovery_shown(int16_t value);
 void jog_z_up_for_recovery();
 void jog_z_up_for_basic_recovery();

@@ -27,19 +27,11 @@ struct CageRecovery : ::testing::Test {
   changer_driver d;
   int32_t saved_type = 0, saved_carousel = 0;
   void SetUp() override {
-    pages_test::fresh_pages();
-    directory_check_word = int16_t(~program_directory_crc());
-    saved_type = par<PAR_TOOL_CHANGER_TYPE>();
     saved_carousel = par<PAR_CAROUSEL_TYPE>();
-    d.set_param(PAR_TOOL_CHANGER_TYPE, 10);
     d.set_param(PAR_CAROUSEL_TYPE, 0);  // motor carousel
-    classify_tool_changer();
+    saved_type = start_recovery_fixture(d, 10);
     reset_tool_changer_words();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);
+    ready_machine_for_recovery(d);
     // At rest: pocket up, arm at origin, shuttle home, carousel at pocket 1.
     d.set_inputs({{IN_POCKET_UP, 1}, {IN_POCKET_DOWN, 0}, {IN_POCKET_ONE, 0}, {IN_MOVING, 0},
                   {IN_ARM_AT_ORIGIN, 1}, {IN_ARM_AT_CLAMP, 0}, {IN_SHUTTLE_AWAY, 0}});

@@ -29,17 +29,9 @@ struct ChainRecovery : ::testing::Test {
   changer_driver d;
   int32_t saved_type = 0;
   void SetUp() override {
-    pages_test::fresh_pages();
-    directory_check_word = int16_t(~program_directory_crc());
-    saved_type = par<PAR_TOOL_CHANGER_TYPE>();
-    d.set_param(PAR_TOOL_CHANGER_TYPE, 7);
-    classify_tool_changer();
+    saved_type = start_recovery_fixture(d, 7);
     reset_tool_changer_words();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);
+    ready_machine_for_recovery(d);
     chain_tc_state = {};
     tool_in_spindle.store(5);
     d.set_param(PAR_AIR_TC_DOOR_DELAY, 100);

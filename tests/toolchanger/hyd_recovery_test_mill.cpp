@@ -24,16 +24,8 @@ struct HydRecovery : ::testing::Test {
   changer_driver d;
   int32_t saved_type = 0;
   void SetUp() override {
-    pages_test::fresh_pages();
-    directory_check_word = int16_t(~program_directory_crc());
-    saved_type = par<PAR_TOOL_CHANGER_TYPE>();
-    d.set_param(PAR_TOOL_CHANGER_TYPE, 8);
-    classify_tool_changer();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    d.set_pendant_switches(0xf);  // selector in AUTO
+    saved_type = start_recovery_fixture(d, 8);
+    ready_machine_for_recovery(d);
     chain_tc_state = {};
     hyd_hold_flag = 0;
     tc_current_pocket = 3;

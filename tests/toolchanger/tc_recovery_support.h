@@ -4,10 +4,14 @@
 #include <string>
 
 #include "../screen/pages_support.h"
+#include "../support/changer_driver.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
+#include "executive/check_words.h"
 #include "executive/input_line.h"
+#include "executive/machine_state.h"
 #include "interpreter/motion_queue.h"
+#include "program/program_memory.h"
 #include "toolchanger/tool_changer.h"
 
 namespace tc_recovery_test {
@@ -27,6 +31,28 @@ inline void type_line(const char* text) {
   clear_input_line();
   for (const char* p = text; *p; ++p) input_line[input_line_length++] = *p;
   input_line[input_line_length] = 0;
+}
+
+// The start of a recovery fixture: fresh pages, a sound program directory
+// and the changer type set and classified; the type it replaced is returned
+// for the tear-down.
+inline int32_t start_recovery_fixture(changer_driver& d, int32_t changer_type) {
+  pages_test::fresh_pages();
+  directory_check_word = int16_t(~program_directory_crc());
+  const int32_t saved = par<PAR_TOOL_CHANGER_TYPE>();
+  d.set_param(PAR_TOOL_CHANGER_TYPE, changer_type);
+  classify_tool_changer();
+  return saved;
+}
+
+// The machine state a recovery fixture starts from: ready, no alarms, no
+// typed line, an empty motion queue and the mode selector in AUTO.
+inline void ready_machine_for_recovery(changer_driver& d) {
+  machine_ready.store(1);
+  alarm_count = 0;
+  clear_input_line();
+  reset_motion_queue();
+  d.set_pendant_switches(0xf);
 }
 
 inline bool alarm_listed(int16_t n) {

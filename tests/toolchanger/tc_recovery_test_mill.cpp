@@ -28,7 +28,10 @@
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "toolchanger/apc_sequence.h"
+#include "tc_recovery_support.h"
 #include "toolchanger/tool_changer.h"
+
+using namespace tc_recovery_test;
 
 namespace {
 
@@ -36,42 +39,6 @@ constexpr int16_t IN_POCKET_UP = 1, IN_POCKET_DOWN = 2, IN_POCKET_ONE = 3, IN_TO
                   IN_DRAW_BAR_CLOSED = 16, IN_TC_DOOR = 22, IN_ARM_AT_STOP = 43, IN_ARM_AT_ORIGIN = 44,
                   IN_ARM_AT_CLAMP = 45;
 constexpr int16_t OUT_POCKET_DOWN = 26;
-
-bool screen_shows(const std::string& text) {
-  for (const auto& row : screen_text_map)
-    if (std::string(row, sizeof row).find(text) != std::string::npos) return true;
-  return false;
-}
-
-void type_line(const char* text) {
-  clear_input_line();
-  for (const char* p = text; *p; ++p) input_line[input_line_length++] = *p;
-  input_line[input_line_length] = 0;
-}
-
-bool alarm_listed(int16_t n) {
-  for (int16_t i = 0; i < alarm_count; ++i)
-    if (alarm_list[i] == n) return true;
-  return false;
-}
-
-// The queued blocks in order: device codes of 'T' 180 blocks, "M<out>/<sub>"
-// for output blocks, "H" for a home block, "t" for the tool number, "m" for
-// a move.
-std::string queued() {
-  std::string s;
-  for (int16_t i = motion_queue_read_index.load(); i != motion_queue_write_index.load(); i = next_queue_slot(i)) {
-    motion_block_rec& r = motion_queue[i];
-    std::string c;
-    if (r.letter == 'T' && r.value == DEVICE_COMMAND_180) c = std::to_string(block_parameter_a(r));
-    else if (r.letter == 'M') c = "M" + std::to_string(r.value / 256) + "/" + std::to_string(r.value % 256);
-    else if (r.letter == 'T') c = "T" + std::to_string(r.value);
-    else if (r.letter) c = std::string(1, r.letter);
-    else c = "m";
-    s += (s.empty() ? "" : " ") + c;
-  }
-  return s;
-}
 
 struct TcRecovery : ::testing::Test {
   changer_driver d;
@@ -81,11 +48,7 @@ struct TcRecovery : ::testing::Test {
     directory_check_word = int16_t(~program_directory_crc());
     saved_type = par<PAR_TOOL_CHANGER_TYPE>();
     saved_cs3 = common_switch_3();
-    machine_ready.store(1);
-    alarm_count = 0;
-    clear_input_line();
-    reset_motion_queue();
-    tc_pendant_switches = 0xf;
+    ready_machine_for_recovery(d);
     d.set_param(278, 0);
   }
   void TearDown() override {
