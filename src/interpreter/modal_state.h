@@ -125,7 +125,7 @@ extern int16_t modal_codes[modal_group_count];       // code in force per group;
 extern int16_t modal_codes_kept[modal_group_count];  // the codes in force at the block the machine executes
 extern int16_t gcode_group_table[256];               // group of each G code, -1 none
 extern int16_t mcode_kind_table[200];                // per M code: 0 none, 1 built in, 2 macro call
-extern int16_t rounding_mode_flag;       // non-zero: round_to_int rounds halves towards zero
+extern int16_t rounding_mode_flag;       // non-zero: round_to_int rounds halves towards zero (the LATHE always does)
 extern int16_t feed_mode_word;           // 94 feed per minute, 95 feed per revolution
 extern int16_t feed_mode_word_copy;      // the feed mode as the spindle override keys see it
 extern int16_t mirror_setting_bits;      // axes mirrored by settings 45-48 and 80

@@ -287,7 +287,8 @@ int16_t delete_program_command() {
     show_text(MESSAGE_MEMORY_LOCKED);
     return -1;
   }
-  if (selected_program == current_program && !shape_creator_open) {
+  // The MILL lets the active program go while its shape creator is open; the LATHE never does.
+  if (selected_program == current_program && (is_lathe || !shape_creator_open)) {
     show_text(MESSAGE_PROGRAM_IN_USE);
     return -1;
   }

@@ -253,7 +253,8 @@ int16_t is_not_digit(int16_t ch) { return (ch >= '0' && ch <= '9') ? 0 : -1; }
 
 int32_t round_to_int(double x) {
   double r;
-  if (rounding_mode_flag == 0) {
+  // The LATHE always rounds exact halves towards zero; the MILL only with the rounding-mode flag set.
+  if (is_mill && rounding_mode_flag == 0) {
     r = x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
   } else {
     double a = std::fabs(x);

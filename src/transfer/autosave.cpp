@@ -9,6 +9,7 @@
 // the boot-info record.
 #include <cstring>
 
+#include "config.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
@@ -45,6 +46,9 @@ constexpr autosv_file_rec autosv_load_files[] = {
     {".VAR", ".var", 3}, {".WQF", ".wqf", 7}, {".PAL", ".pal", 8},
 };
 constexpr autosv_file_rec autosv_programs = {".PGM", ".pgm", -1};
+
+// The LATHE has no tool-management (7) or pallet (8) table: no row, no file.
+constexpr bool table_in_config(const autosv_file_rec& file) { return is_mill || (file.kind != 7 && file.kind != 8); }
 
 constexpr int16_t row_first_y = 5;
 constexpr int16_t row_step = 15;
@@ -100,6 +104,7 @@ void save_autosave_files(const char* base) {
     char name[input_line_size];
     int16_t y = row_first_y;
     for (const autosv_file_rec& file : autosv_save_files) {
+      if (!table_in_config(file)) continue;
       update_write_errors = 0;
       put_file_name(name, base, file.extension);
       draw_file_row(w, y, name);
@@ -170,6 +175,7 @@ void reload_autosave_set() {
   char name[input_line_size];
   int16_t y = row_first_y;
   for (const autosv_file_rec& file : autosv_load_files) {
+    if (!table_in_config(file)) continue;
     update_read_errors = 0;
     put_file_name(name, base, lower ? file.lower_extension : file.extension);
     draw_file_row(w, y, name);

@@ -2,6 +2,8 @@
 // controller, the #750/#751 receive queue and the serial trace.
 #include "transfer/aux_channel.h"
 
+#include "config.h"
+
 #include <cstring>
 
 #include "diagnostics/online_monitor.h"
@@ -46,8 +48,10 @@ void empty_status_line() {
   aux_status_overlong = 0;
 }
 
-// Letter whose number format reads the slot's value.
+// Letter whose number format reads the slot's value. The LATHE's one
+// auxiliary axis (V) reads in the F format in metric, else in the U format.
 int16_t value_letter(int16_t slot, bool changer_slot) {
+  if constexpr (is_lathe) return get_setting(SETTING_DIMENSIONING) == 1 ? 'F' : 'U';
   if (changer_slot) return 'U';
   if (slot <= 1) return 'B';
   return get_setting(SETTING_DIMENSIONING) == 1 ? 'B' : 'U';
@@ -63,6 +67,7 @@ void apply_value(int16_t slot, int16_t state) {
       parse_address_value(aux_status_line, 1, count, &value, value_letter(slot, changer_slot), &code, 0) != 0)
     return;
   if (changer_slot && get_setting(SETTING_DIMENSIONING) == 1) value *= 10;
+  if (is_lathe && get_setting(SETTING_DIMENSIONING) == 1) value /= 10;
   aux_slot_position[slot] = value;
   if (value == aux_slot_commanded[slot] || !is_machine_in_motion()) {
     if (aux_busy_slot == slot + 1 && state == 0) aux_busy_slot = 0;
@@ -115,7 +120,9 @@ int16_t poll_serial_status_line(int16_t, int16_t mode_b) {
 }
 
 void parse_aux_status_line(int16_t mode) {
-  const char* at = aux_status_length > 0 ? std::strchr(slot_letters, aux_status_line[0]) : nullptr;
+  // The LATHE has one auxiliary axis, V (linear): a reply of any other letter is ignored.
+  const bool known = aux_status_length > 0 && (is_mill || aux_status_line[0] == 'V');
+  const char* at = known ? std::strchr(slot_letters, aux_status_line[0]) : nullptr;
   if (at && *at) {
     const int16_t slot = int16_t(at - slot_letters);
     const char second = aux_status_length > 1 ? aux_status_line[1] : 0;

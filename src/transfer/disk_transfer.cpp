@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/online_monitor.h"
 #include "emulator/file_server.h"
@@ -118,16 +119,26 @@ constexpr table_writer table_writers[10] = {
     write_block_queue_to,        // 4 command block queue (on-line monitor)
     write_debug_samples,         // 5 debug address dump
     send_alarm_history,          // 6 alarm history
-    write_tool_management_text,  // 7 tool management
-    write_pallet_positions_text, // 8 pallet positions
+    // 7 tool management and 8 pallet positions: the MILL's tables, none in the LATHE
+    is_mill ? write_tool_management_text : nullptr,
+    is_mill ? write_pallet_positions_text : nullptr,
     send_key_history,            // 9 key history
 };
 
 using table_reader = int16_t (*)(int16_t source);
 constexpr table_reader table_readers[10] = {
     read_parameter_file, receive_offsets, receive_settings, receive_macro_variables, nullptr,
-    nullptr,             nullptr,         receive_tool_management, receive_pallet_positions, nullptr,
+    nullptr,             nullptr,         is_mill ? receive_tool_management : nullptr,
+    is_mill ? receive_pallet_positions : nullptr, nullptr,
 };
+
+// A kind whose table the configuration does not have (the LATHE's 7 and 8):
+// "NOT AVAILABLE" shown, and no file is opened, created or read.
+bool table_kind_refused(int16_t kind) {
+  if (is_mill || (kind != 7 && kind != 8)) return false;
+  show(MESSAGE_NOT_AVAILABLE);
+  return true;
+}
 
 // One framed table through the disk writers: 0, or -1 at the first failure.
 int16_t write_table_text(table_writer writer) {
@@ -567,6 +578,7 @@ int16_t list_disk_directory() {
 
 int16_t save_table_to_disk(int16_t kind) {
   current_key = 0;
+  if (table_kind_refused(kind)) return 0;
   if (write_refused()) return 0;
   if (kind < 0 || kind > 9) return 0;
   const int16_t result = write_table_file(table_writers[kind], true);
@@ -582,7 +594,7 @@ int16_t save_alarm_history_to_disk() {
 
 int16_t load_table_from_disk(int16_t kind) {
   current_key = 0;
-  if (kind < 0 || kind > 9 || table_readers[kind] == nullptr) return 0;
+  if (kind < 0 || kind > 9 || table_kind_refused(kind) || table_readers[kind] == nullptr) return 0;
   if (!floppy_enabled()) {
     show(MESSAGE_FLOPPY_NOT_ENABLED);
     return 0;

@@ -1,7 +1,8 @@
-// The parameter file (parameters, lead-screw compensation tables, rotary
-// tables, each block with its check word) and the settings file: writers and
-// readers, and the line writer and reader of a destination that every table
-// text uses. CNC thread.
+// The parameter file's common part (its head through the lead-screw check
+// word, the lead-screw blocks, the N and V word parsers), the settings file's
+// writer and reader, and the line writer and reader of a destination that
+// every table text uses. Each configuration's whole parameter file is
+// parameter_file_mill.cpp / parameter_file_lathe.cpp. CNC thread.
 #include "transfer/table_texts.h"
 
 #include <cstring>
@@ -40,12 +41,10 @@ namespace {
 constexpr int16_t label_sending_lead_screw = 36;  // "SENDING ?LSC"
 constexpr int16_t label_lead_screw_head = 37;     // "(? LEAD SCREW COMP)"
 constexpr int16_t label_settings_head = 38;       // "(SETTINGS)"
-constexpr int16_t label_first_rotary_model = 414; // rotary model 1; models 1..21 follow
 constexpr int16_t disk_text_filter = 2;           // the program-text filter of the disk reader
 
-// The header line's constants: axes, per-axis kinds, common parameters, rotary tables.
-constexpr int16_t file_axes = 10, file_kinds = 46, file_commons = 277, file_rotaries = 23;
-constexpr int16_t rotary_value_count = rotary_table_models * rotary_table_values;  // 1058
+// The header line's per-axis kinds (the axes and common counts are the configuration's).
+constexpr int16_t file_kinds = 46;
 constexpr int16_t lead_screw_entries = 256;
 
 // A line formatted and written; -1 when the writer refused it.
@@ -71,14 +70,6 @@ void with_axis_letter(const char* text, char letter, char* out, size_t size) {
   out[i] = 0;
 }
 
-const char* skip_blanks(const char* text) {
-  while (*text == ' ') ++text;
-  return text;
-}
-
-int8_t* lead_screw_bytes(int16_t k) { return bbu_array<int8_t>(bbu::lead_screw_x + uint32_t(k) * 256); }
-int16_t* lead_screw_words(int16_t k) { return bbu_array<int16_t>(bbu::lead_screw_a + uint32_t(k) * 512); }
-
 int16_t write_lead_screw_table(text_line_writer put, const int8_t* table, char letter, int32_t base) {
   char text[48];
   with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
@@ -99,18 +90,6 @@ int16_t write_lead_screw_table16(text_line_writer put, const int16_t* table, cha
   for (int32_t i = 0; i < lead_screw_entries; ++i)
     if (put_numbered_line(put, "%4ld V%d", 10001 + base + i, table[i]) != 0) return -1;
   return 0;
-}
-
-// The name of rotary table t (0..22) without its leading blanks.
-void rotary_table_name(int16_t t, char* out, size_t size) {
-  char name[12] = {};
-  if (t <= 20) {
-    format_string(name, "%.11s", get_label_text(int16_t(label_first_rotary_model + t)));
-  } else {
-    std::memcpy(name, bbu_array<char>(bbu::rotary_user_names + uint32_t(t - 21) * 10), 8);
-    name[8] = 0;
-  }
-  format_string_n(out, size, "%s", skip_blanks(name));
 }
 
 // The first motion-controller board's version field, else its version text.
@@ -194,14 +173,14 @@ int16_t text_word_error_alarm(int16_t code) {
 
 // --- parameter file ---
 
-int16_t write_parameter_file(int16_t dest) {
-  const text_line_writer put = line_writer_of(dest);
+int16_t write_parameter_file_head(text_line_writer put, int16_t rotary_count) {
   show_message(get_message_text(MESSAGE_SENDING_PARS), 1);
   char text[48];
   if (put("(PARAMETERS)") != 0) return -1;
   if (put_line(put, "(%s p %s %s)", get_version_text(), build_stamp[0], build_stamp[1]) != 0) return -1;
   if (put_line(put, "(S/N %ld)", get_setting(SETTING_SERIAL_NUMBER)) != 0) return -1;
-  if (put_line(put, "(%d %d %d %d)", file_axes, file_kinds, file_commons, file_rotaries) != 0) return -1;
+  if (put_line(put, "(%d %d %d %d)", parameter_axis_count, file_kinds, common_parameter_count, rotary_count) != 0)
+    return -1;
   if (put_line(put, "(MODEL %s)", model_name) != 0) return -1;
   if (clock_present) {
     format_current_date(text);
@@ -230,23 +209,13 @@ int16_t write_parameter_file(int16_t dest) {
   for (int16_t s = first_common_parameter_slot; s < parameter_slot_count; ++s)
     if (put_line(put, "N%03d V%ld", parameter_numbers[size_t(s)], get_parameter(s)) != 0) return -1;
   if (put_line(put, "N%04ld V%d", int32_t(1000), table_check_words[CHECK_LEAD_SCREW]) != 0) return -1;
-  static constexpr char letters[5] = {'X', 'Y', 'Z', 'A', 'B'};
-  for (int16_t k = 0; k < 3; ++k)
-    if (write_lead_screw_table(put, lead_screw_bytes(k), letters[k], 1000 * (k + 1)) != 0) return -1;
-  for (int16_t k = 0; k < 2; ++k)
-    if (write_lead_screw_table16(put, lead_screw_words(k), letters[3 + k], 1000 * (k + 4)) != 0) return -1;
-  show_message(get_message_text(MESSAGE_SENDING_ROTARYS), 1);
-  if (put_line(put, "N%04ld V%d", int32_t(7000), table_check_words[CHECK_ROTARY]) != 0) return -1;
-  for (int16_t t = 0; t < rotary_table_models; ++t) {
-    rotary_table_name(t, text, sizeof text);
-    if (put_line(put, "(ROTARY %s)", text) != 0) return -1;
-    for (int16_t j = 0; j < rotary_table_values; ++j)
-      if (put_line(put, "N%04d V%ld", 7001 + 100 * t + j, rotary_tables[t * rotary_table_values + j]) != 0)
-        return -1;
-  }
   return 0;
 }
 
+int16_t write_lead_screw_block(text_line_writer put, char letter, int32_t block, const int8_t* bytes,
+                               const int16_t* words) {
+  return bytes ? write_lead_screw_table(put, bytes, letter, block) : write_lead_screw_table16(put, words, letter, block);
+}
 int16_t parse_number_word(const char* line) {
   if (line[0] != 'N') {
     for (const char* p = line; *p; ++p)
@@ -320,99 +289,6 @@ int16_t rotary_table_of_number(int16_t number) {
   // Sound form: digits 00 name no value of the table (N7100 would alias N7046).
   if (digits < 1 || digits > rotary_table_values) return -1;
   return int16_t((number - 7000) / 100 + 1);
-}
-
-int16_t read_parameter_file(int16_t dest) {
-  int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, rotary_lines = 0;
-  bool data_seen = false, bad_number = false, start = false, end = false;
-  int16_t error = 0;
-  int16_t check_parameters = 0, check_lead_screw = 0, check_rotary = 0;
-  int32_t* const rotary_values = rotary_tables;
-  receive_text_line(dest, 0, 0);
-  for (;;) {
-    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
-    // The line after the closing '%' (or after a bad line) is read and dropped.
-    if (end || error) break;
-    const char* line = token_text_buffer;
-    if (line[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (!start || line[0] == '(') continue;
-    const int16_t number = parse_number_word(line);
-    if (number == -1) continue;
-    if (number < 0) {
-      error = ALARM_FILE_INVALID_N_CODE;
-      continue;
-    }
-    int16_t value_error = 0;
-    const int32_t value = parse_value_word(line, &value_error);
-    if (value_error) {
-      error = ALARM_FILE_INVALID_V_CODE;
-      continue;
-    }
-    if (number == 0) {
-      check_parameters = int16_t(value);
-      continue;
-    }
-    if (number == 1000) {
-      check_lead_screw = int16_t(value);
-      continue;
-    }
-    if (number == 7000) {
-      check_rotary = int16_t(value);
-      continue;
-    }
-    data_seen = true;
-    if (number <= highest_parameter_number) {
-      int16_t kind;
-      const int16_t slot = find_parameter_slot(number, &kind);
-      if (slot < 0) {
-        bad_number = true;
-        continue;
-      }
-      set_parameter(slot, value);
-      (kind == 1 ? axis_lines : common_lines) += 1;
-    } else if (number >= 1001 && number <= 5256) {
-      const int16_t table = int16_t(number / 1000), entry = int16_t(number % 1000 - 1);
-      if (entry < 0 || entry >= lead_screw_entries) continue;
-      if (table <= 3) lead_screw_bytes(int16_t(table - 1))[entry] = int8_t(value);
-      else lead_screw_words(int16_t(table - 4))[entry] = int16_t(value);
-      ++lead_screw_lines;
-    } else if (number >= 7001 && number <= 9246) {
-      const int16_t table = rotary_table_of_number(number);
-      if (table < 0) {
-        bad_number = true;
-        continue;
-      }
-      rotary_values[(number - 7001) - 54 * (table - 1)] = value;
-      ++rotary_lines;
-    }
-  }
-  receive_text_line(dest, 2, 0);
-  if (data_seen)
-    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
-  if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
-      lead_screw_lines != 5 * lead_screw_entries || rotary_lines != rotary_value_count || bad_number)
-    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
-  if (error || !end) {
-    if (error) post_alarm(error);
-    return -1;
-  }
-  apply_machine_parameters();
-  const int16_t parameters_word = int16_t(parameter_checksum());
-  if (check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
-  else if (check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
-  if (check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
-  else if (check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
-  if (check_rotary == 0) post_alarm(ALARM_ROTARY_CRC_MISSING);
-  else if (check_rotary != int16_t(rotary_table_checksum())) post_alarm(ALARM_ROTARY_CRC);
-  table_check_words[CHECK_PARAMETERS] = parameters_word;
-  table_check_words[CHECK_LEAD_SCREW] = check_lead_screw;
-  table_check_words[CHECK_ROTARY] = check_rotary;
-  mark_page_for_redraw(-1);
-  return 0;
 }
 
 // --- settings file ---

@@ -43,8 +43,20 @@ void read_framed_text(int16_t dest, bool framed, text_line_taker line, void* con
 int16_t text_word_error_alarm(int16_t code);
 
 // --- parameter file ---
+// The configuration's file: MILL 10 axes, five lead-screw blocks and 23
+// rotary tables (parameter_file_mill.cpp); LATHE 12 axes and six lead-screw
+// blocks X..C, no rotary tables (parameter_file_lathe.cpp).
 int16_t write_parameter_file(int16_t dest);  // 0, or -1 at the first failing line
 int16_t read_parameter_file(int16_t dest);   // 0, or -1 after 409/410 or without the closing '%'
+// The file's common head: "(PARAMETERS)" and the identification lines (the
+// counts line with the configuration's axes, 46, 277 and rotary_count), the
+// parameters check word, "(AXES)" and "(COMMON)" with every slot, and the
+// lead-screw check word line N1000. 0, or -1 at the first failing line.
+int16_t write_parameter_file_head(text_line_writer put, int16_t rotary_count);
+// "SENDING ?LSC", "(? LEAD SCREW COMP)" and the 256 entries numbered from
+// block + 1, of the int8 table `bytes` or else the int16 table `words`. 0 or -1.
+int16_t write_lead_screw_block(text_line_writer put, char letter, int32_t block, const int8_t* bytes,
+                               const int16_t* words);
 // The number after a leading 'N'; -1 when the line does not begin with 'N'
 // and holds no 'V'; -409 when malformed (also above 32767 or with a '-').
 int16_t parse_number_word(const char* line);

@@ -11,7 +11,9 @@
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/languages.h"
+#include "conversational/shape_creator.h"
 #include "program/editor_commands.h"
+#include "screen/status_bar.h"
 #include "program_store_support.h"
 
 namespace {
@@ -118,6 +120,14 @@ TEST_F(DirectoryTest, DeletingTheCurrentProgramIsRefused) {
   clear_input_line();
   EXPECT_EQ(delete_program_command(), -1);  // PROGRAM IN USE
   EXPECT_EQ(find_program(20), current_program);
+  // With the shape creator open the MILL lets the current program go; the LATHE never does.
+  if constexpr (is_lathe) {
+    shape_creator_open = -1;
+    EXPECT_EQ(delete_program_command(), -1);
+    EXPECT_STREQ(message_line_text, "PROGRAM IN USE");
+    EXPECT_EQ(find_program(20), current_program);
+    shape_creator_open = 0;
+  }
   // A typed program that is not current goes.
   type_input("O10");
   EXPECT_EQ(delete_program_command(), -1);  // the selected row is still the current program

@@ -208,16 +208,21 @@ TEST(Utilities, FixedDecimalsAndGeneralCases) {
   EXPECT_STREQ(out, "  12.345");
   format_fixed_decimals(12345, out, 0);
   EXPECT_STREQ(out, "12345");
+  // The MILL rounds halves away from zero unless the rounding-mode flag is
+  // set; the LATHE always rounds them towards zero.
   struct round_row {
     double x;
     int16_t flag;
-    int32_t r;
+    int32_t mill, lathe;
   };
-  const round_row rounds[] = {{2.5, 0, 3}, {-2.5, 0, -3}, {2.5, 1, 2}, {-2.5, 1, -2}, {2.6, 0, 3}, {2.6, 1, 3},
-                              {-2.6, 1, -3}, {1e12, 0, 2147483647}, {-1e12, 0, -2147483647 - 1}, {NAN, 0, 0}};
+  const round_row rounds[] = {
+      {2.5, 0, 3, 2},   {-2.5, 0, -3, -2}, {2.5, 1, 2, 2},  {-2.5, 1, -2, -2}, {2.6, 0, 3, 3},
+      {2.6, 1, 3, 3},   {-2.6, 1, -3, -3}, {0.5, 0, 1, 0},  {1.5, 0, 2, 1},    {-0.49, 0, 0, 0},
+      {-0.51, 0, -1, -1}, {2.51, 0, 3, 3}, {1e12, 0, 2147483647, 2147483647},
+      {-1e12, 0, -2147483647 - 1, -2147483647 - 1}, {NAN, 0, 0, 0}};
   for (const round_row& r : rounds) {
     rounding_mode_flag = r.flag;
-    EXPECT_EQ(round_to_int(r.x), r.r) << r.x << " " << r.flag;
+    EXPECT_EQ(round_to_int(r.x), is_mill ? r.mill : r.lathe) << r.x << " " << r.flag;
   }
   rounding_mode_flag = 0;
   EXPECT_EQ(parse_hex_text("1F"), 31);

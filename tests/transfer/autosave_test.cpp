@@ -148,6 +148,20 @@ std::vector<int32_t> program_list() {
 }
 
 const char* const extensions[] = {".HIS", ".OFS", ".PAL", ".PAR", ".PGM", ".SET", ".VAR", ".WQF"};
+// The LATHE has no tool-management (WQF) or pallet (PAL) file in its set.
+bool in_config(const std::string& name) {
+  if constexpr (is_mill) return true;
+  std::string tail = name.substr(name.size() - 3);
+  for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return tail != "WQF" && tail != "PAL";
+}
+std::vector<std::string> of_config(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (in_config(n)) out.push_back(n);
+  return out;
+}
+constexpr size_t set_size = is_mill ? 8u : 6u;
 
 TEST_F(HostAutosave, SavedNamesFollowTheBoardVersion) {
   struct row {
@@ -163,7 +177,8 @@ TEST_F(HostAutosave, SavedNamesFollowTheBoardVersion) {
     clear_screen_text_map();
     save_set(DEVICE_HARD_DRIVE, r.base);
     std::vector<std::string> expected;
-    for (const char* e : extensions) expected.push_back(std::string(r.base) + e);
+    for (const char* e : extensions)
+      if (in_config(e)) expected.push_back(std::string(r.base) + e);
     EXPECT_EQ(names_in(DEVICE_HARD_DRIVE), expected);
     for (const std::string& name : expected) EXPECT_NE(row_of(name).find("Ok!"), std::string::npos) << name;
     // The 9xxx programs are saved with the others while the updater runs.
@@ -189,7 +204,7 @@ TEST_F(HostAutosave, ReloadBringsEveryTableAndProgramBack) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.source);
     save_set(r.source, "autosv");
-    ASSERT_EQ(names_in(r.source).size(), 8u);
+    ASSERT_EQ(names_in(r.source).size(), set_size);
     const std::vector<uint8_t> tables = stored_tables(r.programs);
     const std::vector<int32_t> programs = program_list();
     ASSERT_EQ(programs, (std::vector<int32_t>{12, 9001}));
@@ -209,7 +224,7 @@ TEST_F(HostAutosave, ReloadBringsEveryTableAndProgramBack) {
     EXPECT_EQ(row_of("autosv.his"), "");
     EXPECT_EQ(row_of("autosv.HIS"), "");
     EXPECT_EQ(row_of("autosv.pgm").empty() && row_of("autosv.PGM").empty(), !r.programs);
-    EXPECT_EQ(names_in(r.source).size(), 8u);
+    EXPECT_EQ(names_in(r.source).size(), set_size);
     for (auto& e : fsys::directory_iterator(root / folder_of(r.source))) fsys::remove(e.path());
     clear_key_queue();
   }
@@ -223,7 +238,9 @@ TEST_F(HostAutosave, AMissingFileShowsErrOnlyInItsRow) {
   reload_autosave_set();
   EXPECT_NE(row_of("autosv.PAR").find("Err"), std::string::npos) << row_of("autosv.PAR");
   for (const char* name : {"autosv.SET", "autosv.OFS", "autosv.VAR", "autosv.WQF", "autosv.PAL", "autosv.PGM"})
-    EXPECT_NE(row_of(name).find("Ok!"), std::string::npos) << name << ": " << row_of(name);
+    if (in_config(name)) {
+      EXPECT_NE(row_of(name).find("Ok!"), std::string::npos) << name << ": " << row_of(name);
+    }
   EXPECT_EQ(program_list(), (std::vector<int32_t>{12, 9001}));
   EXPECT_EQ(get_update_load_state(), 0);
 }
@@ -247,10 +264,10 @@ TEST_F(AutosaveOldBoard, ReloadNamesFollowTheBoardVersionAndTheSource) {
     int16_t source;
     std::vector<std::string> names;  // the 8.3 name of every file opened, in order
   };
-  const std::vector<std::string> upper = {"AUTOSV  PAR", "AUTOSV  SET", "AUTOSV  OFS", "AUTOSV  VAR",
-                                          "AUTOSV  WQF", "AUTOSV  PAL", "AUTOSV  PGM"};
-  const std::vector<std::string> lower = {"AUTOSV  par", "AUTOSV  set", "AUTOSV  ofs", "AUTOSV  var",
-                                          "AUTOSV  wqf", "AUTOSV  pal", "AUTOSV  pgm"};
+  const std::vector<std::string> upper = of_config({"AUTOSV  PAR", "AUTOSV  SET", "AUTOSV  OFS", "AUTOSV  VAR",
+                                                   "AUTOSV  WQF", "AUTOSV  PAL", "AUTOSV  PGM"});
+  const std::vector<std::string> lower = of_config({"AUTOSV  par", "AUTOSV  set", "AUTOSV  ofs", "AUTOSV  var",
+                                                   "AUTOSV  wqf", "AUTOSV  pal", "AUTOSV  pgm"});
   const std::vector<std::string> lower_tables(lower.begin(), lower.end() - 1);
   const row rows[] = {
       {9, DEVICE_HARD_DRIVE, upper},

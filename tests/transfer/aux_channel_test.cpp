@@ -5,6 +5,8 @@
 
 #include "diagnostics/online_monitor.h"
 #include "executive/alarm_numbers.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "serial_fixture.h"
 #include "transfer/aux_channel.h"
 
@@ -40,15 +42,19 @@ TEST_F(aux_channel, StatusReplies) {
     tick_count.store(r.tick);
     aux_command_tick = r.command_tick;
     const int16_t mode = r.tick - r.command_tick < 16 ? 2 : 1;
-    reply(r.reply, mode);
-    EXPECT_EQ(aux_slot_state[r.slot], r.state) << r.reply;
+    // The LATHE's one auxiliary axis answers as V (slot 2).
+    std::string text = r.reply;
+    if constexpr (is_lathe) text[0] = 'V';
+    reply(text, mode);
+    EXPECT_EQ(aux_slot_state[is_mill ? r.slot : 2], r.state) << r.reply;
     EXPECT_EQ(alarm_listed(ALARM_AUX_AXIS_SERVO_OFF), r.alarm_398) << r.reply << r.command_tick;
   }
 }
 
 TEST_F(aux_channel, BusyReplyAndTheReplyAtTheCommandedPosition) {
-  // 12.5 in the B format: 0.001 on the mill, 0.0001 on the lathe.
-  const int32_t at = is_mill ? 12500 : 125000;
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill's Z slot; the lathe's V axis: LatheReplies";
+  // 12.5 in the B format: 0.001 on the mill.
+  const int32_t at = 12500;
   aux_slot_commanded[0] = at;
   reply("Z12.5R\r", 1);
   EXPECT_EQ(aux_busy_slot, 1);
@@ -61,12 +67,45 @@ TEST_F(aux_channel, BusyReplyAndTheReplyAtTheCommandedPosition) {
 }
 
 TEST_F(aux_channel, EndlessLineIsDroppedAtItsEnd) {
-  reply(std::string(300, 'Z') + "\r", 1);
+  const char letter = is_mill ? 'W' : 'V';
+  const int16_t slot = is_mill ? 3 : 2;
+  reply(std::string(300, letter) + "\r", 1);
   EXPECT_EQ(aux_status_length, 0);
-  EXPECT_EQ(aux_slot_state[0], 0);
-  EXPECT_EQ(aux_slot_position[0], 0);
-  reply("W2.5\r", 1);
-  EXPECT_EQ(aux_slot_position[3], 25000);  // the U format in inch (0.0001)
+  EXPECT_EQ(aux_slot_state[slot], 0);
+  EXPECT_EQ(aux_slot_position[slot], 0);
+  reply(std::string(1, letter) + "2.5\r", 1);
+  EXPECT_EQ(aux_slot_position[slot], 25000);  // the U format in inch (0.0001)
+}
+
+// The LATHE's auxiliary axis V: a reply of another letter changes nothing;
+// the busy mark and the position in inch (U format) and in metric (F format,
+// then a tenth).
+TEST_F(aux_channel, LatheReplies) {
+  if constexpr (is_mill) GTEST_SKIP() << "the lathe's one auxiliary axis";
+  for (const char* other : {"Z12.5R\r", "UO\r", "WL\r", "!3\r"}) {
+    alarm_count = 0;
+    tick_count.store(100);
+    aux_command_tick = 0;
+    reply(other, 1);
+    EXPECT_EQ(aux_status_length, 0) << other;
+    for (int16_t s = 0; s < aux_slot_count; ++s) {
+      EXPECT_EQ(aux_slot_state[s], 0) << other << s;
+      EXPECT_EQ(aux_slot_position[s], 0) << other << s;
+    }
+    EXPECT_EQ(aux_busy_slot, 0) << other;
+    EXPECT_FALSE(alarm_listed(ALARM_AUX_AXIS_SERVO_OFF)) << other;
+  }
+  aux_slot_commanded[2] = 125000;
+  reply("V12.5R\r", 1);
+  EXPECT_EQ(aux_busy_slot, 3);
+  EXPECT_EQ(aux_slot_state[2], 1);
+  reply("V12.5\r", 1);
+  EXPECT_EQ(aux_busy_slot, 0);
+  EXPECT_EQ(aux_slot_position[2], 125000);
+  set_setting(SETTING_DIMENSIONING, 1);
+  reply("V12.5\r", 1);
+  EXPECT_EQ(aux_slot_position[2], 1250);  // the F format's 12500, a tenth of it
+  set_setting(SETTING_DIMENSIONING, 0);
 }
 
 TEST_F(aux_channel, QueueForMacroVariables) {

@@ -112,9 +112,11 @@ TEST_F(HostDiskTransfer, TableFilesAreByteExactAndReadBackUnchanged) {
     bool readable;
     int16_t history;  // the record the read adds to the alarm history, 0 none
   };
+  // The LATHE has no tool-management (7) or pallet (8) table: below.
   const row rows[] = {{0, true, HISTORY_PARAMETERS_LOADED_BY_DISK}, {1, true, 0}, {2, true, 0}, {3, true, 0},
                       {6, false, 0}, {7, true, 0}, {8, true, 0}};
   for (const row& r : rows) {
+    if (is_lathe && r.kind >= 7) continue;
     SCOPED_TRACE(r.kind);
     const std::string name = "T" + std::to_string(r.kind) + ".TXT";
     clear_alarms();
@@ -140,8 +142,27 @@ TEST_F(HostDiskTransfer, TableFilesAreByteExactAndReadBackUnchanged) {
       EXPECT_NE(newest, int16_t(history_of(before)[bbu::alarm_history_index - bbu::alarm_history]));
     }
   }
+  // The LATHE refuses kinds 7 and 8 both ways with "NOT AVAILABLE": no file
+  // is opened, created or read, and the typed name stays.
+  if constexpr (is_lathe) {
+    for (int16_t kind : {int16_t(7), int16_t(8)}) {
+      for (auto op : {save_table_to_disk, load_table_from_disk}) {
+        SCOPED_TRACE(kind);
+        const std::vector<uint8_t> before = image();
+        type("T7.TXT");
+        show_message("", 0);
+        EXPECT_EQ(op(kind), 0);
+        EXPECT_EQ(message(), "NOT AVAILABLE");
+        EXPECT_EQ(input_line_length, 6);
+        EXPECT_TRUE(tables_of(image()) == tables_of(before));
+      }
+    }
+  }
   // Only the tables' own files are in the folder.
-  EXPECT_EQ(hard_names(), (std::vector<std::string>{"T0.TXT", "T1.TXT", "T2.TXT", "T3.TXT", "T6.TXT", "T7.TXT", "T8.TXT"}));
+  const std::vector<std::string> files =
+      is_mill ? std::vector<std::string>{"T0.TXT", "T1.TXT", "T2.TXT", "T3.TXT", "T6.TXT", "T7.TXT", "T8.TXT"}
+              : std::vector<std::string>{"T0.TXT", "T1.TXT", "T2.TXT", "T3.TXT", "T6.TXT"};
+  EXPECT_EQ(hard_names(), files);
   EXPECT_NE(hard("T6.TXT").find("Alarm History for Machine:"), std::string::npos);
 }
 

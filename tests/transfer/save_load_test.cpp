@@ -133,7 +133,10 @@ TEST_F(HostSaveLoad, SaveAllWritesTheSevenFilesInOrder) {
   load_lines({"%\n", "O00012\n", "G00 X1.\n", "M30\n", "%\n"});
   type("BAK");
   EXPECT_EQ(run_save_load_item(item_save_all), 0);
-  const std::vector<std::string> order = {"BAK.OFS", "BAK.VAR", "BAK.SET", "BAK.PAR", "BAK.WQF", "BAK.HIS", "BAK.PGM"};
+  // The LATHE has no tool-management file: five tables and the programs.
+  const std::vector<std::string> order =
+      is_mill ? std::vector<std::string>{"BAK.OFS", "BAK.VAR", "BAK.SET", "BAK.PAR", "BAK.WQF", "BAK.HIS", "BAK.PGM"}
+              : std::vector<std::string>{"BAK.OFS", "BAK.VAR", "BAK.SET", "BAK.PAR", "BAK.HIS", "BAK.PGM"};
   std::vector<std::string> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   ASSERT_EQ(hard_names(), sorted);
@@ -142,7 +145,7 @@ TEST_F(HostSaveLoad, SaveAllWritesTheSevenFilesInOrder) {
   EXPECT_NE(fs_test::read_file(hard("BAK.PGM")).find("O00012"), std::string::npos);
   EXPECT_NE(fs_test::read_file(hard("BAK.HIS")).find("Alarm History for Machine:"), std::string::npos);
   // The page was read again after the save: the new files are listed.
-  EXPECT_EQ(device_lists[DEVICE_HARD_DRIVE].entry_count, 8);  // ".." and the seven files
+  EXPECT_EQ(device_lists[DEVICE_HARD_DRIVE].entry_count, int16_t(order.size() + 1));  // ".." and the files
 }
 
 TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
@@ -159,7 +162,8 @@ TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
   load_lines({"%\n", "O00012 (FIRST)\n", "G01 X1. Y2. F20.\n", "M30\n", "O00345\n", "G00 Z1.\n", "M99\n", "%\n"});
   type("BAK");
   run_save_load_item(item_save_all);
-  ASSERT_EQ(hard_names().size(), 7u);
+  const size_t set_files = is_mill ? 7u : 6u;
+  ASSERT_EQ(hard_names().size(), set_files);
   const std::vector<uint8_t> tables = stored_tables();
   const std::vector<int32_t> programs = program_list();
   ASSERT_EQ(programs, (std::vector<int32_t>{12, 345}));
@@ -184,7 +188,7 @@ TEST_F(HostSaveLoad, LoadAllFromTheHighlightedSetFileRestoresEverything) {
   EXPECT_EQ(alarm_count, 0) << alarm_list[0];
   EXPECT_EQ(stored_tables(), tables);
   EXPECT_EQ(program_list(), programs);
-  EXPECT_EQ(hard_names().size(), 7u);  // a load writes nothing
+  EXPECT_EQ(hard_names().size(), set_files);  // a load writes nothing (and the LATHE looks for no .WQF)
   EXPECT_EQ(all_programs_text("AFTER.NC"), program_text);
 }
 
@@ -256,13 +260,24 @@ TEST_F(HostSaveLoad, PopupHasItsSixteenItemsAndLoadsTakeTheHighlightedFile) {
   ASSERT_EQ(get_popup_depth(), 1);
   const popup_items_rec* area = get_popup_items();
   EXPECT_STREQ(area->title, "SAVE AND LOAD");
-  EXPECT_EQ(area->count, 16);
+  // The LATHE's menu lacks the tool-management items (codes 6 and 14) and keeps the other codes.
+  const int16_t last = is_mill ? 15 : 13;
+  EXPECT_EQ(area->count, last + 1);
   EXPECT_EQ(area->x, 180);
   EXPECT_EQ(area->y, 55);
   EXPECT_EQ(area->width, 360);
-  EXPECT_STREQ(area->items[8].text, "Save All - Back Up");
-  EXPECT_STREQ(area->items[15].help,
+  EXPECT_STREQ(area->items[is_mill ? 8 : 7].text, "Save All - Back Up");
+  EXPECT_STREQ(area->items[last].help,
                "Either navigate to one of the files with backed up data or enter the filename omitting the .xxx in the end.");
+  if constexpr (is_lathe) {
+    const int16_t codes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 15};
+    for (int16_t i = 0; i <= last; ++i) {
+      EXPECT_EQ(area->items[i].id, codes[i]) << i;
+      EXPECT_EQ(std::string(area->items[i].text).find("WQF"), std::string::npos) << i;
+    }
+    EXPECT_STREQ(area->items[6].text, "Save Key History");
+    EXPECT_STREQ(area->items[6].help, "Enter filename and press WRITE");
+  }
   close_all_popups(0);
 
   load_lines({"%\n", "O00077\n", "G00 X1.\n", "M30\n", "%\n"});

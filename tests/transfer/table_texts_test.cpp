@@ -58,6 +58,7 @@ struct parameter_file : table_texts {
 };
 
 TEST_F(parameter_file, RoundTripRestoresTablesAndCheckWords) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill's file with rotary tables (parameter_file_test_lathe)";
   fill();
   const auto params = bytes_at(bbu::parameters, bbu::parameter_count * 4);
   const auto tables = bytes_at(bbu::rotary_tables, span);
@@ -80,6 +81,7 @@ TEST_F(parameter_file, RoundTripRestoresTablesAndCheckWords) {
 }
 
 TEST_F(parameter_file, ReaderAnswersAwkwardFiles) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill's file with rotary tables (parameter_file_test_lathe)";
   fill();
   const std::string text = capture(send_parameters_rs232);
   const int16_t checksum = table_check_words[CHECK_PARAMETERS];

@@ -33,6 +33,31 @@ bool read_whole_file(const std::string& path, std::string* out) {
   return true;
 }
 
+// The text with its clock, build and board-version comment lines (the lines
+// a saved parameter file stamps with the moment and the build) each
+// replaced by "(MASKED)".
+std::string masked_stamp_lines(const std::string& text) {
+  static const char* const prefixes[] = {"(DATE: ", "(TIME: ", "(RUN TIME ", "(VER ", "(TELDO#", "(FLOPPY VERSION ",
+                                         "(VIDEO VERSION "};
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    bool stamp = false;
+    for (const char* p : prefixes) stamp = stamp || line.rfind(p, 0) == 0;
+    if (stamp) {
+      const size_t close = line.find(')');
+      out += "(MASKED)" + (close == std::string::npos ? std::string() : line.substr(close + 1));
+    } else {
+      out += line;
+    }
+    at = end;
+  }
+  return out;
+}
+
 struct headless_backend final : backend {
   host_callbacks cb;
   std::atomic<bool> quitting{false};
@@ -375,7 +400,8 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
       }
     }
   } else if (cmd == "expect-same-file") {
-    // expect-same-file PATH REFERENCE: the file holds the reference's bytes.
+    // expect-same-file PATH REFERENCE [masked]: the file holds the reference's
+    // bytes; with "masked" its clock, build and version lines are compared masked.
     if (!need(2)) return false;
     std::string got, want;
     if (!read_whole_file(script_file(w[1]), &got)) {
@@ -385,6 +411,10 @@ bool headless_backend::run_line(const std::string& line, std::string* error) {
     if (!read_whole_file(script_file(w[2]), &want)) {
       *error = "reference " + w[2] + " does not exist";
       return false;
+    }
+    if (w.size() > 3 && w[3] == "masked") {
+      got = masked_stamp_lines(got);
+      want = masked_stamp_lines(want);
     }
     if (got != want) {
       size_t at = 0;

@@ -1,0 +1,126 @@
+// The LATHE parameter file: the common head (twelve axes, 552 per-axis and
+// 277 common slots, no rotary tables), then the six lead-screw blocks X, Y, Z
+// (int8) and A, B, C (int16) numbered N1001..N6256, and nothing after the C
+// block; and its reader. CNC thread.
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/bbu_layout.h"
+#include "executive/derived_values.h"
+#include "executive/parameters.h"
+#include "executive/power_up.h"
+#include "executive/stored_tables.h"
+#include "program/tokenizer.h"
+#include "screen/screen_pass.h"
+#include "transfer/table_texts.h"
+#include "transfer/transfer_frame.h"
+
+namespace {
+
+constexpr int16_t lead_screw_entries = 256;
+constexpr int16_t lead_screw_tables = 6;  // X Y Z A B C, blocks 1000..6000
+
+// Table k (0..5): X, Y, Z hold int8 entries, A, B, C int16 entries.
+int8_t* lead_screw_bytes(int16_t k) { return bbu_array<int8_t>(bbu::lead_screw_x + uint32_t(k) * 256); }
+int16_t* lead_screw_words(int16_t k) {
+  return k == 5 ? bbu_array<int16_t>(bbu::lead_screw_c) : bbu_array<int16_t>(bbu::lead_screw_a + uint32_t(k - 3) * 512);
+}
+
+}  // namespace
+
+int16_t write_parameter_file(int16_t dest) {
+  const text_line_writer put = line_writer_of(dest);
+  if (write_parameter_file_head(put, 0) != 0) return -1;
+  static constexpr char letters[lead_screw_tables] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
+  for (int16_t k = 0; k < lead_screw_tables; ++k) {
+    const bool bytes = k < 3;
+    if (write_lead_screw_block(put, letters[k], 1000 * (k + 1), bytes ? lead_screw_bytes(k) : nullptr,
+                               bytes ? nullptr : lead_screw_words(k)) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+int16_t read_parameter_file(int16_t dest) {
+  int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, c_lines = 0;
+  bool data_seen = false, bad_number = false, start = false, end = false;
+  int16_t error = 0;
+  // N0 and N1000 replace the stored check words; a text without them keeps the old ones.
+  int16_t check_parameters = table_check_words[CHECK_PARAMETERS];
+  int16_t check_lead_screw = table_check_words[CHECK_LEAD_SCREW];
+  receive_text_line(dest, 0, 0);
+  for (;;) {
+    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
+    // The line after the closing '%' (or after a bad line) is read and dropped.
+    if (end || error) break;
+    const char* line = token_text_buffer;
+    if (line[0] == '%') {
+      if (start) end = true;
+      start = true;
+      continue;
+    }
+    if (!start || line[0] == '(') continue;
+    const int16_t number = parse_number_word(line);
+    if (number == -1) continue;
+    if (number < 0) {
+      error = ALARM_FILE_INVALID_N_CODE;
+      continue;
+    }
+    int16_t value_error = 0;
+    const int32_t value = parse_value_word(line, &value_error);
+    if (value_error) {
+      error = ALARM_FILE_INVALID_V_CODE;
+      continue;
+    }
+    if (number == 0) {
+      check_parameters = int16_t(value);
+      continue;
+    }
+    if (number == 1000) {
+      check_lead_screw = int16_t(value);
+      continue;
+    }
+    if (number == 7000) {
+      // The common format's rotary word: kept, never checked (the lathe has no rotary tables).
+      table_check_words[CHECK_ROTARY] = int16_t(value);
+      continue;
+    }
+    data_seen = true;
+    if (number <= highest_parameter_number) {
+      int16_t kind;
+      const int16_t slot = find_parameter_slot(number, &kind);
+      if (slot < 0) {
+        bad_number = true;  // a number the lathe's table does not know stores nothing
+        continue;
+      }
+      set_parameter(slot, value);
+      (kind == 1 ? axis_lines : common_lines) += 1;
+    } else if (number >= 1001 && number <= 6256) {
+      const int16_t table = int16_t(number / 1000 - 1), entry = int16_t(number % 1000 - 1);
+      if (entry < 0 || entry >= lead_screw_entries) continue;
+      if (table < 3) lead_screw_bytes(table)[entry] = int8_t(value);
+      else lead_screw_words(table)[entry] = int16_t(value);
+      (table == 5 ? c_lines : lead_screw_lines) += 1;
+    }
+    // Any other number (the common format's rotary section from N7001 among them) is skipped.
+  }
+  receive_text_line(dest, 2, 0);
+  if (data_seen)
+    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
+  if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
+      lead_screw_lines != 5 * lead_screw_entries || c_lines != lead_screw_entries || bad_number)
+    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
+  if (error || !end) {
+    if (error) post_alarm(error);
+    return -1;
+  }
+  apply_machine_parameters();
+  const int16_t parameters_word = int16_t(parameter_checksum());
+  if (check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
+  else if (check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
+  if (check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
+  else if (check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
+  table_check_words[CHECK_PARAMETERS] = parameters_word;
+  table_check_words[CHECK_LEAD_SCREW] = check_lead_screw;
+  mark_page_for_redraw(-1);
+  return 0;
+}
