@@ -411,6 +411,12 @@ inline constexpr int16_t LALARM_V_OVER_TRAVEL_RANGE = 463;         // LATHE: V o
 inline constexpr int16_t LALARM_W_OVER_TRAVEL_RANGE = 464;         // LATHE: W over travel (TELDO2 CH2 OVER TRAVEL RANGE)
 inline constexpr int16_t LALARM_RPM_TOO_HIGH_TO_UNCLAMP = 171;     // LATHE: RPM TOO HIGH TO UNCLAMP (run-time chuck unclamp)
 inline constexpr int16_t LALARM_DOOR_OPEN_SPINDLE_TURNING = 172;    // LATHE: DOOR IS OPEN AND SPINDLE IS TURNING
+// LATHE: the hydraulic tailstock.
+inline constexpr int16_t LALARM_TAILSTOCK_EXCESSIVE_DRIFT = 370;      // LATHE: TAILSTOCK EXCESSIVE DRIFT
+inline constexpr int16_t LALARM_TAILSTOCK_UNDERSHOOT = 437;           // LATHE: TAILSTOCK UNDERSHOOT
+inline constexpr int16_t LALARM_TAILSTOCK_MOVED_WHILE_HOLDING = 438;  // LATHE: TAILSTOCK MOVED WHILE HOLDING PART
+inline constexpr int16_t LALARM_TAILSTOCK_FOUND_NO_PART = 439;        // LATHE: TAILSTOCK FOUND NO PART
+inline constexpr int16_t LALARM_TAILSTOCK_MUST_BE_ZEROED = 996;       // LATHE: TAIL STOCK MUST BE ZERO RETURNED
 // LATHE: the G-code dispatcher and the offsets.
 inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVALID TOOL OFFSET (T offset number, G50 T1-T50)
 inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED

@@ -142,6 +142,7 @@
 #include "lathe/devices/turret.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/devices/tailstock_window.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
@@ -418,6 +419,7 @@ void reset_control_ram() {
   reset_pedal_words();
   reset_chuck_closer_words();
   reset_tailstock_window_words();
+  reset_tailstock_words();
   reset_program_run_words();
   reset_lathe_power_up_words();
   if constexpr (is_lathe) reset_lathe_move_words();

@@ -18,6 +18,7 @@
 #include "executive/power_up.h"
 #include "executive/devices/smoothness.h"
 #ifndef ZELK_MILL
+#include "lathe/devices/tailstock.h"
 #include "lathe/devices/turret.h"
 #endif
 #include "pallet/pallet_changer.h"

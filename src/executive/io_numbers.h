@@ -133,7 +133,7 @@ inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 
 // --- LATHE meanings of inputs ---
 inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter arm down (with TL SET PROBE)
 inline constexpr int16_t LINPUT_CHUCK_PEDAL = 25;         // LATHE: the main chuck's foot pedal (0 while pressed)
-inline constexpr int16_t LINPUT_SUB_CHUCK_PEDAL = 22;      // LATHE: the sub-spindle chuck's foot pedal (0 while pressed)
+inline constexpr int16_t LINPUT_SUB_CHUCK_PEDAL = 22;      // LATHE: the sub-spindle chuck's foot pedal (0 while pressed); the tailstock's foot switch
 // LATHE turret inputs (read_input): servo turret types 0/1, motor turret types 2 and 3.
 inline constexpr int16_t LINPUT_TURRET_UNLOCKED = 1;       // LATHE: "Tool Turret Unl." (type 2: 0 at home; type 3: 1 clamped)
 inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret Locked" (type 2: 0 on a station)
@@ -157,6 +157,9 @@ inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar fee
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
 inline constexpr int16_t LOUTPUT_MAIN_CHUCK = 14;          // LATHE: the main chuck's solenoid (clamped by setting 92)
 inline constexpr int16_t LOUTPUT_SUB_SPINDLE_CHUCK = 39;    // LATHE: the sub-spindle chuck's solenoid (clamped by setting 122)
+inline constexpr int16_t LOUTPUT_TAILSTOCK_HIGH_PRESSURE = 19;  // LATHE: the hydraulic tailstock's high pressure (fast motions)
+inline constexpr int16_t LOUTPUT_TAILSTOCK_REVERSE = 21;    // LATHE: the tailstock away from the spindle
+inline constexpr int16_t LOUTPUT_TAILSTOCK_FORWARD = 22;    // LATHE: the tailstock towards the spindle
 inline constexpr int16_t LOUTPUT_TRANS_OIL_PUMP = 7;       // LATHE: transmission oil pump
 inline constexpr int16_t LOUTPUT_AUTO_DOOR_MOTOR = 10;     // LATHE: automatic door opening, with output 24
 inline constexpr int16_t LOUTPUT_HPC_PUMP = 27;            // LATHE: high-pressure coolant pump

@@ -163,6 +163,7 @@ inline constexpr int16_t SETUP_WARMUP_WARNING = 33;
 // LATHE meanings of message numbers (the lathe tool pages).
 inline constexpr int16_t LMESSAGE_ENTER_DIAM = 151;        // "ENTER DIAM"
 inline constexpr int16_t LMESSAGE_PROBE_IN_WAY = 154;      // "PROBE IN WAY"
+inline constexpr int16_t LMESSAGE_PROBE_IS_DOWN = 146;     // "PROBE IS DOWN"
 inline constexpr int16_t LMESSAGE_CHK_TOOL_CLEAR = 155;    // "CHK TOOL CLEAR."        // setup texts 33-37: the cold-machine warning's five lines
 
 // Tool-path graphics: what the simulation of each record does, and the GRAPHICS page.

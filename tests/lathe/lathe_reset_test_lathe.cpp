@@ -112,7 +112,8 @@ TEST_F(lathe_reset, ZeroReturnOfAllAxesQueuesTwoPassesThenAuxTurretAndGears) {
          parameter(315, LCS4_SIMPLE_TAILSTOCK);
        },
        {"H 1", "H 4"}},
-      {"hydraulic tailstock: B between X and Z", [] { enable(AXIS_B); }, {"H 1", "H 16", "H 4"}},
+      // The tailstock's valves before its home: 19 off, 22 off, 21 on (output x 256 + state).
+      {"hydraulic tailstock: B between X and Z", [] { enable(AXIS_B); }, {"H 1", "M 4864", "M 5632", "M 5377", "H 16", "H 4"}},
       {"Y and V channels swapped: V first",
        [] {
          enable(AXIS_Y);

@@ -34,6 +34,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/execution/tool_words.h"
@@ -134,8 +135,8 @@ void command_tailstock(int16_t m) {
   if (common_switch_4() & LCS4_SIMPLE_TAILSTOCK) {
     queue_m_block(int16_t(200 + m), 0);
   } else {
-    const int32_t hold = get_setting(LSETTING_TS_HOLD_POINT);
-    queue_tailstock_move(hold + get_setting(m == 21 ? LSETTING_TS_ADVANCE_DISTANCE : LSETTING_TS_RETRACT_DISTANCE));
+    if (m == 21) queue_tailstock_advance();
+    else queue_tailstock_retract();
   }
   tailstock_command = m;
   tailstock_command_state = 0;

@@ -50,6 +50,7 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/devices/turret.h"
 #include "offsets/tool_life.h"
 #include "pages/operator_pages.h"

@@ -57,6 +57,7 @@
 #include "lathe/control/spindle_io.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/device_ticks.h"
+#include "lathe/devices/tailstock.h"
 #include "pages/maintenance_page.h"
 #include "program/program_view.h"
 #include "screen/lang_texts.h"
@@ -446,7 +447,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   run_sub_spindle_chuck_pedal();
   run_steady_rest_pedal();
   step_chuck_closer();  // the chuck closer's sequence, once per tick after the pedals
-  service_tailstock();
+  run_tailstock_tick();  // the hydraulic tailstock after the pedals
   // 24: the axis phase view of the diagnostics has no lathe form yet.
   if (hpc_state == 20) finish_device_stop();  // 25
   supervise_lathe_gears(elapsed);  // 26

@@ -64,7 +64,7 @@ void home_tailstock() {
     axis_zeroed[AXIS_B].store(-1);  // a simple tailstock has no home move
     return;
   }
-  prepare_tailstock_home();
+  start_tailstock_zero_return();
   queue_home_axes_block(1 << AXIS_B);
 }
 

@@ -10,22 +10,6 @@
 #include "lathe/devices/device_services.h"
 #include "lathe/devices/turret.h"
 
-void prepare_tailstock_home() {
-  // PENDING: the hydraulic tailstock's preparation before its home (the issue "Hydraulic and simple tailstock, ..."). Nothing yet: the
-  // emulated tailstock needs none.
-}
-
-int16_t check_tailstock_drift(int16_t) {
-  // PENDING: the hydraulic tailstock's drift supervision (the issue "Hydraulic and simple tailstock, ..."). Nothing yet: the emulated
-  // tailstock does not drift.
-  return 0;
-}
-
-void stop_tailstock_motion() {
-  // PENDING: the tailstock's stop (the issue "Hydraulic and simple tailstock, ..."). Until then a hydraulic tailstock's move stops by
-  // the queue being emptied, which RESET and the stops do.
-}
-
 void reset_lathe_device_state() {
   // PENDING: the lathe devices' words at RESET (the issue "Turret control and device hand-off, ..."). Nothing yet: no device sequence keeps
   // words across a RESET.

@@ -1,16 +1,12 @@
 // Lathe device services that RESET, the power-up and the zero return reach
-// (turret home and recovery, tailstock home and drift, the devices' rest
+// (turret home and recovery, the devices' rest
 // state). CNC thread. Those not built yet stand in through
 // control_devices_pending.cpp.
 #pragma once
 #include <cstdint>
 
-// readies the hydraulic tailstock before its zero return.
-void prepare_tailstock_home();
-// the hydraulic tailstock's drift supervision; a fault code (996 or 370) or 0.
-int16_t check_tailstock_drift(int16_t mode);
-// stops the tailstock's motion (nothing with SIMPLE TAILSTOCK or an idle tailstock).
-void stop_tailstock_motion();
+#include "lathe/devices/tailstock.h"  // start_tailstock_zero_return, check_tailstock_drift, stop_tailstock_motion
+
 // the lathe devices' words at RESET.
 void reset_lathe_device_state();
 // the turret sequence of turret types 2 and 3 back to rest.

@@ -1,5 +1,5 @@
 // The lathe devices' ticks and checks that the supervision tick runs (chuck,
-// foot pedal, tailstock, tool presetter arm, bar feeder, parts loader, the
+// foot pedal, tool presetter arm, bar feeder, parts loader, the
 // door-closing steps before a cycle start, the remote tool release timer).
 // CNC thread. Those not built yet stand in through devices_pending.cpp.
 #pragma once
@@ -13,7 +13,6 @@ void latch_loader_request_input();   // input 31 into the loader request word
 // --- ticks ---
 void service_tool_presetter_arm();
 void service_tool_release_timer();
-void service_tailstock();
 void service_parts_loader();
 
 // --- the door-closing sequence before a cycle start (cycle_start_sequence 1..4) ---

@@ -31,26 +31,11 @@ void queue_servo_bar_unclamp() {
   // sequences and the short bar feeder"). Nothing yet: no bar feeder runs.
 }
 
-void queue_tailstock_move(int32_t) {
-  // PENDING: the hydraulic tailstock's move (the issue "Hydraulic and simple tailstock, and the tailstock settings
-  // window"). Nothing yet: the emulated tailstock does not move.
-}
-
-void derive_tailstock_positions() {
-  // PENDING: the hydraulic tailstock's position values in motor counts (the issue "Hydraulic and simple tailstock,
-  // and the tailstock settings window"). Nothing yet: no tailstock move reads them.
-}
-
 void queue_loader_rotate_block(int32_t) {
   // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
 }
 
 // --- run-time steps of the executor ---
-
-void run_simple_tailstock_step(int16_t) {
-  // PENDING: the simple tailstock's advance and retract steps (the issue "Hydraulic and simple tailstock, and the
-  // tailstock settings page"). Nothing yet: the emulated lathe has no simple tailstock.
-}
 
 void run_parts_loader_step(int16_t) {
   // PENDING: the parts loader's run-time steps of devices 159-162 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
@@ -87,10 +72,6 @@ void service_tool_release_timer() {
   tool_release_requested = 1;
   tool_release_active = -1;
   tool_release_state = 1;
-}
-
-void service_tailstock() {
-  // PENDING: the hydraulic tailstock's tick (the issue "Hydraulic and simple tailstock, and the tailstock settings window"). Nothing: the emulated tailstock stands.
 }
 
 void service_parts_loader() {

@@ -66,10 +66,8 @@ void show_turret_step_texts();                    // the debug step texts (nothi
 void run_remote_tool_release();                   // every tick: the remote tool release pulse on output 24
 void end_remote_tool_release();                   // RESET and E-stop: output 24 off, state 0
 
-// --- bar feeder and tailstock (the chucks: lathe/devices/chuck.h) ---
+// --- bar feeder (the chucks: lathe/devices/chuck.h; the tailstock: lathe/devices/tailstock.h) ---
 void queue_servo_bar_unclamp();                   // the servo bar feeder's unclamp step before M11
-void queue_tailstock_move(int32_t target);        // the hydraulic tailstock to target (M21, M22, B words)
-void derive_tailstock_positions();               // the hydraulic tailstock's positions in counts from their parameters
 void queue_loader_rotate_block(int32_t p);        // M164 P: the parts loader's rotation
 
 // --- run-time steps of the executor (the lathe device issues build them) ---
@@ -78,7 +76,6 @@ void finish_turret_t_block(int16_t tool);
 // 'T' blocks with word value 180: posts command 50 (49 for codes 20 and 30); 1 when posted, else 0.
 int16_t post_turret_device_command(int32_t code);
 int16_t check_turret_clamped();                   // -1 while the turret is not clamped (alarm 125), else 0
-void run_simple_tailstock_step(int16_t advance);  // M21 (1) / M22 (0) of the simple tailstock
 void run_parts_loader_step(int16_t code);         // devices 159-162
 void run_bar_feeder_step();                       // letter 'b'
 

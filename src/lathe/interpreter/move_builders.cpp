@@ -24,6 +24,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/lathe_parser.h"
@@ -265,7 +266,7 @@ int16_t build_feed_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t a
   constexpr int32_t moving = WORD_X | WORD_Y | WORD_Z | WORD_A | WORD_B | WORD_C | WORD_U | WORD_W | WORD_H;
   if (!(mask & moving)) return 0;
   if ((mask & WORD_B) && (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK)) {
-    queue_tailstock_move(b);
+    queue_tailstock_feed(b);  // the tailstock moves alone
     mask &= ~WORD_B;
     if (!(mask & moving)) return 0;
   }
