@@ -15,5 +15,20 @@ extern int16_t profile_pass_code;
 // and waits the spindle delay (parameter 70 in ms).
 void restore_secondary_spindle();
 
+// --- stops and program end ---
+// Serves the interpreter's pending stop once the records before it have gone:
+// an alarm record reached, M02/M30, the end of the program text (after the
+// machine has come to rest: end_program_reset, beacon 2, "PROGRAM END"), a
+// read-time alarm (300 + code below 100). Called with the mailbox idle.
+void handle_program_stop_code();
+// Jogs, auxiliary jog, spindle commands and aux commands still running, plus
+// one per positioned axis whose following error is beyond its in-position
+// limit; 0 when the machine is at rest.
+int16_t count_pending_axis_work();
+// After the return from a profile pass (profile_pass_code negative) with the
+// controller idle: the targets and position copies become where the machine
+// (or the simulated tool on GRAPHICS) stands.
+void resync_positions_after_stop();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_program_run_words();

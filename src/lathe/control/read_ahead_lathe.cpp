@@ -92,6 +92,7 @@ void run_lathe_read_ahead() {
   // 2. The run waits at a stop or sync point until the executor reaches it.
   if (read_ahead_running != 1) return;
   if (sync_marker_wait.load() != 0) {
+    resync_positions_after_stop();
     finish_sync_point();
     return;
   }
