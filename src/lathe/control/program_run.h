@@ -10,6 +10,9 @@
 // the negated code right after the return from the pass, 0 otherwise.
 extern int16_t profile_pass_code;
 
+// The Z reversal of the G14 spindle swap, one part of the mirror state.
+extern int16_t spindle_swap_mirror_bits;
+
 // --- run control ---
 // Sets the secondary spindle (SUBSPINDLE) back to its remembered direction
 // and waits the spindle delay (parameter 70 in ms).
@@ -29,6 +32,11 @@ int16_t count_pending_axis_work();
 // controller idle: the targets and position copies become where the machine
 // (or the simulated tool on GRAPHICS) stands.
 void resync_positions_after_stop();
+
+// --- mirror state (the LATHE bodies of reset_mirror_image and
+// update_mirror_bits, modal_state.h) ---
+// G14 (non-zero) mirrors Z for the secondary spindle, G15 ends it; mirror_bits follows.
+void set_spindle_swap_mirror(int16_t swapped);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_program_run_words();

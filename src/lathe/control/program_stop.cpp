@@ -95,10 +95,9 @@ void resync_positions_after_stop() {
 }
 
 void handle_program_stop_code() {
-  // 1. A stopped execution drops the running block's flags; a travel error becomes an alarm stop.
-  const int16_t state = execution_state.load();
-  if (state != EXEC_RUNNING && state != EXEC_ALARM_STOP && state != EXEC_JOG_HALT) executing_block_flags.store(0);
-  if (state == EXEC_TRAVEL_ERROR) execution_state.store(EXEC_ALARM_STOP);
+  // 1. A travel error becomes an alarm stop. The running block's flags stay
+  // with the executor: a held canned sequence runs on to its block end by them.
+  if (execution_state.load() == EXEC_TRAVEL_ERROR) execution_state.store(EXEC_ALARM_STOP);
   // 2. An alarm record the executor has reached is raised; the records before the stop go first.
   if (rdyq.load() > 0) return;
   if (special_block_slot >= 0 && executor_step_count.load() > settled_passes) {
@@ -111,9 +110,7 @@ void handle_program_stop_code() {
   }
   const int16_t prep = motion_queue_prep_index.load();
   if (prep != motion_queue_write_index.load() && motion_queue[prep].flags != -1 && prep != comp_held_slot) return;
-  // 3. The mailbox is idle (the caller's condition): no block runs.
-  executing_block_flags.store(0);
-  // 4. By the stop code.
+  // 3. By the stop code.
   if (pending_stop_code == 0) {
     if (operating_mode == MODE_DNC && dnc_state != 2 && dnc_state != 3) dnc_block_wait = -1;
     return;
