@@ -27,6 +27,10 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/control/command_blocks.h"
+#include "lathe/control/machine_functions.h"
+#include "executive/machine_state.h"
+#include "executive/controller_mailbox.h"
 #include "lathe/control/program_run.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/interpreter/gcode_dispatch.h"
@@ -133,6 +137,37 @@ TEST_F(lathe_program_stop, MirrorStateIsSettingsProgramAndSpindleSwap) {
   EXPECT_EQ(spindle_swap_mirror_bits, 0);
   EXPECT_EQ(mirror_program_bits, 0);
   EXPECT_EQ(mirror_bits, mirror_bit(AXIS_X) | mirror_bit(AXIS_Z));
+}
+
+// The restart block: a different turret tool and X away from its recorded
+// target give a rapid to the recorded X and Z; a remembered coolant on is
+// alarm 363 with the coolant locked off (setting 32 at 0), else an output
+// block for the pump; the program then runs on (restart_mode -1).
+TEST_F(lathe_program_stop, RestartRepositionsAndRestoresTheRememberedStates) {
+  for (int32_t coolant_override : {0, 1}) {
+    SCOPED_TRACE(coolant_override);
+    SetUp();
+    parameter(57, CS1_DISABLE_GEAR_BOX);
+    set_setting(SETTING_COOLANT_OVERRIDE, coolant_override);
+    restart_mode = -2;
+    restart_scan_flag = -2;
+    current_tool = 3;
+    tool_in_spindle.store(1);
+    axis_targets[AXIS_X] = -20000;  // tenths
+    axis_targets[AXIS_Z] = -1000;
+    restart_machine_states.coolant = 1;
+    EXPECT_EQ(restore_restart_state(), READ_INTERPRET);
+    EXPECT_EQ(restart_mode, -1);
+    bool rapid = false, pump = false;
+    for (int16_t i = 0; i < motion_queue_write_index.load(); ++i) {
+      const motion_block_rec& b = motion_queue[i];
+      if (b.letter == 0 && b.kind[AXIS_X] == 2 && b.target[AXIS_X] == -20000 && b.target[AXIS_Z] == -1000) rapid = true;
+      if (b.letter == 'M' && b.value == OUTPUT_COOLANT_PUMP * 256 + 1) pump = true;
+    }
+    EXPECT_TRUE(rapid);
+    EXPECT_EQ(alarm_listed(ALARM_COOLANT_LOCKED_OFF), coolant_override == 0);
+    EXPECT_EQ(pump, coolant_override == 1);
+  }
 }
 
 }  // namespace

@@ -30,3 +30,7 @@ void set_spindle_swap_mirror(int16_t swapped) {
   else spindle_swap_mirror_bits = int16_t(spindle_swap_mirror_bits & ~mirror_bit(AXIS_Z));
   update_mirror_bits();
 }
+
+void reset_mirror_state_words() {
+  spindle_swap_mirror_bits = 0;
+}

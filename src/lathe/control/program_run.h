@@ -33,10 +33,23 @@ int16_t count_pending_axis_work();
 // (or the simulated tool on GRAPHICS) stands.
 void resync_positions_after_stop();
 
+// --- program restart ---
+// At the restart block (read-ahead state 2): once 39 records fit, queues the
+// gear, the block's S, the C-axis engage, the turret tool and (tool changed
+// or an axis more than 1 count away) the rapid to the recorded positions,
+// the spindle directions, coolant (363 when locked off), spindle clamp,
+// relays, high-pressure coolant and parts catcher; restart_mode -1. Returns
+// the next read-ahead state (READ_RESTART while the queue lacks room).
+int16_t restore_restart_state();
+// A rapid of X, Z, A and C (those axis_selectable accepts) to the targets
+// given (X and Z in tenths); the targets become the interpreter's.
+void queue_restart_move(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c);
+
 // --- mirror state (the LATHE bodies of reset_mirror_image and
 // update_mirror_bits, modal_state.h) ---
 // G14 (non-zero) mirrors Z for the secondary spindle, G15 ends it; mirror_bits follows.
 void set_spindle_swap_mirror(int16_t swapped);
+void reset_mirror_state_words();  // the mirror state's own RAM word (spindle_swap_mirror_bits)
 
 // Puts this area's RAM words back to their values at program start.
 void reset_program_run_words();

@@ -103,7 +103,7 @@ void run_lathe_read_ahead() {
         break;
       case READ_RESTART:  // 4. The repositioning of a program restart at its block.
         if (restart_block_position == block_start_position && restart_mode == -2) {
-          read_ahead_state = position_for_restart();
+          read_ahead_state = restore_restart_state();
           if (read_ahead_state == READ_RESTART) return;
         } else {
           read_ahead_state = READ_INTERPRET;
@@ -148,5 +148,4 @@ void advance_to_next_block() {
 
 void reset_program_run_words() {
   profile_pass_code = 0;
-  spindle_swap_mirror_bits = 0;
 }
