@@ -421,6 +421,7 @@ void reset_control_ram() {
   reset_tailstock_window_words();
   reset_tailstock_words();
   reset_program_run_words();
+  reset_mirror_state_words();
   reset_lathe_power_up_words();
   if constexpr (is_lathe) reset_lathe_move_words();
   reset_cycle_rapid_words();

@@ -177,4 +177,5 @@ inline constexpr int16_t LSETTING_SS_CHUCK_CLAMPING = 122;     // LATHE: SS CHUC
 inline constexpr int16_t LSETTING_TAILSTOCK_X_CLEARANCE = 93;  // LATHE: TAILSTOCK X CLEARANCE (axis units)
 inline constexpr int16_t LSETTING_TAILSTOCK_Z_CLEARANCE = 94;  // LATHE: TAILSTOCK Z CLEARANCE (axis units)
 inline constexpr int16_t LSETTING_FOOT_PEDAL_TS_ALARM = 121;  // LATHE: FOOT PEDAL TS ALARM, 439 also outside a cycle
+inline constexpr int16_t LSETTING_MIRROR_IMAGE_Z_AXIS = 47;    // LATHE: MIRROR IMAGE Z AXIS, Z inverted after every mirror reset
 inline constexpr int16_t LSETTING_POWERUP_SP_MAX_RPM = 164;    // LATHE: POWERUP SP MAX RPM, non-zero: both spindles' limit at start-up

@@ -43,6 +43,7 @@
 #include "screen/status_bar.h"
 #include "transfer/dnc.h"
 #ifndef ZELK_MILL
+#include "lathe/control/program_run.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
 
@@ -495,7 +496,13 @@ void service_block_interpreter() {
     preprocess_next_block();
     wake_hardware_emulation();
   }
-  if (controller_mailbox.pending.load(std::memory_order_acquire) == 0 && tool_changer_step == 0) serve_pending_stop();
+  if (controller_mailbox.pending.load(std::memory_order_acquire) == 0 && tool_changer_step == 0) {
+#ifdef ZELK_MILL
+    serve_pending_stop();
+#else
+    handle_program_stop_code();  // the lathe's stop-code service
+#endif
+  }
 }
 
 // --- run-time words ---

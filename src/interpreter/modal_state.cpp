@@ -148,6 +148,8 @@ void reset_modal_codes() {
   }
 }
 
+#ifdef ZELK_MILL
+// The LATHE's mirror state adds the G14 spindle swap (src/lathe/control/mirror_state.cpp).
 void reset_mirror_image() {
   mirror_setting_bits = 0;
   for (int16_t axis = 0; axis < 4; ++axis)
@@ -161,6 +163,7 @@ void update_mirror_bits() {
   mirror_bits = int16_t(mirror_setting_bits ^ mirror_program_bits);
   mirror_active = mirror_bits ? int16_t(-1) : int16_t(0);
 }
+#endif
 
 void reset_modal_state_words() {
   for (int16_t g = 0; g < modal_group_count; ++g) modal_codes[g] = modal_codes_kept[g] = modal_defaults[g];

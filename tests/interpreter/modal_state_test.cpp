@@ -113,6 +113,7 @@ TEST_F(ModalState, ResetTakesTheWorkOffsetInForceAndFillsTheCopy) {
 }
 
 TEST_F(ModalState, MirrorBitsComeFromTheSettingsAndG101) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE inverts X and Z only and adds the G14 swap (lathe mirror_state test)";
   set_setting(SETTING_MIRROR_IMAGE_X_AXIS + 1, 1);  // Y
   set_setting(SETTING_MIRROR_IMAGE_B_AXIS, 1);
   mirror_program_bits = mirror_bit(AXIS_X);

@@ -103,7 +103,8 @@ TEST_F(lathe_program_run, StartsANewRunWithTheSpindleStoppedAndOneGearIn) {
   EXPECT_FALSE(alarm_listed(ALARM_GEAR_FAULT));
   EXPECT_FALSE(alarm_listed(ALARM_SPINDLE_TURNING));
   EXPECT_EQ(run_state, 1);
-  EXPECT_EQ(cycle_running, 1);
+  // The program is empty: its end came at once and ended the cycle.
+  EXPECT_EQ(cycle_running, 0);
 }
 
 TEST_F(lathe_program_run, RecoveryPostsTheGearCommandOnlyWithBothGearSwitchesAlike) {

@@ -92,6 +92,7 @@ void run_lathe_read_ahead() {
   // 2. The run waits at a stop or sync point until the executor reaches it.
   if (read_ahead_running != 1) return;
   if (sync_marker_wait.load() != 0) {
+    resync_positions_after_stop();
     finish_sync_point();
     return;
   }
@@ -102,7 +103,7 @@ void run_lathe_read_ahead() {
         break;
       case READ_RESTART:  // 4. The repositioning of a program restart at its block.
         if (restart_block_position == block_start_position && restart_mode == -2) {
-          read_ahead_state = position_for_restart();
+          read_ahead_state = restore_restart_state();
           if (read_ahead_state == READ_RESTART) return;
         } else {
           read_ahead_state = READ_INTERPRET;

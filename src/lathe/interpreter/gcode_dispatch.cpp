@@ -15,6 +15,7 @@
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/mirror_image.h"
+#include "lathe/control/program_run.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
@@ -326,6 +327,7 @@ void handle_g14_g15(int16_t code) {
     g14_active = 0;
     queue_spindle_select_block(1);
   }
+  set_spindle_swap_mirror(g14_active);
 }
 
 void handle_g28() {
