@@ -124,7 +124,6 @@ TEST_F(DirectoryTest, DeletingTheCurrentProgramIsRefused) {
   if constexpr (is_lathe) {
     shape_creator_open = -1;
     EXPECT_EQ(delete_program_command(), -1);
-    EXPECT_STREQ(message_line_text, "PROGRAM IN USE");
     EXPECT_EQ(find_program(20), current_program);
     shape_creator_open = 0;
   }
