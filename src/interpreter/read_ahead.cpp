@@ -91,12 +91,6 @@ bool tool_changer_busy(int16_t bit) {
   return false;
 }
 
-// The alarm of a stop code: codes below 100 stand for 300 + code.
-int16_t stop_code_alarm(int16_t code) {
-  constexpr int16_t short_code_base = 300;
-  return code < 100 ? int16_t(short_code_base + code) : code;
-}
-
 #ifdef ZELK_MILL
 // The MILL's steps of a block's codes (the LATHE's are in src/lathe/interpreter/block_layer.cpp).
 
@@ -210,6 +204,12 @@ void apply_diameter_probe() {
 }
 
 }  // namespace
+
+// The alarm of a stop code: codes below 100 stand for 300 + code.
+int16_t stop_code_alarm(int16_t code) {
+  constexpr int16_t short_code_base = 300;
+  return code < 100 ? int16_t(short_code_base + code) : code;
+}
 
 // --- the read-ahead's steps ---
 

@@ -49,6 +49,7 @@ int16_t continue_multistep_code();
 
 // --- served for the block executor ---
 void serve_pending_stop();        // the pending stop once the queue before it has drained
+int16_t stop_code_alarm(int16_t code);  // the alarm of a stop code: codes below 100 stand for 300 + code
 int16_t count_unsettled_axes();   // axes still moving or outside their in-position limit
 void finish_sync_point();         // positions (and measuring results) taken over at a sync point
 // 2 the block holds I, J, K or R; 1 it holds an axis word (X Y Z A B, LATHE also C); else 0.

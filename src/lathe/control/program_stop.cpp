@@ -44,7 +44,6 @@ namespace {
 
 constexpr int16_t settled_passes = 5;         // executor passes at an alarm record before it counts as reached
 constexpr int16_t jogged_axis_words = 9;      // X Y Z A B U V W T
-constexpr int16_t short_code_base = 300;      // stop codes below 100 stand for alarm 300 + code
 constexpr int16_t spindle_command_busy = 0x40;
 
 bool second_board() { return second_board_present.load(std::memory_order_relaxed) != 0; }
@@ -142,7 +141,7 @@ void handle_program_stop_code() {
   // An alarm found while reading: the run stops at the refused block.
   if (pending_stop_code > 0) {
     note_alarm_block(block_start_position, block_program_index, block_source_flags);
-    post_alarm(pending_stop_code < 100 ? int16_t(short_code_base + pending_stop_code) : pending_stop_code);
+    post_alarm(stop_code_alarm(pending_stop_code));
     track_run_position(3);
   }
 }
