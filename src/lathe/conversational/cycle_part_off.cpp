@@ -48,17 +48,7 @@ constexpr cycle_field_def part_off_field(int16_t slot, int16_t used, int16_t lab
   } else {
     left = right = int16_t(col ? row : row + 4);
   }
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + used - 1) % used),
-          int16_t((slot + 1) % used),
-          left,
-          right};
+  return cycle_grid_field(slot, used, label, help, length, left, right);
 }
 
 struct part_off_field_table {

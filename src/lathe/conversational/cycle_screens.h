@@ -36,6 +36,25 @@ struct cycle_field_def {
   int16_t up, down, left, right;    // slot indexes the four cursor keys lead to
 };
 
+// One field of a grid of four text-cell rows filled column by column, 16
+// cells a column: up and down walk the count slots and wrap; left and right
+// lead where the screen's own layout says.
+constexpr cycle_field_def cycle_grid_field(int16_t slot, int16_t count, int16_t label, int16_t help,
+                                           int16_t length, int16_t left, int16_t right) {
+  const int16_t col = slot / 4, row = slot % 4;
+  return {label,
+          help,
+          length,
+          int16_t(1 + 16 * col),
+          int16_t(3 + 4 * row),
+          int16_t(15 + 16 * col),
+          int16_t(4 + 4 * row),
+          int16_t((slot + count - 1) % count),
+          int16_t((slot + 1) % count),
+          left,
+          right};
+}
+
 // One screen as the frame's steps see it: pointers to its own variables.
 struct cycle_screen_rec {
   conv_field_slot_rec* slots;
