@@ -296,10 +296,7 @@ void reset_twin(drill_values_rec* v, conv_field_slot_rec* fields, input_field_re
   v->tool = 1;
   v->work_offset = 54;
   v->rpm = 1000;
-  for (int16_t i = 0; i < drill_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, drill_slot_count);
 }
 
 }  // namespace

@@ -333,10 +333,7 @@ void reset_twin(groove_values_rec* v, conv_field_slot_rec* fields, input_field_r
   v->work_offset = 54;
   v->max_rpm = 1000;
   v->sfm = 200;
-  for (int16_t i = 0; i < groove_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, groove_slot_count);
 }
 
 }  // namespace

@@ -282,10 +282,7 @@ void reset_twin(part_off_values_rec* v, conv_field_slot_rec* fields, input_field
   v->work_offset = 54;
   v->max_rpm = 500;
   v->sfm = 200;
-  for (int16_t i = 0; i < part_off_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, part_off_slot_count);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ void return_after_cycle_rest(int16_t* sent_flag, int32_t* sent_tick);
 // Set-up steps 5-6: slots, widgets, labels, rectangles, values, unit kinds
 // and commit callbacks; the focus on the first slot.
 void fill_cycle_slots(const cycle_screen_rec* screen);
+// Reset: count slots and their widgets back to empty.
+void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int16_t count);
 
 // --- generation and hand-off ---
 // Steps 1-5: the key to act on (KSTART or RECORDER_OUTPUT_KEY), or 0 when
