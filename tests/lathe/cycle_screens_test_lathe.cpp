@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle_screen_support.h"
 #include "../program/editor_support.h"
 #include "conversational/conversational.h"
 #include "conversational/quick_code.h"
@@ -66,41 +67,13 @@ const cycle_screen_rec test_screen = {
     [] {},
     nullptr, 0};
 
-struct cycle_screens : editor_test {
-  // The battery-backed image as the tests before found it (parameters,
-  // settings and offsets this fixture changes).
-  std::vector<uint8_t> kept_image;
-  void SetUp() override {
-    kept_image.assign(bbu_image, bbu_image + bbu_image_size);
-    // editor_test's set-up without its background ticker: this test program
-    // shares the tick count with suites that step it themselves.
-    pages_test::fresh_pages();
-    empty_program_store();
-    set_setting(SETTING_BACKGROUND_COLOR, 235);
-    set_wide_program_layout();
-    handle_cursor_count = jog_handle_count.load();
-    directory_check_word = int16_t(~program_directory_crc());
-    reset_conversational_page_words();
+struct cycle_screens : cycle_screen_test {
+  void reset_screen_words() override {
     reset_cycle_rapid_words();
     reset_cycle_feed_words();
-    set_setting(SETTING_DIMENSIONING, 0);
-    set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 12);
-    set_parameter_by_number(315, 0);
-    for (int16_t t = 0; t < tool_offset_count; ++t) {
-      tool_offset_table[TOOL_X_GEOMETRY][t] = 10000;
-      tool_offset_table[TOOL_Z_GEOMETRY][t] = 5000;
-    }
-    debug_display_mode = 0;
-    recorder_state = 0;
-    cycle_running = 0;
-    run_state = 0;
-    clear_alarms();
-    tool_changer_step = 0;
-    machine_ready.store(1);
-    current_page = PAGE_CONVERSATIONAL;
-    operating_mode = MODE_CONV_JOG;
-    set_viewport(390, 34, 630, 468);
-    conversational_key = 0;
+  }
+  void SetUp() override {
+    cycle_screen_test::SetUp();
     test_length = test_count = test_second = 0;
     test_sent_flag = 0;
     test_sent_tick = 0;
@@ -108,18 +81,15 @@ struct cycle_screens : editor_test {
     run_cycle_screen_pass(&test_screen, -1);
   }
   void TearDown() override {
-    tick_count.store(0);
-    tool_changer_step = 0;
     spindle_encoder_position.store(0);
     debug_display_mode = 0;
-    std::copy(kept_image.begin(), kept_image.end(), bbu_image);
+    cycle_screen_test::TearDown();
   }
   static void key(int16_t k, const char* typed = nullptr) {
     if (typed) type_input(typed);
     conversational_key = k;
     run_cycle_screen_pass(&test_screen, 0);
   }
-  static std::string mdi() { return blocks_text(program_offsets[0]); }
   static bool has(const std::string& text, const char* line) { return text.find(shown(line)) != std::string::npos; }
 };
 

@@ -122,17 +122,8 @@ void generate_corner_code(int16_t (*check)(int16_t), void (*format)(corner_lines
 constexpr cycle_field_def corner_grid_field(int16_t slot, int16_t count, int16_t full_rows, int16_t label,
                                             int16_t help, int16_t length) {
   const int16_t col = slot / 4, row = slot % 4, columns = row < full_rows ? 3 : 2;
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + count - 1) % count),
-          int16_t((slot + 1) % count),
-          int16_t(((col + columns - 1) % columns) * 4 + row),
-          int16_t(((col + 1) % columns) * 4 + row)};
+  return cycle_grid_field(slot, count, label, help, length, int16_t(((col + columns - 1) % columns) * 4 + row),
+                          int16_t(((col + 1) % columns) * 4 + row));
 }
 // First-set-up values in stored units.
 struct corner_defaults {

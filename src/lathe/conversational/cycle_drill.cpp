@@ -42,17 +42,7 @@ constexpr int32_t default_feed_inch = 30, default_feed_metric = 76;  // 0.0030 i
 constexpr cycle_field_def drill_field(int16_t slot, int16_t label, int16_t help, int16_t length) {
   const int16_t col = slot / 4, row = slot % 4;
   const int16_t other = row == 3 ? slot : int16_t(col ? row : row + 4);
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + drill_slot_count - 1) % drill_slot_count),
-          int16_t((slot + 1) % drill_slot_count),
-          other,
-          other};
+  return cycle_grid_field(slot, drill_slot_count, label, help, length, other, other);
 }
 
 struct drill_field_table {
@@ -306,10 +296,7 @@ void reset_twin(drill_values_rec* v, conv_field_slot_rec* fields, input_field_re
   v->tool = 1;
   v->work_offset = 54;
   v->rpm = 1000;
-  for (int16_t i = 0; i < drill_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, drill_slot_count);
 }
 
 }  // namespace

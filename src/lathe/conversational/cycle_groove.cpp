@@ -43,17 +43,7 @@ constexpr cycle_field_def groove_field(int16_t slot, int16_t label, int16_t help
   const int16_t col = slot / 4, row = slot % 4;
   const int16_t left = row == 3 ? int16_t(col ? SLOT_STOCK : SLOT_TOOL_WIDTH) : int16_t(((col + 2) % 3) * 4 + row);
   const int16_t right = row == 3 ? left : int16_t(((col + 1) % 3) * 4 + row);
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + groove_slot_count - 1) % groove_slot_count),
-          int16_t((slot + 1) % groove_slot_count),
-          left,
-          right};
+  return cycle_grid_field(slot, groove_slot_count, label, help, length, left, right);
 }
 
 struct groove_field_table {
@@ -343,10 +333,7 @@ void reset_twin(groove_values_rec* v, conv_field_slot_rec* fields, input_field_r
   v->work_offset = 54;
   v->max_rpm = 1000;
   v->sfm = 200;
-  for (int16_t i = 0; i < groove_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, groove_slot_count);
 }
 
 }  // namespace

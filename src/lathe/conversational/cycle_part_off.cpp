@@ -48,17 +48,7 @@ constexpr cycle_field_def part_off_field(int16_t slot, int16_t used, int16_t lab
   } else {
     left = right = int16_t(col ? row : row + 4);
   }
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + used - 1) % used),
-          int16_t((slot + 1) % used),
-          left,
-          right};
+  return cycle_grid_field(slot, used, label, help, length, left, right);
 }
 
 struct part_off_field_table {
@@ -292,10 +282,7 @@ void reset_twin(part_off_values_rec* v, conv_field_slot_rec* fields, input_field
   v->work_offset = 54;
   v->max_rpm = 500;
   v->sfm = 200;
-  for (int16_t i = 0; i < part_off_slot_count; ++i) {
-    fields[i] = conv_field_slot_rec{};
-    widgets[i] = input_field_rec{};
-  }
+  clear_cycle_slots(fields, widgets, part_off_slot_count);
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ void fill_cycle_slots(const cycle_screen_rec* s) {
   *s->current_slot = &s->slots[0];
 }
 
+void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    slots[i] = conv_field_slot_rec{};
+    widgets[i] = input_field_rec{};
+  }
+}
+
 void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
   // 1.
   return_after_cycle_rest(s->sent_flag, s->sent_tick);

@@ -36,6 +36,25 @@ struct cycle_field_def {
   int16_t up, down, left, right;    // slot indexes the four cursor keys lead to
 };
 
+// One field of a grid of four text-cell rows filled column by column, 16
+// cells a column: up and down walk the count slots and wrap; left and right
+// lead where the screen's own layout says.
+constexpr cycle_field_def cycle_grid_field(int16_t slot, int16_t count, int16_t label, int16_t help,
+                                           int16_t length, int16_t left, int16_t right) {
+  const int16_t col = slot / 4, row = slot % 4;
+  return {label,
+          help,
+          length,
+          int16_t(1 + 16 * col),
+          int16_t(3 + 4 * row),
+          int16_t(15 + 16 * col),
+          int16_t(4 + 4 * row),
+          int16_t((slot + count - 1) % count),
+          int16_t((slot + 1) % count),
+          left,
+          right};
+}
+
 // One screen as the frame's steps see it: pointers to its own variables.
 struct cycle_screen_rec {
   conv_field_slot_rec* slots;
@@ -68,6 +87,8 @@ void return_after_cycle_rest(int16_t* sent_flag, int32_t* sent_tick);
 // Set-up steps 5-6: slots, widgets, labels, rectangles, values, unit kinds
 // and commit callbacks; the focus on the first slot.
 void fill_cycle_slots(const cycle_screen_rec* screen);
+// Reset: count slots and their widgets back to empty.
+void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int16_t count);
 
 // --- generation and hand-off ---
 // Steps 1-5: the key to act on (KSTART or RECORDER_OUTPUT_KEY), or 0 when

@@ -39,17 +39,8 @@ constexpr int16_t Y0 = 21;  // top of the tab area
 // left and right keep the row and wrap across the three columns.
 constexpr cycle_field_def grid_field(int16_t slot, int16_t label, int16_t help, int16_t length) {
   const int16_t col = slot / 4, row = slot % 4;
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * col),
-          int16_t(3 + 4 * row),
-          int16_t(15 + 16 * col),
-          int16_t(4 + 4 * row),
-          int16_t((slot + turn_slot_count - 1) % turn_slot_count),
-          int16_t((slot + 1) % turn_slot_count),
-          int16_t(((col + 2) % 3) * 4 + row),
-          int16_t(((col + 1) % 3) * 4 + row)};
+  return cycle_grid_field(slot, turn_slot_count, label, help, length, int16_t(((col + 2) % 3) * 4 + row),
+                          int16_t(((col + 1) % 3) * 4 + row));
 }
 
 struct turn_texts {
