@@ -42,35 +42,15 @@ int16_t write_parameter_file(int16_t dest) {
 
 int16_t read_parameter_file(int16_t dest) {
   int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, c_lines = 0;
-  bool data_seen = false, bad_number = false, start = false, end = false;
-  int16_t error = 0;
+  bool data_seen = false, bad_number = false;
   // N0 and N1000 replace the stored check words; a text without them keeps the old ones.
   int16_t check_parameters = table_check_words[CHECK_PARAMETERS];
   int16_t check_lead_screw = table_check_words[CHECK_LEAD_SCREW];
+  parameter_text_reader text;
+  int16_t number = 0;
+  int32_t value = 0;
   receive_text_line(dest, 0, 0);
-  for (;;) {
-    if (receive_text_line(dest, 1, start ? 1 : 0) < 0) break;
-    // The line after the closing '%' (or after a bad line) is read and dropped.
-    if (end || error) break;
-    const char* line = token_text_buffer;
-    if (line[0] == '%') {
-      if (start) end = true;
-      start = true;
-      continue;
-    }
-    if (!start || line[0] == '(') continue;
-    const int16_t number = parse_number_word(line);
-    if (number == -1) continue;
-    if (number < 0) {
-      error = ALARM_FILE_INVALID_N_CODE;
-      continue;
-    }
-    int16_t value_error = 0;
-    const int32_t value = parse_value_word(line, &value_error);
-    if (value_error) {
-      error = ALARM_FILE_INVALID_V_CODE;
-      continue;
-    }
+  while (next_parameter_line(dest, text, number, value)) {
     if (number == 0) {
       check_parameters = int16_t(value);
       continue;
@@ -109,8 +89,8 @@ int16_t read_parameter_file(int16_t dest) {
   if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
       lead_screw_lines != 5 * lead_screw_entries || c_lines != lead_screw_entries || bad_number)
     post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
-  if (error || !end) {
-    if (error) post_alarm(error);
+  if (text.error || !text.end) {
+    if (text.error) post_alarm(text.error);
     return -1;
   }
   apply_machine_parameters();

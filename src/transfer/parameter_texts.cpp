@@ -212,6 +212,34 @@ int16_t write_parameter_file_head(text_line_writer put, int16_t rotary_count) {
   return 0;
 }
 
+int16_t next_parameter_line(int16_t dest, parameter_text_reader& r, int16_t& number, int32_t& value) {
+  for (;;) {
+    if (receive_text_line(dest, 1, r.start ? 1 : 0) < 0) return 0;
+    // The line after the closing '%' (or after a bad line) is read and dropped.
+    if (r.end || r.error) return 0;
+    const char* line = token_text_buffer;
+    if (line[0] == '%') {
+      if (r.start) r.end = true;
+      r.start = true;
+      continue;
+    }
+    if (!r.start || line[0] == '(') continue;
+    number = parse_number_word(line);
+    if (number == -1) continue;
+    if (number < 0) {
+      r.error = ALARM_FILE_INVALID_N_CODE;
+      continue;
+    }
+    int16_t value_error = 0;
+    value = parse_value_word(line, &value_error);
+    if (value_error) {
+      r.error = ALARM_FILE_INVALID_V_CODE;
+      continue;
+    }
+    return 1;
+  }
+}
+
 int16_t write_lead_screw_block(text_line_writer put, char letter, int32_t block, const int8_t* bytes,
                                const int16_t* words) {
   return bytes ? write_lead_screw_table(put, bytes, letter, block) : write_lead_screw_table16(put, words, letter, block);

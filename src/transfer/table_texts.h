@@ -57,6 +57,18 @@ int16_t write_parameter_file_head(text_line_writer put, int16_t rotary_count);
 // block + 1, of the int8 table `bytes` or else the int16 table `words`. 0 or -1.
 int16_t write_lead_screw_block(text_line_writer put, char letter, int32_t block, const int8_t* bytes,
                                const int16_t* words);
+// Reading a parameter text line by line between its two '%' lines. The
+// reader opens the text itself (receive_text_line(dest, 0, 0)) and closes it
+// after the last line.
+struct parameter_text_reader {
+  bool start = false;  // the opening '%' was read
+  bool end = false;    // the closing '%' was read
+  int16_t error = 0;   // 409 or 410 of the first bad line; the text ends after the line that follows it
+};
+// The next numbered line: 1 with its number and value, or 0 at the end of the
+// text (after the closing '%', after a bad line, or when the source ends).
+// Lines before the opening '%', comments and lines without N or V are passed over.
+int16_t next_parameter_line(int16_t dest, parameter_text_reader& r, int16_t& number, int32_t& value);
 // The number after a leading 'N'; -1 when the line does not begin with 'N'
 // and holds no 'V'; -409 when malformed (also above 32767 or with a '-').
 int16_t parse_number_word(const char* line);
