@@ -109,8 +109,7 @@ TEST_F(corner_screens, GoldenLines) {
     }
     const char* got[7];
     line_list(out, got);
-    for (int i = 0; i < 7; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 7);
   }
 
   struct radius_case {
@@ -167,8 +166,7 @@ TEST_F(corner_screens, GoldenLines) {
     }
     const char* got[7];
     line_list(out, got);
-    for (int i = 0; i < 7; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 7);
   }
 }
 

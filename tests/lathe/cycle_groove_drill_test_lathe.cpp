@@ -107,8 +107,7 @@ TEST_F(groove_drill, GoldenLines) {
       format_drill_lines(&out);
     }
     const char* got[4] = {out.head, out.approach, out.cycle, out.retract};
-    for (int i = 0; i < 4; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 4);
   }
 }
 
@@ -358,8 +357,7 @@ TEST_F(groove_drill, GrooveGoldenLines) {
       format_id_groove_lines(&out);
     }
     const char* got[7] = {out.head, out.approach, out.start, out.cycle, out.finish_start, out.finish, out.retract};
-    for (int i = 0; i < 7; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 7);
   }
 }
 
@@ -517,8 +515,7 @@ TEST_F(groove_drill, PartOffGoldenLines) {
       format_part_off_lines(&out);
     }
     const char* got[6] = {out.head, out.approach, out.start, out.cut, out.clear, out.retract};
-    for (int i = 0; i < 6; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 6);
   }
 }
 

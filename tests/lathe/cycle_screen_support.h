@@ -73,3 +73,9 @@ struct cycle_screen_test : editor_test {
   static std::string mdi() { return blocks_text(program_offsets[0]); }
   static const char* label(const conv_field_slot_rec& s) { return static_cast<input_field_rec*>(s.widget)->label; }
 };
+
+// Each expected line of a screen's output (nullptr: not checked) against the line generated.
+inline void expect_cycle_lines(const char* const* got, const char* const* want, int count) {
+  for (int i = 0; i < count; ++i)
+    if (want[i]) EXPECT_STREQ(got[i], want[i]) << "line " << i + 1;
+}

@@ -114,8 +114,7 @@ TEST_F(turn_face, TurnGoldenLines) {
       format_id_turn_lines(&out);
     }
     const char* got[6] = {out.head, out.approach, out.cycle, out.start, out.profile, out.retract};
-    for (int i = 0; i < 6; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 6);
   }
 }
 
@@ -151,8 +150,7 @@ TEST_F(turn_face, EndFaceGoldenLines) {
     end_face_lines_rec out;
     format_end_face_lines(&out);
     const char* got[6] = {out.head, out.approach, out.cycle, out.start, out.profile, out.retract};
-    for (int i = 0; i < 6; ++i)
-      if (c.lines[i]) EXPECT_STREQ(got[i], c.lines[i]) << "line " << i + 1;
+    expect_cycle_lines(got, c.lines, 6);
   }
   // the widest lines fit their buffers
   EXPECT_GE(sizeof(turn_lines_rec::profile),
