@@ -72,6 +72,7 @@
 #include "transfer/software_update.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/spindle_io.h"
+#include "lathe/devices/chuck.h"
 #include "lathe/control/program_run.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -124,7 +125,7 @@ void power_up_initialisation() {
   clear_lathe_run_words();
   set_active_spindle(1);
   check_tailstock_drift(1);
-  init_chuck_outputs();
+  refresh_work_holding_outputs();  // the chuck outputs set up from the output image
   // 3. Display, program view, program memory size.
   set_display_update_bit(1);
   program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;

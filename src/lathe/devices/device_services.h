@@ -13,7 +13,5 @@ void reset_lathe_device_state();
 void reset_turret_sequence(int16_t arg);
 // the servo bar feeder's output off, remembering the tick.
 void switch_servo_bar_outputs_off();
-// the chuck outputs' power-up state (run_devices_pending.cpp until the chuck is built).
-void init_chuck_outputs();
 // the turret's recovery step by turret type 2, 3 or 4 (run_devices_pending.cpp until it is built).
 void recover_turret();
