@@ -62,7 +62,7 @@ struct part_off_values_rec {
   int32_t max_rpm, sfm;                                                  // counts
   int32_t peck;                                                          // length (PECK only)
 };
-// PART OFF fills the first 10 of its 11 slots; the eleventh stays empty.
+// The plain part-off screen fills the first 10 of its 11 slots; the eleventh stays empty.
 inline constexpr int16_t part_off_slot_count = 11, part_off_used_slots = 10, part_off_error_count = 12;
 
 extern part_off_values_rec part_off_values, part_off_peck_values;
