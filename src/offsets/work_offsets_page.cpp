@@ -12,6 +12,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_conditions.h"
 #include "executive/main_loop.h"
+#include "executive/position_output.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
@@ -19,6 +20,9 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/execution.h"
 #include "interpreter/modal_state.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/work_offsets_lathe.h"
+#endif
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
 #include "offsets/tool_offsets_page.h"
@@ -267,15 +271,16 @@ void format_work_offset(int32_t value, int16_t axis, char* out, int size) {
   char unit[8];
   const bool three = get_axis_unit_label(unit, axis) == 1;
   if constexpr (is_lathe) {
-    // Five decimals for X, Y, Z in inch (four metric), the other axes as the MILL's.
-    const int16_t places = work_offset_decimals(axis);
+    // X on the diameter; X, Y, Z held ten times finer than the other axes,
+    // so the same four (inch) or three (metric, degrees) decimals need ten
+    // times the divisor.
+    value = scale_for_diameter(value, axis, 0);
     if (value == 0) {
-      std::snprintf(out, size_t(size), "%*s0.%*s", 9 - places, "", int(places), "");
+      std::snprintf(out, size_t(size), "%s", three ? "      0.   " : "     0.    ");
       return;
     }
-    double scale = 1.0;
-    for (int16_t i = 0; i < places; ++i) scale *= 10.0;
-    std::snprintf(out, size_t(size), "%11.*f", int(places), double(value) / scale);
+    const double divisor = (three ? 1000.0 : 10000.0) * (axis >= 0 && axis <= 2 ? 10.0 : 1.0);
+    std::snprintf(out, size_t(size), three ? "%11.3f" : "%11.4f", double(value) / divisor);
     return;
   }
   if (value == 0)
@@ -373,8 +378,21 @@ int16_t handle_work_view_key(work_offset_view* view, int16_t key, int16_t combin
     case KWRITE:
     case KFUN1:
     case KFUN2: entry_key(view, key); break;
-    case KFUN4: send_work_offset_to_calculator(); break;
-    case KZSET: part_zero_set(view); break;
+    case KFUN4:
+      // The LATHE's work offset views have no calculator key.
+      if constexpr (is_mill) send_work_offset_to_calculator();
+      break;
+    case KZSET:
+#ifndef ZELK_MILL
+      // The LATHE's WORK ZERO OFFSET page measures Z here; its ACTIVE WORK
+      // OFFSET view sets the part zero.
+      if (!combined) {
+        z_face_measure_work_offset(view);
+        break;
+      }
+#endif
+      part_zero_set(view);
+      break;
     default: break;  // CANCEL, TOOL OFFSET MEASURE and NEXT TOOL: nothing
   }
   return 0;
@@ -438,7 +456,7 @@ void draw_work_zero_offset_page(screen_window_rec* rec) {
 int16_t filter_work_offset_key(int16_t key) {
   const bool taken = (key >= KLEFT && key <= KPDOWN) || key == KZORIG || key == KWRITE || key == KCANCEL ||
                      key == KTLM || key == KXTL || key == KFUN1 || key == KFUN2 || key == KFUN4 || key == KZSET ||
-                     (key == KHELP && get_popup_depth() == 0);
+                     (is_lathe && key == KFUN3) || (key == KHELP && get_popup_depth() == 0);
   if (!taken) return key;
   work_page_pending_key = key;
   return 0;
@@ -450,10 +468,12 @@ void fill_work_offset_help(popup_items_rec* area) {
   };
   static constexpr item items[] = {{0, 31, KZORIG}, {8, 32, KZSET},  {13, 28, KWRITE},
                                    {14, 29, KFUN1}, {15, 30, KFUN2}, {7, 15, KFUN4}};
-  for (int i = 0; i < 6; ++i)
+  // The LATHE's list ends before the calculator line.
+  const int count = is_mill ? 6 : 5;
+  for (int i = 0; i < count; ++i)
     area->items[i] = {get_key_help_text(items[i].text), get_help_line_text(items[i].help), items[i].key};
   area->title = get_label_text(LABEL_WORK_ZERO);
-  area->count = 6;
+  area->count = uint8_t(count);
   area->x = 100;
   area->y = 25;
   area->width = 430;

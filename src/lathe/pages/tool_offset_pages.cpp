@@ -34,6 +34,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/pages/axis_states.h"
+#include "lathe/pages/work_offsets_lathe.h"
 #include "offsets/combined_offsets_page.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
@@ -708,6 +709,8 @@ void draw_program_offsets_page(screen_window_rec* rec) {
     return;
   }
   program_place.window = make_window(rec);
+  // The work view draws itself whole when it comes back.
+  active_work_full_redraw = -1;
   if (program_view_drawn != 1) program_tool_view.full_redraw = -1;
   program_view_drawn = 1;
   run_view_pass(program_place, rec, handle_program_tool_offsets_key);

@@ -72,9 +72,7 @@ int16_t filter_program_offsets_key(int16_t key);
 void handle_program_tool_offsets_key(int16_t key);
 void fill_program_tool_offsets_help(popup_items_rec* area);
 
-// The ACTIVE WORK OFFSET view of the program offsets page (pages_pending.cpp).
-void draw_active_work_offset_view(screen_window_rec* rec);
-int16_t filter_active_work_offset_key(int16_t key);
+// The ACTIVE WORK OFFSET view of the program offsets page: lathe/pages/work_offsets_lathe.h.
 
 // The tool offsets pane's selection of the tool a T block made current
 // (stand-ins in pages_pending.cpp until the lathe tool wear pane lands).
