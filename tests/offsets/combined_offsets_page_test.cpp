@@ -132,6 +132,7 @@ TEST_F(CombinedPage, F4OnTheWearOfTool7GoesToTheCalculator) {
 }
 
 TEST_F(CombinedPage, ActiveWorkViewKeysAndPartZeroSetOnlyByItsHelpList) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe's ACTIVE WORK OFFSET view is its own (LatheActiveWork)";
   combined_view_is_tools = 0;
   draw();
   struct move_case {

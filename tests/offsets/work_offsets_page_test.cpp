@@ -128,6 +128,7 @@ TEST_F(WorkPage, AxisHeadingsFollowSwapAndMapSwitches) {
 }
 
 TEST_F(WorkPage, PartZeroSetStoresTheMachinePositionAndMovesRight) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe's page measures Z with this key (LatheWorkPages.ZFaceMeasure...)";
   struct zero_case {
     const char* name;
     int32_t setting33;
@@ -213,10 +214,10 @@ TEST_F(WorkPage, DecimalsByTheAxisUnit) {
       {0, 0, 125000, "    12.5000"}, {0, 3, 12345, "     12.345"}, {1, 0, 12345, "     12.345"},
       {0, 0, 0, "     0.    "},      {0, 3, 0, "      0.   "},     {0, 1, -5, "    -0.0005"},
   };
-  // The LATHE's X, Y, Z: five decimals in inch, four in metric.
+  // The LATHE's X, Y, Z are held ten times finer: the same four (three) decimals.
   const format_case lathe_cases[] = {
-      {0, 0, 125000, "    1.25000"}, {1, 0, 12345, "     1.2345"}, {0, 1, -5, "   -0.00005"},
-      {0, 0, 0, "    0.     "},      {1, 2, 0, "     0.    "},
+      {0, 0, 125000, "     1.2500"}, {1, 0, 12346, "      1.235"}, {0, 1, -6, "    -0.0001"},
+      {0, 3, 12345, "     1.2345"},  {0, 0, 0, "     0.    "},      {1, 2, 0, "      0.   "},
   };
   char text[24];
   for (const format_case& c : is_mill ? std::span<const format_case>(mill_cases) : std::span<const format_case>(lathe_cases)) {
@@ -274,6 +275,7 @@ TEST_F(WorkPage, NotDrawnWhileTheToolPageCursorIsOnThePocketColumns) {
 }
 
 TEST_F(WorkPage, HelpListHandsItsKeyToThePage) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL form: the lathe's list has no calculator line and its key measures Z (LatheWorkPages.HelpList...)";
   press(KHELP);
   ASSERT_EQ(get_popup_depth(), 1);
   EXPECT_STREQ(get_popup_items()->title, "WORK ZERO OFFSET");
