@@ -3,6 +3,7 @@
 // over) and two small tests. Runs on the CNC thread.
 #include "screen/display_task.h"
 
+#include "config.h"
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/display_update.h"
@@ -25,7 +26,9 @@ int32_t display_time;
 
 namespace {
 
-constexpr int32_t fast_run_queue_limit = 80;    // blocks ready for the controller
+// Blocks ready for the controller at or below which a run needs the time:
+// the LATHE's shorter queue gives way at 25.
+constexpr int32_t fast_run_queue_limit = is_mill ? 80 : 25;
 constexpr int16_t display_update_fast_bits = 0x3C;
 constexpr int16_t executor_waits_for_start = 131;
 
@@ -52,7 +55,8 @@ void run_display_task() {
   if (alarm_count) set_beacon_state(3);
   // 5-6.
   run_screen_pass();
-  update_rotary_unclamp_indicator();
+  // The LATHE has no rotary brake to show.
+  if constexpr (is_mill) update_rotary_unclamp_indicator();
   // 7.
   deferred_display_key = 0;
   display_time = tick_count.load(std::memory_order_relaxed);

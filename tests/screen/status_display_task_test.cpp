@@ -75,9 +75,11 @@ TEST_F(DisplayTask, ScreenPassRunsUnlessTheRunIsFast) {
     int32_t ready;
     bool skipped;
   };
+  // The MILL gives way at 80 ready blocks, the LATHE's shorter queue at 25.
+  const int32_t limit = is_mill ? 80 : 25;
   const row rows[] = {
-      {1, 1, 0, 0, 80, true},    // 80 blocks or fewer ready: skip
-      {1, 1, 0, 0, 81, false},
+      {1, 1, 0, 0, limit, true},  // the limit or fewer ready: skip
+      {1, 1, 0, 0, limit + 1, false},
       {0, 1, 0, 0, 10, false},
       {1, 0, 0, 0, 10, false},
       {1, 1, 98, 0, 10, false},  // feed hold
