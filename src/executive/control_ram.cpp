@@ -152,6 +152,7 @@
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
 #include "lathe/pages/tool_offset_pages.h"
+#include "lathe/pages/wear_pane.h"
 #include "lathe/pages/work_offsets_lathe.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
@@ -411,6 +412,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
   reset_lathe_work_offset_words();
+  reset_wear_pane_words();
   reset_motor_board_words();
   reset_motor_words();  // the spindle gains of channel 11, as RESET puts them
   reset_spindle_io_words();

@@ -41,6 +41,7 @@
 #include "lathe/control/machine_control.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/pages/tool_offset_pages.h"
+#include "lathe/pages/wear_pane.h"
 #include "screen/format.h"
 #include "screen/lang_texts.h"
 #include "screen/status_bar.h"

@@ -14,15 +14,6 @@ queue_mill_words read_queue_mill_words(const motion_block_rec&) {
   return {0, 0, 0};
 }
 
-void run_tool_offsets_pane(int16_t) {
-  // PENDING: the lathe tool wear pane's tool selection after a T block (the lathe tool wear pane issue). Nothing yet:
-  // the tool pages keep the tool the operator chose.
-}
-
-void tool_offsets_pane_state(int16_t) {
-  // PENDING: the lathe tool wear pane's state of the selected tool (the same issue). Nothing yet.
-}
-
 int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16_t axis) {
   // PENDING: the LATHE form of get_axis_display_position (the lathe page variants). Until then the common position
   // in axis units, X and Z widened to tenths of the unit and, for every system but 0, X on the diameter.

@@ -74,10 +74,7 @@ void fill_program_tool_offsets_help(popup_items_rec* area);
 
 // The ACTIVE WORK OFFSET view of the program offsets page: lathe/pages/work_offsets_lathe.h.
 
-// The tool offsets pane's selection of the tool a T block made current
-// (stand-ins in pages_pending.cpp until the lathe tool wear pane lands).
-void run_tool_offsets_pane(int16_t tool);
-void tool_offsets_pane_state(int16_t tool);
+// The tool wear pane and the tool offsets view's selection: lathe/pages/wear_pane.h.
 
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_tool_page_words();
