@@ -23,6 +23,9 @@
 #include "interpreter/execution.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/work_offsets_lathe.h"
+#endif
 #include "offsets/offset_tables.h"
 #include "pages/calculators.h"
 #include "pages/operator_pages.h"
@@ -406,6 +409,10 @@ int16_t enter_lathe_work_value(int32_t* cell, int16_t axis, int16_t key) {
   if (hold_for_tolerance(*cell, value, lathe_work_tolerance(axis, g50_row), &store, key)) return 0;
   if (store) *cell = value;
   copy_work_offset_to_interpreter(work_offset_row, axis, cell);
+#ifndef ZELK_MILL
+  // A row in force takes effect at once.
+  if (store) apply_work_offset_entry(work_offset_row, axis);
+#endif
   finish_work_offset_entry();
   return 0;
 }

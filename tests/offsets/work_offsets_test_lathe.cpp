@@ -75,6 +75,29 @@ TEST_F(LatheWorkPages, TwoColumnsWrapAndTheDiameterXIsHeldAsARadius) {
   EXPECT_EQ(shown(2, 2), "     1.0000");
 }
 
+TEST_F(LatheWorkPages, AnEntryToARowInForceTakesEffectAtOnce) {
+  modal_codes[GROUP_WORK_OFFSET] = 54;
+  work_offsets_in_effect[2] = 0;
+  struct entry_case {
+    int16_t row;
+    const char* typed;
+    int32_t total;  // Z total in force afterwards, axis units
+  };
+  const entry_case cases[] = {
+      {2, "3.0", 0},            // G55 is not in force
+      {1, "1.0", -10000},       // G54 is
+      {0, "0.5", -15000},       // the G52 row
+  };
+  for (const entry_case& c : cases) {
+    work_page_view.cursor_row = c.row;
+    work_page_view.cursor_column = 1;
+    type(c.typed);
+    press(KFUN1);
+    EXPECT_EQ(work_offsets_in_effect[2], c.total) << c.row;
+  }
+  modal_codes[GROUP_WORK_OFFSET] = 0;
+}
+
 TEST_F(LatheWorkPages, ZFaceMeasure) {
   struct measure_case {
     const char* what;

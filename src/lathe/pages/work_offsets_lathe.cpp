@@ -19,6 +19,7 @@
 #include "executive/units.h"
 #include "interpreter/execution.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
 #include "offsets/tool_offsets_page.h"
@@ -276,6 +277,17 @@ void z_face_measure_work_offset(work_offset_view* view) {
   // 5. In the table's unit (tenths of the axis unit).
   work_offset_table[row][2] = counts_to_display_tenth_units(axis_position_regs[2][0].load(), 2) - tool_z;
   renew_offset_check_word();
+}
+
+void apply_work_offset_entry(int16_t row, int16_t axis) {
+  if (axis < 0 || axis >= offset_term_axes) return;
+  const int16_t active = active_work_offset_row_lathe();
+  if (row > 0 && row < work_offset_row_count && row == active) {
+    exec_work_offset[axis] = -work_offset_axis_value(row, axis);
+  } else if (row != 0 && row != g92_offset_row && row != common_work_offset_row) {
+    return;
+  }
+  compute_axis_total_offset(axis);
 }
 
 void reset_lathe_work_offset_words() {

@@ -36,5 +36,10 @@ void fill_active_work_offset_help(popup_items_rec* area);
 // without a tool unless the tool changer is disabled, where the tool term is 0.
 void z_face_measure_work_offset(work_offset_view* view);
 
+// After an entry stored a value of row and axis: a change to the G52 row, the
+// G 92 row, the common row or the row of the work offset in force
+// recomputes the axis's total offset.
+void apply_work_offset_entry(int16_t row, int16_t axis);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_work_offset_words();
