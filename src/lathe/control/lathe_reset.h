@@ -24,6 +24,11 @@ void move_axes_to_home(int16_t with_loader_axes);
 void start_lathe_run_state();
 // The lathe's own run words at power-up (the manual-tool word 1).
 void clear_lathe_run_words();
+// Power-up step 2: when the host gives no software id, a leading 'S' of the
+// controller's version text becomes 'L' (and the register block is brought
+// up to date), and with the second board a leading 'S' of its text becomes
+// '2' (COMMON SWITCH 3 bit 0x8000) or '1'.
+void mark_lathe_controller_texts();
 
 // --- program-execution reset ---
 // The lathe's run, spindle, coolant and turret words of reset_program_execution
