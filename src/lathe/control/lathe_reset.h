@@ -30,6 +30,17 @@ void clear_lathe_run_words();
 // '2' (COMMON SWITCH 3 bit 0x8000) or '1'.
 void mark_lathe_controller_texts();
 
+// --- clear memory ---
+// clear_all_memory (declared in executive/power_up.h) has its LATHE body in
+// clear_memory.cpp. Its first step: zeroes the lathe's working parameters
+// (every X parameter but 229 and 85 common ones), setting 1, the machine data
+// words (0x20000 into the machine data word) and five words and two bytes
+// outside the user data area.
+void clear_parameter_groups();
+// Zeroes the user data area (settings up to program memory) but the model
+// name and the first-run marker; then the host's end-of-clear hook.
+void clear_user_data_area();
+
 // --- program-execution reset ---
 // The lathe's run, spindle, coolant and turret words of reset_program_execution
 // after end_program_reset; output 27 (high-pressure coolant) goes off but in JOG.
