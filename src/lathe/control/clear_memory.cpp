@@ -78,7 +78,7 @@ void clear_parameter_groups() {
   for (const auto& range : cleared_common_parameters)
     for (int16_t n = range.first; n <= range.last; ++n) set_parameter_by_number(n, 0);
   // 2. Setting 1.
-  set_setting(1, 0);
+  set_setting(SETTING_AUTO_POWER_OFF_TIMER, 0);
   // 3. Machine data words.
   for (uint32_t offset : cleared_data_words) bbu_ref<int32_t>(offset) = 0;
   bbu_ref<int32_t>(bbu::machine_data_word) = 0x20000;
