@@ -26,6 +26,7 @@
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/io_numbers.h"
+#include "executive/parameters.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
 #include "executive/reset.h"
@@ -331,6 +332,24 @@ namespace {
 
 // Clear memory stores the check word of every table it renews, so that the
 // next start's checks raise none of 201-204.
+// The lathe's first clearing step takes only its own list: LEAD COMP 10E9
+// (229) of X and the common parameters outside the list keep their values.
+TEST_F(lathe_reset, ClearParameterGroupsTakesItsListOnly) {
+  const struct {
+    int16_t number;
+    int32_t after;
+  } rows[] = {{1, 0}, {14, 0}, {229, 7}, {786, 0}, {68, 0}, {69, 7}, {709, 0}, {710, 7}, {823, 0}, {829, 0}};
+  for (const auto& r : rows) set_parameter_by_number(r.number, 7);
+  set_setting(SETTING_AUTO_POWER_OFF_TIMER, 5);
+  set_setting(2, 5);
+  bbu_ref<int32_t>(bbu::machine_data_word) = 0;
+  clear_parameter_groups();
+  for (const auto& r : rows) EXPECT_EQ(get_parameter_by_number(r.number), r.after) << r.number;
+  EXPECT_EQ(get_setting(SETTING_AUTO_POWER_OFF_TIMER), 0);
+  EXPECT_EQ(get_setting(2), 5);
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
+}
+
 // The lathe's clear keeps the model name just chosen and the host's
 // first-run marker, but not the serial number (the whole user data area
 // goes); the working words outside that area are zeroed, the machine data

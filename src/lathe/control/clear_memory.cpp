@@ -54,7 +54,7 @@ constexpr struct {
     {722, 729}, {732, 733}, {737, 738}, {740, 743}, {747, 761}, {798, 799}, {804, 809}, {823, 829},
 };
 
-// The lathe's machine data words (set apart before the user data area goes):
+// The lathe's machine data words cleared on their own before the whole area:
 // the X cell of the common work offset, the X value of work offset row 0, the
 // first maintenance due point and the second power-on timer; the machine
 // data word is set to 0x20000.
@@ -65,9 +65,9 @@ constexpr uint32_t cleared_data_words[] = {
     bbu::lathe_operation_time,
 };
 
-// Four words outside the user data area: two before the boot-info record and
-// two right after the message area, and the first word of the boot-info
-// record (its unused lead-in bytes).
+// Five words outside the user data area: two right after the message area,
+// one in the room below the clock, the word before the boot-info record and
+// the record's first word (its unused lead-in bytes).
 constexpr uint32_t cleared_outside_words[] = {640, 644, 1060, bbu::boot_info - 4, bbu::boot_info};
 
 }  // namespace
