@@ -301,63 +301,6 @@ void wipe_control_data() {
   finish_memory_clear_hw();
 }
 
-void clear_all_memory(int16_t model) {
-  // 1.
-  clear_machine_data_words();
-  wipe_control_data();
-  clear_input_line();
-  program_memory_end = 0;
-  current_key = 0;
-  clear_program_memory();
-  // 2. Variables, timers, offsets, parameters.
-  clear_macro_variables();
-  access_hour_timer(0, 0);
-  reset_clock_calibration();
-  clear_block_selection();
-  std::memset(bbu_image + bbu::tool_offsets, 0, bbu::offset_tables_end - bbu::tool_offsets);
-  for (int32_t& w : axis_reference_words) w = 0;
-  std::memset(bbu_image + bbu::parameters, 0, bbu::parameters_end - bbu::parameters);
-  // 3. Settings, but the serial number.
-  for (int16_t s = 1; s <= setting_count; ++s)
-    if (s != SETTING_SERIAL_NUMBER) set_setting(s, 0);
-  set_par<57>(common_switch_1() | CS1_COOLANT_SPIGOT);
-  set_par<209>(common_switch_2() | CS2_ENABLE_CHIP_CONVEYOR);
-  // 4-6.
-  set_factory_parameters(model);
-  set_default_jog_travel_limits();
-  for (int16_t row = 0; row < rotary_table_models; ++row)
-    for (int16_t k = 0; k < rotary_table_values; ++k)
-      rotary_tables[row * rotary_table_values + k] = rotary_presets[row][k];
-  reset_tool_tables();
-  std::memset(bbu_image + bbu::lead_screw_tables, 0, bbu::lead_screw_tables_end - bbu::lead_screw_tables);
-  std::memset(bbu_image + bbu::message_area, ' ', bbu::message_area_size);
-  // 7.
-  init_device_manager();
-  table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
-  choose_language();
-  set_default_overrides();
-  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
-  clear_alarm_records();
-  configure_serial_ports();
-  // 8.
-  clear_tool_life_tables();
-  idle_time = 0;
-  tool_in_spindle.store((!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER) && read_input(INPUT_TOOL_ONE_IN_POS)) ? 1 : 0);
-  reset_calculators(0);
-  clear_axes_zeroed();
-  enter_graphics_mode(1);
-  reset_program_execution();
-  apply_machine_parameters();
-  clear_tool_management_data();
-  if constexpr (is_mill) clear_pallet_tables();
-  clear_tool_group_counters();
-  load_builtin_programs();
-  // 8-9. Fresh check words; the parameter word is also the one accepted at start-up.
-  renew_all_check_words();
-  parameter_crc_at_start = uint16_t(table_check_words[CHECK_PARAMETERS]);
-  parameter_crc_bad = 0;
-}
-
 void reset_power_up_words() {
   for (auto& r : axis_count_rounding) r = 0;
   estop_at_power_up = 0;

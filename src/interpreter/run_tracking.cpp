@@ -471,7 +471,8 @@ int16_t set_cycle_start_position() {
   if (device_program()) return place_device_program();
   if (current_program < 0 || current_program >= program_count) return 0;
   const int32_t start = program_offsets[current_program];
-  if (!get_setting(SETTING_PROGRAM_RESTART) || edit_position == start) {
+  // A restart begins at the block on the cursor's line, which need not be the top line.
+  if (!get_setting(SETTING_PROGRAM_RESTART) || cursor_line_block() == start) {
     run_position = edit_position;
     run_program_index = current_program;
     return 0;

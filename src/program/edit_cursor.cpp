@@ -156,6 +156,8 @@ int16_t dprnt_unit_width(const char* text, int16_t column) {
 
 }  // namespace
 
+int32_t cursor_line_block() { return cursor_block(); }
+
 void select_line_tables(int16_t pane) {
   line_tables_rec& t = pane_line_tables[pane == right_pane_tables ? right_pane_tables : left_pane_tables];
   screen_line_offsets = t.offsets;

@@ -25,6 +25,8 @@ extern int16_t screen_restart_flag;    // -1 asks for a full redraw of the edit 
 extern int16_t inactive_pane_drawing;  // -1 while the right pane of the edit page is drawn
 extern int32_t handle_cursor_count;    // jog_handle_count as the editor handled it last
 extern int32_t last_placed_block;      // block the cursor was last placed on; -1 none
+// The block on the cursor's line (the top line's block when the line is not shown).
+int32_t cursor_line_block();
 
 // --- line tables ---
 // One entry per shown block (at most one per text row of the wide layout),

@@ -24,7 +24,8 @@ static bool table_words_valid() {
          table_check_words[CHECK_PARAMETERS] == int16_t(parameter_checksum()) &&
          table_check_words[CHECK_LEAD_SCREW] == int16_t(~lead_screw_tables_crc()) &&
          table_check_words[CHECK_OFFSETS] == int16_t(~offset_tables_crc()) &&
-         table_check_words[CHECK_ROTARY] == int16_t(rotary_table_checksum());
+         // The rotary-table store is the MILL's: the LATHE neither checks nor renews its word.
+         (is_lathe || table_check_words[CHECK_ROTARY] == int16_t(rotary_table_checksum()));
 }
 
 TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
@@ -129,7 +130,8 @@ TEST_F(startup_memory, ClearMemoryGivesFactoryValuesAndFreshCheckWords) {
   bbu_image[bbu::message_area + 3] = 'X';
   first_run_marker = this_configuration_marker;
   clear_all_memory(1);
-  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 1234);
+  // The LATHE's clear takes the whole user data area, the serial number too.
+  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), is_mill ? 1234 : 0);
   EXPECT_EQ(get_setting(100), 0);
   EXPECT_EQ(get_setting(31), 1);  // a factory setting
   EXPECT_EQ(tool_changer_type(), is_mill ? 6 : 3);

@@ -289,7 +289,7 @@ TEST_F(LookAhead, ThirdShortLineInARowIsNotMerged) {
 }
 
 TEST_F(LookAhead, ArcFeedIsAtMost694) {
-  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's preparation has no arc feed cap (lathe block_prepare tests)";
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE holds an arc by setting 85 instead (LathePreparation.ArcFeedIsLimitedBySetting85)";
   motion_block_rec r{};
   r.code = 2;
   r.kind[AXIS_X] = 4;

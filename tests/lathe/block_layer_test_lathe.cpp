@@ -327,6 +327,53 @@ TEST_F(LathePreparation, CommandBlocksAreLeftToTheExecutor) {
   EXPECT_NE(motion_queue[slot].marks & MARK_PREPROCESSED, 0);
 }
 
+// An arc in feed per minute is held to the feed at which its chords depart
+// from it by no more than setting 85: sqrt(e (2r - e)) x 1600 units a minute
+// (a count is a unit here), times the feed scale of the block.
+TEST_F(LathePreparation, ArcFeedIsLimitedBySetting85) {
+  struct row {
+    const char* name;
+    int16_t code;
+    int32_t radius, rounding, feed, feed_scale;
+    int16_t marks;
+    int32_t feed_sent;
+  };
+  // r 0.1 in, e 0.001 in: sqrt(10 x 1990) x 1600 = 225707.78 -> 225708.
+  const row rows[] = {
+      {"a fast arc is slowed", 2, 1000, 10, 500000, 60000, 0, 225708},
+      {"a slow arc keeps its feed", 2, 1000, 10, 200000, 60000, 0, 200000},
+      {"the feed scale 10 raises the limit", 2, 1000, 10, 2500000, 600000, 0, 2257080},
+      {"a rounding of the diameter limits nothing", 2, 1000, 2000, 500000, 60000, 0, 500000},
+      {"no rounding, no limit", 2, 1000, 0, 500000, 60000, 0, 500000},
+      {"feed per revolution is not limited", 2, 1000, 10, 500000, 60000, MARK_FEED_PER_REV, 500000},
+      {"a line is not limited", 1, 1000, 10, 500000, 60000, 0, 500000},
+  };
+  for (const row& w : rows) {
+    SCOPED_TRACE(w.name);
+    SetUp();
+    set_setting(SETTING_MAX_CORNER_ROUNDING, w.rounding);
+    const int16_t slot = write_index();
+    clear_motion_block(slot);
+    motion_block_rec& r = motion_queue[slot];
+    r.code = w.code;
+    r.letter = int16_t(w.code == 2 ? 2 : 0);
+    r.kind[AXIS_Z] = int16_t(w.code == 2 ? 4 : 3);
+    r.kind[AXIS_X] = int16_t(w.code == 2 ? 5 : 3);
+    r.target[AXIS_Z] = -1000;
+    r.target[AXIS_X] = -1000;
+    r.radius = w.radius;
+    r.feed = w.feed;
+    r.feed_scale = w.feed_scale;
+    r.marks = int16_t(r.marks | w.marks);
+    commit_motion_block();
+    motion_queue_prep_index.store(slot);
+    preprocess_next_block();
+    EXPECT_EQ(motion_queue[slot].ready, 1);
+    EXPECT_EQ(motion_queue[slot].feed, w.feed_sent);
+  }
+  set_setting(SETTING_MAX_CORNER_ROUNDING, 0);
+}
+
 // --- machine state ---
 
 TEST_F(LatheBlockLayer, BusyTestsInTheirOrder) {

@@ -24,6 +24,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/control/program_run.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 
@@ -389,9 +390,10 @@ TEST_F(LatheCommandBlocks, SWordsByTheSelectedSpindle) {
   expect_blocks({{S, 100, 1200, 0, 0, 0}});
   reset_motion_queue();
   set_parameter_by_number(LPAR_MAX_SUBSPINDLE_RPM, 3000);
-  g14_active = 1;
+  set_spindle_swap_mirror(1);  // G14: the spindle-swap word selects the secondary spindle
   interpret_address_word('S', 1200);
   expect_blocks({{S, 101, 1200, 0, 0, 0}});
+  set_spindle_swap_mirror(0);
 }
 
 // --- every block complete at its commit ---

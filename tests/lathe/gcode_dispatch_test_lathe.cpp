@@ -11,7 +11,15 @@
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
+#include "executive/controller_mailbox.h"
+#include "executive/machine_parameters.h"
 #include "interpreter/mcode_dispatch.h"
+#include "interpreter/modal_state.h"
+#include "lathe/control/command_blocks.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_functions.h"
+#include "lathe/control/program_run.h"
+#include "lathe/control/spindle_io.h"
 #include "interpreter/nonmodal_dispatch.h"
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
@@ -251,6 +259,73 @@ TEST_F(LatheDispatch, G50SetsThePositionSoTheCurrentPositionReadsTheValue) {
   ASSERT_EQ(run("G50 X1. U1."), 0);
   ASSERT_EQ(records().size(), 1u);
   EXPECT_EQ(records()[0].code, -ALARM_CONFLICTING_AXES);
+}
+
+// G50 S is the spindle speed limit from the block's execution on: both
+// spindles' (a vertical turning centre keeps MAX SUBSPINDLE RPM for the
+// other), and the main spindle's speed mode goes to the controller again
+// unless the block runs under constant surface speed.
+TEST_F(LatheDispatch, G50SLimitsTheSpindleSpeedWhenItIsExecuted) {
+  struct row {
+    const char* name;
+    const char* line;
+    int32_t switch4;
+    int16_t css;
+    int32_t limit, sub_limit;
+    bool mode_sent;
+  };
+  const row rows[] = {
+      {"G50 S1000", "G50 S1000", 0, 97, 1000, 1000, true},
+      {"a vertical turning centre", "G50 S1000", LCS4_VERT_TURNING_CENTER, 97, 1000, 2500, true},
+      {"under G96", "G50 S1200", 0, 96, 1200, 1200, false},
+      {"without S the limits stay", "G50 X2.", 0, 97, 3000, 2800, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    set_parameter_by_number(PAR_MAX_SPINDLE_RPM, 3000);
+    set_parameter_by_number(PAR_MAX_SP_RPM_LOW_GEAR, 3000);
+    set_parameter_by_number(LPAR_MAX_SUBSPINDLE_RPM, 2500);
+    set_parameter_by_number(315, r.switch4);
+    spindle_speed_limit = 3000;
+    subspindle_rpm_limit = 2800;
+    modal_codes[GROUP_CONSTANT_SURFACE_SPEED] = r.css;
+    controller_mailbox.command = -1;
+    run_and_execute(r.line);
+    EXPECT_EQ(spindle_speed_limit, r.limit);
+    EXPECT_EQ(subspindle_rpm_limit, r.sub_limit);
+    EXPECT_EQ(controller_mailbox.command == 15, r.mode_sent);
+    if (r.mode_sent) EXPECT_EQ(controller_mailbox.tool, -1);
+    controller_mailbox.pending.store(0);
+    // A speed the executor sends from now on is held to the limit.
+    EXPECT_EQ(clamp_lathe_spindle_speed(2000), r.limit < 2000 ? r.limit : 2000);
+  }
+  set_parameter_by_number(315, 0);
+  modal_codes[GROUP_CONSTANT_SURFACE_SPEED] = 97;
+}
+
+// G14 swaps the spindles: the swap word's bit, not G14's own flag, selects
+// the spindle of an S word, so a program stop (which clears the flag) leaves
+// the secondary spindle selected until G15 or the mirror state's reset.
+TEST_F(LatheDispatch, TheSpindleSwapWordSelectsTheSpindleOfAnSWord) {
+  set_parameter_by_number(278, LCS3_SUBSPINDLE);
+  set_parameter_by_number(LPAR_MAX_SUBSPINDLE_RPM, 2500);
+  reset_motion_queue();
+  ASSERT_EQ(run("G14"), 0);
+  EXPECT_FALSE(main_spindle_selected());
+  EXPECT_EQ(mirror_bits & mirror_bit(AXIS_Z), mirror_bit(AXIS_Z));
+  g14_active = 0;  // as a program stop leaves it
+  reset_motion_queue();
+  ASSERT_EQ(run("S500"), 0);
+  ASSERT_FALSE(records().empty());
+  EXPECT_EQ(records().back().letter, 'S');
+  EXPECT_EQ(records().back().code, SUB_SPINDLE_OUTPUT_CODE);
+  ASSERT_EQ(run("G15"), 0);
+  EXPECT_TRUE(main_spindle_selected());
+  ASSERT_EQ(run("G14"), 0);
+  reset_mirror_image();
+  EXPECT_TRUE(main_spindle_selected());
+  set_parameter_by_number(278, 0);
 }
 
 TEST_F(LatheDispatch, YasnacG50TChoosesTheToolShiftRow) {

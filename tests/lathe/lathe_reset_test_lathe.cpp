@@ -20,10 +20,13 @@
 #include "executive/devices/keypad_link.h"
 #include "emulator/gear_switches.h"
 #include "executive/check_words.h"
+#include "executive/machine_state.h"
+#include "program/directory.h"
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/io_numbers.h"
+#include "executive/parameters.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
 #include "executive/reset.h"
@@ -329,9 +332,52 @@ namespace {
 
 // Clear memory stores the check word of every table it renews, so that the
 // next start's checks raise none of 201-204.
+// The lathe's first clearing step takes only its own list: LEAD COMP 10E9
+// (229) of X and the common parameters outside the list keep their values.
+TEST_F(lathe_reset, ClearParameterGroupsTakesItsListOnly) {
+  const struct {
+    int16_t number;
+    int32_t after;
+  } rows[] = {{1, 0}, {14, 0}, {229, 7}, {786, 0}, {68, 0}, {69, 7}, {709, 0}, {710, 7}, {823, 0}, {829, 0}};
+  for (const auto& r : rows) set_parameter_by_number(r.number, 7);
+  set_setting(SETTING_AUTO_POWER_OFF_TIMER, 5);
+  set_setting(2, 5);
+  bbu_ref<int32_t>(bbu::machine_data_word) = 0;
+  clear_parameter_groups();
+  for (const auto& r : rows) EXPECT_EQ(get_parameter_by_number(r.number), r.after) << r.number;
+  EXPECT_EQ(get_setting(SETTING_AUTO_POWER_OFF_TIMER), 0);
+  EXPECT_EQ(get_setting(2), 5);
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
+}
+
+// The lathe's clear keeps the model name just chosen and the host's
+// first-run marker, but not the serial number (the whole user data area
+// goes); the working words outside that area are zeroed, the machine data
+// word becomes 0x20000, the macro labels and the message area are set, the
+// store keeps its own programs and the turret's tool is 1.
 TEST_F(lathe_reset, ClearAllMemoryLeavesEveryCheckWordValid) {
   ticker tick;  // the language choice and the program store wait on the tick
+  std::strcpy(model_name, "ZTL-02");
+  first_run_marker = this_configuration_marker;
+  set_setting(SETTING_SERIAL_NUMBER, 1234);
+  set_setting(100, 7);
+  for (uint32_t offset : {640u, 644u, 1060u, bbu::boot_info - 4}) bbu_ref<int32_t>(offset) = 0x55;
+  bbu_ref<int32_t>(bbu::machine_data_word) = 0;
+  bbu_image[bbu::message_area + 3] = 'X';
+  tool_in_spindle.store(7);
   clear_all_memory(1);
+  EXPECT_STREQ(model_name, "ZTL-02");
+  EXPECT_EQ(first_run_marker, this_configuration_marker);
+  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 0);
+  EXPECT_EQ(get_setting(100), 0);
+  EXPECT_EQ(get_setting(31), 1);  // a factory setting
+  for (uint32_t offset : {640u, 644u, 1060u, bbu::boot_info - 4}) EXPECT_EQ(bbu_ref<int32_t>(offset), 0) << offset;
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
+  for (uint32_t i = 0; i < bbu::message_area_size; ++i) ASSERT_EQ(bbu_image[bbu::message_area + i], ' ');
+  EXPECT_STREQ(bbu_array<char>(bbu::macro_labels), "MACRO LABEL 1");
+  EXPECT_STREQ(bbu_array<char>(bbu::macro_labels + bbu::macro_label_size), "MACRO LABEL 2");
+  EXPECT_GT(find_program(9997), 0);  // the quick code template
+  EXPECT_EQ(tool_in_spindle.load(), 1);
   EXPECT_EQ(uint16_t(table_check_words[CHECK_SETTINGS]), settings_checksum());
   EXPECT_EQ(uint16_t(table_check_words[CHECK_PARAMETERS]), parameter_checksum());
   EXPECT_EQ(uint16_t(table_check_words[CHECK_LEAD_SCREW]), uint16_t(~lead_screw_tables_crc()));

@@ -4,8 +4,14 @@
 // ZERO RET mode it leaves the control in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "../executive/machine_fixture.h"
 #include "../support/ticker.h"
+#include "emulator/host.h"
+#include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
@@ -13,6 +19,7 @@
 #include "executive/power_up.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
+#include "executive/switch_bits.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/spindle_io.h"
 #include "lathe/control/machine_functions.h"
@@ -83,4 +90,44 @@ TEST_F(lathe_power_up, StartUpHookTakesTheSpindleLimitsFromSetting164OrTheMaxRpm
     EXPECT_EQ(manual_tool_word, 1);
     EXPECT_EQ(tool_probe_word, 0);
   }
+}
+
+// Power-up step 2: without a software id from the host the controller's
+// version text names the machine: its leading 'S' becomes 'L', and the
+// second board's 'S' becomes '2' or '1' by COMMON SWITCH 3 bit 0x8000.
+TEST_F(lathe_power_up, ControllerTextsTakeTheLatheLetterWithoutASoftwareId) {
+  struct row {
+    const char* name;
+    const char* software_id;
+    const char* controller;
+    uint8_t second_board;
+    int32_t switch3;
+    char controller_letter, board2_letter;
+  };
+  const row rows[] = {
+      {"a software id keeps the texts", "*Z4W", "S4.10", 1, 0, 'S', 'S'},
+      {"no id, one board", "", "S4.10", 0, 0, 'L', 'S'},
+      {"no id, second board", "", "S4.10", 1, 0, 'L', '1'},
+      {"no id, second board with bit 0x8000", "", "S4.10", 1, LCS3_SUBSP_TMP_NC, 'L', '2'},
+      {"a text without S stays", "", "11.20", 0, 0, '1', 'S'},
+  };
+  char saved_id[sizeof software_id_text];
+  std::memcpy(saved_id, software_id_text, sizeof saved_id);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::snprintf(software_id_text, sizeof software_id_text, "%s", r.software_id);
+    std::snprintf(controller_version_text, sizeof controller_version_text, "%s", r.controller);
+    std::snprintf(board2_version_text, sizeof board2_version_text, "S1.02");
+    second_board_present.store(r.second_board);
+    parameter(278, r.switch3);
+    mark_lathe_controller_texts();
+    EXPECT_EQ(controller_version_text[0], r.controller_letter);
+    EXPECT_STREQ(controller_version_text + 1, r.controller + 1);
+    EXPECT_EQ(board2_version_text[0], r.board2_letter);
+  }
+  std::memcpy(software_id_text, saved_id, sizeof saved_id);
+  second_board_present.store(0);
+  parameter(278, 0);
+  controller_version_text[0] = 0;
+  board2_version_text[0] = 0;
 }

@@ -142,12 +142,16 @@ TEST_F(lathe_program_stop, MirrorStateIsSettingsProgramAndSpindleSwap) {
 // The restart block: a different turret tool and X away from its recorded
 // target give a rapid to the recorded X and Z; a remembered coolant on is
 // alarm 363 with the coolant locked off (setting 32 at 0), else an output
-// block for the pump; the program then runs on (restart_mode -1).
+// block for the pump; the turret is indexed to the program's tool although
+// the scan has already made it the interpreter's; the program then runs on
+// (restart_mode -1).
 TEST_F(lathe_program_stop, RestartRepositionsAndRestoresTheRememberedStates) {
   for (int32_t coolant_override : {0, 1}) {
     SCOPED_TRACE(coolant_override);
     SetUp();
     parameter(57, CS1_DISABLE_GEAR_BOX);
+    parameter(PAR_TOOL_CHANGER_TYPE, 3);
+    parameter(PAR_NUMBER_OF_TOOLS, 12);
     set_setting(SETTING_COOLANT_OVERRIDE, coolant_override);
     restart_mode = -2;
     restart_scan_flag = -2;
@@ -158,13 +162,16 @@ TEST_F(lathe_program_stop, RestartRepositionsAndRestoresTheRememberedStates) {
     restart_machine_states.coolant = 1;
     EXPECT_EQ(restore_restart_state(), READ_INTERPRET);
     EXPECT_EQ(restart_mode, -1);
-    bool rapid = false, pump = false;
+    bool rapid = false, pump = false, index = false;
     for (int16_t i = 0; i < motion_queue_write_index.load(); ++i) {
       const motion_block_rec& b = motion_queue[i];
+      if (b.letter == 'M' && b.value == OUTPUT_COOLANT_PUMP * 256 + 4) index = true;  // the index suspends the coolant
       if (b.letter == 0 && b.kind[AXIS_X] == 2 && b.target[AXIS_X] == -20000 && b.target[AXIS_Z] == -1000) rapid = true;
       if (b.letter == 'M' && b.value == OUTPUT_COOLANT_PUMP * 256 + 1) pump = true;
     }
     EXPECT_TRUE(rapid);
+    EXPECT_TRUE(index);
+    EXPECT_EQ(current_tool, 3);
     EXPECT_EQ(alarm_listed(ALARM_COOLANT_LOCKED_OFF), coolant_override == 0);
     EXPECT_EQ(pump, coolant_override == 1);
   }

@@ -115,7 +115,7 @@ void start_new_run() {
   if (set_cycle_start_position() < 0) {
     // Program restart: the program is read from its start up to the cursor's block.
     const bool from_device = (run_source_flags & source_from_device_mask) == source_from_device;
-    arm_program_restart(from_device ? get_file_view_end(current_file_view) : edit_position);
+    arm_program_restart(from_device ? get_file_view_end(current_file_view) : cursor_line_block());
   }
   read_ahead_running = 1;
   read_ahead_state = READ_BLOCK;

@@ -24,6 +24,22 @@ void move_axes_to_home(int16_t with_loader_axes);
 void start_lathe_run_state();
 // The lathe's own run words at power-up (the manual-tool word 1).
 void clear_lathe_run_words();
+// Power-up step 2: when the host gives no software id, a leading 'S' of the
+// controller's version text becomes 'L' (and the register block is brought
+// up to date), and with the second board a leading 'S' of its text becomes
+// '2' (COMMON SWITCH 3 bit 0x8000) or '1'.
+void mark_lathe_controller_texts();
+
+// --- clear memory ---
+// clear_all_memory (declared in executive/power_up.h) has its LATHE body in
+// clear_memory.cpp. Its first step: zeroes the lathe's working parameters
+// (every X parameter but 229 and 85 common ones), setting 1, the machine data
+// words (0x20000 into the machine data word) and five words and two bytes
+// outside the user data area.
+void clear_parameter_groups();
+// Zeroes the user data area (settings up to program memory) but the model
+// name and the first-run marker; then the host's end-of-clear hook.
+void clear_user_data_area();
 
 // --- program-execution reset ---
 // The lathe's run, spindle, coolant and turret words of reset_program_execution

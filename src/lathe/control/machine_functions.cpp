@@ -28,6 +28,7 @@
 #include "interpreter/macro_variables.h"
 #include "interpreter/mcode_dispatch.h"
 #include "interpreter/modal_state.h"
+#include "lathe/control/program_run.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
@@ -161,7 +162,10 @@ void start_sub_spindle_by_p(int16_t direction) {
 
 }  // namespace
 
-bool main_spindle_selected() { return g14_active == 0; }
+// The spindle-swap word's bit, which G14 sets, G15 clears and the mirror
+// state's reset (the program-execution reset) clears; a program stop leaves
+// the spindles swapped.
+bool main_spindle_selected() { return (spindle_swap_mirror_bits & mirror_bit(AXIS_Z)) == 0; }
 
 bool nose_compensation_on() {
   // The common cutter compensation holds the lathe's moves until tool-nose

@@ -55,7 +55,7 @@ void start_live_tool(int16_t direction);   // M133 +1, M134 -1
 void engage_c_axis();                      // M154
 void queue_c_axis_engage_sequence();       // the C-axis engage steps (also the restart)
 void requeue_spindle_mode_block();         // the selected spindle's mode block again after a speed change
-bool main_spindle_selected();              // G15 in force
+bool main_spindle_selected();              // the spindle-swap word clear: G15 in force, or no G14 since RESET
 bool nose_compensation_on();               // a block is held back by tool-nose compensation
 
 // Puts this area's RAM words back to their values at program start.

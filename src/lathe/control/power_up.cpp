@@ -4,6 +4,7 @@
 #include "executive/power_up.h"
 #include <cstring>
 #include "emulator/clock_chip.h"
+#include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_pages.h"
@@ -76,6 +77,7 @@
 #include "lathe/control/program_run.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
+#include "executive/switch_bits.h"
 #include "lathe/devices/device_services.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "program/edit_cursor.h"
@@ -114,6 +116,18 @@ void clear_lathe_run_words() {
   profile_pass_code = 0;
 }
 
+void mark_lathe_controller_texts() {
+  // The host names its software in the four-character id; without one the
+  // controller's eight-character version text names the machine.
+  if (software_id_text[0] != 0) return;
+  if (controller_version_text[0] == 'S') {
+    controller_version_text[0] = 'L';
+    sync_controller_registers();
+  }
+  if (second_board_present.load(std::memory_order_relaxed) && board2_version_text[0] == 'S')
+    board2_version_text[0] = (common_switch_3() & LCS3_SUBSP_TMP_NC) ? '2' : '1';
+}
+
 void reset_lathe_power_up_words() {
   subspindle_rpm_limit = 0;
   manual_tool_word = 0;
@@ -126,6 +140,8 @@ void power_up_initialisation() {
   set_active_spindle(1);
   check_tailstock_drift(1);
   refresh_work_holding_outputs();  // the chuck outputs set up from the output image
+  // 2. The controller's model texts.
+  mark_lathe_controller_texts();
   // 3. Display, program view, program memory size.
   set_display_update_bit(1);
   program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;

@@ -93,7 +93,14 @@ int16_t restore_restart_state() {
   }
   // The turret tool, and a rapid to the recorded positions when anything is away from them.
   const bool tool_differs = current_tool > 0 && current_tool != tool_in_spindle.load(std::memory_order_relaxed);
-  if (tool_differs && !(common_switch_1() & CS1_DISABLE_TOOL_CHANGER)) index_turret_to_tool(current_tool);
+  if (tool_differs && !(common_switch_1() & CS1_DISABLE_TOOL_CHANGER)) {
+    // The scan has already made the program's tool the interpreter's turret
+    // tool, which the index takes as standing there: it is told the tool the
+    // turret holds, so the index runs.
+    const int16_t wanted = current_tool;
+    current_tool = int16_t(tool_in_spindle.load(std::memory_order_relaxed));
+    index_turret_to_tool(wanted);
+  }
   bool moving = tool_differs;
   for (int16_t a = 0; a < repositioned_axes; ++a)
     if (away_from_target(a)) moving = true;

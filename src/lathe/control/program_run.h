@@ -10,7 +10,9 @@
 // the negated code right after the return from the pass, 0 otherwise.
 extern int16_t profile_pass_code;
 
-// The Z reversal of the G14 spindle swap, one part of the mirror state.
+// The spindle-swap word: bit 0x100 (Z reversed) while G14 swaps the
+// spindles; one part of the mirror state, and the main spindle is the one
+// selected while it is clear.
 extern int16_t spindle_swap_mirror_bits;
 
 // --- run control ---

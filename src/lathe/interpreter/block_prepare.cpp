@@ -6,12 +6,16 @@
 // block at the prep index, which the builders have already committed.
 #include "lathe/interpreter/block_prepare.h"
 
+#include <cmath>
+
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
 #include "executive/mode_words.h"
 #include "executive/periodic_service.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "executive/switch_bits.h"
 #include "executive/travel_limits.h"
 #include "executive/units.h"
@@ -70,6 +74,25 @@ int16_t arc_axis(const motion_block_rec& r, int16_t k) {
 
 }  // namespace
 
+int32_t arc_feed_limit(const motion_block_rec& r) {
+  if (r.code != 2 || (r.marks & MARK_FEED_PER_REV) || r.feed_scale <= 0) return 0;
+  const int16_t first = arc_axis(r, KIND_ARC_FIRST);
+  if (first < 0) return 0;
+  const int64_t e = get_setting(SETTING_MAX_CORNER_ROUNDING);
+  const int64_t diameter = 2 * int64_t(r.radius < 0 ? -r.radius : r.radius);
+  if (e <= 0 || e >= diameter) return 0;
+  // Half the chord whose height above the arc is e, travelled per 1/1600 minute.
+  const double units = std::round(std::sqrt(double(e * (diameter - e))) * 1600.0);
+  if (units > 2147483647.0) return 0;
+  const int64_t limit = int64_t(units_to_counts(int32_t(units), first)) * (r.feed_scale / 60000);
+  return limit > 2147483647 ? 0 : int32_t(limit);
+}
+
+void limit_arc_feed(motion_block_rec& r) {
+  const int32_t limit = arc_feed_limit(r);
+  if (limit > 0 && r.feed > limit) r.feed = limit;
+}
+
 int16_t check_block_travel(const motion_block_rec& r) {
   int16_t alarm = 0;
   for (const travel_alarm_row& row : travel_alarms) {
@@ -108,7 +131,9 @@ void convert_block_to_counts(motion_block_rec& r) {
     if (a == AXIS_C && r.kind[a] == KIND_C_BY_SPINDLE) continue;
     r.target[a] = units_to_counts(r.target[a], a);
   }
-  // The feed of a feed block goes to the controller's feed word (nothing on this host reads it).
+  // The feed of a feed block goes to the controller's feed word (nothing on
+  // this host reads it). A lathe block carries no path time (the lathe has no
+  // inverse-time feed), so the feed is sent as it is.
   if (r.code == 1 || r.code == 2) send_motion_word_hw(r.feed, feed_word_count, 0);
 }
 
@@ -137,6 +162,9 @@ void prepare_block_for_controller() {
         r.code = int16_t(-alarm);
         execution_state.store(EXEC_TRAVEL_ERROR);
       } else {
+        // The arc feed limit belongs to the conversion; it is applied before the
+        // trace copy so that the trace shows the feed the controller is sent.
+        limit_arc_feed(r);
         take_motion_trace_copy(slot);
       }
     }

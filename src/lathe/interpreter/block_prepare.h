@@ -16,3 +16,11 @@ int16_t check_block_travel(const motion_block_rec& r);
 // arc's centre and radius in counts (not in the graphics display), the feed
 // handed to the controller's feed word.
 void convert_block_to_counts(motion_block_rec& r);
+// The feed limit of an arc in feed per minute under setting 85 (MAX CORNER
+// ROUNDING) e: sqrt(e (2r - e)) x 1600 units a minute in counts of the first
+// plane axis, times the block's feed scale (1, 10 or 100); 0 (no limit) for
+// other blocks, feed per revolution, e of 0, or e of the arc's diameter or more.
+int32_t arc_feed_limit(const motion_block_rec& r);
+// Lowers an arc's feed to arc_feed_limit. The preparation applies it before
+// the trace copy, so the motion trace shows the feed the controller is sent.
+void limit_arc_feed(motion_block_rec& r);

@@ -11,6 +11,7 @@
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/mode_words.h"
 #include "executive/position_output.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -24,6 +25,9 @@
 #include "interpreter/run_state.h"
 #include "interpreter/mcode_dispatch.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/control/lathe_reset.h"
+#include "lathe/control/run_time_blocks.h"
+#include "lathe/control/spindle_io.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/tool_words.h"
 #include "lathe/interpreter/lathe_parser.h"
@@ -344,6 +348,16 @@ void execute_position_set() {
   }
   // 3.
   select_work_offset_row(int16_t(r.feed));
+  // 4. G50 S: the spindle speed limit (the secondary spindle's too, unless a
+  // vertical turning centre keeps its MAX SUBSPINDLE RPM).
+  if (r.value >= 0) {
+    spindle_speed_limit = r.value;
+    subspindle_rpm_limit = (common_switch_4() & LCS4_VERT_TURNING_CENTER) ? par<LPAR_MAX_SUBSPINDLE_RPM>() : r.value;
+  }
+  // 5. The main spindle's speed mode sent again (constant surface speed
+  // follows the limit by itself); the graphics simulation sends nothing.
+  if (!(r.marks & MARK_CONSTANT_SURFACE_SPEED) && current_display != DISPLAY_GRAPHICS)
+    execute_device_block(LDEVICE_MAIN_SPINDLE_MODE, -1);
 }
 
 void write_work_offset_at_execution(int16_t row, int16_t axis, int32_t value, bool incremental) {
