@@ -115,6 +115,11 @@ TEST_F(LatheExtraAxes, HomeAuxAxesQueuesTwoMoves) {
   EXPECT_EQ(r[0].target[AXIS_U], 500);
   EXPECT_EQ(r[0].kind[AXIS_W], 0);
   EXPECT_EQ(axis_targets[AXIS_W], 0);
+  // None of the three selectable: no empty rapid is queued.
+  reset_motion_queue();
+  for (int16_t a : {AXIS_U, AXIS_V, AXIS_W}) set_axis_parameter(KIND_SWITCHES, a, SW_DISABLED);
+  home_aux_axes();
+  EXPECT_TRUE(records().empty());
 }
 
 TEST_F(LatheExtraAxes, G29AndG51MoveTheAuxiliaryAxes) {

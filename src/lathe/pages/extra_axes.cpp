@@ -70,14 +70,17 @@ void queue_aux_axes_move(int32_t u, int32_t v, int32_t w) {
   motion_block_rec& r = motion_queue[slot];
   r.code = 0;  // rapid
   const int32_t targets[3] = {u, v, w};
+  bool moves = false;
   for (int16_t i = 0; i < 3; ++i) {
     const int16_t axis = aux_axes[i];
     if (axis_selectable(axis) != -1) continue;
     r.kind[axis] = KIND_MACHINE_SIDE;
     r.target[axis] = targets[i];
     axis_targets[axis] = targets[i];
+    moves = true;
   }
-  commit_motion_block();
+  // A machine without a selectable U, V or W gets no empty rapid: the slot is left cleared.
+  if (moves) commit_motion_block();
 }
 
 void home_aux_axes() {

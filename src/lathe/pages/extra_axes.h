@@ -19,7 +19,8 @@ int16_t draw_extra_axis_positions(int16_t kind);
 // channel; any other channel does nothing.
 void set_analog_output(int16_t channel, int32_t value, int16_t on);
 // One rapid of U, V and W to machine-side targets (axis units): each axis
-// that axis_selectable accepts gets its target, also kept in axis_targets.
+// that axis_selectable accepts gets its target, also kept in axis_targets;
+// nothing is queued when none of the three is selectable.
 void queue_aux_axes_move(int32_t u, int32_t v, int32_t w);
 // U, V and W home in two moves: those with DELAY AXIS 0 stay where they
 // are in the first and reach 0 in the second with the others already there.
