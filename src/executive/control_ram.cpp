@@ -148,6 +148,7 @@
 #ifndef ZELK_MILL
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/macro_variables_lathe.h"
+#include "lathe/pages/active_codes.h"
 #include "lathe/pages/bar_feeder_page.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/motion_group.h"
@@ -433,6 +434,7 @@ void reset_control_ram() {
   reset_lathe_dispatch_words();
   reset_lathe_macro_variable_words();
   reset_bar_feeder_page_words();
+  reset_alarm_history_title_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
   reset_cycle_chamfer_words();
