@@ -15,6 +15,9 @@ inline constexpr int16_t OUTPUT_HOOK_RELAY = 1;            // write_output_relay
 inline constexpr int16_t OUTPUT_HOOK_SECONDARY_RELAY = 2;  // write_secondary_output_relay_hw
 inline constexpr int16_t OUTPUT_HOOK_FEED_SCALE = 3;       // set_feed_scale_hw (output: the percent, on: 0)
 inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SCALE = 4;    // set_spindle_scale_hw (output: the percent, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_BOARD2_RELAY = 5;     // write_board2_output_relay_hw (LATHE)
+inline constexpr int16_t OUTPUT_HOOK_ANALOG_A = 6;         // analog channel 1 (LATHE; output: the value, on: 1 written, 0 cleared)
+inline constexpr int16_t OUTPUT_HOOK_ANALOG_B = 7;         // analog channel 2 (LATHE)
 extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---
@@ -51,6 +54,7 @@ void write_analog_output_a_hw(int32_t value);      // analog output channels 1 a
 void write_analog_output_b_hw(int32_t value);
 void clear_analog_output_a_hw();
 void clear_analog_output_b_hw();
+void write_board2_output_relay_hw(int16_t output, int16_t on);  // an output of the second board
 void read_debug_counters_hw(int32_t* first, int32_t* second);  // writes nothing
 void servo_tick_hw();                              // the servo power sequence's tick
 void servo_power_off_hw();                         // the servos off on an E-stop input

@@ -9,10 +9,21 @@ void set_spindle_scale_hw(int16_t percent) {
 }
 int32_t get_spindle_speed_reference_hw(int16_t) { return 1; }
 void set_subspindle_speed_hw(int16_t) {}
-void write_analog_output_a_hw(int32_t) {}
-void write_analog_output_b_hw(int32_t) {}
-void clear_analog_output_a_hw() {}
-void clear_analog_output_b_hw() {}
+void write_analog_output_a_hw(int32_t value) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_ANALOG_A, int16_t(value), 1);
+}
+void write_analog_output_b_hw(int32_t value) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_ANALOG_B, int16_t(value), 1);
+}
+void clear_analog_output_a_hw() {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_ANALOG_A, 0, 0);
+}
+void clear_analog_output_b_hw() {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_ANALOG_B, 0, 0);
+}
+void write_board2_output_relay_hw(int16_t output, int16_t on) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_BOARD2_RELAY, output, on);
+}
 void read_debug_counters_hw(int32_t*, int32_t*) {}
 void servo_tick_hw() {}
 void servo_power_off_hw() {}

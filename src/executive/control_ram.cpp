@@ -147,6 +147,9 @@
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/gcode_dispatch.h"
+#include "lathe/interpreter/macro_variables_lathe.h"
+#include "lathe/pages/active_codes.h"
+#include "lathe/pages/bar_feeder_page.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/offsets_lathe.h"
@@ -433,6 +436,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_group_words();
   reset_lathe_offset_words();
   reset_lathe_dispatch_words();
+  reset_lathe_macro_variable_words();
+  reset_bar_feeder_page_words();
+  reset_alarm_history_title_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
   reset_cycle_chamfer_words();

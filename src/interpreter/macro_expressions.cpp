@@ -410,6 +410,24 @@ int16_t scale_address_value_to_int(float value, int16_t code, int32_t* out) {
   return 0;
 }
 
+int16_t scale_address_value_to_tenths(float value, int16_t code, int32_t* out) {
+  double v = value;
+  switch (scale_class(code)) {
+    case 3:
+      v *= 10000;
+      break;
+    case 4:
+      v *= metric() ? 10000 : 100000;
+      break;
+    default:
+      return -1;
+  }
+  v = v < 0 ? v - 0.5 : v + 0.5;
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return -1;  // a value the word cannot hold is refused
+  *out = int32_t(v);
+  return 0;
+}
+
 int16_t scale_address_value_to_float(int32_t value, int16_t code, float* out, int16_t force_inch) {
   double v = value;
   switch (read_back_scale_class(code)) {

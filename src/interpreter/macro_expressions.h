@@ -63,7 +63,10 @@ int16_t evaluate_macro_expression(const uint8_t* data, int32_t* position, float*
 // A float to the letter's internal units (code: the letter's stored code
 // byte), rounded half away from zero; -1 for a letter of class 0.
 int16_t scale_address_value_to_int(float value, int16_t code, int32_t* out);
-// The inverse; force_inch takes linear values in 0.0001 in metric too. -1 for class 0.
+// The same at ten times the resolution (the lathe's offset tables): rotary
+// x10000, linear x10000 metric or x100000 inch; -1 for a letter of another class.
+int16_t scale_address_value_to_tenths(float value, int16_t code, int32_t* out);
+// The inverse of scale_address_value_to_int; force_inch takes linear values in 0.0001 in metric too. -1 for class 0.
 int16_t scale_address_value_to_float(int32_t value, int16_t code, float* out, int16_t force_inch);
 // x rounded half away from zero.
 int32_t round_half_away(float x);

@@ -81,8 +81,9 @@ bool seconds_to_ticks(float value, int32_t* out) {
   return integer_in(value * float(ticks_per_second), INT32_MIN, INT32_MAX, out);
 }
 
-// The common variables: the stored float of #n, or nullptr.
-float* common_variable(int32_t n) {
+}  // namespace
+
+float* common_macro_variable(int32_t n) {
   if (in(n, 100, 199)) return &macro_common_vars[n - 100];
   if (in(n, 500, 699)) return &macro_common_vars[n - 400];
   if (in(n, 800, 999)) return &macro_common_vars[n - 500];
@@ -90,8 +91,7 @@ float* common_variable(int32_t n) {
   return nullptr;
 }
 
-// Work offsets: the row of #n (or -1) and its axis 0..19 within the row's block of 20.
-int16_t work_offset_row(int32_t n, int16_t* axis) {
+int16_t macro_work_offset_row(int32_t n, int16_t* axis) {
   int32_t base = 0, first_row = 0, rows = 0;
   if (in(n, 5201, 5340)) base = 5201, first_row = 0, rows = 7;
   else if (in(n, 7001, 7400)) base = 7001, first_row = 7, rows = 20;
@@ -102,6 +102,8 @@ int16_t work_offset_row(int32_t n, int16_t* axis) {
   *axis = int16_t((n - base) % 20);
   return int16_t(first_row + k);
 }
+
+namespace {
 
 // The scaling letter of a work offset axis (X for 0-2, A or B for 3, 4).
 int16_t offset_letter(int16_t axis, bool writing) {
@@ -152,44 +154,28 @@ int16_t write_system_variable(int32_t n, float value);
 
 }  // namespace
 
-// --- the number space ---
-
-int16_t validate_macro_variable(int32_t n) {
-  struct range {
-    int32_t lo, hi;
-  };
-  static constexpr range ranges[] = {
-      {0, 33},       {100, 199},   {500, 751},   {800, 1068},  {1080, 1087}, {1090, 1098}, {1100, 1155},
-      {1264, 1268},  {1601, 2800}, {3000, 3004}, {3006, 3006}, {3011, 3012}, {3020, 3028}, {3030, 3033},
-      {3097, 3097},  {3099, 3099}, {3201, 3600}, {3901, 3902}, {4001, 4020}, {4101, 4126}, {5001, 5005},
-      {5021, 5025},  {5027, 5029}, {5041, 5045}, {5061, 5065}, {5081, 5085}, {5401, 6200}, {6501, 6999},
-      {7501, 7506},  {7601, 7606}, {7701, 7706}, {7801, 7806}, {8000, 8999},
-  };
-  if (n < 0 || n > INT16_MAX) return -1;
-  for (const range& r : ranges)
-    if (in(n, r.lo, r.hi)) return int16_t(n);
-  // Work offsets: the first five numbers of each block of 20.
-  int16_t axis;
-  if (work_offset_row(n, &axis) >= 0 && axis <= 4) return int16_t(n);
-  return -1;
-}
+// --- the frame both configurations share ---
 
 void build_parameter_slot_table() {
   if (parameter_slots_built) return;
+  fill_parameter_slot_table(parameter_numbers.data(), parameter_slot_count);
+  parameter_slots_built = true;
+}
+
+void fill_parameter_slot_table(const int16_t* numbers, int16_t slots) {
   // Sound form: a number that no slot holds is marked -1 and reads as 503, never as slot 0.
   for (int16_t& s : parameter_slot_by_number) s = -1;
-  for (int16_t s = 0; s < parameter_slot_count; ++s) {
-    const int32_t i = parameter_numbers[size_t(s)] - 1;
+  for (int16_t s = 0; s < slots; ++s) {
+    const int32_t i = numbers[s] - 1;
     if (i < 0 || i >= parameter_number_count) {
-      post_alarm(ALARM_MISC_SOFTWARE_ERROR);
+      post_alarm(ALARM_MISC_SOFTWARE_ERROR);  // a bad entry is skipped
       continue;
     }
     parameter_slot_by_number[i] = s;
   }
-  parameter_slots_built = true;
 }
 
-int16_t read_macro_variable(int32_t n, float* value) {
+int16_t read_shared_macro_variable(int32_t n, float* value) {
   build_parameter_slot_table();
   if (n == 0) {
     *value = MACRO_VACANT;
@@ -199,19 +185,19 @@ int16_t read_macro_variable(int32_t n, float* value) {
     *value = macro_local_vars[macro_local_level][n];
     return 0;
   }
-  if (const float* v = common_variable(n)) {
+  if (const float* v = common_macro_variable(n)) {
     *value = *v;
     return 0;
   }
   return read_system_variable(n, value);
 }
 
-int16_t write_macro_variable(int32_t n, float value) {
+int16_t write_shared_macro_variable(int32_t n, float value) {
   if (in(n, 1, 33)) {
     macro_local_vars[macro_local_level][n] = value;
     return 0;
   }
-  if (float* v = common_variable(n)) {
+  if (float* v = common_macro_variable(n)) {
     *v = value;
     return 0;
   }
@@ -350,7 +336,7 @@ int16_t read_system_variable(int32_t n, float* out) {
   if (in(n, 5081, 5085)) return *out = n == 5083 ? linear(apply_tool_length_offset(0)) : 0.0f, 0;
   // Work offsets.
   int16_t axis;
-  if (const int16_t row = work_offset_row(n, &axis); row >= 0) {
+  if (const int16_t row = macro_work_offset_row(n, &axis); row >= 0) {
     if (axis > 4) return -ALARM_ILLEGAL_MACRO_VARIABLE;
     int32_t values[5];  // the row in axis units
     for (int16_t a = 0; a < 5; ++a) values[a] = work_offset_axis_value(row, a);
@@ -510,7 +496,7 @@ int16_t write_system_variable(int32_t n, float value) {
   }
   // Work offsets go through the G10 data-setting path.
   int16_t axis;
-  if (const int16_t row = work_offset_row(n, &axis); row >= 0) {
+  if (const int16_t row = macro_work_offset_row(n, &axis); row >= 0) {
     if (axis > 4) return -1;
     if (value != 0.0f && negative_work_offsets()) value = -value;
     if (row <= 6) return write_work_offset_axis(2, row, axis, value);

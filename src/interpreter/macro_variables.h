@@ -62,6 +62,15 @@ int16_t read_macro_variable(int32_t n, float* value);
 // Writes value to #n; 0, or -1 when refused (read-only, out of range, a value
 // that does not fit the stored word, or a conversion that failed).
 int16_t write_macro_variable(int32_t n, float value);
+// The frame both configurations share: #0, the locals, the common
+// variables and every number the MILL serves (each configuration's
+// read_macro_variable and write_macro_variable rest on it).
+int16_t read_shared_macro_variable(int32_t n, float* value);
+int16_t write_shared_macro_variable(int32_t n, float value);
+// The stored float of a common variable #n, nullptr for any other number.
+float* common_macro_variable(int32_t n);
+// MILL work-offset numbers: the row of #n (or -1) and its axis 0..19 within the row's block of 20.
+int16_t macro_work_offset_row(int32_t n, int16_t* axis);
 // row[axis] as a float, in the scaling of X (axes 0-2) or A (axes 3, 4).
 void read_work_offset_axis(const int32_t* row, int16_t axis, float* out);
 // One axis of a work offset set through the G10 data-setting path; 0 or -1.
@@ -71,6 +80,9 @@ void select_parameter_by_number(int32_t number);
 void select_parameter_bit(int32_t bit);
 // Builds parameter_slot_by_number (once per start; the first read does it too).
 void build_parameter_slot_table();
+// Its worker over a table of the parameter number of each slot: alarm 197
+// for an entry outside 1..829, which is skipped.
+void fill_parameter_slot_table(const int16_t* numbers, int16_t slots);
 // The stored common variables #100-#199, #500-#699, #800-#999 and the word
 // before #100 (elements 0 to 500 of the stored array) := 0.0.
 void zero_common_macro_variables();

@@ -19,6 +19,10 @@
 #include "executive/units.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_tracking.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_functions.h"
+#include "lathe/control/run_time_blocks.h"
+#endif
 #include "pages/machine_state_panes.h"
 #include "screen/dual_text.h"
 #include "screen/fonts.h"
@@ -59,12 +63,19 @@ using group_filter = int16_t[modal_group_count];
 // Groups each pane shows: -1 leaves the group out, any other entry passes its code.
 constexpr group_filter alarm_window_filter_mill = {-1, 0, -1, 90, -1, -1, -1, 40, -1, 80,
                                                    -1, -1, 54, -1, -1, -1, -1, -1, -1, -1};
-constexpr group_filter alarm_window_filter_lathe = {-1, 0, -1, -1, -1, 98, -1, 40, -1, 80,
-                                                    -1, -1, 54, -1, -1, -1, -1, -1, -1, -1};
-constexpr group_filter current_commands_filter = {-1, 0, 17, 90, -1, 94, 20, 40, 49, 80,
-                                                  98, 50, 54, -1, -1, 64, 69, -1, -1, -1};
-constexpr const int16_t* alarm_window_filter = is_mill ? alarm_window_filter_mill : alarm_window_filter_lathe;
+// LATHE: every group with a code (code 90 of group 3, the cycle-start form of the lathe's G90, is left out).
+constexpr group_filter every_group = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr group_filter current_commands_filter_mill = {-1, 0, 17, 90, -1, 94, 20, 40, 49, 80,
+                                                       98, 50, 54, -1, -1, 64, 69, -1, -1, -1};
+constexpr const int16_t* alarm_window_filter = is_mill ? alarm_window_filter_mill : every_group;
+constexpr const int16_t* current_commands_filter = is_mill ? current_commands_filter_mill : every_group;
+// The program words beside the codes: D, H, M and T in MILL; D, M and T in LATHE.
 constexpr char dhmt_letters[4] = {'D', 'H', 'M', 'T'};
+constexpr char dmt_letters[3] = {'D', 'M', 'T'};
+constexpr const char* program_word_letters = is_mill ? dhmt_letters : dmt_letters;
+constexpr int16_t program_word_count = is_mill ? 4 : 3;
+constexpr int16_t LABEL_SUB_COMMANDED = 442;  // LATHE "SSC "
+constexpr int16_t LABEL_SUB_ACTUAL = 443;     // LATHE "SSA "
 
 struct alarm_codes_snapshot_rec {
   int16_t g154_offset_number;
@@ -83,6 +94,8 @@ struct current_commands_snapshot_rec {
   int16_t coolant_spigot_position;
   int32_t commanded_rpm;
   int32_t shown_rpm;
+  int32_t sub_commanded_rpm;  // LATHE with SUBSPINDLE
+  int32_t sub_actual_rpm;
 };
 
 alarm_codes_snapshot_rec alarm_snapshot, alarm_snapshot_drawn;
@@ -99,6 +112,8 @@ int32_t word_value(char letter) { return shown_word_values[letter - 'A']; }
 
 void filter_codes(int16_t* out, const int16_t* filter) {
   for (int g = 0; g < modal_group_count; ++g) out[g] = filter[g] == -1 ? int16_t(-1) : modal_codes_kept[g];
+  if constexpr (is_lathe)
+    if (out[3] == 90) out[3] = -1;
 }
 
 
@@ -126,7 +141,7 @@ void snapshot_alarm_codes_window() {
   std::memset(&alarm_snapshot, 0, sizeof alarm_snapshot);
   alarm_snapshot.g154_offset_number = g154_p;
   filter_codes(alarm_snapshot.codes, alarm_window_filter);
-  for (int k = 0; k < 4; ++k) alarm_snapshot.dhmt[k] = word_value(dhmt_letters[k]);
+  for (int k = 0; k < program_word_count; ++k) alarm_snapshot.dhmt[k] = word_value(program_word_letters[k]);
   alarm_snapshot.alarm_count = alarm_count;
   alarm_snapshot.servo_power_on = uint8_t(machine_ready.load() != 0);
 }
@@ -167,7 +182,8 @@ void draw_alarm_branch(screen_window_rec* rec) {
 void draw_dhmt_column(screen_window_rec* rec) {
   window_rec* win = &rec->window;
   draw_window_line(win, 300, 45, 300, 143);
-  for (int16_t k = 0; k < 4; ++k) draw_program_word(win, 316, int16_t(50 + 20 * k), dhmt_letters[k], alarm_snapshot.dhmt[k]);
+  for (int16_t k = 0; k < program_word_count; ++k)
+    draw_program_word(win, 316, int16_t(50 + 20 * k), program_word_letters[k], alarm_snapshot.dhmt[k]);
 }
 
 void draw_active_code_list(screen_window_rec* rec) {
@@ -177,7 +193,8 @@ void draw_active_code_list(screen_window_rec* rec) {
   draw_window_centred_text(win, 8, get_heading_text(HEADING_ACTIVE_CODES), &query);
   int16_t y = 50;
   char description[64];
-  for (int16_t g = 0; g < modal_group_count; ++g) {
+  const int16_t last_row_y = int16_t(desc_height(rec->desc) - 20);  // rows stay inside the window
+  for (int16_t g = 0; g < modal_group_count && y <= last_row_y; ++g) {
     const int16_t code = alarm_snapshot.codes[g];
     if (code == -1) continue;
     draw_g_code(win, 20, y, g, code);
@@ -205,6 +222,12 @@ void snapshot_current_commands() {
   commands_snapshot.coolant_spigot_position = current_spigot_position();
   commands_snapshot.commanded_rpm = get_commanded_spindle_rpm();
   commands_snapshot.shown_rpm = get_shown_spindle_rpm();
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) {
+    commands_snapshot.sub_commanded_rpm = sub_spindle_speed_display;
+    commands_snapshot.sub_actual_rpm = sub_spindle_speed < 0 ? -sub_spindle_speed : sub_spindle_speed;
+  }
+#endif
 }
 
 int32_t actual_speed_of_snapshot() {
@@ -242,7 +265,12 @@ void draw_all_active_codes(screen_window_rec* rec) {
 void draw_speeds_and_feeds(screen_window_rec* rec) {
   window_rec* win = &rec->window;
   char text[32];
-  for (int16_t k = 0; k < 4; ++k) draw_program_word(win, 390, int16_t(75 + 20 * k), dhmt_letters[k], commands_snapshot.dhmtsf[k]);
+  constexpr char letter_slots[4] = {'D', 'H', 'M', 'T'};  // the order of dhmtsf
+  for (int16_t k = 0, row = 0; k < 4; ++k) {
+    if (is_lathe && letter_slots[k] == 'H') continue;
+    draw_program_word(win, 390, int16_t(75 + 20 * row), letter_slots[k], commands_snapshot.dhmtsf[k]);
+    ++row;
+  }
   draw_window_text(win, 498, 75, get_label_text(LABEL_READOUT_PGM), 4);
   format_feed_word(text, 1);
   draw_window_text(win, 528, 75, text, 12);
@@ -256,7 +284,17 @@ void draw_speeds_and_feeds(screen_window_rec* rec) {
     format_string(text, "S%d", speeds[k]);
     draw_window_text(win, 528, int16_t(135 + 20 * k), text, 12);
   }
-  if (common_switch_1() & CS1_COOLANT_SPIGOT) {
+  if (is_lathe && (common_switch_3() & LCS3_SUBSPINDLE)) {
+    // The secondary spindle's commanded and actual speed.
+    const int32_t sub[2] = {commands_snapshot.sub_commanded_rpm, commands_snapshot.sub_actual_rpm};
+    const int16_t sub_labels[2] = {LABEL_SUB_COMMANDED, LABEL_SUB_ACTUAL};
+    for (int16_t k = 0; k < 2; ++k) {
+      draw_window_text(win, 498, int16_t(195 + 20 * k), get_label_text(sub_labels[k]), 4);
+      format_string(text, "S%d", sub[k]);
+      draw_window_text(win, 528, int16_t(195 + 20 * k), text, 12);
+    }
+  }
+  if (is_mill && (common_switch_1() & CS1_COOLANT_SPIGOT)) {
     draw_window_text(win, 498, 215, get_label_text(LABEL_CLNT_POS), 8);
     const int16_t p = commands_snapshot.coolant_spigot_position;
     if (p < 1 || p > par<PAR_SPIGOT_POSITIONS>()) std::strcpy(text, "   ");

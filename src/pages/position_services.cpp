@@ -423,7 +423,13 @@ void build_position_subpages() {
   };
   for (int16_t k = 0; k <= SUBPAGE_COMBINED; ++k) add(k);
   const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
-  if (board2 && (axis_in_use(6) || axis_in_use(7) || axis_in_use(8) || axis_in_use(9)))
+  bool extra_axes = board2 && (axis_in_use(6) || axis_in_use(7) || axis_in_use(8) || axis_in_use(9));
+  if constexpr (is_lathe) {
+    // The lathe shows its extra axes C to Ss, each unless DISABLED or INVIS AXIS.
+    extra_axes = false;
+    for (int16_t a = 5; a <= 11; ++a) extra_axes = extra_axes || (axis_switches(a) & (SW_DISABLED | SW_INVIS_AXIS)) == 0;
+  }
+  if (extra_axes)
     for (int16_t k = SUBPAGE_AUX_FIRST; k <= SUBPAGE_AUX_LAST; ++k) add(k);
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) {
     add(SUBPAGE_SERVO_DATA);

@@ -22,6 +22,9 @@
 #include "executive/settings_access.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_control.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/extra_axes.h"
+#endif
 #include "pages/axis_positions.h"
 #include "pages/manual_jog.h"
 #include "pages/operator_pages.h"
@@ -46,7 +49,6 @@ namespace {
 constexpr int16_t area_x = 0, area_y = 34, area_width = 1016, area_height = 658;
 constexpr int16_t large_rows_per_axis = 4;
 constexpr int16_t name_length_max = 8;
-constexpr int32_t large_limit = 9999999;
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 
@@ -141,36 +143,6 @@ void subpage_keys(int16_t kind) {
   subpage_drawn_entry = -1;
 }
 
-// The text of a large position: the name, the integer part, the large
-// decimal point and the fraction (beyond +-9999999 the scaled number).
-void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes) {
-  const int32_t scale = inch ? 10000 : 1000;
-  if (value > large_limit || value < -large_limit) {
-    char number[32];
-    format_scaled_int(value, number, int16_t(inch ? 4 : 3));
-    format_string_n(text, 48, "%s%s", name, number);
-    return;
-  }
-  const int32_t magnitude = value < 0 ? -value : value;
-  char whole[16], fraction[8];
-  format_string(whole, "%5d", magnitude / scale);
-  if (value < 0) {
-    // the sign just before the first digit
-    char* p = whole;
-    while (p[1] == ' ') ++p;
-    if (*p == ' ') *p = '-';
-  }
-  if (inch) format_string(fraction, "%04d", magnitude % scale);
-  else format_string(fraction, "%03d", magnitude % scale);
-  if (dashes) {
-    mask_position_digits(whole, int16_t(std::strlen(whole)));
-    mask_position_digits(fraction, int16_t(std::strlen(fraction)));
-    whole[0] = whole[1] = ' ';
-  }
-  static constexpr char point[4] = {char(0xC0), char(0xC0), char(0xC2), 0};
-  format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
-}
-
 void draw_entry(int16_t kind) {
   const bool jog_page = in_jog_mode() && get_setting(SETTING_ADVANCED_JOG) != 0 &&
                         (common_switch_4() & CS4_CONVERSATIONAL) == 0;
@@ -178,6 +150,15 @@ void draw_entry(int16_t kind) {
     draw_large_positions(2, 0, int16_t(kind == 0 ? POS_DIST_TO_GO : kind - 1));
     manual_jog_page(kind);
   } else if (kind >= SUBPAGE_AUX_FIRST && kind <= SUBPAGE_AUX_LAST) {
+#ifndef ZELK_MILL
+    if constexpr (is_lathe) {
+      // The lathe's extra axes C to Ss, three rows each; the rows below the last are cleared.
+      const int16_t drawn = draw_extra_axis_positions(kind);
+      clear_text_block(2, int16_t(2 + drawn * 3), 78, int16_t(3 * (last_extra_axis - first_extra_axis + 1 - drawn)));
+      manual_jog_page(int16_t(kind - SUBPAGE_AUX_FIRST));
+      return;
+    }
+#endif
     draw_large_positions(2, 5, int16_t(kind - SUBPAGE_AUX_FIRST == 0 ? POS_DIST_TO_GO : kind - SUBPAGE_AUX_FIRST - 1));
     manual_jog_page(int16_t(kind - SUBPAGE_AUX_FIRST));
   } else if (kind == SUBPAGE_FOUR_SYSTEMS || kind == SUBPAGE_COMBINED) {
@@ -205,6 +186,37 @@ bool needs_80_columns(int16_t kind) {
 }
 
 }  // namespace
+
+// The text of a large position: the name, the integer part, the large
+// decimal point and the fraction (beyond +-9999999 the scaled number).
+void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes) {
+  const int32_t scale = inch ? 10000 : 1000;
+  if (value > large_position_limit || value < -large_position_limit) {
+    char number[32];
+    format_scaled_int(value, number, int16_t(inch ? 4 : 3));
+    format_string_n(text, 48, "%s%s", name, number);
+    return;
+  }
+  const int32_t magnitude = value < 0 ? -value : value;
+  char whole[16], fraction[8];
+  format_string(whole, "%5d", magnitude / scale);
+  if (value < 0) {
+    // the sign just before the first digit
+    char* p = whole;
+    while (p[1] == ' ') ++p;
+    if (*p == ' ') *p = '-';
+  }
+  if (inch) format_string(fraction, "%04d", magnitude % scale);
+  else format_string(fraction, "%03d", magnitude % scale);
+  if (dashes) {
+    mask_position_digits(whole, int16_t(std::strlen(whole)));
+    mask_position_digits(fraction, int16_t(std::strlen(fraction)));
+    whole[0] = whole[1] = ' ';
+  }
+  static constexpr char point[4] = {char(0xC0), char(0xC0), char(0xC2), 0};
+  format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
+}
+
 
 bool is_plain_file_name(const char* name) {
   if (!name[0]) return false;

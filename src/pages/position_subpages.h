@@ -24,6 +24,11 @@ void handle_position_subpage();
 // Up to five axes in use from first_axis, one every four text rows from row
 // 2, in the large font, at text column x.
 void draw_large_positions(int16_t x, int16_t first_axis, int16_t system);
+// The text of a large position (put_text_large): the name, the integer
+// part, the large decimal point and the fraction; beyond
+// +-large_position_limit the narrower scaled number with its own point.
+inline constexpr int32_t large_position_limit = 9999999;
+void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes);
 // The kind of the current entry of the list.
 int16_t current_subpage_kind();
 // True when the typed name may be used for a file: letters, digits, '_' and '-' only.

@@ -121,11 +121,14 @@ void locate_language_list() {
   // The engraving program's slot follows the end marker (MILL only; the
   // LATHE's list marker follows it at once).
   if constexpr (is_mill) builtin_engraving_program = p + 20;
-  for (++p; p + 8 <= end; ++p) {
-    p = next_mark(p, end - 7);
-    if (p + 8 > end) break;
+  // The list starts at the marker's ending NUL (MILL) or just behind it
+  // (LATHE); a marker whose start would lie past the area is not taken.
+  constexpr int32_t list_skip = is_mill ? 8 : 9;
+  for (++p; p + list_skip <= end; ++p) {
+    p = next_mark(p, end - (list_skip - 1));
+    if (p + list_skip > end) break;
     if (std::memcmp(p + 1, "_T__FLS", 7) == 0) {
-      language_list_start = p + 8;
+      language_list_start = p + list_skip;
       return;
     }
   }

@@ -38,10 +38,7 @@ const char* const pending_page_names[window_desc_count] = {
     "MACRO SYSTEM VARIABLES",  // 28
     "MAINTENANCE",  // 29
     "MESSAGES",  // 30
-    // PENDING: LATHE window 72, the bar feeder page; the lathe macro-variables
-    // issue puts draw_bar_feeder_page and handle_bar_feeder_page_key into
-    // descriptor 31.
-    is_mill ? "MINIMUM-OIL SET-UP" : "BAR FEEDER",  // 31
+    "",  // 31 built: the minimum-oil set-up page (MILL), the bar feeder page (LATHE)
     "TITLE BAR",  // 32
     "",  // 33 built: the PALLET SCHEDULE TABLE page
     "PARAMETERS",  // 34

@@ -36,6 +36,7 @@
 #include "pages/timers_pages.h"
 #include "pallet/pallet_changer.h"
 #include "lathe/devices/tailstock_window.h"
+#include "lathe/pages/bar_feeder_page.h"
 #include "pallet/schedule_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
@@ -104,8 +105,11 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 468), draw_maintenance_page, filter_maintenance_key},  // 29 MAINTENANCE page
     {pack_window_size(1016, 36), draw_status_bar, nullptr},  // 30 status bar
     // 31 MILL: minimum-oil machining set-up page; LATHE: the bar feeder page (page 72)
-    {pack_window_size(630, 298), is_mill ? draw_nuv_setup_page : draw_pending_page,
-     is_mill ? filter_nuv_setup_key : pending_page_key},
+#ifdef ZELK_MILL
+    {pack_window_size(630, 298), draw_nuv_setup_page, filter_nuv_setup_key},
+#else
+    {pack_window_size(630, 298), draw_bar_feeder_page, handle_bar_feeder_page_key},
+#endif
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
     // 33 MILL: pallet schedule page; LATHE: the empty page in its place
     {pack_window_size(630, 468), config_page<draw_pallet_schedule_page, draw_empty_page>(),

@@ -141,7 +141,8 @@ TEST_F(MacroExpressions, ARefusedWriteIsAlarm522) {
   float v;
   EXPECT_EQ(assign("0", &v), 0);
   EXPECT_EQ(parse("#3003=0.5"), ALARM_ILLEGAL_ASSIGNMENT);
-  EXPECT_EQ(parse("#1601=0"), ALARM_ILLEGAL_ASSIGNMENT);
+  // A flute count of 0 (MILL); a stored cell the value does not fit (LATHE, which has no #1601).
+  EXPECT_EQ(parse(is_mill ? "#1601=0" : "#1064=40000"), ALARM_ILLEGAL_ASSIGNMENT);
 }
 
 TEST_F(MacroExpressions, ASequenceLongerThanAnyBlockIsRefusedAtTheStacks) {

@@ -56,6 +56,7 @@ void clock_in_estop() {
 bool offsets_check_word_valid() { return table_check_words[CHECK_OFFSETS] == int16_t(~offset_tables_crc()); }
 
 TEST_F(MacroVariables, EdgeCases) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the lathe number map has its own table (tests/lathe/macro_variables_test_lathe.cpp)";
   struct row {
     const char* what;
     std::function<void()> prepare;   // state before the access
@@ -157,6 +158,7 @@ TEST_F(MacroVariables, EdgeCases) {
 }
 
 TEST_F(MacroVariables, ValidateAcceptsExactlyTheNumberSpace) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the lathe number map has its own table (tests/lathe/macro_variables_test_lathe.cpp)";
   struct row {
     int32_t n;
     int16_t expected;
@@ -260,6 +262,7 @@ TEST_F(MacroVariables, TimerOfThreeThousandOneCountsTwentyPerTick) {
 }
 
 TEST_F(MacroVariables, ToolOffsetColumnsConvertWithTheLinearScaling) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: the lathe number map has its own table (tests/lathe/macro_variables_test_lathe.cpp)";
   ASSERT_EQ(write_macro_variable(2003, 1.5f), 0);  // length geometry of tool 3
   EXPECT_EQ(tool_offset_axis_value(0, 2), 15000);
   ASSERT_EQ(write_macro_variable(2601, -0.25f), 0);  // diameter wear of tool 1

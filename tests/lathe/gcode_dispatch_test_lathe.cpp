@@ -392,9 +392,11 @@ TEST_F(LatheDispatch, G28HomesThroughTheIntermediatePointAndG29ReturnsThere) {
   reset_motion_queue();
   ASSERT_EQ(run("G29"), 0);
   q = records();
-  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q.size(), 2u);  // the machine-coordinate rapid, then the rapid of U, V and W where they stand
   EXPECT_EQ(q[0].target[AXIS_X], -12000);
   EXPECT_EQ(q[0].target[AXIS_Z], -30000);
+  EXPECT_EQ(q[1].kind[AXIS_X], 0);
+  EXPECT_EQ(q[1].kind[AXIS_U], 2);
 }
 
 TEST_F(LatheDispatch, ACodeWaitsForThirtyOneFreeSlotsAndLosesNothing) {

@@ -145,6 +145,7 @@ TEST_F(MachineStatePanes, WorkOffsetG154ShowsItsPNumberAndDescription) {
 }
 
 TEST_F(MachineStatePanes, ThirteenGroupsFillTenRowsThenASecondColumn) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: code 90 of group 3 is never listed (LatheCodeNinetyOfGroupThreeIsNeverListed)";
   place(35, 390, 204, 11);
   current_page = previous_page = 35;
   const int16_t codes[] = {-1, 1, 17, 90, -1, 94, 20, 40, 49, 80, 98, 50, 54, -1, -1, 64, 69, -1, -1, -1};
@@ -157,6 +158,7 @@ TEST_F(MachineStatePanes, ThirteenGroupsFillTenRowsThenASecondColumn) {
 }
 
 TEST_F(MachineStatePanes, CoolantSpigotLineOnlyWithTheSpigotBlankAtPositionZero) {
+  if constexpr (is_lathe) GTEST_SKIP() << "LATHE: no coolant spigot line; the SUBSPINDLE rows (LatheAllActiveCodesShowDmtAndTheSubspindle)";
   struct row {
     int32_t switches;
     const char* label;
@@ -564,6 +566,65 @@ TEST_F(MachineStatePanes, UpAndDownStepThePositionKindRoundTheFour) {
   command_status_page_key(KUP);
   EXPECT_EQ(command_status_kind, 2);
   EXPECT_EQ(command_status_page_key(KLEFT), KLEFT);
+}
+
+// --- LATHE forms ---
+
+TEST_F(MachineStatePanes, LatheCodeNinetyOfGroupThreeIsNeverListed) {
+  if constexpr (is_mill) GTEST_SKIP() << "LATHE form";
+  place(3, 390, 34, 0);
+  const int16_t codes[] = {-1, 1, 18, 90, -1, 99, -1, 40, -1, -1, -1, -1, 54, -1, -1, -1, -1, -1, -1, -1};
+  std::memcpy(modal_codes_kept, codes, sizeof codes);
+  word('D') = 3;
+  word('M') = 8;
+  word('T') = 101;
+  draw(draw_alarm_codes_window, true);
+  const char* rows[] = {"G01", "G18", "G99", "G40", "G54"};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(text_at(&rec, 20, 50 + 20 * r, 3), rows[r]) << r;
+  EXPECT_NE(text_at(&rec, 20, 150, 1), "G");
+  // D, M and T: three rows.
+  EXPECT_EQ(text_at(&rec, 316, 50, 1), "D");
+  EXPECT_EQ(text_at(&rec, 316, 70, 1), "M");
+  EXPECT_EQ(text_at(&rec, 316, 90, 1), "T");
+  EXPECT_NE(text_at(&rec, 316, 110, 1), "T");
+  // The same on the ALL ACTIVE CODES page: G90 is left out there too.
+  place(35, 390, 204, 11);
+  current_page = previous_page = 35;
+  draw(draw_current_commands_page, true);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(text_at(&rec, 75, 75 + 20 * r, 3), rows[r]) << r;
+  EXPECT_NE(text_at(&rec, 75, 175, 1), "G");
+}
+
+TEST_F(MachineStatePanes, LatheRowsStayInsideTheWindow) {
+  if constexpr (is_mill) GTEST_SKIP() << "LATHE form";
+  place(3, 390, 34, 0);
+  for (int16_t g = 0; g < modal_group_count; ++g) modal_codes_kept[g] = 0;  // every group has a code
+  draw(draw_alarm_codes_window, true);
+  const int last = desc_height(rec.desc) - 20;
+  int rows = 0;
+  for (int y = 50; y <= last; y += 20) rows += text_at(&rec, 20, y, 1) == "G";
+  EXPECT_EQ(rows, (last - 50) / 20 + 1);
+}
+
+TEST_F(MachineStatePanes, LatheAllActiveCodesShowDmtAndTheSubspindle) {
+  if constexpr (is_mill) GTEST_SKIP() << "LATHE form";
+  struct row {
+    int32_t switches;
+    const char* ssc;
+    const char* ssa;
+  } rows[] = {{0, "    ", "    "}, {LCS3_SUBSPINDLE, "SSC ", "SSA "}};
+  for (const row& r : rows) {
+    SetUp();
+    place(35, 390, 204, 11);
+    current_page = previous_page = 35;
+    set_par<278>(r.switches);
+    draw(draw_current_commands_page, true);
+    EXPECT_EQ(text_at(&rec, 390, 75, 1), "D");
+    EXPECT_EQ(text_at(&rec, 390, 95, 1), "M");
+    EXPECT_EQ(text_at(&rec, 390, 115, 1), "T");
+    EXPECT_EQ(text_at(&rec, 498, 195, 4), r.ssc);
+    EXPECT_EQ(text_at(&rec, 498, 215, 4), r.ssa);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "executive/io_numbers.h"
 #include "executive/home_actions.h"
 #include "executive/machine_parameters.h"
+#include "executive/switch_bits.h"
 #include "executive/mode_words.h"
 #include "executive/reset.h"
 #include "executive/setting_numbers.h"
@@ -175,6 +176,9 @@ TEST_F(PositionServices, AuxiliaryAxisOfUnknownPositionShowsStars) {
 }
 
 TEST_F(PositionServices, SubPageListGrowsWithTheDebugModeAndTheSecondBoard) {
+  // LATHE: the extra axes C to Ss are listed unless each is DISABLED or INVIS AXIS.
+  if constexpr (is_lathe)
+    for (int16_t a = 5; a <= 11; ++a) set_axis_parameter(KIND_SWITCHES, a, SW_DISABLED);
   build_position_subpages();
   EXPECT_EQ(position_subpage_count, 5);
   for (int16_t i = 0; i < 5; ++i) EXPECT_EQ(position_subpage_list[i], i);
@@ -184,6 +188,15 @@ TEST_F(PositionServices, SubPageListGrowsWithTheDebugModeAndTheSecondBoard) {
   ASSERT_EQ(position_subpage_count, 10);
   for (int16_t i = 0; i < 10; ++i) EXPECT_EQ(position_subpage_list[i], debug_list[i]) << i;
   debug_display_mode = 0;
+  if constexpr (is_lathe) {
+    // One shown extra axis (U, INVIS AXIS on C alone keeps C out) adds the four extra-axis entries.
+    set_axis_parameter(KIND_SWITCHES, 5, SW_INVIS_AXIS);
+    set_axis_parameter(KIND_SWITCHES, 6, 0);
+    build_position_subpages();
+    const int16_t lathe_list[] = {0, 1, 2, 3, 4, 9, 10, 11, 12};
+    ASSERT_EQ(position_subpage_count, 9);
+    for (int16_t i = 0; i < 9; ++i) EXPECT_EQ(position_subpage_list[i], lathe_list[i]) << i;
+  }
 }
 
 }  // namespace

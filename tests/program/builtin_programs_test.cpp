@@ -61,7 +61,7 @@ TEST(BuiltinProgramsLathe, LanguageAreaHasNoEngravingSlot) {
   EXPECT_EQ(std::memcmp(flash_image + 40 + lang_marker_offset, "__T__", 5), 0);  // the English block
   locate_language_list();
   EXPECT_EQ(builtin_engraving_program, nullptr);
-  EXPECT_EQ(language_list_start, flash_image + 28);
+  EXPECT_EQ(language_list_start, flash_image + 29);  // just behind the marker's ending NUL
   const std::string before(reinterpret_cast<const char*>(flash_image), 4096);
   EXPECT_EQ(prepare_engraving_slot(), -1);
   EXPECT_TRUE(std::string(reinterpret_cast<const char*>(flash_image), 4096) == before);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lathe/pages/bar_feeder_page.h"
 #include "screen/screen_pass.h"
 #include "executive/key_codes.h"
 #include "screen/status_bar.h"
@@ -310,10 +311,12 @@ TEST(PagesTables, LatheTableIsTheMillTableLessSevenPagesPlusTwo) {
     EXPECT_EQ(w23->desc->key(KWRITE), 0);
     EXPECT_EQ(w23->desc->key('A'), 0);
     EXPECT_NE(w23->desc->draw, &draw_pending_page);
-    // Of the two added pages, the bar feeder page is a marked placeholder with
-    // its name; window 74 draws the tailstock settings window.
-    EXPECT_EQ(find_screen_window(72)->desc->draw, &draw_pending_page);
-    EXPECT_STREQ(pending_page_name(int(find_screen_window(72)->desc - window_desc_table)), "BAR FEEDER");
+    // Of the two added pages, window 72 draws the bar feeder page and window
+    // 74 the tailstock settings window.
+#ifndef ZELK_MILL
+    EXPECT_EQ(find_screen_window(72)->desc->draw, &draw_bar_feeder_page);
+    EXPECT_EQ(find_screen_window(72)->desc->key, &handle_bar_feeder_page_key);
+#endif
     EXPECT_NE(find_screen_window(74)->desc->draw, &draw_pending_page);
   }
 }

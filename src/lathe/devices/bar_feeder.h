@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct window_rec;
+
 // Events of track_cutoff_subprogram.
 inline constexpr int16_t cutoff_subprogram_reset = 0;
 inline constexpr int16_t cutoff_subprogram_call = 1;    // a subprogram call has raised the nesting level
@@ -25,3 +27,13 @@ void reset_device_variable_words();
 // Placeholder until its issue lands: the G105 bar feed command (the issue "Bar feeders I: G105 control, servo bar feeder sequences and the
 // short bar feeder"), dispatch_services_pending.cpp. Its result is the dispatcher's result.
 int16_t start_bar_feed_g105();
+
+// The bar feeder's side of its page (bar_feeder_page_pending.cpp).
+// Placeholders until the bar feeder's page lands (the issue "Bar feeders I: G105 control, servo bar feeder
+// sequences and the short bar feeder"): non-zero when a shown value changed since the last poll; the page
+// drawing of kind 4 (servo bar feeder) or 5 into the framed window; the page's input routine for a kept key;
+// the capture of the typed value on WRITE.
+int16_t poll_bar_feeder_page();
+void draw_bar_feeder_values(window_rec* win, int16_t kind);
+void handle_bar_feeder_input(int16_t key);
+void capture_bar_feeder_values();

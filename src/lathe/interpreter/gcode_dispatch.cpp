@@ -34,6 +34,7 @@
 #include "lathe/interpreter/cycle_engines.h"
 #include "lathe/interpreter/measuring.h"
 #include "lathe/interpreter/motion_group.h"
+#include "lathe/pages/extra_axes.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/offset_tables.h"
@@ -376,6 +377,13 @@ void handle_g29() {
   if (g28_reference_flags[AXIS_B] == -1) machine_mask |= MACHINE_MOVE_TAILSTOCK_B;
   force_machine_coordinates = -1;
   queue_machine_move(t[AXIS_X], t[AXIS_Y], t[AXIS_Z], t[AXIS_A], t[AXIS_B], t[AXIS_C], 0, 0, 0, 0, 0, machine_mask);
+  // The auxiliary axes U, V and W back to their intermediate point where G28 left one.
+  int32_t aux[3];
+  for (int16_t i = 0; i < 3; ++i) {
+    const int16_t a = int16_t(AXIS_U + i);
+    aux[i] = g28_reference_flags[a] == -1 ? g28_intermediate_point[a] : axis_targets[a];
+  }
+  queue_aux_axes_move(aux[0], aux[1], aux[2]);
   force_machine_coordinates = 0;
   queue_point_move(block_axis_mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0);
 }
@@ -435,6 +443,7 @@ void handle_g51() {
   if (queue_position_set_block() != 0) return;
   commit_motion_block();
   queue_zero_shift_and_home();
+  home_aux_axes();
 }
 
 void handle_g52() {
