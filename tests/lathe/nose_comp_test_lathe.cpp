@@ -174,6 +174,12 @@ TEST_F(LatheNoseComp, NegativeRadiusUnderG41IsThePositiveUnderG42) {
   EXPECT_EQ(modal_codes[GROUP_CUTTER_COMP], 41);  // the programmed code stays in force
 }
 
+TEST_F(LatheNoseComp, G19ArcsAreRefusedUnderCompensation) {
+  // The arc builder refuses a G19 arc while G41/G42 is in force.
+  const int16_t at = run("G19 G41 G02 Y1. Z-1. R1. F10.");
+  EXPECT_EQ(block(at).code, -ALARM_CUTTER_COMP_WITH_G18_G19);
+}
+
 TEST_F(LatheNoseComp, NothingIsCompensatedInG17) {
   const int16_t a = run("G17 G42 G01 Z-1. F10.");
   const int16_t b = run("X.6");
