@@ -132,6 +132,23 @@ TEST_F(LatheNoseComp, OutsideCornerArcOrExtensions) {
   EXPECT_EQ(write_index(), x2 + 1);
 }
 
+TEST_F(LatheNoseComp, InsideCornerEndsWhereTheOffsetLinesCross) {
+  // -Z then +X (up a shoulder) under G42: a right turn, inside. The Z line's
+  // offset lies at X 5312, the X line's at Z -20000 + 312; nothing is inserted.
+  nose(3120, 9);
+  run("G42 G01 Z-1. F10.");
+  const int16_t z_line = run("Z-2.");
+  const int16_t x_line = run("X1.4");
+  EXPECT_EQ(x_line, z_line + 1);
+  EXPECT_EQ(block(z_line).target[AXIS_X], 5000 + R);
+  EXPECT_EQ(block(z_line).target[AXIS_Z], -20000 + R);
+  // G40 on a line then runs from there to the programmed point.
+  const int16_t exit = run("G40 G01 X1.6");
+  EXPECT_EQ(comp_held_slot, -1);
+  EXPECT_EQ(block(exit).target[AXIS_X], 8000);
+  EXPECT_EQ(block(exit).target[AXIS_Z], -20000);
+}
+
 TEST_F(LatheNoseComp, TurnsWithinThreeHundredthsOfADegreeAreStraight) {
   // -Z, then 2.0 in further with X 0.0005 lower on the radius (0.014
   // degree): straight on, nothing inserted; 0.005 lower (0.14 degree) is an
