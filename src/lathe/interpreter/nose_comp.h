@@ -13,7 +13,8 @@
 // tip by the tip direction of the tool offset, so that programmed points stay
 // those of the tip: in G18 every end point written into a block is the
 // nose-centre point less tip_offset. Plane of modal group 2: G18 (Z, X), G19
-// (Y, Z); G17 is left uncompensated.
+// (Y, Z); G17 is left uncompensated (also under G112 polar interpolation,
+// whose Cartesian compensation is not built yet).
 //
 // The held block is the common word comp_held_slot (which the block
 // preparation waits at), the block of the first corner comp_entry_slot; the
@@ -38,9 +39,9 @@ struct nose_comp_rec {
 };
 extern nose_comp_rec nose_comp;
 
-// The corner arc or connecting line of an outside corner, and the start and
-// end moves: called by commit_motion_block for a rapid, feed or arc block
-// while G41/G42 is in force or a block is held (group 9 G80, no cycle expansion).
+// Starts, continues or ends the compensation of the rapid, feed or arc block
+// at the write index: called by commit_motion_block while G41/G42 is in force
+// or a block is held (group 9 G80, no cycle expansion).
 void run_nose_compensation();
 // nose_radius and tip_direction from the active tool offset number.
 void load_nose_radius();
