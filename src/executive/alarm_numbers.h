@@ -401,6 +401,9 @@ inline constexpr int16_t ALARM_G112_ENDS_WITHOUT_CANCEL_COMP = 455;  // G112 BLO
 // LATHE: the move builders (LALARM_: a number the MILL list names otherwise).
 inline constexpr int16_t LALARM_ILLEGAL_SPIRAL_MOTION = 371;       // LATHE: ILLEGAL SPIRAL MOTION (an arc's radius below its third axis's travel)
 inline constexpr int16_t LALARM_ARC_AXIS_CONFLICT = 396;           // LATHE: X with U or Z with W in an arc (or G10)
+// LATHE: tool-nose compensation.
+inline constexpr int16_t LALARM_GROOVE_TOO_SMALL = 368;            // LATHE: GROOVE TOO SMALL (two elements reversing onto each other)
+inline constexpr int16_t LALARM_NO_INTERSECTION_TO_OFFSETS = 615;  // LATHE: NO INTERSECTION TO OFFSETS IN CC
 inline constexpr int16_t ALARM_CONFLICTING_AXES = 484;            // LATHE: CONFLICTING AXES
 inline constexpr int16_t ALARM_INVALID_A_CODE = 606;              // LATHE: INVALID A CODE
 inline constexpr int16_t ALARM_INVALID_CODE_IN_G112 = 623;        // LATHE: INVALID CODE IN G112

@@ -151,6 +151,8 @@
 #include "lathe/pages/active_codes.h"
 #include "lathe/pages/bar_feeder_page.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/nose_comp.h"
+#include "lathe/interpreter/profile_geometry.h"
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
@@ -403,6 +405,10 @@ void reset_control_ram() {
   reset_motion_trace_line_words();
   // lathe
   if constexpr (is_lathe) reset_motion_block_words();
+#ifndef ZELK_MILL
+  reset_nose_comp_words();
+  reset_profile_geometry_words();
+#endif
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();
   if constexpr (is_lathe) reset_high_pressure_coolant_words();

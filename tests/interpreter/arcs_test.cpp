@@ -138,6 +138,7 @@ TEST_F(Arcs, HelixAddsTheThirdAxisToBothLengths) {
 }
 
 TEST_F(Arcs, CutterCompensationRefusesG18AndG19Arcs) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE compensates G18 arcs by the nose radius (LatheNoseComp)";
   modal_codes[GROUP_CUTTER_COMP] = 41;
   ASSERT_EQ(run("G18 G02 X1. Z1. R1. F10."), 0);
   EXPECT_EQ(last_record().code, -ALARM_CUTTER_COMP_WITH_G18_G19);

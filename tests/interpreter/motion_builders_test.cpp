@@ -262,6 +262,7 @@ TEST_F(MotionBuilders, DrillZMoves) {
 namespace {
 
 TEST_F(MotionBuilders, G141OffsetsTheFeedPositioningAlongIJK) {
+  if constexpr (is_lathe) GTEST_SKIP() << "G141 is no LATHE code: the LATHE builders take moves under group 7";
   // Tool 3: radius geometry 0.2500 and wear -0.0100.
   bbu_array<int32_t>(bbu::tool_offsets)[2 * 200 + 2] = 2500;
   bbu_array<int32_t>(bbu::tool_offsets)[3 * 200 + 2] = -100;

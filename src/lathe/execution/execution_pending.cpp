@@ -17,16 +17,6 @@
 #include "lathe/execution/tool_words.h"
 #include "interpreter/motion_queue.h"
 
-void run_nose_compensation() {
-  // PENDING: tool-nose radius compensation of the committed block (the issue "Tool-nose radius compensation and
-  // the profile geometry"). Until then the common cutter compensation runs for a block with an X or Y word.
-  const motion_block_rec& b = motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)];
-  const int16_t g = modal_codes[GROUP_NONMODAL], side = modal_codes[GROUP_CUTTER_COMP];
-  if ((side == 41 || side == 42 || comp_held_slot >= 0) && !(g >= 70 && g <= 72) &&
-      (b.kind[AXIS_X] != 0 || b.kind[AXIS_Y] != 0))
-    start_cutter_compensation();
-}
-
 void store_block_max_feed(motion_block_rec&) {
   // PENDING: the LATHE move builders' feed fields (the issue "Lathe units and move builders: counts and tenths,
   // targets, polar conversions, feed, rapid, arc, tap and machine-move builders"); a lathe record has no

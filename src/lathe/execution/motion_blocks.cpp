@@ -17,6 +17,7 @@
 #include "interpreter/motion_trace.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/interpreter/nose_comp.h"
 
 int16_t serial_numbering_enabled;
 int32_t polar_cartesian_position[6];

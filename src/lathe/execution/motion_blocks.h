@@ -30,9 +30,5 @@ void capture_block_axis_offsets(motion_block_rec& block);
 // The LATHE form of the small M-code block queuer: nothing calls it and it does nothing.
 void queue_m_code_block_stub(int32_t value, int16_t code);
 
-// --- placeholders (execution_pending.cpp) ---
-// Tool-nose radius compensation of the block just committed.
-void run_nose_compensation();
-
 // Puts this area's RAM words back to their values at program start.
 void reset_motion_block_words();
