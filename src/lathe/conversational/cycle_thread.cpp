@@ -349,10 +349,10 @@ int16_t format_lines(const thread_twin& t, thread_lines_rec* out) {
   // 8. the cycle ends on the minor diameter outside, the major inside
   const float xf = t.outside ? minor : major;
   format_string(out->head,
-                t.outside ? ";(OD THREAD); T%ld; G%ld; G97 S%ld M%ld;" : ";(ID THREAD); T%ld; G%ld; G97 S%ld M%ld;",
+                t.outside ? ";(OD THREAD); T%ld; G%ld; G97 S%ld M%d;" : ";(ID THREAD); T%ld; G%ld; G97 S%ld M%d;",
                 t_word_base(v.tool) + v.tool, v.work_offset, v.rpm, spindle);
   format_string(out->approach, metric ? "G00 X%2.3f; Z%2.3f;" : "G00 X%2.4f; Z%2.4f;", xr, zr);
-  format_string(out->dwell, "G04 P1.; M%ld; M%ld;", coolant, chamfer);
+  format_string(out->dwell, "G04 P1.; M%d; M%d;", coolant, chamfer);
   format_string(out->cycle,
                 metric ? "G76 X%2.3f Z%2.3f K%2.3f I%2.3f D%2.3f F%2.3f;"
                        : "G76 X%2.4f Z%2.4f K%2.4f I%2.4f D%2.4f F%2.4f;",

@@ -51,9 +51,9 @@ void convert_id_thread_units();
 // The generated lines (ID THREAD has the sixth), each in a buffer that
 // holds the longest text its format can give.
 struct thread_lines_rec {
-  char head[cycle_line_room(";(OD THREAD); T%ld; G%ld; G97 S%ld M%ld;")];
+  char head[cycle_line_room(";(OD THREAD); T%ld; G%ld; G97 S%ld M%d;")];
   char approach[cycle_line_room("G00 X%2.4f; Z%2.4f;")];
-  char dwell[cycle_line_room("G04 P1.; M%ld; M%ld;")];
+  char dwell[cycle_line_room("G04 P1.; M%d; M%d;")];
   char cycle[cycle_line_room("G76 X%2.4f Z%2.4f K%2.4f I%2.4f D%2.4f F%2.4f;")];
   char retract[cycle_line_room("G00 X%2.4f Z%2.4f; M09;")];
   char coolant_off[cycle_line_room("M09;")];
