@@ -165,6 +165,7 @@
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_drill.h"
 #include "lathe/conversational/cycle_groove.h"
+#include "lathe/conversational/cycle_thread.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -452,6 +453,8 @@ void reset_control_ram() {
   reset_cycle_drill_words();
   reset_cycle_groove_words();
   reset_cycle_part_off_words();
+  reset_cycle_thread_words();
+  reset_cycle_tap_words();
 #endif
   reset_drive_fault_words();
   // offsets

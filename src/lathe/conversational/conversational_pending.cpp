@@ -76,20 +76,12 @@ void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
 // PENDING: the cycle screens (fields, checks, generated code).
-void handle_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_TAP)); }
-void handle_reverse_tap_key(int16_t first) { pending_screen(first, get_screen_text(SCR_REVERSE_TAP)); }
-void handle_od_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_OD_THREAD)); }
-void handle_id_thread_key(int16_t first) { pending_screen(first, get_screen_text(SCR_ID_THREAD)); }
 void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_status_text(ST_OD_THREAD_REPAIR)); }
 void handle_id_thread_repair_key(int16_t first) {
   pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
 }
 
 // PENDING: the cycle screens' pictures; the empty frame until each lands.
-void draw_tap_picture() { draw_empty_picture_box(); }
-void draw_reverse_tap_picture() { draw_empty_picture_box(); }
-void draw_od_thread_picture() { draw_empty_picture_box(); }
-void draw_id_thread_picture() { draw_empty_picture_box(); }
 void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
 void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
 
