@@ -146,6 +146,7 @@
 #include "lathe/devices/tailstock_window.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
+#include "lathe/interpreter/cycle_engines.h"
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/motion_group.h"
@@ -429,6 +430,8 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_motion_group_words();
   reset_lathe_offset_words();
   reset_lathe_dispatch_words();
+  reset_peck_cycle_words();
+  reset_flatting_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
   reset_cycle_chamfer_words();
