@@ -149,6 +149,19 @@ TEST_F(PeckCycles, G74OnTheSpotPecksByKToExactlyZ) {
   EXPECT_EQ(cycle_expansion_active, 0);
 }
 
+// G74 with X and I: face grooves stepped in X by I on the radius (2 x I on
+// the diameter), the last exactly at X.
+TEST_F(PeckCycles, G74StepsXByIOnTheRadius) {
+  start_at("G00 X1. Z0.");
+  run_cycle("G74 X0.3 Z-0.2 I0.15 K0.2 F1.");
+  expect_moves({
+      {FEED, Z, -2000, false}, {RAPID, Z, 0, true}, {RAPID, X, 3500, false},  // diameter 1.0, then 0.7
+      {FEED, Z, -2000, false}, {RAPID, Z, 0, true}, {RAPID, X, 2000, false},  // 0.4
+      {FEED, Z, -2000, false}, {RAPID, Z, 0, true}, {RAPID, X, 1500, false},  // 0.3, not 0.1
+      {FEED, Z, -2000, false}, {RAPID, Z, 0, true},
+  });
+}
+
 // G75 with X, Z, I and K: a groove every K along Z, the last exactly at Z;
 // each pecked in X by I on the radius (2 x I on the diameter).
 TEST_F(PeckCycles, G75GroovesEveryKTheLastAtZ) {
