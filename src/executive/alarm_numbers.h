@@ -425,6 +425,7 @@ inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVAL
 inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED
 inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
 inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
+inline constexpr int16_t LALARM_INVALID_D_CODE = 397;             // LATHE: INVALID D CODE (a cycle's D word)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // LATHE: the supervision tick and the axis and motor mapping.
 inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)

@@ -146,6 +146,7 @@
 #include "lathe/devices/tailstock_window.h"
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
+#include "lathe/interpreter/cycle_engines.h"
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/macro_variables_lathe.h"
 #include "lathe/pages/active_codes.h"
@@ -446,6 +447,8 @@ void reset_control_ram() {
   reset_lathe_macro_variable_words();
   reset_bar_feeder_page_words();
   reset_alarm_history_title_words();
+  reset_peck_cycle_words();
+  reset_flatting_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();
   reset_cycle_chamfer_words();

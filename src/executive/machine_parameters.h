@@ -16,6 +16,7 @@ inline constexpr int16_t KIND_RATIO = 4;             // motor counts per inch or
 inline constexpr int16_t KIND_MAX_TRAVEL = 5;        // steps
 inline constexpr int16_t KIND_FUSE_LEVEL = 9;
 inline constexpr int16_t KIND_DEAD_ZONE = 13;
+inline constexpr int16_t KIND_ACC_DEC_T_CONST = 17;  // ACC/DEC T CONST: the axis's acceleration time constant
 inline constexpr int16_t KIND_IN_POSITION_LIMIT = 14;  // IN POSITION LIMIT of the axis
 inline constexpr int16_t KIND_GRID_OFFSET = 19;
 inline constexpr int16_t KIND_EXACT_STOP_DIST = 20;

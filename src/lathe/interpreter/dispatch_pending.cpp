@@ -48,18 +48,8 @@ int16_t run_g73_cycle(int16_t op) {
   return end_cycle_at_once(op);
 }
 
-int16_t run_g74_g75_cycle(int16_t) {
-  // PENDING: the G74 and G75 peck grooving and drilling cycles (their issue).
-  return end_cycle_at_once();
-}
-
 int16_t run_g76_cycle() {
   // PENDING: the G76 multi-pass threading cycle (the threading issue).
-  return end_cycle_at_once();
-}
-
-int16_t run_g77_cycle() {
-  // PENDING: the G77 flatting cycle (its issue).
   return end_cycle_at_once();
 }
 

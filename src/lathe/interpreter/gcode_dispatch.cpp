@@ -208,7 +208,7 @@ int16_t lathe_dispatcher_takes_block() {
   if (block_group_counts[GROUP_NONMODAL] <= 0) return 0;
   switch (modal_codes[GROUP_NONMODAL]) {
     case 4: case 5: case 10: case 28: case 29: case 31: case 35: case 36: case 37: case 50: case 51: case 52:
-    case 92: case 102: case 131: case 136: return 1;
+    case 74: case 75: case 92: case 102: case 131: case 136: return 1;
     default: return 0;
   }
 }
@@ -219,10 +219,9 @@ int16_t dispatch_nonmodal_gcode(int16_t gcode) {
   if (multistep_code_state >= 1 && multistep_code_state < NONMODAL_DONE) {
     if (gcode >= 70 && gcode <= 77) {
       const int16_t r = run_cycle_engine(gcode);
-      if (r != 0) {
-        release_block_words();
-        return r;
-      }
+      // A cycle that goes on reads its words again on a later pass.
+      if (multistep_code_state < 1 || multistep_code_state >= NONMODAL_DONE) release_block_words();
+      if (r != 0) return r;
     } else {
       if (check_queue_space(lathe_dispatcher_room) != 0) return multistep_code_state;
       apply_pending_tool_offset();
