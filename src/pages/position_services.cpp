@@ -191,42 +191,6 @@ void format_column_value(char* out, int32_t value, bool inch) {
 
 }  // namespace
 
-// --- ORIGIN ---
-
-int16_t set_operator_origin() {
-  if (input_line_length > 0) {
-    const char letter = input_line[0];
-    const bool three_decimals = letter == 'A' || letter == 'B' || get_setting(SETTING_DIMENSIONING) == 1;
-    int32_t value = 0;
-    int16_t code = 0;
-    const int16_t parsed = input_line_length > 1
-                               ? parse_address_value(input_line, 1, int16_t(input_line_length - 1), &value,
-                                                     three_decimals ? 'A' : 'X', &code, 1)
-                               : -1;
-    if (parsed != 0 || value <= -1000000 || value >= 1000000) {
-      say(MESSAGE_INVALID_NUMBER);
-      return 0;
-    }
-    static constexpr char letters[] = "XYZAB";
-    const char* p = std::strchr(letters, letter);
-    if (letter == 0 || p == nullptr) {
-      say(MESSAGE_INVALID_AXIS);
-      return 0;
-    }
-    const int16_t axis = int16_t(p - letters);
-    operator_offsets[axis] = value - counts_to_display_units(axis_position_counts(axis), axis);
-    clear_input_line();
-    return 0;
-  }
-  if (!in_jog_mode()) return 0;
-  if (jog_axis < 0 || jog_axis > 4) {
-    say(MESSAGE_INVALID_AXIS);
-    return 0;
-  }
-  operator_offsets[jog_axis] = -counts_to_display_units(axis_position_counts(jog_axis), jog_axis);
-  return 0;
-}
-
 // --- rotary unclamp ---
 
 int16_t rotary_unclamp_code_for(bool a, bool b, bool swap_a_c, bool map_4th) {
@@ -300,27 +264,6 @@ void draw_jog_status_line() {
 }
 
 // --- text-mode positions ---
-
-void draw_aux_axis_position(int16_t i) {
-  if (i < 0 || i >= aux_axis_slots) return;
-  static constexpr char letters[] = "CUVW";
-  char units[8] = {};
-  const int16_t three = get_axis_unit_label(units, i == 0 ? 3 : 1);
-  const bool inch = three == 0;
-  const int32_t value = aux_axis_counter[i];
-  const bool unknown = aux_axis_state[i] < 0;
-  char number[24];
-  if (unknown) copy_string_bounded(number, inch ? "*.****" : "*.***", sizeof number - 1);
-  else format_string(number, inch ? "%.4f" : "%.3f", value / (inch ? 10000.0 : 1000.0));
-  char text[40];
-  format_string(text, "%s%s", number, units);
-  align_text_right(text, 12);
-  text[12] = 0;  // a metric label cuts the text at 12
-  const char name[2] = {letters[i], 0};
-  if (value == 0 && !unknown) put_text_inverse(name);
-  else put_text(name);
-  put_text(text);
-}
 
 void draw_position_column(int16_t x, int16_t y, int16_t system, int16_t simulated) {
   if (system == -1) system = position_subpage >= 1 && position_subpage <= 4 ? int16_t(position_subpage - 1) : POS_MACHINE;

@@ -3,11 +3,11 @@
 #pragma once
 #include <cstdint>
 
-// The LATHE form of get_axis_display_position: the actual position by the
-// lathe's counts_to_units (X and Z ten times finer than the display unit),
-// system 2 (machine) with no offset, every system but 0 through
-// scale_for_diameter, the simulated X and Z divided by 10; callers of the
-// machine system divide X and Z by 10. A placeholder (pages_pending.cpp)
-// widens the common position (axis units) until the lathe page variants
-// give it.
+// The LATHE form of get_axis_display_position (systems POS_OPERATOR ..
+// POS_DIST_TO_OVERLAY): X and Z in tenths of the display unit, other axes in
+// axis units; X on a DIAMETER PRG axis doubled in every system (OPERATOR
+// before its offset is added); WORK leaves out the finish-allowance shift of
+// a profile cycle. Simulated non-zero takes the GRAPHICS tool position, and
+// the simulated X and Z come back in axis units. Callers that want the axis
+// unit divide X and Z by 10.
 int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16_t axis);

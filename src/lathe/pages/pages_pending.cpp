@@ -34,12 +34,3 @@ void run_tool_offsets_pane(int16_t) {
 void tool_offsets_pane_state(int16_t) {
   // PENDING: the lathe tool wear pane's state of the selected tool (the same issue). Nothing yet.
 }
-
-int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16_t axis) {
-  // PENDING: the LATHE form of get_axis_display_position (the lathe page variants). Until then the common position
-  // in axis units, X and Z widened to tenths of the unit and, for every system but 0, X on the diameter.
-  int32_t value = get_axis_display_position(simulated, system, axis);
-  if (axis == 0 || axis == 2) value *= 10;
-  if (system != 0) value = scale_for_diameter(value, axis, 0);
-  return value;
-}
