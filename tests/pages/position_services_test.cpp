@@ -53,6 +53,7 @@ struct PositionServices : pages_fixture {
 };
 
 TEST_F(PositionServices, OriginPresetsTheOperatorPosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE ORIGIN has its own form (tests/lathe/positions_test_lathe.cpp)";
   axis_position_regs[0][1].store(12345);  // X at 1.2345 in
   struct row {
     const char* typed;
@@ -163,6 +164,7 @@ TEST_F(PositionServices, JogStatusLinePerMode) {
 }
 
 TEST_F(PositionServices, AuxiliaryAxisOfUnknownPositionShowsStars) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE auxiliary axis line has its own form (tests/lathe/positions_test_lathe.cpp)";
   aux_axis_counter[1] = 12345;
   aux_axis_state[1] = -3;
   goto_text_cell(0, 10);
