@@ -44,6 +44,7 @@
 #include "screen/window_widget.h"
 #include "interpreter/machine_queries.h"
 #ifndef ZELK_MILL
+#include "lathe/control/machine_control.h"
 #include "lathe/devices/chuck.h"
 #endif
 
@@ -66,6 +67,7 @@ constexpr int16_t ST_LATHE_UNCLAMPED = 29;                         // LATHE "UNC
 constexpr int16_t ST_LATHE_MIRROR_G14 = 61;                        // LATHE " G14" of the mirror line
 constexpr int16_t mirror_axes = is_mill ? 5 : 6;                   // axes the mirror line lists
 constexpr int16_t jog_state_words = is_mill ? 10 : 9;              // jog-state words the JOGGING blink adds up
+constexpr int16_t taper_jog_state = 21;                            // LATHE: X or Z on the taper jog
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 
 constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
@@ -87,6 +89,7 @@ char drawn_mirror[64];
 int16_t drawn_jog_lock;
 int16_t drawn_remote_jog;
 int16_t drawn_xyz_jog[3];
+int16_t drawn_taper_key;  // LATHE: the taper jog key the jog field last took
 
 int32_t status_timeout;
 int32_t unclamp_timeout;
@@ -191,6 +194,7 @@ void reset_status_bar() {
   std::memset(drawn_mirror, 0, sizeof drawn_mirror);
   drawn_jog_lock = drawn_remote_jog = 0;
   std::memset(drawn_xyz_jog, 0, sizeof drawn_xyz_jog);
+  drawn_taper_key = 0;
   status_timeout = unclamp_timeout = alarm_timeout = jogging_timeout = 0;
   alarm_phase = alarm_line_shown = jogging_phase = 0;
 }
@@ -371,7 +375,22 @@ int16_t build_jog_field(char* text, int16_t* flag) {
     return -1;
   }
   if (!s.jog_lock && (common_switch_4() & CS4_MANUAL_JOG) && !s.remote_jog) {
-    if (std::memcmp(s.axis_jog_state, drawn_xyz_jog, sizeof drawn_xyz_jog) != 0 || status_dirty) {
+    int16_t taper_key = 0;
+#ifndef ZELK_MILL
+    taper_key = taper_jog_key_code();
+#endif
+    if (std::memcmp(s.axis_jog_state, drawn_xyz_jog, sizeof drawn_xyz_jog) != 0 || status_dirty ||
+        (is_lathe && taper_key != drawn_taper_key)) {
+      if (is_lathe && (s.axis_jog_state[0] == taper_jog_state || s.axis_jog_state[2] == taper_jog_state)) {
+        // The LATHE's taper jog names its chamfer; another key keeps the text shown.
+        std::memcpy(drawn_xyz_jog, s.axis_jog_state, sizeof drawn_xyz_jog);
+        drawn_taper_key = taper_key;
+        const char* chamfer = taper_key == 138 || taper_key == 139 ? "OD CHAMFER"
+                              : taper_key == 142 || taper_key == 143 ? "ID CHAMFER" : nullptr;
+        if (!chamfer) return 0;
+        copy_dual_text_bounded(text, chamfer, jog_field_size);
+        return -1;
+      }
       int n = 0;
       for (int axis = 0; axis < 3; ++axis)
         if (s.axis_jog_state[axis] == 15) text[n++] = "XYZ"[axis];
@@ -417,6 +436,7 @@ void reset_status_bar_words() {
   drawn_jog_lock = 0;
   drawn_remote_jog = 0;
   for (auto& j : drawn_xyz_jog) j = 0;
+  drawn_taper_key = 0;
   status_timeout = 0;
   unclamp_timeout = 0;
   alarm_timeout = 0;

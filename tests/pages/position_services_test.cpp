@@ -121,6 +121,7 @@ TEST_F(PositionServices, BothBrakesOffWithSwapShowCbAxisUnclamped) {
 }
 
 TEST_F(PositionServices, JogStatusLinePerMode) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE jog status line has its own form (position_page_test_lathe.cpp)";
   // JOG, nothing moving, the jog lock on
   operating_mode = MODE_JOG;
   jog_lock = -1;
@@ -177,6 +178,7 @@ TEST_F(PositionServices, AuxiliaryAxisOfUnknownPositionShowsStars) {
 }
 
 TEST_F(PositionServices, SubPageListGrowsWithTheDebugModeAndTheSecondBoard) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE view list has its own codes (position_page_test_lathe.cpp)";
   build_position_subpages();
   EXPECT_EQ(position_subpage_count, 5);
   for (int16_t i = 0; i < 5; ++i) EXPECT_EQ(position_subpage_list[i], i);

@@ -11,3 +11,20 @@
 // the simulated X and Z come back in axis units. Callers that want the axis
 // unit divide X and Z by 10.
 int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16_t axis);
+
+// --- the POSITION page's views (position_page_lathe.cpp) ---
+// The LATHE's views are built by build_position_subpages and run by
+// handle_position_subpage (position_services.h, position_subpages.h) with
+// these view codes: 0 the four blocks; 1..4 one system in large digits
+// (OPERATOR, WORK, MACHINE, DIST TO GO); 9..12 the extra axes; in the debug
+// display mode 5 servo data, 13 the second board's, 16 machine data, 6 and 8
+// empty, 7 the four blocks again.
+//
+// One small block of a system at a text cell: the head, then each axis in use
+// (up to 6 in the small layout of the CURRENT COMMANDS display, else 8) with
+// five decimals (four in mm or degrees, the last digit not shown outside the
+// debug mode, brought to fives by RND5 KWZ), the auxiliary axes under
+// MACHINE, and in LIST PROG the disk keys. System -1 takes the selected view's.
+void draw_position_block(int16_t col, int16_t row, int16_t system, int16_t simulated);
+// OPERATOR at (22, 2), WORK at (42, 2), MACHINE at (22, 11), DIST TO GO at (42, 11).
+void draw_four_position_blocks();
