@@ -267,8 +267,9 @@ void set_axis_name_colours(screen_window_rec* w, int16_t highlighted) {
 // --- drawing ---
 
 int32_t shown_position_value(int16_t axis, int32_t value) {
-  // The LATHE's X and Z records are in tenths of the unit.
-  if (is_lathe && (axis == 0 || axis == 2)) return value / 10;
+  // The LATHE's X and Z records are in tenths of the unit, brought to the
+  // nearest unit (halves away from zero) as every position display shows them.
+  if (is_lathe && (axis == 0 || axis == 2)) return value >= 0 ? (value + 5) / 10 : -((-value + 5) / 10);
   return value;
 }
 

@@ -134,8 +134,9 @@ TEST_F(LathePositionPage, FourBlocksRoundToFives) {
       {123476, CS4_RND5_KWZ_ALL, "      1.2345 "},
       {123486, CS4_RND5_KWZ_ALL, "      1.2350 "},
       {-123486, CS4_RND5_KWZ_ALL, "     -1.2350 "},
-      {123476, 0, "      1.2347 "},
-      {123476, CS4_RND5_KWZ_HANDWHEEL, "      1.2347 "},  // neither X nor Z on the handwheel
+      {123476, 0, "      1.2348 "},  // without RND5 the nearest unit
+      {-109998, 0, "     -1.1000 "},
+      {123476, CS4_RND5_KWZ_HANDWHEEL, "      1.2348 "},  // neither X nor Z on the handwheel
   };
   for (const rnd_case& c : cases) {
     SCOPED_TRACE(c.shown);

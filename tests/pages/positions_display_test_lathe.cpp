@@ -95,7 +95,8 @@ TEST_F(LathePositionDisplays, TenthsOfXAndZShowInTheUnit) {
   };
   const value_case cases[] = {
       {0, 0, 100000, "     1.0000"},
-      {2, 0, -123456, "    -1.2345"},
+      {2, 0, -123456, "    -1.2346"},  // to the nearest unit
+      {2, 0, -109998, "    -1.1000"},
       {0, 1, 254000, "     25.400"},
       {1, 0, 10000, "     1.0000"},  // Y in its unit
   };

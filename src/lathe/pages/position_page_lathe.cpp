@@ -28,6 +28,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/run_control.h"
 #include "lathe/devices/tailstock.h"
+#include "lathe/interpreter/move_builders.h"
 #include "lathe/pages/lathe_positions.h"
 #include "pages/axis_positions.h"
 #include "pages/operator_pages.h"
@@ -175,7 +176,11 @@ void draw_position_block(int16_t col, int16_t row, int16_t system, int16_t simul
     char units[8] = {};
     const bool four_decimals = get_axis_unit_label(units, a) != 0;
     int32_t value = block_value(a, shown_system, simulated);
+    // The last digit is not shown: the value is brought to the unit, by
+    // RND5 KWZ to the nearest five of the unit's truncated value, else to the
+    // nearest unit, so a move to Z-1.1 reads -1.1000 whatever the counts give.
     if (rnd5) value = nearest_five(value / 10) * 10;
+    else if (!debug_mode()) value = tenths_to_axis_units(value) * 10;
     char text[32];
     const bool tailstock = a == tailstock_axis && hydraulic_tailstock();
     int16_t tailstock_moved = -1;
@@ -244,10 +249,7 @@ void draw_large_positions(int16_t x, int16_t first_axis, int16_t system) {
     char units[8] = {};
     const bool three = get_axis_unit_label(units, a) != 0;
     int32_t value = get_lathe_axis_display_position(0, shown_system, a);
-    if (a == 0 || a == 2) {
-      value /= 10;
-      if (rnd5) value = nearest_five(value);
-    }
+    if (a == 0 || a == 2) value = rnd5 ? nearest_five(value / 10) : tenths_to_axis_units(value);
     const bool blinking = (xz_handle && (a == 0 || a == 2)) || (operating_mode == MODE_JOG && a == jog_axis);
     const char name[3] = {blinking && blink_off ? ' ' : (a < 10 ? block_letters[a] : ' '), ' ', 0};
     char text[48];
