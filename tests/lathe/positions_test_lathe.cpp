@@ -209,6 +209,8 @@ TEST_F(LathePositions, MaxToolNumberAndDriveBits) {
     set_parameter_by_number(PAR_NUMBER_OF_TOOLS, c.tools);
     set_setting(LSETTING_TOOL_CHANGE_METHOD, c.method);
     EXPECT_EQ(get_max_tool_number(), c.expected);
+    EXPECT_EQ(validate_tool_number(-1), c.expected);  // the highest tool a tool page offers
+    EXPECT_EQ(validate_tool_number(int16_t(c.expected + 1)), 0);
   }
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, kept_type);
   set_parameter_by_number(PAR_NUMBER_OF_TOOLS, kept_tools);

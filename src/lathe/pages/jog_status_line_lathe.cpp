@@ -45,7 +45,6 @@ constexpr int16_t ST_SINGBK = 2, ST_DRYRUN = 3, ST_OPTSTP = 4, ST_BLKDEL = 5, ST
 constexpr int16_t taper_handle_state = 21;  // X or Z on the taper jog
 constexpr int16_t tailstock_axis = 4;
 constexpr int16_t handle_axes = 9;          // X Y Z A B C U V W
-constexpr int32_t CS4_MORVENTIC_PROG_SYS = int32_t(0x80000000u);
 constexpr int16_t line_cells = 27;
 constexpr const char* letters = "XYZABCUVWS";
 
@@ -126,7 +125,7 @@ void draw_jog_line(int16_t row) {
   const int16_t count = handle_count();
   const int32_t cs4 = common_switch_4();
   // 2. the conversational manual jog keeps the line empty
-  if ((cs4 & CS4_MORVENTIC_PROG_SYS) && (cs4 & CS4_MANUAL_JOG) && count != 1 && count != 9) {
+  if ((cs4 & CS4_CONVERSATIONAL) && (cs4 & CS4_MANUAL_JOG) && count != 1 && count != 9) {
     print_blanks(line_cells, get_text_cursor_column(), row);
     return;
   }
