@@ -16,6 +16,7 @@
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#include "executive/switch_bits.h"
 #include "interpreter/modal_state.h"
 #ifndef ZELK_MILL
 #include "lathe/pages/lathe_positions.h"
@@ -273,6 +274,19 @@ int32_t shown_position_value(int16_t axis, int32_t value) {
   return value;
 }
 
+void format_record_value(char* out, int16_t axis, int32_t value, const char* units_text) {
+  // The LATHE's hydraulic tailstock (B) is shown to a tenth of the unit, as its own pages show it.
+  if (is_lathe && axis == 4 && (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK)) {
+    const bool inch = std::strcmp(units_text, " in") == 0;
+    char text[64];
+    format_string(text, "%11.1f", value / (inch ? 10000.0 : 1000.0));
+    if (std::strlen(text) > size_t(position_value_field)) format_string(text, "  *********");
+    std::memcpy(out, text, size_t(position_value_field) + 1);
+    return;
+  }
+  format_position_value(out, shown_position_value(axis, value), units_text);
+}
+
 void format_position_value(char* out, int32_t value, const char* units_text) {
   const bool inch = std::strcmp(units_text, " in") == 0;
   static constexpr const char* formats[5] = {"%11.0f", "%11.1f", "%11.2f", "%11.3f", "%11.4f"};
@@ -381,7 +395,7 @@ void draw_position_values(screen_window_rec* w, position_display_rec* rec) {
       position_axis_rec& x = rec->axes[a];
       if (x.redraw_marks[k] == -1 || position_redraw_mask != 0) {
         char text[position_value_field + 1];
-        format_position_value(text, shown_position_value(a, x.values[k]), x.units_text);
+        format_record_value(text, a, x.values[k], x.units_text);
         if (k == 3 && dashes) {
           mask_position_digits(text, position_value_field);
           text[0] = text[1] = ' ';

@@ -108,6 +108,20 @@ TEST_F(LathePositionDisplays, TenthsOfXAndZShowInTheUnit) {
   }
 }
 
+TEST_F(LathePositionDisplays, HydraulicTailstockWithOneDecimal) {
+  const int32_t kept = common_switch_3();
+  char text[position_value_field + 1];
+  set_parameter_by_number(278, kept | LCS3_HYDRAULIC_TAILSTOCK);
+  format_record_value(text, 4, 123456, " in");
+  EXPECT_STREQ(text, "       12.3");
+  format_record_value(text, 3, 123456, " in");  // another axis keeps its decimals
+  EXPECT_STREQ(text, "    12.3456");
+  set_parameter_by_number(278, kept & ~LCS3_HYDRAULIC_TAILSTOCK);
+  format_record_value(text, 4, 123456, " in");
+  EXPECT_STREQ(text, "    12.3456");
+  set_parameter_by_number(278, kept);
+}
+
 TEST_F(LathePositionDisplays, CoolantPaneHpcLine) {
   set_par<603>(1300);  // COOLANT LEVEL MIN
   set_par<604>(3000);  // COOLANT LEVEL MAX
