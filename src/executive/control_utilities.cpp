@@ -20,6 +20,8 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/periodic_service.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "executive/startup.h"
 #include "executive/text_formats.h"
 #include "executive/units.h"
@@ -81,6 +83,13 @@ void show_debug_line(const char* format, const char* label, const format_arg& va
 // --- tools and tables ---
 
 int16_t get_max_tool_number() {
+  if constexpr (is_lathe) {
+    // Turret types 2 and 3 have 50 stations under TOOL CHANGE METHOD 1 or 2.
+    const int16_t turret = tool_changer_type();
+    const int32_t method = get_setting(LSETTING_TOOL_CHANGE_METHOD);
+    if ((turret == 2 || turret == 3) && (method == 1 || method == 2)) return 50;
+    return number_of_tools();
+  }
   switch (tool_changer_type()) {
     case 5: case 6: case 7: case 8: case 10: return 200;
     default: return int16_t(par<PAR_NUMBER_OF_TOOLS>());

@@ -20,7 +20,7 @@ extern int16_t table_size_class;          // 1..4 by table_size
 extern window_rec power_down_window;      // the automatic power-down warning
 
 // --- tools and tables ---
-int16_t get_max_tool_number();                  // 200 for changer types 5-8 and 10, else NUMBER OF TOOLS
+int16_t get_max_tool_number();                  // 200 for changer types 5-8 and 10, else NUMBER OF TOOLS; LATHE: 50 for turret types 2, 3 with TOOL CHANGE METHOD 1, 2
 int16_t validate_tool_number(int16_t tool);     // t up to the maximum, 0 above it; a negative t gives the maximum
 int16_t set_table_size_class(int16_t rows);     // stores rows and its class; returns rows
 

@@ -18,6 +18,7 @@
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
+#include "executive/position_output.h"
 #include "executive/units.h"
 #include "pages/axis_positions.h"
 #include "screen/screen_pass.h"
@@ -312,7 +313,11 @@ void handle_pendant_jogging_keys(int16_t device) {
       } else if (selected_pendant_axis < 10) {
         // The operator position of the selected axis reads 0 from here.
         const int16_t axis = selected_pendant_axis;
-        operator_offsets[axis] = -counts_to_display_units(axis_position_regs[axis][0].load(), axis);
+        const int32_t counts = axis_position_regs[axis][0].load();
+        // LATHE: X and Z keep their operator offsets in tenths, X on the diameter.
+        operator_offsets[axis] = is_lathe && (axis == 0 || axis == 2)
+                                     ? -scale_for_diameter(counts_to_display_tenth_units(counts, axis), axis, 0)
+                                     : -counts_to_display_units(counts, axis);
       }
       // Sound form: with no axis selected there is nothing to zero.
     } else {

@@ -12,6 +12,7 @@
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operator_actions.h"
+#include "executive/position_output.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
@@ -44,6 +45,18 @@ int32_t axis_register(int16_t axis, int word) {
 
 int32_t simulated_value(const int32_t* table, int16_t axis) { return axis < 10 ? table[axis] : 0; }
 
+// The operator offset in axis units. The LATHE keeps those of X and Z in
+// tenths of the unit, X on the diameter, as its position displays show them.
+int32_t operator_offset_in_units(int16_t axis) {
+  if constexpr (is_lathe) {
+    if (axis == 0 || axis == 2) {
+      const int32_t tenths = scale_for_diameter(operator_offsets[axis], axis, 1);
+      return tenths >= 0 ? (tenths + 5) / 10 : -((-tenths + 5) / 10);
+    }
+  }
+  return operator_offsets[axis];
+}
+
 }  // namespace
 
 int16_t get_axis_unit_label(char* out, int16_t axis) {
@@ -66,7 +79,7 @@ int32_t get_axis_display_position(int16_t simulated, int16_t system, int16_t axi
   const int32_t value = simulated ? simulated_value(graphics_positions, axis) : counts_to_display_units(axis_register(axis, 1), axis);
   switch (system) {
     case POS_OPERATOR:
-      return value + operator_offsets[axis];
+      return value + operator_offset_in_units(axis);
     case POS_WORK:
       return value + (axis < 10 ? work_offsets_in_effect[axis] : 0);
     case POS_MACHINE:

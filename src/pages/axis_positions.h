@@ -30,7 +30,9 @@ inline constexpr const char* jog_increment_texts[jog_increment_text_count] = {
 };
 
 // --- state ---
-extern int32_t operator_offsets[config_axis_count];  // axis units: origin of the OPERATOR position (ORIGIN)
+// Origin of the OPERATOR position (ORIGIN), axis units; the LATHE keeps X and
+// Z in tenths of the unit, X on the diameter.
+extern int32_t operator_offsets[config_axis_count];
 extern int32_t jog_offsets[config_axis_count];       // axis units: origin of the jog distance
 extern char jog_increment_text[jog_increment_text_size];  // the text format_jog_increment returns
 

@@ -433,8 +433,9 @@ void apply_axis_list(int16_t display) {
   position_display_rec* rec = live_record(display);
   for (position_axis_rec& a : rec->axes)
     for (int16_t& m : a.redraw_marks) m = -1;
-  static constexpr char letters[] = "XYZABCUVWT";
-  for (int16_t i = 0; i < input_line_length && i < 10 && i < config_axis_count; ++i) {
+  // LATHE: S the tenth axis, T the eleventh and R the twelfth.
+  static constexpr const char* letters = is_mill ? "XYZABCUVWT" : "XYZABCUVWSTR";
+  for (int16_t i = 0; i < input_line_length && i < config_axis_count; ++i) {
     const char* p = std::strchr(letters, input_line[i]);
     if (input_line[i] != 0 && p) axis_display_order[i] = int16_t(p - letters);
   }

@@ -16,7 +16,11 @@
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#include "executive/switch_bits.h"
 #include "interpreter/modal_state.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/lathe_positions.h"
+#endif
 #include "pages/axis_positions.h"
 #include "pages/position_overlay.h"
 #include "screen/display_formats.h"
@@ -80,6 +84,21 @@ void draw_picture(window_rec* w, int picture, int16_t x, int16_t y) {
 
 int16_t column_bit(int16_t k) { return int16_t(1 << k); }
 
+// The letter of a record's axis: the LATHE's twelfth axis has none, its eleventh a blank.
+char record_axis_letter(int16_t a) {
+  if constexpr (is_lathe) return a < 10 ? axis_letters[a] : a == 10 ? ' ' : 0;
+  return a < 10 ? axis_letters[a] : 0;
+}
+
+// A record's value: the LATHE keeps X and Z in tenths of the unit, X on the diameter.
+int32_t record_position(int16_t simulated, int16_t system, int16_t a) {
+#ifndef ZELK_MILL
+  return get_lathe_axis_display_position(simulated, system, a);
+#else
+  return get_axis_display_position(simulated, system, a);
+#endif
+}
+
 // Pixel place of the n-th shown column.
 void column_place(const position_display_rec* rec, int16_t n, int16_t char_width, int16_t* x, int16_t* y) {
   if (!layout_is_large(rec)) {
@@ -101,9 +120,11 @@ void init_position_record(position_display_rec* rec) {
   for (int16_t a = 0; a < config_axis_count; ++a) {
     position_axis_rec& x = rec->axes[a];
     std::memset(x.name, 0, sizeof x.name);
-    const char letter = a < 10 ? axis_letters[a] : 0;
+    const char letter = record_axis_letter(a);
     const bool shown = letter && !axis_disabled(a) && axis_unavailable(a) == 0;
-    if (shown) {
+    if (shown && is_lathe) {
+      x.name[0] = letter;  // the LATHE names every axis by its plain letter
+    } else if (shown) {
       if (map_4th && a == 3) {
         x.name[0] = letter;
         x.name[1] = '1';
@@ -135,10 +156,10 @@ void fill_position_record(position_display_rec* rec, int16_t with_loads) {
     x.decimals_flag = get_axis_unit_label(units, a);
     std::memset(x.units_text, 0, sizeof x.units_text);
     std::memcpy(x.units_text, units, sizeof x.units_text - 1);
-    x.letter = a < 10 ? axis_letters[a] : 0;
+    x.letter = record_axis_letter(a);
     x.shown = x.letter && !axis_disabled(a) && axis_unavailable(a) == 0 ? 1 : 0;
-    for (int16_t k = 0; k < 3; ++k) x.values[k] = get_axis_display_position(rec->simulated, k, a);
-    x.values[3] = get_axis_display_position(rec->simulated, rec->fourth_system, a);
+    for (int16_t k = 0; k < 3; ++k) x.values[k] = record_position(rec->simulated, k, a);
+    x.values[3] = record_position(rec->simulated, rec->fourth_system, a);
     x.zeroed = a < 10 ? axis_zeroed[a].load(std::memory_order_relaxed) : 0;
     if (with_loads) x.load_pct = get_load_percent(a);
   }
@@ -245,6 +266,26 @@ void set_axis_name_colours(screen_window_rec* w, int16_t highlighted) {
 }
 
 // --- drawing ---
+
+int32_t shown_position_value(int16_t axis, int32_t value) {
+  // The LATHE's X and Z records are in tenths of the unit, brought to the
+  // nearest unit (halves away from zero) as every position display shows them.
+  if (is_lathe && (axis == 0 || axis == 2)) return value >= 0 ? (value + 5) / 10 : -((-value + 5) / 10);
+  return value;
+}
+
+void format_record_value(char* out, int16_t axis, int32_t value, const char* units_text) {
+  // The LATHE's hydraulic tailstock (B) is shown to a tenth of the unit, as its own pages show it.
+  if (is_lathe && axis == 4 && (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK)) {
+    const bool inch = std::strcmp(units_text, " in") == 0;
+    char text[64];
+    format_string(text, "%11.1f", value / (inch ? 10000.0 : 1000.0));
+    if (std::strlen(text) > size_t(position_value_field)) format_string(text, "  *********");
+    std::memcpy(out, text, size_t(position_value_field) + 1);
+    return;
+  }
+  format_position_value(out, shown_position_value(axis, value), units_text);
+}
 
 void format_position_value(char* out, int32_t value, const char* units_text) {
   const bool inch = std::strcmp(units_text, " in") == 0;
@@ -354,7 +395,7 @@ void draw_position_values(screen_window_rec* w, position_display_rec* rec) {
       position_axis_rec& x = rec->axes[a];
       if (x.redraw_marks[k] == -1 || position_redraw_mask != 0) {
         char text[position_value_field + 1];
-        format_position_value(text, x.values[k], x.units_text);
+        format_record_value(text, a, x.values[k], x.units_text);
         if (k == 3 && dashes) {
           mask_position_digits(text, position_value_field);
           text[0] = text[1] = ' ';

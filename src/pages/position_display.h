@@ -115,6 +115,12 @@ void draw_load_label(screen_window_rec* w, position_display_rec* rec);
 void draw_posit_hint(screen_window_rec* w, position_display_rec* rec);
 void set_position_value_colours(screen_window_rec* w, int16_t highlighted);
 void set_axis_name_colours(screen_window_rec* w, int16_t highlighted);
+// A record's value in the axis unit the formatting takes (the LATHE's X and
+// Z records hold tenths of it).
+int32_t shown_position_value(int16_t axis, int32_t value);
+// The text of a record's value of axis: the formatting below of its shown
+// value; the LATHE's hydraulic tailstock (B) with one decimal.
+void format_record_value(char* out, int16_t axis, int32_t value, const char* units_text);
 // The value text of a cell: 11 characters, right-aligned, 4 or 3 decimals.
 void format_position_value(char* out, int32_t value, const char* units_text);
 // Load bars at a full redraw of the positions box: drawn length 0.

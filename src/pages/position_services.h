@@ -38,6 +38,8 @@ extern int16_t aux_axis_listed_count;  // auxiliary axes draw_position_column li
 // ORIGIN: with a typed "X2.5" the OPERATOR position of the axis becomes the
 // number; with an empty line in a JOG mode the selected axis reads 0.
 // Refuses with INVALID AXIS or INVALID NUMBER and leaves the offsets. 0.
+// LATHE: axes X Y Z A B C, the jog axis 0..5, X and Z in tenths with X on
+// the diameter (the offset then holds tenths too).
 int16_t set_operator_origin();
 // The rotary-unclamp code from the brake outputs and the axis switches,
 // stored with set_unclamp_indicator; not changed on the conversational display.

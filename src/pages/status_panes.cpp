@@ -9,10 +9,14 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/resources.h"
 #include "executive/devices/spigot.h"
+#ifndef ZELK_MILL
+#include "lathe/control/high_pressure_coolant.h"
+#endif
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#include "executive/switch_bits.h"
 #include "pages/machine_state_panes.h"
 #include "pages/operator_pages.h"
 #include "screen/dual_text.h"
@@ -29,6 +33,9 @@ namespace {
 
 constexpr int16_t HEADING_STATUS = is_mill ? 91 : 63;
 constexpr int16_t LABEL_PCOOL = 202;
+constexpr int16_t LABEL_HPC_ON = 201;          // LATHE "HPC ON"
+constexpr int16_t COLOUR_HPC_RUNNING = 56;
+constexpr int16_t hpc_running_step = 5;        // the high-pressure coolant's step word while it runs
 constexpr int16_t LABEL_COOLANT = is_mill ? 203 : 197;
 constexpr int16_t LABEL_COOLANT_OFF = is_mill ? 204 : 198;  // then NORMAL and IGNORE
 constexpr int16_t PAGE_COVERING_1 = 51, PAGE_COVERING_2 = 57;
@@ -49,7 +56,7 @@ struct coolant_level_part {
 };
 struct coolant_snapshot_rec {
   coolant_level_part level;
-  int16_t spigot_position;
+  int16_t spigot_position;  // MILL: the coolant spigot's position; LATHE: the high-pressure coolant's step word
 };
 coolant_snapshot_rec coolant_now;
 coolant_level_part coolant_level_drawn;
@@ -87,7 +94,11 @@ void snapshot_coolant_pane() {
   coolant_now.level.reading = int32_t((analog_registers[ANALOG_COOLANT_LEVEL].load() >> 16) & ~0xFu);
   coolant_now.level.max = par<604>() - coolant_max_zero;  // COOLANT LEVEL MAX
   coolant_now.level.min = par<603>() - coolant_min_zero;  // COOLANT LEVEL MIN
+#ifndef ZELK_MILL
+  coolant_now.spigot_position = hpc_state;
+#else
   coolant_now.spigot_position = current_spigot_position();
+#endif
 }
 
 void draw_gauge_level(window_rec* win, int16_t i, bool filled) {
@@ -120,11 +131,23 @@ void draw_coolant_pane_contents(window_rec* win) {
   const int32_t override_setting = get_setting(SETTING_COOLANT_OVERRIDE);
   if (override_setting >= 0 && override_setting <= 2)
     draw_window_text(win, 5, 21, get_label_text(int16_t(LABEL_COOLANT_OFF + override_setting)), 8);
-  draw_window_text(win, 5, 39, get_label_text(LABEL_PCOOL), 5);
-  char text[16];
-  if (coolant_now.spigot_position == 0) std::strcpy(text, "  ");
-  else format_string(text, "%d", int32_t(coolant_now.spigot_position));
-  draw_window_text(win, 50, 39, text, 3);
+  if constexpr (is_lathe) {
+    // The high-pressure coolant line in place of the spigot's: inverse while it runs (step 5).
+    if (common_switch_2() & LCS2_HPC_ENABLE) {
+      draw_window_text(win, 5, 39, get_label_text(LABEL_HPC_ON), 6);
+      if (coolant_now.spigot_position == hpc_running_step) {
+        set_window_colour(win, COLOUR_HPC_RUNNING);
+        draw_window_field_text(win, 5, 39, get_label_text(LABEL_HPC_ON), 48, FIELD_INVERT);
+        set_window_colour(win, COLOUR_COOLANT);
+      }
+    }
+  } else {
+    draw_window_text(win, 5, 39, get_label_text(LABEL_PCOOL), 5);
+    char text[16];
+    if (coolant_now.spigot_position == 0) std::strcpy(text, "  ");
+    else format_string(text, "%d", int32_t(coolant_now.spigot_position));
+    draw_window_text(win, 50, 39, text, 3);
+  }
   draw_window_text(win, 5, 57, "1/1", 3);
   draw_window_text(win, 5, 148, "0/1", 3);
   for (int16_t i = 0; i <= gauge_levels; ++i) draw_gauge_level(win, i, i < level);

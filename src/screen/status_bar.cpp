@@ -29,6 +29,7 @@
 #include "executive/operating_modes.h"
 #include "executive/operator_actions.h"
 #include "executive/remote_jog.h"
+#include "executive/reset.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/execution.h"
 #include "interpreter/modal_state.h"
@@ -42,6 +43,10 @@
 #include "screen/widget_support.h"
 #include "screen/window_widget.h"
 #include "interpreter/machine_queries.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_control.h"
+#include "lathe/devices/chuck.h"
+#endif
 
 char message_line_text[message_line_size];
 int16_t message_changed;
@@ -54,6 +59,15 @@ namespace {
 constexpr int16_t LABEL_ALARM = is_mill ? 190 : 184;  // "ALARM"
 constexpr int16_t LABEL_DNC_RS232 = 311;
 constexpr int16_t ST_LATHE_MANUAL_AXES = 66;  // LATHE "-MAN" after the handwheel axes' letters
+// LATHE numbers of the status texts whose MILL numbers differ.
+constexpr int16_t ST_HOLD_SAFETY = is_mill ? ST_SAFETY_HOLD : 83;  // "SFTY HOLD"
+constexpr int16_t ST_LUBE_LOW = is_mill ? ST_LOW_LUBE : 93;        // "LOW LUBE "
+constexpr int16_t ST_JOG_REMOTE = is_mill ? ST_REMOTE_JOG : 178;   // "RMT JOG "
+constexpr int16_t ST_LATHE_UNCLAMPED = 29;                         // LATHE "UNCLAMPED": the chuck is open
+constexpr int16_t ST_LATHE_MIRROR_G14 = 61;                        // LATHE " G14" of the mirror line
+constexpr int16_t mirror_axes = is_mill ? 5 : 6;                   // axes the mirror line lists
+constexpr int16_t jog_state_words = is_mill ? 10 : 9;              // jog-state words the JOGGING blink adds up
+constexpr int16_t taper_jog_state = 21;                            // LATHE: X or Z on the taper jog
 constexpr int16_t unclamp_texts[7] = {0, 53, 54, 58, 55, 57, 56};
 
 constexpr int16_t PAR_BRAKE_OIL_MONITOR = 291;
@@ -75,6 +89,7 @@ char drawn_mirror[64];
 int16_t drawn_jog_lock;
 int16_t drawn_remote_jog;
 int16_t drawn_xyz_jog[3];
+int16_t drawn_taper_key;  // LATHE: the taper jog key the jog field last took
 
 int32_t status_timeout;
 int32_t unclamp_timeout;
@@ -105,11 +120,15 @@ void draw_fields_now() {
 }
 
 const char* run_state_text() {
-  if (get_door_state() == 0 && read_input(INPUT_EMERGENCY_STOP) == 0)
+  if (get_door_state() == 0 && read_input(INPUT_EMERGENCY_STOP) == 0) {
+    // The LATHE has no CYCLE SFTY.
+    if constexpr (is_lathe) return get_status_text(ST_CYCLE_DOOR);
     return get_status_text((common_switch_4() & CS4_SAFETY_SWITCH) ? ST_CYCLE_SAFETY : ST_CYCLE_DOOR);
+  }
   if (cycle_running && single_block_stop == -1 && check_axis_faults() == 0 && controller_device_command.load() == 0) {
     set_beacon_state(2);
-    clear_single_block_key_flags();
+    // The LATHE leaves the single-block key flags as they are.
+    if constexpr (is_mill) clear_single_block_key_flags();
     return get_status_text(ST_SINGLE_BLOCK_STOP);
   }
   if (dnc_transfer_running()) return get_label_text(LABEL_DNC_RS232);
@@ -118,6 +137,12 @@ const char* run_state_text() {
 }
 
 int16_t condition_word() {
+#ifndef ZELK_MILL
+  // The LATHE warns of an open chuck and of low lube; nothing else.
+  if (chuck_clamped() == 0) return ST_LATHE_UNCLAMPED;
+  if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && get_lube_warning() == -2) return ST_LUBE_LOW;
+  return 0;
+#endif
   if ((read_input(INPUT_DRAW_BAR_CLOSED) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(INPUT_DRAW_BAR_OPEN) == 1) return ST_TOOL_UNCLAMPED;
   if (read_input(INPUT_LOW_AIR_PRESSURE) == 1) return ST_LOW_AIR;
   if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && get_lube_warning() == -2) return ST_LOW_LUBE;
@@ -128,7 +153,8 @@ int16_t condition_word() {
 
 int16_t hold_word() {
   if (feed_hold_flag || jog_away_state != 0) {
-    if (door_hold_active) return (common_switch_4() & CS4_SAFETY_SWITCH) ? ST_SAFETY_HOLD : ST_DOOR_HOLD;
+    if (door_hold_active) return (common_switch_4() & CS4_SAFETY_SWITCH) ? ST_HOLD_SAFETY : ST_DOOR_HOLD;
+    if constexpr (is_lathe) return ST_FEED_HOLD;  // no special-machine-state glyph
     int16_t glyph = blink_status_glyph(1);
     return glyph >= 0 ? glyph : ST_FEED_HOLD;
   }
@@ -144,9 +170,12 @@ const char* busy_text() {
     case 24: return get_status_text(ST_DWELL);
     case 41: return get_status_text(ST_M_FIN_STAR);
     case 42: return get_status_text(ST_M_FIN);
-    case 218: return get_status_text(ST_RAPID);
+    case 218:
+      if constexpr (is_mill) return get_status_text(ST_RAPID);
+      return feed_motion_active ? get_status_text(ST_FEED) : nullptr;
     default:
-      if (feed_motion_active && rapid_motion_active) return get_status_text(ST_RAPID);
+      // The LATHE has no RAPID wait text.
+      if (is_mill && feed_motion_active && rapid_motion_active) return get_status_text(ST_RAPID);
       if (feed_motion_active) return get_status_text(ST_FEED);
       return nullptr;
   }
@@ -165,6 +194,7 @@ void reset_status_bar() {
   std::memset(drawn_mirror, 0, sizeof drawn_mirror);
   drawn_jog_lock = drawn_remote_jog = 0;
   std::memset(drawn_xyz_jog, 0, sizeof drawn_xyz_jog);
+  drawn_taper_key = 0;
   status_timeout = unclamp_timeout = alarm_timeout = jogging_timeout = 0;
   alarm_phase = alarm_line_shown = jogging_phase = 0;
 }
@@ -216,6 +246,9 @@ void update_status_snapshot() {
   s.block_delete = block_delete_word;
   s.jog_lock = jog_lock;
   s.remote_jog = remote_jog_active;
+  // Mended: the jog field compares these copies; without them the handwheel
+  // letters and the JOGGING blink were never drawn.
+  for (int16_t a = 0; a < 10; ++a) s.axis_jog_state[a] = axis_jog_states[a];
 }
 
 void draw_status_fields(screen_window_rec* rec) {
@@ -276,12 +309,12 @@ void draw_status_fields(screen_window_rec* rec) {
 void draw_mirror_field(screen_window_rec* rec) {
   char text[64] = "";
   const int32_t cs4 = common_switch_4();
-  static const char* const letters[5] = {"X", "Y", "Z", "A", "B"};
-  for (int16_t axis = 0; axis < 5; ++axis) {
+  static const char* const letters[6] = {"X", "Y", "Z", "A", "B", "C"};
+  for (int16_t axis = 0; axis < mirror_axes; ++axis) {
     if (!(mirror_program_bits & (0x40 << axis))) continue;
     const char* letter = letters[axis];
-    if (axis == 3 && (common_switch_3() & CS3_SWAP_A_C)) letter = "C";
-    if ((cs4 & CS4_MAP_4TH_AXIS) && (axis == 3 || axis == 4)) {
+    if (is_mill && axis == 3 && (common_switch_3() & CS3_SWAP_A_C)) letter = "C";
+    if (is_mill && (cs4 & CS4_MAP_4TH_AXIS) && (axis == 3 || axis == 4)) {
       int16_t pallet = 0;  // no pallet changer in LATHE
       if constexpr (is_mill) pallet = get_pallet_at_machine();
       letter = axis == 4 ? (pallet == 2 ? "A2" : "") : (pallet == 1 ? "A1" : "");
@@ -289,7 +322,8 @@ void draw_mirror_field(screen_window_rec* rec) {
     append_string_bounded(text, letter, int32_t(sizeof text) - 1 - int32_t(std::strlen(text)));
   }
   if (text[0]) append_string_bounded(text, get_status_text(ST_MIRROR), int32_t(sizeof text) - 1 - int32_t(std::strlen(text)));
-  if (modal_codes[17] == 14 && (now() & 0x20)) format_string(text, "%s  ", get_status_text(ST_BLANKS));
+  if (modal_codes[17] == 14 && (now() & 0x20))
+    format_string(text, "%s  ", get_status_text(is_mill ? ST_BLANKS : ST_LATHE_MIRROR_G14));
   if (rec->redraw || compare_string(text, drawn_mirror) != 0) {
     copy_dual_text_bounded(drawn_mirror, text, int32_t(sizeof drawn_mirror));
     draw_field(&rec->window, 439, 1, 110, text, !is_empty(text));
@@ -336,12 +370,27 @@ int16_t build_jog_field(char* text, int16_t* flag) {
     return -1;
   }
   if (s.remote_jog != drawn_remote_jog || status_dirty) {
-    copy_dual_text_bounded(text, s.remote_jog ? get_status_text(ST_REMOTE_JOG) : "", jog_field_size);
+    copy_dual_text_bounded(text, s.remote_jog ? get_status_text(ST_JOG_REMOTE) : "", jog_field_size);
     drawn_remote_jog = s.remote_jog;
     return -1;
   }
   if (!s.jog_lock && (common_switch_4() & CS4_MANUAL_JOG) && !s.remote_jog) {
-    if (std::memcmp(s.axis_jog_state, drawn_xyz_jog, sizeof drawn_xyz_jog) != 0 || status_dirty) {
+    int16_t taper_key = 0;
+#ifndef ZELK_MILL
+    taper_key = taper_jog_key_code();
+#endif
+    if (std::memcmp(s.axis_jog_state, drawn_xyz_jog, sizeof drawn_xyz_jog) != 0 || status_dirty ||
+        (is_lathe && taper_key != drawn_taper_key)) {
+      if (is_lathe && (s.axis_jog_state[0] == taper_jog_state || s.axis_jog_state[2] == taper_jog_state)) {
+        // The LATHE's taper jog names its chamfer; another key keeps the text shown.
+        std::memcpy(drawn_xyz_jog, s.axis_jog_state, sizeof drawn_xyz_jog);
+        drawn_taper_key = taper_key;
+        const char* chamfer = taper_key == 138 || taper_key == 139 ? "OD CHAMFER"
+                              : taper_key == 142 || taper_key == 143 ? "ID CHAMFER" : nullptr;
+        if (!chamfer) return 0;
+        copy_dual_text_bounded(text, chamfer, jog_field_size);
+        return -1;
+      }
       int n = 0;
       for (int axis = 0; axis < 3; ++axis)
         if (s.axis_jog_state[axis] == 15) text[n++] = "XYZ"[axis];
@@ -359,7 +408,7 @@ int16_t build_jog_field(char* text, int16_t* flag) {
   }
   if (s.jog_lock) {
     int32_t sum = s.jog_axis_letter;
-    for (int16_t v : s.axis_jog_state) sum += v;
+    for (int16_t a = 0; a < jog_state_words; ++a) sum += s.axis_jog_state[a];
     if (sum >= 2 && jogging_timeout < now()) {
       jogging_timeout = now() + jogging_blink_ticks;
       jogging_phase = int16_t(!jogging_phase);
@@ -387,6 +436,7 @@ void reset_status_bar_words() {
   drawn_jog_lock = 0;
   drawn_remote_jog = 0;
   for (auto& j : drawn_xyz_jog) j = 0;
+  drawn_taper_key = 0;
   status_timeout = 0;
   unclamp_timeout = 0;
   alarm_timeout = 0;

@@ -11,6 +11,7 @@
 #include "emulator/host.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/memory_images.h"
+#include "executive/check_words.h"
 #include "executive/derived_values.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
@@ -18,6 +19,7 @@
 #include "executive/stored_tables.h"
 #include "executive/units.h"
 #include "interpreter/modal_state.h"
+#include "program/program_memory.h"
 
 namespace {
 
@@ -73,7 +75,11 @@ TEST_F(HeldInputs, OtherWritersKeepTheirBits) {
 // The script's store runs on its own thread; the control's passes take it.
 struct ScriptStore : ::testing::Test {
   pass_harness h;
-  void SetUp() override { std::memset(bbu_image, 0, bbu_image_size); }
+  void SetUp() override {
+    std::memset(bbu_image, 0, bbu_image_size);
+    // A sound program directory: the passes' program reset checks it.
+    directory_check_word = int16_t(~program_directory_crc());
+  }
   // A valid number: the script side waits until the control's pass stored it.
   bool store(bool parameter, int n, int32_t value, std::string* error) {
     bool ok = false;

@@ -60,6 +60,7 @@ TEST_F(control_utilities, ParseInputLineNumber) {
 }
 
 TEST_F(control_utilities, ValidateToolNumber) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's highest tool number is its turret's (tests/lathe/positions_test_lathe.cpp)";
   set_par<65>(20);  // NUMBER OF TOOLS
   const struct { int32_t changer; int16_t tool; int16_t result; } rows[] = {
       {5, 201, 0}, {5, -1, 200}, {5, 200, 200}, {1, 20, 20}, {1, 21, 0}, {1, -1, 20}, {10, 150, 150},

@@ -46,6 +46,7 @@ TEST_F(AxisPositions, UnitLabelsAndDecimals) {
 }
 
 TEST_F(AxisPositions, SystemsByModeRealAndSimulated) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE keeps the operator offsets of X and Z in tenths on the diameter (tests/lathe/positions_test_lathe.cpp)";
   axis_position_regs[0][1].store(5000);  // position
   axis_position_regs[0][2].store(8000);  // commanded end point
   operator_offsets[0] = 100;

@@ -432,6 +432,15 @@ TEST_F(MachineStatePanes, CoolantPaneShowsNaWithoutAScale) {
   }
 }
 
+TEST_F(MachineStatePanes, CoolantPaneNamesTheSpigotPosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE pane has the HPC line instead (positions_display_test_lathe.cpp)";
+  set_par<603>(1300);  // COOLANT LEVEL MIN
+  set_par<604>(3000);  // COOLANT LEVEL MAX
+  place(10, 788, 34, 12);
+  draw(draw_coolant_pane, true);
+  EXPECT_EQ(text_at(&rec, 5, 39, 5), "PCOOL");
+}
+
 TEST_F(MachineStatePanes, AnswerOnTheRecoveryWindowClearsItBeforeTheNextQuestion) {
   place(52, 390, 34, 45);
   draw(draw_tc_recovery_window, true);

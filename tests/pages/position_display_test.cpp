@@ -36,7 +36,7 @@ struct PositionDisplay : pages_fixture {
     rec.y = 506;
     rec.desc = &jog_desc;
     open_window(&rec);
-    for (int16_t a = 0; a < 10; ++a) set_axis_parameter(KIND_SWITCHES, a, SW_DISABLED);
+    for (int16_t a = 0; a < config_axis_count; ++a) set_axis_parameter(KIND_SWITCHES, a, SW_DISABLED);
     for (int16_t a : {0, 1, 2}) set_axis_parameter(KIND_SWITCHES, a, 0);  // X Y Z in use
   }
   // The four-system box: title, header, first value cell and first name.

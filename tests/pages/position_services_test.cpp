@@ -54,6 +54,7 @@ struct PositionServices : pages_fixture {
 };
 
 TEST_F(PositionServices, OriginPresetsTheOperatorPosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE ORIGIN has its own form (tests/lathe/positions_test_lathe.cpp)";
   axis_position_regs[0][1].store(12345);  // X at 1.2345 in
   struct row {
     const char* typed;
@@ -121,6 +122,7 @@ TEST_F(PositionServices, BothBrakesOffWithSwapShowCbAxisUnclamped) {
 }
 
 TEST_F(PositionServices, JogStatusLinePerMode) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE jog status line has its own form (position_page_test_lathe.cpp)";
   // JOG, nothing moving, the jog lock on
   operating_mode = MODE_JOG;
   jog_lock = -1;
@@ -164,6 +166,7 @@ TEST_F(PositionServices, JogStatusLinePerMode) {
 }
 
 TEST_F(PositionServices, AuxiliaryAxisOfUnknownPositionShowsStars) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE auxiliary axis line has its own form (tests/lathe/positions_test_lathe.cpp)";
   aux_axis_counter[1] = 12345;
   aux_axis_state[1] = -3;
   goto_text_cell(0, 10);
@@ -176,9 +179,7 @@ TEST_F(PositionServices, AuxiliaryAxisOfUnknownPositionShowsStars) {
 }
 
 TEST_F(PositionServices, SubPageListGrowsWithTheDebugModeAndTheSecondBoard) {
-  // LATHE: the extra axes C to Ss are listed unless each is DISABLED or INVIS AXIS.
-  if constexpr (is_lathe)
-    for (int16_t a = 5; a <= 11; ++a) set_axis_parameter(KIND_SWITCHES, a, SW_DISABLED);
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE view list has its own codes (position_page_test_lathe.cpp)";
   build_position_subpages();
   EXPECT_EQ(position_subpage_count, 5);
   for (int16_t i = 0; i < 5; ++i) EXPECT_EQ(position_subpage_list[i], i);

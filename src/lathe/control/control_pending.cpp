@@ -103,3 +103,18 @@ void power_up_servos() {
   start_servo_on();
 }
 
+int16_t taper_jog_key_code() {
+  // PENDING: the taper jog's key code (the issue "Lathe front-panel keys, machine-function keys, jog handle, ...").
+  // Until then no taper key is known: the jog lines name no chamfer.
+  return 0;
+}
+
+int16_t xz_handle_mode_active() {
+  // PENDING: the handle's XZ mode (the same issue). Until then the handle drives one axis.
+  return 0;
+}
+
+int16_t* restricted_zone_flag_word() {
+  // PENDING: the jog's restricted-zone flag (the same issue). Until then the jog keeps none: no message to show.
+  return nullptr;
+}

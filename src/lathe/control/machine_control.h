@@ -59,6 +59,15 @@ int16_t read_hold_state();
 int16_t read_typed_tool_number();
 // The jog handle's step on axis becomes step (tenths of the unit).
 void update_jog_handle_scale(int16_t axis, int16_t step);
+// The taper jog's last key code (138..143, 0 none), which the jog status
+// line and the status bar's jog field name the chamfer by (a placeholder in
+// control_pending.cpp until the taper jog is built, as the two below).
+int16_t taper_jog_key_code();
+// Non-zero while the handle drives X and Z together.
+int16_t xz_handle_mode_active();
+// The restricted-zone flag of the jog (-1 show, 1 clear, then 2 or 0) for
+// the jog status line to take over; null while the jog keeps none.
+int16_t* restricted_zone_flag_word();
 
 // --- RESET ---
 // the servo power-up of the front-panel keys: actual positions become the commanded ones, machine ready.

@@ -12,6 +12,7 @@
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/interpreter/move_builders.h"
 #include "lathe/pages/lathe_positions.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
@@ -56,7 +57,8 @@ conv_field_slot_rec* take_rapid_move_position() {
   } else {
     return nullptr;
   }
-  *field = get_lathe_axis_display_position(0, POSITION_MACHINE, axis) / 10;
+  // Tenths to the unit, halves away from zero, as the position displays show it.
+  *field = tenths_to_axis_units(get_lathe_axis_display_position(0, POSITION_MACHINE, axis));
   conversational_key = 0;
   return rapid_move_current_slot ? rapid_move_current_slot->down : nullptr;
 }
