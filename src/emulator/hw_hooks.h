@@ -15,6 +15,8 @@ inline constexpr int16_t OUTPUT_HOOK_RELAY = 1;            // write_output_relay
 inline constexpr int16_t OUTPUT_HOOK_SECONDARY_RELAY = 2;  // write_secondary_output_relay_hw
 inline constexpr int16_t OUTPUT_HOOK_FEED_SCALE = 3;       // set_feed_scale_hw (output: the percent, on: 0)
 inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SCALE = 4;    // set_spindle_scale_hw (output: the percent, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SPEED = 5;    // send_spindle_speed_hw (output: the rpm, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_SUB_SPINDLE_SPEED = 6;  // set_subspindle_speed_hw (output: the rpm, on: 0)
 extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---
