@@ -364,6 +364,7 @@ struct fault_name_rec {
 constexpr fault_name_rec fault_names[] = {
     {"axis-fault", 10}, {"limit-switch", 10}, {"axis-load", 12}, {"axis-state", 10},
     {"load-word", 0},   {"hold-to-run", 0},   {"indexer-fault", 0}, {"home-switch", 0},
+    {"spindle-load", 0},
 };
 
 void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
@@ -423,6 +424,14 @@ bool inject_board_fault(const char* name, int32_t index, int32_t value) {
   else if (n == "load-word") b.load_word.store(int16_t(value));
   else if (n == "hold-to-run") b.hold_to_run_released.store(value ? 1 : 0);
   else if (n == "indexer-fault") b.indexer_fault.store(value ? 1 : 0);
+  else if (n == "spindle-load") {
+    // 0..200 percent: the reading keeps within the drive's 24 bits.
+    b.spindle_load.store(int16_t(value < 0 ? 0 : value > 200 ? 200 : value));
+    if (value <= 0) {
+      analog_registers[ANALOG_COOLANT_LEVEL].store(0);
+      analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].store(0);
+    }
+  }
   else b.home_switch_pressed.store(value ? 1 : 0);
   return true;  // published by the emulation's next pass
 
@@ -438,6 +447,7 @@ void clear_board_faults() {
   b.hold_to_run_released.store(0);
   b.indexer_fault.store(0);
   b.home_switch_pressed.store(0);
+  b.spindle_load.store(0);
 }
 
 void publish_board_words() {
@@ -450,6 +460,13 @@ void publish_board_words() {
   }
   for (int i = 0; i < 12; ++i) axis_load_readings[i].store(b.axis_load[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
   controller_load_word.store(b.load_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  // An injected spindle load is the drive's reading for that percent, on the
+  // analog input and on the vector drive's load word alike.
+  if (const int32_t pct = b.spindle_load.load(std::memory_order_relaxed); pct > 0) {
+    const uint32_t reading = uint32_t(pct * 83558 - 41779 + 1) << 8;
+    analog_registers[ANALOG_COOLANT_LEVEL].store(reading, std::memory_order_relaxed);
+    analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].store(reading, std::memory_order_relaxed);
+  }
   // Bit 0 clear: the operator holds the hold-to-run key while the program runs.
   hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
   // First board: X, Y, Z, A on channels 0-3; channel 4 carries B's overheat

@@ -63,10 +63,12 @@ struct emulated_board_faults_rec {
   std::atomic<uint8_t> hold_to_run_released; // 1: the hold-to-run key is let go
   std::atomic<uint8_t> indexer_fault;        // 1: the indexer does not report in position
   std::atomic<uint8_t> home_switch_pressed;  // 1: the keypad's home switch is pressed
+  std::atomic<int16_t> spindle_load;         // the spindle drive's load reading in percent; 0 none
 };
 extern emulated_board_faults_rec emulated_board_faults;
 // Injects fault or reading NAME ("axis-fault", "limit-switch", "axis-load",
-// "axis-state", "load-word", "hold-to-run", "indexer-fault", "home-switch")
+// "axis-state", "load-word", "hold-to-run", "indexer-fault", "home-switch",
+// "spindle-load")
 // at index (an axis or a load entry; -1 for the names without one) with
 // value. False for an unknown name, an index out of range, or an index given
 // where none belongs. In force from the emulation's next pass.

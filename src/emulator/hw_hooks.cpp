@@ -34,7 +34,9 @@ void send_motion_word_hw(int32_t, int32_t, int32_t) {}
 void set_feed_scale_hw(int16_t percent) {
   if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_FEED_SCALE, percent, 0);
 }
-void send_spindle_speed_hw(int16_t) {}
+void send_spindle_speed_hw(int16_t speed) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SPINDLE_SPEED, speed, 0);
+}
 void sync_motion_board_hw() {}
 void sync_second_motion_board_hw() {}
 // The emulated board takes the switch polarities and the indexer spacing it works with.

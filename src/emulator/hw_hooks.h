@@ -18,6 +18,8 @@ inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SCALE = 4;    // set_spindle_scale_
 inline constexpr int16_t OUTPUT_HOOK_BOARD2_RELAY = 5;     // write_board2_output_relay_hw (LATHE)
 inline constexpr int16_t OUTPUT_HOOK_ANALOG_A = 6;         // analog channel 1 (LATHE; output: the value, on: 1 written, 0 cleared)
 inline constexpr int16_t OUTPUT_HOOK_ANALOG_B = 7;         // analog channel 2 (LATHE)
+inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SPEED = 8;    // send_spindle_speed_hw (output: the rpm, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_SUB_SPINDLE_SPEED = 9;  // set_subspindle_speed_hw (output: the rpm, on: 0)
 extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---

@@ -8,7 +8,9 @@ void set_spindle_scale_hw(int16_t percent) {
   if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SPINDLE_SCALE, percent, 0);
 }
 int32_t get_spindle_speed_reference_hw(int16_t) { return 1; }
-void set_subspindle_speed_hw(int16_t) {}
+void set_subspindle_speed_hw(int16_t speed) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SUB_SPINDLE_SPEED, speed, 0);
+}
 void write_analog_output_a_hw(int32_t value) {
   if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_ANALOG_A, int16_t(value), 1);
 }

@@ -133,6 +133,8 @@
 #ifndef ZELK_MILL
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/motor_words.h"
+#include "lathe/control/servo_power.h"
+#include "lathe/control/spindle_io.h"
 #endif
 #include "executive/drive_faults.h"
 #include "lathe/control/command_blocks.h"
@@ -426,7 +428,9 @@ void reset_control_ram() {
   reset_wear_pane_words();
   reset_motor_board_words();
   reset_motor_words();  // the spindle gains of channel 11, as RESET puts them
+  reset_servo_power_words();
   reset_spindle_io_words();
+  reset_spindle_variation_words();
   reset_lathe_supervision_words();
   reset_door_lock_words();
   reset_lathe_code_help_words();

@@ -178,4 +178,6 @@ inline constexpr int16_t LSETTING_TAILSTOCK_X_CLEARANCE = 93;  // LATHE: TAILSTO
 inline constexpr int16_t LSETTING_TAILSTOCK_Z_CLEARANCE = 94;  // LATHE: TAILSTOCK Z CLEARANCE (axis units)
 inline constexpr int16_t LSETTING_FOOT_PEDAL_TS_ALARM = 121;  // LATHE: FOOT PEDAL TS ALARM, 439 also outside a cycle
 inline constexpr int16_t LSETTING_MIRROR_IMAGE_Z_AXIS = 47;    // LATHE: MIRROR IMAGE Z AXIS, Z inverted after every mirror reset
+inline constexpr int16_t LSETTING_SSV_VARIATION = 165;         // LATHE: SSV VARIATION (RPM), the speed variation's swing
+inline constexpr int16_t LSETTING_SSV_CYCLE = 166;             // LATHE: SSV CYCLE (0.1)SECS, the speed variation's period in 100-step counts
 inline constexpr int16_t LSETTING_POWERUP_SP_MAX_RPM = 164;    // LATHE: POWERUP SP MAX RPM, non-zero: both spindles' limit at start-up

@@ -35,6 +35,7 @@ extern int32_t tc2_servo_timer;         // tool-changer type 2: tick the changer
 extern int16_t capture_value_index;     // capture request: value index, -1 none
 extern int16_t capture_input_number;    // capture request: input number - 1, -1 none
 extern float capture_result;            // the captured value
+extern int32_t capture_table[10];       // stored integer values the capture gives for its disabled axes
 extern int16_t dnc_link_event;          // DNC link word: negative, 1 or 2 when an event is pending
 extern int32_t debug_motion_values[3];  // debug pages: X/Y command radius, X/Y position radius, speed
 

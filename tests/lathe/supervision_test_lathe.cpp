@@ -12,6 +12,8 @@
 #include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
+#include "executive/bbu_layout.h"
+#include "executive/controller_registers.h"
 #include "executive/io_numbers.h"
 #include "executive/jog_away.h"
 #include "executive/check_words.h"
@@ -203,6 +205,25 @@ TEST_F(lathe_supervision, PassesThatSkipTheHourTickStillCheckMaintenanceOnce) {
   show_message("", 0);
   tick();
   EXPECT_EQ(std::string(message_line_text).find("MAINTENANCE"), std::string::npos) << "once for the hour";
+}
+
+TEST_F(lathe_supervision, AWarmCabinetIsRecordedEveryFifteenMinutes) {
+  const int32_t before = bbu_ref<int32_t>(bbu::cabinet_last_slot);
+  controller_temperature.store(uint32_t(130 * 33423) << 8);  // 130 F
+  tick();
+  tick_count.fetch_add(45000 - 2);
+  tick();
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::cabinet_last_slot), before) << "not before the quarter hour";
+  tick();
+  const int32_t slot = bbu_ref<int32_t>(bbu::cabinet_last_slot);
+  EXPECT_EQ(slot, (before + 1) % 128);
+  EXPECT_EQ(bbu_array<int32_t>(bbu::cabinet_temperature)[slot], 130);
+  // A cool cabinet is not recorded.
+  controller_temperature.store(uint32_t(100 * 33423) << 8);
+  tick_count.fetch_add(45000);
+  tick();
+  EXPECT_EQ(bbu_ref<int32_t>(bbu::cabinet_last_slot), slot);
+  controller_temperature.store(0);
 }
 
 }  // namespace

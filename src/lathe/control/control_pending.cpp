@@ -4,7 +4,6 @@
 #include "emulator/hw_hooks.h"
 #include "executive/controller_mailbox.h"
 #include "executive/execution_reset.h"
-#include "executive/devices/door_supervision.h"
 #include "executive/global_keys.h"
 #include "executive/home_actions.h"
 #include "executive/input_line.h"
@@ -45,12 +44,6 @@ void handle_lathe_machine_keys() {
     return;
   }
   handle_machine_keys();
-}
-
-void monitor_tool_load(int16_t elapsed) {
-  // PENDING: the lathe tool-load monitor (the issue "Lathe supervision tick, spindle, coolant and I/O helpers,
-  // axis-channel mapping"). Until then the common spindle-load monitor runs.
-  supervise_spindle_load(elapsed);
 }
 
 void send_aux_handle_move(int16_t) {

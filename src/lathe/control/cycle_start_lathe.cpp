@@ -44,9 +44,11 @@
 #include "interpreter/subprogram_calls.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/program_run.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/control/spindle_io.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "program/edit_cursor.h"
@@ -127,7 +129,8 @@ void start_new_run() {
 
 // Step 9: the spindle back, the turret checked, the cycle running.
 void begin_running() {
-  apply_manual_spindle_command();
+  // A door-closing sequence brings the spindle back when it starts the cycle.
+  if (cycle_start_sequence == 0) restore_spindle_state();
   if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
   if (tool_changer_type() == turret_type_checked) check_turret_position();
   cycle_running = 1;
@@ -204,7 +207,7 @@ int16_t check_cycle_start_conditions() {
 }
 
 void resume_from_feed_hold() {
-  apply_manual_spindle_command();
+  restore_spindle_state();
   restore_secondary_spindle();
   if (tool_changer_type() == turret_type_checked) check_turret_position();
   // The door hold ends with the hold it raised, or the supervision would raise it again.

@@ -35,6 +35,9 @@ struct motor_board_rec {
   int16_t board_fault_code;   // a fault code the board reports, 0 none
   uint8_t board_busy;         // non-zero while the board reads its position registers
   int32_t board_tick_count;
+  int16_t servo_status_word;  // the status word the servo power sequence clears each count
+  uint8_t drive_enable_bytes[2];  // the second board's drive enables, cleared with its servos
+  int16_t drive_command_word;     // the second board's drive command, cleared with its servos
 };
 
 // The motion controller's configuration registers.

@@ -46,6 +46,12 @@ void switch_main_spindle_off();
 void stop_secondary_spindle();
 // live_tool_state 2 and the live tool's speed 0.
 void stop_live_tooling();
+// The main spindle's outputs back to the direction of the last output block
+// (spindle_output_bits), then a wait of MIN SPIN DELAY TIME and of up to MAX
+// SPIN DELAY TIME (twice it for a reversal) for the spindle; a stop not seen
+// within it is alarm 149. Nothing changes while the outputs agree, a gear
+// fault stands or a restart scan runs.
+void restore_spindle_state();
 
 // --- the spindles' door interlock ---
 // Recomputes interlock class 2 and hands the spindle scale to the drive.
@@ -78,5 +84,26 @@ int16_t monitor_skip_input(int16_t argument);
 // A feed hold while the interlock holds a busy, feeding machine.
 void hold_on_interlock(int16_t interlock, int16_t busy);
 
+// --- spindle speed variation and surface-speed tracking (nothing calls the step yet) ---
+struct ssv_state_rec {
+  int32_t step;       // steps of the present swing
+  int32_t sub_step;   // 0..99, the steps towards the next cycle count
+  int32_t cycle;      // cycle counts, up to SSV CYCLE (0.1)SECS
+  int32_t last_x;     // |X| in units at the last tracking step
+  int32_t css_speed;  // rpm of the surface speed at that X
+};
+extern ssv_state_rec ssv_state;
+extern int16_t spindle_speed_mode_word;  // bit 0x1000 while the surface speed follows X on the running spindle
+// One step a tick: the tracked surface speed, then the variation round the
+// base speed (at least 10 rpm), sent to the running spindle.
+void run_spindle_speed_variation();
+// The variation's offset in rpm at step of a cycle of cycle_tenths x 100
+// steps (0 for a cycle of 0): a triangle of +-variation_rpm.
+int32_t speed_variation_offset(int32_t step, int32_t cycle_tenths, int32_t variation_rpm);
+// The clamped speed to the main (secondary) spindle's hook, then its door interlock.
+void set_spindle_speed_now(int32_t rpm);
+void set_sub_spindle_speed_now(int32_t rpm);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_spindle_io_words();
+void reset_spindle_variation_words();

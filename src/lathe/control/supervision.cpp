@@ -15,6 +15,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/alarm_numbers.h"
+#include "executive/cabinet_temperature.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/devices/door_interlock.h"
@@ -419,6 +420,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
     set_beacon_state(5);
   }
   supervise_spindle_interlock();  // 5
+  log_cabinet_temperature();  // the cabinet's overheat history, every 15 minutes while it is warm
   if (subspindle()) supervise_secondary_spindle();
   service_tool_presetter_arm();  // 6
   latch_loader_request_input();
