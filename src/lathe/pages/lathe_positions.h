@@ -12,6 +12,12 @@
 // unit divide X and Z by 10.
 int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16_t axis);
 
+// The disk-key line of LIST PROG under the position block and the wear pane:
+// the label after the file board's directory names, the status text on an
+// older board (LATHE label 396 is the 4800 entry of the settings' baud list).
+inline constexpr int16_t LABEL_DISK_KEYS = 636;   // "F2 DISK WR, F3 DISK RD,"
+inline constexpr int16_t STATUS_DISK_KEYS = 480;  // "F2 DISK WR,F3 DISK RD "
+
 // --- the POSITION page's views (position_page_lathe.cpp) ---
 // The LATHE's views are built by build_position_subpages and run by
 // handle_position_subpage (position_services.h, position_subpages.h) with

@@ -65,8 +65,6 @@ constexpr int16_t VIEW_MACHINE_DATA = 16;
 constexpr int16_t LABEL_SYSTEM_NAME = 84;      // "OPERATOR", "WORK", "MACHINE", "DIST TO GO"
 constexpr int16_t LABEL_SYSTEM_HEADER = 26;    // "    (OPERATOR)   " and the three others
 constexpr int16_t LABEL_PRESS_UP_DOWN = 91;    // " coordinates - press ^/v"
-constexpr int16_t LABEL_DISK_KEYS_OLD = 396;   // "F2 DISK WR,F3 DISK RD "
-constexpr int16_t LABEL_DISK_KEYS = 636;       // "F2 DISK WR, F3 DISK RD,"
 constexpr int16_t COLOUR_SMALL_HEAD = 113;
 constexpr uint8_t old_file_board_version = 8;  // boards up to this one take the short disk-keys text
 
@@ -221,7 +219,7 @@ void draw_position_block(int16_t col, int16_t row, int16_t system, int16_t simul
     const int16_t keys_row = int16_t((current_graphics_driver ? current_graphics_driver->viewport_rows : 0) - 5);
     goto_text_cell(0, keys_row);
     if (file_board_version_major <= old_file_board_version) {
-      put_text(get_label_text(LABEL_DISK_KEYS_OLD));
+      put_text(get_status_text(STATUS_DISK_KEYS));
     } else {
       put_text(get_label_text(LABEL_DISK_KEYS));
       char directory[96];

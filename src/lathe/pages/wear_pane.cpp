@@ -31,6 +31,7 @@
 #include "interpreter/machine_queries.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/pages/lathe_positions.h"
 #include "lathe/pages/tool_offset_pages.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
@@ -60,10 +61,8 @@ constexpr int16_t LABEL_POSITION = 64;              // " POSITION :"
 constexpr int16_t LABEL_WRITE_ADD = 65;             // "  WRITE ADD/F1 SET/OFSET TOGGLE"
 constexpr int16_t LABEL_RADIUS = 69;                // "(RADIUS)"
 constexpr int16_t LABEL_CENTRE_LINE = 464;          // "F2 FOR X OFFSET TO CENTER LINE"
-constexpr int16_t LABEL_DISK_KEYS_DIRECTORY = 636;  // "F2 DISK WR, F3 DISK RD,"
 // The old file board's disk-key line; its text number of the lathe's own
 // table is taken by the baud-rate list of the settings page.
-constexpr int16_t STATUS_DISK_KEYS = 480;           // "F2 DISK WR,F3 DISK RD "
 
 constexpr int16_t tool_count = tool_offset_count;
 constexpr int16_t first_tool_row = 4;  // text row of the first tool
@@ -413,7 +412,7 @@ void show_pane_position_line(int16_t axis, int16_t metric_mode) {
     } else {
       char path[80];
       get_device_directory_path(path, sizeof path);
-      std::snprintf(line, sizeof line, "%s%s", get_label_text(LABEL_DISK_KEYS_DIRECTORY), path);
+      std::snprintf(line, sizeof line, "%s%s", get_label_text(LABEL_DISK_KEYS), path);
       put_at(0, int16_t(rows - 5), line, false);
     }
   } else if (operating_mode == MODE_JOG && current_display == DISPLAY_OFFSET && offset_view == OFFSET_VIEW_TOOLS) {
