@@ -171,6 +171,7 @@ inline constexpr int16_t LSETTING_TS_RETRACT_DISTANCE = 105;   // LATHE: TS RETR
 inline constexpr int16_t LSETTING_TS_ADVANCE_DISTANCE = 106;   // LATHE: TS ADVANCE DISTANCE beyond the hold point (M21)
 inline constexpr int16_t LSETTING_TS_HOLD_POINT = 107;         // LATHE: TS HOLD POINT of the hydraulic tailstock
 inline constexpr int16_t LSETTING_TOOL_CHANGE_METHOD = 113;    // LATHE: 1 or 2: turret types 2 and 3 have 50 stations
+inline constexpr int16_t LSETTING_TS_AT_PART_FOR_CS = 145;  // LATHE: TS AT PART FOR CS, CYCLE START wants the tailstock at the part
 inline constexpr int16_t LSETTING_SPINDLE_JOG_RPM = 98;       // LATHE: SPINDLE JOG RPM, the speed of the spindle-jog key
 inline constexpr int16_t LSETTING_FOOT_PEDAL_LOCK_OUT = 76;    // LATHE: FOOT PEDAL LOCK OUT, the three pedals locked
 inline constexpr int16_t LSETTING_CHUCK_CLAMPING = 92;         // LATHE: CHUCK CLAMPING, 0: clamped while output 14 is off

@@ -41,6 +41,7 @@
 #include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_control.h"
 #include "pages/manual_jog.h"
+#include "executive/machine_parameters.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -200,6 +201,31 @@ TEST_F(lathe_keys, TaperRolesSlopeAndLimits) {
   EXPECT_EQ(taper_setup_rec.follower, AXIS_X);
   EXPECT_TRUE(taper_setup_rec.slope == INT32_MAX || taper_setup_rec.slope == INT32_MIN) << taper_setup_rec.slope;
   EXPECT_EQ(taper_slope(90000, AXIS_Z, AXIS_X), taper_setup_rec.slope);
+}
+
+TEST_F(lathe_keys, ManualAxisHeldAtItsSoftStop) {
+  axis_par(KIND_MAX_TRAVEL, AXIS_Z, 100000);
+  controller_limit_max[AXIS_Z] = 500;  // above 0: 0 is the limit
+  controller_limit_min[AXIS_Z] = -1000;
+  tick_count.store(10);
+  axis_position_regs[AXIS_Z][0].store(-200);
+  EXPECT_EQ(track_manual_axis(AXIS_Z), 0);
+  tick_count.store(11);
+  axis_position_regs[AXIS_Z][0].store(-900);
+  EXPECT_EQ(track_manual_axis(AXIS_Z), -700) << "inside the limits the change counts";
+  EXPECT_EQ(manual_axis_positions[AXIS_Z].limited, 0);
+  tick_count.store(12);
+  axis_position_regs[AXIS_Z][0].store(-1100);
+  EXPECT_EQ(track_manual_axis(AXIS_Z), 0) << "further out past the minimum: held";
+  EXPECT_EQ(manual_axis_positions[AXIS_Z].position, -900);
+  EXPECT_EQ(manual_axis_positions[AXIS_Z].limited, 1);
+  tick_count.store(13);
+  axis_position_regs[AXIS_Z][0].store(100);
+  EXPECT_EQ(track_manual_axis(AXIS_Z), 0) << "past the maximum (0, not the stored 500): held";
+  tick_count.store(14);
+  axis_position_regs[AXIS_Z][0].store(-500);
+  EXPECT_EQ(track_manual_axis(AXIS_Z), 400) << "inside again";
+  EXPECT_EQ(manual_axis_positions[AXIS_Z].limited, 0);
 }
 
 TEST_F(lathe_keys, SafetyCircuitRefusals) {

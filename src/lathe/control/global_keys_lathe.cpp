@@ -69,7 +69,6 @@ constexpr int16_t KEY_MANUAL_Z_1 = KSFTJOGXZ1, KEY_MANUAL_Z_2 = KSFTJOGXZ2, KEY_
 // The lathe's meanings of keys 214-216 and 231.
 constexpr int16_t KEY_PROBE_B_JOG = KCNVFWD, KEY_JOG_TO_STOP_OFF = KCNVSTP, KEY_B_JOG = KCNVREV,
                   KEY_SECOND_HOME = KHMESW;
-constexpr uint32_t INPUT_PROBE_ARM_DOWN = 0x2000;  // the tool presetter's arm down, bit of the first input word
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
@@ -85,7 +84,7 @@ bool tailstock_jogging() {
   return (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) != 0 && axis_jog_states[4] != 0;
 }
 bool presetter_arm_down() {
-  return (common_switch_3() & LCS3_TL_SET_PROBE) && (input_word.load(std::memory_order_relaxed) & INPUT_PROBE_ARM_DOWN);
+  return (common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM);
 }
 
 void zero_return_key(int16_t key) {
@@ -262,10 +261,8 @@ int16_t handle_special_keys(int16_t key) {
       return key;
     case KEY_PROBE_B_JOG:
       if (presetter_arm_down()) say(LMESSAGE_PROBE_IS_DOWN);
-      else if (refuse_busy()) {
-      } else if ((common_switch_4() & LCS4_SIMPLE_TAILSTOCK) || !remote_handle_selects()) {
+      else if (!refuse_busy() && ((common_switch_4() & LCS4_SIMPLE_TAILSTOCK) || !remote_handle_selects()))
         lathe_start_axis_jog('B');
-      }
       return key;
     case KEY_B_JOG:
       if (!refuse_busy() && !remote_handle_selects()) lathe_start_axis_jog('B');

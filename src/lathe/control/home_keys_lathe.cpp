@@ -14,6 +14,7 @@
 #include "executive/execution_reset.h"
 #include "executive/home_actions.h"
 #include "executive/input_line.h"
+#include "executive/io_numbers.h"
 #include "executive/jog_selection.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
@@ -56,7 +57,6 @@
 
 namespace {
 
-constexpr int16_t LMESSAGE_X_IN_THE_WAY = 133;  // "X IN THE WAY"
 constexpr int16_t SECOND_HOME_ROW = 24;         // work_offset_table row of the second home (G129)
 constexpr int16_t AXIS_C_MOVE = 0x4;            // queue_machine_move's bit of C
 constexpr int32_t HOME_G28_MASK = MOVE_X | MOVE_Y | MOVE_Z | MOVE_A | MOVE_B | AXIS_C_MOVE;
@@ -345,7 +345,7 @@ void handle_turret_key(int16_t direction) {
   }
   // 2.
   if (serial_numbering_enabled) return say(MESSAGE_WAIT_OR_RESET);
-  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(23) && read_input(30)) return say(LMESSAGE_PROBE_IN_WAY);
+  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM) && read_input(INPUT_SKIP)) return say(LMESSAGE_PROBE_IN_WAY);
   // 3.
   if (refuse_if_alarm_or_busy(MODE_MDI) && refuse_if_alarm_or_busy(MODE_JOG) && refuse_if_alarm_or_busy(MODE_CONV_JOG))
     return;

@@ -11,6 +11,7 @@
 #include "executive/controller_registers.h"
 #include "executive/devices/keypad_link.h"
 #include "executive/execution_reset.h"
+#include "executive/global_keys.h"
 #include "executive/input_line.h"
 #include "executive/jog_selection.h"
 #include "executive/machine_conditions.h"
@@ -195,8 +196,7 @@ int16_t read_remote_jog_axis() {
     case 0x0A0: letter = 'C'; break;
     case 0x1A0:
       if (loader) letter = 'W';
-      else if (common_switch_3() & 0x2000) letter = 'A';
-      else letter = 'B';
+      else letter = (common_switch_3() & CS3_ZELK_REMOTE_JOG_HDL) || fourth_axis_select == 3 ? 'A' : 'B';
       break;
     case 0x280: letter = 'V'; break;
     case 0x2A0: letter = 'Z'; break;
@@ -272,7 +272,7 @@ void send_aux_handle_move(int16_t axis) {
   const int32_t count = jog_handle_count.load(std::memory_order_relaxed);
   int32_t delta = count - aux_handle_count_last;
   if (delta == 0) return;
-  if (common_switch_2() & 0x2000000) delta = delta < 0 ? -1 : 1;
+  if (common_switch_2() & CS2_AUX_JOG_NACC) delta = delta < 0 ? -1 : 1;
   if (check_queue_space(2) != 0) return;
   const bool linear = !(axis_switches(int16_t(AXIS_U + axis)) & LSW_ROTARY_AXIS);
   queue_axis_move_block(int32_t(handle_step) * delta * (linear ? 10 : 1), 91, axis, 0);

@@ -38,6 +38,7 @@ struct manual_axis_rec {
   int32_t min_limit;  // soft travel limits in effect, counts
   int32_t max_limit;
   int16_t limited;    // set while the axis sits at a limit
+  int32_t track_tick; // tick_count of the last tracking call
 };
 extern manual_axis_rec manual_axis_positions[3];  // X, Y, Z
 struct taper_setup_record {
@@ -92,6 +93,9 @@ void taper_jog_key(int16_t key);
 void setup_taper_jog(int16_t master, int16_t follower, int32_t angle);
 void refresh_taper_jog();
 int32_t follow_taper(int16_t axis);
+// Tracking of a handwheel axis (X, Y, Z) inside its soft stops: the change
+// of its position since the last call, 0 while it is held at a limit.
+int32_t track_manual_axis(int16_t axis);
 // Slope of a taper angle (0.001 degree) between two axes, clamped to int32.
 int32_t taper_slope(int32_t angle, int16_t master, int16_t follower);
 // Master position at which the follower reaches limit (TAPER_NO_LIMIT for slope 0).

@@ -64,11 +64,6 @@
 
 namespace {
 
-constexpr int16_t LMESSAGE_CHUCK_UNCLAMPED = 141;  // "CHUCK UNCLAMPED"
-constexpr int16_t LMESSAGE_EXIT_BG_EDIT = 129;     // "EXIT BG EDIT"
-constexpr int16_t LSTATUS_TS_NOT_AT_PART = 65;     // "TS NOT AT PART"
-constexpr int16_t LSETTING_TS_AT_PART_FOR_CS = 145;
-constexpr uint32_t INPUT_PROBE_ARM_DOWN = 0x2000;  // the tool presetter's arm down, bit of the first input word
 
 void say(int16_t message) { show_message(get_message_text(message), -1); }
 bool in_motion() { return is_machine_in_motion() != 0; }
@@ -114,7 +109,7 @@ bool cycle_start_key() {
     say(LMESSAGE_CHUCK_UNCLAMPED);
     return true;
   }
-  if ((common_switch_3() & LCS3_TL_SET_PROBE) && (input_word.load() & INPUT_PROBE_ARM_DOWN)) {
+  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM)) {
     say(LMESSAGE_PROBE_IS_DOWN);
     return true;
   }
@@ -124,7 +119,7 @@ bool cycle_start_key() {
   }
   if (get_setting(LSETTING_TS_AT_PART_FOR_CS) && (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) &&
       !(common_switch_4() & LCS4_SIMPLE_TAILSTOCK) && !tailstock_in_position() && current_display != DISPLAY_GRAPHICS) {
-    show_message(get_status_text(LSTATUS_TS_NOT_AT_PART), -1);
+    show_message(get_status_text(LST_TS_NOT_AT_PART), -1);
     return true;
   }
   if (manual_function_allowed() == 0) {

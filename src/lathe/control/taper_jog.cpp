@@ -250,6 +250,30 @@ int32_t follow_taper(int16_t axis) {
   return p - before;
 }
 
+int32_t track_manual_axis(int16_t axis) {
+  if (axis < 0 || axis > 2) return 0;
+  manual_axis_rec& m = manual_axis_positions[axis];
+  // The tick stands in for the controller's servo cycle: one step since the
+  // last call keeps the position stored then, else the actual one is taken.
+  const int32_t now = tick_count.load(std::memory_order_relaxed);
+  const int32_t actual = actual_counts(axis);
+  const int32_t previous = now - m.track_tick == 1 ? m.previous : actual;
+  m.track_tick = now;
+  const int32_t max = controller_limit_max[axis] > 0 ? 0 : controller_limit_max[axis];
+  const int32_t travel = -get_axis_parameter(KIND_MAX_TRAVEL, axis);
+  const int32_t min = controller_limit_min[axis] < travel ? travel : controller_limit_min[axis];
+  m.limited = int16_t(actual > max || actual < min);
+  int32_t position = actual;
+  if ((actual > max && actual > previous) || (actual < min && actual < previous)) {
+    position = previous;
+    engage_manual_axis_servo(axis);
+  }
+  m.position = position;
+  m.previous = position;
+  jog_start_positions[axis] = position;
+  return position - previous;
+}
+
 void convert_travel_limits_for_view(int16_t view) {
   for (int16_t a = 0; a < manual_jog_axes; ++a) {
     int32_t shift;
