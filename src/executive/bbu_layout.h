@@ -410,6 +410,14 @@ inline constexpr uint32_t lifter_up = pallet_field(pallet_changer_words, 16);   
 inline constexpr uint32_t pallet_changer_words_end = pallet_changer_words + pick(20, 0);
 static_assert(pallet_changer_words % 4 == 0 && pallet_changer_words_end % 4 == 0);
 
+// --- Handwheel taper angle (LATHE only) --------------------------------------
+// The angle X and Z follow each other along in the handwheel taper mode,
+// 0.001 degree, as the manual screens set it. Images saved before the word
+// existed hold 0 (a straight Z move).
+inline constexpr uint32_t taper_jog_angle = pallet_changer_words_end;       // int32
+inline constexpr uint32_t taper_jog_angle_end = taper_jog_angle + pick(0, 4);
+static_assert(taper_jog_angle % 4 == 0 && taper_jog_angle_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -423,7 +431,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= pallet_changer_words_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= taper_jog_angle_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // Checks that hold for every table placed above.

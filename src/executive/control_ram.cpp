@@ -126,6 +126,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
+#include "lathe/control/lathe_keys.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
@@ -433,6 +434,9 @@ void reset_control_ram() {
   reset_spindle_variation_words();
   reset_lathe_supervision_words();
   reset_door_lock_words();
+  reset_global_key_lathe_words();
+  reset_jog_lathe_words();
+  reset_taper_jog_words();
   reset_lathe_code_help_words();
   reset_work_holding_words();
   reset_pedal_words();

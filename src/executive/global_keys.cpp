@@ -440,6 +440,8 @@ void global_key_action(int16_t key) {
 
 }  // namespace
 
+void run_common_global_key(int16_t key) { global_key_action(key); }
+
 int16_t handle_global_keys(int16_t key) {
   current_key = key;
   if ((common_switch_4() & CS4_TOOL_CAGE_DOOR) && side_mount_changer() &&

@@ -21,6 +21,9 @@ extern char last_jog_axis;               // axis letter of the last jog start
 // --- key steps ---
 // The display keys, then the global keys; returns the key left.
 int16_t handle_global_keys(int16_t key);
+// The action of one global key alone (no display-key step); the LATHE's
+// dispatcher uses it for the keys both configurations handle alike.
+void run_common_global_key(int16_t key);
 // The jog direction keys; returns the key.
 int16_t handle_jog_key(int16_t key);
 // -1 when the jog stays on (jog_lock), 0 otherwise or when refused.

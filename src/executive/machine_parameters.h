@@ -236,6 +236,7 @@ inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_1 = 573;   // LATHE: ms after the
 inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_2 = 574;   // LATHE: ms after the C-axis engage
 inline constexpr int16_t LPAR_SS_ORIENT_OFFSET = 577;     // LATHE: SS ORIENT OFFSET of the secondary spindle
 inline constexpr int16_t LPAR_CHUCK_CLOSER_TYPE = 800;    // LATHE: CHUCK CLOSER TYPE, 1 the chuck closer
+inline constexpr int16_t LPAR_CHAMFER_SWITCH_ANG = 713;   // LATHE: CHAMFER SWITCH ANG, 0.001 degree: X and Z swap taper roles
 inline constexpr int16_t LPAR_STDY_REST_OUT_RELAY = 692;  // LATHE: STDY REST OUT RELAY, the steady rest's output
 inline constexpr int16_t LPAR_STDY_REST_INP_RELAY = 693;  // LATHE: STDY REST INP RELAY, the steady-rest pedal's input (0 none)
 inline constexpr int16_t LPAR_CHUCK_CLAMP_DELAY = 249;    // LATHE: CHUCK CLAMP DELAY, ms after a chuck output goes off

@@ -325,22 +325,6 @@ void update_manual_jog_limits() {
     }
 }
 
-void convert_travel_limits_for_view(int16_t view) {
-  for (int16_t a = 0; a < manual_jog_axes; ++a) {
-    int32_t shift;
-    switch (view) {
-      case MJ_VIEW_OPERATOR: shift = -operator_offsets[a]; break;
-      case MJ_VIEW_WORK: shift = -work_offsets_in_effect[a]; break;
-      case MJ_VIEW_MACHINE: shift = 0; break;
-      case MJ_VIEW_JOG:
-      case MJ_VIEW_COMBINED: shift = jog_offsets[a]; break;
-      default: return;
-    }
-    controller_limit_max[a] = units_to_counts(travel_limit_max()[a] + shift, a);
-    controller_limit_min[a] = units_to_counts(travel_limit_min()[a] + shift, a);
-  }
-}
-
 void set_travel_limit_from_position(int16_t kind, int16_t group, int16_t axis) {
   if (group != MJ_GROUP_MIN && group != MJ_GROUP_MAX) return;
   if (axis < 1 || axis > manual_jog_axes || kind < 0 || kind > 4) return;

@@ -164,6 +164,10 @@ inline constexpr int16_t SETUP_WARMUP_WARNING = 33;
 inline constexpr int16_t LMESSAGE_ENTER_DIAM = 151;        // "ENTER DIAM"
 inline constexpr int16_t LMESSAGE_PROBE_IN_WAY = 154;      // "PROBE IN WAY"
 inline constexpr int16_t LMESSAGE_PROBE_IS_DOWN = 146;     // "PROBE IS DOWN"
+inline constexpr int16_t LMESSAGE_EXIT_BG_EDIT = 129;      // "EXIT BG EDIT"
+inline constexpr int16_t LMESSAGE_X_IN_THE_WAY = 133;      // "X IN THE WAY"
+inline constexpr int16_t LMESSAGE_CHUCK_UNCLAMPED = 141;   // "CHUCK UNCLAMPED"
+inline constexpr int16_t LST_TS_NOT_AT_PART = 65;          // status text "TS NOT AT PART"
 inline constexpr int16_t LMESSAGE_CHK_TOOL_CLEAR = 155;    // "CHK TOOL CLEAR."        // setup texts 33-37: the cold-machine warning's five lines
 
 // Tool-path graphics: what the simulation of each record does, and the GRAPHICS page.

@@ -194,6 +194,8 @@ const row tables[] = {
       {"pallet_changer_alarm",      bbu::pallet_changer_alarm,         103756,  95752,  bbu::pick(4, 0)},
       {"frame_turned",              bbu::frame_turned,                 103760,  95752,  bbu::pick(2, 0)},
       {"lifter_up",                 bbu::lifter_up,                    103764,  95752,  bbu::pick(2, 0)},
+      // LATHE handwheel taper angle (none in MILL)
+      {"taper_jog_angle",           bbu::taper_jog_angle,              103768,  95752,  bbu::pick(0, 4)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

@@ -37,7 +37,9 @@ TEST_F(reset_control_test, EachResetTakesBackTheNewestAlarmThenStartsTheServos) 
   EXPECT_EQ(alarm_count, 0);
   EXPECT_EQ(servo_on_pending, 0);  // the alarm step comes before the servo-on
   reset_control();
-  EXPECT_EQ(servo_on_pending, -1);  // no alarm, servos off, drives powered
+  // no alarm, servos off, drives powered: the servos come on (the LATHE's at once)
+  if constexpr (is_lathe) EXPECT_EQ(machine_ready.load(), 1);
+  else EXPECT_EQ(servo_on_pending, -1);
 }
 
 TEST_F(reset_control_test, EmergencyStopAlarmStaysWhileTheInputIsOn) {
@@ -87,9 +89,11 @@ TEST_F(reset_control_test, SafetyCircuitAsksForTheEmergencyStopFirst) {
   feed_mode_word = 95;
   reset_control();
   EXPECT_EQ(servo_on_pending, 0);
+  EXPECT_EQ(machine_ready.load(), 0);
   estop_alarm_posted = 1;
   reset_control();
-  EXPECT_EQ(servo_on_pending, -1);
+  if constexpr (is_lathe) EXPECT_EQ(machine_ready.load(), 1);
+  else EXPECT_EQ(servo_on_pending, -1);
 }
 
 // RESET PROGRAM POINTER (setting 31) puts the editor back at the start of the

@@ -165,6 +165,7 @@ TEST_F(ManualJog, TargetIsHeldInsideTheLimits) {
 namespace {
 
 TEST_F(ManualJog, IndexJogThroughTheKeysOfAPass) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's jog keys are its own (tests/lathe/front_panel_keys_test_lathe.cpp)";
   index_jog_lock = INDEX_JOG_ON;
   jog_index_distance()[1] = 1000;
   harness.keys({KJOGYM});

@@ -60,8 +60,8 @@ int16_t read_typed_tool_number();
 // The jog handle's step on axis becomes step (tenths of the unit).
 void update_jog_handle_scale(int16_t axis, int16_t step);
 // The taper jog's last key code (138..143, 0 none), which the jog status
-// line and the status bar's jog field name the chamfer by (a placeholder in
-// control_pending.cpp until the taper jog is built, as the two below).
+// line and the status bar's jog field name the chamfer by (taper_jog.cpp).
+// The two below are placeholders in control_pending.cpp.
 int16_t taper_jog_key_code();
 // Non-zero while the handle drives X and Z together.
 int16_t xz_handle_mode_active();

@@ -41,6 +41,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
+#include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
 
@@ -194,6 +195,7 @@ int16_t run_periodic_service() {
   service_lathe_aux_axis(elapsed, now);  // 16
   count_lathe_ticks(elapsed);  // 17-18
   feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
+  move_handle_axis_by_clicks();  // the handle axis follows the handle on this host
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   run_millisecond_devices(elapsed);  // the minimum-oil unit and the coolant spigot
   update_aux_axis_wait();  // the executor waits for an auxiliary axis

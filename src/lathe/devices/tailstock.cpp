@@ -17,6 +17,9 @@
 #include "executive/discrete_io.h"
 #include "executive/execution_reset.h"
 #include "executive/io_numbers.h"
+#include "executive/jog_selection.h"
+#include "executive/reset.h"
+#include "executive/controller_mailbox.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
@@ -415,6 +418,13 @@ void run_simple_tailstock_pedal() {
 }
 
 // --- stop and halt ---
+
+void end_tailstock_jog(int16_t axis) {
+  if (!(common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) || jog_axis != 4 || axis == 4 || tailstock_motion_state != 9) return;
+  axis_jog_states[4] = 0;
+  halt_tailstock(-1);
+  handle_jog_word = 0;
+}
 
 void halt_tailstock(int16_t clear_state) {
   if (!full_form()) return;

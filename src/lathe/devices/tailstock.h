@@ -61,6 +61,9 @@ void run_simple_tailstock_pedal();
 void start_tailstock_pedal_motion();
 void move_tailstock_to_target();
 void halt_tailstock(int16_t clear_state);
+// The front-panel keys choose a handle axis other than the hydraulic
+// tailstock's (axis 4) while it is handle-jogged: its jog ends.
+void end_tailstock_jog(int16_t axis);
 int16_t check_tailstock_drift(int16_t mode);  // 0, 370 or 996
 void stop_tailstock_motion();
 int16_t tailstock_no_motion(int16_t start);   // 1 restarts the watch; 0: -1 once no motion was seen too long
