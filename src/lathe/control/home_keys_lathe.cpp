@@ -46,6 +46,7 @@
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/pages/tool_offset_pages.h"
+#include "lathe/pages/wear_pane.h"
 #include "offsets/offset_tables.h"
 #include "program/editor_commands.h"
 #include "screen/format.h"
