@@ -190,7 +190,10 @@ void command_macro_write(uint32_t first, bool has_value, const char* value_text)
   if (get_setting(SETTING_MACHINE_DATA_COLLECT) == 0) return;
   const uint32_t n = decimal_digits_number(first);
   double value = 0.0;
-  const bool writable = (n >= 1 && n <= 999) || (n >= 2001 && n <= 2800);
+  // The LATHE writes its tool offsets through an offset block that a running
+  // program executes; an idle monitor has none, so it refuses them rather than
+  // answering a write that never lands.
+  const bool writable = (n >= 1 && n <= 999) || (is_mill && n >= 2001 && n <= 2800);
   if (has_value && parse_monitor_real(value_text, &value) && writable &&
       write_macro_variable(int32_t(n), float(value)) == 0)
     return;

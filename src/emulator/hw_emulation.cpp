@@ -364,7 +364,7 @@ struct fault_name_rec {
 constexpr fault_name_rec fault_names[] = {
     {"axis-fault", 10}, {"limit-switch", 10}, {"axis-load", 12}, {"axis-state", 10},
     {"load-word", 0},   {"hold-to-run", 0},   {"indexer-fault", 0}, {"home-switch", 0},
-    {"spindle-load", 0},
+    {"spindle-load", 0}, {"second-board", 0},
 };
 
 void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
@@ -432,6 +432,7 @@ bool inject_board_fault(const char* name, int32_t index, int32_t value) {
       analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].store(0);
     }
   }
+  else if (n == "second-board") second_board_present.store(value ? 1 : 0);  // the second motion board fitted
   else b.home_switch_pressed.store(value ? 1 : 0);
   return true;  // published by the emulation's next pass
 

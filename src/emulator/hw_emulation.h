@@ -68,7 +68,7 @@ struct emulated_board_faults_rec {
 extern emulated_board_faults_rec emulated_board_faults;
 // Injects fault or reading NAME ("axis-fault", "limit-switch", "axis-load",
 // "axis-state", "load-word", "hold-to-run", "indexer-fault", "home-switch",
-// "spindle-load")
+// "spindle-load", "second-board")
 // at index (an axis or a load entry; -1 for the names without one) with
 // value. False for an unknown name, an index out of range, or an index given
 // where none belongs. In force from the emulation's next pass.

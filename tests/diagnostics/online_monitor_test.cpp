@@ -155,9 +155,16 @@ TEST_F(OnlineMonitor, MacroWrites) {
     EXPECT_EQ(reply("E100 1.5"), end_prompt);
     ASSERT_EQ(read_macro_variable(100, &v), 0);
     EXPECT_FLOAT_EQ(v, 1.5f);
-    EXPECT_EQ(reply("E2001 -2.25"), end_prompt);
-    ASSERT_EQ(read_macro_variable(2001, &v), 0);
-    EXPECT_FLOAT_EQ(v, -2.25f);
+    if constexpr (is_mill) {
+      EXPECT_EQ(reply("E2001 -2.25"), end_prompt);
+      ASSERT_EQ(read_macro_variable(2001, &v), 0);
+      EXPECT_FLOAT_EQ(v, -2.25f);
+    } else {
+      // The LATHE's offsets are written by a running program's offset block only.
+      EXPECT_EQ(reply("E2001 -2.25"), stx + "MACRO, 2001, INVALID" + etb + end_prompt);
+      ASSERT_EQ(read_macro_variable(2001, &v), 0);
+      EXPECT_FLOAT_EQ(v, 0.0f);
+    }
   } else {
     EXPECT_EQ(reply("E100 1.5"), stx + "MACRO, 100, INVALID" + etb + end_prompt);
   }
