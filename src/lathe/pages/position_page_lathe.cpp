@@ -29,6 +29,7 @@
 #include "interpreter/run_control.h"
 #include "lathe/devices/tailstock.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/pages/extra_axes.h"
 #include "lathe/pages/lathe_positions.h"
 #include "pages/axis_positions.h"
@@ -127,10 +128,12 @@ void set_head_colour(bool small) {
   if (small) set_colour(COLOUR_SMALL_HEAD);
 }
 
-// The work offset's code as the WORK head shows it.
+// The work offset's code as the WORK head shows it (the YASNAC tool shift
+// in its place).
 void print_work_code() {
-  if (modal_codes[GROUP_WORK_OFFSET] == 154) print_formatted(" G154 P%d)", int32_t(g154_p));
-  else print_formatted(" G%d)", int32_t(modal_codes[GROUP_WORK_OFFSET]));
+  char text[24];
+  format_work_offset_text(text, int16_t(sizeof text), 0);
+  print_formatted("%s", text);
 }
 
 }  // namespace
