@@ -96,6 +96,9 @@ constexpr setting_row setting_rows[] = {
     {{{116, 116}, {142, 142}}, SETTING_FIXED_POSITIVE, 990001},
 };
 
+// LATHE: TAILSTOCK X and Z CLEARANCE, TS RETRACT and ADVANCE DISTANCE, TS HOLD POINT.
+constexpr int lathe_length_settings[] = {93, 94, 105, 106, 107};
+
 // Settings 134-141 hold the network configuration, edited on the NETWORK page; they
 // keep the kind and limit of their list when they have one, else a whole number of limit 0.
 constexpr std::array<int16_t, 200> make_kinds() {
@@ -107,6 +110,14 @@ constexpr std::array<int16_t, 200> make_kinds() {
   if (is_lathe) {
     k[34 - 1] = word_list_letter;   // G CODE SYSTEM: A, B, C
     k[113 - 1] = SETTING_INTEGER;   // TOOL CHANGE METHOD 0..2 (the turret reads 1 and 2)
+    // The lathe's own settings among the MILL's spare ones: the tailstock
+    // clearances and distances, the thread's minimum cut and the C axis
+    // diameter are lengths, SPINDLE JOG RPM a speed, TOOL CHANGE DIRECTION
+    // an on/off switch.
+    for (int s : lathe_length_settings) k[size_t(s - 1)] = SETTING_FIXED;
+    k[99 - 1] = SETTING_FIXED_POSITIVE;
+    k[102 - 1] = SETTING_FIXED_POSITIVE;
+    k[98 - 1] = SETTING_INTEGER;
   }
   return k;
 }
@@ -118,6 +129,11 @@ constexpr std::array<int32_t, 200> make_limits() {
   if (is_lathe) {
     l[34 - 1] = 3;
     l[113 - 1] = 3;
+    for (int s : lathe_length_settings) l[size_t(s - 1)] = 8380000;
+    l[99 - 1] = 8380000;
+    l[102 - 1] = 8380000;
+    l[98 - 1] = 100000;
+    l[97 - 1] = 2;
   }
   return l;
 }

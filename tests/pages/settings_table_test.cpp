@@ -194,6 +194,16 @@ TEST_F(settings_table, LatheKindsAndValueNames) {
   EXPECT_EQ(setting_word_lists[size_t(word_list_setup_texts)], 184);
   EXPECT_EQ(get_setting_type(112), SETTING_INTEGER);
   EXPECT_EQ(setting_limits[112], 3);
+  // The lathe's lengths, speed and switch among the MILL's spare settings.
+  const struct { int16_t number, kind; int32_t limit; } lathe_rows[] = {
+      {93, SETTING_FIXED, 8380000},           {94, SETTING_FIXED, 8380000},  {97, 0, 2},
+      {98, SETTING_INTEGER, 100000},          {99, SETTING_FIXED_POSITIVE, 8380000},
+      {102, SETTING_FIXED_POSITIVE, 8380000}, {105, SETTING_FIXED, 8380000}, {107, SETTING_FIXED, 8380000},
+  };
+  for (auto r : lathe_rows) {
+    EXPECT_EQ(get_setting_type(int16_t(r.number - 1)), r.kind) << r.number;
+    EXPECT_EQ(setting_limits[size_t(r.number - 1)], r.limit) << r.number;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "offsets/offset_tables.h"
 #include "offsets/pocket_table.h"
 #include "offsets/tool_management.h"
+#include "pages/factory_parameters.h"
 #include "pages/settings_table.h"
 #include "pallet/pallet_changer.h"
 #include "screen/lang_texts.h"
@@ -186,6 +187,21 @@ TEST_F(settings_file, RoundTripWithEachEndOfBlock) {
     EXPECT_EQ(bytes_at(bbu::settings, 800), before) << eob;
     EXPECT_EQ(table_check_words[CHECK_SETTINGS], word) << eob;
     EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{}) << eob;
+  }
+}
+
+// A settings file the control writes from its factory values loads back
+// without an alarm: every factory value lies within its setting's limit.
+TEST_F(settings_file, FactoryValuesLoadBack) {
+  for (int16_t model : {int16_t(1), int16_t(11), int16_t(20)}) {
+    set_factory_parameters(model);
+    table_check_words[CHECK_SETTINGS] = int16_t(settings_checksum());
+    const auto before = bytes_at(bbu::settings, 800);
+    const std::string text = capture([] { return send_settings(DEST_RS232); });
+    alarm_count = 0;
+    EXPECT_EQ(feed(text, [] { return receive_settings(DEST_RS232); }), 0) << model;
+    EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{}) << model;
+    EXPECT_EQ(bytes_at(bbu::settings, 800), before) << model;
   }
 }
 
