@@ -469,19 +469,7 @@ bool spindle_direction_key(int16_t key) {
   }
   if (check_spindle_free()) return true;
   // 4. A typed speed; D15: one that does not fit the speed word is refused.
-  if (input_line_length > 0) {
-    const int16_t start = toupper(static_cast<unsigned char>(input_line[0])) == 'S' ? 1 : 0;
-    int32_t value = 0;
-    int16_t code = 0;
-    if (std::strchr(input_line, '.') || input_line_length == start ||
-        parse_address_value(input_line, start, int16_t(input_line_length - start), &value, 'S', &code, 1) != 0 ||
-        value < 0 || value > INT16_MAX) {
-      say(MESSAGE_INVALID_NUMBER);
-      return false;
-    }
-    manual_spindle_speed = int16_t(value);
-    clear_input_line();
-  }
+  if (!take_typed_spindle_speed()) return false;
   // 5-6.
   send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
   if constexpr (is_mill) update_spindle_interlock();
@@ -559,6 +547,22 @@ void toggle_run_switch(int16_t& word, int16_t lock_setting) {
 }
 
 }  // namespace
+
+bool take_typed_spindle_speed() {
+  if (input_line_length == 0) return true;
+  const int16_t start = toupper(static_cast<unsigned char>(input_line[0])) == 'S' ? 1 : 0;
+  int32_t value = 0;
+  int16_t code = 0;
+  if (std::strchr(input_line, '.') || input_line_length == start ||
+      parse_address_value(input_line, start, int16_t(input_line_length - start), &value, 'S', &code, 1) != 0 ||
+      value < 0 || value > INT16_MAX) {
+    say(MESSAGE_INVALID_NUMBER);
+    return false;
+  }
+  manual_spindle_speed = int16_t(value);
+  clear_input_line();
+  return true;
+}
 
 int16_t handle_machine_keys() {
   const int16_t key = current_key;

@@ -19,6 +19,12 @@ extern int32_t rotary_machine_position[2];  // A and B machine positions of the 
 // except a refused spindle speed, which leaves the key; 0.
 int16_t handle_machine_keys();
 
+// A speed typed before a spindle direction key (S optional) becomes the
+// manual spindle speed and the line is cleared; a decimal point, a bad
+// number or one beyond the speed word is refused with a message (false).
+// An empty line changes nothing (true).
+bool take_typed_spindle_speed();
+
 // --- the rotary index of the global keys ---
 int16_t pallet_rotate_configured();  // ROTARY AXIS INCRMNT (parameter 222), 0 none
 void rotary_index_action();          // one index step of A by ROTARY AXIS INCRMNT

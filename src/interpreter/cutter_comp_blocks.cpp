@@ -36,33 +36,8 @@ int16_t feed_mode() { return modal_codes[GROUP_FEED_MODE]; }
 int32_t spindle_word() { return block_word_values[letter_slot('S')]; }
 bool exact_stop() { return modal_codes[GROUP_NONMODAL] == 9 || modal_codes[GROUP_EXACT_STOP] == 61; }
 
-// An inserted record belongs to the program block of the move it precedes.
-void stamp_like(int16_t slot, int16_t from) {
-  motion_block_rec& r = motion_queue[slot];
-  const motion_block_rec& f = motion_queue[from];
-  r.serial = f.serial;
-  r.program_index = f.program_index;
-  r.memory_position = f.memory_position;
-  r.source_flags = f.source_flags;
-  r.nesting_depth = f.nesting_depth;
-  note_motion_trace_offsets(slot);
-}
-
 // Counts and lengths of a straight move with the given X Y Z A B deltas; the
 // count length and the path length.
-// Ends an inserted record: the moved new block is at the write index again,
-// also after a failure (which stops the read-ahead and drops the held block),
-// so that it stays counted behind the inserted record. 0, or -1 on failure.
-int16_t end_insert(int16_t code) {
-  const int16_t held = comp_held_slot;
-  if (code < 0) {
-    read_ahead_running = 0;
-    comp_held_slot = -1;
-  }
-  motion_queue_write_index.store(held, std::memory_order_release);
-  return code < 0 ? -1 : 0;
-}
-
 void straight_lengths(const int32_t* deltas, int32_t* count_length, int32_t* path_length) {
   double counts2 = 0, units2 = 0;
   for (int16_t a = AXIS_X; a <= AXIS_B; ++a) {
@@ -77,6 +52,34 @@ void straight_lengths(const int32_t* deltas, int32_t* count_length, int32_t* pat
 }
 
 }  // namespace
+
+void comp_side_normal(double u1, double u2, int16_t side, double* n1, double* n2) {
+  if (side == 41) *n1 = -u2, *n2 = u1;
+  else *n1 = u2, *n2 = -u1;
+}
+
+void comp_turn(double* x, double* y, bool left) { rotate_vector_90_real(x, y, left ? 1 : -1); }
+
+void stamp_inserted_record(int16_t slot, int16_t from) {
+  motion_block_rec& r = motion_queue[slot];
+  const motion_block_rec& f = motion_queue[from];
+  r.serial = f.serial;
+  r.program_index = f.program_index;
+  r.memory_position = f.memory_position;
+  r.source_flags = f.source_flags;
+  r.nesting_depth = f.nesting_depth;
+  note_motion_trace_offsets(slot);
+}
+
+int16_t end_inserted_record(int16_t code) {
+  const int16_t held = comp_held_slot;
+  if (code < 0) {
+    read_ahead_running = 0;
+    comp_held_slot = -1;
+  }
+  motion_queue_write_index.store(held, std::memory_order_release);
+  return code < 0 ? -1 : 0;
+}
 
 int16_t refit_compensated_arc(int16_t slot, int32_t end_x, int32_t end_y, int32_t i, int32_t j) {
   motion_block_rec& r = motion_queue[slot];
@@ -239,7 +242,7 @@ int16_t shift_block_forward(int16_t slot) {
 int16_t insert_corner_arc_block(double ax, double ay, double bx, double by) {
   const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
   clear_motion_block(w);
-  stamp_like(w, comp_held_slot);
+  stamp_inserted_record(w, comp_held_slot);
   motion_block_rec& r = motion_queue[w];
   if (exact_stop()) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
   comp_position[AXIS_X] += rounded(bx - ax);
@@ -268,13 +271,13 @@ int16_t insert_corner_arc_block(double ax, double ay, double bx, double by) {
   axis_move_counts[first] = std::abs(map_units_to_counts(MAP_INTERPRETER, r.length_2, first));
   axis_move_counts[second] = std::abs(map_units_to_counts(MAP_INTERPRETER, r.length_2, second));
   r.code = finish_circle_record(&r, first, second);
-  return end_insert(r.code);
+  return end_inserted_record(r.code);
 }
 
 int16_t insert_line_block(double dx, double dy) {
   const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
   clear_motion_block(w);
-  stamp_like(w, comp_held_slot);
+  stamp_inserted_record(w, comp_held_slot);
   motion_block_rec& r = motion_queue[w];
   if (exact_stop()) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
   r.kind[AXIS_X] = r.kind[AXIS_Y] = 3;
@@ -290,7 +293,7 @@ int16_t insert_line_block(double dx, double dy) {
   r.length_2 = 16 * r.radius;
   r.value = hypot_int(axis_move_counts[AXIS_X], axis_move_counts[AXIS_Y]);
   r.code = set_move_feed(&r, CODE_LINE, AXIS_X, block_word_values[letter_slot('F')]);
-  return end_insert(r.code);
+  return end_inserted_record(r.code);
 }
 
 void finish_exit_move() {

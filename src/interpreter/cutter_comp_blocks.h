@@ -17,3 +17,16 @@ int16_t insert_corner_arc_block(double ax, double ay, double bx, double by);
 int16_t insert_line_block(double dx, double dy);
 // The move that cancels compensation runs from the compensated position to its target.
 void finish_exit_move();
+
+// --- shared by the mill and lathe compensation ---
+// The normal of u (length R) on the side: left for G41, right for G42.
+void comp_side_normal(double u1, double u2, int16_t side, double* n1, double* n2);
+// A turn of (x, y) by 90 degrees: left when left is true.
+void comp_turn(double* x, double* y, bool left);
+// An inserted record belongs to the program block of the move it precedes:
+// it takes that record's program place and nesting, and its trace offsets.
+void stamp_inserted_record(int16_t slot, int16_t from);
+// Ends an inserted record: the moved new block is at the write index again,
+// also after a failure (which stops the read-ahead and drops the held block),
+// so that it stays counted behind the inserted record. 0, or -1 on failure.
+int16_t end_inserted_record(int16_t code);

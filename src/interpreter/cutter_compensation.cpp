@@ -68,15 +68,6 @@ void arc_offsets(const motion_block_rec& r, double* i, double* j) {
   else *i = r.centre_j, *j = r.centre_i;
 }
 
-// The normal of u (length R) on the side: left for G41, right for G42.
-void side_normal(double ux, double uy, int16_t side, double* nx, double* ny) {
-  if (side == 41) *nx = -uy, *ny = ux;
-  else *nx = uy, *ny = -ux;
-}
-
-// A turn of (x, y) by 90 degrees: left when left is true.
-void turn(double* x, double* y, bool left) { rotate_vector_90_real(x, y, left ? 1 : -1); }
-
 struct corner {
   int16_t held_slot, new_slot;
   const motion_block_rec* held;
@@ -174,7 +165,7 @@ void inside_corner(corner& c) {
     if (h < 0) return tool_too_big(c);
     if (c.held_slot == comp_entry_slot) return finish_and_hold(c, c.bx, c.by);
     double rx = outx, ry = outy;  // centre to the arc's start
-    turn(&rx, &ry, c.next->letter == 2);
+    comp_turn(&rx, &ry, c.next->letter == 2);
     double t1, t2;
     intersect_line_circle(c.ax + rx, c.ay + ry, h, inx, iny, &t1, &t2);
     const double t = sign < 0 ? t2 : t1;
@@ -187,7 +178,7 @@ void inside_corner(corner& c) {
     if (h < 0) return tool_too_big(c);
     if (c.cancelling) return finish_and_hold(c, c.ax, c.ay);
     double rx = inx, ry = iny;  // centre to the arc's end
-    turn(&rx, &ry, c.held->letter == 2);
+    comp_turn(&rx, &ry, c.held->letter == 2);
     double t1, t2;
     intersect_line_circle(c.bx + rx, c.by + ry, h, outx, outy, &t1, &t2);
     const double t = sign > 0 ? t2 : t1;
@@ -198,8 +189,8 @@ void inside_corner(corner& c) {
   const double h2 = std::hypot(outx, outy) + sign_of_arc(*c.next, c.side) * R;
   if (h1 < 0 || h2 < 0) return tool_too_big(c);
   double c1x = inx, c1y = iny, c2x = outx, c2y = outy;  // corner to the centres
-  turn(&c1x, &c1y, c.held->letter != 2);
-  turn(&c2x, &c2y, c.next->letter != 2);
+  comp_turn(&c1x, &c1y, c.held->letter != 2);
+  comp_turn(&c2x, &c2y, c.next->letter != 2);
   const double ox = c2x - c1x, oy = c2y - c1y, d2 = ox * ox + oy * oy;
   if (d2 == 0) return finish_and_hold(c, c.ax, c.ay);
   const double u = (h1 * h1 - h2 * h2) / (2 * d2) + 0.5;
@@ -207,7 +198,7 @@ void inside_corner(corner& c) {
   double v = v2 < 0 ? 0 : std::sqrt(v2);
   if (c.side == 42) v = -v;
   double nx = ox, ny = oy;
-  turn(&nx, &ny, c.held->letter == c.next->letter);
+  comp_turn(&nx, &ny, c.held->letter == c.next->letter);
   finish_and_hold(c, c1x + u * ox + v * nx, c1y + u * oy + v * ny);
 }
 
@@ -259,12 +250,12 @@ void resolve_corner() {
     return finish_and_hold(c, dx, dy);
   }
   compute_corner_vectors(comp_radius);
-  side_normal(u1x, u1y, c.side, &c.ax, &c.ay);
-  side_normal(u2x, u2y, c.side, &c.bx, &c.by);
+  comp_side_normal(u1x, u1y, c.side, &c.ax, &c.ay);
+  comp_side_normal(u2x, u2y, c.side, &c.bx, &c.by);
   // The side changes onto an arc: a line joins the two sides at the arc's start.
   if (left_or_right(g7) && g7 != comp_side && c.new_arc) {
     double nbx, nby;
-    side_normal(u2x, u2y, g7, &nbx, &nby);
+    comp_side_normal(u2x, u2y, g7, &nbx, &nby);
     if (finish_held_block(c.ax, c.ay) != 0) return;
     comp_held_slot = c.new_slot;
     insert_line(c, nbx - c.ax, nby - c.ay);

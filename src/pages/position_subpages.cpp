@@ -52,8 +52,13 @@ constexpr int16_t name_length_max = 8;
 // The text of a large position: the name, the integer part, the large
 // decimal point and the fraction (beyond +-9999999 the scaled number).
 void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes) {
+  format_large_value_within(text, name, value, inch, dashes, large_position_limit, -large_position_limit);
+}
+
+void format_large_value_within(char* text, const char* name, int32_t value, bool inch, bool dashes, int32_t high,
+                               int32_t low) {
   const int32_t scale = inch ? 10000 : 1000;
-  if (value > large_position_limit || value < -large_position_limit) {
+  if (value > high || value < low) {
     char number[32];
     format_scaled_int(value, number, int16_t(inch ? 4 : 3));
     format_string_n(text, 48, "%s%s", name, number);
@@ -79,6 +84,50 @@ void format_large_value(char* text, const char* name, int32_t value, bool inch, 
   format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
 }
 
+void step_position_subpage(int16_t by) {
+  if (position_subpage_count <= 0) return;
+  position_subpage = int16_t(position_subpage + by);
+  if (position_subpage < 0) position_subpage = int16_t(position_subpage_count - 1);
+  if (position_subpage >= position_subpage_count) position_subpage = 0;
+  clear_text_viewport();
+  subpage_drawn_entry = -1;
+}
+
+bool take_data_file_name(char* name) {
+  copy_string_bounded(name, input_line, input_line_size - 1);
+  name[input_line_size - 1] = 0;
+  // The typed name stays a plain name inside the drive folder.
+  if (is_plain_file_name(name)) return true;
+  show_message(get_message_text(MESSAGE_BAD_NAME), -1);
+  return false;
+}
+
+void put_name_with_extension(const char* name, const char* extension) {
+  char text[input_line_size];
+  format_string(text, "%s%s", name, extension);
+  clear_input_line();
+  copy_string_bounded(input_line, text, input_line_size - 1);
+  input_line[input_line_size - 1] = 0;
+  input_line_length = int16_t(std::strlen(input_line));
+}
+
+void save_data_file_set(const char* name, const data_table_file* tables, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    put_name_with_extension(name, tables[i].extension);
+    save_table_to_disk(tables[i].kind);
+  }
+  put_name_with_extension(name, ".PGM");
+  write_programs_to_disk(0);
+}
+
+void load_data_file_set(const char* name, const data_table_file* tables, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    put_name_with_extension(name, tables[i].extension);
+    load_table_from_disk(tables[i].kind);
+  }
+  put_name_with_extension(name, ".PGM");
+  read_programs_from_disk();
+}
 
 bool is_plain_file_name(const char* name) {
   if (!name[0]) return false;

@@ -29,6 +29,26 @@ void draw_large_positions(int16_t x, int16_t first_axis, int16_t system);
 // +-large_position_limit the narrower scaled number with its own point.
 inline constexpr int32_t large_position_limit = 9999999;
 void format_large_value(char* text, const char* name, int32_t value, bool inch, bool dashes);
+// The same with the scaled number beyond high or below low.
+void format_large_value_within(char* text, const char* name, int32_t value, bool inch, bool dashes, int32_t high,
+                               int32_t low);
+// Steps the open display by `by` entries of the list, wrapping at both ends,
+// and draws it again in full.
+void step_position_subpage(int16_t by);
+// One saved table of a data-file set: its table kind and its file extension.
+struct data_table_file {
+  int16_t kind;
+  const char* extension;
+};
+// Copies the typed name into name (input_line_size chars); false, with the
+// bad-name message, when it is not a plain file name.
+bool take_data_file_name(char* name);
+// name followed by extension on the input line, for the transfer layer.
+void put_name_with_extension(const char* name, const char* extension);
+// Writes each table of the set, then every program, under the one name.
+void save_data_file_set(const char* name, const data_table_file* tables, int16_t count);
+// Reads each table of the set, then the programs, under the one name.
+void load_data_file_set(const char* name, const data_table_file* tables, int16_t count);
 // The kind of the current entry of the list.
 int16_t current_subpage_kind();
 // True when the typed name may be used for a file: letters, digits, '_' and '-' only.

@@ -5,6 +5,7 @@
 #include "pages/position_subpages.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "diagnostics/online_monitor.h"
 #include "diagnostics/servo_pages.h"
@@ -44,62 +45,26 @@ constexpr int16_t area_x = 0, area_y = 34, area_width = 1016, area_height = 658;
 constexpr int16_t large_rows_per_axis = 4;
 constexpr int16_t name_length_max = 8;
 
-void say(int16_t message) { show_message(get_message_text(message), -1); }
-
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
 
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
 
 bool axis_in_use(int16_t axis) { return !axis_disabled(axis) && axis_unavailable(axis) == 0; }
 
-void step_entry(int16_t by) {
-  if (position_subpage_count <= 0) return;
-  position_subpage = int16_t(position_subpage + by);
-  if (position_subpage < 0) position_subpage = int16_t(position_subpage_count - 1);
-  if (position_subpage >= position_subpage_count) position_subpage = 0;
-  clear_text_viewport();
-  subpage_drawn_entry = -1;
-}
-
-// The typed name with an extension on the input line, for the transfer layer.
-bool name_with_extension(const char* name, const char* extension) {
-  char text[input_line_size];
-  format_string(text, "%s%s", name, extension);
-  clear_input_line();
-  copy_string_bounded(input_line, text, input_line_size - 1);
-  input_line_length = int16_t(std::strlen(input_line));
-  return true;
-}
-
 // F2, F3, F4 in EDIT: every table written or read under the one typed name.
 void disk_key(int16_t key) {
   char name[input_line_size];
-  copy_string_bounded(name, input_line, input_line_size - 1);
-  // Sound form: the typed name stays a plain name inside the drive folder.
-  if (!is_plain_file_name(name)) {
-    say(MESSAGE_BAD_NAME);
-    return;
-  }
+  if (!take_data_file_name(name)) return;
   if (key == KFUN2) {
-    static constexpr struct { int16_t kind; const char* extension; } tables[] = {
-        {1, ".OFS"}, {3, ".VAR"}, {2, ".SET"}, {0, ".PAR"}, {8, ".PAL"}, {7, ".WQF"}, {6, ".HIS"}};
-    for (const auto& t : tables) {
-      name_with_extension(name, t.extension);
-      save_table_to_disk(t.kind);
-    }
-    name_with_extension(name, ".PGM");
-    write_programs_to_disk(0);
+    static constexpr data_table_file tables[] = {{1, ".OFS"}, {3, ".VAR"}, {2, ".SET"}, {0, ".PAR"},
+                                                 {8, ".PAL"}, {7, ".WQF"}, {6, ".HIS"}};
+    save_data_file_set(name, tables, int16_t(std::size(tables)));
   } else if (key == KFUN3) {
-    static constexpr struct { int16_t kind; const char* extension; } tables[] = {
-        {0, ".PAR"}, {8, ".PAL"}, {2, ".SET"}, {1, ".OFS"}, {3, ".VAR"}, {7, ".WQF"}};
-    for (const auto& t : tables) {
-      name_with_extension(name, t.extension);
-      load_table_from_disk(t.kind);
-    }
-    name_with_extension(name, ".PGM");
-    read_programs_from_disk();
+    static constexpr data_table_file tables[] = {{0, ".PAR"}, {8, ".PAL"}, {2, ".SET"},
+                                                 {1, ".OFS"}, {3, ".VAR"}, {7, ".WQF"}};
+    load_data_file_set(name, tables, int16_t(std::size(tables)));
   } else {
-    name_with_extension(name, "");
+    put_name_with_extension(name, "");
     save_table_to_disk(5);
   }
   clear_input_line();
@@ -111,10 +76,10 @@ void subpage_keys(int16_t kind) {
     case KUP:
     case KDOWN:
       if (cursor_to_jog_page) return;
-      step_entry(current_key == KUP ? -1 : 1);
+      step_position_subpage(current_key == KUP ? -1 : 1);
       break;
-    case KPUP: step_entry(-1); break;
-    case KPDOWN: step_entry(1); break;
+    case KPUP: step_position_subpage(-1); break;
+    case KPDOWN: step_position_subpage(1); break;
     case KZORIG:
       if (kind == 1) set_operator_origin();
       else if (kind == SUBPAGE_PULSE_TIMING && debug_display_mode == DEBUG_DISPLAY_MODE_ON) pulse_timing_step = 1;

@@ -193,20 +193,8 @@ void turret_or_spindle_jog_key(int16_t key) {
 // Returns false when the key stays (a refused typed speed).
 bool spindle_direction_key(int16_t key) {
   if (!ready() || require_axes_zeroed()) return true;
-  if (input_line_length > 0) {
-    const int16_t start = toupper(static_cast<unsigned char>(input_line[0])) == 'S' ? 1 : 0;
-    int32_t value = 0;
-    int16_t code = 0;
-    // D15: a speed with a decimal point, a bad number or one beyond the manual-speed word is refused.
-    if (std::strchr(input_line, '.') || input_line_length == start ||
-        parse_address_value(input_line, start, int16_t(input_line_length - start), &value, 'S', &code, 1) != 0 ||
-        value < 0 || value > INT16_MAX) {
-      say(MESSAGE_INVALID_NUMBER);
-      return false;
-    }
-    manual_spindle_speed = int16_t(value);
-    clear_input_line();
-  }
+  // D15: a speed with a decimal point, a bad number or one beyond the manual-speed word is refused.
+  if (!take_typed_spindle_speed()) return false;
   if (get_setting(SETTING_FRONT_PANEL_LOCK)) {
     say(MESSAGE_MACHINE_LOCKED);
     return true;

@@ -10,6 +10,7 @@
 #include "executive/settings_access.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
+#include "interpreter/cutter_comp_blocks.h"
 #include "interpreter/cutter_compensation.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
@@ -46,15 +47,6 @@ bool set_plane_axes() {
       return false;
   }
 }
-
-// The normal of u (length R) on the side: left for G41, right for G42.
-void side_normal(double u1, double u2, int16_t side, double* n1, double* n2) {
-  if (side == 41) *n1 = -u2, *n2 = u1;
-  else *n1 = u2, *n2 = -u1;
-}
-
-// A turn of (x, y) by 90 degrees: left when left is true.
-void turn(double* x, double* y, bool left) { rotate_vector_90_real(x, y, left ? 1 : -1); }
 
 struct corner {
   int16_t held_slot, new_slot;
@@ -149,7 +141,7 @@ void inside_corner(corner& c) {
     if (h < 0) return alarm_block(c, ALARM_TOOL_TOO_BIG, true);
     if (c.first_corner) return finish_and_hold(c, c.b1, c.b2);
     double r1 = out1, r2 = out2;  // centre to the arc's start
-    turn(&r1, &r2, c.next->letter == G02);
+    comp_turn(&r1, &r2, c.next->letter == G02);
     double t1, t2;
     intersect_line_circle(c.a1 + r1, c.a2 + r2, h, in1, in2, &t1, &t2);
     const double t = sign < 0 ? t2 : t1;
@@ -162,7 +154,7 @@ void inside_corner(corner& c) {
     if (h < 0) return alarm_block(c, ALARM_TOOL_TOO_BIG, true);
     if (c.cancelling) return finish_and_hold(c, c.a1, c.a2);
     double r1 = in1, r2 = in2;  // centre to the arc's end
-    turn(&r1, &r2, c.held->letter == G02);
+    comp_turn(&r1, &r2, c.held->letter == G02);
     double t1, t2;
     intersect_line_circle(c.b1 + r1, c.b2 + r2, h, out1, out2, &t1, &t2);
     const double t = sign > 0 ? t2 : t1;
@@ -173,8 +165,8 @@ void inside_corner(corner& c) {
   const double h2 = std::hypot(out1, out2) + sign_of_arc(*c.next, c.side) * r;
   if (h1 < 0 || h2 < 0) return alarm_block(c, ALARM_TOOL_TOO_BIG, true);
   double c11 = in1, c12 = in2, c21 = out1, c22 = out2;  // corner to the centres
-  turn(&c11, &c12, c.held->letter != G02);
-  turn(&c21, &c22, c.next->letter != G02);
+  comp_turn(&c11, &c12, c.held->letter != G02);
+  comp_turn(&c21, &c22, c.next->letter != G02);
   const double o1 = c21 - c11, o2 = c22 - c12, d2 = o1 * o1 + o2 * o2;
   if (d2 == 0) return alarm_block(c, LALARM_NO_INTERSECTION_TO_OFFSETS, true);
   const double u = (h1 * h1 - h2 * h2) / (2 * d2) + 0.5;
@@ -183,7 +175,7 @@ void inside_corner(corner& c) {
   double v = std::sqrt(v2);
   if (c.side == 42) v = -v;
   double n1 = o1, n2 = o2;
-  turn(&n1, &n2, c.held->letter == c.next->letter);
+  comp_turn(&n1, &n2, c.held->letter == c.next->letter);
   finish_and_hold(c, c11 + u * o1 + v * n1, c12 + u * o2 + v * n2);
 }
 
@@ -282,12 +274,12 @@ void compensate_corner(int16_t mode) {
     return finish_and_hold(c, d1, d2);
   }
   corner_vectors(c);
-  side_normal(c.u1, c.u2, c.side, &c.a1, &c.a2);
-  side_normal(c.v1, c.v2, c.side, &c.b1, &c.b2);
+  comp_side_normal(c.u1, c.u2, c.side, &c.a1, &c.a2);
+  comp_side_normal(c.v1, c.v2, c.side, &c.b1, &c.b2);
   // A change of side onto an arc: a line joins the two offsets at the arc's start.
   if (left_or_right(mode) && mode != c.side && c.new_arc) {
     double n1, n2;
-    side_normal(c.v1, c.v2, mode, &n1, &n2);
+    comp_side_normal(c.v1, c.v2, mode, &n1, &n2);
     if (set_held_block_end(c.a1, c.a2) != 0) return;
     comp_held_slot = c.new_slot;
     insert_line(c, n1 - c.a1, n2 - c.a2);

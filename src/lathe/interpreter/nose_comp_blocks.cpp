@@ -62,29 +62,11 @@ void plane_lengths(int32_t f1, int32_t f2, int32_t t1, int32_t t2, int32_t* coun
   *distance = rounded(std::hypot(double(t1) - f1, double(t2) - f2));
 }
 
-// An inserted record belongs to the program block of the move it precedes.
+// An inserted record belongs to the program block of the move it precedes,
+// and keeps that record's marks.
 void stamp_like(int16_t slot, int16_t from) {
-  motion_block_rec& r = motion_queue[slot];
-  const motion_block_rec& f = motion_queue[from];
-  r.serial = f.serial;
-  r.program_index = f.program_index;
-  r.memory_position = f.memory_position;
-  r.source_flags = f.source_flags;
-  r.nesting_depth = f.nesting_depth;
-  r.marks = f.marks;
-  note_motion_trace_offsets(slot);
-}
-
-// The moved new block is at the write index again, also after a failure
-// (which stops the reading and ends compensation). 0 or -1.
-int16_t end_insert(int16_t code) {
-  const int16_t held = comp_held_slot;
-  if (code < 0) {
-    read_ahead_running = 0;
-    comp_held_slot = -1;
-  }
-  motion_queue_write_index.store(held, std::memory_order_release);
-  return code < 0 ? -1 : 0;
+  motion_queue[slot].marks = motion_queue[from].marks;
+  stamp_inserted_record(slot, from);
 }
 
 // The feed of an inserted block from the F word; its code, or the negated alarm.
@@ -262,7 +244,7 @@ int16_t fill_corner_line(double d1, double d2) {
   r.value = r.radius = counts;
   r.length_2 = distance;
   r.code = inserted_feed(r, CODE_LINE, counts, distance);
-  return end_insert(r.code);
+  return end_inserted_record(r.code);
 }
 
 int16_t fill_corner_arc(double a1, double a2, double b1, double b2) {
@@ -290,7 +272,7 @@ int16_t fill_corner_arc(double a1, double a2, double b1, double b2) {
   const int32_t larger = std::abs(r.cos) > std::abs(r.sin) ? std::abs(r.cos) : std::abs(r.sin);
   r.value = larger;
   r.code = inserted_feed(r, CODE_ARC, larger, r.length_2);
-  return end_insert(r.code);
+  return end_inserted_record(r.code);
 }
 
 void end_nose_compensation() {

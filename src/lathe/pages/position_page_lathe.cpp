@@ -4,6 +4,7 @@
 // data-file set written or read under one typed name. Opened with END on the
 // POSITION display, as the MILL's sub-page display. CNC thread.
 #include <cstring>
+#include <iterator>
 
 #include "diagnostics/debug_command.h"
 #include "diagnostics/online_monitor.h"
@@ -79,8 +80,6 @@ constexpr int16_t area_x = 0, area_y = 34, area_width = 1016, area_height = 658;
 constexpr const char* block_letters = "XYZABCUVWS";
 
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
-
-void say(int16_t message) { show_message(get_message_text(message), -1); }
 
 bool debug_mode() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 
@@ -259,24 +258,8 @@ void draw_large_positions(int16_t x, int16_t first_axis, int16_t system) {
       char number[24];
       format_tailstock_position(value, number);
       format_string_n(text, 48, "%s%s", name, number);
-    } else if (value > large_limit_high || value < large_limit_low) {
-      char number[32];
-      format_scaled_int(value, number, int16_t(three ? 3 : 4));
-      format_string_n(text, 48, "%s%s", name, number);
     } else {
-      const int32_t scale = three ? 1000 : 10000;
-      const int32_t magnitude = value < 0 ? -value : value;
-      char whole[16], fraction[8];
-      format_string(whole, "%5d", magnitude / scale);
-      if (value < 0) {
-        char* p = whole;
-        while (p[1] == ' ') ++p;
-        if (*p == ' ') *p = '-';
-      }
-      if (three) format_string(fraction, "%03d", magnitude % scale);
-      else format_string(fraction, "%04d", magnitude % scale);
-      static constexpr char point[4] = {char(0xC0), char(0xC0), char(0xC2), 0};
-      format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
+      format_large_value_within(text, name, value, !three, false, large_limit_high, large_limit_low);
     }
     goto_text_cell(x, row);
     put_text_large(text);
@@ -314,54 +297,16 @@ void build_position_subpages() {
 
 namespace {
 
-void step_view(int16_t by) {
-  if (position_subpage_count <= 0) return;
-  position_subpage = int16_t(position_subpage + by);
-  if (position_subpage < 0) position_subpage = int16_t(position_subpage_count - 1);
-  if (position_subpage >= position_subpage_count) position_subpage = 0;
-  clear_text_viewport();
-  subpage_drawn_entry = -1;
-}
-
-void name_with_extension(const char* name, const char* extension) {
-  char text[input_line_size];
-  format_string(text, "%s%s", name, extension);
-  clear_input_line();
-  copy_string_bounded(input_line, text, input_line_size - 1);
-  input_line[input_line_size - 1] = 0;
-  input_line_length = int16_t(std::strlen(input_line));
-}
-
 // F2 and F3 in LIST PROG: the data-file set under the one typed name.
 void data_file_set_key(int16_t key) {
   char name[input_line_size];
-  copy_string_bounded(name, input_line, input_line_size - 1);
-  name[input_line_size - 1] = 0;
-  // The typed name stays a plain name inside the drive folder.
-  if (!is_plain_file_name(name)) {
-    say(MESSAGE_BAD_NAME);
-    return;
-  }
-  struct table_file {
-    int16_t kind;
-    const char* extension;
-  };
+  if (!take_data_file_name(name)) return;
   if (key == KFUN2) {
-    static constexpr table_file tables[] = {{1, ".OFS"}, {3, ".VAR"}, {2, ".SET"}, {0, ".PAR"}, {6, ".HIS"}};
-    for (const table_file& t : tables) {
-      name_with_extension(name, t.extension);
-      save_table_to_disk(t.kind);
-    }
-    name_with_extension(name, ".PGM");
-    write_programs_to_disk(0);
+    static constexpr data_table_file tables[] = {{1, ".OFS"}, {3, ".VAR"}, {2, ".SET"}, {0, ".PAR"}, {6, ".HIS"}};
+    save_data_file_set(name, tables, int16_t(std::size(tables)));
   } else {
-    static constexpr table_file tables[] = {{0, ".PAR"}, {2, ".SET"}, {1, ".OFS"}, {3, ".VAR"}};
-    for (const table_file& t : tables) {
-      name_with_extension(name, t.extension);
-      load_table_from_disk(t.kind);
-    }
-    name_with_extension(name, ".PGM");
-    read_programs_from_disk();
+    static constexpr data_table_file tables[] = {{0, ".PAR"}, {2, ".SET"}, {1, ".OFS"}, {3, ".VAR"}};
+    load_data_file_set(name, tables, int16_t(std::size(tables)));
   }
   clear_input_line();
 }
@@ -374,11 +319,11 @@ void position_page_keys(int16_t code) {
   switch (current_key) {
     case KUP:
     case KPUP:
-      step_view(-1);
+      step_position_subpage(-1);
       break;
     case KDOWN:
     case KPDOWN:
-      step_view(1);
+      step_position_subpage(1);
       break;
     case KZORIG:
       if (code != VIEW_OPERATOR) return;
