@@ -432,6 +432,7 @@ void reset_control_ram() {
   reset_servo_power_words();
   reset_spindle_io_words();
   reset_spindle_variation_words();
+  reset_io_reader_words();
   reset_lathe_supervision_words();
   reset_door_lock_words();
   reset_global_key_lathe_words();

@@ -75,8 +75,6 @@ int16_t get_motion_interlock() {
   return (p == 1 || p == -1) ? 0 : -1;
 }
 
-bool motion_interlock_closed() { return get_interlock_permission(INTERLOCK_CYCLE) == 0; }
-
 int32_t clamp_lathe_spindle_speed(int32_t rpm) {
   if (rpm < 0) {
     post_alarm(ALARM_NEGATIVE_RPM);

@@ -31,6 +31,23 @@ int16_t get_motion_interlock();
 // True when the axis-motion permission is 0 (nothing calls it).
 bool motion_interlock_closed();
 
+// --- raw word readers (nothing calls them) ---
+// Bit 31 - n of the input word, of the drive's status word (the controller's
+// status word for inputs above 64) and of the second board's input word; 0 for
+// n outside 0..31.
+int16_t read_input_word_bit(int16_t n);
+int16_t read_status_word_bit(int16_t n);
+int16_t read_board_word_bit(int16_t n);
+// Input n (1..64) through the board's map from the second input word; 0 outside.
+int16_t read_input_second_word(int16_t n);
+
+// --- the speed-variation indicator's blink (nothing calls it) ---
+inline constexpr int16_t speed_variation_blink_ticks = 100;
+extern int16_t speed_variation_blink_count;  // 0..100, counted up then down one per call
+extern int16_t speed_variation_blink_down;   // 1 while the count runs down
+// One call a tick: 0 while the count runs up to 100, 1 while it runs back to 0.
+int16_t speed_variation_blink();
+
 // The LATHE's clamp_spindle_speed (executive/spindle.h): 199 and 0 for a
 // negative speed, else at most the gear's maximum, the G50 limit and, while a
 // chuck step waits, CHUCK UNCLAMP RPM (or 0 with the chuck closer).
@@ -107,3 +124,4 @@ void set_sub_spindle_speed_now(int32_t rpm);
 // Puts this area's RAM words back to their values at program start.
 void reset_spindle_io_words();
 void reset_spindle_variation_words();
+void reset_io_reader_words();
