@@ -46,6 +46,7 @@
 #ifndef ZELK_MILL
 #include "lathe/control/machine_control.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/pages/wear_pane.h"
 #endif
 
 char message_line_text[message_line_size];
@@ -132,7 +133,12 @@ const char* run_state_text() {
     return get_status_text(ST_SINGLE_BLOCK_STOP);
   }
   if (dnc_transfer_running()) return get_label_text(LABEL_DNC_RS232);
-  if (is_machine_in_motion() && door_hold_active == 0 && restart_scan_flag) return get_status_text(ST_RESTART);
+  if (is_machine_in_motion() && door_hold_active == 0) return restart_scan_flag ? get_status_text(ST_RESTART) : nullptr;
+#ifndef ZELK_MILL
+  // The tool offsets view waits for a diameter: "ENTER DIAM" blinks with a
+  // period of 32 ticks.
+  return enter_diam_status_text(now());
+#endif
   return nullptr;
 }
 

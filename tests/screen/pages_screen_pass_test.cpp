@@ -270,6 +270,32 @@ TEST_F(ScreenPass, PocketToolTableIsHiddenWithASmallToolChanger) {
   EXPECT_EQ(kept_page, 0);
 }
 
+// The LATHE table's masks in the pass, over every mode and display: the bar
+// feeder page (72) shows in every mode on the current-commands display with
+// sub-display 14 only, the tailstock settings window (74) in JOG on every
+// display but 22, window 23 keeps its place on sub-display 15, and the pages
+// the LATHE has not never show.
+TEST_F(ScreenPass, LatheWindowsShowWhereTheirMasksSay) {
+  if constexpr (is_mill) GTEST_SKIP() << "the LATHE window table";
+  for (int32_t mode = 0; mode < 8; ++mode)
+    for (int16_t display = 0; display < 24; ++display)
+      for (int16_t sub : {0, 4, 10, 11, 14, 15}) {
+        pass(mode, display, sub);
+        int bar_feeder = 0, tailstock = 0, window_23 = 0;
+        for (int record : drawn_records()) {
+          const int page = screen_window_table[record].page_id;
+          bar_feeder += page == 72;
+          tailstock += page == 74;
+          window_23 += page == 23;
+          for (int dropped : {50, 51, 52, 57, 64, 71, 123}) EXPECT_NE(page, dropped);
+        }
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " display " << display << " sub " << sub);
+        EXPECT_EQ(bar_feeder, display == DISPLAY_COMMANDS && sub == 14 ? 1 : 0);
+        EXPECT_EQ(tailstock, mode == MODE_JOG && display != 22 ? 1 : 0);
+        EXPECT_EQ(window_23, display == DISPLAY_COMMANDS && sub == 15 ? 1 : 0);
+      }
+}
+
 TEST_F(ScreenPass, DisabledRecordsAreLeftOut) {
   screen_window_table[41].disabled = 1;
   pass(MODE_MEM, DISPLAY_PROGRAM);

@@ -25,6 +25,7 @@
 #include "interpreter/modal_state.h"
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
+#include "lathe/pages/wear_pane.h"
 #include "pages_support.h"
 #include "screen/screen_pass.h"
 #include "screen/lang_texts.h"
@@ -54,6 +55,8 @@ class LatheStatusBar : public ::testing::Test {
     kept_cs4 = common_switch_4();
   }
   void TearDown() override {
+    pane_state.flag = 0;
+    door_state.store(-1);
     set_parameter_by_number(315, kept_cs4);
     set_setting(LSETTING_CHUCK_CLAMPING, 0);
     feed_hold_flag = 0;
@@ -116,6 +119,37 @@ TEST_F(LatheStatusBar, RunStateHasNoSafetyDoorText) {
   update_status_snapshot();
   // The door text whatever SAFETY SWITCH says.
   EXPECT_EQ(text(status_snapshot.run_state_text), text(get_status_text(51)));
+}
+
+// The tool offsets view's diameter flag: "ENTER DIAM" blinks on tick bit 4
+// (a period of 32 ticks), and only when no higher run-state rule applies.
+TEST_F(LatheStatusBar, EnterDiamBlinksBelowTheOtherRunStates) {
+  struct diam_case {
+    const char* name;
+    int16_t flag, door, busy;
+    int32_t tick;
+    const char* expected;
+  };
+  const diam_case cases[] = {
+      {"flag, tick bit 4 set", -1, -1, 0, 0x110, "ENTER DIAM"},
+      {"flag, tick bit 4 clear", -1, -1, 0, 0x120, ""},
+      {"no flag", 0, -1, 0, 0x110, ""},
+      {"flag while the door is open", -1, 0, 0, 0x110, "CYCLE DOOR  "},
+      {"flag while the machine moves", -1, -1, -1, 0x110, ""},
+  };
+  for (const diam_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pane_state.flag = c.flag;
+    door_state.store(c.door);
+    controller_mailbox.busy.store(c.busy);
+    tick_count.store(c.tick);
+    update_status_snapshot();
+    EXPECT_EQ(text(status_snapshot.run_state_text), c.expected);
+  }
+  // Asking for the flag leaves it set.
+  pane_state.flag = -1;
+  update_status_snapshot();
+  EXPECT_EQ(tool_offsets_pane_state(PANE_FLAG), -1);
 }
 
 TEST_F(LatheStatusBar, WaitReasonsWithoutRapid) {

@@ -458,6 +458,11 @@ int16_t tool_offsets_pane_state(int16_t request) {
   return 0;
 }
 
+const char* enter_diam_status_text(int32_t tick) {
+  if (tool_offsets_pane_state(PANE_FLAG) == 0 || (tick & 16) == 0) return nullptr;
+  return get_message_text(LMESSAGE_ENTER_DIAM);
+}
+
 void reset_wear_pane_words() {
   offset_view = OFFSET_VIEW_WORK;
   offset_page_redraw = 0;

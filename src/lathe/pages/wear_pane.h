@@ -39,6 +39,10 @@ extern int32_t wear_pane_warned_x, wear_pane_warned_z;  // X and Z (counts) at t
 
 int16_t run_tool_offsets_pane(int16_t request);
 int16_t tool_offsets_pane_state(int16_t request);
+// The status bar's run-state text for the tool offsets view's flag: "ENTER
+// DIAM" in the ticks whose bit 4 is set while the flag is set (a blink of
+// 32 ticks), else null.
+const char* enter_diam_status_text(int32_t tick);
 
 // Rows of tools a page of the pane shows: the screen's text rows less 10.
 int16_t wear_pane_rows_per_page();
