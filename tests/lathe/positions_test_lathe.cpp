@@ -43,9 +43,10 @@ class LathePositions : public ::testing::Test {
     }
     set_axis_parameter(KIND_SWITCHES, 0, LSW_DIAMETER_PRG);
     for (int16_t a : {0, 1, 2}) set_axis_parameter(KIND_RATIO, a, ratio);
-    compute_axis_unit_scales();
+    // Inch before the unit scales are derived: an earlier test may leave metric.
     kept_dimensioning = get_setting(SETTING_DIMENSIONING);
     set_setting(SETTING_DIMENSIONING, 0);
+    compute_axis_unit_scales();
     reset_axis_position_words();
     for (int16_t a = 0; a < 10; ++a) {
       axis_position_regs[a][1].store(0);
