@@ -29,8 +29,18 @@
 namespace {
 
 struct manual_axes : machine_test {
+  // Words this fixture moves that other fixtures take as they find them.
+  int32_t scale[config_axis_count], op[config_axis_count], jog[config_axis_count], work[10];
+  int32_t regs[10];
+  int16_t states[10];
   void SetUp() override {
     machine_test::SetUp();
+    std::memcpy(scale, axis_unit_scale, sizeof scale);
+    std::memcpy(op, operator_offsets, sizeof op);
+    std::memcpy(jog, jog_offsets, sizeof jog);
+    std::memcpy(work, work_offsets_in_effect, sizeof work);
+    std::memcpy(states, axis_jog_states, sizeof states);
+    for (int16_t a = 0; a < 10; ++a) regs[a] = axis_position_regs[a][0].load();
     exec_core_test::install_english();
     for (int16_t axis = 0; axis < 12; ++axis) {
       axis_par(KIND_SWITCHES, axis, 0);
@@ -40,6 +50,18 @@ struct manual_axes : machine_test {
     set_setting(SETTING_DIMENSIONING, 0);
     compute_axis_unit_scales();
     message_line_text[0] = 0;
+  }
+  void TearDown() override {
+    std::memcpy(axis_unit_scale, scale, sizeof scale);
+    std::memcpy(operator_offsets, op, sizeof op);
+    std::memcpy(jog_offsets, jog, sizeof jog);
+    std::memcpy(work_offsets_in_effect, work, sizeof work);
+    std::memcpy(axis_jog_states, states, sizeof states);
+    for (int16_t a = 0; a < 10; ++a) axis_position_regs[a][0].store(regs[a]);
+    for (auto& m : manual_axis_positions) m = manual_axis_rec{};
+    set_setting(SETTING_DIMENSIONING, 0);
+    clear_input_line();
+    machine_test::TearDown();
   }
   static void type_line(const char* text) {
     clear_input_line();
