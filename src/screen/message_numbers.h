@@ -168,6 +168,8 @@ inline constexpr int16_t LMESSAGE_EXIT_BG_EDIT = 129;      // "EXIT BG EDIT"
 inline constexpr int16_t LMESSAGE_X_IN_THE_WAY = 133;      // "X IN THE WAY"
 inline constexpr int16_t LMESSAGE_CHUCK_UNCLAMPED = 141;   // "CHUCK UNCLAMPED"
 inline constexpr int16_t LST_TS_NOT_AT_PART = 65;          // status text "TS NOT AT PART"
+inline constexpr int16_t LST_MANUAL_AXES = 66;             // status text "-MAN" after the handwheel axes
+inline constexpr int16_t SETUP_LIMITED = 42;               // setup text " LIMITED" after limited axes
 inline constexpr int16_t LMESSAGE_CHK_TOOL_CLEAR = 155;    // "CHK TOOL CLEAR."        // setup texts 33-37: the cold-machine warning's five lines
 
 // Tool-path graphics: what the simulation of each record does, and the GRAPHICS page.

@@ -6,6 +6,7 @@
 // jog_rate, named here as the lathe calls them. The taper angle is
 // battery-backed (bbu::taper_jog_angle); nothing else here is.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "emulator/memory_images.h"
@@ -100,7 +101,25 @@ int32_t track_manual_axis(int16_t axis);
 int32_t taper_slope(int32_t angle, int16_t master, int16_t follower);
 // Master position at which the follower reaches limit (TAPER_NO_LIMIT for slope 0).
 int32_t taper_master_limit(int32_t limit);
+// --- handwheel-axis markers and soft stops (manual_axes_lathe.cpp) ---
+inline constexpr int16_t manual_axes_marker_col = 60;    // the markers' field on the bottom text row
+inline constexpr int16_t manual_axes_marker_width = 20;
+// With MANUAL JOG: the letters of X and Z in handwheel mode with "-MAN", then
+// the letters of limited axes with " LIMITED"; empty otherwise.
+void manual_axes_markers_text(char* out, size_t size);
 void draw_manual_axis_status();
+// The axis's actual position in the coordinates of a soft-stop column (0 the
+// machine; 1 operator, 2 work, 3 machine, 4 jog), diameter axes on the diameter.
+int32_t soft_stop_view_position(int16_t column, int16_t axis);
+// Keys 2 (minimum) and 3 (maximum): the axis's position in the column's view
+// becomes that soft stop when it lies inside the old stops, else "INVALID NUMBER".
+void set_soft_stop_from_position(int16_t column, int16_t key, int16_t axis);
+// The input line as a position of the axis letter 'A' (metric) or 'X' (inch):
+// 1 with *out, or -1 with *out 0.
+int16_t read_typed_position(int32_t* out);
+void manual_axes_idle();  // does nothing
+// The manual screens' soft-limit pair of the axis, each clipped to at most 0.
+void manual_mode_soft_limits_clipped(int16_t axis, int32_t* min, int32_t* max);
 // The turret jog command word: -1 armed, 0 none, else the pending command.
 int16_t get_tc_command_code();
 extern int16_t tc_jog_command;  // the turret jog command word
