@@ -47,8 +47,12 @@ TEST_F(FlashTextStart, MissingOrCutMarkersLeaveTheListAtTheEnd) {
   };
   for (const row& r : rows) {
     SetUp();
-    if (r.end_marker_back) std::memcpy(const_cast<uint8_t*>(end - r.end_marker_back), "__T__END", 8);
-    if (r.list_marker_back) std::memcpy(const_cast<uint8_t*>(end - r.list_marker_back), "__T__FLS", 8);
+    // A marker placed closer to the end than its 8 bytes is cut there: only what fits is written.
+    const auto place = [end](int32_t back, const char* marker) {
+      if (back) std::memcpy(const_cast<uint8_t*>(end - back), marker, size_t(back < 8 ? back : 8));
+    };
+    place(r.end_marker_back, "__T__END");
+    place(r.list_marker_back, "__T__FLS");
     locate_language_list();
     EXPECT_EQ(language_list_start, end) << r.what;
   }
