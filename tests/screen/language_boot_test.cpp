@@ -4,6 +4,7 @@
 // that resumes a software update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ struct listing {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(512, ' ');
   listing& entry(size_t at, const std::string& name, const char* size) {
     std::memcpy(bytes.data() + at, name.data(), std::min<size_t>(12, 512 - at));
-    if (at + 13 < 512) std::memcpy(bytes.data() + at + 13, size, std::min<size_t>(7, 512 - at - 13));
+    // A size shorter than its 7 columns ends with its NUL; the rest stays blank.
+    if (at + 13 < 512) std::memcpy(bytes.data() + at + 13, size, std::min({std::strlen(size) + 1, size_t(7), 512 - at - 13}));
     return *this;
   }
   listing& end(size_t at) {
@@ -195,8 +197,8 @@ TEST_F(AutoInitializeModel, NumberAfterTheAtSignNamesTheModel) {
   std::strcpy(info->image2_model, "@3");
   auto_initialize_model();
   EXPECT_EQ(info->image2_model[0], ' ');
-  EXPECT_EQ(info->image2_load_state, 2);
-  EXPECT_EQ(info->image1_load_state, 1);
+  EXPECT_EQ(int32_t{info->image2_load_state}, 2);
+  EXPECT_EQ(int32_t{info->image1_load_state}, 1);
   EXPECT_EQ(std::string(model_name), model(3));
 }
 
@@ -208,7 +210,7 @@ TEST_F(AutoInitializeModel, NameIsTakenAsItIs) {
   std::strcpy(info->image1_model, model(n).c_str());
   info->image1_load_state = 3;
   auto_initialize_model();
-  EXPECT_EQ(info->image1_load_state, 0);  // only 1 advances to 2
+  EXPECT_EQ(int32_t{info->image1_load_state}, 0);  // only 1 advances to 2
   EXPECT_EQ(std::string(model_name), model(n));
   EXPECT_EQ(pages_test::screen_text().find("Model not found!"), std::string::npos);
 }
@@ -216,8 +218,8 @@ TEST_F(AutoInitializeModel, NameIsTakenAsItIs) {
 TEST_F(AutoInitializeModel, WithoutActiveImageNothingIsInitialised) {
   get_boot_info()->active_image = 0;
   auto_initialize_model();
-  EXPECT_EQ(get_boot_info()->image1_load_state, 0);
-  EXPECT_EQ(get_boot_info()->image2_load_state, 0);
+  EXPECT_EQ(int32_t{get_boot_info()->image1_load_state}, 0);
+  EXPECT_EQ(int32_t{get_boot_info()->image2_load_state}, 0);
   EXPECT_STREQ(model_name, "BEFORE");
 }
 
