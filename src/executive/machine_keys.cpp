@@ -473,15 +473,7 @@ bool spindle_direction_key(int16_t key) {
   // 5-6.
   send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
   if constexpr (is_mill) update_spindle_interlock();
-  if (key == KSCW) {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
-    spindle_direction = 1;
-  } else {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 1);
-    spindle_direction = -1;
-  }
+  drive_spindle_direction(key);
   return true;
 }
 
@@ -547,6 +539,19 @@ void toggle_run_switch(int16_t& word, int16_t lock_setting) {
 }
 
 }  // namespace
+
+void drive_spindle_direction(int16_t key) {
+  // The other direction's output goes off before this one comes on.
+  if (key == KSCW) {
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
+    spindle_direction = 1;
+  } else {
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 1);
+    spindle_direction = -1;
+  }
+}
 
 bool take_typed_spindle_speed() {
   if (input_line_length == 0) return true;

@@ -24,6 +24,8 @@ int16_t handle_machine_keys();
 // number or one beyond the speed word is refused with a message (false).
 // An empty line changes nothing (true).
 bool take_typed_spindle_speed();
+// KSCW drives the spindle forward, any other key reverse: outputs and spindle_direction.
+void drive_spindle_direction(int16_t key);
 
 // --- the rotary index of the global keys ---
 int16_t pallet_rotate_configured();  // ROTARY AXIS INCRMNT (parameter 222), 0 none

@@ -232,15 +232,7 @@ bool spindle_direction_key(int16_t key) {
   if (!main_spindle_selected() || check_gear_for_spindle() != 0 || check_turret_clamped() != 0) return true;
   send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
   update_spindle_interlock();
-  if (key == KSCW) {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 1);
-    spindle_direction = 1;
-  } else {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 1);
-    spindle_direction = -1;
-  }
+  drive_spindle_direction(key);
   return true;
 }
 
