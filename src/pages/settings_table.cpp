@@ -96,45 +96,43 @@ constexpr setting_row setting_rows[] = {
     {{{116, 116}, {142, 142}}, SETTING_FIXED_POSITIVE, 990001},
 };
 
-// LATHE: TAILSTOCK X and Z CLEARANCE, TS RETRACT and ADVANCE DISTANCE, TS HOLD POINT.
-constexpr int lathe_length_settings[] = {93, 94, 105, 106, 107};
+// LATHE rows over the common ones: G CODE SYSTEM is a letter A, B, C; TOOL
+// CHANGE METHOD 0..2 (the turret reads 1 and 2); and the lathe's own settings
+// among the MILL's spare ones: the tailstock clearances and distances, the
+// thread's minimum cut and the C axis diameter are lengths, SPINDLE JOG RPM a
+// speed, TOOL CHANGE DIRECTION an on/off switch.
+constexpr setting_row lathe_setting_rows[] = {
+    {{{34, 34}}, word_list_letter, 3},
+    {{{113, 113}}, SETTING_INTEGER, 3},
+    {{{93, 94}, {105, 107}}, SETTING_FIXED, 8380000},
+    {{{99, 99}, {102, 102}}, SETTING_FIXED_POSITIVE, 8380000},
+    {{{98, 98}}, SETTING_INTEGER, 100000},
+    {{{97, 97}}, 0, 2},
+};
+
+// Each row's kind or limit into the 200 settings.
+template <typename T, typename Rows, typename Field>
+constexpr void apply_setting_rows(std::array<T, 200>& to, const Rows& rows, Field field) {
+  for (const auto& row : rows)
+    for (auto r : row.runs)
+      for (int s = r.first; s <= r.last; ++s) to[size_t(s - 1)] = T(field(row));
+}
 
 // Settings 134-141 hold the network configuration, edited on the NETWORK page; they
 // keep the kind and limit of their list when they have one, else a whole number of limit 0.
 constexpr std::array<int16_t, 200> make_kinds() {
   std::array<int16_t, 200> k{};
   for (auto& v : k) v = SETTING_INTEGER;
-  for (const auto& row : setting_rows)
-    for (auto r : row.runs)
-      for (int s = r.first; s <= r.last; ++s) k[size_t(s - 1)] = row.kind;
-  if (is_lathe) {
-    k[34 - 1] = word_list_letter;   // G CODE SYSTEM: A, B, C
-    k[113 - 1] = SETTING_INTEGER;   // TOOL CHANGE METHOD 0..2 (the turret reads 1 and 2)
-    // The lathe's own settings among the MILL's spare ones: the tailstock
-    // clearances and distances, the thread's minimum cut and the C axis
-    // diameter are lengths, SPINDLE JOG RPM a speed, TOOL CHANGE DIRECTION
-    // an on/off switch.
-    for (int s : lathe_length_settings) k[size_t(s - 1)] = SETTING_FIXED;
-    k[99 - 1] = SETTING_FIXED_POSITIVE;
-    k[102 - 1] = SETTING_FIXED_POSITIVE;
-    k[98 - 1] = SETTING_INTEGER;
-  }
+  constexpr auto kind = [](const setting_row& row) { return row.kind; };
+  apply_setting_rows(k, setting_rows, kind);
+  if (is_lathe) apply_setting_rows(k, lathe_setting_rows, kind);
   return k;
 }
 constexpr std::array<int32_t, 200> make_limits() {
   std::array<int32_t, 200> l{};
-  for (const auto& row : setting_rows)
-    for (auto r : row.runs)
-      for (int s = r.first; s <= r.last; ++s) l[size_t(s - 1)] = row.limit;
-  if (is_lathe) {
-    l[34 - 1] = 3;
-    l[113 - 1] = 3;
-    for (int s : lathe_length_settings) l[size_t(s - 1)] = 8380000;
-    l[99 - 1] = 8380000;
-    l[102 - 1] = 8380000;
-    l[98 - 1] = 100000;
-    l[97 - 1] = 2;
-  }
+  constexpr auto limit = [](const setting_row& row) { return row.limit; };
+  apply_setting_rows(l, setting_rows, limit);
+  if (is_lathe) apply_setting_rows(l, lathe_setting_rows, limit);
   return l;
 }
 constexpr setting_run unit_runs[] = {{22, 22},   {34, 35},   {52, 52},   {59, 63},   {65, 68},
