@@ -59,8 +59,6 @@ namespace {
 
 constexpr int16_t pocket_first_room = 3;    // G12/G13 pass 1
 constexpr int16_t pocket_second_room = 4;   // G12/G13 pass 2
-constexpr int32_t smoothing_limit_inch = 2500;  // G187 E, 0.0001 in
-constexpr int32_t smoothing_limit_metric = 6350;  // the same in 0.001 mm
 constexpr int16_t exact_stop_flag = BLOCK_EXACT_STOP;
 constexpr int32_t aux_axis_on_board2 = 0x8;  // first switch parameter of U V W: the axis moves on the second board   // the output block G174/G184 switch off after orienting
 
@@ -88,13 +86,6 @@ int16_t work_offset_row() {
   return 0;
 }
 
-// The block's own rapid and, on the second board, its U V W: G28, G29 and G187 share it.
-void queue_block_positioning() {
-  if (high_speed_rapids()) flush_pending_sync_block();
-  queue_block_rapid();
-  if (board2() && high_speed_rapids() && has_uvw()) queue_second_board_rapid();
-}
-
 // Tool radius of a G12/G13 from D (radius geometry plus wear); 0 without D.
 int32_t pocket_tool_radius() {
   if (!has('D')) return 0;
@@ -108,6 +99,13 @@ int32_t pocket_tool_radius() {
 }
 
 }  // namespace
+
+// The block's own rapid and, on the second board, its U V W: G28, G29 and G187 share it.
+void queue_block_positioning() {
+  if (high_speed_rapids()) flush_pending_sync_block();
+  queue_block_rapid();
+  if (board2() && high_speed_rapids() && has_uvw()) queue_second_board_rapid();
+}
 
 void save_scaling_rotation_modes(int16_t op) {
   if (op == 1) {
@@ -317,29 +315,6 @@ void queue_position_output_block() {
   commit_motion_block();
 }
 
-int16_t queue_smoothing_block() {
-  int32_t e = -2, p = -2, flag = 0;
-  if (has('E') || has('P')) {
-    flag = -1;
-    const int32_t e_limit = get_setting(SETTING_DIMENSIONING) == 1 ? smoothing_limit_metric : smoothing_limit_inch;
-    e = has('E') ? word('E') : -1;
-    p = has('P') ? word('P') : -1;
-    if ((has('E') && (e < 1 || e > e_limit)) || (has('P') && (p < 1 || p > 3))) {
-      pending_stop_code = ALARM_RANGE_ERROR;
-      return 0;
-    }
-  }
-  clear_write_slot();
-  motion_block_rec& r = write_record();
-  r.code = 187;
-  r.letter = 'M';
-  r.feed = e;
-  store_smoothing_flag(r, flag);
-  r.length_2 = p;
-  commit_motion_block();
-  queue_block_positioning();
-  return 0;
-}
 
 // --- G174, G184 ---
 

@@ -43,10 +43,9 @@ void return_from_machine_zero();                  // G29
 void set_coordinates_g92();                       // G92 with setting 33 = 1: row 0
 void set_coordinates_g92_shift();                 // G92 otherwise: the G92 shift
 void queue_position_output_block();               // G102
-int16_t queue_smoothing_block();                  // G187
-// G187's record: whether E or P was given (-1) or not (0), in the MILL
-// record's second feed word (nonmodal_dispatch_mill.cpp).
-void store_smoothing_flag(motion_block_rec& r, int32_t flag);
+int16_t queue_smoothing_block();                  // G187 (MILL record: nonmodal_dispatch_mill.cpp)
+// The block's own rapid and, on the second board, its U V W (G28, G29, G187).
+void queue_block_positioning();
 int16_t queue_angled_tap_sequence(int16_t gcode);  // G174, G184
 
 // Puts this area's RAM words back to their values at program start.

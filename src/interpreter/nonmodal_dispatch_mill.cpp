@@ -22,12 +22,12 @@
 #include "interpreter/canned_cycles.h"
 #include "pallet/pallet_changer.h"
 
-void store_smoothing_flag(motion_block_rec& r, int32_t flag) { r.feed_limit = flag; }
-
 namespace {
 
 constexpr int16_t dispatcher_room = 54;     // records any non-modal code may queue
 constexpr int16_t lookahead_limit_max = 15;  // G103 P
+constexpr int32_t smoothing_limit_inch = 2500;  // G187 E, 0.0001 in
+constexpr int32_t smoothing_limit_metric = 6350;  // the same in 0.001 mm
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
@@ -135,6 +135,31 @@ int16_t run_handler(int16_t g) {
 }
 
 }  // namespace
+
+int16_t queue_smoothing_block() {
+  int32_t e = -2, p = -2, flag = 0;
+  if (has('E') || has('P')) {
+    flag = -1;
+    const int32_t e_limit = get_setting(SETTING_DIMENSIONING) == 1 ? smoothing_limit_metric : smoothing_limit_inch;
+    e = has('E') ? word('E') : -1;
+    p = has('P') ? word('P') : -1;
+    if ((has('E') && (e < 1 || e > e_limit)) || (has('P') && (p < 1 || p > 3))) {
+      pending_stop_code = ALARM_RANGE_ERROR;
+      return 0;
+    }
+  }
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_block_rec& r = motion_queue[slot];
+  r.code = 187;
+  r.letter = 'M';
+  r.feed = e;
+  r.feed_limit = flag;  // whether E or P was given (-1) or not (0)
+  r.length_2 = p;
+  commit_motion_block();
+  queue_block_positioning();
+  return 0;
+}
 
 // --- the dispatcher ---
 

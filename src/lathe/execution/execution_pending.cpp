@@ -23,11 +23,6 @@ void store_block_max_feed(motion_block_rec&) {
   // maximum-feed words.
 }
 
-void store_smoothing_flag(motion_block_rec&, int32_t) {
-  // PENDING: the LATHE G-code dispatcher (the issue "Lathe G-code dispatcher and handlers, work and tool offsets,
-  // measuring codes"); a lathe record has no word for G187's E/P mark, which nothing reads at run time.
-}
-
 void post_pending_monitor_alarms() {
   // PENDING: the alarms the lathe supervision monitors leave pending (the issue "Lathe program run: block layer,
   // motion-group step, block preparation and the LATHE motion trace"). Nothing yet: the monitors that run now post
