@@ -44,6 +44,8 @@
 #include "executive/execution_reset.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/control/machine_control.h"
+#include "interpreter/block_executor.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -433,6 +435,27 @@ TEST_F(lathe_reset, CycleStartWithOneJoggingAxisOnlyReleasesIt) {
   EXPECT_EQ(cycle_running, 1);
   EXPECT_EQ(run_state, 0);  // no new run
   EXPECT_EQ(alarm_count, 0);
+}
+
+// The hold state latches a feed hold (-1) and a fault stop (-2) and keeps them
+// after the executor has left that state, until RESET or a new run.
+TEST_F(lathe_reset, HoldStateLatchesHoldAndFaultStopUntilResetOrRun) {
+  EXPECT_EQ(read_hold_state(), 0);
+  execution_state.store(EXEC_FEED_HOLD);
+  run_periodic_service();
+  execution_state.store(0);
+  EXPECT_EQ(read_hold_state(), -1) << "a hold let go without a run still counts";
+  hold_request.store(HOLD_TOOL_OVERLOAD);
+  clear_hold_state();
+  EXPECT_EQ(read_hold_state(), -1) << "a hold asked for counts at once";
+  hold_request.store(0);
+  execution_state.store(EXEC_ALARM_STOP);
+  EXPECT_EQ(read_hold_state(), -2);
+  execution_state.store(0);
+  EXPECT_EQ(read_hold_state(), -2);
+  reset_control();
+  EXPECT_EQ(hold_state, 0);
+  EXPECT_EQ(read_hold_state(), 0);
 }
 
 }  // namespace

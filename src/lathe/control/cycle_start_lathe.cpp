@@ -134,6 +134,7 @@ void begin_running() {
   if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
   if (tool_changer_type() == turret_type_checked) check_turret_position();
   cycle_running = 1;
+  clear_hold_state();  // a run lets go of an earlier hold or fault stop
   serial_numbering_enabled = 1;  // a run's blocks get their own serials
   set_beacon_state(1);
 }

@@ -167,6 +167,7 @@ int16_t reset_control() {
   // 14: the run.
   stop_live_tooling();
   reset_program_execution();
+  clear_hold_state();
   if (file_server_ready) clear_file_transfer_word();
   if (fnc_active == 1) {
     mark_file_view_changed(current_file_view);

@@ -49,10 +49,13 @@ void send_aux_handle_move(int16_t mode);
 void leave_manual_axis_mode();
 
 // --- the hold state the conversational generators read ---
-// hold_state of the lathe program execution: -1 once a feed hold was
-// entered, -2 after a fault stop, 0 while running freely. A placeholder
-// (hold_state_pending.cpp) reads it from the executor's state until the
-// lathe program execution keeps the word.
+// -1 once a feed hold was entered, -2 after a fault stop, 0 while running
+// freely; cleared by RESET and by a run (hold_state.cpp).
+extern int16_t hold_state;
+// Latches the executor's hold or fault stop into hold_state (every periodic
+// service and every read).
+void latch_hold_state();
+void clear_hold_state();
 int16_t read_hold_state();
 // The tool number typed as "Tn" or "Tnn" on the input line: 0 for an empty
 // line, -1 after showing its prompt for anything else.

@@ -172,6 +172,7 @@ int16_t run_periodic_service() {
     display_update_mask = int16_t(display_update_mask | 0x20);
   service_real_time_clock();  // 3
   reset_abort_word.store(0);  // 4
+  latch_hold_state();  // before the supervision acts on the executor's state
   if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();  // 5
   if (freeze_history_request) handle_power_fault();  // 6: in every service while the fault stands
   run_lathe_supervision(elapsed);  // 7
