@@ -1,8 +1,11 @@
 // Tool-nose compensation of lathe blocks parsed as the editor stores them:
 // the tip direction, start and exit on arcs, the outside corner by setting
-// 58, the straight test, a negative radius, G17 and a full queue. Inch, X on
+// 58, the straight test, a negative radius, G17 alone and under G112, and a
+// full queue. Inch, X on
 // the diameter; the nose radius 0.0312 is 312 in the axis unit.
 #include "../interpreter/interpreter_support.h"
+
+#include <cmath>
 
 #include "executive/alarm_numbers.h"
 #include "executive/check_words.h"
@@ -229,4 +232,67 @@ TEST_F(LatheNoseComp, ACornerThatFindsNoRoomGives209AndOverwritesNothing) {
   EXPECT_EQ(write_index(), 119);
   EXPECT_EQ(motion_queue_count.load(), 119);
   EXPECT_EQ(block(0).code, 0);  // the oldest record is untouched
+}
+
+// Under G112 the engine works on the Cartesian X-Y points of the polar moves
+// and writes every compensated end back as an X radius and a C angle, with
+// the Cartesian starts and distances in counts (2 counts a unit on X).
+TEST_F(LatheNoseComp, PolarMovesAreCompensatedInTheirCartesianPlane) {
+  // From (5000, 0): up +Y to (5000, 5000), left to (2000, 5000), down to
+  // (2000, 2000), then G40 right to (5000, 2000). G41 with three left turns:
+  // every corner is inside.
+  nose(3120, 9);
+  const int16_t first = run("G112 G17 G41 G01 Y.5 F10.");
+  const int16_t second = run("X.2");
+  const int16_t third = run("Y.2");
+  const int16_t exit = run("G40 X.5");
+  struct row {
+    int16_t slot;
+    double x, y;           // the compensated Cartesian end
+    int32_t start_x, start_y;  // the Cartesian start in counts
+  };
+  const row rows[] = {
+      {first, 5000, 5000 - R, 10000, 0},                    // the start move ends on the next line's offset
+      {second, 2000 + R, 5000 - R, 10000, 2 * (5000 - R)},  // where the two offset lines cross
+      {third, 2000 + R, 2000, 2 * (2000 + R), 2 * (5000 - R)},  // cancelled: the held line's own offset
+      {exit, 5000, 2000, 2 * (2000 + R), 4000},             // the exit runs to the programmed point
+  };
+  for (const auto& r : rows) {
+    const motion_block_rec& b = block(r.slot);
+    EXPECT_EQ(b.code, 1) << r.slot;
+    EXPECT_EQ(b.kind[AXIS_X], 17) << r.slot;
+    EXPECT_EQ(b.kind[AXIS_C], 17) << r.slot;
+    EXPECT_EQ(b.kind[AXIS_Y], 0) << r.slot;
+    EXPECT_NEAR(b.target[AXIS_X], std::hypot(r.x, r.y), 1.0) << r.slot;
+    EXPECT_NEAR(b.target[AXIS_C], std::atan2(r.y, r.x) * 180000.0 / M_PI, 2.0) << r.slot;
+    EXPECT_EQ(b.x_start, r.start_x) << r.slot;
+    EXPECT_EQ(b.c_start, r.start_y) << r.slot;
+    EXPECT_EQ(b.centre_i, int32_t(2 * r.x) - r.start_x) << r.slot;
+    EXPECT_EQ(b.centre_j, int32_t(2 * r.y) - r.start_y) << r.slot;
+  }
+  EXPECT_EQ(write_index(), exit + 1);  // inside corners insert nothing
+  EXPECT_EQ(comp_held_slot, -1);
+}
+
+// C goes the short way from the compensated start, also across 0 degrees;
+// an outside corner's arc is written as a polar arc of the nose radius.
+TEST_F(LatheNoseComp, PolarCornerArcAndTheShortWayRound) {
+  nose(3120, 9);
+  run("G112 G17 G42 G01 Y-.5 F10.");  // down from (5000, 0): C below 0, the short way
+  const int16_t x_line = run("X.8");  // G42 and a left turn: outside, setting 58 inserts an arc
+  const motion_block_rec& down = block(int16_t(x_line - 1));
+  EXPECT_LT(down.target[AXIS_C], 0);
+  EXPECT_GT(down.target[AXIS_C], -90000);
+  const motion_block_rec& arc = block(x_line);
+  EXPECT_EQ(arc.code, 2);
+  EXPECT_EQ(arc.letter, 3);
+  EXPECT_EQ(arc.kind[AXIS_X], 4);
+  EXPECT_EQ(arc.kind[AXIS_C], 5);
+  EXPECT_EQ(arc.radius, R);
+  // About the corner (5000, -5000) from the down line's offset (5000 - R,
+  // -5000) to the X line's offset below it (5000, -5000 - R).
+  EXPECT_NEAR(arc.target[AXIS_X], std::hypot(5000.0, 5000.0 + R), 1.0);
+  EXPECT_NEAR(arc.target[AXIS_C], -std::atan2(5000.0 + R, 5000.0) * 180000.0 / M_PI, 2.0);
+  EXPECT_EQ(arc.x_start, 2 * (5000 - R));
+  EXPECT_EQ(arc.c_start, -10000);
 }

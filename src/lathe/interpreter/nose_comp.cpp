@@ -16,6 +16,7 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/execution/motion_blocks.h"
+#include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/nose_comp_blocks.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/offset_tables.h"
@@ -32,9 +33,15 @@ int16_t other_side(int16_t g) { return g == 41 ? int16_t(42) : int16_t(41); }
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
 
-// The plane of modal group 2; false in G17 (compensated only under G112 polar interpolation, not built here).
+// The plane of modal group 2; false in G17 unless G112 polar interpolation is
+// on, where the plane is Cartesian X and Y (elements 0 and 1 of the points).
 bool set_plane_axes() {
   switch (modal_codes[GROUP_PLANE]) {
+    case 17:
+      if (!nose_comp_polar()) return false;
+      nose_comp.first_axis = AXIS_X;
+      nose_comp.second_axis = AXIS_Y;
+      return true;
     case 18:
       nose_comp.first_axis = AXIS_Z;
       nose_comp.second_axis = AXIS_X;
@@ -46,6 +53,13 @@ bool set_plane_axes() {
     default:
       return false;
   }
+}
+
+// The engine's point of a block's targets: the targets, with Cartesian X
+// and Y in elements 0 and 1 under G112.
+void plane_point(const int32_t* targets, int32_t* out) {
+  for (int16_t a = 0; a < 6; ++a) out[a] = targets[a];
+  if (nose_comp_polar()) polar_target_point(targets[AXIS_X], targets[AXIS_C], &out[0], &out[1]);
 }
 
 struct corner {
@@ -212,8 +226,10 @@ void corner_directions(const corner& c) {
       return;
     }
   }
-  nose_comp.entry_vector[0] = axis_targets[f] - e1;
-  nose_comp.entry_vector[1] = axis_targets[s] - e2;
+  int32_t target[6];
+  plane_point(axis_targets, target);
+  nose_comp.entry_vector[0] = target[f] - e1;
+  nose_comp.entry_vector[1] = target[s] - e2;
 }
 
 // The vectors of length R along both directions and the signs of the turn:
@@ -304,6 +320,14 @@ void compensate_corner(int16_t mode) {
 
 }  // namespace
 
+bool nose_comp_polar() {
+  return modal_codes[GROUP_PLANE] == 17 && modal_codes[GROUP_POLAR_INTERPOLATION] == G_POLAR_INTERPOLATION;
+}
+
+void polar_target_point(int32_t x_target, int32_t c_target, int32_t* x, int32_t* y) {
+  polar_to_cartesian(x_target + axis_offsets[AXIS_X], c_target + axis_offsets[AXIS_C], x, y);
+}
+
 int32_t tip_offset(int16_t axis) {
   if (modal_codes[GROUP_PLANE] != 18) return 0;
   const int32_t r = nose_comp.nose_radius;
@@ -343,12 +367,24 @@ void run_nose_compensation() {
   motion_block_rec& b = motion_queue[slot];
   // 1. The plane; an in-plane axis that does not move carries no word.
   if (!set_plane_axes()) return;
-  if (b.code != CODE_ARC)
-    for (const int16_t a : {nose_comp.first_axis, nose_comp.second_axis})
-      if (axis_targets[a] == last_move_targets[a]) b.kind[a] = 0;
+  const bool polar = nose_comp_polar();
+  int32_t start[6], end[6];
+  plane_point(last_move_targets, start);
+  plane_point(axis_targets, end);
+  // Under G112 the block moves X and C; both carry no word while the
+  // Cartesian point stays.
   const int16_t f = nose_comp.first_axis, s = nose_comp.second_axis;
+  const int16_t bf = polar ? AXIS_X : f, bs = polar ? AXIS_C : s;
+  if (b.code != CODE_ARC) {
+    if (polar) {
+      if (start[0] == end[0] && start[1] == end[1]) b.kind[AXIS_X] = b.kind[AXIS_C] = 0;
+    } else {
+      for (const int16_t a : {f, s})
+        if (axis_targets[a] == last_move_targets[a]) b.kind[a] = 0;
+    }
+  }
   // 2. Nothing in the plane.
-  if (b.kind[f] == 0 && b.kind[s] == 0) return;
+  if (b.kind[bf] == 0 && b.kind[bs] == 0) return;
   // 3. Radius and side.
   const int16_t entry_mode = modal_codes[GROUP_CUTTER_COMP];
   int16_t mode = left_or_right(entry_mode) ? entry_mode : int16_t(40);
@@ -367,7 +403,7 @@ void run_nose_compensation() {
         b.code = -ALARM_CUTTER_COMP_BEGINS_ON_ARC;
       } else {
         comp_held_slot = comp_entry_slot = slot;
-        for (int16_t a = 0; a < 6; ++a) nose_comp.compensated_end[a] = last_move_targets[a];
+        for (int16_t a = 0; a < 6; ++a) nose_comp.compensated_end[a] = start[a];
       }
     }
   } else if (nose_comp.nose_radius >= 0) {
@@ -383,8 +419,8 @@ void run_nose_compensation() {
   nose_comp.previous_nose_comp_mode = mode;
   nose_comp.nose_comp_mode = entry_mode;
   for (int16_t a = 0; a < 6; ++a) {
-    nose_comp.held_program_start[a] = last_move_targets[a];
-    nose_comp.held_program_end[a] = axis_targets[a];
+    nose_comp.held_program_start[a] = start[a];
+    nose_comp.held_program_end[a] = end[a];
   }
 }
 

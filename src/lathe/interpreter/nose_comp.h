@@ -13,8 +13,10 @@
 // tip by the tip direction of the tool offset, so that programmed points stay
 // those of the tip: in G18 every end point written into a block is the
 // nose-centre point less tip_offset. Plane of modal group 2: G18 (Z, X), G19
-// (Y, Z); G17 is left uncompensated (also under G112 polar interpolation,
-// whose Cartesian compensation is not built yet).
+// (Y, Z), and G17 (X, Y) only under G112 polar interpolation: there the
+// engine works on the Cartesian points of the polar moves (elements 0 and 1
+// of its points are Cartesian X and Y) and every end it writes is turned back
+// into the X radius and the C angle of the block.
 //
 // The held block is the common word comp_held_slot (which the block
 // preparation waits at), the block of the first corner comp_entry_slot; the
@@ -32,6 +34,7 @@ struct nose_comp_rec {
   uint8_t tip_direction;            // 0..9 of the active tool offset
   int16_t first_axis, second_axis;  // the plane: G18 Z and X, G19 Y and Z
   int32_t compensated_end[6];       // where the held block starts: the written end of the block before it
+                                    // (under G112 Cartesian X, Y in 0 and 1, the C target in 5)
   int32_t held_program_start[6];    // programmed start and end of the held block
   int32_t held_program_end[6];
   int32_t exit_vector[2];           // direction at the end of the held block, in the plane
@@ -47,6 +50,10 @@ void run_nose_compensation();
 void load_nose_radius();
 // The offset of the nose centre from the imaginary tip along axis (X, Z) by the tip direction.
 int32_t tip_offset(int16_t axis);
+// True while compensation works in the Cartesian plane of G112 (G17 with G112).
+bool nose_comp_polar();
+// The Cartesian point (axis units) of an X radius target and a C target with their offsets.
+void polar_target_point(int32_t x_target, int32_t c_target, int32_t* x, int32_t* y);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_nose_comp_words();

@@ -23,3 +23,7 @@ int16_t fill_corner_line(double d1, double d2);
 int16_t fill_corner_arc(double a1, double a2, double b1, double b2);
 // The block that cancels compensation runs from the compensated position to its programmed end.
 void end_nose_compensation();
+// G112: writes the compensated Cartesian end (x, y) into a block as its X
+// radius and C targets (C the short way from the compensated start's C), with
+// a line's Cartesian starts and distances in counts (an arc's starts only).
+void set_compensated_block_axes(motion_block_rec& r, int32_t x, int32_t y);
