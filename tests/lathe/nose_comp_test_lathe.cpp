@@ -1,8 +1,8 @@
 // Tool-nose compensation of lathe blocks parsed as the editor stores them:
 // the tip direction, start and exit on arcs, the outside corner by setting
 // 58, the straight test, a negative radius, G17 alone and under G112, and a
-// full queue. Inch, X on
-// the diameter; the nose radius 0.0312 is 312 in the axis unit.
+// full queue. Inch, X on the diameter; the nose radius 0.0312 is 312 in the
+// axis unit.
 #include "../interpreter/interpreter_support.h"
 
 #include <cmath>
