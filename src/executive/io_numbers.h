@@ -150,6 +150,11 @@ inline constexpr int16_t LINPUT_REMOTE_TOOL_RELEASE = 48;  // LATHE: remote tool
 // --- LATHE meanings of the outputs its machine functions switch ---
 inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindle clamp (M14 on, M15 off)
 inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
+inline constexpr int16_t LOUTPUT_TURRET_CW = 16;          // LATHE: "Tool Turret CW  " of the type-2 turret's motor
+inline constexpr int16_t LOUTPUT_TURRET_CCW = 17;         // LATHE: "Tool Turret CCW " of the type-2 turret's motor
+inline constexpr int16_t LOUTPUT_TURRET_3_REVERSE = 8;    // LATHE: the type-3 turret's motor in reverse
+inline constexpr int16_t LOUTPUT_TURRET_3_FORWARD = 9;    // LATHE: the type-3 turret's motor forward
+inline constexpr int16_t LOUTPUT_TURRET_3_UNCLAMPED = 37; // LATHE: on while the type-3 turret stands unclamped
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan

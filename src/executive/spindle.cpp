@@ -2,8 +2,8 @@
 // anything while they are interpreted: they queue output blocks and the timed
 // spindle-running check (device step 10158) behind the program's own blocks.
 // The keys switch the spindle at once and wait for it on the tick, pausing
-// through wait_pause_hw. Also the tool-release sequence, tool usage counting
-// and the tool-axis helpers. CNC thread; the usage tables are battery-backed.
+// through wait_pause_hw. Also the tool-release sequence and the tool-axis
+// helpers (the MILL's tool usage count: tool_usage_mill.cpp). CNC thread; the usage tables are battery-backed.
 #include "executive/spindle.h"
 #ifndef ZELK_MILL
 #include "lathe/control/spindle_io.h"
@@ -111,8 +111,6 @@ void queue_start_check() {
   if constexpr (is_mill) queue_spindle_check();
   else queue_spindle_check_block();
 }
-
-bool tool_index_valid(int16_t tool) { return tool >= 1 && tool <= 200; }
 
 }  // namespace
 
@@ -360,39 +358,6 @@ void run_tool_release() {
     }
     default: return;
   }
-}
-
-// --- tool usage and life ---
-
-void load_tool_life_limit() {
-  const int16_t t = tool_in_spindle.load();
-  if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) && active_tool_group_code >= 1000 && active_tool_group_code <= 2999) {
-    const int16_t g = find_tool_group(active_tool_group_code);
-    const int32_t limit = g > 0 ? group_allowed_usage[g - 1] : 0;
-    tool_life_limit = int16_t(limit > 32767 ? 32767 : limit);
-  } else if (t >= 1 && t <= 199) {
-    tool_life_limit = tool_usage_limits[t - 1];
-  } else {
-    tool_life_limit = 0;
-  }
-}
-
-int16_t count_tool_usage() {
-  const int16_t t = tool_in_spindle.load();
-  // Sound form: an empty spindle (or a number outside the table) counts nothing
-  // and is never expired, instead of touching the entry before the table.
-  const bool valid = tool_index_valid(t);
-  if (valid && restart_scan_flag == 0 && manual_motion_active == 0 && uncounted_tool_change == 0) {
-    tool_usage_counts[t - 1] = int16_t((tool_usage_counts[t - 1] + 1) & 0x7FFF);
-    ++tool_change_count;
-    load_tool_life_limit();
-  }
-  uncounted_tool_change = 0;
-  tool_life_expired = valid && tool_usage_limits[t - 1] != 0 && tool_usage_limits[t - 1] <= tool_usage_counts[t - 1]
-                          ? int16_t(-1)
-                          : int16_t(0);
-  const int16_t type = tool_changer_type();
-  return type == 5 || type == 6 || type == 10 ? tool_life_expired : int16_t(1);
 }
 
 int32_t apply_tool_length_offset(int32_t value) {

@@ -69,6 +69,8 @@ void request_tool_release();
 void run_tool_release();
 
 // --- tool usage and life ---
+// A tool number with its entry in the per-tool tables (1..200).
+inline bool tool_index_valid(int16_t tool) { return tool >= 1 && tool <= 200; }
 // The count step of a tool change: tool_life_expired for changer types 5, 6, 10, else 1.
 int16_t count_tool_usage();
 // Sets tool_life_limit for the tool in the spindle (its group's limit when called by group).

@@ -39,6 +39,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/devices/turret_sequences.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/motor_words.h"
 #include "lathe/control/main_cycle.h"
@@ -214,7 +215,7 @@ int16_t reset_control() {
 
   // 19-20.
   int16_t turret = tool_changer_type();
-  if ((turret == 2 || turret == 3) && get_setting(LSETTING_TOOL_CHANGE_METHOD) == 2) reset_turret_sequence(0);
+  if ((turret == 2 || turret == 3) && get_setting(LSETTING_TOOL_CHANGE_METHOD) == 2) cancel_tool_install_prompt(0);
   set_power_fault_latch(2);
   return 0;
 }

@@ -46,6 +46,7 @@
 #include "lathe/control/lathe_reset.h"
 #include "interpreter/run_state.h"
 #include "lathe/control/lathe_keys.h"
+#include "lathe/devices/turret_sequences.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/machine_functions.h"
@@ -98,6 +99,8 @@ bool automatic_door_closes() {
 
 // Returns false when the key stays for later handlers.
 bool cycle_start_key() {
+  // With the tool post, CYCLE START first takes the tool the operator installed.
+  if (get_setting(LSETTING_TOOL_CHANGE_METHOD) == 2 && confirm_tool_install()) return true;
   if (!ready()) return true;
   if (get_second_edit_flag() && !cycle_running && current_display != DISPLAY_BGEDITOR) commit_second_edit_copies();
   update_interlock_permission(INTERLOCK_CYCLE);

@@ -15,11 +15,6 @@ void reset_lathe_device_state() {
   // words across a RESET.
 }
 
-void reset_turret_sequence(int16_t) {
-  // PENDING: the turret sequence of turret types 2 and 3 at RESET (the issue "Turret device sequences: ..."). Nothing yet: no
-  // turret sequence runs.
-}
-
 void switch_servo_bar_outputs_off() {
   // PENDING: the servo bar feeder's output off with its tick (the issue "Bar feeders I: ..."). Until then output 38 goes off.
   write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);

@@ -9,8 +9,6 @@
 
 // the lathe devices' words at RESET.
 void reset_lathe_device_state();
-// the turret sequence of turret types 2 and 3 back to rest.
-void reset_turret_sequence(int16_t arg);
 // the servo bar feeder's output off, remembering the tick.
 void switch_servo_bar_outputs_off();
 // the turret's recovery step by turret type 2, 3 or 4 (run_devices_pending.cpp until it is built).

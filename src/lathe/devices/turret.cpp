@@ -8,6 +8,7 @@
 // finish_turret_t_block run inside the block executor, which the
 // hardware-emulation thread steps while the mailbox is idle.
 #include "lathe/devices/turret.h"
+#include "lathe/devices/turret_sequences.h"
 
 #include "config.h"
 #include "emulator/hw_hooks.h"
@@ -556,6 +557,7 @@ void show_turret_block_text(int32_t code) {
 }
 
 void show_turret_step_texts() {
+  draw_tool_install_prompt();  // the tool post's blinking prompt (setting 113 = 2 only)
   const family f = turret_family();
   if ((f != family::motor_2 && f != family::motor_3) || tool_change_method() != 0 || !debug_display()) return;
   const int16_t status = f == family::motor_2 ? motor_turret_status : motor_turret_status_3;
@@ -608,4 +610,5 @@ void reset_turret_words() {
   motor_turret_status_3 = 0;
   turret_status_shown_2 = 0;
   turret_status_shown_3 = 0;
+  reset_turret_sequence_words();
 }

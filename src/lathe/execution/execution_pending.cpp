@@ -34,15 +34,6 @@ void post_deferred_axis_alarms() {
   // step, block preparation and the LATHE motion trace"). Nothing yet: nothing defers an axis alarm now.
 }
 
-void service_alert_state() {
-  // PENDING: the operator alert with the turret status step (the issue "Lathe program run: block layer,
-  // motion-group step, block preparation and the LATHE motion trace"). Until then the keypad signal and the end of
-  // the operator wait run as the common beep service gives them.
-  service_beep_request();
-}
-
-
-
 void set_active_spindle(int16_t spindle) {
   // PENDING: the lathe's spindle selection (the issue "Lathe program run: block layer, motion-group step, ..."). Until then
   // the G14 swap word is 0 with the main spindle in use.
