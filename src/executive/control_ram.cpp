@@ -143,6 +143,7 @@
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
+#include "lathe/devices/turret_sequences.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
@@ -467,6 +468,10 @@ void reset_control_ram() {
   reset_cycle_part_off_words();
   reset_cycle_thread_words();
   reset_cycle_tap_words();
+  reset_hold_state_words();
+  reset_turret_sequence_words();
+  reset_motor_turret_words();
+  reset_tool_install_words();
 #endif
   reset_drive_fault_words();
   // offsets

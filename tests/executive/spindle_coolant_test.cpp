@@ -207,6 +207,7 @@ TEST_F(Spindle, ToolLifeLeftInPercent) {
 }
 
 TEST_F(Spindle, ToolUsageCountWrapsAndExpiresAtItsLimit) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe counts its turret changes in its own form (turret sequences tests)";
   tool_in_spindle.store(7);
   tool_usage_counts[6] = 32767;
   tool_usage_limits[6] = 0;
@@ -233,6 +234,7 @@ TEST_F(Spindle, ToolUsageCountWrapsAndExpiresAtItsLimit) {
 }
 
 TEST_F(Spindle, EmptySpindleCountsNothingAndIsNotExpired) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe counts its turret changes in its own form (turret sequences tests)";
   tool_in_spindle.store(0);
   // The two bytes before the table (the tool-group count's padding) hold a pattern.
   int16_t* before = tool_usage_counts - 1;

@@ -21,6 +21,10 @@ void clear_hold_state() {
   hold_state = 0;
 }
 
+void reset_hold_state_words() {
+  hold_state = 0;
+}
+
 int16_t read_hold_state() {
   latch_hold_state();
   return hold_state;

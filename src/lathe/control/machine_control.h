@@ -57,6 +57,8 @@ extern int16_t hold_state;
 void latch_hold_state();
 void clear_hold_state();
 int16_t read_hold_state();
+// Puts this area's RAM words back to their values at program start.
+void reset_hold_state_words();
 // The tool number typed as "Tn" or "Tnn" on the input line: 0 for an empty
 // line, -1 after showing its prompt for anything else.
 int16_t read_typed_tool_number();

@@ -148,5 +148,4 @@ void advance_to_next_block() {
 
 void reset_program_run_words() {
   profile_pass_code = 0;
-  clear_hold_state();
 }

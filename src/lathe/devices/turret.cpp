@@ -610,5 +610,4 @@ void reset_turret_words() {
   motor_turret_status_3 = 0;
   turret_status_shown_2 = 0;
   turret_status_shown_3 = 0;
-  reset_turret_sequence_words();
 }

@@ -331,6 +331,4 @@ void reset_turret_sequence_words() {
   turret_axis_i_gain = 0;
   turret_method_seen = 0;
   offset_seen = 0;
-  reset_motor_turret_words();
-  reset_tool_install_words();
 }

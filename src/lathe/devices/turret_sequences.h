@@ -63,5 +63,9 @@ void hold_for_tool_install(int16_t mode);
 // The blinking INSTALL TOOL prompt above the bottom rows (tool post only).
 void draw_tool_install_prompt();
 
-// Puts this area's RAM words back to their values at program start.
+// Put these areas' RAM words back to their values at program start: the
+// step state (turret_sequences.cpp), the motor turrets (turret_motor.cpp) and
+// the tool post prompt and hold (turret_usage.cpp).
 void reset_turret_sequence_words();
+void reset_motor_turret_words();
+void reset_tool_install_words();

@@ -41,6 +41,3 @@ void set_machine_status_bit(int16_t bit, bool on);
 // The step functions of the motor turrets' codes (turret_motor.cpp).
 turret_step_fn motor_2_lookup(int32_t code);
 turret_step_fn motor_3_lookup(int32_t code);
-// The RAM words of the motor turrets and of the tool install prompt.
-void reset_motor_turret_words();
-void reset_tool_install_words();
