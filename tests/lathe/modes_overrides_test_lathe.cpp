@@ -10,10 +10,12 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/devices/door_hold.h"
+#include "executive/devices/door_interlock.h"
 #include "executive/devices/smoothness.h"
 #include "executive/discrete_io.h"
 #include "executive/display_keys.h"
 #include "executive/execution_reset.h"
+#include "executive/executive_services.h"
 #include "executive/reset.h"
 #include "executive/input_line.h"
 #include "executive/io_numbers.h"
@@ -340,6 +342,50 @@ TEST_F(lathe_modes, DoorCheckHasNoSafetySwitchWordingAndSparesGraphics) {
   EXPECT_EQ(refuse_if_door_open(), -1);
   EXPECT_EQ(message(), get_status_text(ST_CYCLE_DOOR));
   EXPECT_EQ(message().rfind("CYCLE DOOR", 0), 0u);
+}
+
+TEST_F(lathe_modes, EndingADoorHoldRestartsTheLatheSpindlesAndReleasesTheHold) {
+  for (int32_t cs3 : {0, int32_t(LCS3_SUBSPINDLE)}) {
+    SCOPED_TRACE(cs3);
+    set_par<278>(cs3);
+    door_hold_active = -1;
+    feed_hold_flag = 1;
+    feed_override = 80;
+    end_door_hold();
+    EXPECT_EQ(door_hold_active, 0);
+    EXPECT_EQ(feed_hold_flag, 0);
+    EXPECT_EQ(applied_feed_override, 80);
+  }
+}
+
+// With the door open the spindle keeps turning for the lathe's orientation
+// steps 17 and 18 and for a tap whose executing block began the sequence.
+TEST_F(lathe_modes, OpenDoorKeepsTheSpindleForTheLatheStepsAndTapBlocks) {
+  input_word.fetch_or(1u << (31 - input_bit_map[INPUT_DOOR_SAFETY_SWITCH]));
+  set_par<57>(CS1_DOOR_STOP_SPINDLE);
+  cycle_running = 1;
+  struct row {
+    const char* name;
+    int16_t device;
+    int16_t tap_flags, slot_flags;
+    int16_t permission;
+  };
+  const row rows[] = {
+      {"nothing", 0, 0, 0, 0},          {"step 17", 17, 0, 0, -1},
+      {"step 18", 18, 0, 0, -1},        {"the MILL's step 49", 49, 0, 0, 0},
+      {"tap, first block", 0, BLOCK_TAP, BLOCK_BEGIN, -1}, {"tap, later block", 0, BLOCK_TAP, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    controller_device_command.store(r.device);
+    executing_block_flags.store(r.tap_flags);
+    word_done_marker.store(4);
+    motion_queue[4].flags = r.slot_flags;
+    update_interlock_permission(INTERLOCK_SPINDLE);
+    EXPECT_EQ(get_interlock_permission(INTERLOCK_SPINDLE), r.permission);
+  }
+  word_done_marker.store(-2);
+  executing_block_flags.store(0);
 }
 
 TEST_F(lathe_modes, OverrideKeys) {
