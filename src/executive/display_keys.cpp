@@ -49,12 +49,16 @@
 #include "transfer/device_manager.h"
 #include "transfer/file_requests.h"
 #include "executive/devices/pallet_restore.h"
+#ifndef ZELK_MILL
+#include "lathe/control/modes.h"
+#endif
 
 int16_t commands_sub_page = 1;
 int16_t last_display_step_key;
 uint8_t combined_view_is_tools;
 int32_t handle_scroll_reference;
 int16_t pending_transfer_op;
+int16_t jog_return_mark;
 
 namespace {
 
@@ -100,11 +104,27 @@ constexpr commands_sub_page_rec commands_sub_pages[13] = {
     {11, 71},   // 11 minimum-oil machining set-up
     {15, 23},   // 12 pallet schedule
 };
+// The lathe's page 13: the bar feeder page (sub-display 14, window 72).
+constexpr commands_sub_page_rec lathe_bar_feeder_sub_page = {14, 72};
+
+commands_sub_page_rec commands_sub_page_entry(int16_t n) {
+  if (n == 13) return lathe_bar_feeder_sub_page;  // only the lathe reaches page 13
+  return commands_sub_pages[n >= 0 && n <= 12 ? n : 0];
+}
 
 bool sub_page_applies(int16_t n) {
+  if constexpr (is_lathe) {
+    // The lathe has no minimum-oil or pallet pages; page 13 is the bar
+    // feeder's, shown for the bar feeder types 0 to 2.
+    switch (n) {
+      case 11: case 12: return false;
+      case 13: { const int16_t t = bar_feeder_type(); return t >= 0 && t <= 2; }
+      default: break;
+    }
+  }
   switch (n) {
     case 9: return (common_switch_4() & CS4_ADVANCED_TOOL_MGMT) != 0;
-    case 10: return tool_changer_type() >= 5;
+    case 10: return tool_changer_type() >= 5;  // LATHE: the turret type
     case 11: { int32_t t = par<696>(); return t >= 1 && t <= 4; }  // NUV TYPE
     case 12: return pallet_changer_type() > 0;
     case 13: return false;
@@ -144,6 +164,7 @@ void mdi_key() {
   }
   clear_text_viewport();
   update_manual_jog_limits();
+  if constexpr (is_lathe) jog_return_mark = in_mode(MODE_JOG) ? int16_t(-1) : int16_t(0);
   if (jog_away_state) {
     if (jog_away_entered_from(MODE_MDI) || jog_away_entered_from(MODE_DNC))
       begin_jog_return_rapid();
@@ -169,6 +190,13 @@ void jog_key() {
   change_feed_override(0);  // the jog-handle feed step
   if (current_display == DISPLAY_GRAPHICS) return;
   update_manual_jog_limits();
+#ifndef ZELK_MILL
+  // The lathe's handle axis during a door hold: X, Z or A.
+  if (door_hold_active) {
+    select_door_hold_handle_axis();
+    return;
+  }
+#endif
   if (door_hold_active && index_jog_lock != 2) {
     int16_t letter = get_jog_axis_selector();
     if (letter == 0) letter = uint8_t(input_line[0]);
@@ -407,8 +435,9 @@ int16_t select_commands_sub_page(int16_t key) {
     if (n >= 14) n = 1;
   }
   commands_sub_page = n;
-  set_current_sub_display(commands_sub_pages[n].sub_display);
-  switch_page(commands_sub_pages[n].page);
+  const commands_sub_page_rec entry = commands_sub_page_entry(n);
+  set_current_sub_display(entry.sub_display);
+  switch_page(entry.page);
   return 0;
 }
 
@@ -498,4 +527,5 @@ void reset_display_key_words() {
   combined_view_is_tools = 0;
   handle_scroll_reference = 0;
   pending_transfer_op = 0;
+  jog_return_mark = 0;
 }

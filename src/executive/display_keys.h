@@ -15,6 +15,7 @@ extern int16_t last_display_step_key;   // last non-zero key that reached the di
 extern uint8_t combined_view_is_tools;  // 0xFF: page 53 shows the tool offsets, 0 the active work offsets
 extern int32_t handle_scroll_reference; // jog-handle count from which a page scrolls with the handle
 extern int16_t pending_transfer_op;     // send or receive operation 1..16 chosen by SEND or RECV
+extern int16_t jog_return_mark;         // LATHE: -1 when MDI/DNC was entered by its key from JOG, else 0
 
 // --- key steps ---
 // Message line, input-line editor, then the page's key function; returns the key left (0 consumed).

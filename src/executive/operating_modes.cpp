@@ -39,6 +39,10 @@
 #include "transfer/serial_transfer.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/read_ahead.h"
+#ifndef ZELK_MILL
+#include "lathe/control/modes.h"
+#include "lathe/devices/device_ticks.h"
+#endif
 
 int32_t operating_mode;
 int16_t current_display = -1;
@@ -165,9 +169,22 @@ void set_mode_jog(int16_t mode, int16_t reason) {
   // A device waiting in state 3 with JOG AXIS SELECT above 1 keeps its
   // execution state; the jog-axis selection then sets the mode (forced).
   if (!(par<647>() > 1 && device_state_word == 3)) reset_program_execution();
+#ifndef ZELK_MILL
+  enter_lathe_jog_mode(mode);  // the handle jog on the remote handle's axis, Z when none was selected
+#else
   select_jog_axis(last_jog_letter, mode, 0);
   feed_by_handle = 0;
   spindle_by_handle = 0;
+#endif
+}
+
+// A door or presetter-arm motion of the lathe also refuses a mode change.
+bool device_motion_refuses_mode() {
+#ifndef ZELK_MILL
+  return door_or_arm_motion_running() != 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -183,7 +200,7 @@ int16_t is_mode_dnc() { return operating_mode == MODE_DNC ? -1 : 0; }
 int16_t is_mode_conv_jog() { return operating_mode == MODE_CONV_JOG ? -1 : 0; }
 
 void set_operating_mode(int16_t mode, int16_t reason) {
-  if ((is_machine_in_motion() || dnc_state == 1) && reason != MODE_REASON_FORCED) {
+  if ((is_machine_in_motion() || dnc_state == 1 || device_motion_refuses_mode()) && reason != MODE_REASON_FORCED) {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
     return;
   }
@@ -296,7 +313,7 @@ int16_t tc_status_word_for_debug() {
 
 // The debug status line: axis motion states, device command and queue count,
 // and the tool changer's command and status while it executes a device step.
-void draw_debug_status_line(window_rec* w) {
+[[maybe_unused]] void draw_debug_status_line(window_rec* w) {
   auto state_char = [](int16_t s) -> char { return s >= 0 && s < 20 ? axis_state_chars[s] : '?'; };
   char c[10];
   for (int16_t a = 0; a < 10; ++a) c[a] = state_char(axis_jog_states[a]);
@@ -342,7 +359,11 @@ void draw_mode_window(screen_window_rec* rec) {
       format_string(text, "%3d", last_drawn_page_ids[i]);
       draw_window_text(w, int16_t(520 + 35 * i), 3, text, 8);
     }
+#ifndef ZELK_MILL
+    draw_lathe_mode_debug_line(w);
+#else
     draw_debug_status_line(w);
+#endif
     mode_window_debug_line = 1;
   } else if (mode_window_debug_line == 1) {
     clear_window_cells(w, 8, 3, 40);

@@ -40,6 +40,9 @@
 #include "toolchanger/tool_changer.h"
 #include "transfer/disk_transfer.h"
 #include "transfer/dnc.h"
+#ifndef ZELK_MILL
+#include "lathe/control/spindle_io.h"  // update_spindle_interlock: the speed out with the override
+#endif
 
 int16_t feed_override = 100;
 int16_t spindle_override = 100;
@@ -91,9 +94,13 @@ void send_feed_override() {
   controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
 }
 
-void apply_spindle_speed() {
-  if constexpr (is_mill) update_spindle_interlock();
-}
+// The spindle speed out again with the new override (each configuration's own).
+void apply_spindle_speed() { update_spindle_interlock(); }
+
+// The LATHE changes the overrides from the handwheel whatever the program's
+// override lock, and keeps no per-revolution feed word to recompute.
+bool handle_change_suspended() { return !is_lathe && overrides_locked(); }
+bool per_revolution_feed(int16_t mode_word) { return !is_lathe && mode_word == FEED_PER_REVOLUTION; }
 
 // Handle counts since the last step, in the handle's direction.
 int32_t handle_delta() {
@@ -179,7 +186,9 @@ void apply_feed_override_under_load_limit() {
 void change_feed_override(int16_t delta) {
   const int16_t limit = get_setting(SETTING_DIMENSIONING) == 1 ? 590 : 200;
   const int32_t sum = int32_t(feed_override) + delta;
-  if (jog_rate == COARSEST_JOG_RATE && sum >= limit && (in_jog_mode() || jog_away_state == 1))
+  // The MILL caps also while it jogs away from a door hold; the LATHE only in its jog modes.
+  const bool capped_mode = in_jog_mode() || (is_mill && jog_away_state == 1);
+  if (jog_rate == COARSEST_JOG_RATE && sum >= limit && capped_mode)
     feed_override = limit;  // the coarsest jog increment is capped
   else
     feed_override = clamp_override(sum);
@@ -187,6 +196,9 @@ void change_feed_override(int16_t delta) {
 }
 
 void change_spindle_override(int16_t key) {
+#ifndef ZELK_MILL
+  spindle_override_key(key);
+#else
   if (device_sequence_flags & SEQUENCE_WAITS_FOR_RESET) {
     refuse(MESSAGE_WAIT_OR_RESET);
     return;
@@ -206,6 +218,7 @@ void change_spindle_override(int16_t key) {
   else if (feed_mode_word_copy == FEED_PER_REVOLUTION)
     controller_feed_override_word = feed_per_rev_word();
   apply_spindle_speed();
+#endif
 }
 
 // The refusals both handle toggles share; true when the toggle may go on.
@@ -236,7 +249,7 @@ void toggle_feed_by_handle() {
 void adjust_override_by_handle() {
   const bool moved = jog_handle_count.load(std::memory_order_relaxed) != handle_scroll_reference;
   if (feed_by_handle) {
-    if (moved && !overrides_locked()) {
+    if (moved && !handle_change_suspended()) {
       feed_override = clamp_override(feed_override + handle_delta());
       if (get_setting(SETTING_FEED_TO_SPINDLE)) {
         spindle_override = feed_override;
@@ -250,7 +263,7 @@ void adjust_override_by_handle() {
         set_rapid_override(rapid_override_pct);
       }
       if (feed_override != last_handle_feed) {
-        if (feed_mode_word == FEED_PER_REVOLUTION) {
+        if (per_revolution_feed(feed_mode_word)) {
           controller_feed_override_word = feed_per_rev_word();
           applied_feed_override = feed_override;
         } else if (load_limit_active) {
@@ -265,11 +278,11 @@ void adjust_override_by_handle() {
       refuse(MESSAGE_FUNCTION_LOCKED);
     }
   } else if (spindle_by_handle) {
-    if (moved && alarm_count == 0 && !overrides_locked()) {
+    if (moved && alarm_count == 0 && !handle_change_suspended()) {
       spindle_override = clamp_override(spindle_override + handle_delta());
       if (get_setting(SETTING_FEED_TO_SPINDLE))
         spindle_override = feed_override;
-      else if (feed_mode_word_copy == FEED_PER_REVOLUTION)
+      else if (per_revolution_feed(feed_mode_word_copy))
         controller_feed_override_word = feed_per_rev_word();
       if (spindle_override != last_handle_spindle) {
         bool door_limited = false;

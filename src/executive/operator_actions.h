@@ -29,6 +29,9 @@ void apply_feed_override();                   // sends feed_override to the cont
 void apply_feed_override_under_load_limit();  // the same under the spindle-load limit
 void change_feed_override(int16_t delta);     // key change of feed_override (0: the handle step only)
 void change_spindle_override(int16_t key);    // KSPINP, KSPINM, KSPINH
+// LATHE: the body change_spindle_override runs (src/lathe/control/overrides.cpp):
+// the chuck check of KSPINP (alarm 130), setting 20's "FUNCTION LOCKED", the step.
+void spindle_override_key(int16_t key);
 void toggle_feed_by_handle();                 // KFEEDJ
 void toggle_spindle_by_handle();              // KSPINJ
 void adjust_override_by_handle();             // the handle's movement to the chosen override

@@ -34,6 +34,9 @@
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
+#ifndef ZELK_MILL
+#include "lathe/control/modes.h"
+#endif
 
 int32_t tracked_position;
 int16_t tracked_program_index;
@@ -65,6 +68,7 @@ int16_t alarm_block_source_flags;
 int16_t hold_to_run_armed;
 int32_t handle_run_count;
 measured_program_rec measured_program = {-1, 0, 0, 0, 0};
+int16_t f_display_scale = 1;
 
 namespace {
 
@@ -114,6 +118,11 @@ bool view_follows_run(int16_t program_index, int32_t position) {
 }
 
 constexpr int16_t SOURCE_9XXX = 0x1;
+constexpr int16_t F_LETTER = 'F' - 'A';
+// LATHE: an F item of a display record carries the F word's scale (int16)
+// after its value; it is kept in the word slot feed_scale_slot, whose bit in
+// pending_word_mask is this one.
+constexpr uint32_t F_SCALE_PRESENT = 1u << feed_scale_slot;
 constexpr int16_t N_SLOT = 'N' - 'A';
 constexpr int16_t word_entry_base = 21;  // a word entry's byte is letter index + 21; 1..20 are groups + 1
 constexpr int16_t DISPLAY_EDITOR = 17;
@@ -158,6 +167,7 @@ void apply_pending_codes() {
   }
   for (int16_t n = 0; n < shown_word_count; ++n)
     if (pending_word_mask & (1u << n)) shown_word_values[n] = pending_word_values[n];
+  if (is_lathe && (pending_word_mask & F_SCALE_PRESENT)) f_display_scale = int16_t(pending_word_values[feed_scale_slot]);
   pending_word_mask = 0;
   if (pending_position != -1) {
     tracked_position = pending_position;
@@ -369,6 +379,7 @@ void replay_display_record(int16_t type, int16_t slot, int16_t target) {
     }
     for (int16_t n = 0; n < shown_word_count; ++n) shown_word_values[n] = block_word_values[n];
     pending_word_mask = 0;
+    if constexpr (is_lathe) f_display_scale = feed_word_scale;
     display_record_changed = 1;
     return;
   }
@@ -396,17 +407,29 @@ void replay_display_record(int16_t type, int16_t slot, int16_t target) {
       at = int16_t(at + 2);
       continue;
     }
-    if (at + 5 > display_record_size) break;
     const int16_t letter = int16_t(entry - word_entry_base);
+    const bool with_scale = is_lathe && letter == F_LETTER;
+    const int16_t size = with_scale ? 7 : 5;
+    if (at + size > display_record_size) break;
     int32_t value;
     std::memcpy(&value, d + at + 1, 4);
-    at = int16_t(at + 5);
+    int16_t scale = 1;
+    if (with_scale) std::memcpy(&scale, d + at + 5, 2);
+    at = int16_t(at + size);
     if (letter < 0 || letter >= shown_word_count || (letter == N_SLOT && skip_n)) continue;
     if (target >= 0) {
       pending_word_values[letter] = value;
       pending_word_mask |= 1u << letter;
+      if (with_scale) {
+        pending_word_values[feed_scale_slot] = scale;
+        pending_word_mask |= F_SCALE_PRESENT;
+      }
     } else {
       shown_word_values[letter] = value;
+      if (with_scale) {
+        shown_word_values[feed_scale_slot] = scale;
+        f_display_scale = scale;
+      }
     }
   }
 }
@@ -428,6 +451,9 @@ void finish_program_end() {
     program_end_pending = 0;
   }
   if (state != EXEC_PROGRAM_END_M30 && state != EXEC_PROGRAM_END_M02) return;
+#ifndef ZELK_MILL
+  stop_spindles_at_program_end();
+#endif
   if (count_unsettled_axes() != 0) return;
   if (state == EXEC_PROGRAM_END_M30) {
     if (device_program()) {
@@ -447,6 +473,9 @@ void finish_program_end() {
   }
   if constexpr (is_mill) note_probe_calibration_end();
   stop_machine_outputs(1);
+#ifndef ZELK_MILL
+  finish_lathe_program_end();  // the chuck pressure state and the automatic door
+#endif
   cancel_canned_cycle();
   run_state = 1;
   execution_state.store(0);
@@ -593,4 +622,5 @@ void reset_run_tracking_words() {
   hold_to_run_armed = 0;
   handle_run_count = 0;
   measured_program = {-1, 0, 0, 0, 0};
+  f_display_scale = 1;
 }

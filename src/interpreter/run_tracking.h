@@ -31,6 +31,9 @@ extern int16_t pending_modal_codes[20];    // -1 no change
 extern int32_t pending_word_values[shown_word_count];
 extern uint32_t pending_word_mask;
 extern int32_t shown_word_values[shown_word_count];  // the address words the active-codes display shows
+// LATHE: the scale (1, 10, 100) of the F word of the executing block, which the
+// feed lines format by; 1 after a reset, the modal F scale after a tracker reset.
+extern int16_t f_display_scale;
 extern int32_t display_record_changed;
 extern int32_t last_serial;
 extern int16_t program_end_seen, program_stop_seen;

@@ -38,6 +38,7 @@ TEST_F(display_keys, DisplaysOffRefusesTheAlarmKey) {
 }
 
 TEST_F(display_keys, CommandsSubPagesSkipWhatDoesNotApply) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE steps over its own pages (tests/lathe/modes_overrides_test_lathe.cpp)";
   change_display(DISPLAY_COMMANDS);
   struct row {
     int16_t from, key;

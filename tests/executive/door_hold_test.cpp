@@ -39,6 +39,7 @@ struct DoorHold : exec_core_test {
 };
 
 TEST_F(DoorHold, RefusalsShowWhyTheDoorStopsTheAction) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE check has no safety-switch wording (tests/lathe/modes_overrides_test_lathe.cpp)";
   struct {
     const char* name;
     int16_t door;

@@ -188,6 +188,7 @@ TEST_F(DoorInterlock, SpindlePassesMinusTwoOnceAfterARefusal) {
 }
 
 TEST_F(DoorInterlock, OpenDoorKeepsTheSpindleWhileOrientingOrTapping) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE keeps its spindle for steps 17 and 18 and its tap blocks";
   input(INPUT_DOOR_SAFETY_SWITCH, OPEN);
   parameter(57, CS1_DOOR_STOP_SPINDLE);
   cycle_running = 1;

@@ -78,6 +78,7 @@ TEST_F(OperatorActions, DwellRangeAndInternalBlocks) {
 }
 
 TEST_F(OperatorActions, FeedKeysClampAndCapTheCoarsestJog) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE caps only in its jog modes (tests/lathe/modes_overrides_test_lathe.cpp)";
   struct {
     int16_t start, delta, rate, mode, metric, away;
     int16_t result;
@@ -159,6 +160,7 @@ TEST_F(OperatorActions, HandleRaiseOverTheLoadLimitSpringsBack) {
 }
 
 TEST_F(OperatorActions, SpindleOverrideKeysAndTheirLocks) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE body is spindle_override_key (tests/lathe/modes_overrides_test_lathe.cpp)";
   struct {
     int16_t start, key;
     int16_t lock_setting, lock_bit, sequence_flags, feed_to_spindle;
@@ -191,6 +193,7 @@ TEST_F(OperatorActions, SpindleOverrideKeysAndTheirLocks) {
 }
 
 TEST_F(OperatorActions, SpindleKeysInG95RenewTheFeedWord) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE keeps no per-revolution feed word";
   setting(SETTING_SPINDLE_OVERRIDE_LOCK, 0);
   feed_mode_word_copy = 95;
   feed_override = 50;
@@ -241,6 +244,7 @@ TEST_F(OperatorActions, HandleTogglesRefuseInTheirOrder) {
 }
 
 TEST_F(OperatorActions, HandleStepsTheChosenOverride) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE handwheel ignores the program's override lock";
   feed_by_handle = -1;
   setting(SETTING_FEED_TO_SPINDLE, 1);
   handle_scroll_reference = 10;

@@ -19,6 +19,7 @@ struct Smoothness : machine_test {
 };
 
 TEST_F(Smoothness, LevelsScaleAndLimitTheRounding) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE has no per-level sets, scaling or limit (tests/lathe/modes_overrides_test_lathe.cpp)";
   struct {
     int16_t level;
     int32_t rounding, metric, exact_stop;
@@ -56,6 +57,7 @@ TEST_F(Smoothness, TheSmallestOverTheSelectableAxes) {
 }
 
 TEST_F(Smoothness, G187WordsAndTheirFaults) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL G187 levels";
   set_setting(SETTING_DEFAULT_SMOOTHNESS, 1);
   set_setting(SETTING_MAX_CORNER_ROUNDING, 700);
   set_g187_smoothness(-2, -2);  // the defaults: setting 191 + 1

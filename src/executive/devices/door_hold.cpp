@@ -30,6 +30,9 @@
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
+#ifndef ZELK_MILL
+#include "lathe/control/spindle_io.h"
+#endif
 
 int16_t door_hold_active;
 int16_t door_lock_state;
@@ -81,6 +84,18 @@ bool tick_past(int32_t now, int32_t deadline) { return int32_t(uint32_t(now) - u
 // --- refusals ---
 
 int16_t refuse_if_door_open() {
+  if constexpr (is_lathe) {
+    // The lathe's check_door_closed: no safety-switch wording, no pallet.
+    if (read_input(INPUT_DOOR_SAFETY_SWITCH) == 1 && !on_graphics()) {
+      show(get_message_text(MESSAGE_DOOR_IS_OPEN));
+      return -1;
+    }
+    if (get_door_state() == 0) {
+      show(get_status_text(ST_CYCLE_DOOR));
+      return -1;
+    }
+    return 0;
+  }
   if (read_input(INPUT_DOOR_SAFETY_SWITCH) == 1 && !on_graphics()) {
     // The graphics run moves nothing, so the open door does not refuse it.
     show(get_message_text(safety_switch() ? MESSAGE_SAFETY_SWITCH : MESSAGE_DOOR_IS_OPEN));
@@ -134,7 +149,13 @@ void end_door_hold() {
     clear_display_update_bit(2);
     return;
   }
+#ifndef ZELK_MILL
+  // The lathe restarts its spindles as they were, the secondary one after the main one.
+  restore_spindle_state();
+  if (common_switch_3() & LCS3_SUBSPINDLE) restart_secondary_spindle();
+#else
   apply_manual_spindle_command();
+#endif
   door_hold_active = 0;
   feed_hold_flag = 0;
   door_hold_word = 0;

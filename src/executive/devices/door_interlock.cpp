@@ -31,6 +31,17 @@ inline constexpr int16_t PALLET_CHANGER_WITH_SWITCH = 3;  // the pallet changer 
 // Device commands of the controller during which the spindle keeps turning with the door open.
 inline constexpr int16_t DEVICE_SPINDLE_ORIENT_A = 49, DEVICE_SPINDLE_ORIENT_B = 50;
 
+// The lathe's machine-function steps during which the spindle keeps turning with the door open.
+inline constexpr int16_t LDEVICE_SPINDLE_ORIENT_A = 17, LDEVICE_SPINDLE_ORIENT_B = 18;
+
+// LATHE: the executor taps (run-state bit 0x20) and the executing queue block
+// carries flag 0x2.
+[[maybe_unused]] bool lathe_tap_block_executing() {
+  if (!(executing_block_flags.load(std::memory_order_relaxed) & BLOCK_TAP)) return false;
+  const int16_t slot = word_done_marker.load(std::memory_order_relaxed);
+  return slot >= 0 && slot < motion_queue_size && (motion_queue[slot].flags & BLOCK_BEGIN) != 0;
+}
+
 int16_t& word(int16_t interlock_class) { return interlock_permissions[interlock_class - 1]; }
 
 bool door_open() { return read_input(INPUT_DOOR_SAFETY_SWITCH) == 1; }
@@ -66,9 +77,15 @@ int16_t compute_spindle_permission() {
   if (!open && door_hold_active && (w == 0 || w == 1)) return w;
   if (!open || (!door_stop_spindle() && door_hold_override() == 1)) return w >= 0 ? -2 : -1;
   const int16_t device = controller_device_command.load(std::memory_order_relaxed);
-  if (device == DEVICE_SPINDLE_ORIENT_A || device == DEVICE_SPINDLE_ORIENT_B ||
-      (executing_block_flags.load(std::memory_order_relaxed) & BLOCK_TAP))
+  if constexpr (is_lathe) {
+    // The lathe keeps its spindle for its orientation steps and for a tap
+    // whose executing queue block began the tapping sequence.
+    if (device == LDEVICE_SPINDLE_ORIENT_A || device == LDEVICE_SPINDLE_ORIENT_B || lathe_tap_block_executing())
+      return -1;
+  } else if (device == DEVICE_SPINDLE_ORIENT_A || device == DEVICE_SPINDLE_ORIENT_B ||
+             (executing_block_flags.load(std::memory_order_relaxed) & BLOCK_TAP)) {
     return -1;
+  }
   if (door_stop_spindle()) return cycle_running ? 0 : 1;
   return 1;
 }

@@ -44,9 +44,30 @@ inline constexpr int32_t ROUNDING_LIMIT_METRIC = 6350;  // 0.25 in in 0.001 mm
 int16_t get_smoothness() { return int16_t(smoothness_level); }
 int32_t get_corner_rounding() { return corner_rounding; }
 
+// The corner-rounding distance on the selectable X, Y and Z: the rounding in
+// counts of each axis (multiplied before it is divided), at least the axis's
+// EXACT STOP DIST.; the smallest of them, with its square.
+static void set_corner_rounding_counts(int32_t rounding, bool metric) {
+  bool first = true;
+  for (int16_t axis = 0; axis <= 2; ++axis) {
+    if (!axis_selectable(axis)) continue;
+    int32_t counts = mul_div(rounding, get_axis_parameter(KIND_RATIO, axis), metric ? 25400 : 10000);
+    const int32_t exact_stop = get_axis_parameter(KIND_EXACT_STOP_DIST, axis);
+    if (counts < exact_stop) counts = exact_stop;
+    if (first || counts < corner_rounding_counts) corner_rounding_counts = counts;
+    first = false;
+  }
+  corner_rounding_counts_sq = int32_t(int64_t(corner_rounding_counts) * corner_rounding_counts);
+}
+
 void set_smoothness(int16_t level, int32_t rounding) {
   smoothness_level = level;
   corner_rounding = rounding;
+  if constexpr (is_lathe) {
+    // The lathe has one parameter set: the value is taken as it stands.
+    set_corner_rounding_counts(rounding, get_setting(SETTING_DIMENSIONING) == 1);
+    return;
+  }
   int32_t scaled = rounding;
   if (level >= 1 && level <= 3) {
     const smoothness_row& row = smoothness_levels[level - 1];
@@ -58,16 +79,7 @@ void set_smoothness(int16_t level, int32_t rounding) {
   const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
   const int32_t limit = metric ? ROUNDING_LIMIT_METRIC : ROUNDING_LIMIT_INCH;
   if (scaled > limit) scaled = limit;
-  bool first = true;
-  for (int16_t axis = 0; axis <= 2; ++axis) {
-    if (!axis_selectable(axis)) continue;
-    int32_t counts = mul_div(scaled, get_axis_parameter(KIND_RATIO, axis), metric ? 25400 : 10000);
-    const int32_t exact_stop = get_axis_parameter(KIND_EXACT_STOP_DIST, axis);
-    if (counts < exact_stop) counts = exact_stop;
-    if (first || counts < corner_rounding_counts) corner_rounding_counts = counts;
-    first = false;
-  }
-  corner_rounding_counts_sq = int32_t(int64_t(corner_rounding_counts) * corner_rounding_counts);
+  set_corner_rounding_counts(scaled, metric);
 }
 
 void set_g187_smoothness(int32_t p, int32_t e) {

@@ -69,6 +69,9 @@ void stop_live_tooling();
 // within it is alarm 149. Nothing changes while the outputs agree, a gear
 // fault stands or a restart scan runs.
 void restore_spindle_state();
+// The same for the secondary spindle (SUBSPINDLE machines), after a door hold.
+// PENDING: the secondary spindle's restart (control_pending.cpp).
+void restart_secondary_spindle();
 
 // --- the spindles' door interlock ---
 // Recomputes interlock class 2 and hands the spindle scale to the drive.

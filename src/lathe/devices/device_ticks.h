@@ -5,6 +5,19 @@
 #pragma once
 #include <cstdint>
 
+// --- state of the automatic door, the presetter arm and the chuck pressure ---
+// PENDING: the automatic door and presetter arm sequences keep these words
+// (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle
+// sequence"); until then nothing sets them and they stay 0.
+extern int16_t door_arm_motion;        // non-zero while an automatic door or presetter-arm motion runs
+extern int16_t door_blocking_state;    // the program end opens the automatic door only while it is 0
+int16_t door_or_arm_motion_running();  // -1 while door_arm_motion is set, else 0
+int16_t door_blocked();                // -1 while door_blocking_state is set, else 0
+// PENDING: the chuck pressure adjustment (the chuck issue's pressure steps);
+// its four state words, cleared at a program end with CHUCK CLOSER TYPE 1.
+extern int16_t chuck_pressure_state[4];
+void clear_chuck_pressure_state();
+
 // --- checks ---
 int16_t check_parts_loader_door();   // non-zero when the parts loader's door is faulted (alarm 459)
 void check_bar_feeder_status();      // the bar feeder's status inputs

@@ -22,8 +22,32 @@ void track_cutoff_subprogram(int16_t) {
 
 int16_t bar_feeder_move_flag;
 
+int16_t door_arm_motion;
+int16_t door_blocking_state;
+int16_t chuck_pressure_state[4];
+
+int16_t door_or_arm_motion_running() {
+  // PENDING: the automatic door's and presetter arm's motion word (the issue "Automatic door, tool presetter arm and
+  // the rigid-tapping spindle sequence"). Reads the word nothing sets yet: no door or arm motion runs.
+  return door_arm_motion != 0 ? int16_t(-1) : int16_t(0);
+}
+
+int16_t door_blocked() {
+  // PENDING: the automatic door's blocking state (the same issue). Reads the word nothing sets yet: 0, not blocked.
+  return door_blocking_state != 0 ? int16_t(-1) : int16_t(0);
+}
+
+void clear_chuck_pressure_state() {
+  // PENDING: the chuck pressure adjustment's state (the chuck pressure steps of the chuck issue). Clears the four
+  // words nothing sets yet.
+  for (auto& w : chuck_pressure_state) w = 0;
+}
+
 void reset_lathe_device_words() {
   bar_feeder_move_flag = 0;
+  door_arm_motion = 0;
+  door_blocking_state = 0;
+  for (auto& w : chuck_pressure_state) w = 0;
 }
 
 void queue_servo_bar_unclamp() {
