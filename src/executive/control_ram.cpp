@@ -170,6 +170,7 @@
 #include "lathe/conversational/cycle_drill.h"
 #include "lathe/conversational/cycle_groove.h"
 #include "lathe/conversational/cycle_thread.h"
+#include "lathe/conversational/cycle_thread_repair.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -467,6 +468,7 @@ void reset_control_ram() {
   reset_cycle_part_off_words();
   reset_cycle_thread_words();
   reset_cycle_tap_words();
+  reset_cycle_thread_repair_words();
 #endif
   reset_drive_fault_words();
   // offsets
