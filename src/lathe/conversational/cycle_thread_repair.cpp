@@ -29,6 +29,36 @@
 #include "screen/lang_texts.h"
 #include "screen/screen_pass.h"
 
+// The pitch lists, row for row.
+// Threads per inch: the labels as 2 characters and a zero byte each.
+constexpr char thread_repair_tpi_labels[thread_repair_inch_pitches][3] = {
+    "48", "44", "40", "36", "32", "28", "24", "20", "18", "16", "14",
+    "13", "12", "11", "10", "9",  "8",  "7",  "6",  "5",  "4",  "2"};
+constexpr int16_t thread_repair_tpi_values[thread_repair_inch_pitches] = {
+    48, 44, 40, 36, 32, 28, 24, 20, 18, 16, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 2};
+// Thread heights, 0.0001 in.
+constexpr int16_t thread_repair_inch_heights[thread_repair_inch_pitches] = {
+    131, 143, 157, 175, 197, 225, 263, 315, 350, 394, 451, 485, 526, 574, 631, 701, 789, 902, 1052, 1262, 1578, 2500};
+// Metric pitches: the labels as 4 characters each, packed; a label of 3
+// characters ends with a zero byte.
+constexpr char thread_repair_metric_labels[thread_repair_metric_pitches * 4 + 1] =
+    "0.500.750.801.0\0"
+    "1.251.5\0"
+    "1.752.0\0"
+    "2.5\0"
+    "3.0\0"
+    "3.5\0"
+    "4.0\0"
+    "4.5\0"
+    "5.0\0"
+    "5.5\0"
+    "6.0";
+constexpr float thread_repair_metric_values[thread_repair_metric_pitches] = {
+    0.5f, 0.75f, 0.8f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 5.5f, 6.0f};
+// Thread heights, 0.001 mm.
+constexpr int16_t thread_repair_metric_heights[thread_repair_metric_pitches] = {
+    330, 480, 520, 650, 810, 930, 1130, 1250, 1600, 1920, 2230, 2530, 2870, 3190, 3520, 3820};
+
 namespace {
 
 // Language texts of the fields, their help and the checks' messages.
