@@ -171,6 +171,7 @@
 #include "lathe/conversational/cycle_drill.h"
 #include "lathe/conversational/cycle_groove.h"
 #include "lathe/conversational/cycle_thread.h"
+#include "lathe/conversational/cycle_thread_repair.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -472,6 +473,7 @@ void reset_control_ram() {
   reset_turret_sequence_words();
   reset_motor_turret_words();
   reset_tool_install_words();
+  reset_cycle_thread_repair_words();
 #endif
   reset_drive_fault_words();
   // offsets

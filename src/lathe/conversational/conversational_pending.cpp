@@ -75,16 +75,6 @@ void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 // PENDING: the profile selector's description.
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
-// PENDING: the cycle screens (fields, checks, generated code).
-void handle_od_thread_repair_key(int16_t first) { pending_screen(first, get_status_text(ST_OD_THREAD_REPAIR)); }
-void handle_id_thread_repair_key(int16_t first) {
-  pending_screen(first, get_setup_page_text(SET_ID_THREAD_REPAIR));
-}
-
-// PENDING: the cycle screens' pictures; the empty frame until each lands.
-void draw_od_thread_repair_picture() { draw_empty_picture_box(); }
-void draw_id_thread_repair_picture() { draw_empty_picture_box(); }
-
 // PENDING: the parts loader's set-up screens and their pictures.
 void handle_grid_pattern_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_GRID_PATTERN)); }
 void handle_load_to_chuck_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_LOAD_TO_CHUCK)); }

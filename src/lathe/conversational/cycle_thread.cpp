@@ -386,7 +386,11 @@ void generate(const thread_twin& t) {
 
 // --- pictures ---
 
-bool tools_below() { return (common_switch_4() & CS4_MANUAL_JOG) != 0; }
+}  // namespace
+
+bool thread_tools_below() { return (common_switch_4() & CS4_MANUAL_JOG) != 0; }
+
+namespace {
 
 void line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { draw_line(x0, int16_t(Y0 + y0), x1, int16_t(Y0 + y1)); }
 void toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
@@ -429,7 +433,9 @@ void draw_picture(bool outside) {
   set_colour(kept);
 }
 
-void tool_at(bool outside, int16_t x, int16_t y) {
+}  // namespace
+
+void draw_thread_tool_at(bool outside, int16_t x, int16_t y) {
   if (outside)
     draw_od_thread_tool_picture(x, int16_t(Y0 + y));
   else
@@ -437,18 +443,25 @@ void tool_at(bool outside, int16_t x, int16_t y) {
   set_colour(COLOUR_MARK);
 }
 
+namespace {
+void tool_at(bool outside, int16_t x, int16_t y) { draw_thread_tool_at(outside, x, y); }
+
 void arrow_up(int16_t x, int16_t y) { draw_arrow_up(x, int16_t(Y0 + y)); }
 void arrow_down(int16_t x, int16_t y) { draw_arrow_down(x, int16_t(Y0 + y)); }
 void arrow_left(int16_t x, int16_t y) { draw_arrow_left(x, int16_t(Y0 + y)); }
 void arrow_right(int16_t x, int16_t y) { draw_arrow_right(x, int16_t(Y0 + y)); }
 
+}  // namespace
+
 // The tool where the direction and chamfer marks put it.
-void side_tool(bool outside, bool below) {
+void draw_thread_side_tool(bool outside, bool below) {
   if (outside)
     below ? tool_at(true, 515, 104) : tool_at(true, 507, 108);
   else
     below ? tool_at(false, 521, 106) : tool_at(false, 515, 105);
 }
+
+namespace {
 
 void length_mark(bool outside, bool below) {
   if (below) {
@@ -476,14 +489,16 @@ void diameter_mark(int16_t top, int16_t bottom) {
   arrow_down(583, int16_t(bottom - 2));
 }
 
-void taper_mark(bool outside, bool below) {
+}  // namespace
+
+void draw_thread_taper_mark(bool outside, bool below, int16_t od_below_x) {
   if (outside && !below) {
     lines({{481, 56, 563, 56}, {481, 56, 563, 87}, {568, 56, 598, 56}, {568, 87, 598, 87}});
     arrow_up(583, 59);
     line(583, 59, 583, 84);
     arrow_down(583, 84);
   } else if (outside) {
-    lines({{481, 116, 563, 116}, {481, 116, 563, 87}, {568, 87, 598, 87}, {568, 116, 598, 116}});
+    lines({{od_below_x, 116, 563, 116}, {od_below_x, 116, 563, 87}, {568, 87, 598, 87}, {568, 116, 598, 116}});
     arrow_up(583, 89);
     line(583, 89, 583, 114);
     arrow_down(583, 114);
@@ -502,8 +517,8 @@ void taper_mark(bool outside, bool below) {
   }
 }
 
-void direction_mark(bool outside, bool below, int16_t direction) {
-  side_tool(outside, below);
+void draw_thread_direction_mark(bool outside, bool below, int16_t direction) {
+  draw_thread_side_tool(outside, below);
   draw_arc_top_left(548, Y0 + 66);
   draw_arc_bottom_left(548, Y0 + 106);
   draw_arc_top_right(578, Y0 + 87);
@@ -514,8 +529,8 @@ void direction_mark(bool outside, bool below, int16_t direction) {
     lines({{568, 66, 563, 61}, {568, 66, 563, 71}, {578, 106, 583, 99}, {578, 106, 583, 111}});
 }
 
-void chamfer_mark(bool outside, bool below, int16_t chamfer) {
-  side_tool(outside, below);
+void draw_thread_chamfer_mark(bool outside, bool below, int16_t chamfer) {
+  draw_thread_side_tool(outside, below);
   if (outside && chamfer == 0) {
     toggle_line(468, 56, 478, 56);
     toggle_line(478, 56, 478, 66);
@@ -539,7 +554,7 @@ void chamfer_mark(bool outside, bool below, int16_t chamfer) {
   }
 }
 
-void coolant_mark(bool outside, int16_t coolant) {
+void draw_thread_coolant_mark(bool outside, int16_t coolant) {
   set_colour(COLOUR_HOLDER);
   if (outside)
     lines({{563, 41, 577, 27}, {577, 27, 587, 27}, {587, 27, 568, 46}, {568, 46, 563, 41}});
@@ -553,12 +568,14 @@ void coolant_mark(bool outside, int16_t coolant) {
     for (int16_t x : {498, 508, 518, 523, 528, 533, 538, 548}) line(563, 66, x, 101);
 }
 
+namespace {
+
 void highlight(const thread_twin& t) {
   const int16_t kept = get_colour();
   draw_picture(t.outside);
   set_colour(COLOUR_MARK);
   const conv_field_slot_rec* s = *t.screen->current_slot;
-  const bool below = tools_below(), outside = t.outside;
+  const bool below = thread_tools_below(), outside = t.outside;
   switch (s ? slot_index(t, s) : int16_t(-1)) {
     case SLOT_TOOL:
     case SLOT_WORK_OFFSET:
@@ -577,10 +594,10 @@ void highlight(const thread_twin& t) {
       break;
     case SLOT_MINOR: diameter_mark(70, 102); break;
     case SLOT_MAJOR: diameter_mark(62, 110); break;
-    case SLOT_TAPER: taper_mark(outside, below); break;
-    case THREAD_SLOT_DIRECTION: direction_mark(outside, below, t.values->direction); break;
-    case THREAD_SLOT_CHAMFER: chamfer_mark(outside, below, t.values->chamfer); break;
-    case THREAD_SLOT_COOLANT: coolant_mark(outside, t.values->coolant); break;
+    case SLOT_TAPER: draw_thread_taper_mark(outside, below, 481); break;
+    case THREAD_SLOT_DIRECTION: draw_thread_direction_mark(outside, below, t.values->direction); break;
+    case THREAD_SLOT_CHAMFER: draw_thread_chamfer_mark(outside, below, t.values->chamfer); break;
+    case THREAD_SLOT_COOLANT: draw_thread_coolant_mark(outside, t.values->coolant); break;
     default: break;
   }
   set_colour(kept);

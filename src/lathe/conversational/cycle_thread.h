@@ -62,6 +62,19 @@ struct thread_lines_rec {
 int16_t format_od_thread_lines(thread_lines_rec* out);
 int16_t format_id_thread_lines(thread_lines_rec* out);
 
+// The thread pictures' marks, shared with the thread repair screens (outside:
+// the OD picture, else the ID picture). Coordinates are pixels with y from
+// the top of the tab area; each draws in the colour set before it, the tools
+// leave colour 71 set.
+bool thread_tools_below();  // MANUAL JOG: the tool below the part
+void draw_thread_tool_at(bool outside, int16_t x, int16_t y);
+void draw_thread_side_tool(bool outside, bool below);  // where the direction and chamfer marks put it
+// The taper mark; od_below_x is where the OD picture's two lines start with the tool below.
+void draw_thread_taper_mark(bool outside, bool below, int16_t od_below_x);
+void draw_thread_direction_mark(bool outside, bool below, int16_t direction);
+void draw_thread_chamfer_mark(bool outside, bool below, int16_t chamfer);
+void draw_thread_coolant_mark(bool outside, int16_t coolant);
+
 // --- TAP and REVERSE TAP ---
 struct tap_values_rec {
   int32_t tool, work_offset;
