@@ -143,7 +143,10 @@ void draw_screen() {
   draw_tool_offset_values();
 }
 
-// X DIA MESUR (axis 0) and Z FACE MESUR (axis 2) on the displayed tool.
+void record_measure(int16_t axis);
+
+// X DIA MESUR (axis 0) and Z FACE MESUR (axis 2) on the displayed tool; the
+// screen is drawn again when that tool is in position, refused or not.
 void measure_key(int16_t axis) {
   tool_offset_mode_column = 1;
   tool_offset_mode_row = axis == 0 ? int16_t(0) : int16_t(2);
@@ -151,12 +154,16 @@ void measure_key(int16_t axis) {
   if (tool_offset_mode_tool != current_tool || tool_offset_mode_tool < 1) return;
   if (get_setting(SETTING_OFFSET_LOCK) != 0) {
     message(MESSAGE_FUNCTION_LOCKED);
-    return;
-  }
-  if (get_operating_mode() != MODE_CONV_JOG) {
+  } else if (get_operating_mode() != MODE_CONV_JOG) {
     message(MESSAGE_WRONG_MODE);
-    return;
+  } else {
+    record_measure(axis);
   }
+  draw_screen();
+}
+
+// The measured geometry of the displayed tool; X then awaits the diameter.
+void record_measure(int16_t axis) {
   const int16_t t = int16_t(tool_offset_mode_tool - 1);
   if (axis == 0) {
     tool_offset_table[TOOL_X_GEOMETRY][t] = measured_tool_geometry(0);
@@ -169,7 +176,6 @@ void measure_key(int16_t axis) {
     tool_offset_table[TOOL_Z_WEAR][t] = 0;
     renew_offset_check_word();
   }
-  draw_screen();
 }
 
 // NEXT TOOL's interlocks and the index; 0 when it stopped.
@@ -267,7 +273,7 @@ void format_tool_offset_mode_value(int16_t column, int16_t row, char* out) {
     case LATHE_RADIUS_WEAR: v = tool_offset_table[TOOL_RADIUS_WEAR][t]; break;
     case LATHE_TAPER: v = tool_offset_table[TOOL_TAPER][t]; break;
     default:
-      std::snprintf(out, 12, "   %1d ", int(tool_tips[t] % 10));
+      std::snprintf(out, 16, "   %1d ", int(tool_tips[t]));
       return;
   }
   format_lathe_tool_value(v, out);
