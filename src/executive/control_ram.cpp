@@ -173,6 +173,7 @@
 #include "lathe/conversational/cycle_thread.h"
 #include "lathe/conversational/cycle_thread_repair.h"
 #include "lathe/conversational/cycle_turn_face.h"
+#include "lathe/conversational/setup_screens.h"
 #endif
 #include "offsets/offset_entry.h"
 #include "offsets/offset_pages.h"
@@ -427,6 +428,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
+  reset_chamfer_window_words();
+  reset_setup_work_words();
+  reset_setup_tool_words();
   reset_lathe_work_offset_words();
   reset_wear_pane_words();
   reset_motor_board_words();

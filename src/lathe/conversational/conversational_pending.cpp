@@ -1,5 +1,5 @@
 // Stand-ins of the lathe conversational screens that later work builds: the
-// offset set-up screens, the handwheel chamfer window, the profile screens,
+// profile screens,
 // the 21 cycle screens with their pictures, and the parts loader's set-up
 // screens with theirs. Until then a screen shows the framed empty box with
 // its tab's caption, and a picture the empty frame its lines are drawn over.
@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int16_t COLOUR_OUTLINE = 23;
-constexpr int16_t SET_WORK_OFFSET_MODE = 123;  // setup-page text
-constexpr int16_t ST_TOOL_OFFSETS_MODE = 181;  // status text
 
 // The cycle picture's box: cleared and framed with chamfered corners.
 void draw_empty_picture_box() {
@@ -60,16 +58,6 @@ void pending_mode_title(const char* title) {
 
 }  // namespace
 
-// PENDING: the work offset mode screen.
-void handle_work_offset_mode(int16_t first) { pending_screen(first, get_setup_page_text(SET_WORK)); }
-// PENDING: the tool offset mode screen.
-void handle_tool_offset_mode(int16_t first) { pending_screen(first, get_setup_page_text(SET_TOOL)); }
-// PENDING: the work offset screen's description (its mode title).
-void describe_work_tab() { pending_mode_title(get_setup_page_text(SET_WORK_OFFSET_MODE)); }
-// PENDING: the tool offset screen's description (its mode title).
-void describe_tool_tab() { pending_mode_title(get_status_text(ST_TOOL_OFFSETS_MODE)); }
-// PENDING: the handwheel taper's chamfer angle window.
-void handle_chamfer_key(int16_t first) { pending_screen(first, get_screen_text(SCR_CHAMFER)); }
 // PENDING: the profile selector and its roughing code.
 void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
 // PENDING: the profile selector's description.

@@ -86,13 +86,9 @@ void show_manual_help(int16_t first);   // the MANUAL tab's content
 // The JXD tab's content is run_quick_code_tab (conversational/templates.h).
 
 // --- screens whose own work comes later (conversational_pending.cpp) ---
-// Content callbacks of the SETUP leaves, the handwheel chamfer window, the
-// PROFILE tab and the cycle screens (RAPID and FEED: cycle_screens.h).
-void handle_work_offset_mode(int16_t first);
-void handle_tool_offset_mode(int16_t first);
-void describe_work_tab();
-void describe_tool_tab();
-void handle_chamfer_key(int16_t first);
+// Content callbacks of the PROFILE tab and the cycle screens (RAPID and
+// FEED: cycle_screens.h; the SETUP leaves and the handwheel chamfer window:
+// setup_screens.h).
 void handle_profile_key(int16_t first);
 void describe_profile_tab();
 void handle_od_turn_key(int16_t first);

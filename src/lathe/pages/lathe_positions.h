@@ -16,7 +16,7 @@ int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16
 // the label after the file board's directory names, the status text on an
 // older board (LATHE label 396 is the 4800 entry of the settings' baud list).
 inline constexpr int16_t LABEL_DISK_KEYS = 636;   // "F2 DISK WR, F3 DISK RD,"
-inline constexpr int16_t STATUS_DISK_KEYS = 480;  // "F2 DISK WR,F3 DISK RD "
+inline constexpr int16_t STATUS_DISK_KEYS = 515;  // "F2 DISK WR,F3 DISK RD "
 
 // --- the POSITION page's views (position_page_lathe.cpp) ---
 // The LATHE's views are built by build_position_subpages and run by

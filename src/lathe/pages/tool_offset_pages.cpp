@@ -339,52 +339,17 @@ void entry_key(lathe_tool_view& v, int16_t key) {
   }
 }
 
-// The X and Z of the work offset row the active code names (setting 64),
-// else 0.
-int32_t measuring_work_value(int16_t axis) {
-  if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) == 0) return 0;
-  const int16_t code = modal_codes[GROUP_WORK_OFFSET];
-  int16_t row = work_offset_row_of_code(code, g154_p);
-  if (code != 110 && code != 111 && code != 154 && (code < 114 || code > 129)) row = int16_t(code - 53);
-  if (row < 0 || row >= work_offset_row_count) return 0;
-  return work_offset_table[row][axis];
-}
-
-// The measured X or Z geometry: P - W + (G50 row) - (row 107), or
-// -(P - W + (row 107)) with setting 33 at 1. All in offset units.
-int32_t measured_geometry(int16_t axis) {
-  const int32_t position = counts_to_display_tenth_units(axis_position_regs[axis][0].load(), axis);
-  const int32_t work = measuring_work_value(axis);
-  const int32_t g50 = g92_offset[axis] * work_offset_factor(axis);
-  if (get_setting(SETTING_COORDINATE_SYSTEM) == 0) return position - work + g50 - common_work_offset[axis];
-  return -(position - work + common_work_offset[axis]);
-}
-
 void measure_x(int16_t tool) {
   tool_geometry_enter_diam = -1;
-  tool_offset_table[TOOL_X_GEOMETRY][tool] = measured_geometry(0);
+  tool_offset_table[TOOL_X_GEOMETRY][tool] = measured_tool_geometry(0);
   tool_offset_table[TOOL_X_WEAR][tool] = 0;
   renew_offset_check_word();
   tool_geometry_diameter_pending = -1;
-  if (input_line_length == 0 && last_measured_diameter != 0) {
-    // The remembered diameter as an X word, without its letter.
-    char word[32];
-    format_address_value(word, last_measured_diameter, metric() ? 88 : 123, -1);
-    char* s = word;
-    if (*s) *s = ' ';
-    while (*s == ' ') ++s;
-    int16_t n = 0;
-    while (s[n] && s[n] != ' ' && n < input_line_size - 1) {
-      input_line[n] = s[n];
-      ++n;
-    }
-    input_line[n] = 0;
-    input_line_length = n;
-  }
+  prefill_measured_diameter();
 }
 
 void measure_z(int16_t tool) {
-  tool_offset_table[TOOL_Z_GEOMETRY][tool] = measured_geometry(2);
+  tool_offset_table[TOOL_Z_GEOMETRY][tool] = measured_tool_geometry(2);
   tool_offset_table[TOOL_Z_WEAR][tool] = 0;
   renew_offset_check_word();
 }
@@ -529,6 +494,46 @@ void fill_help(popup_items_rec* area, const help_item* items, int16_t count, con
 }  // namespace
 
 // --- shared pieces ---
+
+namespace {
+
+// The X and Z of the work offset row the active code names (setting 64),
+// else 0.
+int32_t measuring_work_value(int16_t axis) {
+  if (get_setting(SETTING_T_OFS_MEAS_USES_WORK) == 0) return 0;
+  const int16_t code = modal_codes[GROUP_WORK_OFFSET];
+  int16_t row = work_offset_row_of_code(code, g154_p);
+  if (code != 110 && code != 111 && code != 154 && (code < 114 || code > 129)) row = int16_t(code - 53);
+  if (row < 0 || row >= work_offset_row_count) return 0;
+  return work_offset_table[row][axis];
+}
+
+}  // namespace
+
+int32_t measured_tool_geometry(int16_t axis) {
+  const int32_t position = counts_to_display_tenth_units(axis_position_regs[axis][0].load(), axis);
+  const int32_t work = measuring_work_value(axis);
+  const int32_t g50 = g92_offset[axis] * work_offset_factor(axis);
+  if (get_setting(SETTING_COORDINATE_SYSTEM) == 0) return position - work + g50 - common_work_offset[axis];
+  return -(position - work + common_work_offset[axis]);
+}
+
+void prefill_measured_diameter() {
+  if (input_line_length != 0 || last_measured_diameter == 0) return;
+  // The remembered diameter as an X word, without its letter.
+  char word[32];
+  format_address_value(word, last_measured_diameter, metric() ? 88 : 123, -1);
+  char* s = word;
+  if (*s) *s = ' ';
+  while (*s == ' ') ++s;
+  int16_t n = 0;
+  while (s[n] && s[n] != ' ' && n < input_line_size - 1) {
+    input_line[n] = s[n];
+    ++n;
+  }
+  input_line[n] = 0;
+  input_line_length = n;
+}
 
 void format_lathe_tool_value(int32_t value, char* out) {
   const bool debug = debug_shown();

@@ -52,6 +52,14 @@ void format_lathe_tool_value(int32_t value, char* out);
 // The text of column (0..7) of tool index t as shown (X geometry doubled on a
 // diameter X, the tip "%2d").
 void format_lathe_tool_cell(int16_t tool, int16_t column, char* out);
+// The X (0) or Z (2) geometry a measure key records: P - W + (G50 row) -
+// (row 107), or -(P - W + (row 107)) with setting 33 not 0; P the machine
+// position and W the active work offset's value under setting 64, all in
+// offset units.
+int32_t measured_tool_geometry(int16_t axis);
+// An empty input line takes last_measured_diameter (when not 0) as the
+// diameter the next X DIA MEASURE asks for.
+void prefill_measured_diameter();
 void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow* shadow);
 
 // --- the tool geometry page (descriptor 50) ---
