@@ -124,6 +124,22 @@ TEST_F(Threading, PullOutChamfer) {
   expect_moves(moves(), {{RAPID, 4500, 2000}});
   EXPECT_EQ(alarms(), std::vector<int16_t>{473});
   expect_feed_restored();
+  // G76 under M23: every pass ends with the pull-out, out by 0.125 on the
+  // diameter (2 x the lead at 45 degrees) at the end Z.
+  SetUp();
+  thread_chamfer_on = -1;
+  run_block("G76 X0.9 Z-1. K0.02 D0.005 F.0625");
+  const std::vector<motion_block_rec> m = moves();
+  int threads_seen = 0;
+  for (size_t i = 1; i + 1 < m.size(); ++i) {
+    if (!(m[i].marks & MARK_SPINDLE_SYNC_START)) continue;
+    ++threads_seen;
+    EXPECT_EQ(m[i].target[AXIS_Z], -9375);
+    EXPECT_EQ(m[i + 1].code, FEED);
+    EXPECT_EQ(m[i + 1].target[AXIS_Z], -10000);
+    EXPECT_EQ(m[i + 1].target[AXIS_X], m[i - 1].target[AXIS_X] + 625);  // from the approach X
+  }
+  EXPECT_EQ(threads_seen, 16);
 }
 
 // Two G32 blocks in a row: only the first has the spindle-mode block in

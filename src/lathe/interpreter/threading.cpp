@@ -222,8 +222,11 @@ int16_t set_up_g76() {
   // plus the taper (the end X itself for a straight thread).
   t.start_point_x = program_x();
   t.start_point_z = program_z();
-  t.x_at_end = has('U') ? t.start_point_x + tenths_word('U') : tenths_word('X');
-  t.z_end = has('W') ? t.start_point_z + tenths_word('W') : tenths_word('Z');
+  // An end whose words are absent keeps the value of the thread before.
+  if (has('U')) t.x_at_end = t.start_point_x + tenths_word('U');
+  else if (has('X')) t.x_at_end = tenths_word('X');
+  if (has('W')) t.z_end = t.start_point_z + tenths_word('W');
+  else if (has('Z')) t.z_end = tenths_word('Z');
   t.x_at_start = t.x_at_end + (t.taper != 0 ? diameter(t.taper) : 0);
   t.x_start_taper = t.x_at_start;
   // 11.
