@@ -426,6 +426,9 @@ inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXI
 inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
 inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
 inline constexpr int16_t LALARM_INVALID_D_CODE = 397;             // LATHE: INVALID D CODE (a cycle's D word)
+// LATHE: threading.
+inline constexpr int16_t ALARM_INVALID_GEOMETRY = 473;           // LATHE: INVALID GEOMETRY (a thread pull-out as long as the thread)
+inline constexpr int16_t LALARM_INVALID_TOOL_NOSE_ANGLE = 605;    // LATHE: INVALID TOOL NOSE ANGLE (G76's A outside 0..120)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
 // LATHE: the supervision tick and the axis and motor mapping.
 inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)

@@ -158,6 +158,8 @@
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/nose_comp.h"
 #include "lathe/interpreter/profile_geometry.h"
+#include "lathe/interpreter/single_pass_cycles.h"
+#include "lathe/interpreter/threading.h"
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
@@ -463,6 +465,8 @@ void reset_control_ram() {
   reset_bar_feeder_page_words();
   reset_alarm_history_title_words();
   reset_peck_cycle_words();
+  reset_single_pass_cycle_words();
+  reset_threading_words();
   reset_flatting_words();
   reset_cycle_turn_words();
   reset_cycle_face_words();

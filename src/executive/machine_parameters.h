@@ -235,6 +235,7 @@ inline constexpr int16_t LPAR_SUBSPINDLE_STEPS_PER_REV = 571;  // LATHE: SUBSPIN
 inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_1 = 573;   // LATHE: ms after the C-axis orientation
 inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_2 = 574;   // LATHE: ms after the C-axis engage
 inline constexpr int16_t LPAR_SS_ORIENT_OFFSET = 577;     // LATHE: SS ORIENT OFFSET of the secondary spindle
+inline constexpr int16_t LPAR_THRD_PTCH_FACT_PPM = 575;    // LATHE: THRD PTCH FACT PPM, the threads' lead correction (ppm)
 inline constexpr int16_t LPAR_CHUCK_CLOSER_TYPE = 800;    // LATHE: CHUCK CLOSER TYPE, 1 the chuck closer
 inline constexpr int16_t LPAR_TURRET_IN_POS_DELAY = 60;   // LATHE: TURRET IN POS DELAY, calls a turret station step may take
 inline constexpr int16_t LPAR_TURRET_LOCK_DELAY = 61;     // LATHE: TURRET LOCK DELAY, calls the turret settles after a clamp

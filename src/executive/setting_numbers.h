@@ -183,3 +183,7 @@ inline constexpr int16_t LSETTING_MIRROR_IMAGE_Z_AXIS = 47;    // LATHE: MIRROR 
 inline constexpr int16_t LSETTING_SSV_VARIATION = 165;         // LATHE: SSV VARIATION (RPM), the speed variation's swing
 inline constexpr int16_t LSETTING_SSV_CYCLE = 166;             // LATHE: SSV CYCLE (0.1)SECS, the speed variation's period in 100-step counts
 inline constexpr int16_t LSETTING_POWERUP_SP_MAX_RPM = 164;    // LATHE: POWERUP SP MAX RPM, non-zero: both spindles' limit at start-up
+inline constexpr int16_t LSETTING_THREAD_FINISH_ALLOWANCE = 86;  // LATHE: THREAD FINISH ALLOWNC (axis units): G76's last passes
+inline constexpr int16_t LSETTING_THREAD_CHAMFER_SIZE = 95;      // LATHE: THREAD CHAMFER SIZE, the pull-out in thousandths of the lead
+inline constexpr int16_t LSETTING_THREAD_CHAMFER_ANGLE = 96;     // LATHE: THREAD CHAMFER ANGLE (degrees) of the pull-out
+inline constexpr int16_t LSETTING_THREAD_MINIMUM_CUT = 99;       // LATHE: THREAD MINIMUM CUT (axis units) of a G76 pass

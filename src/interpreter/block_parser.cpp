@@ -37,6 +37,7 @@
 #ifndef ZELK_MILL
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/threading.h"
 #endif
 
 int32_t block_word_values[letter_slot_count];
@@ -184,6 +185,10 @@ int16_t read_gcode(const uint8_t* data, int32_t* pos, uint8_t c, bool variable, 
   if (group < 0) return ALARM_INVALID_G_CODE;
   if (++block_group_counts[group] > 1) return ALARM_MULTIPLE_CODES;
   modal_codes[group] = int16_t(code);
+#ifndef ZELK_MILL
+  // Any other G code ends a chain of G32 threaded moves.
+  if (code != 32) thread_chain_active = 0;
+#endif
   if (modal_codes[GROUP_MOTION] >= 0 && modal_codes[GROUP_MOTION] <= 3) last_gcode_read = int16_t(code);
   if (group == GROUP_UNITS) {
     if (code == 20 && metric()) return ALARM_INCH_NOT_SELECTED;
@@ -532,6 +537,8 @@ int16_t check_whole_lathe_block(parse_state& s) {
   }
   end_display_record();
   set_block_repeat_count();
+  // An empty block ends a chain of G32 threaded moves unless G32 stays in force.
+  if (block_axis_mask == 0 && modal_codes[GROUP_MOTION] != 32) thread_chain_active = 0;
   return 0;
 }
 #endif

@@ -84,12 +84,19 @@ TEST_F(LatheBlockLayer, AMoveBlockPassesItsThreeStatesInOneCall) {
   EXPECT_EQ(value('X'), 20000);
 }
 
-TEST_F(LatheBlockLayer, ASingleTurningCycleReachesItsPlaceholderAndQueuesNothing) {
+// G90 reaches its builder with the words in tenths: the pass's four moves,
+// then the words are back in the axis unit.
+TEST_F(LatheBlockLayer, ASingleTurningCycleQueuesItsPass) {
   start("G90 X1. Z-1. F10.");
   const int16_t at = write_index();
   run_motion_group_step();
   EXPECT_EQ(multistep_code_state, 0);
-  EXPECT_EQ(write_index(), at);
+  ASSERT_EQ(write_index(), at + 4);
+  EXPECT_EQ(motion_queue[at].code, 0);
+  EXPECT_EQ(motion_queue[at].target[AXIS_X], 5000);  // X1. on the diameter
+  EXPECT_EQ(motion_queue[next_queue_slot(at)].target[AXIS_Z], -10000);
+  EXPECT_EQ(block_words_in_tenths, 0);
+  EXPECT_EQ(value('X'), 10000);
 }
 
 TEST_F(LatheBlockLayer, AG112LineThroughTheCentreIsSplitThere) {

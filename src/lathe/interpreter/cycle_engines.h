@@ -86,5 +86,3 @@ int16_t run_g71_cycle(int16_t op);
 int16_t run_g72_cycle(int16_t op);
 // Placeholder until its issue lands: the G73 pattern-repeating cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
 int16_t run_g73_cycle(int16_t op);
-// Placeholder until its issue lands: the G76 multi-pass threading cycle (the threading issue).
-int16_t run_g76_cycle();

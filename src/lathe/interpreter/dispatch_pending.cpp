@@ -48,11 +48,6 @@ int16_t run_g73_cycle(int16_t op) {
   return end_cycle_at_once(op);
 }
 
-int16_t run_g76_cycle() {
-  // PENDING: the G76 multi-pass threading cycle (the threading issue).
-  return end_cycle_at_once();
-}
-
 int16_t queue_rigid_tap_move(int16_t) {
   // PENDING: the rigid-tap builder of G195/G196 on a vertical turning centre (needs tap_feed_ratio). Nothing is
   // queued: the spindle is not driven as a tap.

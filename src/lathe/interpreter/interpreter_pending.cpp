@@ -28,22 +28,6 @@ void run_canned_cycle_step() {
   run_canned_cycle();
 }
 
-void run_g32_thread_block() {
-  // PENDING: G32 threading (the threading issue). Nothing is queued.
-}
-
-void run_g92_thread_block() {
-  // PENDING: the G92 thread cycle (the threading issue). Nothing is queued.
-}
-
-void run_g90_cycle() {
-  // PENDING: the G90 single-pass turning cycle. Nothing is queued.
-}
-
-void run_g94_cycle() {
-  // PENDING: the G94 single-pass facing cycle. Nothing is queued.
-}
-
 void queue_corner_move(int16_t direction) {
   // PENDING: the ",C"/",R" corner between this block and the next (the chamfer and corner rounding issue). The
   // parser hands such blocks over in the axis unit, so they run queue_unconverted_block_move; a block in tenths

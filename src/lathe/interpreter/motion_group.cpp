@@ -18,6 +18,7 @@
 #include "interpreter/read_ahead.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/threading.h"
 
 int16_t motion_group_common_move;
 char aux_axis_letters[2];

@@ -41,14 +41,14 @@ void queue_z_move(int32_t value, int16_t kind, int16_t mode, int16_t flags);
 // The same to an absolute Z target.
 void queue_z_move_to(int32_t target, int16_t kind);
 
+// --- the single-pass cycles (single_pass_cycles.cpp; G32 and G92 in threading.h) ---
+// One block of the modal G90 (turning) or G94 (facing) run; called with 6 free slots.
+void run_g90_cycle();
+void run_g94_cycle();
+
 // --- placeholders (interpreter_pending.cpp) ---
 // The drilling-cycle step of the lathe run-time variants.
 void run_canned_cycle_step();
-// G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.
-void run_g32_thread_block();
-void run_g92_thread_block();
-void run_g90_cycle();
-void run_g94_cycle();
 // The ",C"/",R" corner of a G01/G02/G03 block and the G01 I/K/R chamfer.
 void queue_corner_move(int16_t direction);
 void queue_g01_chamfer();
