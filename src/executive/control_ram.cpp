@@ -417,6 +417,7 @@ void reset_control_ram() {
   reset_profile_geometry_words();
   reset_lathe_corner_words();
   reset_profile_capture_words();
+  reset_profile_tracking_words();
 #endif
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();

@@ -39,6 +39,9 @@ struct corner_rec {
   int32_t second_new_start[2];               // where the next move now begins
   int16_t radius_direction;                  // turning sense of the rounding arc, -1 / 1 (0 none)
   int32_t chamfer_axes;                      // letter bits of the chamfer move's changing axes
+  // The G01 I/K/R form: the move's axis (AXIS_X or AXIS_Z), start and end (tenths, X halved).
+  int16_t g01_axis;
+  int32_t g01_start, g01_end;
 };
 extern corner_rec corner;
 

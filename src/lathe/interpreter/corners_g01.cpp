@@ -37,13 +37,6 @@ void clear_word(char letter) {
   block_axis_mask &= ~letter_bit(letter);
 }
 
-// The chamfer block's move: its axis (AXIS_X or AXIS_Z), start and end in tenths (X halved).
-struct g01_move {
-  int16_t axis;
-  int32_t start, end;
-};
-g01_move chamfer_move;
-
 // The letter of a stored item's code, 0 for an item that is no address letter.
 int16_t stored_item_letter(uint8_t c, bool* variable) {
   *variable = false;
@@ -83,7 +76,9 @@ int16_t check_g01_chamfer(int32_t amount) {
   const int32_t end = has(inc_letter) ? start + scale_for_diameter(word(inc_letter), axis, 1)
                                       : scale_for_diameter(word(abs_letter), axis, 1);
   if (std::abs(end - start) < std::abs(amount)) return LALARM_INVALID_IKR_IN_G01;
-  chamfer_move = g01_move{axis, start, end};
+  corner.g01_axis = axis;
+  corner.g01_start = start;
+  corner.g01_end = end;
   // 4. The next block.
   if ((run_source_flags & source_from_device_mask) == source_from_device) return check_next_file_block(amount);
   return check_next_block_perpendicular(amount);
@@ -103,7 +98,7 @@ int16_t check_next_block_perpendicular(int32_t amount) {
     }
     break;
   }
-  const int16_t other = chamfer_move.axis == AXIS_X ? AXIS_Z : AXIS_X;
+  const int16_t other = corner.g01_axis == AXIS_X ? AXIS_Z : AXIS_X;
   bool perpendicular = false;
   int32_t length = 0;
   for (int32_t p = next_item(data, at);; p = next_item(data, p)) {
@@ -119,7 +114,7 @@ int16_t check_next_block_perpendicular(int32_t amount) {
       continue;
     }
     if (letter == 'R' || letter == 'I' || letter == 'K') return LALARM_NOT_ONE_AXIS_CHAMFER;
-    const bool same = chamfer_move.axis == AXIS_X ? (letter == 'X' || letter == 'U') : (letter == 'Z' || letter == 'W');
+    const bool same = corner.g01_axis == AXIS_X ? (letter == 'X' || letter == 'U') : (letter == 'Z' || letter == 'W');
     if (same) return LALARM_INVALID_MOVE_AFTER_CHAMFER;
     const bool across = other == AXIS_X ? (letter == 'X' || letter == 'U') : (letter == 'Z' || letter == 'W');
     if (!across) continue;
@@ -145,21 +140,21 @@ void queue_g01_chamfer() {
     return;
   }
   const int32_t a = std::abs(signed_amount);
-  const int16_t axis = chamfer_move.axis, other = axis == AXIS_X ? AXIS_Z : AXIS_X;
+  const int16_t axis = corner.g01_axis, other = axis == AXIS_X ? AXIS_Z : AXIS_X;
   const char abs_letter = axis == AXIS_X ? 'X' : 'Z', inc_letter = axis == AXIS_X ? 'U' : 'W';
   const char other_inc = other == AXIS_X ? 'U' : 'W';
-  const int32_t direction = chamfer_move.end >= chamfer_move.start ? 1 : -1;
+  const int32_t direction = corner.g01_end >= corner.g01_start ? 1 : -1;
   const int32_t amount_letters = letter_bit('I') | letter_bit('K') | letter_bit('R');
   // 1. The move, shortened by the amount.
   clear_word(inc_letter);
   for (char l : {'I', 'K', 'R'}) clear_word(l);
-  set_word(abs_letter, scale_for_diameter(chamfer_move.end - direction * a, axis, 0));
+  set_word(abs_letter, scale_for_diameter(corner.g01_end - direction * a, axis, 0));
   if (build_feed_move(block_axis_mask & ~amount_letters, word('X'), word('Y'), word('Z'), word('A'), word('B'),
                       word('C'), 0, feed_mode()) != 0)
     return;
   // 2. The corner, from there to the target with the signed amount on the other axis.
   for (char l : {'A', 'B', 'C', 'Y', 'H', 'X', 'Z', 'U', 'W'}) clear_word(l);
-  set_word(abs_letter, scale_for_diameter(chamfer_move.end, axis, 0));
+  set_word(abs_letter, scale_for_diameter(corner.g01_end, axis, 0));
   set_word(other_inc, scale_for_diameter(signed_amount, other, 0));
   if (amount_letter != 'R') {
     build_feed_move(block_axis_mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0, feed_mode());

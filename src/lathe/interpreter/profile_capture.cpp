@@ -567,5 +567,4 @@ void reset_profile_capture_words() {
   std::memset(rewritten_text, 0, sizeof rewritten_text);
   rewritten = 0;
   seen = block_seen{};
-  reset_profile_tracking_words();
 }

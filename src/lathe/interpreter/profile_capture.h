@@ -107,5 +107,6 @@ int16_t close_profile_g72();
 // The next element with an axis word from offset (which advances): 0 or -1.
 int16_t read_next_motion_element(const char* buffer, int32_t* offset);
 
-// Puts this area's RAM words back to their values at program start.
+// Put this area's RAM words back to their values at program start.
 void reset_profile_capture_words();
+void reset_profile_tracking_words();

@@ -29,5 +29,3 @@ int32_t scan_block_codes(int32_t offset, const char* buffer);
 // The letter of a stored item's code ('^' ",C", '`' ",R"), 0 for no letter;
 // *variable for a macro item.
 int16_t profile_item_letter(uint8_t code, bool* variable);
-
-void reset_profile_tracking_words();
