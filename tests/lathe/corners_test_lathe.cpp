@@ -104,6 +104,16 @@ TEST_F(LatheCorners, ChamferBetweenLinesEndsShortAndTurnsAt45Degrees) {
   EXPECT_EQ(corner_pending_plane, 0);
 }
 
+TEST_F(LatheCorners, ABlockEndingOneCornerCanRequestTheNext) {
+  const int16_t at = run({"G00 X1. Z0", "G01 X2. ,C0.1 F5.", "Z-1. ,C0.1", "X3."});
+  const int32_t want[][2] = {{9000, 0}, {10000, -1000}, {10000, -9000}, {11000, -10000}, {15000, -10000}};
+  for (int16_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(block(int16_t(at + 1 + i)).target[AXIS_X], want[i][0]) << "move " << i;
+    EXPECT_EQ(block(int16_t(at + 1 + i)).target[AXIS_Z], want[i][1]) << "move " << i;
+  }
+  EXPECT_EQ(write_index(), at + 6);
+}
+
 TEST_F(LatheCorners, ChamferMoveNamesOnlyTheAxesThatChange) {
   // Two Z lines in one direction: the chamfer runs along Z alone.
   const int16_t at = run({"G00 X1. Z0", "G01 Z-1. ,C0.1 F5.", "Z-2."});

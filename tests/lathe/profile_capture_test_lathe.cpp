@@ -17,7 +17,9 @@
 #include "executive/units.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/corners.h"
+#include "interpreter/macro_variables.h"
 #include "lathe/interpreter/profile_capture.h"
+#include "program/program_memory.h"
 #include "program/detokenizer.h"
 
 namespace {
@@ -121,6 +123,15 @@ TEST_F(ProfileCapture, ChamferBecomesShortenedMoveChamferAndEndMove) {
             "400e870158204e005a18fcff3b0e"
             "400e8701ae1400005af0d8ff3b0e"
             "400cae1e0000583075003b0c");
+}
+
+TEST_F(ProfileCapture, AnEndMoveThatRequestsACornerIsShortenedInItsTurn) {
+  program({"G71 P10 Q30", "N10 G01 X2. Z0. F5. ,C0.1", "N20 Z-1. ,C0.1", "N30 X3."});
+  capture();
+  EXPECT_TRUE(queued_alarms().empty());
+  const std::vector<std::string> want = {"G71 P10 Q30 ;",     "X1.8 Z0. N10 G01 F5. ;", "G01 X2. Z-0.1 ;",
+                                         "X2. Z-0.9 G01 N20 ;", "G01 X2.2 Z-1. ;",         "G01 N30 X3. ;"};
+  EXPECT_EQ(profile_texts(profile_q_offset), want);
 }
 
 TEST_F(ProfileCapture, RadiusBecomesAnArcWithR) {
@@ -278,4 +289,41 @@ TEST_F(ProfileCapture, ClosingLineRunsBackToTheStart) {
   elements_read = profile_element_limit - 1;
   reset_motion_queue();
   EXPECT_EQ(close_profile_g71(), LALARM_MAX_PQ_BLOCKS);
+}
+
+TEST_F(ProfileCapture, ItemValuesByClassUnitAndMacroVariable) {
+  struct row {
+    std::vector<uint8_t> item;
+    bool metric;
+    int16_t result;
+    int32_t value;  // tenths
+  };
+  const row rows[] = {
+      {{'X', 0x39, 0x30, 0x00}, false, 0, 123450},             // inch decimal, 0.0001 in
+      {{'x', 0x39, 0x30, 0x00}, false, 0, 1234500},            // a metric decimal read in inch mode
+      {{'X', 0x39, 0x30, 0x00}, true, 0, 12350},               // metric: halves away from zero
+      {{'X', 0xC7, 0xCF, 0xFF}, true, 0, -12350},
+      {{0xEE, 0, 0, 0, 0x30, 0x39}, true, 0, 123450},          // N: never divided
+      {{0xF8, 0, 0, 0, 0x30, 0x39}, true, 0, 12350},           // a long X is
+      {{'x', 0x00, 0xE0, 0x7F}, false, ALARM_RANGE_ERROR, 0},  // beyond the largest metric decimal
+  };
+  for (const auto& r : rows) {
+    set_metric(r.metric);
+    uint8_t data[8] = {};
+    std::memcpy(data, r.item.data(), r.item.size());
+    int32_t v = 0;
+    EXPECT_EQ(read_profile_value(letter_class_table[data[0]], 0, data, &v), r.result) << int(data[0]);
+    if (r.result == 0) EXPECT_EQ(v, r.value) << int(data[0]);
+  }
+  set_metric(false);
+  // Macro items: a vacant variable, a number that is no variable, a value.
+  uint8_t item[4] = {uint8_t('X' + 128), 100, 0, 0};
+  int32_t v = 0;
+  write_macro_variable(100, -16777215.0f);
+  EXPECT_EQ(read_macro_item_value('X', 0, item, &v), ALARM_MACRO_VARIABLE_UNDEFINED);
+  ASSERT_EQ(write_macro_variable(100, 1.5f), 0);
+  EXPECT_EQ(read_macro_item_value('X', 0, item, &v), 0);
+  EXPECT_EQ(v, 150000);
+  item[1] = 0xFF, item[2] = 0xFF;
+  EXPECT_EQ(read_macro_item_value('X', 0, item, &v), ALARM_ILLEGAL_MACRO_VARIABLE);
 }

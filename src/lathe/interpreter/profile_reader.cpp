@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t range_limit_class16 = 9999999;  // a metric decimal beyond this is a range error
+constexpr int32_t range_limit_class16 = 8380000;  // the largest metric decimal of a linear letter, as the parser takes it
 constexpr float macro_vacant = -16777215.0f;
 
 // The direction tracking's own reading position and state.
