@@ -249,6 +249,13 @@ TEST_F(ProfileCapture, ReadingElements) {
   EXPECT_EQ(read_profile_element(at[3], buffer), 0);
   EXPECT_EQ(read_profile_element(at[3], buffer), LALARM_MAX_PQ_BLOCKS);
   EXPECT_EQ(ring_head, 2);
+  // The modes in force at a block: the G codes from the P block up to it.
+  profile_p_offset = at[1];
+  profile_read_offset = at[4];
+  profile_motion_code = 0;
+  scan_profile_modes(buffer);
+  EXPECT_EQ(profile_motion_code, 2);  // G02, G03, then the G02 before the block
+  EXPECT_EQ(profile_start_offset(), at[1]);
 }
 
 TEST_F(ProfileCapture, TrackingReportsTheTurnAcrossTheCut) {
