@@ -430,6 +430,17 @@ inline constexpr int16_t LALARM_INVALID_D_CODE = 397;             // LATHE: INVA
 inline constexpr int16_t ALARM_INVALID_GEOMETRY = 473;           // LATHE: INVALID GEOMETRY (a thread pull-out as long as the thread)
 inline constexpr int16_t LALARM_INVALID_TOOL_NOSE_ANGLE = 605;    // LATHE: INVALID TOOL NOSE ANGLE (G76's A outside 0..120)
 inline constexpr int16_t ALARM_NO_TAP_TRAVEL = 93;               // LATHE: a tap feed without X or Z travel (the tap builders' result)
+// LATHE: chamfer and corner rounding, the profile capture of the stock-removal cycles.
+inline constexpr int16_t LALARM_IK_CHAMFER_AXIS_MISMATCH = 655;   // LATHE: MISMATCH AXIS WITH I,K CHAMFERING
+inline constexpr int16_t LALARM_INVALID_IKR_IN_G01 = 656;         // LATHE: INVALID I, K, OR R IN G01
+inline constexpr int16_t LALARM_NOT_G01_AFTER_CHAMFER = 657;      // LATHE: NOT G01 AFTER CHAMFERING OR CORNER ROUNDING
+inline constexpr int16_t LALARM_INVALID_MOVE_AFTER_CHAMFER = 658; // LATHE: INVALID MOVE AFTER CHAMFERING
+inline constexpr int16_t LALARM_NOT_ONE_AXIS_CHAMFER = 659;       // LATHE: NOT ONE AXIS MOVE WITH CHAMFERING
+inline constexpr int16_t LALARM_CODE_NOT_EXPECTED = 600;          // LATHE: CODE NOT EXPECTED IN THIS CONTEXT
+inline constexpr int16_t LALARM_MAX_PQ_BLOCKS = 601;              // LATHE: MAXIMUM PQ BLOCKS EXCEEDED
+inline constexpr int16_t LALARM_PQ_EXCEEDED_MEMORY = 800;         // LATHE: P AND Q EXCEEDED MEMORY
+inline constexpr int16_t LALARM_NO_BLOCK_DELETE_IN_PQ = 801;      // LATHE: NO BLOCK DELETES BETWEEN P AND Q
+inline constexpr int16_t LALARM_NEGATIVE_R_OR_C = 802;            // LATHE: NEGATIVE R AND C VALUES NOT ALLOWED
 // LATHE: the supervision tick and the axis and motor mapping.
 inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)
 inline constexpr int16_t LALARM_LOW_HYDRAULIC_PRESSURE = 134;     // LATHE: LOW HYDRAULIC PRESSURE

@@ -168,6 +168,8 @@
 #include "lathe/pages/work_offsets_lathe.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/code_help.h"
+#include "lathe/interpreter/corners.h"
+#include "lathe/interpreter/profile_capture.h"
 #include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_drill.h"
@@ -418,6 +420,9 @@ void reset_control_ram() {
 #ifndef ZELK_MILL
   reset_nose_comp_words();
   reset_profile_geometry_words();
+  reset_lathe_corner_words();
+  reset_profile_capture_words();
+  reset_profile_tracking_words();
 #endif
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();

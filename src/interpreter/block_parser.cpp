@@ -643,8 +643,7 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
   if constexpr (is_lathe) {
     // A move of the motion group goes to the LATHE move builders, and a
     // non-modal code the LATHE dispatcher takes to its handler, with the
-    // words in tenths. PENDING: chamfer and corner rounding, tool-nose
-    // compensation, the turning cycles. Every other block still runs the
+    // words in tenths. PENDING: the turning cycles. Every other block still runs the
     // common handlers, which take X, Y, Z, U, W, ",C" and ",R" in the axis
     // unit: its words are handed over so (the values a block lacks were
     // handed over so when their block was parsed).

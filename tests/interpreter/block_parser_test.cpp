@@ -231,8 +231,9 @@ TEST_F(BlockParser, TheIntegerCornerRadiusIsACornerRadius) {
   // Kept sound: ",R" stored as an integer must not be read as a block start and dropped.
   ASSERT_EQ(parse("G01 X1. ,R5 F10."), 0);
   EXPECT_EQ(block_word_counts[corner_slot], 1);
-  // The lathe's ,R has no whole-number code: a whole number is whole units.
-  EXPECT_EQ(block_word_values[corner_slot], is_mill ? 5 : 50000);
+  // The lathe's ,R has no whole-number code: a whole number is whole units,
+  // held in tenths for the lathe builders that take the corner.
+  EXPECT_EQ(block_word_values[corner_slot], is_mill ? 5 : 500000);
 }
 
 TEST_F(BlockParser, ParseNextBlockLeavesTheResultInThePendingStopCode) {

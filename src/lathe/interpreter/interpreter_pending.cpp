@@ -28,33 +28,10 @@ void run_canned_cycle_step() {
   run_canned_cycle();
 }
 
-void queue_corner_move(int16_t direction) {
-  // PENDING: the ",C"/",R" corner between this block and the next (the chamfer and corner rounding issue). The
-  // parser hands such blocks over in the axis unit, so they run queue_unconverted_block_move; a block in tenths
-  // reaching here is queued as its plain move.
-  if (direction != 0) {
-    if (check_arc_words() != 0) build_arc_move(direction < 0 ? int16_t(2) : int16_t(3));
-    return;
-  }
-  build_feed_move(block_axis_mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0, feed_mode());
-}
-
-void queue_g01_chamfer() {
-  // PENDING: the G01 I/K/R chamfer and corner with the next block (the chamfer and corner rounding issue). Until
-  // then the line is queued to its target without the corner.
-  build_feed_move(block_axis_mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0, feed_mode());
-}
-
 void queue_unconverted_block_move(int16_t motion) {
-  // PENDING: chamfer and corner rounding, tool-nose compensation and the lathe G-code dispatcher take the blocks
-  // the parser hands over in the axis unit. Until then the common move step runs them.
+  // PENDING: the G43/G44 tool length codes of the lathe G-code dispatcher take the blocks the parser hands
+  // over in the axis unit. Until then the common move step runs them.
   queue_modal_move(motion);
-}
-
-int16_t track_profile_direction(int16_t, int16_t, const char*) {
-  // PENDING: the direction tracking along the profile blocks (the profile-capture issue). Until then no turn is
-  // reported, so a corner is taken from the two elements themselves.
-  return 0;
 }
 
 int16_t cancel_cycle_with_alarm(int16_t alarm) {

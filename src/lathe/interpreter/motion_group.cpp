@@ -88,6 +88,12 @@ void queue_motion_group_move(int16_t motion) {
     return;
   }
   if (motion == 0) {
+    // A rapid cannot end a ",C"/",R" corner: the held move has no end move.
+    if (corner_pending_plane != 0) {
+      queue_special_block(ALARM_NO_END_MOVE_FOR_CORNER);
+      corner_pending_plane = 0;
+      return;
+    }
     // Modal group 3 is always G90 on the lathe: no word is taken as incremental here.
     queue_point_move(block_axis_mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0);
   } else {

@@ -27,6 +27,10 @@ void queue_interpolation_move(int16_t direction);
 // block's X and Y (a missing word: the current coordinate) passes within 4
 // units of the polar centre, crossing it; else 0. Axis units.
 int16_t polar_line_crossing(int32_t x0, int32_t y0);
+// The ",C"/",R" corner of a G01/G02/G03 block with the block before or after
+// it (corners.cpp), and the G01 I/K/R chamfer or corner (corners_g01.cpp).
+void queue_corner_move(int16_t direction);
+void queue_g01_chamfer();
 // Non-zero when the block has words an arc can be built from (axis words, I, J, K or R).
 int16_t check_arc_words();
 // The block's remaining words from state s (3 from the motion-group step, 10
@@ -49,12 +53,8 @@ void run_g94_cycle();
 // --- placeholders (interpreter_pending.cpp) ---
 // The drilling-cycle step of the lathe run-time variants.
 void run_canned_cycle_step();
-// The ",C"/",R" corner of a G01/G02/G03 block and the G01 I/K/R chamfer.
-void queue_corner_move(int16_t direction);
-void queue_g01_chamfer();
 // The move of a block whose words the parser handed over in the axis
-// unit (chamfer or corner words, tool-nose compensation, G43/G44): the common
-// move step.
+// unit (G43/G44): the common move step.
 void queue_unconverted_block_move(int16_t motion);
 
 // Puts this area's RAM words back to their values at program start.

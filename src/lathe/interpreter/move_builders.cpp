@@ -512,8 +512,6 @@ int16_t lathe_builders_take_block() {
   const int16_t g = modal_codes[GROUP_NONMODAL];
   if (g > 0 && g != 9 && g != 53) return 0;
   if (modal_codes[GROUP_CANNED_CYCLE] != 80) return 0;
-  if (block_word_counts[chamfer_slot] > 0 || block_word_counts[corner_slot] > 0) return 0;
-  if (corner_pending_plane != 0) return 0;  // a chamfer or corner of the block before waits for this move
   // G43/G44 with H name a tool length offset the common handler applies (H is no C travel there).
   if (block_group_counts[GROUP_LENGTH_COMP] > 0) return 0;
   const int16_t motion = modal_codes[GROUP_MOTION];

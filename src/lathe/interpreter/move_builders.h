@@ -121,9 +121,8 @@ int16_t queue_live_tool_tap_move(int16_t direction);
 void queue_lathe_block_move();
 // 1 when the block just parsed is one these builders take with its words in
 // tenths: a move of the motion group (G00-G03, or the G32, G90, G92 and G94
-// cycles the motion-group step hands to their builders), no non-modal code but G09 and G53, no
-// canned cycle, no chamfer or corner word (nor one of the block before
-// waiting for this move) and no G43/G44 code. Under G41/G42 the commit hands
+// cycles the motion-group step hands to their builders), no non-modal code
+// but G09 and G53, no canned cycle and no G43/G44 code. Under G41/G42 the commit hands
 // each move to the tool-nose compensation.
 int16_t lathe_builders_take_block();
 
