@@ -79,7 +79,6 @@ constexpr const char* DEL_Y = "Spindle D:Y     ";
 constexpr int16_t last_subpage = 5;
 constexpr int16_t axes_per_board = 6;
 constexpr int16_t first_board_spindle_slot = 12;  // servo_axis_status_words: the first board's spindle channel
-constexpr int16_t ANALOG_Z_TEMP = ANALOG_SPINDLE_TEMP + 1;  // X and the spindle share a channel, Z the next
 
 constexpr uint16_t SPINDLE_CABLE_FAULT = 0x10;
 constexpr uint16_t SPINDLE_OVER_HEAT = 0x8000;
@@ -181,7 +180,7 @@ void draw_analog_lines() {
     analog_line(row, get_label_text(LABEL_X_TEMP), value);
   }
   if (thermal_sensor(2)) {
-    temperature_text(value, analog_r(ANALOG_Z_TEMP), 30081, 60161);
+    temperature_text(value, analog_r(ANALOG_Z_THERMAL), 30081, 60161);
     analog_line(row, get_label_text(LABEL_Z_TEMP), value);
   }
   if (cs1 & CS1_SPINDLE_LOAD_MONITOR) {
@@ -203,7 +202,7 @@ void draw_second_spindle_lines() {
   int16_t row = 11;
   char value[24];
   if (common_switch_1() & CS1_SPINDLE_LOAD_MONITOR) {
-    format_string(value, "   %3lu%%", load_percent(second_spindle_drive_status_word.load() >> 16));
+    format_string(value, "   %3lu%%", load_percent(analog_r(ANALOG_SECOND_SPINDLE_LOAD)));
     analog_line(row, get_label_text(LABEL_SP_LOAD), value);
   }
   const int16_t speed = second_spindle_speed_word.load();
