@@ -9,8 +9,8 @@ void run_bar_feeder_status_box() {
 }
 
 queue_mill_words read_queue_mill_words(const motion_block_rec&) {
-  // PENDING: the LATHE queue pages and listings show the lathe record's own fields (the issue "Lathe diagnostics:
-  // DIAGNOSTICS page, TOOL LOAD page, on-line monitor and queue dump, debug window tab trees, axis-bit and
-  // second-board subpages"). Until then the common pages show 0 where the MILL record has a word the lathe's lacks.
+  // PENDING: the LATHE queue pages show the lathe record's own fields (the issue of the lathe debug subpages of
+  // raw axis data and the command-block queue). Until then the common pages show 0 where the MILL record has a
+  // word the lathe's lacks; the queue listing already prints the lathe's own words.
   return {0, 0, 0};
 }
