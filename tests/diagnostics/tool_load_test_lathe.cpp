@@ -123,6 +123,11 @@ TEST_F(LatheToolLoad, WindowAdvancesAtMostSevenTimes) {
 }
 
 TEST_F(LatheToolLoad, RightHandLinesFollowTheMachine) {
+  int32_t kept[6];
+  for (int16_t a = 0; a < 6; ++a) {
+    kept[a] = get_axis_parameter(KIND_SWITCHES, a);
+    set_axis_parameter(KIND_SWITCHES, a, kept[a] & ~SW_DISABLED);
+  }
   set_axis_parameter(KIND_SWITCHES, 4, SW_DISABLED);  // B
   draw_tool_load_table(0);
   EXPECT_EQ(cells(5, 40, 8), " Sp LOAD");
@@ -135,7 +140,7 @@ TEST_F(LatheToolLoad, RightHandLinesFollowTheMachine) {
   EXPECT_FALSE(screen_has("Y LOAD"));
   EXPECT_FALSE(screen_has("M19 ANGLE CMD"));
 
-  set_axis_parameter(KIND_SWITCHES, 4, 0);
+  set_axis_parameter(KIND_SWITCHES, 4, kept[4] & ~SW_DISABLED);
   diag_test::plain_machine();
   set_parameter_by_number(278, LCS3_SUBSPINDLE | LCS3_LIVE_TOOLING | CS3_SPINDLE_DRIVE_LOCK);
   set_axis_parameter(KIND_SPARE_2, 2, 0x8);
@@ -147,6 +152,7 @@ TEST_F(LatheToolLoad, RightHandLinesFollowTheMachine) {
   EXPECT_EQ(cells(14, 40, 20), "LIVE TL RPM CMD    0");
   EXPECT_EQ(cells(15, 40, 17), "Z Temp:   0F/-18C");
   set_axis_parameter(KIND_SPARE_2, 2, 0);
+  for (int16_t a = 0; a < 6; ++a) set_axis_parameter(KIND_SWITCHES, a, kept[a]);
 }
 
 TEST_F(LatheToolLoad, HelpPopupHasNoTitleTextAndHandsBackTheKey) {

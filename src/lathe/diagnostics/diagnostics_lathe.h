@@ -27,5 +27,12 @@ int16_t lathe_diagnostics_previous_subpage(int16_t subpage, bool& wrapped);
 char second_drive_status_bit_char(int16_t n);
 char second_drive_command_bit_char(int16_t n);
 
+// The names of the first bank's input n (1-32) and output n (0-31) and the
+// value shown for output n, as subpage 1 shows them (also the debug window's
+// DISCRETE I/O subpage).
+const char* lathe_input_name(int16_t n);
+const char* lathe_output_name(int16_t n);
+int16_t lathe_output_value(int16_t n);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_diagnostics_words();

@@ -323,13 +323,13 @@ void draw_axis_page(bool board2) {
 
 // --- subpages 1, 2 and 5: discrete inputs and outputs ---
 
-const char* first_input_name(int16_t n) {
+const char* input_name_of(int16_t n) {
   if (tool_changer_type() == 2 && n <= 3) return get_input_name_text(int16_t(TURRET2_INPUT_NAMES + n - 1));
   if (vector_drive() && n >= 17 && n <= 20) return SPARE;
   return get_input_name_text(int16_t(n - 1));
 }
 
-const char* first_output_name(int16_t n) {
+const char* output_name_of(int16_t n) {
   const bool vector = vector_drive();
   if (n < 16) {
     if (vector && n >= 1 && n <= 3) return SPARE;
@@ -344,7 +344,7 @@ const char* first_output_name(int16_t n) {
                        : get_mcode_relay_output_name_text(int16_t(n - 24));
 }
 
-int16_t first_output_value(int16_t n) {
+int16_t output_value_of(int16_t n) {
   if (n == 15 && vector_drive() && (common_switch_3() & CS3_DEL_Y_SWITCH_ENABLE))
     return output15_state_byte.load() != 0 ? 1 : 0;
   return read_output(n);
@@ -355,10 +355,10 @@ void draw_first_bank() {
   fixed_field(get_label_text(LABEL_INVERTED_NOTE), 40, 0, 20);
   fixed_field(get_label_text(LABEL_DISCRETE_OUTPUTS), 20, 38, 2);
   for (int16_t n = 1; n <= 32; ++n)
-    draw_bit_line(n <= 16 ? 0 : 19, int16_t(3 + (n - 1) % 16), first_input_name(n), read_input(n), input_inverted(n));
+    draw_bit_line(n <= 16 ? 0 : 19, int16_t(3 + (n - 1) % 16), input_name_of(n), read_input(n), input_inverted(n));
   for (int16_t n = 0; n < 32; ++n)
-    draw_bit_line(n < 16 ? 38 : 57, int16_t(n < 16 ? 3 + n : 3 + (n - 16)), first_output_name(n),
-                  first_output_value(n), 0);
+    draw_bit_line(n < 16 ? 38 : 57, int16_t(n < 16 ? 3 + n : 3 + (n - 16)), output_name_of(n),
+                  output_value_of(n), 0);
 }
 
 void draw_second_bank() {
@@ -430,6 +430,10 @@ int16_t lathe_diagnostics_previous_subpage(int16_t subpage, bool& wrapped) {
   }
   return s;
 }
+
+const char* lathe_input_name(int16_t n) { return input_name_of(n); }
+const char* lathe_output_name(int16_t n) { return output_name_of(n); }
+int16_t lathe_output_value(int16_t n) { return output_value_of(n); }
 
 char second_drive_status_bit_char(int16_t n) {
   return (second_spindle_drive_status_word.load() >> (n & 31)) & 1 ? '1' : '0';
