@@ -502,7 +502,4 @@ void reset_diagnostics_page_words() {
   bit_line_labels = -1;
   diagnostics_next_refresh = 0;
   board_bios_fetched = 0;
-#ifndef ZELK_MILL
-  reset_lathe_diagnostics_words();
-#endif
 }

@@ -313,7 +313,7 @@ void check_tool_vibration() {
 }
 
 void reset_tool_load_words() {
-  tool_load_row = 0;
+  tool_load_row = is_mill ? 0 : 1;  // LATHE: the page opens on tool 1
   tool_load_column = 5;
   tool_load_help_request = 0;
   tool_load_key = 0;
