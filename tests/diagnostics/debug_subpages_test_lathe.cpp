@@ -110,7 +110,7 @@ TEST_F(LatheDebugWindows, DiscreteIoTakesTheDiagnosticsNames) {
   ASSERT_EQ(get_debug_window_subpage(), SUBPAGE_DISCRETE_IO);
   EXPECT_TRUE(shows("Tool Turret Unl."));
   EXPECT_TRUE(shows("Chuck Foot Pedal"));
-  EXPECT_TRUE(shows("Main Chuck"));
+  EXPECT_TRUE(shows("Spindle Clamp"));
 }
 
 TEST_F(LatheDebugWindows, DiscreteIo2NamesTheRelayWindowByBankSelect) {
