@@ -26,7 +26,7 @@ constexpr uint16_t group_bits[5] = {0x400, 0x2000, 0x8000, 0x4000, 0x10};
 constexpr uint16_t SPINDLE_CABLE_FAULT = 0x10;
 constexpr uint16_t SPINDLE_OVER_HEAT = 0x8000;
 constexpr int spindle_word = 7;
-constexpr int16_t first_board_axes = 5;
+constexpr int16_t first_board_axes = is_mill ? 5 : 6;  // LATHE: X Y Z A B C
 constexpr int16_t second_board_axes = 4;
 constexpr int16_t compared_axes = is_mill ? 5 : 6;
 
@@ -158,14 +158,17 @@ void draw_axis_input_labels(screen_window_rec* pane) {
   set_window_opaque_text(win, 0);
   set_window_colour(win, 0);
   debug_io_text(win, 15, 45, get_label_text(LABEL_INPUTS2));
-  draw_row_labels(win, first_layout, "XYZAT", first_board_axes, second_board());
+  // LATHE: the full axis-input names whatever board is fitted, and no indexer.
+  draw_row_labels(win, first_layout, "XYZAT", first_board_axes, is_mill && second_board());
   debug_io_text(win, first_layout.spindle_z_label_x, 143, get_axis_input_name_text(30));
   draw_vector_labels(win, first_layout.vector_label_x);
+  if constexpr (!is_mill) return;
   for (int16_t i = 0; i < 5; ++i) debug_io_text(win, first_layout.vector_label_x, int16_t(199 + 14 * i), indexer_labels[i]);
 }
 
 void draw_axis_input_values(screen_window_rec* pane, axis_input_bits_rec* rec, int16_t full) {
-  draw_values(pane, rec, full, first_layout, first_board_axes, !second_board());
+  draw_values(pane, rec, full, first_layout, first_board_axes, !is_mill || !second_board());
+  if constexpr (!is_mill) return;
   window_rec* win = &pane->window;
   for (int i = 0; i < 4; ++i)
     due_field(win, full, rec->indexer_changed[i], first_layout.vector_value_x, int16_t(213 + 14 * i),

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int16_t LABEL_M2_DISCRETE_INPUTS = is_mill ? 475 : 489;
 constexpr int16_t LABEL_M2_DISCRETE_OUTPUTS = is_mill ? 476 : 491;
-constexpr int16_t DIAGNOSTICS_BOARD2_IO = 3;  // the DIAGNOSTICS page's subpage of the second board's I/O
+constexpr int16_t DIAGNOSTICS_BOARD2_IO = is_mill ? 3 : 5;  // the DIAGNOSTICS page's subpage of the second board's I/O
 
 int16_t io_layout() {
   if constexpr (is_mill) return tc_class;
@@ -36,10 +36,16 @@ bool disk_tool_changer() {
 
 const char* input_name(int16_t i) {  // i = input number - 1
   if (vector_drive() && i >= 16 && i <= 19) return "SPARE           ";
+#ifndef ZELK_MILL
+  return get_first_reserved_name_text(i);  // LATHE: the second board's own names
+#endif
   return alternative_io() ? get_rotary_pallet_input_name_text(i) : get_input_name_text(i);
 }
 
 const char* output_name(int16_t i) {
+#ifndef ZELK_MILL
+  return get_second_reserved_name_text(i);  // LATHE: no substitutions
+#endif
   if (vector_drive() && (i == 1 || i == 2 || i == 3 || i == 15))
     return i == 15 && (common_switch_3() & CS3_DEL_Y_SWITCH_ENABLE) ? "SP D:Y          " : "SPARE           ";
   if (i >= 8 && i <= 11 && disk_tool_changer()) {
@@ -60,7 +66,10 @@ const char* output_name(int16_t i) {
 }
 
 int16_t output_x(int16_t i) { return i < 16 ? 320 : 475; }
-int16_t output_y(int16_t i) { return int16_t(i < 16 ? 59 + 14 * i : i < 24 ? 59 + 14 * (i - 16) : 171 + 14 * (i - 24)); }
+int16_t output_y(int16_t i) {
+  if constexpr (!is_mill) return int16_t(59 + 14 * (i % 16));
+  return int16_t(i < 16 ? 59 + 14 * i : i < 24 ? 59 + 14 * (i - 16) : 171 + 14 * (i - 24));
+}
 int16_t output_value_x(int16_t i) { return i < 16 ? 455 : 615; }
 
 const char* const keypad_names[18] = {
@@ -78,6 +87,11 @@ int16_t keypad_y(int16_t n) { return int16_t(80 + 15 * (n % 4)); }
 void take_board2_io_snapshot(board2_io_rec* rec) {
   diagnostics_subpage = DIAGNOSTICS_BOARD2_IO;
   for (int16_t i = 0; i < 32; ++i) rec->inputs[i] = read_board2_input(int16_t(i + 1));
+  if constexpr (!is_mill) {
+    // LATHE: every output is the second board's status bit.
+    for (int16_t i = 0; i < 32; ++i) rec->outputs[i] = read_board2_status_bit(i);
+    return;
+  }
   const int32_t cs3 = common_switch_3();
   for (int16_t i = 0; i < 16; ++i) {
     if ((cs3 & CS3_DIGITAL_SPINDLE_DRIVE) && i == 15 && (cs3 & CS3_DEL_Y_SWITCH_ENABLE))

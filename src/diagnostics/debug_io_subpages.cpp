@@ -146,11 +146,15 @@ void teldo_two_subpage_draw(screen_window_rec* pane, void* live, int16_t first) 
 }
 
 // --- 7 M2 INPUTS: labels on the first draw ---
-void m2_inputs_subpage_snapshot(int16_t, void* live) { take_board2_input_snapshot(as<axis_input_bits_rec>(live)); }
+// LATHE: the subpage shows its title only (gathering and drawing do nothing).
+void m2_inputs_subpage_snapshot(int16_t, void* live) {
+  if constexpr (is_mill) take_board2_input_snapshot(as<axis_input_bits_rec>(live));
+}
 int16_t m2_inputs_subpage_compare(void* live, const void* shown) {
   return compare_board2_input_bits(as<axis_input_bits_rec>(live), as<axis_input_bits_rec>(shown));
 }
 void m2_inputs_subpage_draw(screen_window_rec* pane, void* live, int16_t first) {
+  if constexpr (!is_mill) return;
   pane->window.shown = -1;
   if (first) draw_board2_input_labels(pane);
   draw_board2_input_values(pane, as<axis_input_bits_rec>(live), first);

@@ -217,6 +217,7 @@ void build_debug_window_tabs(int16_t window) {
   for (int t = 0; t < 4; ++t) {
     const char* nt[tab_count_max] = {};
     for (int n = 0; n < 7; ++n) nt[n] = nested_titles[t][n];
+    if (!is_mill && t == 2) nt[6] = nullptr;  // LATHE: no SPIGOT-INFO under VAR
     tab_list_rec& list = nested_tabs[window][t];
     create_tab_list(&list, nt, -1, 0, 21, 629, 305);
     top.tabs[t].nested = &list;
@@ -226,9 +227,9 @@ void build_debug_window_tabs(int16_t window) {
   }
   set_nested_headings<0>(nested_tabs[window][0], std::make_integer_sequence<int, 5>{});
   if (board2) set_nested_headings<1>(nested_tabs[window][1], std::make_integer_sequence<int, 3>{});
-  set_nested_headings<2>(nested_tabs[window][2], std::make_integer_sequence<int, 7>{});
+  set_nested_headings<2>(nested_tabs[window][2], std::make_integer_sequence<int, is_mill ? 7 : 6>{});
   set_nested_headings<3>(nested_tabs[window][3], std::make_integer_sequence<int, 5>{});
-  nested_tabs[window][2].tabs[6].content = show_spigot_content;
+  if constexpr (is_mill) nested_tabs[window][2].tabs[6].content = show_spigot_content;
   top.tabs[0].focus = show_debug_tab_heading<0, tab_none>;
   top.tabs[1].focus = show_debug_tab_heading<1, tab_none>;
   top.tabs[2].focus = show_debug_tab_heading<2, tab_none>;
@@ -450,8 +451,10 @@ void draw_window_pass(int16_t window, screen_window_rec* pane) {
     *windows[1 - window].key = 0;
     servo_plot_pending_key = 0;
   }
+  // LATHE: IRQ-INFO shows its title only in the first window.
+  const bool drawn = is_mill || window == 1 || n != SUBPAGE_IRQ_INFO;
   if (refresh) {  // 11
-    if (ops.draw) ops.draw(pane, r.live, is_first(window, pane) ? 1 : 0);
+    if (ops.draw && drawn) ops.draw(pane, r.live, is_first(window, pane) ? 1 : 0);
     if (r.live) std::memcpy(r.shown, r.live, r.size);
     *w.last_subpage = n;
   }

@@ -34,6 +34,9 @@
 #include "transfer/file_requests.h"
 #include "transfer/file_board.h"
 #include "transfer/serial_transfer.h"
+#ifndef ZELK_MILL
+#include "lathe/diagnostics/diagnostics_lathe.h"
+#endif
 
 int16_t diagnostics_subpage;
 int16_t diagnostics_redraw;
@@ -379,6 +382,10 @@ void draw_board2_inputs_page() {
 }
 
 void draw_subpage() {
+#ifndef ZELK_MILL
+  draw_lathe_diagnostics_subpage(diagnostics_subpage, full_drawing());
+  return;
+#endif
   switch (diagnostics_subpage) {
     case 0: draw_inputs_page(); break;
     case 1: draw_discrete_io(false); break;
@@ -397,6 +404,13 @@ void draw_subpage() {
 
 void page_up() {
   int16_t& s = diagnostics_subpage;
+#ifndef ZELK_MILL
+  // LATHE: the subpages wrap round; leaving backward is result 2.
+  bool wrapped = false;
+  s = lathe_diagnostics_previous_subpage(s, wrapped);
+  diagnostics_redraw = wrapped ? 2 : 1;
+  return;
+#endif
   --s;
   diagnostics_redraw = 1;
   if (s < 0) {
@@ -412,6 +426,13 @@ void page_up() {
 
 void page_down() {
   int16_t& s = diagnostics_subpage;
+#ifndef ZELK_MILL
+  // LATHE: past the last offered subpage the page goes back to 0, result 3.
+  bool wrapped = false;
+  s = lathe_diagnostics_next_subpage(s, wrapped);
+  diagnostics_redraw = wrapped ? 3 : 1;
+  return;
+#endif
   ++s;
   diagnostics_redraw = 1;
   if (s == 2 && !second_bank_fitted()) s = 3;

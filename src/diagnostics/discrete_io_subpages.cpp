@@ -18,6 +18,9 @@
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
 #include "toolchanger/tool_changer.h"
+#ifndef ZELK_MILL
+#include "lathe/diagnostics/diagnostics_lathe.h"
+#endif
 
 namespace {
 
@@ -174,6 +177,16 @@ void copy_io_name_field(char* field, const char* name) {
 }
 
 void fill_discrete_io_names(discrete_io_rec* live) {
+#ifndef ZELK_MILL
+  // LATHE: the names and values of the DIAGNOSTICS page's first bank.
+  for (int16_t r = 0; r < 32; ++r) {
+    copy_io_name_field(live->input_names[r], lathe_input_name(int16_t(r + 1)));
+    live->input_values[r] = input_value(r);
+    copy_io_name_field(live->output_names[r], lathe_output_name(r));
+    live->output_values[r] = lathe_output_value(r);
+  }
+  return;
+#endif
   for (int16_t r = 0; r < 32; ++r) {
     const io_name_rule* rule;
     copy_io_name_field(live->input_names[r], row_name(input_rows, r, &rule));
@@ -245,11 +258,14 @@ void draw_discrete_io_2_labels(screen_window_rec* pane, discrete_io_2_rec* rec) 
   window_rec* win = &pane->window;
   set_window_opaque_text(win, 0);
   set_window_colour(win, 0);
-  debug_io_text(win, 15, 45, get_label_text(LABEL_DISCRETE_INPUTS_2));
-  for (int16_t i = 0; i < 32; ++i) debug_io_text(win, bank2_x(i, 15, 170), bank2_y(i), bank2_input_name(i));
-  debug_io_text(win, 315, 45, get_label_text(LABEL_DISCRETE_OUTPUTS_2));
+  // LATHE: the first bank's headings, the plain second-bank input names and
+  // every output named from its number.
+  debug_io_text(win, 15, 45, get_label_text(is_mill ? LABEL_DISCRETE_INPUTS_2 : LABEL_DISCRETE_INPUTS));
+  for (int16_t i = 0; i < 32; ++i)
+    debug_io_text(win, bank2_x(i, 15, 170), bank2_y(i), is_mill ? bank2_input_name(i) : get_extra_input_name_text(i));
+  debug_io_text(win, 315, 45, get_label_text(is_mill ? LABEL_DISCRETE_OUTPUTS_2 : LABEL_DISCRETE_OUTPUTS));
   for (int16_t j = 0; j < 24; ++j) {
-    const char* name = bank2_output_name(j);
+    const char* name = is_mill ? bank2_output_name(j) : "?";
     char made[17];
     if (j >= 8 || is_unnamed_text(name)) {
       make_relay_output_name(rec, j, made);

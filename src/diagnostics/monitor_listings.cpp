@@ -83,7 +83,11 @@ int16_t (*const queue_line_writers[2])(const char*) = {write_disk_line, write_li
 constexpr char queue_header[] =
     "inx OP_m   X_m       X_tg   Y_m       Y_tg   Z_m       Z_tg  M_fl      M_tg "
     "  A_m      A_tg   B_m      B_tg     F_tg     T_tg     I_tg     J_tg       R_tg "
+#if ZELK_MILL
     "       Cos        Sin       MaxF          FLG "
+#else
+    "       Cos        Sin        SpD       XSta       CSta          FLG "
+#endif
     "  C_m       C_tg   U_m       U_tg   W_m       W_tg   V_m       V_tg ";
 
 constexpr int16_t axis_c = 5, axis_u = 6, axis_v = 7, axis_w = 8;
@@ -98,12 +102,18 @@ void format_queue_slot(char* line, size_t size, int16_t slot) {
   if (n < 0) return;
   n += is_letter(b.letter) ? format_string_n(line + n, size - size_t(n), "%5c %9ld ", char(b.letter), b.value)
                            : format_string_n(line + n, size - size_t(n), "%5d %9ld ", b.letter, b.value);
-  // Kept: the maximum feed is shown times 60000 in 32 bits, as the listing always did.
-  const int32_t max_feed = int32_t(uint32_t(read_queue_mill_words(b).max_feed) * 60000u);
   n += format_string_n(line + n, size - size_t(n), "%5d %9ld %5d %9ld %8ld %8ld %8ld %8ld %10ld ", b.kind[3],
                        b.target[3], b.kind[4], b.target[4], b.feed, b.length_2, b.centre_i, b.centre_j, b.radius);
+#if ZELK_MILL
+  // Kept: the maximum feed is shown times 60000 in 32 bits, as the listing always did.
+  const int32_t max_feed = int32_t(uint32_t(read_queue_mill_words(b).max_feed) * 60000u);
   n += format_string_n(line + n, size - size_t(n), "%10ld %10ld %10ld %12x", b.cos, b.sin, max_feed,
                        uint32_t(uint16_t(b.flags)));
+#else
+  // The LATHE record's spindle distance and X and C starts take the maximum feed's place.
+  n += format_string_n(line + n, size - size_t(n), "%10ld %10ld %10ld %10ld %10ld %12x", b.cos, b.sin,
+                       b.spindle_distance, b.x_start, b.c_start, uint32_t(uint16_t(b.flags)));
+#endif
   format_string_n(line + n, size - size_t(n), " %5d %10ld %5d %10ld %5d %10ld %5d %10ld", b.kind[axis_c],
                   b.target[axis_c], b.kind[axis_u], b.target[axis_u], b.kind[axis_v], b.target[axis_v],
                   b.kind[axis_w], b.target[axis_w]);

@@ -44,6 +44,8 @@
 #include "transfer/transfer_frame.h"
 #if ZELK_MILL
 #include "toolchanger/tool_changer.h"
+#else
+#include "lathe/control/servo_power.h"
 #endif
 
 int16_t debug_display_mode;
@@ -61,14 +63,14 @@ constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 
 // Operator texts the replies use.
-constexpr int16_t LABEL_MODE_MEM = 122;  // "(MEM)"; the modes follow it in operating-mode order
+constexpr int16_t LABEL_MODE_MEM = is_mill ? 122 : 116;  // "(MEM)"; the modes follow it in operating-mode order
 constexpr int16_t STATUS_DOOR_HOLD = 26;
 constexpr int16_t STATUS_FEED_HOLD = 27;
 constexpr int16_t STATUS_SINGLE_BLOCK_STOP = 34;
 
 constexpr int16_t chain_tc_type = 7;  // the chain tool changer's TOOL CHANGER TYPE
 constexpr int16_t tc_axis = 5;        // the axis slot the chain changer's carousel runs on
-constexpr int16_t axis_moving_status = 14;
+constexpr int16_t axis_moving_status = is_mill ? 14 : 20;
 
 void send_line(const char* text) { write_line_rs232(text); }
 
@@ -265,11 +267,23 @@ bool chain_changer_busy() {
 #endif
 }
 
+// The controller status of axis a: the MILL's ten status words, the LATHE's
+// twelve per-axis channel words.
+int16_t moving_axis_status(int16_t a) {
+#if ZELK_MILL
+  return axis_status_words[a].load();
+#else
+  return servo_axis_status_words[a];
+#endif
+}
+
 void command_run_status() {
   bool running = cycle_running != 0 || is_machine_busy() != 0 || chain_changer_busy();
-  const int16_t last_axis = second_board_present.load() ? 9 : 4;
+  // MILL: axes 0-4 and the second board's 6-9 (5 is the chain carousel's slot);
+  // LATHE: axes 0-5 and the second board's 6-11.
+  const int16_t last_axis = second_board_present.load() ? (is_mill ? 9 : 11) : (is_mill ? 4 : 5);
   for (int16_t a = 0; a <= last_axis && !running; ++a)
-    if (a != 5 && axis_status_words[a].load() == axis_moving_status) running = true;
+    if ((!is_mill || a != 5) && moving_axis_status(a) == axis_moving_status) running = true;
   if (alarm_count != 0) running = false;
   char text[32];
   format_string(text, "CNC Status=%s", running ? "Running" : "Stopped");

@@ -30,6 +30,9 @@
 #include "screen/popups.h"
 #include "screen/status_bar.h"
 #include "toolchanger/tool_changer.h"
+#ifndef ZELK_MILL
+#include "lathe/diagnostics/tool_load_lathe.h"
+#endif
 
 int16_t tool_load_row;
 int16_t tool_load_column = 5;
@@ -236,6 +239,10 @@ bool cutting() {
 }  // namespace
 
 void draw_tool_load_table(int16_t key) {
+#ifndef ZELK_MILL
+  draw_lathe_tool_load_table(key);
+  return;
+#endif
   take_key(key);
   set_colour(7);
   const int16_t rows = get_screen_metric(4);
@@ -249,6 +256,10 @@ void draw_tool_load_table(int16_t key) {
 }
 
 void fill_tool_load_help(popup_items_rec* popup) {
+#ifndef ZELK_MILL
+  fill_lathe_tool_load_help(popup);
+  return;
+#endif
   popup->title = get_heading_text(HEADING_TOOL_LOAD_HELP);
   popup->items[0] = {get_key_help_text(KEY_HELP_ZERO), get_help_line_text(HELP_LINE_ZERO), KZORIG};
   popup->items[1] = {get_key_help_text(KEY_HELP_ADD), get_help_line_text(HELP_LINE_ADD), KWRITE};
@@ -302,7 +313,7 @@ void check_tool_vibration() {
 }
 
 void reset_tool_load_words() {
-  tool_load_row = 0;
+  tool_load_row = is_mill ? 0 : 1;  // LATHE: the page opens on tool 1
   tool_load_column = 5;
   tool_load_help_request = 0;
   tool_load_key = 0;

@@ -144,6 +144,7 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
 #include "lathe/devices/turret_sequences.h"
+#include "lathe/diagnostics/diagnostics_lathe.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
@@ -468,6 +469,7 @@ void reset_control_ram() {
   reset_lathe_dispatch_words();
   reset_lathe_macro_variable_words();
   reset_bar_feeder_page_words();
+  reset_lathe_diagnostics_words();
   reset_alarm_history_title_words();
   reset_peck_cycle_words();
   reset_single_pass_cycle_words();

@@ -19,7 +19,9 @@ inline constexpr int ANALOG_Y_SCREW_TEMP = 1;    // ball-screw temperature senso
 inline constexpr int ANALOG_X_SCREW_TEMP = 2;
 inline constexpr int ANALOG_Z_SCREW_TEMP = 3;
 inline constexpr int ANALOG_COOLANT_LEVEL = 4;   // coolant level in the upper 16 bits; spindle load without the vector drive
-inline constexpr int ANALOG_SPINDLE_TEMP = 5;    // spindle motor temperature sensor
+inline constexpr int ANALOG_SPINDLE_TEMP = 5;    // spindle motor temperature sensor; LATHE: also the X thermal sensor
+inline constexpr int ANALOG_Z_THERMAL = 6;       // LATHE: the Z thermal sensor
+inline constexpr int ANALOG_SECOND_SPINDLE_LOAD = 7;  // LATHE: the second spindle's load
 inline constexpr int ANALOG_VECTOR_SPINDLE_LOAD = 8;  // spindle load of the digital spindle drive
 extern std::atomic<uint32_t> analog_registers[analog_register_count];
 extern std::atomic<uint32_t> vibration_sensor_register;  // spindle vibration, 1/13107 g in the upper 16 bits

@@ -160,6 +160,7 @@ TEST_F(DebugIoPages, ChangedOutputShowsOnTheNextPass) {
 }
 
 TEST_F(DebugIoPages, LiftFramePalletChangerNamesSpareInputs) {
+  if constexpr (!is_mill) GTEST_SKIP() << "MILL layout; the LATHE subpages have their own test (debug_subpages_test_lathe.cpp)";
   static discrete_io_rec rec;
   for (int16_t type : {4, 5}) {
     set_parameter_by_number(PAR_PALLET_CHANGER_TYPE, type);
@@ -244,7 +245,8 @@ TEST_F(DebugIoPages, SixteenBitNamesShowWholeWithoutOverrun) {
   drawn.clear();
   draw_discrete_io_2_labels(find_screen_window(PAGE_DEBUG_1), &rec2);
   EXPECT_EQ(at(315, 59), "Spare Output 32 ");
-  EXPECT_EQ(at(315, 59 + 14), english_output_1);
+  // LATHE: every second-bank output is named from its number.
+  EXPECT_EQ(at(315, 59 + 14), is_mill ? english_output_1 : std::string("Spare Output 33 "));
 }
 
 TEST_F(DebugIoPages, NamingKeepsTheFieldBounded) {
@@ -278,6 +280,7 @@ TEST_F(DebugIoPages, WithoutVectorDriveTheDriveCharactersShowStars) {
 }
 
 TEST_F(DebugIoPages, IndexerBitsTwentyToTwentyThree) {
+  if constexpr (!is_mill) GTEST_SKIP() << "MILL layout; the LATHE subpages have their own test (debug_subpages_test_lathe.cpp)";
   static axis_input_bits_rec rec;
   for (int bit = 20; bit <= 23; ++bit) {
     indexer_status_word.store(int32_t(1) << bit);
@@ -289,6 +292,7 @@ TEST_F(DebugIoPages, IndexerBitsTwentyToTwentyThree) {
 }
 
 TEST_F(DebugIoPages, SecondBoardLabelsTheFifthRowTAndAxisNineB) {
+  if constexpr (!is_mill) GTEST_SKIP() << "MILL layout; the LATHE subpages have their own test (debug_subpages_test_lathe.cpp)";
   second_board_present.store(1);
   start();
   drawn.clear();
@@ -359,6 +363,7 @@ TEST_F(DebugIoPages, IrqKBitsPageAndStatistics) {
 }
 
 TEST_F(DebugIoPages, IrqPageDownThroughTheWindow) {
+  if constexpr (!is_mill) GTEST_SKIP() << "MILL layout; the LATHE subpages have their own test (debug_subpages_test_lathe.cpp)";
   std::memset(k_bits, 0xFF, sizeof k_bits);
   enter(1, 4);  // VAR > IRQ-INFO
   ASSERT_EQ(get_debug_window_subpage(), SUBPAGE_IRQ_INFO);
@@ -425,8 +430,12 @@ TEST_F(DebugIoPages, SecondBoardDiscreteIoKeepsDiagnosticsOnSubpageThree) {
   diagnostics_subpage = 0;
   enter(1, 0);  // I/O 2 > M2 DISCRETE I/O
   ASSERT_EQ(get_debug_window_subpage(), SUBPAGE_M2_DISCRETE_IO);
-  EXPECT_EQ(diagnostics_subpage, 3);
+  EXPECT_EQ(diagnostics_subpage, is_mill ? 3 : 5);  // the DIAGNOSTICS page's second-board I/O
+#ifdef ZELK_MILL
   EXPECT_EQ(at(15, 59), get_input_name_text(0));
+#else
+  EXPECT_EQ(at(15, 59), get_first_reserved_name_text(0));
+#endif
   if constexpr (is_mill) {
     tc_class = 1;
     drawn.clear();

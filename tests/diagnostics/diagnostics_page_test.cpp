@@ -35,6 +35,7 @@ struct paging_case {
 };
 
 TEST_F(Diagnostics, PageKeysSkipWhatIsNotFittedAndLeaveAtTheEnds) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   const paging_case cases[] = {
       {"plain", [] {}, 1, KPDOWN, 7, 1, true},
       {"plain", [] {}, 7, KPUP, 1, 1, true},  // LATHE: its own page variant past 5
@@ -86,6 +87,7 @@ TEST_F(Diagnostics, ValuesRefreshEveryTenTicksWithoutKey) {
 }
 
 TEST_F(Diagnostics, FirstBankShowsNamesAndValues) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   input_word.store(input_bit_emergency_stop);
   output_word.store(1u << OUTPUT_COOLANT_PUMP);
   relay_state_bytes[7].store(1);
@@ -125,6 +127,7 @@ TEST_F(Diagnostics, AnalogLinesFollowTheirSwitchBits) {
 }
 
 TEST_F(Diagnostics, IdentificationAndRunTime) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   show(0);
   EXPECT_EQ(cells(19, 0, 12), "TELDO#1 *Z4W");
   EXPECT_EQ(cells(16, 18, 20), "RUN TIME     0:00:00");
@@ -161,6 +164,7 @@ bool value_drawn_red(int16_t n) {
 }
 
 TEST_F(Diagnostics, InvertedInputIsRedOnlyOnTheFirstBank) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   set_parameter_by_number(PAR_INPUT_INVERT, 1 << 4);  // input 5
   second_board_present.store(1);
   show(1);
@@ -173,6 +177,7 @@ TEST_F(Diagnostics, InvertedInputIsRedOnlyOnTheFirstBank) {
 }
 
 TEST_F(Diagnostics, SecondBankMakesNamesForUnnamedOutputs) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   set_parameter_by_number(209, CS2_MCODE_RELAY_BOARD);
   set_parameter_by_number(PAR_RELAY_BANK_SELECT, 2);
   show(2);
@@ -184,6 +189,7 @@ TEST_F(Diagnostics, SecondBankMakesNamesForUnnamedOutputs) {
 }
 
 TEST_F(Diagnostics, SerialKeypadLinesInDebugMode) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   debug_display_mode = DEBUG_DISPLAY_MODE_ON;
   set_parameter_by_number(209, CS2_MCODE_RELAY_BOARD);
   keypad_switch_word.store(1024);
@@ -198,6 +204,7 @@ TEST_F(Diagnostics, SerialKeypadLinesInDebugMode) {
 // Golden snapshots: the region of the page as drawn on a plain machine with
 // a few inputs on. The PPM files are written for viewing.
 TEST_F(Diagnostics, GoldenSnapshotsOfSubpagesZeroAndOne) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has its own layout and names (diagnostics_page_test_lathe.cpp)";
   input_word.store(input_bit_emergency_stop | input_bit_draw_bar_closed);
   output_word.store(1u << OUTPUT_POWER_SERVOS);
   set_parameter_by_number(PAR_INPUT_INVERT, 1 << 7);  // input 8 red

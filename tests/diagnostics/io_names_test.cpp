@@ -45,6 +45,7 @@ std::string name_of(table_kind k, int16_t n) {
 }
 
 TEST(IoNames, EveryRuleGivesItsName) {
+  if constexpr (!is_mill) GTEST_SKIP() << "MILL names; the LATHE table names the lathe's I/O (diagnostics_page_test_lathe.cpp)";
   const auto none = [] {};
   const auto vector = [] { par(278, CS3_DIGITAL_SPINDLE_DRIVE); };
   const name_case cases[] = {

@@ -215,6 +215,16 @@ void set_mill_max_feed(block& b, int32_t value) {
   if constexpr (requires { b.max_feed; }) b.max_feed[0] = value;
 }
 
+// The LATHE record's spindle distance and X and C starts.
+template <class block>
+void set_lathe_starts(block& b) {
+  if constexpr (requires { b.spindle_distance; }) {
+    b.spindle_distance = 3600;
+    b.x_start = -25;
+    b.c_start = 999999;
+  }
+}
+
 std::vector<std::string> recorded;
 FILE* drive_file = nullptr;
 int16_t fail_after = -1;  // lines the recording writer takes before it fails, -1 never
@@ -248,6 +258,7 @@ void fill_queue() {
   b.cos = 1000;
   b.sin = -1000;
   set_mill_max_feed(b, 2);
+  set_lathe_starts(b);
   b.flags = int16_t(0x8041);
   b.kind[5] = 1;
   b.target[5] = 55;
@@ -275,17 +286,19 @@ TEST_F(MonitorListings, QueueListingToADriveFile) {
   EXPECT_EQ(recorded[0], first);
   EXPECT_EQ(recorded[1], "(S/N 98765)");
   EXPECT_EQ(recorded[2], "IN QUE:  7");
+  // The third piece: the MILL's maximum feed (times 60000), the LATHE's
+  // spindle distance and X and C starts.
   EXPECT_EQ(recorded[3],
-            "inx OP_m   X_m       X_tg   Y_m       Y_tg   Z_m       Z_tg  M_fl      M_tg "
-            "  A_m      A_tg   B_m      B_tg     F_tg     T_tg     I_tg     J_tg       R_tg "
-            "       Cos        Sin       MaxF          FLG "
-            "  C_m       C_tg   U_m       U_tg   W_m       W_tg   V_m       V_tg ");
-  // The maximum feed shows times 60000; the LATHE record has none yet.
-  const std::string max_feed = is_mill ? "     120000" : "          0";
+            std::string("inx OP_m   X_m       X_tg   Y_m       Y_tg   Z_m       Z_tg  M_fl      M_tg "
+                        "  A_m      A_tg   B_m      B_tg     F_tg     T_tg     I_tg     J_tg       R_tg ") +
+                (is_mill ? "       Cos        Sin       MaxF          FLG "
+                         : "       Cos        Sin        SpD       XSta       CSta          FLG ") +
+                "  C_m       C_tg   U_m       U_tg   W_m       W_tg   V_m       V_tg ");
+  const std::string third = is_mill ? "     120000" : "       3600        -25     999999";
   EXPECT_EQ(recorded[4 + 5],
             "  5    1     3    -123456     2         42     0          0     M        30 "
             "    4     90000     0         0     1500        7       -1        2          3 "
-            "      1000      -1000" + max_feed + "         8041"
+            "      1000      -1000" + third + "         8041"
             "     1         55     0          0     0          0     9         -9");
   EXPECT_EQ(recorded[4 + 6].substr(0, 66), "  6    0     0          0     0          0     0          0     2 ");
   EXPECT_EQ(recorded[4 + 119].substr(0, 4), "119 ");

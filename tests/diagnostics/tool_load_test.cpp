@@ -47,6 +47,7 @@ TEST_F(ToolLoad, UpOnTheHeaderSelectsTheLastToolAndDownOnTheLastTheHeader) {
 }
 
 TEST_F(ToolLoad, ColumnsStayWithinTheTableAndHomeSelectsTheFirstTool) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has two columns and its own help popup (tool_load_test_lathe.cpp)";
   tool_load_column = 8;
   draw_tool_load_table(KRIGHT);
   EXPECT_EQ(tool_load_column, 8);
@@ -58,6 +59,7 @@ TEST_F(ToolLoad, ColumnsStayWithinTheTableAndHomeSelectsTheFirstTool) {
 }
 
 TEST_F(ToolLoad, OriginOnTheHeaderZeroesOnlyTheSelectedColumn) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has two columns and its own help popup (tool_load_test_lathe.cpp)";
   for (int t = 0; t < 20; ++t) {
     tool_load_max[t] = 50;
     tool_load_limit[t] = 60;
@@ -81,6 +83,7 @@ TEST_F(ToolLoad, OriginOnTheHeaderZeroesOnlyTheSelectedColumn) {
 }
 
 TEST_F(ToolLoad, WriteStoresLimitsAndRefusesWhatDoesNotFit) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has two columns and its own help popup (tool_load_test_lathe.cpp)";
   const struct {
     int16_t column;
     const char* typed;
@@ -129,6 +132,7 @@ TEST_F(ToolLoad, TableShowsItsValuesAndTheVibrationReading) {
 }
 
 TEST_F(ToolLoad, HelpPopupOffersZeroAndAddAndHandsBackTheKey) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the LATHE page has two columns and its own help popup (tool_load_test_lathe.cpp)";
   popup_items_rec items{};
   fill_tool_load_help(&items);
   EXPECT_STREQ(items.title, "TOOL LOAD HELP");

@@ -49,10 +49,11 @@ namespace fs = std::filesystem;
 
 // Texts that are empty on purpose: showing message 6 clears the message line;
 // LATHE message 163, the name setting 50 takes under COMMON SWITCH 4 bit
-// 0x2000, is empty in English.
+// 0x2000, is empty in English; so is LATHE heading 24, the TOOL LOAD help
+// popup's title.
 const std::set<std::pair<std::string, int>> empty_on_purpose =
     is_mill ? std::set<std::pair<std::string, int>>{{"message", 6}}
-            : std::set<std::pair<std::string, int>>{{"message", 6}, {"message", 163}};
+            : std::set<std::pair<std::string, int>>{{"message", 6}, {"message", 163}, {"heading", 24}};
 
 // Files of the other configuration are not part of this program.
 bool in_this_configuration(const std::string& path) {

@@ -47,6 +47,7 @@ int16_t sub_spindle_speed;
 int16_t gear_request;
 int16_t c_axis_engaged;
 int32_t live_tool_speed;
+float m19_angle_command;
 int16_t thread_chamfer_on;
 int16_t turret_direction_mode;
 int16_t machine_status_bits;
@@ -613,7 +614,10 @@ void orient_spindle(int16_t main) {
   }
   // 4. Sound form: the product in 64 bits (4096 steps overflow 32 bits from about 52 degrees).
   const int32_t steps = mul_div(par<PAR_SPINDLE_STEPS_PER_REV>(), angle, 3600000);
-  if (main) queue_aux_command_block(par<PAR_SPINDLE_ORIENT_OFFSET>() + steps, angle);
+  if (main) {
+    m19_angle_command = float(angle) / 10000.0f;
+    queue_aux_command_block(par<PAR_SPINDLE_ORIENT_OFFSET>() + steps, angle);
+  }
   else queue_sub_spindle_orient_block(par<LPAR_SS_ORIENT_OFFSET>() + steps, angle);
 }
 
@@ -665,6 +669,7 @@ void queue_c_axis_engage_sequence() {
 
 void reset_machine_function_words() {
   restart_machine_states = restart_machine_states_rec{};
+  m19_angle_command = 0;
   sub_spindle_speed = 0;
   gear_request = 0;
   c_axis_engaged = 0;

@@ -24,6 +24,7 @@ extern int16_t sub_spindle_speed;         // signed rpm of the secondary spindle
 extern int16_t gear_request;              // 41 or 42: the last gear block M41/M42 queued
 extern int16_t c_axis_engaged;            // non-zero while the C axis is engaged
 extern int32_t live_tool_speed;           // the P of the last M133/M134
+extern float m19_angle_command;           // degrees of the last main-spindle M19 orientation queued
 extern int16_t thread_chamfer_on;         // -1 after M23, 0 after M24
 extern int16_t turret_direction_mode;     // 17 or 0, set at M2 from setting 97
 extern int16_t tailstock_command;         // 21 or 22: the last hydraulic tailstock command
