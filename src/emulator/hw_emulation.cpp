@@ -353,6 +353,8 @@ void load_emulated_board_setup() {
   const bool indexer = spacing > 1 && !(par<PAR_A_SWITCHES>() & SW_DISABLED);
   emulated_board_setup.indexer_spacing.store(indexer ? spacing : 0, std::memory_order_relaxed);
   emulated_board_setup.a_ratio.store(get_axis_parameter(KIND_RATIO, 3), std::memory_order_relaxed);
+  emulated_board_setup.spindle_otemp_nc.store((common_switch_3() & CS3_SPIN_MOTOR_OTEMP_NC) ? 1 : 0,
+                                              std::memory_order_relaxed);
 }
 
 namespace {
@@ -474,6 +476,13 @@ void publish_board_words() {
   // without the second board (T's with it) and T's limit switch.
   for (int16_t channel = 0; channel < 4; ++channel) publish_channel(controller_status_words[channel], channel, channel);
   publish_channel(controller_status_words[4], board2 ? 9 : 4, 9);
+  if constexpr (is_lathe) {
+    // The lathe's spindle motor overheat switch (word 7) at its healthy level
+    // for the polarity SPIN MOTOR OTEMP NC gives: the models without the bit
+    // would otherwise read overheated at every start.
+    const bool nc = emulated_board_setup.spindle_otemp_nc.load(std::memory_order_relaxed) != 0;
+    set_bit(controller_status_words[7], STATUS_OVERHEAT, !nc);
+  }
   if (board2) {
     publish_channel(axis_status_words[4], 4, -1);
     for (int16_t axis = 6; axis <= 8; ++axis) {

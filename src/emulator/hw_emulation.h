@@ -46,6 +46,7 @@ struct emulated_board_setup_rec {
   std::atomic<uint32_t> overheat_polarity;  // bit a: axis a's overheat status bit reads 1 on a fault
   std::atomic<int32_t> indexer_spacing;     // the A indexer's spacing in 0.001 degree; 0 without an indexer
   std::atomic<int32_t> a_ratio;             // A counts per degree
+  std::atomic<int16_t> spindle_otemp_nc;    // LATHE: SPIN MOTOR OTEMP NC, the spindle motor switch's polarity
 };
 extern emulated_board_setup_rec emulated_board_setup;
 // Copies the parameters the board works with (CNC thread, apply_parameters_hw).

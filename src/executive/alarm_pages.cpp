@@ -316,6 +316,9 @@ int16_t alarm_display_key(int16_t key, int16_t left, int16_t top, int16_t right,
   return alarm_page_view;
 }
 
+#ifdef ZELK_MILL
+// The MILL reads each word at the start of the line; the LATHE has its own
+// (src/lathe/control/alarm_pages_lathe.cpp).
 void run_alarm_page_command() {
   auto starts_with = [](const char* word) { return std::strncmp(input_line, word, std::strlen(word)) == 0; };
   if (get_setting(SETTING_PARAMETER_LOCK) == 0) {
@@ -347,6 +350,7 @@ void run_alarm_page_command() {
   }
   clear_input_line();
 }
+#endif
 
 void draw_alarm_list_view(int16_t key, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   switch (key) {

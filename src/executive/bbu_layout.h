@@ -434,6 +434,31 @@ inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // t
 static_assert(machine_core % 4 == 0 && machine_core >= taper_jog_angle_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
+// --- Words the LATHE memory clear zeroes outside the user data area ---------
+// (clear_parameter_groups): two words past the message area, one below the
+// clock, the word before the boot-info record and the record's first word
+// (its lead-in bytes, below its tag). Besides these the clear zeroes the
+// image's first byte (the message area's, written with blanks afterwards) and
+// the first byte of program memory (written anew by the program store). None
+// of these words may hold the first-run marker, a check word, the clock area,
+// the machine data word or a table the clear renews, or a model change would
+// be undone or flagged at the next start.
+inline constexpr uint32_t lathe_clear_outside_words[] = {640, 644, 1060, boot_info - 4, boot_info};
+inline constexpr uint32_t boot_info_lead_in = 6;  // bytes before the record's tag
+constexpr bool clear_word_is_free(uint32_t at) {
+  const auto overlaps = [at](uint32_t first, uint32_t end) { return at < end && at + 4 > first; };
+  return !overlaps(message_area, message_area + message_area_size) && !overlaps(clock_area, clock_area_end) &&
+         !overlaps(machine_data_word, machine_data_word + 4) && !overlaps(check_words, check_words_end) &&
+         !overlaps(directory_check_word, directory_check_word + 2) &&
+         !overlaps(clear_region_start, program_memory) && !overlaps(first_run_marker, first_run_marker + 4) &&
+         !overlaps(boot_info + boot_info_lead_in, boot_info + boot_info_size);
+}
+static_assert([] {
+  for (uint32_t at : lathe_clear_outside_words)
+    if (!clear_word_is_free(at)) return false;
+  return true;
+}());
+
 // Checks that hold for every table placed above.
 static_assert(message_area + message_area_size <= boot_info);
 static_assert(boot_info + boot_info_size <= memory_used_end);

@@ -227,7 +227,7 @@ void home_all_screens() {
 }
 
 void shifted_jog_lock_key() {
-  if (!get_setting(SETTING_ADVANCED_JOG)) {
+  if (!advanced_jog_on()) {
     current_key = KJOGL;  // acts as the jog lock key
     return;
   }

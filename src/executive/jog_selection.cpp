@@ -333,7 +333,7 @@ void select_jog_axis(int16_t letter, int16_t mode, int16_t flag) {
   // 2. A held run is let go of its hold words unless the V jog runs.
   if (!vector_jog_active && execution_state.load() == 1) hold_request.store(0);
   // 3. The jog targets follow the positions after a mode change.
-  if (!get_setting(SETTING_ADVANCED_JOG) && refuse_if_alarm(mode) == 0 && mode_before != operating_mode) {
+  if (!advanced_jog_on() && refuse_if_alarm(mode) == 0 && mode_before != operating_mode) {
     for (int16_t axis = 0; axis < 10 && axis < axis_target_count; ++axis) {
       if (axis == 5) continue;
       if (axis > 5 && (!board2() || axis_disabled(axis))) continue;

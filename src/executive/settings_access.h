@@ -33,6 +33,9 @@ inline void set_setting(int16_t n, int32_t value) {
   if (n < 1 || n > 200) return;
   bbu_ref<int32_t>(bbu::settings + uint32_t(n - 1) * 4) = value;
 }
+// ADVANCED JOG of the MILL; the LATHE's setting 91 is GRAPH X ZERO LOCATION
+// and its jog has no advanced mode.
+inline bool advanced_jog_on() { return is_mill && get_setting(SETTING_ADVANCED_JOG) != 0; }
 // Parameter in slot n (0..count-1); 0 for a slot outside the table.
 inline int32_t get_parameter(int16_t n) {
   if (n < 0 || uint32_t(n) >= bbu::parameter_count) return 0;

@@ -13,7 +13,9 @@
 #include "executive/execution_reset.h"
 #include "executive/machine_parameters.h"
 #include "executive/parameters.h"
+#ifndef ZELK_MILL
 #include "lathe/control/factory_defaults.h"
+#endif
 #include "offsets/pocket_table.h"
 #include "pages/factory_model_data.h"
 #include "pages/maintenance_page.h"
@@ -267,11 +269,11 @@ void write_five_axis_rotaries(int16_t model) {
 }  // namespace
 
 void set_factory_parameters(int16_t model) {
-  if constexpr (is_lathe) {
-    // The lathe has its own models; the MILL's 94 say nothing about it.
-    set_lathe_factory_stand_in(model);
-    return;
-  }
+#ifndef ZELK_MILL
+  // The lathe has its own 20 models; the MILL's 94 say nothing about it.
+  set_lathe_factory_parameters(model);
+  return;
+#endif
   write_common_block();                                    // 1.
   if (model >= 1 && model <= factory_model_count)          // 2.
     write_model(factory_models[model - 1]);

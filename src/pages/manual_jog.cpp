@@ -90,7 +90,7 @@ void command_target(int16_t axis, int32_t target) {
 }
 
 bool feature_page_allowed() {
-  return in_jog_mode() && get_setting(SETTING_ADVANCED_JOG) != 0 && (common_switch_4() & CS4_CONVERSATIONAL) == 0;
+  return in_jog_mode() && advanced_jog_on() && (common_switch_4() & CS4_CONVERSATIONAL) == 0;
 }
 
 bool jog_view(int16_t kind) { return kind == MJ_VIEW_JOG || kind == MJ_VIEW_COMBINED; }
@@ -302,7 +302,7 @@ int32_t* jog_index_distance() { return bbu_array<int32_t>(bbu::jog_index_distanc
 
 bool manual_jog_feature_on() {
   const int32_t cs4 = common_switch_4();
-  return (cs4 & CS4_MANUAL_JOG) && (get_setting(SETTING_ADVANCED_JOG) != 0 || (cs4 & CS4_CONVERSATIONAL));
+  return (cs4 & CS4_MANUAL_JOG) && (advanced_jog_on() || (cs4 & CS4_CONVERSATIONAL));
 }
 
 int16_t parse_manual_jog_value(int32_t* out) {
@@ -336,7 +336,7 @@ void set_travel_limit_from_position(int16_t kind, int16_t group, int16_t axis) {
 }
 
 void clamp_manual_axis_target(int16_t axis) {
-  if (get_setting(SETTING_ADVANCED_JOG) == 0 || axis < 0 || axis >= manual_jog_axes) return;
+  if (!advanced_jog_on() || axis < 0 || axis >= manual_jog_axes) return;
   int32_t t = axis_target_counts[axis];
   const int32_t position = position_counts(axis);
   const int32_t hi = controller_limit_max[axis], lo = controller_limit_min[axis];
@@ -349,7 +349,7 @@ void clamp_manual_axis_target(int16_t axis) {
 
 void get_return_origin_xy(int32_t* x, int32_t* y) {
   *x = *y = 0;
-  if (get_setting(SETTING_ADVANCED_JOG) == 0 || current_display != DISPLAY_POSITION || operating_mode != MODE_JOG) return;
+  if (!advanced_jog_on() || current_display != DISPLAY_POSITION || operating_mode != MODE_JOG) return;
   int32_t v[2] = {0, 0};
   for (int16_t a = 0; a < 2; ++a) {
     switch (position_subpage) {

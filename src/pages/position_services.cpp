@@ -105,7 +105,7 @@ void update_rotary_unclamp_indicator() {
 
 void draw_position_column(int16_t x, int16_t y, int16_t system, int16_t simulated) {
   if (system == -1) system = position_subpage >= 1 && position_subpage <= 4 ? int16_t(position_subpage - 1) : POS_MACHINE;
-  const bool jog_pos = get_setting(SETTING_ADVANCED_JOG) && in_jog_mode() && system == POS_DIST_TO_GO;
+  const bool jog_pos = advanced_jog_on() && in_jog_mode() && system == POS_DIST_TO_GO;
   int16_t limit = 5;
   // 1. header
   if (current_display == DISPLAY_COMMANDS) {

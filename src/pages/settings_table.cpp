@@ -100,7 +100,9 @@ constexpr setting_row setting_rows[] = {
 // CHANGE METHOD 0..2 (the turret reads 1 and 2); and the lathe's own settings
 // among the MILL's spare ones: the tailstock clearances and distances, the
 // thread's minimum cut and the C axis diameter are lengths, SPINDLE JOG RPM a
-// speed, TOOL CHANGE DIRECTION an on/off switch.
+// speed, TOOL CHANGE DIRECTION an on/off switch; the canned-cycle cut depth and
+// retraction and the graphics zero locations are lengths, the thread chamfer
+// size and angle and POWERUP SP MAX RPM whole numbers.
 constexpr setting_row lathe_setting_rows[] = {
     {{{34, 34}}, word_list_letter, 3},
     {{{113, 113}}, SETTING_INTEGER, 3},
@@ -108,6 +110,11 @@ constexpr setting_row lathe_setting_rows[] = {
     {{{99, 99}, {102, 102}}, SETTING_FIXED_POSITIVE, 8380000},
     {{{98, 98}}, SETTING_INTEGER, 100000},
     {{{97, 97}}, 0, 2},
+    {{{72, 73}}, SETTING_FIXED_POSITIVE, 8380000},
+    {{{90, 91}}, SETTING_FIXED, 8380000},
+    {{{95, 95}}, SETTING_INTEGER, 100},
+    {{{96, 96}}, SETTING_INTEGER, 91},
+    {{{164, 164}}, SETTING_INTEGER, 100000},
 };
 
 // Each row's kind or limit into the 200 settings.

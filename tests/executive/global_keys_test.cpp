@@ -132,6 +132,7 @@ TEST_F(global_keys, OtherKeysPassOnToTheMachineKeys) {
 }
 
 TEST_F(global_keys, ShiftedJogLockActsAsJogLockWithoutAdvancedJog) {
+  if constexpr (is_lathe) GTEST_SKIP() << "ADVANCED JOG is the MILL's: the LATHE's setting 91 is GRAPH X ZERO LOCATION";
   EXPECT_EQ(handle_global_keys(KSFTJOGL), KJOGL);
   setting(SETTING_ADVANCED_JOG, 1);
   operating_mode = MODE_JOG;

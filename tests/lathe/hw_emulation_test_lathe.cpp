@@ -1,14 +1,17 @@
 // The emulated lathe board: no input 5 and no zeroed flags held; a completed
 // home command leaves exactly its axes zeroed; a tool change through the
 // mailbox sets the turret tool 2000 ms after it was posted, not before; the
-// twelve per-axis status bytes read 0xFF from the first pass on.
+// twelve per-axis status bytes read 0xFF from the first pass on; the spindle
+// motor's overheat switch reads healthy for either SPIN MOTOR OTEMP NC.
 #include <gtest/gtest.h>
 
 #include "emulator/hw_emulation.h"
 #include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/switch_bits.h"
 
 namespace {
 
@@ -116,6 +119,22 @@ TEST_F(LatheBoard, SpindleReportsAtSpeedWhileItRunsWithASpeed) {
     EXPECT_EQ(spindle_drive_status_word.load() & 0x100u, 0x100u);  // nothing else changes
   }
   spindle_drive_status_word.store(0);
+}
+
+// Models 3 and 4 have SPIN MOTOR OTEMP NC clear, the others set: the switch
+// (controller status word 7, bit 15) reads at the healthy level for each, so
+// the lathe's overheat check finds no fault.
+TEST_F(LatheBoard, SpindleMotorSwitchReadsHealthyForItsPolarity) {
+  for (int32_t cs3 : {0x200C7A10, int32_t(0xA4003010)}) {
+    SCOPED_TRACE(cs3);
+    set_parameter_by_number(278, cs3);
+    load_emulated_board_setup();
+    pass();
+    const int16_t fault_level = (cs3 & CS3_SPIN_MOTOR_OTEMP_NC) ? 1 : 0;
+    EXPECT_NE(read_controller_status_bit(7, 15), fault_level);
+  }
+  set_parameter_by_number(278, 0);
+  load_emulated_board_setup();
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ struct ManualJog : pages_fixture {
 };
 
 TEST_F(ManualJog, LimitThatWouldCrossTheOtherIsRefused) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's manual jog under ADVANCED JOG; the LATHE's handwheel axes are tested in manual_axes_test_lathe.cpp";
   travel_limit_min()[0] = -5000;
   travel_limit_max()[0] = 5000;
   select_manual_jog_cell(MJ_GROUP_MIN, 1);
@@ -122,6 +123,7 @@ TEST_F(ManualJog, IndexJogMovesPausesResumesAndUndoes) {
 }
 
 TEST_F(ManualJog, LeavingHandwheelModeRestoresTheServoValues) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's manual jog under ADVANCED JOG; the LATHE's handwheel axes are tested in manual_axes_test_lathe.cpp";
   set_axis_parameter(1, 0, 0x12345);  // P GAIN (low 16 bits go to the register)
   set_axis_parameter(15, 0, 900);     // MAX CURRENT
   EXPECT_EQ(toggle_manual_axis(KSFTJOGXZ1), 1);
@@ -151,6 +153,7 @@ TEST_F(ManualJog, UnitChangeConvertsTheLimits) {
 }
 
 TEST_F(ManualJog, TargetIsHeldInsideTheLimits) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL's manual jog under ADVANCED JOG; the LATHE's handwheel axes are tested in manual_axes_test_lathe.cpp";
   controller_limit_max[2] = 1000;
   controller_limit_min[2] = -1000;
   axis_position_regs[2][1].store(0);

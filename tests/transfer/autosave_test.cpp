@@ -188,6 +188,18 @@ TEST_F(HostAutosave, SavedNamesFollowTheBoardVersion) {
   }
 }
 
+// An empty base name counts as an error: no file is written and the window
+// closes on the error text.
+TEST_F(HostAutosave, AnEmptyBaseNameWritesNothing) {
+  create_window(&updater_window, "SOFTWARE UPDATE", 3, 0, 0, 0, 632, 476);  // the updater's page
+  draw_window(&updater_window, 1);
+  save_set(DEVICE_HARD_DRIVE, "");
+  EXPECT_EQ(names_in(DEVICE_HARD_DRIVE), std::vector<std::string>{});
+  static char text[54 * 130];
+  dump_screen_text(text, sizeof text);
+  EXPECT_NE(std::string(text).find("ERRORS SAVING FILES"), std::string::npos) << text;
+}
+
 TEST_F(HostAutosave, ReloadBringsEveryTableAndProgramBack) {
   // A USB source is saved upper case and read back lower case; the server
   // finds the names whatever their case.

@@ -66,11 +66,6 @@ constexpr uint32_t cleared_data_words[] = {
     bbu::lathe_operation_time,
 };
 
-// Five words outside the user data area: two right after the message area,
-// one in the room below the clock, the word before the boot-info record and
-// the record's first word (its unused lead-in bytes).
-constexpr uint32_t cleared_outside_words[] = {640, 644, 1060, bbu::boot_info - 4, bbu::boot_info};
-
 }  // namespace
 
 void clear_parameter_groups() {
@@ -83,11 +78,12 @@ void clear_parameter_groups() {
   // 3. Machine data words.
   for (uint32_t offset : cleared_data_words) bbu_ref<int32_t>(offset) = 0;
   bbu_ref<int32_t>(bbu::machine_data_word) = 0x20000;
-  // 4. Outside the user data area: the image's first byte, the words above
+  // 4. Outside the user data area: the image's first byte, the words
+  // bbu_layout.h lists (checked there against the tables the clear renews)
   // and the byte past the area's end (the first byte of program memory, which
   // the program store writes anew).
   bbu_image[0] = 0;
-  for (uint32_t offset : cleared_outside_words) bbu_ref<int32_t>(offset) = 0;
+  for (uint32_t offset : bbu::lathe_clear_outside_words) bbu_ref<int32_t>(offset) = 0;
   bbu_image[bbu::program_memory] = 0;
 }
 
