@@ -22,12 +22,6 @@ int16_t feed_mode() {
 }
 }  // namespace
 
-void run_canned_cycle_step() {
-  // PENDING: the lathe's drilling and tapping cycle step (the issue on the lathe run-time variants). Until then
-  // the common canned-cycle step runs.
-  run_canned_cycle();
-}
-
 void run_g32_thread_block() {
   // PENDING: G32 threading (the threading issue). Nothing is queued.
 }

@@ -41,9 +41,15 @@ void queue_z_move(int32_t value, int16_t kind, int16_t mode, int16_t flags);
 // The same to an absolute Z target.
 void queue_z_move_to(int32_t target, int16_t kind);
 
-// --- placeholders (interpreter_pending.cpp) ---
-// The drilling-cycle step of the lathe run-time variants.
+// --- the drilling cycles (drilling_cycles_lathe.cpp) ---
+// One step of the drilling cycle of modal group 9 (G81-G89, G95, G184, G186)
+// for the present block; any other code ends the block's codes.
 void run_canned_cycle_step();
+// 1 when the block just parsed drills with a cycle of the LATHE's own: the
+// parser then hands its X, Y and Z in tenths, as the lathe builders take them.
+int16_t lathe_drilling_takes_block();
+
+// --- placeholders (interpreter_pending.cpp) ---
 // G32 threading, G92 thread cycle (threading issue), G90 and G94 single-pass cycles.
 void run_g32_thread_block();
 void run_g92_thread_block();
