@@ -262,6 +262,8 @@ inline constexpr int16_t ALARM_APC_INVALID_CHANGER_TYPE = 955;  // APC-INVALID P
 
 // --- spindle, coolant and supervision monitors ---
 inline constexpr int16_t ALARM_LOW_LUBE = 121;                  // LOW LUBE OR LOW PRESSURE
+inline constexpr int16_t LALARM_LOW_OIL_PRESSURE = 923;         // LATHE: LOW OIL PRESSURE (the way-lube pump's oil)
+inline constexpr int16_t LALARM_SS_LOW_LUBE = 924;              // LATHE: SS LOW LUBE OR LOW PRESSURE
 inline constexpr int16_t ALARM_SPINDLE_INOPERATIVE = 133;       // SPINDLE INOPERATIVE
 inline constexpr int16_t ALARM_TOOL_CLAMP_FAULT = 134;          // TOOL CLAMP FAULT
 inline constexpr int16_t ALARM_LOW_TSC_PRESSURE = 151;          // LOW THRU SPINDLE COOLANT
