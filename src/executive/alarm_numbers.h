@@ -425,6 +425,8 @@ inline constexpr int16_t LALARM_TAILSTOCK_MUST_BE_ZEROED = 996;       // LATHE: 
 // LATHE: the G-code dispatcher and the offsets.
 inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVALID TOOL OFFSET (T offset number, G50 T1-T50)
 inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED
+inline constexpr int16_t LALARM_CYCLE_TYPE_I = 611;             // LATHE: G71/G72 TYPE I ALARM (an alarm record's tag)
+inline constexpr int16_t LALARM_CYCLE_TYPE_II = 612;            // LATHE: G71/G72 TYPE II ALARM (an alarm record's tag)
 inline constexpr int16_t LALARM_NOT_ALLOWED_IN_G14 = 624;        // LATHE: COMMAND NOT ALLOWED IN G14 MODE (G87, G88)
 inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
 inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
