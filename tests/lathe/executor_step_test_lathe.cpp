@@ -6,10 +6,13 @@
 
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/read_ahead.h"
+#include "lathe/execution/motion_block_rec.h"
 
 namespace {
 
@@ -93,6 +96,35 @@ TEST_F(LatheExecutorStep, ATaggedAlarmRecordPostsItsTagFirst) {
     }
     EXPECT_EQ(execution_state.load(), EXEC_ALARM_STOP);
   }
+}
+
+// The sync rule of the hand-off: while the read-ahead waits at a sync
+// marker, a skip move (0x100) gets run-time bit 0x8, else a B-axis feed or
+// G131 move (0x200) gets 0x10; either turns the marker negative.
+TEST_F(LatheExecutorStep, HandOffSyncRule) {
+  const struct { int16_t flags; int16_t wait; int16_t bits; int16_t wait_after; } rows[] = {
+      {BLOCK_B_AXIS_FEED, 131, 0x10, -131},
+      {int16_t(BLOCK_SKIP | BLOCK_B_AXIS_FEED), 131, 0x8, -131},
+      {BLOCK_SKIP, 131, 0x8, -131},
+      {BLOCK_B_AXIS_FEED, 0, 0, 0},  // no marker waiting: nothing
+      {0, 131, 0, 131},
+  };
+  for (const auto& r : rows) {
+    SetUp();
+    executing_identity.marks.store(0);
+    const int16_t slot = motion_queue_read_index.load();
+    clear_motion_block(slot);
+    motion_block_rec& b = motion_queue[slot];
+    b.code = 0;
+    b.ready = 1;
+    b.flags = int16_t(BLOCK_BEGIN | BLOCK_END | r.flags);
+    sync_marker_wait.store(r.wait);
+    execute_next_block();
+    EXPECT_EQ(b.ready & 0x18, r.bits) << std::hex << r.flags;
+    EXPECT_EQ(sync_marker_wait.load(), r.wait_after) << std::hex << r.flags;
+  }
+  sync_marker_wait.store(0);
+  controller_mailbox.pending.store(0);
 }
 
 }  // namespace
