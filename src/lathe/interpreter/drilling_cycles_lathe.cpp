@@ -128,8 +128,11 @@ int16_t start_lathe_cycle_hole() {
       const int32_t m = word('M');
       if (m == 41 || m == 42 || m == 141 || m == 142) interpret_address_word('M', m);
     }
+    // Without an S word the speed in force goes again: the main spindle's
+    // last speed queued, or the secondary spindle's last S word under G14.
     if (has('S')) interpret_address_word('S', word('S'));
-    else queue_spindle_speed_block(commanded_spindle_speed, g14_active ? int16_t(0) : int16_t(1));
+    else if (g14_active) queue_spindle_speed_block(word('S'), 0);
+    else queue_spindle_speed_block(block_speed(), 1);
   }
   // 3. Over the hole; a block with L0 only leaves the cycle's words for the
   // blocks after it and moves nothing.
