@@ -262,6 +262,8 @@ inline constexpr int16_t ALARM_APC_INVALID_CHANGER_TYPE = 955;  // APC-INVALID P
 
 // --- spindle, coolant and supervision monitors ---
 inline constexpr int16_t ALARM_LOW_LUBE = 121;                  // LOW LUBE OR LOW PRESSURE
+inline constexpr int16_t LALARM_LOW_OIL_PRESSURE = 923;         // LATHE: LOW OIL PRESSURE (the way-lube pump's oil)
+inline constexpr int16_t LALARM_SS_LOW_LUBE = 924;              // LATHE: SS LOW LUBE OR LOW PRESSURE
 inline constexpr int16_t ALARM_SPINDLE_INOPERATIVE = 133;       // SPINDLE INOPERATIVE
 inline constexpr int16_t ALARM_TOOL_CLAMP_FAULT = 134;          // TOOL CLAMP FAULT
 inline constexpr int16_t ALARM_LOW_TSC_PRESSURE = 151;          // LOW THRU SPINDLE COOLANT
@@ -423,6 +425,9 @@ inline constexpr int16_t LALARM_TAILSTOCK_MUST_BE_ZEROED = 996;       // LATHE: 
 // LATHE: the G-code dispatcher and the offsets.
 inline constexpr int16_t ALARM_INVALID_TOOL_OFFSET = 308;        // LATHE: INVALID TOOL OFFSET (T offset number, G50 T1-T50)
 inline constexpr int16_t ALARM_C_AXIS_ENGAGED = 453;             // LATHE: C AXIS ENGAGED
+inline constexpr int16_t LALARM_CYCLE_TYPE_I = 611;             // LATHE: G71/G72 TYPE I ALARM (an alarm record's tag)
+inline constexpr int16_t LALARM_CYCLE_TYPE_II = 612;            // LATHE: G71/G72 TYPE II ALARM (an alarm record's tag)
+inline constexpr int16_t LALARM_NOT_ALLOWED_IN_G14 = 624;        // LATHE: COMMAND NOT ALLOWED IN G14 MODE (G87, G88)
 inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
 inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
 inline constexpr int16_t LALARM_INVALID_D_CODE = 397;             // LATHE: INVALID D CODE (a cycle's D word)

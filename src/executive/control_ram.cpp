@@ -127,6 +127,7 @@
 #include "interpreter/motion_queue.h"
 #include "interpreter/run_state.h"
 #include "lathe/control/lathe_keys.h"
+#include "lathe/devices/lube_monitor_lathe.h"
 #include "lathe/control/lathe_reset.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
@@ -458,6 +459,7 @@ void reset_control_ram() {
   reset_chuck_closer_words();
   reset_tailstock_window_words();
   reset_tailstock_words();
+  reset_lathe_lube_monitor_words();
   reset_program_run_words();
   reset_mirror_state_words();
   reset_lathe_power_up_words();

@@ -231,6 +231,7 @@ inline constexpr int16_t LPAR_X_CENTRE_LINE_DIST = 254;  // LATHE: X distance (c
 inline constexpr int16_t LPAR_SPINDLE_BRAKE_DLY = 304;    // LATHE: SPINDLE BRAKE DLY, ms after the spindle clamp opens
 inline constexpr int16_t LPAR_MAX_SUBSPINDLE_RPM = 353;   // LATHE: MAX SUBSPINDLE RPM, 0 none
 inline constexpr int16_t LPAR_C_STEPS_PER_UNIT = 502;     // LATHE: the C axis's RATIO (steps per unit)
+inline constexpr int16_t LPAR_LUBE_CHECK_DELAY = 618;     // LATHE: LUBE CHECK DELAY, calls of the oil-pressure check
 inline constexpr int16_t LPAR_SUBSPINDLE_STEPS_PER_REV = 571;  // LATHE: SUBSPINDLE ST/REV, the secondary spindle's counts per turn
 inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_1 = 573;   // LATHE: ms after the C-axis orientation
 inline constexpr int16_t LPAR_C_AXIS_ENG_DELAY_2 = 574;   // LATHE: ms after the C-axis engage

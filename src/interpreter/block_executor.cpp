@@ -44,6 +44,7 @@
 #include "transfer/dnc.h"
 #ifndef ZELK_MILL
 #include "lathe/control/program_run.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
 
@@ -131,19 +132,43 @@ void apply_skip_rule(motion_block_rec& r) {
 #endif
 }
 
+// Every axis of the machine path is in position for a stop at a single-block point.
+bool all_axes_in_position() {
+  auto within_limit = [](int16_t a) {
+    int32_t d = axis_command_position[a].load(std::memory_order_relaxed) - axis_position_regs[a][0].load(std::memory_order_relaxed);
+    if (d < 0) d = -d;
+    return d <= get_axis_parameter(KIND_IN_POSITION_LIMIT, a);
+  };
+  if constexpr (is_lathe) {
+    // X, Y, Z, A, B, C, U, V, W in this order; an axis taken out of program
+    // motion reads state 20 in the LATHE. B is the tailstock: in position
+    // while the hydraulic tailstock holds its part.
+    for (int16_t a = 0; a < 9; ++a) {
+      if (axis_disabled(a)) continue;
+      if (a == AXIS_B) {
+        if (executor_inputs.tailstock_holds.load() == 0 && !within_limit(a)) return false;
+        continue;
+      }
+      if (axis_state_words[a].load() == AXIS_AUX_BUSY) continue;
+      if (!within_limit(a)) return false;
+    }
+    return true;
+  }
+  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
+  for (int16_t a = 0; a < 10; ++a) {
+    if (a == 5 || (a >= 6 && !board2)) continue;
+    if (axis_disabled(a) || axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
+    if (!within_limit(a)) return false;
+  }
+  return true;
+}
+
 // Step 2 of the emulation step: the stop in position at a single-block point.
 // True while the step must return (stopped, or axes still moving).
 bool stop_in_position() {
   const int16_t marks = executing_identity.marks.load();
   if (!(marks & MARK_STOP_IN_POSITION) || (marks & MARK_NO_FEED_HOLD) || executor_inputs.graphics.load()) return false;
-  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
-  for (int16_t a = 0; a < 10; ++a) {
-    if (a == 5 || (a >= 6 && !board2)) continue;
-    if (axis_disabled(a) || axis_state_words[a].load() == AXIS_OUT_OF_PROGRAM) continue;
-    int32_t d = axis_command_position[a].load(std::memory_order_relaxed) - axis_position_regs[a][0].load(std::memory_order_relaxed);
-    if (d < 0) d = -d;
-    if (d > get_axis_parameter(KIND_IN_POSITION_LIMIT, a)) return true;  // still moving
-  }
+  if (!all_axes_in_position()) return true;  // still moving
   hold_request.store(HOLD_AT_SINGLE_BLOCK_POINT);
   enter_feed_hold();
   in_position_stop.store(-1);
@@ -270,6 +295,14 @@ void raise_alarm_block(int16_t code) {
     deferred_executor_event.store(code);
     return;
   }
+#ifndef ZELK_MILL
+  // LATHE: a turning cycle tags its alarm record with its type I or type II
+  // alarm, which comes first.
+  if constexpr (is_lathe) {
+    const int16_t tag = read_record().letter;
+    if (tag == LALARM_CYCLE_TYPE_I || tag == LALARM_CYCLE_TYPE_II) post_alarm(tag);
+  }
+#endif
   post_alarm(alarm_of_block_code(code));
   track_run_position(3);
 }
@@ -458,6 +491,12 @@ void publish_executor_inputs() {
   executor_inputs.tool_changer_busy.store(tool_changer_step != 0 ? int16_t(1) : int16_t(0));
   executor_inputs.dry_run.store(dryrun_override != 0 ? int16_t(1) : int16_t(0));
   if constexpr (is_lathe) executor_inputs.spindles_swapped.store(g14_active != 0 ? int16_t(1) : int16_t(0));
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) {
+    const bool holds = (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) != 0 && tailstock_holding != 0;
+    executor_inputs.tailstock_holds.store(holds ? int16_t(1) : int16_t(0));
+  }
+#endif
 }
 
 void start_block_execution() {

@@ -38,6 +38,7 @@
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/threading.h"
+#include "lathe/interpreter/motion_group.h"
 #endif
 
 int32_t block_word_values[letter_slot_count];
@@ -641,14 +642,16 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
   const int16_t result = parse_block_items(offset, data);
 #ifndef ZELK_MILL
   if constexpr (is_lathe) {
-    // A move of the motion group goes to the LATHE move builders, and a
-    // non-modal code the LATHE dispatcher takes to its handler, with the
-    // words in tenths. PENDING: the turning cycles. Every other block still runs the
+    // A move of the motion group goes to the LATHE move builders, a
+    // non-modal code the LATHE dispatcher takes to its handler and a LATHE
+    // drilling cycle to its steps, with the words in tenths. PENDING: the
+    // turning cycles. Every other block still runs the
     // common handlers, which take X, Y, Z, U, W, ",C" and ",R" in the axis
     // unit: its words are handed over so (the values a block lacks were
     // handed over so when their block was parsed).
     block_words_in_tenths =
-        int16_t(result == 0 && (lathe_builders_take_block() || lathe_dispatcher_takes_block()) ? 1 : 0);
+        int16_t(result == 0 && (lathe_builders_take_block() || lathe_dispatcher_takes_block() ||
+                                  lathe_drilling_takes_block()) ? 1 : 0);
     if (!block_words_in_tenths)
       for (int16_t i = 0; i < letter_slot_count; ++i)
         if (is_tenths_letter(i) && block_word_counts[i] > 0) block_word_values[i] /= 10;

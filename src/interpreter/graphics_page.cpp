@@ -272,15 +272,19 @@ void redraw_graphics_page(screen_window_rec* rec, int16_t mode) {
   setup_graphics_scales(mode);
   fit_inset_window_aspect();
   if (mode != 0) clear_graphics_window(RECT_INSET);
-  clear_graphics_window(RECT_Z_VIEW);
+  // The LATHE's page has no Z-height view (window 3), nor its label and mark.
+  if constexpr (!is_lathe) clear_graphics_window(RECT_Z_VIEW);
   if (dnc_help_window_open) clear_graphics_message_area();
   if (current_page == PAGE_GRAPHICS) draw_graphics_help_line(win);
-  for (int16_t n : {int16_t(0), RECT_TOOL_PATH, RECT_Z_VIEW, int16_t(5)}) draw_graphics_window(n);
+  for (int16_t n : {int16_t(0), RECT_TOOL_PATH, RECT_Z_VIEW, int16_t(5)})
+    if (!is_lathe || n != RECT_Z_VIEW) draw_graphics_window(n);
   draw_zoom_box(RECT_INSET);
   clear_graphics_window(RECT_STATUS);
   draw_graphics_window(RECT_STATUS);
-  draw_window_field_text(win, int16_t(rect(RECT_Z_VIEW).x0 + 6), int16_t(rect(RECT_Z_VIEW).y0 + 2), "Z", 1, 0);
-  reset_work_zero_line();
+  if constexpr (!is_lathe) {
+    draw_window_field_text(win, int16_t(rect(RECT_Z_VIEW).x0 + 6), int16_t(rect(RECT_Z_VIEW).y0 + 2), "Z", 1, 0);
+    reset_work_zero_line();
+  }
   // The plots start again from the current point.
   plot_path_segment(0);
   plot_inset_segment(0);
@@ -405,6 +409,8 @@ void draw_graphics_help_line(window_rec* win) {
   }
   for (const help_line_row& h : help_lines) {
     if (h.topic != help_topic) continue;
+    // The LATHE has no tool-management or pallet pages: nothing past topic 12.
+    if (is_lathe && h.topic > 12) return;
     draw_window_field_text(win, help_line_x, help_line_y, h.text < 0 ? "" : get_setup_page_text(h.text), h.width, 0);
     return;
   }

@@ -2,6 +2,8 @@
 // its flutes, tip, spindle face and work-zero line. CNC thread.
 #include "interpreter/graphics_ring.h"
 
+#include "config.h"
+
 #include "executive/cycle_state.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/graphics_view.h"
@@ -41,6 +43,7 @@ void draw_order(const graphics_segment_rec& s) {
       draw_line(s.x1, s.y1, s.x2, s.y2);
       break;
     case GSEG_Z_TOOL:
+      if constexpr (is_lathe) break;  // the LATHE page has no Z view
       draw_z_view_tool(s.x1, s.y1);
       draw_z_view_tool(s.x2, s.y2);
       break;

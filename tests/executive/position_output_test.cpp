@@ -117,6 +117,7 @@ TEST_F(PositionOutput, ARefusedBytePostsOverflowAndDropsTheRest) {
 }
 
 TEST_F(PositionOutput, MirrorBitsOfTheNamedAxes) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE mirrors X and Z only (runtime_gwords_test_lathe)";
   const struct { bool map_4th; const char* letters; int16_t bits; } rows[] = {
       {false, "X", 0x40}, {false, "YZ", 0x180}, {false, "A", 0x200}, {false, "B", 0x400},
       {true, "A", 0x600}, {true, "B", 0x600}, {true, "X", 0x40},

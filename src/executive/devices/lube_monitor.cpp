@@ -24,6 +24,11 @@
 #include "executive/periodic_service.h"
 #include "interpreter/machine_queries.h"
 #include "toolchanger/tool_changer.h"
+#ifndef ZELK_MILL
+#include "emulator/hw_hooks.h"
+#include "lathe/control/high_pressure_coolant.h"
+#include "lathe/devices/lube_monitor_lathe.h"
+#endif
 
 int32_t axis_travel_counts[12];
 int32_t spindle_total_counts;
@@ -97,18 +102,37 @@ void stop_active_tsc() {
 // The lube parameters count inputs from 0.
 int16_t lube_input(int32_t parameter) { return read_input(int16_t(parameter + 1)); }
 
+// The LATHE also stops its high-pressure coolant before a lube alarm, and
+// tells a secondary spindle to stop after it.
+void lathe_coolant_stop() {
+#ifndef ZELK_MILL
+  if constexpr (is_lathe)
+    if (hpc_state != 0) hpc_state = HPC_STEP_STOP;
+#endif
+}
+void lathe_secondary_stop() {
+#ifndef ZELK_MILL
+  if constexpr (is_lathe)
+    if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
+#endif
+}
+
 void post_way_lube_alarm() {
   if (!machine_idle()) return;
   stop_spindle();
+  lathe_coolant_stop();
   post_alarm(way_lube_failures < 5 ? ALARM_LOW_WAY_LUBE : ALARM_GREASE_CANISTER_EMPTY);
   if (way_lube_failures > 6) way_lube_failures = 0;
+  lathe_secondary_stop();
 }
 
 void post_spindle_lube_alarm() {
   if (!machine_idle()) return;
   stop_spindle();
+  lathe_coolant_stop();
   post_alarm(spindle_lube_failures < 2 ? ALARM_LOW_SPINDLE_LUBE : ALARM_LOW_SPINDLE_LUBE_ACTION);
   if (spindle_lube_failures > 3) spindle_lube_failures = 0;
+  lathe_secondary_stop();
 }
 
 // The way-lube pressure check of steps 1 and 2.
@@ -153,6 +177,13 @@ void run_lube_monitor(int16_t elapsed) {
 }
 
 int16_t check_lube_pressure_switch(int32_t ticks) {
+#ifndef ZELK_MILL
+  // The LATHE watches its secondary spindle's circuit and the oil pressure too.
+  if constexpr (is_lathe) {
+    lathe_lube_status = run_lathe_lube_monitor(ticks);
+    return lathe_lube_status;
+  }
+#endif
   const int32_t cycle = par<PAR_LUBE_CYCLE_TIME>();
   if (read_input(INPUT_LOW_LUBE_PRESSURE) == 0) {
     lube_off_time += ticks;

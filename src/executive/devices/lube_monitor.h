@@ -30,7 +30,9 @@ extern int32_t lubrication_counters[lubrication_counter_count];
 // One monitor step; ticks since the previous pass.
 void run_lube_monitor(int16_t elapsed);
 // The oiler's pressure switch: 0 no low signal, -1 alarm 121 posted, -2 a
-// warning to show (low lube, air pressure good), -3 otherwise.
+// warning to show (low lube, air pressure good), -3 otherwise. The LATHE
+// runs run_lathe_lube_monitor (lathe/devices/lube_monitor_lathe.h) instead
+// and answers its status.
 int16_t check_lube_pressure_switch(int32_t ticks);
 // Way lube by distance; 1 takes the intervals from the parameters.
 void run_axis_way_lube(int16_t restart);

@@ -8,6 +8,7 @@
 
 extern int16_t hpc_on;     // -1 while the high-pressure coolant is on, else 0
 extern int16_t hpc_state;  // its step word, 0 at rest
+inline constexpr int16_t HPC_STEP_STOP = 20;  // the step that switches the pump off
 
 // Puts this area's RAM words back to their values at program start.
 void reset_high_pressure_coolant_words();

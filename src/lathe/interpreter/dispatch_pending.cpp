@@ -58,23 +58,3 @@ int16_t queue_live_tool_tap_move(int16_t) {
   // PENDING: the live-tool tap builder of G195/G196 (needs tap_feed_ratio). Nothing is queued.
   return 0;
 }
-
-void apply_g102_output() {
-  // PENDING: G102 position output of the lathe run-time variants (apply_g102_output). Until then the common
-  // output sends the named axes.
-  send_axis_positions();
-}
-
-void apply_g52_shift_copy() {
-  // PENDING: G152 copy of the G52 shift of the lathe run-time variants (apply_g52_shift_copy). Until then the
-  // shift of each named axis is stored in row 0 and the offsets in effect follow it.
-  const motion_block_rec& r = motion_queue[motion_queue_read_index.load(std::memory_order_acquire)];
-  bool taken = false;
-  for (int16_t a = 0; a < offset_term_axes; ++a) {
-    if (r.kind[a] == 0) continue;
-    work_offset_table[0][a] = r.target[a] * work_offset_factor(a);
-    taken = true;
-  }
-  if (taken) renew_offset_check_word();
-  select_work_offset_row(int16_t(r.feed));
-}

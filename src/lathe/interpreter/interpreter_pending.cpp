@@ -22,12 +22,6 @@ int16_t feed_mode() {
 }
 }  // namespace
 
-void run_canned_cycle_step() {
-  // PENDING: the lathe's drilling and tapping cycle step (the issue on the lathe run-time variants). Until then
-  // the common canned-cycle step runs.
-  run_canned_cycle();
-}
-
 void queue_unconverted_block_move(int16_t motion) {
   // PENDING: the G43/G44 tool length codes of the lathe G-code dispatcher take the blocks the parser hands
   // over in the axis unit. Until then the common move step runs them.

@@ -50,9 +50,15 @@ void queue_z_move_to(int32_t target, int16_t kind);
 void run_g90_cycle();
 void run_g94_cycle();
 
-// --- placeholders (interpreter_pending.cpp) ---
-// The drilling-cycle step of the lathe run-time variants.
+// --- the drilling cycles (drilling_cycles_lathe.cpp) ---
+// One step of the drilling cycle of modal group 9 (G81-G89, G95, G184, G186)
+// for the present block; any other code ends the block's codes.
 void run_canned_cycle_step();
+// 1 when the block just parsed drills with a cycle of the LATHE's own: the
+// parser then hands its X, Y and Z in tenths, as the lathe builders take them.
+int16_t lathe_drilling_takes_block();
+
+// --- placeholders (interpreter_pending.cpp) ---
 // The move of a block whose words the parser handed over in the axis
 // unit (G43/G44): the common move step.
 void queue_unconverted_block_move(int16_t motion);

@@ -89,11 +89,20 @@ int16_t offset_from_t_word(int32_t t);
 // " G54)     ", "G154 P3)", " T51)" and their short forms (short_form != 0) into out (>= 16 bytes).
 void format_work_offset_text(char* out, int16_t size, int16_t short_form);
 
-// --- placeholders of later issues (dispatch_pending.cpp) ---
-// Placeholder until its issue lands: G102 position output of the lathe run-time variants (apply_g102_output).
+// --- run-time G words (runtime_gwords.cpp) ---
+// One axis's commanded end point plus its offset in force, as the word
+// "X1.2345" over RS-232 (metric: the letter's metric class); X and Z are
+// taken in tenths and cut back to the axis unit, X doubled under DIAMETER
+// PRG; a blank follows with setting 41.
+void send_lathe_axis_position(int16_t axis, char letter);
+// G102: the axes X, Y, Z, A, B, C that the block at the read index names, then the end of block.
 void apply_g102_output();
-// Placeholder until its issue lands: G152 copy of the G52 shift of the lathe run-time variants (apply_g52_shift_copy).
+// G152: the block's axis values into the common work-offset row (its check
+// word renewed when one was copied), then the block's work offset selected.
 void apply_g52_shift_copy();
+// -1 when the block being interpreted names one of the first setting 38
+// auxiliary axes (aux_axis_letters, never read past), else 0.
+int16_t lathe_aux_axis_word_test();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_lathe_offset_words();
