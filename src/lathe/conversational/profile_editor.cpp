@@ -15,6 +15,7 @@
 
 #include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
+#include "conversational/shape_store.h"
 #include "emulator/keys.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
@@ -340,4 +341,28 @@ void handle_profile_table_input() {
   take_handle();
   take_type_digit();
   handle_table_key();
+}
+
+void open_profile_editor(int16_t profile) {
+  if (!shape_creator_window.created) {
+    init_shape_creator();
+    for (int16_t s = 0; s < shape_count; ++s) clear_shape(s);
+  }
+  const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
+  shape_extent_w = metric ? 124000 : 48810;
+  shape_extent_h = metric ? 77500 : 30510;
+  read_shape_program();
+  clear_shape_view_flags();
+  shape_current_shape = profile >= 0 && profile < shape_count ? profile : int16_t(0);
+  shape_current_column = SHAPE_X;
+  shape_current_row = shape_first_row = 0;
+  shape_creator_window.shown = -1;
+  open_shape_creator();
+  clear_input_line();
+}
+
+int16_t first_free_profile() {
+  for (int16_t p = 0; p < shape_count; ++p)
+    if (std::strncmp(shape_names[p], shape_text(SHT_EMPTY), 3) == 0) return p;
+  return 0;
 }

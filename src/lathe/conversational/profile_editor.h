@@ -21,3 +21,10 @@ bool profile_angle_fits(int32_t angle, int32_t dx);
 // The Z end point of a move of the given angle from (xp, zp) to the diameter
 // x; false (and *z untouched) when it is not a finite number inside 32 bits.
 bool profile_z_from_angle(int32_t xp, int32_t zp, int32_t x, int32_t angle, int32_t* z);
+
+// Opens the editor on a profile (0-9) at column 1, row 0, top row 0: on the
+// first opening the window is made and the ten profiles cleared; O80000 is
+// read back each time, so the table starts as it was saved.
+void open_profile_editor(int16_t profile);
+// The first profile whose name is "Empty ", or profile 0 when all are used.
+int16_t first_free_profile();
