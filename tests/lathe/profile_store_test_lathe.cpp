@@ -140,25 +140,34 @@ TEST_F(profile_store, LockedOrFullMemoryAppendsToNoOtherProgram) {
 }
 
 TEST_F(profile_store, UnitsConvertOnceAndARestartAloneNothing) {
+  set_setting(SETTING_DIMENSIONING, 1);
   open(1234, {"G00 X1."});
   name(0);
-  set_row(0, 2, {1, 10000, -5000, 1350000, 100, 2540, 4});
+  set_row(0, 2, {1, 25400, -12700, 1350000, 254, 2540, 4});
   write_shape_program();
+  EXPECT_EQ(shape_units_seen, 1);
   const std::string saved = o80000();
-  // Saved in inch on an inch machine: restarts change nothing, byte for byte.
+  // Saved on a metric machine: restarts change nothing, byte for byte.
   restart_and_read();
   restart_and_read();
-  EXPECT_EQ(fields(0, 2), (std::vector<int32_t>{1, 10000, -5000, 1350000, 100, 2540, 4}));
+  EXPECT_EQ(fields(0, 2), (std::vector<int32_t>{1, 25400, -12700, 1350000, 254, 2540, 4}));
   EXPECT_EQ(o80000(), saved);
-  set_setting(SETTING_DIMENSIONING, 1);
+  // Inch: converted once (the angle kept), O80000 rewritten.
+  set_setting(SETTING_DIMENSIONING, 0);
   restart_and_read();
-  EXPECT_EQ(fields(0, 2), (std::vector<int32_t>{1, 25400, -12700, 1350000, 254, 6452, 4}));
+  EXPECT_EQ(fields(0, 2), (std::vector<int32_t>{1, 10000, -5000, 1350000, 100, 1000, 4}));
+  EXPECT_EQ(shape_units_seen, 0);
   const std::string converted = o80000();
-  EXPECT_NE(converted.find("(1 25400 -12700 1350000 254 6452 4)"), std::string::npos) << converted;
+  EXPECT_NE(converted.find("(1 10000 -5000 1350000 100 1000 4)"), std::string::npos) << converted;
   // Entering again converts nothing.
   restart_and_read();
-  EXPECT_EQ(row(0, 2)[SHAPE_X], 25400);
+  EXPECT_EQ(row(0, 2)[SHAPE_X], 10000);
   EXPECT_EQ(o80000(), converted);
+  // And X 10000 to metric is 25400.
+  set_setting(SETTING_DIMENSIONING, 1);
+  restart_and_read();
+  EXPECT_EQ(row(0, 2)[SHAPE_X], 25400);
+  EXPECT_EQ(row(0, 2)[SHAPE_ANGLE], 1350000);
 }
 
 struct typed_case {
