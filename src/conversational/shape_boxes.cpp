@@ -47,6 +47,12 @@ constexpr const char* icon_ccw[13] = {
     "  #             #  ", "  #             #  ", " #               # ", "#####             #",
     " ###             # ", "  #              # ", "                   ", "                   ",
     "                   "};
+// The lathe's rapid point: an arrow pointing at a dot.
+constexpr const char* icon_rapid[13] = {
+    "                   ", "                   ", "          #        ", "           #       ",
+    "            #      ", "             #     ", " ############# ### ", "             # ### ",
+    "            #      ", "           #       ", "          #        ", "                   ",
+    "                   "};
 constexpr const char* icon_none[13] = {
     "                   ", "                   ", "                   ", "                   ",
     "                   ", "                   ", "  ###############  ", "                   ",
@@ -173,6 +179,9 @@ void format_length(int32_t value, char* out) {
 
 const char* format_shape_type(int32_t type) {
   switch (type) {
+    case SHAPE_RAPID:
+      if constexpr (is_lathe) return shape_text(SHT_TYPE_RAPID);
+      return shape_text(SHT_TYPE_NONE);
     case SHAPE_START: return shape_text(SHT_TYPE_START);
     case SHAPE_FEED: return shape_text(SHT_TYPE_FEED);
     case SHAPE_CW: return shape_text(SHT_TYPE_CW);
@@ -208,7 +217,8 @@ void draw_shape_table_rows(int16_t, int16_t) {
       if (c == 0) {
         std::snprintf(text, sizeof text, "%s", format_shape_type(value));
         set_foreground(black);
-        const char* const* icon = value == SHAPE_START ? icon_start
+        const char* const* icon = value == SHAPE_RAPID && is_lathe ? icon_rapid
+                                  : value == SHAPE_START ? icon_start
                                   : value == SHAPE_FEED ? icon_feed
                                   : value == SHAPE_CW   ? icon_cw
                                   : value == SHAPE_CCW  ? icon_ccw
@@ -217,6 +227,9 @@ void draw_shape_table_rows(int16_t, int16_t) {
         fill_rect_foreground(90, int16_t(320 + 15 * i), 108, int16_t(332 + 15 * i));
         set_foreground(current ? highlight : black);
         draw_icon(icon, 90, int16_t(320 + 15 * i));
+      } else if (is_lathe && c == SHAPE_ANGLE) {
+        // The lathe's ANGLE is in 0.0001 degree, shown in degrees.
+        std::snprintf(text, sizeof text, "%10.3f", value / 10000.0);
       } else {
         format_length(value, text);
       }
@@ -261,7 +274,11 @@ void draw_shape_deltas() {
 
 void handle_shape_jog_step(int16_t x, int16_t y) {
   switch (conversational_key) {
-    case KJOG1: shape_jog_step = 1; conversational_key = 0; break;
+    case KJOG1:
+      // The lathe's ANGLE takes no step of 0.0001 degree.
+      if (!(is_lathe && shape_current_column == SHAPE_ANGLE)) shape_jog_step = 1;
+      conversational_key = 0;
+      break;
     case KJOG10: shape_jog_step = shape_jog_step == 10 ? 10000 : 10; conversational_key = 0; break;
     case KJOGH: shape_jog_step = 100; conversational_key = 0; break;
     case KJOGT: shape_jog_step = 1000; conversational_key = 0; break;
@@ -288,12 +305,14 @@ void show_shape_field_hint(int16_t force) {
     hint_column = shape_current_column;
     hint_row = shape_current_row;
     clear_text_rect(41, 32, 78, 35);
-    const bool start = shape_current_row == 0;
+    // The lathe's row 0 is its rapid point and row 1 its start point.
+    const bool rapid = is_lathe && shape_current_row == 0;
+    const bool start = shape_current_row < shape_first_move_row;
     shape_text_id id = SHT_ERROR;
     switch (shape_current_column) {
-      case 0: id = start ? SHT_HINT_START_LABEL : SHT_HINT_TYPE; break;
-      case 1: id = start ? SHT_HINT_START_X : SHT_HINT_X; break;
-      case 2: id = start ? SHT_HINT_START_Y : SHT_HINT_Y; break;
+      case 0: id = rapid ? SHT_HINT_RAPID_LABEL : start ? SHT_HINT_START_LABEL : SHT_HINT_TYPE; break;
+      case 1: id = rapid ? SHT_HINT_RAPID_X : start ? SHT_HINT_START_X : SHT_HINT_X; break;
+      case 2: id = rapid ? SHT_HINT_RAPID_Z : start ? SHT_HINT_START_Y : SHT_HINT_Y; break;
       case 3: id = start ? SHT_HINT_NOT_USED : SHT_HINT_ARC; break;
       case 4: id = start ? SHT_HINT_NOT_USED : SHT_HINT_CHAMFER; break;
       case 5: id = start ? SHT_HINT_NOT_USED : SHT_HINT_RADIUS; break;

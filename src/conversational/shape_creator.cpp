@@ -15,6 +15,7 @@
 #include "diagnostics/online_monitor.h"
 #include "emulator/keys.h"
 #include "executive/key_codes.h"
+#include "executive/position_output.h"
 #include "executive/reset.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
@@ -42,7 +43,8 @@ namespace {
 
 constexpr int16_t view_w = 420, view_h = 263;
 constexpr double zoom_in_limit = 193.0, zoom_out_limit = 2.0;
-constexpr int16_t colour_shape = 23, colour_current = 71, colour_marker = 91;
+constexpr int16_t colour_shape = 23, colour_current = 71, colour_marker = 91, colour_rapid_line = 39,
+                  colour_axes = 55;
 constexpr uint8_t white = 255;
 
 int16_t scroll_step;
@@ -154,6 +156,13 @@ void draw_shape_element(int32_t type, int32_t xa, int32_t ya, int32_t xb, int32_
 int32_t screen_x(int32_t x) { return origin_x() + shape_units_to_pixels(x); }
 int32_t screen_y(int32_t y) { return origin_y() - shape_units_to_pixels(y); }
 
+// The drawing's across and up of a stored point (x, y): the mill draws X
+// across and Y up, the lathe Z (its second field) across and X up as a radius.
+int32_t across(int32_t x, int32_t y) { return is_lathe ? y : x; }
+int32_t upward(int32_t x, int32_t y) { return is_lathe ? scale_for_diameter(x, 0, 1) : y; }
+int32_t point_sx(int32_t x, int32_t y) { return screen_x(across(x, y)); }
+int32_t point_sy(int32_t x, int32_t y) { return screen_y(upward(x, y)); }
+
 // A point at length e from the corner along a line; the landed helper when
 // the line is long enough, the same formula otherwise (the creator never
 // queues the interpreter's alarm block).
@@ -181,10 +190,39 @@ struct corner_pieces {
   bool fits;
 };
 
+// The lathe's corner between two feed moves, worked out on radii in the
+// drawing's frame (Z across, X up): X halved going in, doubled coming out.
+corner_pieces compute_lathe_corner(const int32_t* p, const int32_t* q, const int32_t* n) {
+  corner_pieces c{q[SHAPE_X], q[SHAPE_Z], q[SHAPE_X], q[SHAPE_Z], q[SHAPE_TYPE], CORNER_CHAMFER, true};
+  if (q[SHAPE_TYPE] != SHAPE_FEED || n[SHAPE_TYPE] != SHAPE_FEED) {
+    c.fits = false;
+    return c;
+  }
+  const int32_t ph = p[SHAPE_Z], pv = p[SHAPE_X] / 2, qh = q[SHAPE_Z], qv = q[SHAPE_X] / 2, nh = n[SHAPE_Z],
+                nv = n[SHAPE_X] / 2;
+  int32_t ah = qh, av = qv, bh = qh, bv = qv;
+  if (q[SHAPE_CHAMFER] != 0) {
+    chamfer_point(ph, pv, qh, qv, q[SHAPE_CHAMFER], 1, &ah, &av);
+    chamfer_point(qh, qv, nh, nv, q[SHAPE_CHAMFER], 0, &bh, &bv);
+  } else {
+    corner_moves m{ph, pv, qh, qv, nh, nv, 0, 0, 0, 0, 0, 0, 0, 0};
+    corner_result r{};
+    if (round_corner_line_line(m, q[SHAPE_CORNER_RADIUS], &r) != 0) {
+      c.fits = false;
+      return c;
+    }
+    ah = r.ax, av = r.ay, bh = r.bx, bv = r.by;
+    c.kind_second = r.direction == -1 ? CORNER_CW : CORNER_CCW;
+  }
+  c.cut_x = 2 * av, c.cut_y = ah, c.restart_x = 2 * bv, c.restart_y = bh;
+  return c;
+}
+
 corner_pieces compute_corner(int16_t shape, int16_t previous, int16_t row, int16_t next) {
   const int32_t* p = &shape_table[shape][previous * shape_row_size];
   const int32_t* q = &shape_table[shape][row * shape_row_size];
   const int32_t* n = &shape_table[shape][next * shape_row_size];
+  if constexpr (is_lathe) return compute_lathe_corner(p, q, n);
   const int32_t type = q[SHAPE_TYPE];
   corner_pieces c{q[SHAPE_X], q[SHAPE_Y], q[SHAPE_X], q[SHAPE_Y], type, CORNER_CHAMFER, true};
   const int32_t corner_radius = q[SHAPE_CORNER_RADIUS];
@@ -221,6 +259,14 @@ corner_pieces compute_corner(int16_t shape, int16_t previous, int16_t row, int16
   return c;
 }
 
+// The two corner records of a row. The lathe leaves the first record's
+// radius word as it was.
+void store_corner_records(int16_t slot, const corner_pieces& c, int32_t radius) {
+  const int32_t first_radius = is_lathe ? shape_corner_table[slot].radius : 0;
+  shape_corner_table[slot] = {c.kind_first, c.cut_x, c.cut_y, first_radius};
+  shape_corner_table[slot + 1] = {c.kind_second, c.restart_x, c.restart_y, radius};
+}
+
 void draw_shape_corner(int16_t previous, int16_t row, int16_t next, int32_t start_x, int32_t start_y) {
   const int32_t* q = row_of(row);
   const int16_t slot = slot_of(row);
@@ -229,17 +275,17 @@ void draw_shape_corner(int16_t previous, int16_t row, int16_t next, int32_t star
   const int32_t cut_x = c.cut_x, cut_y = c.cut_y, restart_x = c.restart_x, restart_y = c.restart_y;
   const int32_t kind_first = c.kind_first, kind_second = c.kind_second;
   const bool draw_corner = c.fits;
-  shape_corner_table[slot] = {kind_first, cut_x, cut_y, 0};
-  shape_corner_table[slot + 1] = {kind_second, restart_x, restart_y, corner_radius};
+  if (!is_lathe || draw_corner) store_corner_records(slot, c, corner_radius);
   const bool current = row == shape_current_row;
   const int32_t arc_px = shape_units_to_pixels(q[SHAPE_ARC_RADIUS]);
-  if (current) shape_cursor_x = int16_t(screen_x(cut_x)), shape_cursor_y = int16_t(screen_y(cut_y));
-  draw_shape_element(kind_first, start_x, start_y, screen_x(cut_x), screen_y(cut_y), arc_px);
-  if (current) shape_cursor_x = int16_t(screen_x(restart_x)), shape_cursor_y = int16_t(screen_y(restart_y));
+  if (current) shape_cursor_x = int16_t(point_sx(cut_x, cut_y)), shape_cursor_y = int16_t(point_sy(cut_x, cut_y));
+  draw_shape_element(kind_first, start_x, start_y, point_sx(cut_x, cut_y), point_sy(cut_x, cut_y), arc_px);
+  if (current)
+    shape_cursor_x = int16_t(point_sx(restart_x, restart_y)), shape_cursor_y = int16_t(point_sy(restart_x, restart_y));
   if (draw_corner) {
     const int32_t corner_px = shape_units_to_pixels(corner_radius);
-    draw_shape_element(kind_second, screen_x(cut_x), screen_y(cut_y), screen_x(restart_x), screen_y(restart_y),
-                       corner_px);
+    draw_shape_element(kind_second, point_sx(cut_x, cut_y), point_sy(cut_x, cut_y), point_sx(restart_x, restart_y),
+                       point_sy(restart_x, restart_y), corner_px);
   }
   corner_drawn = 255;
   corner_slot = int16_t(corner_slot + 2);
@@ -254,14 +300,34 @@ bool corner_fits(int16_t row, int16_t next) {
   return !(value > length) && q[SHAPE_TYPE] != 0 && !line_too_small_seen;
 }
 
+// A small closed outline around the point of a row.
+void draw_point_symbol(int16_t row, int16_t colour);
+
 void draw_start_symbol() {
+  if constexpr (is_lathe) {
+    // The lathe: the start point (row 1) and the rapid point (row 0) with a
+    // line across the drawing at the rapid point's X.
+    const int32_t* rapid = row_of(0);
+    const int32_t ry = point_sy(rapid[SHAPE_X], rapid[SHAPE_Y]);
+    if (ry > y0() + 5 && ry < y0() + 268) {
+      set_colour(colour_rapid_line);
+      draw_line(int16_t(x0() + 196), int16_t(ry), int16_t(x0() + 614), int16_t(ry));
+    }
+    draw_point_symbol(0, colour_shape);
+    draw_point_symbol(1, colour_current);
+    return;
+  }
+  draw_point_symbol(0, colour_current);
+}
+
+void draw_point_symbol(int16_t row, int16_t colour) {
   static constexpr int8_t points[33][2] = {
       {0, 0},   {1, 0},   {-1, 0},  {0, 1},   {0, -1},  {5, 0},   {5, 1},   {4, 2},   {4, 3},   {3, 4},  {2, 4},
       {1, 5},   {0, 5},   {-1, 5},  {-2, 4},  {-3, 4},  {-4, 3},  {-4, 2},  {-5, 1},  {-5, 0},  {5, -1}, {4, -2},
       {4, -3},  {3, -4},  {2, -4},  {1, -5},  {0, -5},  {-1, -5}, {-2, -4}, {-3, -4}, {-4, -3}, {-4, -2}, {-5, -1}};
-  const int32_t* start = row_of(0);
-  const int32_t sx = screen_x(start[SHAPE_X]), sy = screen_y(start[SHAPE_Y]);
-  set_colour(colour_current);
+  const int32_t* start = row_of(row);
+  const int32_t sx = point_sx(start[SHAPE_X], start[SHAPE_Y]), sy = point_sy(start[SHAPE_X], start[SHAPE_Y]);
+  set_colour(colour);
   for (const auto& p : points)
     if (inside_frame(sx + p[0], sy + p[1])) set_pixel(int16_t(sx + p[0]), int16_t(sy + p[1]));
 }
@@ -304,8 +370,7 @@ int16_t compute_shape_corners(int16_t shape, uint8_t* cornered) {
     if (q[SHAPE_TYPE] == 0 || n[SHAPE_TYPE] != SHAPE_FEED) continue;
     const corner_pieces c = compute_corner(shape, before >= 0 ? before : int16_t(0), r, next);
     const int16_t slot = shape_corner_slot(shape, r);
-    shape_corner_table[slot] = {c.kind_first, c.cut_x, c.cut_y, 0};
-    shape_corner_table[slot + 1] = {c.kind_second, c.restart_x, c.restart_y, q[SHAPE_CORNER_RADIUS]};
+    if (!is_lathe || c.fits) store_corner_records(slot, c, q[SHAPE_CORNER_RADIUS]);
     cornered[r] = c.fits ? 255 : 0;
   }
   return 0;
@@ -333,7 +398,9 @@ void compute_shape_view(int16_t x, int16_t y, int16_t w, int16_t h, int32_t exte
     shape_view.x = shape_view.x - (nw - view_before_key.w) / 2;
     shape_view.y = shape_view.y - (nh - view_before_key.h) / 2;
   } else if (!shape_view_moved) {
-    shape_view.x = x + (w - nw) / 2;
+    // The lathe puts Z 0 175 pixels right of the area's middle less half the
+    // extent: 35 pixels inside the right edge when fitted, the part to its left.
+    shape_view.x = is_lathe ? x + w + 175 - nw : x + (w - nw) / 2;
     shape_view.y = y + (h - nh) / 2;
   }
   shape_view.w = nw;
@@ -426,6 +493,13 @@ void draw_shape_view(int16_t x, int16_t y) {
   shape_value_written = shape_value_dialled = shape_row_moved = 0;
   const int32_t* row = row_of(shape_current_row);
   draw_shape_cursor(row[SHAPE_X], row[SHAPE_Y], -1);
+  if constexpr (is_lathe) {
+    // The lathe's axis lines through X 0 Z 0.
+    set_colour(colour_axes);
+    const int32_t ox = origin_x(), oy = origin_y();
+    if (oy > y0() + 5 && oy < y0() + 268) draw_dash_dot_hline(int16_t(x0() + 196), int16_t(oy), int16_t(x0() + 614));
+    if (ox > x0() + 195 && ox < x0() + 615) draw_dash_dot_vline(int16_t(ox), int16_t(y0() + 6), 0, int16_t(y0() + 267));
+  }
   draw_start_symbol();
   set_colour(colour_shape);
   draw_shape_elements(origin_x(), origin_y());
@@ -435,7 +509,7 @@ void draw_shape_view(int16_t x, int16_t y) {
 void draw_shape_cursor(int32_t x, int32_t y, int16_t force) {
   if (has_pending_shape_value(SHAPE_X)) x = get_pending_shape_value(SHAPE_X);
   if (has_pending_shape_value(SHAPE_Y)) y = get_pending_shape_value(SHAPE_Y);
-  const int32_t rx = shape_units_to_pixels(x), ry = -shape_units_to_pixels(y);
+  const int32_t rx = shape_units_to_pixels(across(x, y)), ry = -shape_units_to_pixels(upward(x, y));
   int32_t sx = origin_x() + rx, sy = origin_y() + ry;
   if (sx == shape_cursor_x && sy == shape_cursor_y && !force) return;
   const int16_t keep = get_colour();
@@ -478,13 +552,14 @@ void draw_shape_elements(int32_t ox, int32_t oy) {
   for (int16_t r = 0; r <= last; ++r) {
     const int32_t* row = row_of(r);
     if (row[SHAPE_TYPE] == SHAPE_NONE) continue;
-    const int32_t ex = screen_x(row[SHAPE_X]), ey = screen_y(row[SHAPE_Y]);
+    const int32_t ex = point_sx(row[SHAPE_X], row[SHAPE_Y]), ey = point_sy(row[SHAPE_X], row[SHAPE_Y]);
     int32_t sx = ex, sy = ey;
     if (previous >= 0 && corner_drawn) {
       const shape_corner_rec& c = shape_corner_table[slot_of(previous) + 1];
-      sx = screen_x(c.x), sy = screen_y(c.y);
+      sx = point_sx(c.x, c.y), sy = point_sy(c.x, c.y);
     } else if (previous >= 0) {
-      sx = screen_x(row_of(previous)[SHAPE_X]), sy = screen_y(row_of(previous)[SHAPE_Y]);
+      const int32_t* p = row_of(previous);
+      sx = point_sx(p[SHAPE_X], p[SHAPE_Y]), sy = point_sy(p[SHAPE_X], p[SHAPE_Y]);
     }
     const int16_t keep_previous = previous;
     previous = r;

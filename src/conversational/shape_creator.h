@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
 #include "screen/draw_primitives.h"
 #include "screen/window_widget.h"
 #include "conversational/shape_store.h"
@@ -27,8 +28,14 @@ inline constexpr int shape_corner_count = 60;
 // Fields of a row, in the order of the table's columns.
 inline constexpr int SHAPE_TYPE = 0, SHAPE_X = 1, SHAPE_Y = 2, SHAPE_ARC_RADIUS = 3, SHAPE_CHAMFER = 4,
                      SHAPE_CORNER_RADIUS = 5, SHAPE_CORNER_SLOT = 6;
-// Element types: START only in row 0, NONE an unused row.
-inline constexpr int32_t SHAPE_START = -1, SHAPE_FEED = 1, SHAPE_CW = 2, SHAPE_CCW = 3, SHAPE_NONE = 4;
+// The lathe's names of the columns: Z across the drawing, the ANGLE of a feed.
+inline constexpr int SHAPE_Z = SHAPE_Y, SHAPE_ANGLE = SHAPE_ARC_RADIUS;
+// Element types: START only in row 0 (the lathe: RAPID in row 0, START in
+// row 1), NONE an unused row.
+inline constexpr int32_t SHAPE_RAPID = -2, SHAPE_START = -1, SHAPE_FEED = 1, SHAPE_CW = 2, SHAPE_CCW = 3,
+                         SHAPE_NONE = 4;
+// The first row that holds a move: after the start (and the lathe's rapid) point.
+inline constexpr int16_t shape_first_move_row = is_lathe ? 2 : 1;
 // Kinds of a corner entry's second half: a chamfer line or a rounding arc.
 inline constexpr int32_t CORNER_CHAMFER = 1, CORNER_CW = 2, CORNER_CCW = 3;
 
@@ -133,7 +140,8 @@ enum shape_text_id : int16_t {
   SHT_COL_RADIUS, SHT_TYPE_START, SHT_TYPE_FEED, SHT_TYPE_CW, SHT_TYPE_CCW, SHT_TYPE_NONE, SHT_HINT_START_LABEL,
   SHT_HINT_TYPE, SHT_HINT_START_X, SHT_HINT_X, SHT_HINT_START_Y, SHT_HINT_Y, SHT_HINT_NOT_USED, SHT_HINT_ARC,
   SHT_HINT_RADIUS, SHT_HINT_CHAMFER, SHT_HINT_COMMIT, SHT_HINT_ZOOM, SHT_LEGEND_SAVE, SHT_LEGEND_EXIT,
-  SHT_LEGEND_ZOOM_ON, SHT_LEGEND_ZOOM_OFF, SHT_LINE_TOO_SMALL, SHT_ERROR, SHT_DELTA_X, SHT_DELTA_Y
+  SHT_LEGEND_ZOOM_ON, SHT_LEGEND_ZOOM_OFF, SHT_LINE_TOO_SMALL, SHT_ERROR, SHT_DELTA_X, SHT_DELTA_Y,
+  SHT_TYPE_RAPID, SHT_HINT_RAPID_LABEL, SHT_HINT_RAPID_X, SHT_HINT_RAPID_Z
 };
 const char* shape_text(shape_text_id id);
 const char* shape_help_text(int16_t entry);  // the help popup's explanation of entry 0..18

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "conversational/conversational.h"
 #include "conversational/field_slots.h"
 #include "conversational/shape_creator.h"
@@ -144,8 +145,8 @@ void write_shape_program() {
     return;
   }
   if (mode != MODE_EDIT) set_operating_mode(MODE_EDIT, MODE_REASON_INTERNAL);
-  // 2.
-  if (remembered == SHAPE_PROGRAM_NUMBER) {
+  // 2. The lathe writes O80000 anew also while it is current and selects it again.
+  if (!is_lathe && remembered == SHAPE_PROGRAM_NUMBER) {
     say(MESSAGE_PROGRAM_IN_USE);
     return;
   }
@@ -274,6 +275,7 @@ void convert_shape_table_units() {
   for (auto& shape : shape_table)
     for (int16_t e = 0; e < shape_row_count; ++e)
       for (int f = SHAPE_X; f <= SHAPE_CORNER_RADIUS; ++f) {
+        if (is_lathe && f == SHAPE_ANGLE) continue;  // the lathe's angle is in degrees
         int32_t& v = shape[e * shape_row_size + f];
         v = to_metric ? inch_to_metric_units(v) : metric_to_inch_units(v);
       }

@@ -21,14 +21,15 @@ inline int16_t& shape_units_seen = bbu_ref<int16_t>(bbu::shape_units_seen);
 extern int16_t shape_units_pending;
 
 // Replaces O80000 with the named shapes of shape_table (EDIT mode meanwhile;
-// the program and mode that were current come back). "PROGRAM IN USE" when
-// O80000 is the current program; nothing written while memory is locked.
+// the program and mode that were current come back). The mill says "PROGRAM
+// IN USE" when O80000 is the current program, the lathe writes it anew and
+// selects it again; nothing written while memory is locked.
 void write_shape_program();
 // Fills shape_table and shape_names from O80000 (nothing when it does not
 // exist), then converts and rewrites when a conversion is due.
 void read_shape_program();
-// Every length of the ten shapes (fields 1 to 5) to the unit DIMENSIONING
-// gives now, then O80000 rewritten.
+// Every length of the ten shapes (fields 1 to 5; the lathe's ANGLE, field 3,
+// is no length) to the unit DIMENSIONING gives now, then O80000 rewritten.
 void convert_shape_table_units();
 // -1 when O80000 exists and was written under another DIMENSIONING.
 int16_t shape_conversion_due();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
 #include "emulator/keys.h"
@@ -14,6 +15,9 @@
 #include "executive/key_codes.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#ifndef ZELK_MILL
+#include "lathe/conversational/profile_editor.h"
+#endif
 #include "program/tokenizer.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -274,7 +278,10 @@ void clear_shape(int16_t shape) {
   if (shape < 0 || shape >= shape_count) return;
   for (int16_t r = 0; r < shape_row_count; ++r) {
     int32_t* row = row_of(shape, r);
-    row[SHAPE_TYPE] = r == 0 ? SHAPE_START : SHAPE_NONE;
+    if constexpr (is_lathe)
+      row[SHAPE_TYPE] = r == 0 ? SHAPE_RAPID : r == 1 ? SHAPE_START : SHAPE_NONE;
+    else
+      row[SHAPE_TYPE] = r == 0 ? SHAPE_START : SHAPE_NONE;
     for (int f = SHAPE_X; f <= SHAPE_CORNER_RADIUS; ++f) row[f] = 0;
   }
 }
@@ -306,9 +313,15 @@ void run_shape_table_editor(int16_t x, int16_t y) {
   const int16_t row_before = shape_current_row;
   draw_shape_table_outline(x, y);
   if (!shape_zoom_on) {
-    take_handle();
-    take_type_digit();
-    handle_table_key();
+    if constexpr (is_mill) {
+      take_handle();
+      take_type_digit();
+      handle_table_key();
+    }
+#ifndef ZELK_MILL
+    // The lathe's point table has its own handle, digit and key rules.
+    handle_profile_table_input();
+#endif
   }
   if (shape_current_row != row_before) {
     clear_pending_shape_values();

@@ -112,6 +112,7 @@ struct shape_creator_test : ::testing::Test {
 // --- the table editor ---
 
 TEST_F(shape_creator_test, NewXMovesTheRowsThatHeldTheSameValueOnly) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   for (int16_t r = 1; r <= 6; ++r) set_row(r, SHAPE_FEED, r >= 3 && r <= 5 ? 10000 : 20000, r * 1000);
   go_to(3, SHAPE_X);
@@ -124,6 +125,7 @@ TEST_F(shape_creator_test, NewXMovesTheRowsThatHeldTheSameValueOnly) {
 }
 
 TEST_F(shape_creator_test, ATypeDigitIsTakenWithoutWrite) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   struct digit_case {
     const char* typed;
     int32_t type;
@@ -141,6 +143,7 @@ TEST_F(shape_creator_test, ATypeDigitIsTakenWithoutWrite) {
 }
 
 TEST_F(shape_creator_test, TheHandleWrapsTheTypeToTheOtherEnd) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   struct wrap_case {
     int32_t counts, pending;
   };
@@ -182,6 +185,7 @@ TEST_F(shape_creator_test, HandleCountsTurnedBeforeTheOpeningAreNotDialled) {
 }
 
 TEST_F(shape_creator_test, AChamferBetweenALineAndAnArcIsSetBackWhenTyped) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   set_row(1, SHAPE_FEED, 10000, 0);
   set_row(2, SHAPE_CW, 20000, 10000, 10000);
@@ -209,6 +213,7 @@ TEST_F(shape_creator_test, AChamferBetweenALineAndAnArcIsSetBackWhenTyped) {
 }
 
 TEST_F(shape_creator_test, InsertSaysGuardedCodeOnRowZeroAndTableFullWithThirtyRows) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   go_to(0, SHAPE_X);
   pass(KINSERT);
@@ -223,6 +228,7 @@ TEST_F(shape_creator_test, InsertSaysGuardedCodeOnRowZeroAndTableFullWithThirtyR
 }
 
 TEST_F(shape_creator_test, InsertMovesRowsAndTheirCornerSlotsDown) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   square();
   set_row(2, SHAPE_FEED, 10000, 10000, 0, 0, 500);  // slot 4
@@ -238,6 +244,7 @@ TEST_F(shape_creator_test, InsertMovesRowsAndTheirCornerSlotsDown) {
 }
 
 TEST_F(shape_creator_test, RowZeroRefusesItsTypeAndAWrongNumberKeepsTheLine) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   go_to(0, SHAPE_TYPE);
   type("1");
@@ -291,6 +298,7 @@ TEST_F(shape_creator_test, CoordinateAtAngle) {
 // --- drawing ---
 
 TEST_F(shape_creator_test, ACornerLargerThanItsNextLineSkipsOnlyThatRow) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   set_row(1, SHAPE_FEED, 10000, 0, 0, 0, 8000);  // next line is 0.5 long
   set_row(2, SHAPE_FEED, 10000, 5000);
   set_row(3, SHAPE_FEED, 0, 5000);
@@ -318,6 +326,7 @@ TEST_F(shape_creator_test, ACorneredLineBeforeAnArcEndsTheDrawing) {
 }
 
 TEST_F(shape_creator_test, TheLastRowRoundsIntoRowOnesLine) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   square();
   set_row(4, SHAPE_FEED, 0, 0, 0, 0, 2000);
   pass();
@@ -334,6 +343,7 @@ TEST_F(shape_creator_test, TheLastRowRoundsIntoRowOnesLine) {
 }
 
 TEST_F(shape_creator_test, AChamferAndARoundingOnAnArcFillTheirCornerEntries) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   arc_shape();
   pass();
   pass();
@@ -350,6 +360,7 @@ TEST_F(shape_creator_test, AChamferAndARoundingOnAnArcFillTheirCornerEntries) {
 }
 
 TEST_F(shape_creator_test, ACommittedChamferOnAnArcDrawsTheArcWhole) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   // Left open by the control, decided: the arc is drawn whole, the chamfer
   // ignored and both corner entries get the row's end point.
   set_row(1, SHAPE_FEED, 10000, 0);
@@ -443,6 +454,7 @@ TEST_F(shape_creator_test, ScrollingStopsAtItsBounds) {
 }
 
 TEST_F(shape_creator_test, AMarkerOutOfViewScrollsTwentyPixelsPerMove) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   pass();
   pass();
   // A point just past the right edge of the frame.
@@ -476,6 +488,7 @@ TEST_F(shape_creator_test, Jog10TwiceGivesOneInchAndAThirdTimeTenUnits) {
 }
 
 TEST_F(shape_creator_test, TableValuesAreRightAlignedInTenCharacters) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   set_row(1, SHAPE_FEED, 12345, -5000);
   pass();
   EXPECT_TRUE(shows("    0.0000")) << screen();
@@ -587,6 +600,7 @@ TEST_F(shape_creator_test, F2NamesAndSavesTheShapeAndF3LeavesWithoutSaving) {
 }
 
 TEST_F(shape_creator_test, OriginClearsTheShape) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   square();
   std::strcpy(shape_names[0], "   1  ");
   go_to(3, SHAPE_Y);

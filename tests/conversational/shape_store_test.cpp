@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../program/editor_support.h"
+#include "config.h"
 #include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
 #include "conversational/shape_store.h"
@@ -98,6 +99,7 @@ TEST_F(shape_store, ANamedShapeRoundTripsWithItsNoneRowPackedOut) {
 }
 
 TEST_F(shape_store, O80000CurrentIsRefusedAndMemoryLockedTouchesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   open(1234, {"G00 X1."});
   write_shape_program();
   const std::string before = o80000();
@@ -131,6 +133,7 @@ TEST_F(shape_store, WithMemoryFullASaveAppendsToNoOtherProgram) {
 }
 
 TEST_F(shape_store, AChangeOfUnitsConvertsOnceAndARestartAloneNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   open(1234, {"G00 X1."});
   name(0);
   set_element(0, 0, {-1, 10000, -5000, 0, 0, 0, 0});
@@ -179,6 +182,7 @@ struct typed_case {
 };
 
 TEST_F(shape_store, TypedTextsReadSafely) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill form; the lathe profile tests hold the lathe's";
   auto el = [](int16_t s, int16_t e) { return std::vector<int32_t>(element(s, e), element(s, e) + 7); };
   const char* sixty = "(1 1111111111 2222222222 3333333333 4444444444 5555555555 66)";
   std::vector<const char*> thirty_one = {"(KWZ SHAPE PROGRAM)", "(S4)"};

@@ -5,7 +5,10 @@
 // its tab's caption, and a picture the empty frame its lines are drawn over.
 // LATHE; CNC thread.
 #include "conversational/conversational.h"
+#include "conversational/shape_creator.h"
+#include "executive/key_codes.h"
 #include "interpreter/machine_queries.h"
+#include "lathe/conversational/profile_editor.h"
 #include "lathe/conversational/conversational_tabs.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
@@ -58,8 +61,20 @@ void pending_mode_title(const char* title) {
 
 }  // namespace
 
-// PENDING: the profile selector and its roughing code.
-void handle_profile_key(int16_t first) { pending_screen(first, profile_title); }
+// PENDING: the profile selector and its roughing code. Until it lands, F1
+// opens the profile editor on the first free profile and the editor runs here.
+void handle_profile_key(int16_t first) {
+  if (shape_creator_open) {
+    run_shape_creator();
+    return;
+  }
+  pending_screen(first, profile_title);
+  if (conversational_key == KFUN1) {
+    conversational_key = 0;
+    open_profile_editor(first_free_profile());
+    run_shape_creator();
+  }
+}
 // PENDING: the profile selector's description.
 void describe_profile_tab() { pending_mode_title(profile_title); }
 
