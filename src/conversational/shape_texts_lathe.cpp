@@ -41,8 +41,8 @@ const char* shape_text(shape_text_id id) {
     case SHT_DELTA_Y: return get_screen_text(164);
     case SHT_TYPE_RAPID: return get_screen_text(157);
     case SHT_HINT_RAPID_LABEL: return get_label_text(674);
-    case SHT_HINT_RAPID_X: return get_label_text(683);
-    case SHT_HINT_RAPID_Z: return get_label_text(684);
+    case SHT_HINT_RAPID_X: return get_label_text(695);
+    case SHT_HINT_RAPID_Z: return get_label_text(696);
     default: return "";
   }
 }
