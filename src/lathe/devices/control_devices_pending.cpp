@@ -20,7 +20,3 @@ void reset_turret_sequence(int16_t) {
   // turret sequence runs.
 }
 
-void switch_servo_bar_outputs_off() {
-  // PENDING: the servo bar feeder's output off with its tick (the issue "Bar feeders I: ..."). Until then output 38 goes off.
-  write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);
-}
