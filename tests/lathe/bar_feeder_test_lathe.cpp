@@ -344,8 +344,8 @@ TEST_F(ShortBarFeeder, AZeroValueQueues932AndTheG105RunsOn) {
 }
 
 TEST_F(ShortBarFeeder, AFeedGoesToTheStopOpensPushesBacksOffAndCloses) {
-  axis_targets[AXIS_X] = 200000;
-  axis_targets[AXIS_Z] = 500000;
+  axis_targets[AXIS_X] = 20000;  // axis units: 0.0001 in
+  axis_targets[AXIS_Z] = 50000;
   set_cell(3105, -7);  // a negative clearance becomes 0.05 in
   const auto q = g105("G105 Q0");
   EXPECT_EQ(get_bar_cell(3105), 500);
@@ -356,7 +356,7 @@ TEST_F(ShortBarFeeder, AFeedGoesToTheStopOpensPushesBacksOffAndCloses) {
     if (r.kind[AXIS_Z]) moves.push_back({'Z', r.target[AXIS_Z]});
   }
   // Z stays (5 in is beyond the stop + J), X to the stop, Z 0.03 in off the stop, then back by J less the clearance.
-  EXPECT_EQ(moves, (std::vector<std::pair<char, int32_t>>{{'X', 100000}, {'Z', 303000}, {'Z', 395000}}));
+  EXPECT_EQ(moves, (std::vector<std::pair<char, int32_t>>{{'X', 10000}, {'Z', 30300}, {'Z', 39500}}));
   EXPECT_EQ(get_bar_cell(3110), 110000);
   EXPECT_EQ(get_bar_cell(3106), 1);
   EXPECT_EQ(get_bar_cell(3104), 1);
@@ -403,8 +403,8 @@ TEST_F(ShortBarFeeder, TheEndOfTheBar) {
 }
 
 TEST_F(ShortBarFeeder, Q2TakesTheStopFromTheTurretAndFeedsANewBar) {
-  axis_targets[AXIS_X] = 150000;
-  axis_targets[AXIS_Z] = 300000;  // Z 3.0 in
+  axis_targets[AXIS_X] = 15000;
+  axis_targets[AXIS_Z] = 30000;  // Z 3.0 in
   set_cell(3112, 0);
   set_cell(3110, 50000);
   g105("G105 Q2");

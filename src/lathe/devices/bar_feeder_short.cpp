@@ -35,8 +35,12 @@ int32_t part_time;         // ticks between the last two feed starts; 0 unknown,
 int32_t feed_start_tick;   // tick_count of the last feed start
 
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
-// A stop position (0.00001 in) as a machine position.
-int32_t machine(int32_t inch) { return metric() ? int32_t(int64_t(inch) * 254 / 100) : inch; }
+// A stop position (0.00001 in) as a machine position in the axis unit
+// (0.0001 in, or 0.001 mm in metric), and back.
+int32_t machine(int32_t inch) { return metric() ? int32_t(int64_t(inch) * 254 / 1000) : inch / 10; }
+int32_t stop_position(int32_t axis_units) {
+  return metric() ? int32_t(int64_t(axis_units) * 1000 / 254) : axis_units * 10;
+}
 int32_t x_now() { return axis_targets[AXIS_X]; }
 int32_t z_now() { return axis_targets[AXIS_Z]; }
 int32_t cell(int32_t n) { return get_bar_cell(n); }
@@ -233,9 +237,8 @@ int16_t set_short_bar_stop() {
     queue_special_block(ALARM_BAR_740_ZERO_VALUE);
     return 1;
   }
-  const auto inch = [](int32_t v) { return metric() ? int32_t(int64_t(v) * 100 / 254) : v; };
-  set_bar_cell(VAR_Z_STOP, inch(z_now()));
-  set_bar_cell(VAR_X_STOP, inch(x_now()));
+  set_bar_cell(VAR_Z_STOP, stop_position(z_now()));
+  set_bar_cell(VAR_X_STOP, stop_position(x_now()));
   set_bar_cell(VAR_REMAINING, cell(VAR_BAR_LENGTH));
   set_bar_cell(VAR_PARTS_THIS_BAR, 0);
   part_time = 0;
