@@ -19,6 +19,7 @@
 #include "executive/check_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
+#include "executive/units.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
@@ -48,7 +49,11 @@ struct BarFeeder : moves_test {
     pending_stop_code = 0;
     sync_marker_wait.store(0);
     reset_device_variable_words();
-    reset_lathe_device_words();
+    reset_bar_feeder_words();
+    reset_bar_feeder_command_words();
+    reset_short_bar_words();
+    reset_servo_bar_words();
+    reset_servo_bar_move_words();
     machine_status_bits = 0;
     message_line_text[0] = 0;
     capture_axis = -1;
@@ -513,6 +518,78 @@ TEST_F(BarCommands, Interlocks) {
     EXPECT_EQ(alarm_count > 0 ? alarm_list[0] : 0, c.alarm) << c.fault << " " << c.eob << " " << c.rpm;
   }
   set_parameter_by_number(278, 0);
+}
+
+// A servo Q0 feed with no bar loaded runs to its end with the machine played
+// by the test: the gear motor's switches answer its outputs (driver
+// responders on inputs 27 and 28), the push rod follows its V moves, and the
+// capture fires where the rod meets the new bar's end at the end-of-bar
+// switch. The feed exchanges the bar, measures it, then pushes I.
+TEST_F(BarCommands, AServoFeedWithoutABarRunsToItsEnd) {
+  set_axis_parameter(KIND_RATIO, AXIS_V, 10000);
+  compute_axis_unit_scales();
+  set_parameter_by_number(LPAR_V_MAX_TRAVEL, units_to_counts(450000, AXIS_V));
+  ASSERT_EQ(get_servo_bar_max_position(), 450000);
+  set_parameter_by_number(LPAR_MEASURE_BAR_INC, 5000);
+  set_parameter_by_number(LPAR_MAX_RETRACT_POS, 250000);
+  set_parameter_by_number(LPAR_MIN_RETRACT_DIST, 1000);
+  set_parameter_by_number(LPAR_EXTENDED_PUSH_TIME, 5);
+  set_cell(BAR_VAR_PART_LENGTH, 10000);
+  set_cell(BAR_VAR_INITIAL_PUSH, 5000);
+  set_cell(BAR_VAR_MIN_CLAMP, 20000);
+  set_cell(BAR_VAR_EOB, 400000);
+  set_cell(BAR_VAR_REF, 300000);
+  set_cell(BAR_VAR_LONGEST, 130000);
+  set_cell(BAR_VAR_MIN_RETRACT, 150000);
+  constexpr int32_t new_bar = 120000, trips_at = 400000 - new_bar;
+  // Command 3 (the exchange): push rod switch on, load switch on and off; then the load-rod run ends on the load switch.
+  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 2);
+  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_LOAD_SWITCH, 1, 4);
+  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_LOAD_SWITCH, 0, 6);
+  d.when(LOUTPUT_BAR_GEAR_LOAD_ROD, 1, LINPUT_BAR_LOAD_SWITCH, 1, 3);
+  reset_motion_queue();
+  ASSERT_EQ(parse("G105 Q0"), 0);
+  multistep_code_state = 1;
+  std::vector<int32_t> rod;
+  std::vector<int16_t> commands, alarms;
+  for (int pass = 0; pass < 500 && multistep_code_state >= 1 && multistep_code_state < NONMODAL_DONE; ++pass) {
+    if (sync_marker_wait.load() == 0) dispatch_nonmodal_gcode(105);
+    // The executor and the machine: every block queued so far, in order.
+    for (int16_t s = motion_queue_read_index.load(); s != motion_queue_write_index.load(); s = next_queue_slot(s)) {
+      motion_queue_read_index.store(next_queue_slot(s));
+      const motion_block_rec& r = motion_queue[s];
+      if (r.code < 0) alarms.push_back(int16_t(-r.code));
+      if (r.letter == 'M' && r.code == 93) capture_axis = 7, capture_input = 30;
+      if (r.letter == B) {
+        commands.push_back(int16_t(r.value));
+        ASSERT_EQ(d.run([](int32_t c) { return execute_bar_feeder_command(int16_t(c)); }, r.value, -1, 5000), 1)
+            << "command " << r.value;
+      }
+      if (r.letter == 0 && r.kind[AXIS_V] != 0) {
+        rod.push_back(-r.target[AXIS_V]);
+        d.set_axis_position(AXIS_V, units_to_counts(r.target[AXIS_V], AXIS_V));
+        if (capture_axis == 7 && -r.target[AXIS_V] >= trips_at) {
+          capture_integer_word = -trips_at;  // V where input 31 came on
+          capture_axis = capture_input = -1;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(multistep_code_state, 0);
+  EXPECT_TRUE(alarms.empty()) << alarms.front();
+  EXPECT_EQ(get_bar_cell(BAR_VAR_LENGTH), new_bar - 5000) << "measured, then pushed by I";
+  EXPECT_EQ(get_bar_cell(BAR_VAR_BARS_RUN), 1);
+  EXPECT_EQ(get_bar_cell(BAR_VAR_PARTS_RUN), 1);
+  EXPECT_EQ(bar_feeder_busy(), 0);
+  EXPECT_EQ(bar_feeder_status.load(), 0);
+  // Far end and zero for the exchange, the approach 0.1 in short of the
+  // longest bar, 0.5 in steps until the switch, then the push of I from
+  // REF - BAR = 180000 and the retract to MIN RETRACT.
+  EXPECT_EQ(rod, (std::vector<int32_t>{450000, 0, 269000, 274000, 279000, 284000, 180000, 184750, 185000, 150000}));
+  // Commands: the G105's sync; busy on and the feed's two syncs; the change's busy on and sync; the
+  // exchange (6, 22, 3); the measure's syncs and one per step; the feed's sync; the push's two; busy
+  // off; the G105's last sync.
+  EXPECT_EQ(commands, (std::vector<int16_t>{15, 14, 15, 15, 14, 15, 6, 22, 3, 15, 15, 15, 15, 15, 15, 15, 15, 13, 15}));
 }
 
 }  // namespace

@@ -420,3 +420,15 @@ void reset_servo_bar_sequences() {
   set_servo_bar_reference(0);
   push_servo_bar(0, 0);
 }
+
+void reset_servo_bar_words() {
+  feed_step = 0;
+  remnant_flag = 0;
+  reference_step = 0;
+  reference_gear_flag = 0;
+  reference_push_flag = 0;
+  flush_step = 0;
+  eob_step = 0;
+  load_step = 0;
+  change_step = 0;
+}

@@ -27,3 +27,4 @@ inline bool both_bar_switches() {
 }
 
 void reset_servo_bar_move_words();
+void reset_servo_bar_words();

@@ -15,12 +15,6 @@
 
 // --- the devices of the M codes ---
 
-void reset_lathe_device_words() {
-  reset_bar_feeder_words();
-  reset_bar_feeder_command_words();
-  reset_short_bar_words();
-  reset_servo_bar_sequences();
-}
 
 void queue_loader_rotate_block(int32_t) {
   // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
