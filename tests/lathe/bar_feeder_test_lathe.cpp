@@ -21,6 +21,7 @@
 #include "executive/switch_bits.h"
 #include "executive/units.h"
 #include "interpreter/axis_targets.h"
+#include "interpreter/execution.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/nonmodal_dispatch.h"
@@ -162,6 +163,16 @@ TEST_F(BarFeeder, InGraphicsOnlyTheMarkersAndSyncsAreQueuedAndTheCodeEndsWithSte
     EXPECT_EQ(multistep_code_state, 0) << "the dispatcher finishes the block words after step 10";
     EXPECT_EQ(bar_feeder_status.load(), 0);
   }
+}
+
+TEST_F(BarFeeder, TheGraphicsRunReachesABarFeederSync) {
+  current_display = DISPLAY_GRAPHICS;
+  reset_motion_queue();
+  queue_bar_feeder_sync();
+  ASSERT_EQ(sync_marker_wait.load(), 1);
+  simulate_word_block();
+  EXPECT_EQ(sync_marker_wait.load(), 0);
+  current_display = 1;
 }
 
 TEST_F(BarFeeder, AG105WaitsAtEachSyncUntilTheExecutorReachesIt) {

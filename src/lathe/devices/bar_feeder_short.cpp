@@ -96,7 +96,7 @@ int16_t run_short_bar_feed(int16_t op, int16_t resume) {
   switch (feed_step) {
     case 0:
       if (check_short_bar_zero_values() != 0) {
-        queue_special_block(ALARM_BAR_740_ZERO_VALUE);
+        queue_special_block(LALARM_BAR_740_ZERO_VALUE);
         return 1;
       }
       if (part_time == 0) {
@@ -234,7 +234,7 @@ int16_t run_short_bar_feed(int16_t op, int16_t resume) {
 
 int16_t set_short_bar_stop() {
   if (check_short_bar_zero_values() != 0) {
-    queue_special_block(ALARM_BAR_740_ZERO_VALUE);
+    queue_special_block(LALARM_BAR_740_ZERO_VALUE);
     return 1;
   }
   set_bar_cell(VAR_Z_STOP, stop_position(z_now()));
