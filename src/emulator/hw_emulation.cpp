@@ -22,6 +22,11 @@
 #include "interpreter/motion_queue.h"
 #include "offsets/pocket_table.h"
 #include "toolchanger/tool_changer.h"
+#ifndef ZELK_MILL
+#include "emulator/tick_count.h"
+#include "executive/fault_alarm.h"
+#include "lathe/devices/bar_feeder.h"
+#endif
 
 int32_t emulated_command_state;
 uint64_t emulated_command_deadline;
@@ -246,6 +251,30 @@ static void follow_spindle(const controller_mailbox_rec& mb) {
   else spindle_drive_status_word.fetch_and(~uint32_t(0x6));
 }
 
+#ifndef ZELK_MILL
+// D20: command 95 runs the bar feeder's command executor once per tick, with
+// the command first and -1 after, until it ends; a negative result is the
+// controller's alarm. True when the command has ended.
+static int32_t bar_command_tick;
+static bool end_bar_feeder_command(int16_t result) {
+  if (result == 0) return false;
+  if (result < 0) pending_fault_alarm.store(int16_t(-result));
+  return true;
+}
+static bool start_bar_feeder_command(int32_t command) {
+  bar_command_tick = tick_count.load();
+  if (end_bar_feeder_command(execute_bar_feeder_command(int16_t(command)))) return true;
+  emulated_command_state = 2;
+  return false;
+}
+static bool continue_bar_feeder_command() {
+  const int32_t now = tick_count.load();
+  if (now == bar_command_tick) return false;
+  bar_command_tick = now;
+  return end_bar_feeder_command(execute_bar_feeder_command(-1));
+}
+#endif
+
 // Carries out the command the control posted, with its emulated timing. A
 // command is taken, started and (when it has no deadline) finished in the
 // pass that sees it; the mailbox is freed in the next pass.
@@ -308,6 +337,8 @@ static void step_mailbox(uint64_t now) {
         // spindle, as the changer's exchange at the spindle does.
 #ifndef ZELK_MILL
         if (mb.command == 49 || mb.command == 50) complete_turret_command(mb.command, mb.param[6], mb.tool);
+        // D20: a bar feeder command runs until the feeder's executor ends it.
+        if (mb.command == CONTROLLER_BAR_FEEDER_COMMAND && !start_bar_feeder_command(mb.param[2])) break;
 #endif
         if constexpr (is_mill) {
           const int16_t type = tool_changer_type();
@@ -320,6 +351,12 @@ static void step_mailbox(uint64_t now) {
         break;
     }
   }
+#ifndef ZELK_MILL
+  if (emulated_command_state == 2 && mb.command == CONTROLLER_BAR_FEEDER_COMMAND) {
+    if (continue_bar_feeder_command()) emulated_command_state = 3;
+    return;
+  }
+#endif
   if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control
     bool timed = mb.command == controller_tool_change || mb.command == controller_dwell;
     if (timed && now >= emulated_command_deadline) {

@@ -147,6 +147,7 @@
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/diagnostics/diagnostics_lathe.h"
 #include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/bar_feeder_servo.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
 #include "lathe/devices/tailstock_window.h"
@@ -432,7 +433,11 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();
   if constexpr (is_lathe) reset_run_time_block_words();
-  if constexpr (is_lathe) reset_lathe_device_words();
+  if constexpr (is_lathe) reset_bar_feeder_words();
+  if constexpr (is_lathe) reset_bar_feeder_command_words();
+  if constexpr (is_lathe) reset_short_bar_words();
+  if constexpr (is_lathe) reset_servo_bar_words();
+  if constexpr (is_lathe) reset_servo_bar_move_words();
   if constexpr (is_lathe) reset_device_variable_words();
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();

@@ -145,6 +145,9 @@ inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 
 inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the type-3 turret's home station
 inline constexpr int16_t LINPUT_LOW_TRANS_OIL = 15;        // LATHE: low transmission oil pressure
 inline constexpr int16_t LINPUT_LOW_HYDRAULIC = 21;        // LATHE: LOW HYDRAULIC PRESS
+inline constexpr int16_t LINPUT_BAR_LOAD_SWITCH = 27;      // LATHE: the servo bar feeder's load bar switch
+inline constexpr int16_t LINPUT_BAR_PUSH_ROD_SWITCH = 28;  // LATHE: the servo bar feeder's push rod switch; the feeder's fault input (CHK BARFEED STATUS)
+inline constexpr int16_t LINPUT_BAR_END_OF_BAR = 31;       // LATHE: the bar feeders' end-of-bar switch; the spindle interlock input (CHK BF SPIND I-LOCK)
 inline constexpr int16_t LINPUT_REMOTE_TOOL_RELEASE = 48;  // LATHE: remote tool release button (second-bank input 16), 0 pressed
 
 // --- LATHE meanings of the outputs its machine functions switch ---
@@ -158,6 +161,9 @@ inline constexpr int16_t LOUTPUT_TURRET_3_UNCLAMPED = 37; // LATHE: on while the
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan
+inline constexpr int16_t LOUTPUT_BAR_EXTEND_PUSHER = 1;    // LATHE: the servo bar feeder's pusher extended
+inline constexpr int16_t LOUTPUT_BAR_GEAR_LOAD_ROD = 8;    // LATHE: the bar feeder's gear motor in the load-rod direction
+inline constexpr int16_t LOUTPUT_BAR_GEAR_LOAD_BAR = 9;    // LATHE: the bar feeder's gear motor in the load-bar direction
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off); the chuck closer's air with CHUCK CLOSER TYPE 1
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
 inline constexpr int16_t LOUTPUT_MAIN_CHUCK = 14;          // LATHE: the main chuck's solenoid (clamped by setting 92)

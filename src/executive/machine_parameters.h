@@ -210,6 +210,23 @@ inline int32_t pallet_pool_present() { return par<PAR_PAL_POOL_PALLETS>(); }
 inline int32_t input_invert() { return par<PAR_INPUT_INVERT>(); }
 inline int16_t number_of_tools() { return int16_t(par<PAR_NUMBER_OF_TOOLS>()); }
 inline int16_t bar_feeder_type() { return int16_t(par<PAR_BAR_FEEDER_TYPE>()); }  // LATHE
+// LATHE: the servo bar feeder (lengths in 0.0001 in, times in calls).
+inline constexpr int16_t LPAR_AUX_1_MAX_TRAVEL = 240;      // LATHE: 1ST AUX MAX TRAVEL (the push rod's far end without V)
+inline constexpr int16_t LPAR_AUX_1_MIN_TRAVEL = 244;      // LATHE: 1ST AUX MIN TRAVEL
+inline constexpr int16_t LPAR_MEASURE_BAR_RATE = 316;      // LATHE: MEASURE BAR RATE
+inline constexpr int16_t LPAR_MEASURE_BAR_INC = 317;       // LATHE: MEASURE BAR INC
+inline constexpr int16_t LPAR_GEAR_MOTOR_TIMEOUT = 318;    // LATHE: GEAR MOTOR TIMEOUT
+inline constexpr int16_t LPAR_MAX_RETRACT_POS = 319;       // LATHE: MAX RETRACT POS
+inline constexpr int16_t LPAR_MIN_RETRACT_DIST = 320;      // LATHE: MIN RETRACT DIST
+inline constexpr int16_t LPAR_PUSH_ROD_ZERO_POS = 321;     // LATHE: PUSH ROD ZERO POS
+inline constexpr int16_t LPAR_GEARMOTOR_BUMP_TIME = 322;   // LATHE: GEARMOTOR BUMP TIME
+inline constexpr int16_t LPAR_PUSH_RATE = 323;             // LATHE: PUSH RATE
+inline constexpr int16_t LPAR_GEAR_MOTOR_SETTLE = 324;     // LATHE: GEAR MOTOR SETTLE
+inline constexpr int16_t LPAR_STANDARD_BAR_LEN = 325;      // LATHE: STANDARD BAR LEN
+inline constexpr int16_t LPAR_V_MAX_TRAVEL = 395;          // LATHE: V MAX TRAVEL (STEPS), the push rod's far end with V
+inline constexpr int16_t LPAR_V_TOOL_CHANGE_OFFSET = 415;  // LATHE: V TOOL CHANGE OFFSET, the push rod's near end with V
+inline constexpr int16_t LPAR_EXTENDED_PUSH_TIME = 587;    // LATHE: EXTENDED PUSH TIME
+inline constexpr int16_t LPAR_CHUCK_FACE_DISTANCE = 602;   // LATHE: CHUCK FACE DISTANCE
 
 // Manual machine operation: cold machine, automatic door, carousel.
 inline constexpr int16_t PAR_A_SWITCHES = 43;              // the A axis's SWITCHES; bit 0x8 DISABLED

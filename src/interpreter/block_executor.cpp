@@ -700,7 +700,11 @@ void simulate_word_block() {
     case 'M': simulate_m_code(r.code); break;
     case 'P': show_message(get_message_text(MESSAGE_DWELL_FOUND), 0); break;
     case 'S': show_message(get_message_text(MESSAGE_SPEED_COMD), 0); break;
-    case 'b': show_message("SERVO BAR", 0); break;
+    case 'b':
+      show_message("SERVO BAR", 0);
+      // A bar feeder sync (command 15) is reached: the G105 in the graphics run goes on.
+      if (r.value == 15) sync_marker_wait.store(0);
+      break;
     case 'd': sync_marker_wait.store(0); break;
     case 't':
       simulate_tool_word(value);

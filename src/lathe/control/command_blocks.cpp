@@ -27,6 +27,7 @@
 #include "interpreter/read_ahead.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 
@@ -320,7 +321,7 @@ int16_t queue_axis_move_block(int32_t target, int16_t gcode, int16_t axis, int32
   r.kind[AXIS_A] = gcode;
   r.target[AXIS_A] = axis;
   r.value = target;
-  if (bar_feeder_move_flag != 0) r.marks = int16_t(r.marks | 0x3);
+  if (bar_feeder_status.load() != 0) r.marks = int16_t(r.marks | 0x3);
   if (metric()) {
     // The auxiliary axes work in 0.0001 inch.
     if (!(axis_switches(int16_t(AXIS_U + axis)) & LSW_ROTARY_AXIS)) r.value = int32_t(int64_t(target) * 100 / 254);

@@ -11,6 +11,7 @@
 #include "lathe/control/machine_control.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_services.h"
 
 namespace {
@@ -63,7 +64,7 @@ void stop_machine_outputs(int16_t keep) {
       if (steady_rest && output == par<LPAR_STDY_REST_OUT_RELAY>()) continue;
       if (output >= 40 && output <= 47 && (common_switch_4() & CS4_STATUS_RELAYS)) continue;
       if (output == 38 && bar_feeder_type() == 2) {
-        switch_servo_bar_outputs_off();
+        switch_bar_feeder_air_off();
         continue;
       }
       off(output);

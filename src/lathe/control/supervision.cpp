@@ -57,6 +57,7 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/control/spindle_io.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
 #include "lathe/devices/tailstock.h"
 #include "pages/maintenance_page.h"
@@ -193,6 +194,7 @@ static void supervise_lathe_emergency_stop() {
   stop_machine_outputs(0);
   if (estop_handled == 0) {
     reset_program_execution();
+    reset_bar_feeder_sequences();
     estop_handled = 1;
   }
   // The power is cut once the spindle stands: a control still running to
@@ -423,7 +425,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   log_cabinet_temperature();  // the cabinet's overheat history, every 15 minutes while it is warm
   if (subspindle()) supervise_secondary_spindle();
   service_tool_presetter_arm();  // 6
-  latch_loader_request_input();
+  watch_short_bar_end_of_bar();
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_lathe_jog(supervision_busy != 0);  // 7
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 8: the control's own error word, never errno
   if (hold_request.load() != 0 && cycle_running && !(controller_status_words[1].load() & 0x2)) enter_feed_hold();  // 9
@@ -434,7 +436,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   supervise_lathe_low_air();  // 13
   update_main_spindle_speed();  // 14
   run_lube_monitor(elapsed);  // 15
-  check_bar_feeder_status();
+  check_bar_feeder_interlocks();
   if (common_switch_2() & CS2_REMOTE_TOOL_RELEASE) {  // 16
     if (!read_input(LINPUT_REMOTE_TOOL_RELEASE) && remote_tool_release_request == 0) handle_remote_tool_release();
     service_tool_release_timer();

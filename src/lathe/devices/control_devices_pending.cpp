@@ -15,7 +15,3 @@ void reset_lathe_device_state() {
   // words across a RESET.
 }
 
-void switch_servo_bar_outputs_off() {
-  // PENDING: the servo bar feeder's output off with its tick (the issue "Bar feeders I: ..."). Until then output 38 goes off.
-  write_output_relay_hw(LOUTPUT_BAR_FEEDER_PUSH, 0);
-}

@@ -9,7 +9,6 @@
 
 // the lathe devices' words at RESET.
 void reset_lathe_device_state();
-// the servo bar feeder's output off, remembering the tick.
-void switch_servo_bar_outputs_off();
+// The bar feeder's air off, remembering the tick: switch_bar_feeder_air_off (lathe/devices/bar_feeder.h).
 // the turret's recovery step by turret type 2, 3 or 4 (run_devices_pending.cpp until it is built).
 void recover_turret();

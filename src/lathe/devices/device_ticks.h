@@ -20,8 +20,7 @@ void clear_chuck_pressure_state();
 
 // --- checks ---
 int16_t check_parts_loader_door();   // non-zero when the parts loader's door is faulted (alarm 459)
-void check_bar_feeder_status();      // the bar feeder's status inputs
-void latch_loader_request_input();   // input 31 into the loader request word
+// The bar feeders' interlocks and the short feeder's end-of-bar watch: lathe/devices/bar_feeder.h.
 
 // --- ticks ---
 void service_tool_presetter_arm();

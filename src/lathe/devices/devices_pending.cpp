@@ -13,14 +13,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/devices/turret.h"
 
-void track_cutoff_subprogram(int16_t) {
-  // PENDING: the bar feeder's cutoff subprogram (the issue "Bar feeders I: G105 control, servo bar feeder sequences
-  // and the short bar feeder"). No G105 runs yet, so no call is a G105's cutoff subprogram: nothing to follow.
-}
-
 // --- the devices of the M codes ---
-
-int16_t bar_feeder_move_flag;
 
 int16_t door_arm_motion;
 int16_t door_blocking_state;
@@ -44,15 +37,9 @@ void clear_chuck_pressure_state() {
 }
 
 void reset_lathe_device_words() {
-  bar_feeder_move_flag = 0;
   door_arm_motion = 0;
   door_blocking_state = 0;
   for (auto& w : chuck_pressure_state) w = 0;
-}
-
-void queue_servo_bar_unclamp() {
-  // PENDING: the servo bar feeder's unclamp step of M11 (the issue "Bar feeders I: G105 control, servo bar feeder
-  // sequences and the short bar feeder"). Nothing yet: no bar feeder runs.
 }
 
 void queue_loader_rotate_block(int32_t) {
@@ -65,24 +52,11 @@ void run_parts_loader_step(int16_t) {
   // PENDING: the parts loader's run-time steps of devices 159-162 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
 }
 
-void run_bar_feeder_step() {
-  // PENDING: the bar feeder's run-time step of letter 'b' (the issue "Bar feeders I: G105 control, servo bar feeder
-  // sequences and the short bar feeder"). Nothing yet: no bar feeder sequence runs.
-}
-
 // --- the device ticks and checks of the supervision tick ---
 
 int16_t check_parts_loader_door() {
   // PENDING: the parts loader's door check (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). 0: no parts loader is fitted on the emulated lathe.
   return 0;
-}
-
-void check_bar_feeder_status() {
-  // PENDING: the bar feeder's status inputs (the issue "Bar feeders I: G105 control, servo bar feeder sequences and the short bar feeder"). Nothing: no bar feeder reports a fault.
-}
-
-void latch_loader_request_input() {
-  // PENDING: the parts loader's request input (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing: no parts loader runs.
 }
 
 void service_tool_presetter_arm() {

@@ -1,14 +1,7 @@
 // Placeholders of the lathe devices that the LATHE's non-modal dispatcher
-// calls: the bar feeder's G105 and the parts loader's G159-G161. Until their
-// issues land the codes end at once with nothing queued and no device moved.
-#include "lathe/devices/bar_feeder.h"
+// calls: the parts loader's G159-G161. Until their issue lands the codes end
+// at once with nothing queued and no device moved.
 #include "lathe/devices/parts_loader.h"
-
-int16_t start_bar_feed_g105() {
-  // PENDING: the G105 bar feed command (the issue "Bar feeders I: G105 control, servo bar feeder sequences and the
-  // short bar feeder"). Nothing is fed: the code ends with nothing queued.
-  return 0;
-}
 
 void prepare_parts_loader_g159() {
   // PENDING: G159's preparation of the parts loader (the issue "Parts loader: codes G159-G161 and M164, ...").

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 // --- state ---
-extern int16_t bar_feeder_move_flag;  // non-zero while the servo bar feeder queues its own axis moves
 
 // --- turret ---
 // The device command handed to the motion controller last (commands 50 and
@@ -77,8 +76,7 @@ void finish_turret_t_block(int16_t tool);
 int16_t post_turret_device_command(int32_t code);
 int16_t check_turret_clamped();                   // -1 while the turret is not clamped (alarm 125), else 0
 void run_parts_loader_step(int16_t code);         // devices 159-162
-void run_bar_feeder_step();                       // letter 'b'
+void run_bar_feeder_step();                       // letter 'b': send_bar_feeder_command (bar_feeder.h)
 
 // Puts this area's RAM words back to their values at program start.
-void reset_lathe_device_words();
 void reset_turret_words();

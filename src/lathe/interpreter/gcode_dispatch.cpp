@@ -232,7 +232,13 @@ int16_t dispatch_nonmodal_gcode(int16_t gcode) {
         release_block_words();
         return 0;
       }
-      const int16_t r = gcode == 105 ? start_bar_feed_g105() : run_handler(gcode);
+      if (gcode == 105) {
+        // G105 runs its own code steps and ends by setting them (0, or 10 in GRAPHICS).
+        run_g105_bar_feed();
+        if (multistep_code_state == 0) release_block_words();
+        return multistep_code_state >= NONMODAL_DONE ? finish_block_words(NONMODAL_DONE) : multistep_code_state;
+      }
+      const int16_t r = run_handler(gcode);
       if (r != 0 || pending_stop_code != 0) {
         release_block_words();
         return r != 0 ? r : pending_stop_code;
