@@ -142,6 +142,8 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/auto_door.h"
+#include "lathe/devices/presetter_arm.h"
 #include "lathe/devices/turret.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/chuck.h"
@@ -425,6 +427,8 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
+  reset_lathe_auto_door_words();
+  reset_presetter_arm_words();
   reset_lathe_work_offset_words();
   reset_wear_pane_words();
   reset_motor_board_words();

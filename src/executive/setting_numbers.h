@@ -182,4 +182,6 @@ inline constexpr int16_t LSETTING_FOOT_PEDAL_TS_ALARM = 121;  // LATHE: FOOT PED
 inline constexpr int16_t LSETTING_MIRROR_IMAGE_Z_AXIS = 47;    // LATHE: MIRROR IMAGE Z AXIS, Z inverted after every mirror reset
 inline constexpr int16_t LSETTING_SSV_VARIATION = 165;         // LATHE: SSV VARIATION (RPM), the speed variation's swing
 inline constexpr int16_t LSETTING_SSV_CYCLE = 166;             // LATHE: SSV CYCLE (0.1)SECS, the speed variation's period in 100-step counts
+inline constexpr int16_t LSETTING_PROBE_OFFSET_Z_PLUS = 61;    // LATHE: PROBE OFFSET Z+, the probe face a tool touches moving Z-
+inline constexpr int16_t LSETTING_PROBE_OFFSET_Z_MINUS = 62;   // LATHE: PROBE OFFSET Z-, the probe face a tool touches moving Z+
 inline constexpr int16_t LSETTING_POWERUP_SP_MAX_RPM = 164;    // LATHE: POWERUP SP MAX RPM, non-zero: both spindles' limit at start-up
