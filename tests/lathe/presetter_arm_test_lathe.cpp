@@ -63,7 +63,16 @@ struct LathePresetter : interpreter_test {
     for (int16_t s : {59, 60, 61, 62}) set_setting(s, 0);
     show_message("", 0);
   }
-  void TearDown() override { set_parameter_by_number(278, 0); }
+  void TearDown() override {
+    set_parameter_by_number(278, 0);
+    // The jog step key of presetter mode arms the handle jog: leave no jog behind.
+    clear_axis_jog_states();
+    operating_mode = MODE_MDI;
+    for (int16_t a : {AXIS_X, AXIS_Z}) lathe_device_driver::set_axis_position(a, 0);
+    for (int16_t s : {59, 60, 61, 62}) set_setting(s, 0);
+    set_setting(SETTING_COORDINATE_SYSTEM, 0);
+    set_setting(SETTING_T_OFS_MEAS_USES_WORK, 0);
+  }
 
   // The arm down in JOG with the tool offsets view on tool `tool`.
   static void enter_presetter_mode(lathe_device_driver& d, int16_t tool) {
