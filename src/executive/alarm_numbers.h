@@ -469,6 +469,7 @@ inline constexpr int16_t LALARM_NEGATIVE_R_OR_C = 802;            // LATHE: NEGA
 inline constexpr int16_t LALARM_DOOR_FAULT = 127;                 // LATHE: DOOR FAULT (the automatic door did not open)
 inline constexpr int16_t LALARM_LOW_HYDRAULIC_PRESSURE = 134;     // LATHE: LOW HYDRAULIC PRESSURE
 inline constexpr int16_t LALARM_SPINDLE_STALLED = 198;            // LATHE: SPINDLE STALLED
+inline constexpr int16_t LALARM_PROBE_ARM_DOWN_WHILE_RUNNING = 216;  // LATHE: PROBE ARM DOWN WHILE RUNNING (the tool presetter arm)
 inline constexpr int16_t LALARM_GROUND_FAULT_DETECTED = 175;      // LATHE: GROUND FAULT DETECTED (the servo power sequence)
 inline constexpr int16_t ALARM_JOG_HANDLE_TRANSITION_FAULT = 231; // JOG HANDLE TRANSITION FAULT
 inline constexpr int16_t ALARM_JOG_HANDLE_CABLE_FAULT = 233;      // JOG HANDLE CABLE FAULT

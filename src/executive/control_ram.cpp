@@ -143,6 +143,8 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/auto_door.h"
+#include "lathe/devices/presetter_arm.h"
 #include "lathe/devices/turret.h"
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/diagnostics/diagnostics_lathe.h"
@@ -433,6 +435,7 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_command_block_words();
   if constexpr (is_lathe) reset_machine_function_words();
   if constexpr (is_lathe) reset_run_time_block_words();
+  if constexpr (is_lathe) reset_lathe_device_words();
   if constexpr (is_lathe) reset_bar_feeder_words();
   if constexpr (is_lathe) reset_bar_feeder_command_words();
   if constexpr (is_lathe) reset_short_bar_words();
@@ -445,6 +448,8 @@ void reset_control_ram() {
   reset_chamfer_window_words();
   reset_setup_work_words();
   reset_setup_tool_words();
+  reset_lathe_auto_door_words();
+  reset_presetter_arm_words();
   reset_lathe_work_offset_words();
   reset_wear_pane_words();
   reset_motor_board_words();

@@ -173,4 +173,5 @@ inline constexpr int16_t LOUTPUT_TAILSTOCK_REVERSE = 21;    // LATHE: the tailst
 inline constexpr int16_t LOUTPUT_TAILSTOCK_FORWARD = 22;    // LATHE: the tailstock towards the spindle
 inline constexpr int16_t LOUTPUT_TRANS_OIL_PUMP = 7;       // LATHE: transmission oil pump
 inline constexpr int16_t LOUTPUT_AUTO_DOOR_MOTOR = 10;     // LATHE: automatic door opening, with output 24
+inline constexpr int16_t LOUTPUT_AUTO_DOOR_CLOSE = 11;     // LATHE: automatic door closing, with output 24
 inline constexpr int16_t LOUTPUT_HPC_PUMP = 27;            // LATHE: high-pressure coolant pump

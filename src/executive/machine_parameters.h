@@ -279,4 +279,6 @@ inline constexpr int16_t LPAR_SPIN_STALL_DET_DLAY = 71;  // LATHE: SPIN STALL DE
 inline constexpr int16_t LPAR_LOW_HYD_IGNORE_TIM = 222;   // LATHE: LOW HYD. IGNORE TIM, ticks of low hydraulic pressure allowed
 inline constexpr int16_t LPAR_SS_SPIN_FAN_OFF_DEL = 617;  // LATHE: SS SPIN.FAN OFF DEL, ticks the secondary spindle's fan runs on
 inline constexpr int16_t LPAR_SERVO_PO_BRK_DLY = 305;     // LATHE: SERVO PO BRK DLY, servo ticks the brakes hold after the servo power-up
+inline constexpr int16_t LPAR_AUTO_DOOR_PAUSE = 235;      // LATHE: AUTO DOOR PAUSE, ticks between the closed switch and the bump
+inline constexpr int16_t LPAR_AUTO_DOOR_BUMP = 236;       // LATHE: AUTO DOOR BUMP, ticks of the final closing push
 inline constexpr int16_t LPAR_DOOR_OPEN_SW_DELAY = 807;   // LATHE: DOOR OPEN SW DELAY, ticks before the door outputs go off

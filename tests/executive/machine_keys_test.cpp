@@ -195,6 +195,7 @@ TEST_F(AutoDoor, OpeningThatDoesNotStartToMoveIsAFault) {
 }
 
 TEST_F(AutoDoor, TimedOutCloseStillPausesAndBumps) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's AUTO DOOR key runs the lathe door, tested with it";
   input(INPUT_DOOR_SAFETY_SWITCH, true);  // open, and it stays open
   current_key = KAUTODOOR;
   run_auto_door(0);
@@ -207,6 +208,7 @@ TEST_F(AutoDoor, TimedOutCloseStillPausesAndBumps) {
 }
 
 TEST_F(AutoDoor, KeyCloseStartsNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE's AUTO DOOR key runs the lathe door, tested with it";
   operating_mode = MODE_MEM;
   input(INPUT_DOOR_SAFETY_SWITCH, true);
   current_key = KAUTODOOR;

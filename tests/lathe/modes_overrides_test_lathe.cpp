@@ -70,13 +70,13 @@ struct lathe_modes : exec_core_test {
 
 TEST_F(lathe_modes, DoorOrArmMotionRefusesModeChangesButReasonFive) {
   operating_mode = MODE_MEM;
-  door_arm_motion = 1;
+  cycle_start_sequence = 2;  // a door close step runs
   set_operating_mode(MODE_MDI, MODE_REASON_KEY);
   EXPECT_EQ(operating_mode, MODE_MEM);
   EXPECT_EQ(message(), "WAIT OR RESET");
   set_operating_mode(MODE_MDI, MODE_REASON_FORCED);
   EXPECT_EQ(operating_mode, MODE_MDI);
-  door_arm_motion = 0;
+  cycle_start_sequence = 0;
   show_message("", 0);
   set_operating_mode(MODE_MEM, MODE_REASON_KEY);
   EXPECT_EQ(operating_mode, MODE_MEM);

@@ -25,6 +25,7 @@
 #include "executive/startup.h"
 #include "executive/supervision.h"
 #include "executive/switch_bits.h"
+#include "interpreter/machine_queries.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/spindle_io.h"
@@ -126,11 +127,11 @@ TEST_F(lathe_supervision, EmergencyStopResetsOnceSwitchesOutputsOffAndPostsPower
   EXPECT_EQ(estop_handled, 0);
 }
 
-TEST_F(lathe_supervision, DoorThatNeverReachesItsOpenSwitchFaultsAtTheDeadline) {
+TEST_F(lathe_supervision, DoorThatNeverReachesItsOpenSwitchFaultsAfterItsGrace) {
   parameter(315, LCS4_DOOR_OPEN_SWITCH);
   parameter(PAR_A_DOOR_OPEN_ERRTIME, 2000);  // 100 ticks
   parameter(LPAR_DOOR_OPEN_SW_DELAY, 30);
-  hold_script_input(INPUT_AUTO_DOOR_SWITCH_2, 0);
+  hold_script_input(INPUT_AUTO_DOOR_SWITCH_2, 1);  // never reports fully open
   spindle_stopped_input(false);
   door_open_request = 1;
   tick();
@@ -138,19 +139,41 @@ TEST_F(lathe_supervision, DoorThatNeverReachesItsOpenSwitchFaultsAtTheDeadline) 
   const int32_t deadline = door_open_deadline;
   EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1);
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
-  while (tick_count.load() < deadline - 1) tick();
-  EXPECT_FALSE(alarm_listed(LALARM_DOOR_FAULT)) << "the door still has time";
+  while (tick_count.load() < deadline + 100 - 1) tick();
+  EXPECT_FALSE(alarm_listed(LALARM_DOOR_FAULT)) << "the open switch has 100 ticks beyond the motion time";
   tick();
-  EXPECT_TRUE(alarm_listed(LALARM_DOOR_FAULT)) << "at the deadline";
+  EXPECT_TRUE(alarm_listed(LALARM_DOOR_FAULT));
   EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 1) << "the outputs stay on DOOR OPEN SW DELAY longer";
   const int32_t switch_deadline = door_switch_deadline;
-  EXPECT_EQ(switch_deadline, deadline + 30);
+  EXPECT_EQ(switch_deadline, deadline + 100 + 30);
   while (tick_count.load() < switch_deadline - 1) tick();
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 1);
   tick();
   EXPECT_EQ(read_output(LOUTPUT_RELAY_M51), 0);
   EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_MOTOR), 0);
   EXPECT_EQ(door_open_deadline, 0);
+}
+
+TEST_F(lathe_supervision, DoorClosedBeforeACycleStartHandsBackToTheStart) {
+  parameter(PAR_A_DOOR_OPEN_ERRTIME, 2000);
+  parameter(235, 3);
+  parameter(236, 4);
+  spindle_stopped_input(false);
+  hold_script_input(INPUT_DOOR_SAFETY_SWITCH, 1);
+  cycle_start_sequence = 1;  // CYCLE START with the door open
+  tick();
+  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_CLOSE), 1);
+  EXPECT_EQ(cycle_start_sequence, 2);
+  hold_script_input(INPUT_DOOR_SAFETY_SWITCH, 0);
+  int ticks = 0;
+  while (cycle_start_sequence != 0 && ticks < 100) {
+    tick();
+    ++ticks;
+  }
+  EXPECT_EQ(cycle_start_sequence, 0) << "step 5 starts the cycle and ends the sequence";
+  EXPECT_EQ(ticks, 1 + 3 + 4 + 1);
+  EXPECT_EQ(read_output(LOUTPUT_AUTO_DOOR_CLOSE), 0);
+  EXPECT_EQ(beep_request, 0);
 }
 
 TEST_F(lathe_supervision, RegenOverheatBeyondMaxTimeShutsDownOnce) {

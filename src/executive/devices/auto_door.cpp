@@ -282,17 +282,6 @@ int16_t step_door_close() {
 
 int16_t is_auto_door_idle() { return auto_door_open_step == 0 && auto_door_close_step == 0 ? 1 : 0; }
 
-void handle_auto_door_key() {
-  if (current_key != KAUTODOOR || par<PAR_A_DOOR_OPEN_ERRTIME>() == 0 || !is_auto_door_idle()) return;
-  if (door_open_input()) {
-    auto_door_close_step = 1;
-    auto_door_close_request = 1;
-    auto_door_key_close = 1;
-  } else {
-    auto_door_open_request = 1;
-  }
-}
-
 void request_auto_door_close_for_cycle() {
   auto_door_key_close = 0;
   auto_door_close_request = 1;

@@ -7,10 +7,6 @@
 #pragma once
 #include <cstdint>
 
-// Both door-open sensor bits of the drive status word (SAFETY CIRCUIT
-// machines with an automatic door).
-inline constexpr uint32_t DRIVE_STATUS_DOOR_OPEN_BITS = 0xC0000000u;
-
 // --- state ---
 extern int16_t supervision_busy;             // is_machine_busy at the start of the tick
 extern int16_t interlock_hold;               // get_motion_interlock at the start of the tick

@@ -56,9 +56,11 @@
 #include "lathe/control/motor_words.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/control/spindle_io.h"
+#include "lathe/devices/auto_door.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
+#include "lathe/devices/presetter_arm.h"
 #include "lathe/devices/tailstock.h"
 #include "pages/maintenance_page.h"
 #include "program/program_view.h"
@@ -340,67 +342,16 @@ static void supervise_aux_start() {
   }
 }
 
-// Outputs 10 and 24 drive the automatic door's opening.
-static void door_outputs_off() {
-  write_output_relay_hw(LOUTPUT_AUTO_DOOR_MOTOR, 0);
-  write_output_relay_hw(LOUTPUT_RELAY_M51, 0);
-}
-
-// Step 32: the automatic door opens when asked, with the spindle standing and
-// the door lock released.
-static void start_auto_door_opening() {
-  if (door_open_request == 0 || read_input(INPUT_DOOR_SAFETY_SWITCH) || !spindles_stopped()) return;
-  const bool lock_on = read_output(OUTPUT_CE_DOOR_LOCK) != 0;
-  const bool inverted = (common_switch_3() & CS3_DOOR_SAFETY_SW_INV) != 0;
-  if (lock_on != inverted) return;
-  door_open_deadline = now_tick() + par<PAR_A_DOOR_OPEN_ERRTIME>() / 20;
-  write_output_relay_hw(LOUTPUT_RELAY_M51, 1);
-  write_output_relay_hw(LOUTPUT_AUTO_DOOR_MOTOR, 1);
-  door_open_request = 0;
-  door_switch_deadline = 0;
-  beep_request = -1;
-}
-
-// Step 33: the opening door must reach its switches in time.
-static void supervise_auto_door_opening() {
-  const int32_t now = now_tick();
-  const bool open_switch = (common_switch_4() & LCS4_DOOR_OPEN_SWITCH) != 0;
-  if ((common_switch_1() & CS1_SAFETY_CIRCUIT) &&
-      (spindle_drive_status_word.load() & DRIVE_STATUS_DOOR_OPEN_BITS) == DRIVE_STATUS_DOOR_OPEN_BITS) {
-    door_open_deadline = 0;
-    door_outputs_off();
-    beep_request = 0;
-    return;
-  }
-  if (now - door_open_deadline >= 0 && !open_switch) {
-    if (!read_input(INPUT_DOOR_SAFETY_SWITCH)) post_alarm(LALARM_DOOR_FAULT);
-    door_open_deadline = 0;
-    door_outputs_off();
-    beep_request = 0;
-    return;
-  }
-  if (!((open_switch && !read_input(INPUT_AUTO_DOOR_SWITCH_2)) || now - door_open_deadline > 100)) return;
-  if (now - door_open_deadline < 0) return;  // the door still has time to open
-  if (!read_input(INPUT_DOOR_SAFETY_SWITCH) || !read_input(INPUT_AUTO_DOOR_SWITCH_2)) post_alarm(LALARM_DOOR_FAULT);
-  if (door_switch_deadline == 0) door_switch_deadline = now + par<LPAR_DOOR_OPEN_SW_DELAY>();
-  if (now - door_switch_deadline >= 0) {
-    door_outputs_off();
-    door_open_deadline = 0;
-    door_switch_deadline = 0;
-    beep_request = 0;
-  }
-}
-
 // Step 34: the door-closing steps before a cycle start, then the start.
 static void run_cycle_start_sequence() {
   switch (cycle_start_sequence) {
     case 0:
       handle_auto_door_key();
       break;
-    case 1: close_door_step_1(); break;
-    case 2: close_door_step_2(); break;
-    case 3: close_door_step_3(); break;
-    case 4: close_door_step_4(); break;
+    case 1: start_door_close(); break;
+    case 2: wait_door_closed(); break;
+    case 3: pause_door_close(); break;
+    case 4: bump_door_close(); break;
     default:
       cycle_start_sequence = 0;
       beep_request = 0;
@@ -424,7 +375,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   supervise_spindle_interlock();  // 5
   log_cabinet_temperature();  // the cabinet's overheat history, every 15 minutes while it is warm
   if (subspindle()) supervise_secondary_spindle();
-  service_tool_presetter_arm();  // 6
+  supervise_presetter_arm();  // 6
   watch_short_bar_end_of_bar();
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_lathe_jog(supervision_busy != 0);  // 7
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 8: the control's own error word, never errno
@@ -461,10 +412,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
     adjust_override_by_handle();
   update_x_compensation_terms();  // 30
   supervise_aux_start();  // 31
-  start_auto_door_opening();  // 32
-  if (door_open_deadline != 0)  // 33
-    supervise_auto_door_opening();
-  else
+  if (run_auto_door_opening() == 0)  // 32, 33: the automatic door's opening
     run_cycle_start_sequence();  // 34
   service_parts_loader();  // 35
   if (get_jog_axis_selector() == 0) remote_axis_seen = 0;

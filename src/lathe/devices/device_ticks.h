@@ -1,17 +1,17 @@
 // The lathe devices' ticks and checks that the supervision tick runs (chuck,
 // foot pedal, tool presetter arm, bar feeder, parts loader, the
-// door-closing steps before a cycle start, the remote tool release timer).
+// remote tool release timer; the door-closing steps are in auto_door.h).
 // CNC thread. Those not built yet stand in through devices_pending.cpp.
 #pragma once
 #include <cstdint>
 
 // --- state of the automatic door, the presetter arm and the chuck pressure ---
-// PENDING: the automatic door and presetter arm sequences keep these words
-// (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle
-// sequence"); until then nothing sets them and they stay 0.
-extern int16_t door_arm_motion;        // non-zero while an automatic door or presetter-arm motion runs
-extern int16_t door_blocking_state;    // the program end opens the automatic door only while it is 0
-int16_t door_or_arm_motion_running();  // -1 while door_arm_motion is set, else 0
+// -1 while the automatic door moves (an opening or a close step runs), else 0
+// (auto_door.cpp); the presetter arm is swung by hand and adds no motion.
+int16_t door_or_arm_motion_running();
+// PENDING: the door-blocking state (no part of the automatic door sets it);
+// the program end opens the automatic door only while it is 0.
+extern int16_t door_blocking_state;
 int16_t door_blocked();                // -1 while door_blocking_state is set, else 0
 // PENDING: the chuck pressure adjustment (the chuck issue's pressure steps);
 // its four state words, cleared at a program end with CHUCK CLOSER TYPE 1.
@@ -23,12 +23,5 @@ int16_t check_parts_loader_door();   // non-zero when the parts loader's door is
 // The bar feeders' interlocks and the short feeder's end-of-bar watch: lathe/devices/bar_feeder.h.
 
 // --- ticks ---
-void service_tool_presetter_arm();
 void service_tool_release_timer();
 void service_parts_loader();
-
-// --- the door-closing sequence before a cycle start (cycle_start_sequence 1..4) ---
-void close_door_step_1();
-void close_door_step_2();
-void close_door_step_3();
-void close_door_step_4();

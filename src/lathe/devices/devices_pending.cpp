@@ -15,18 +15,13 @@
 
 // --- the devices of the M codes ---
 
-int16_t door_arm_motion;
 int16_t door_blocking_state;
 int16_t chuck_pressure_state[4];
 
-int16_t door_or_arm_motion_running() {
-  // PENDING: the automatic door's and presetter arm's motion word (the issue "Automatic door, tool presetter arm and
-  // the rigid-tapping spindle sequence"). Reads the word nothing sets yet: no door or arm motion runs.
-  return door_arm_motion != 0 ? int16_t(-1) : int16_t(0);
-}
-
 int16_t door_blocked() {
-  // PENDING: the automatic door's blocking state (the same issue). Reads the word nothing sets yet: 0, not blocked.
+  // PENDING: the automatic door's blocking state (the issue "Automatic door, tool presetter arm and the
+  // rigid-tapping spindle sequence" built the door, which sets no blocking state). Reads the word nothing sets
+  // yet: 0, not blocked.
   return door_blocking_state != 0 ? int16_t(-1) : int16_t(0);
 }
 
@@ -37,7 +32,6 @@ void clear_chuck_pressure_state() {
 }
 
 void reset_lathe_device_words() {
-  door_arm_motion = 0;
   door_blocking_state = 0;
   for (auto& w : chuck_pressure_state) w = 0;
 }
@@ -59,12 +53,8 @@ int16_t check_parts_loader_door() {
   return 0;
 }
 
-void service_tool_presetter_arm() {
-  // PENDING: the tool presetter arm's tick (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Nothing: the emulated arm stays up.
-}
-
 void service_tool_release_timer() {
-  // PENDING: the timed outputs of the remote tool release (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
+  // PENDING: the timed outputs of the remote tool release (the remote tool release timer's issue, not filed yet). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
   if (remote_tool_release_request == 0 || tool_release_state != 0) return;
   remote_tool_release_request = 0;
   tool_release_requested = 1;
@@ -74,24 +64,4 @@ void service_tool_release_timer() {
 
 void service_parts_loader() {
   // PENDING: the parts loader's tick (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing: no parts loader runs.
-}
-
-void close_door_step_1() {
-  // PENDING: step 1 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 2.
-  cycle_start_sequence = 2;
-}
-
-void close_door_step_2() {
-  // PENDING: step 2 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 3.
-  cycle_start_sequence = 3;
-}
-
-void close_door_step_3() {
-  // PENDING: step 3 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 4.
-  cycle_start_sequence = 4;
-}
-
-void close_door_step_4() {
-  // PENDING: step 4 of the door-closing sequence before a cycle start (the issue "Automatic door, tool presetter arm and the rigid-tapping spindle sequence"). The door is taken as closed: the sequence goes on to step 5.
-  cycle_start_sequence = 5;
 }

@@ -79,4 +79,5 @@ void run_parts_loader_step(int16_t code);         // devices 159-162
 void run_bar_feeder_step();                       // letter 'b': send_bar_feeder_command (bar_feeder.h)
 
 // Puts this area's RAM words back to their values at program start.
+void reset_lathe_device_words();
 void reset_turret_words();
