@@ -155,15 +155,16 @@ inline constexpr int16_t LOUTPUT_SPINDLE_CLAMP = 4;        // LATHE: main spindl
 inline constexpr int16_t LOUTPUT_TURRET_UNCLAMP = 20;      // LATHE: "Tool Turret Out " (on = unclamp)
 inline constexpr int16_t LOUTPUT_TURRET_CW = 16;          // LATHE: "Tool Turret CW  " of the type-2 turret's motor
 inline constexpr int16_t LOUTPUT_TURRET_CCW = 17;         // LATHE: "Tool Turret CCW " of the type-2 turret's motor
-inline constexpr int16_t LOUTPUT_TURRET_3_REVERSE = 8;    // LATHE: the type-3 turret's motor in reverse
-inline constexpr int16_t LOUTPUT_TURRET_3_FORWARD = 9;    // LATHE: the type-3 turret's motor forward
 inline constexpr int16_t LOUTPUT_TURRET_3_UNCLAMPED = 37; // LATHE: on while the type-3 turret stands unclamped
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan
 inline constexpr int16_t LOUTPUT_BAR_EXTEND_PUSHER = 1;    // LATHE: the servo bar feeder's pusher extended
-inline constexpr int16_t LOUTPUT_BAR_GEAR_LOAD_ROD = 8;    // LATHE: the bar feeder's gear motor in the load-rod direction
-inline constexpr int16_t LOUTPUT_BAR_GEAR_LOAD_BAR = 9;    // LATHE: the bar feeder's gear motor in the load-bar direction
+// LATHE: the two directions of a device motor: the type-3 turret's motor (A
+// reverse, B forward) and the servo bar feeder's gear motor (A towards the
+// load rod, B towards the load bar).
+inline constexpr int16_t LOUTPUT_DEVICE_MOTOR_A = 8;
+inline constexpr int16_t LOUTPUT_DEVICE_MOTOR_B = 9;
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off); the chuck closer's air with CHUCK CLOSER TYPE 1
 inline constexpr int16_t LOUTPUT_LOADER_DOOR = 52;         // LATHE: the door of the loader's door block (code 485)
 inline constexpr int16_t LOUTPUT_MAIN_CHUCK = 14;          // LATHE: the main chuck's solenoid (clamped by setting 92)

@@ -463,21 +463,21 @@ struct BarCommands : BarFeeder {
 
 TEST_F(BarCommands, GearMotorCommandsFollowTheirSwitchesOrTimeOut) {
   // Command 1: load-rod direction; the push rod switch, then the load switch.
-  d.when(LOUTPUT_BAR_GEAR_LOAD_ROD, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 5);
-  d.when(LOUTPUT_BAR_GEAR_LOAD_ROD, 1, LINPUT_BAR_LOAD_SWITCH, 1, 5);
+  d.when(LOUTPUT_DEVICE_MOTOR_A, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 5);
+  d.when(LOUTPUT_DEVICE_MOTOR_A, 1, LINPUT_BAR_LOAD_SWITCH, 1, 5);
   EXPECT_EQ(run(1), 1);
   EXPECT_EQ(bar_feeder_status.load() & BAR_STATUS_COMMAND_1, 0);
-  EXPECT_EQ(read_output(LOUTPUT_BAR_GEAR_LOAD_ROD), 0);
+  EXPECT_EQ(read_output(LOUTPUT_DEVICE_MOTOR_A), 0);
   // Command 0 with the switches that never go off: 452 after the timeout, the motor stopped, the status bit kept.
   d.responders.clear();
   d.set_inputs({{LINPUT_BAR_PUSH_ROD_SWITCH, 1}, {LINPUT_BAR_LOAD_SWITCH, 1}});
   EXPECT_EQ(run(0), -ALARM_SERVO_BAR_GEARMOTOR_TIMEOUT);
   EXPECT_EQ(d.pass, 1 + 100);  // the start, then the timeout's calls
   EXPECT_NE(bar_feeder_status.load() & BAR_STATUS_COMMAND_0, 0);
-  EXPECT_EQ(read_output(LOUTPUT_BAR_GEAR_LOAD_BAR), 0);
+  EXPECT_EQ(read_output(LOUTPUT_DEVICE_MOTOR_B), 0);
   // Command 1 whose load switch never comes: 428.
   d.set_inputs({{LINPUT_BAR_PUSH_ROD_SWITCH, 0}, {LINPUT_BAR_LOAD_SWITCH, 0}});
-  d.when(LOUTPUT_BAR_GEAR_LOAD_ROD, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 5);
+  d.when(LOUTPUT_DEVICE_MOTOR_A, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 5);
   EXPECT_EQ(run(1), -ALARM_SERVO_BAR_LOAD_SWITCH);
   // An exchange with the end-of-bar switch on is refused.
   d.set_input(LINPUT_BAR_END_OF_BAR, 1);
@@ -554,10 +554,10 @@ TEST_F(BarCommands, AServoFeedWithoutABarRunsToItsEnd) {
   set_cell(BAR_VAR_MIN_RETRACT, 150000);
   constexpr int32_t new_bar = 120000, trips_at = 400000 - new_bar;
   // Command 3 (the exchange): push rod switch on, load switch on and off; then the load-rod run ends on the load switch.
-  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 2);
-  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_LOAD_SWITCH, 1, 4);
-  d.when(LOUTPUT_BAR_GEAR_LOAD_BAR, 1, LINPUT_BAR_LOAD_SWITCH, 0, 6);
-  d.when(LOUTPUT_BAR_GEAR_LOAD_ROD, 1, LINPUT_BAR_LOAD_SWITCH, 1, 3);
+  d.when(LOUTPUT_DEVICE_MOTOR_B, 1, LINPUT_BAR_PUSH_ROD_SWITCH, 1, 2);
+  d.when(LOUTPUT_DEVICE_MOTOR_B, 1, LINPUT_BAR_LOAD_SWITCH, 1, 4);
+  d.when(LOUTPUT_DEVICE_MOTOR_B, 1, LINPUT_BAR_LOAD_SWITCH, 0, 6);
+  d.when(LOUTPUT_DEVICE_MOTOR_A, 1, LINPUT_BAR_LOAD_SWITCH, 1, 3);
   reset_motion_queue();
   ASSERT_EQ(parse("G105 Q0"), 0);
   multistep_code_state = 1;

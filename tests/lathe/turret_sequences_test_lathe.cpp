@@ -326,7 +326,7 @@ TEST_F(LatheTurretSequences, TypeThreeTurretCountsStationMarksAndChecksHomeWhenC
   lathe_device_driver d;
   int32_t at = 0;
   auto model = [&] {
-    const int16_t dir = read_output(LOUTPUT_TURRET_3_FORWARD) ? 1 : read_output(LOUTPUT_TURRET_3_REVERSE) ? -1 : 0;
+    const int16_t dir = read_output(LOUTPUT_DEVICE_MOTOR_B) ? 1 : read_output(LOUTPUT_DEVICE_MOTOR_A) ? -1 : 0;
     at = ((at + dir) % 320 + 320) % 320;
     d.set_input_bank2(LINPUT2_TURRET_STATION_MARK, at % 40 >= 20 ? 1 : 0);
     d.set_input_bank2(LINPUT2_TURRET_HOME, at < 20 ? 0 : 1);

@@ -43,8 +43,8 @@ std::atomic<int16_t> purge_message;
 bool in(int16_t n) { return read_input(n) != 0; }
 void out(int16_t n, int16_t on) { write_output_relay_hw(n, on); }
 void gear_off() {
-  out(LOUTPUT_BAR_GEAR_LOAD_BAR, 0);
-  out(LOUTPUT_BAR_GEAR_LOAD_ROD, 0);
+  out(LOUTPUT_DEVICE_MOTOR_B, 0);
+  out(LOUTPUT_DEVICE_MOTOR_A, 0);
 }
 int32_t timeout() { return par<LPAR_GEAR_MOTOR_TIMEOUT>(); }
 
@@ -81,14 +81,14 @@ int16_t start_command(int16_t command) {
     case 0:
       bar_feeder_status.fetch_or(BAR_STATUS_COMMAND_0);
       command_timer = timeout();
-      out(LOUTPUT_BAR_GEAR_LOAD_BAR, 1);
+      out(LOUTPUT_DEVICE_MOTOR_B, 1);
       command_state = 0 + next_wait;
       return 0;
     case 1:
       bar_feeder_status.fetch_or(BAR_STATUS_COMMAND_1);
       command_timer = timeout();
       out(LOUTPUT_BAR_EXTEND_PUSHER, 0);
-      out(LOUTPUT_BAR_GEAR_LOAD_ROD, 1);
+      out(LOUTPUT_DEVICE_MOTOR_A, 1);
       command_state = 1 + next_wait;
       return 0;
     case 2:
@@ -96,14 +96,14 @@ int16_t start_command(int16_t command) {
       if (in(LINPUT_BAR_END_OF_BAR)) return fail(ALARM_SERVO_BAR_EOB_SWITCH_ON);
       bar_feeder_status.fetch_or(command == 2 ? BAR_STATUS_COMMAND_2 : BAR_STATUS_COMMAND_3);
       out(LOUTPUT_BAR_EXTEND_PUSHER, 0);
-      out(command == 2 ? LOUTPUT_BAR_GEAR_LOAD_ROD : LOUTPUT_BAR_GEAR_LOAD_BAR, 1);
+      out(command == 2 ? LOUTPUT_DEVICE_MOTOR_A : LOUTPUT_DEVICE_MOTOR_B, 1);
       command_timer = command == 2 ? timeout() : 3 * timeout();
       command_state = int16_t(command + next_wait);
       return 0;
     case 4:
     case 5:
       out(LOUTPUT_BAR_EXTEND_PUSHER, 0);
-      out(command == 4 ? LOUTPUT_BAR_GEAR_LOAD_ROD : LOUTPUT_BAR_GEAR_LOAD_BAR, 1);
+      out(command == 4 ? LOUTPUT_DEVICE_MOTOR_A : LOUTPUT_DEVICE_MOTOR_B, 1);
       command_timer = par<LPAR_GEARMOTOR_BUMP_TIME>();
       command_state = int16_t(command + next_wait);
       return 0;
@@ -155,7 +155,7 @@ int16_t continue_command() {
     case 0 + 2 * next_wait:
       if (--command_timer > 0) return 0;
       out(LOUTPUT_BAR_EXTEND_PUSHER, 0);
-      out(LOUTPUT_BAR_GEAR_LOAD_ROD, 1);
+      out(LOUTPUT_DEVICE_MOTOR_A, 1);
       command_timer = timeout();
       command_state = 0 + 3 * next_wait;
       return 0;
@@ -218,7 +218,7 @@ int16_t continue_command() {
     case 3 + 4 * next_wait:
       if (--command_timer > 0) return 0;
       out(LOUTPUT_BAR_EXTEND_PUSHER, 0);
-      out(LOUTPUT_BAR_GEAR_LOAD_ROD, 1);
+      out(LOUTPUT_DEVICE_MOTOR_A, 1);
       command_timer = timeout();
       command_state = 3 + 5 * next_wait;
       return 0;

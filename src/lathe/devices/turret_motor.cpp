@@ -417,18 +417,18 @@ int16_t motor_2_rotate(int16_t start) {
 void set_turret_motor_3(int16_t command) {
   switch (command) {
     case MOTOR_FORWARD:
-      set_out(LOUTPUT_TURRET_3_REVERSE, 0);
-      set_out(LOUTPUT_TURRET_3_FORWARD, 1);
+      set_out(LOUTPUT_DEVICE_MOTOR_A, 0);
+      set_out(LOUTPUT_DEVICE_MOTOR_B, 1);
       turret_motor_state_3 = 1;
       return;
     case MOTOR_REVERSE:
-      set_out(LOUTPUT_TURRET_3_FORWARD, 0);
-      set_out(LOUTPUT_TURRET_3_REVERSE, 1);
+      set_out(LOUTPUT_DEVICE_MOTOR_B, 0);
+      set_out(LOUTPUT_DEVICE_MOTOR_A, 1);
       turret_motor_state_3 = -1;
       return;
     case MOTOR_STOP:
-      set_out(LOUTPUT_TURRET_3_FORWARD, 0);
-      set_out(LOUTPUT_TURRET_3_REVERSE, 0);
+      set_out(LOUTPUT_DEVICE_MOTOR_B, 0);
+      set_out(LOUTPUT_DEVICE_MOTOR_A, 0);
       turret_motor_state_3 = 0;
       return;
     default:
