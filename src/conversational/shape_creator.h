@@ -94,6 +94,10 @@ void recompute_shape_links(int16_t shape);  // next and previous links over the 
 // One pass of the editor: handle, type digit, keys, then the element table
 // drawn at (x, y) (page pixels).
 void run_shape_table_editor(int16_t x, int16_t y);
+// The table's cursor: one row down (the five rows shown follow it), and one
+// column on after a WRITE (past RADIUS the next row's TYPE, row 29 at most).
+void step_shape_rows_down();
+void step_shape_focus_on();
 // E x ((x_to/E - x_from/E) / 2 x tan(270 - angle) + y_base/E), angle in 0.0001 degree.
 int32_t coordinate_at_angle(int32_t x_from, int32_t y_base, int32_t x_to, int32_t angle);
 

@@ -53,25 +53,6 @@ void write_following(int16_t column, int32_t value) {
   }
 }
 
-void step_rows_down() {
-  if (shape_current_row >= shape_row_count - 1) return;
-  ++shape_current_row;
-  if (shape_current_row > shape_first_row + 4) ++shape_first_row;
-}
-
-// Stepping on after WRITE: the next column, past the last the next row's TYPE.
-void step_on() {
-  if (++shape_current_column > 5) {
-    if (shape_current_row < shape_row_count - 1) {
-      shape_current_column = 0;
-      step_rows_down();
-    } else {
-      shape_current_column = 5;
-    }
-  }
-  clear_input_line();
-}
-
 bool start_row_refuses(int16_t column) {
   return shape_current_row == 0 && column != SHAPE_X && column != SHAPE_Y;
 }
@@ -148,7 +129,7 @@ void write_typed_value() {
   }
   clear_pending_shape_value(column);
   mark_written();
-  step_on();
+  step_shape_focus_on();
 }
 
 // WRITE on an empty line: the pending values go into the row as they are.
@@ -204,7 +185,7 @@ void handle_table_key() {
       if (shape_current_row < shape_first_row) shape_first_row = shape_current_row;
       break;
     case KDOWN:
-      step_rows_down();
+      step_shape_rows_down();
       break;
     case KLEFT:
       shape_current_column = shape_current_column == 0 ? int16_t(5) : int16_t(shape_current_column - 1);
@@ -223,7 +204,7 @@ void handle_table_key() {
         write_typed_value();
       } else {
         if (has_pending_shape_value(-1)) commit_pending_values();
-        step_on();
+        step_shape_focus_on();
       }
       break;
     case KUNDO:
@@ -349,4 +330,22 @@ void reset_shape_table_words() {
   shape_current_column = 1;
   shape_jog_step = 1000;
   handle_count_taken = 0;
+}
+
+void step_shape_rows_down() {
+  if (shape_current_row >= shape_row_count - 1) return;
+  ++shape_current_row;
+  if (shape_current_row > shape_first_row + 4) ++shape_first_row;
+}
+
+void step_shape_focus_on() {
+  if (++shape_current_column > 5) {
+    if (shape_current_row < shape_row_count - 1) {
+      shape_current_column = 0;
+      step_shape_rows_down();
+    } else {
+      shape_current_column = 5;
+    }
+  }
+  clear_input_line();
 }

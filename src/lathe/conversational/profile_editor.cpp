@@ -52,25 +52,6 @@ void write_following(int16_t column, int32_t value) {
   }
 }
 
-void step_rows_down() {
-  if (shape_current_row >= shape_row_count - 1) return;
-  ++shape_current_row;
-  if (shape_current_row > shape_first_row + 4) ++shape_first_row;
-}
-
-// The focus one column on; after RADIUS the TYPE of the next row (row 29 at most).
-void step_on() {
-  if (++shape_current_column > 5) {
-    if (shape_current_row < shape_row_count - 1) {
-      shape_current_column = 0;
-      step_rows_down();
-    } else {
-      shape_current_column = 5;
-    }
-  }
-  clear_input_line();
-}
-
 bool is_point_row() { return shape_current_row < shape_first_move_row; }
 
 // The angle of the current row's move from the row above to (x, z).
@@ -272,7 +253,7 @@ void handle_table_key() {
       if (shape_current_row < shape_first_row) shape_first_row = shape_current_row;
       break;
     case KDOWN:
-      step_rows_down();
+      step_shape_rows_down();
       break;
     case KHOME:
       shape_current_row = shape_first_row = 0;
@@ -304,7 +285,7 @@ void handle_table_key() {
         write_typed_value();
       } else {
         if (has_pending_shape_value(-1)) commit_pending_values();
-        step_on();
+        step_shape_focus_on();
       }
       break;
     case KRESET:
