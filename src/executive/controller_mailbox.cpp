@@ -138,7 +138,6 @@ void post_home_axes(int32_t mask) {
   aux_link_channel = (tc2_aux && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) ? int16_t(main_axis_count - 2) : 0;
 }
 
-void execute_home_block() { post_home_axes(read_index_block_word_value()); }
 
 // The emulated machine has no B-function executor, so the control never waits
 // for a B-function finish and "B FIN" is not shown.

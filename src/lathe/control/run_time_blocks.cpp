@@ -26,6 +26,8 @@
 #include "executive/machine_conditions.h"
 #include "executive/machine_keys.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
+#include "interpreter/axis_targets.h"
 #include "executive/mode_words.h"
 #include "executive/periodic_service.h"
 #include "executive/settings_access.h"
@@ -779,4 +781,36 @@ void reset_run_time_block_words() {
   spindle_drive_busy = 0;
   bar_feeder_command_copy = 0;
   main_spindle_orient_state = 0;
+}
+
+// The lathe's H word: X, Y, Z, A, B and C of the block's mask home (kind 6)
+// and count as not zeroed until the controller reports them home; without
+// auxiliary axes U and W too, and V where Y and V trade channels; with them
+// bit 0x40 homes auxiliary axis 0 instead.
+void execute_home_block() {
+  const int32_t mask = read_index_block_word_value();
+  prepare_controller_command(controller_jog_home);
+  for (int16_t axis = 0; axis <= AXIS_C; ++axis) {
+    if (!(mask & (int32_t(1) << axis))) continue;
+    controller_mailbox.axis_kind[axis] = 6;
+    axis_zeroed[axis].store(0);
+  }
+  const bool aux = get_setting(SETTING_AUX_AXIS_NUMBER) != 0;
+  if (!aux) {
+    const int32_t y_channel = get_axis_parameter(KIND_AXIS_CHANNEL, AXIS_Y);
+    const int32_t v_channel = get_axis_parameter(KIND_AXIS_CHANNEL, AXIS_V);
+    const bool y_v_traded = (y_channel == 7 && v_channel == 1) || (y_channel == 1 && v_channel == 7);
+    for (const int16_t axis : {AXIS_U, AXIS_V, AXIS_W}) {
+      if (!(mask & (int32_t(1) << axis))) continue;
+      if (axis == AXIS_V && (axis_disabled(AXIS_V) || !y_v_traded)) continue;
+      controller_mailbox.axis_kind[axis] = 6;
+      axis_zeroed[axis].store(0);
+    }
+  }
+  post_controller_command();
+  if (aux && (mask & (int32_t(1) << AXIS_U))) {
+    aux_axis_motion_state[0] = 'H';
+    aux_target[0] = 0;
+  }
+  aux_axis_homing = 0;
 }
