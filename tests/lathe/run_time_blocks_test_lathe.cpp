@@ -27,6 +27,7 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/control/lathe_supervision.h"
 #include "offsets/tool_life.h"
 
 namespace {
@@ -417,3 +418,22 @@ TEST_F(LatheRunTimeBlocks, BeaconEventsFollowTheLatheRules) {
 }
 
 }  // namespace
+
+// A program stop asks the lathe's own door step to open the automatic door
+// when it is fitted and set, never under SAFETY CIRCUIT.
+TEST_F(LatheRunTimeBlocks, ProgramStopAsksTheAutomaticDoorToOpen) {
+  struct row {
+    int32_t errtime, auto_door, switch_1;
+    int16_t want;
+  };
+  const row rows[] = {{2000, 1, 0, 1}, {0, 1, 0, 0}, {2000, 0, 0, 0}, {2000, 1, CS1_SAFETY_CIRCUIT, 0}};
+  for (const row& c : rows) {
+    door_open_request = 0;
+    set_parameter_by_number(PAR_A_DOOR_OPEN_ERRTIME, c.errtime);
+    set_setting(SETTING_AUTO_DOOR, c.auto_door);
+    set_parameter_by_number(57, c.switch_1);
+    run('M', 31, 0);
+    EXPECT_EQ(door_open_request, c.want) << c.errtime << " " << c.auto_door << " " << c.switch_1;
+  }
+  door_open_request = 0;
+}

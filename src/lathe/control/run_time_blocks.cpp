@@ -4,6 +4,7 @@
 // prepared but not posted and no output is switched, so the scan changes no
 // hardware. Alarms go through post_alarm, which stops the program.
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/control/lathe_supervision.h"
 
 #include <cstring>
 
@@ -128,7 +129,7 @@ void beep_at_stop() {
 void request_door_open() {
   if (par<PAR_A_DOOR_OPEN_ERRTIME>() != 0 && get_setting(SETTING_AUTO_DOOR) == 1 &&
       !(common_switch_1() & CS1_SAFETY_CIRCUIT))
-    auto_door_open_request = 1;
+    door_open_request = 1;  // the lathe tick's door step opens it
 }
 
 void program_stop() {
