@@ -9,10 +9,10 @@
 inline constexpr int32_t BAR_VAR_PART_LENGTH = 3100;   // PART LENGTH + CUTOFF
 inline constexpr int32_t BAR_VAR_INITIAL_PUSH = 3101;  // INITIAL PUSH LENGTH
 inline constexpr int32_t BAR_VAR_MIN_CLAMP = 3102;     // MIN CLAMPING LENGTH
-inline constexpr int32_t BAR_VAR_MAX_PARTS = 3103;     // MAX # PARTS
+inline constexpr int32_t BAR_VAR_MAX_PARTS = 3103;     // the count of pieces the job is to make
 inline constexpr int32_t BAR_VAR_MAX_BARS = 3104;      // MAX # BARS
 inline constexpr int32_t BAR_VAR_MAX_LENGTH = 3105;    // MAX LENGTH TO RUN
-inline constexpr int32_t BAR_VAR_PARTS_RUN = 3106;     // CURRENT # PARTS RUN
+inline constexpr int32_t BAR_VAR_PARTS_RUN = 3106;     // the count of pieces made so far
 inline constexpr int32_t BAR_VAR_BARS_RUN = 3107;      // CURRENT # BARS RUN
 inline constexpr int32_t BAR_VAR_LENGTH_RUN = 3108;    // CURRENT LENGTH RUN
 inline constexpr int32_t BAR_VAR_LONGEST = 3109;       // LENGTH OF LONGEST BAR
