@@ -28,15 +28,13 @@ double bar_scale(int32_t number) {
 }  // namespace
 
 float get_bar_feeder_variable(int32_t number) {
-  // PENDING: the bar feeder's variable cells (the issue "Bar feeders I: G105 control, servo bar feeder sequences
-  // and the short bar feeder"). Until then the RAM cell of the number.
+  // PENDING: the bar feeder's variable cells (the issue "Bar feeders II: variables #3100-#3113, the bar feeder pages and the status box"). Until then the RAM cell of the number.
   return in_range(number, bar_feeder_first) ? float(bar_feeder_cells[number - bar_feeder_first] / bar_scale(number))
                                             : 0.0f;
 }
 
 int16_t set_bar_feeder_variable(int32_t number, float value, int16_t) {
-  // PENDING: the bar feeder's variable cells (the issue "Bar feeders I: G105 control, servo bar feeder sequences
-  // and the short bar feeder"). Until then the RAM cell of the number.
+  // PENDING: the bar feeder's variable cells (the issue "Bar feeders II: variables #3100-#3113, the bar feeder pages and the status box"). Until then the RAM cell of the number.
   if (!in_range(number, bar_feeder_first)) return 0;
   const double scaled = double(value) * bar_scale(number);
   bar_feeder_cells[number - bar_feeder_first] = bar_scale(number) == 1.0 ? int32_t(scaled) : int32_t(std::lround(scaled));
