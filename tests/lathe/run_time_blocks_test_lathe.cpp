@@ -10,6 +10,7 @@
 
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
+#include "executive/devices/auto_door.h"
 #include "executive/controller_mailbox.h"
 #include "executive/devices/beacon.h"
 #include "executive/discrete_io.h"
@@ -436,4 +437,26 @@ TEST_F(LatheRunTimeBlocks, ProgramStopAsksTheAutomaticDoorToOpen) {
     EXPECT_EQ(door_open_request, c.want) << c.errtime << " " << c.auto_door << " " << c.switch_1;
   }
   door_open_request = 0;
+}
+
+// M85 and M86 hand the door to the lathe tick's door step: the opening waits
+// there for the door to be allowed to open, the close runs the closing steps
+// as the key's close does (nothing starts after it).
+TEST_F(LatheRunTimeBlocks, DoorBlocksAskTheLatheDoorStep) {
+  set_parameter_by_number(PAR_A_DOOR_OPEN_ERRTIME, 2000);
+  set_parameter_by_number(57, 0);
+  door_open_request = 0;
+  cycle_start_sequence = 0;
+  auto_door_key_close = 0;
+  run('M', 85, 0, 1);
+  EXPECT_EQ(door_open_request, 1);
+  EXPECT_EQ(cycle_start_sequence, 0);
+  controller_mailbox.pending.store(0);
+  door_open_request = 0;
+  run('M', 85, 0, -1);
+  EXPECT_EQ(door_open_request, 0);
+  EXPECT_EQ(cycle_start_sequence, 1);
+  EXPECT_EQ(auto_door_key_close, 1);
+  cycle_start_sequence = 0;
+  auto_door_key_close = 0;
 }

@@ -201,14 +201,20 @@ void execute_auto_door_block(motion_block_rec& r) {
     post_alarm(ALARM_SPINDLE_TURNING);
     return;
   }
+  // The lathe tick's door step does the moving: an opening waits there until
+  // the door may open; a close runs the door-closing steps as the key's close
+  // does, so nothing starts after it.
   if (t_value(r) == 1) {
     prepare_controller_command(CMD_DOOR_OPEN);
     post();
-    auto_door_open_request = 1;
+    door_open_request = 1;
   } else if (t_value(r) == -1) {
     prepare_controller_command(CMD_DOOR_CLOSE);
     post();
-    auto_door_close_request = 1;
+    if (cycle_start_sequence == 0) {
+      cycle_start_sequence = 1;
+      auto_door_key_close = 1;
+    }
   }
 }
 
