@@ -106,6 +106,9 @@ bool restart_scan() { return executor_inputs.restart_mode.load() != 0; }
 bool must_stop_before(const motion_block_rec& r) {
   if (single_block_stop.load() == -1 && (r.flags & BLOCK_BEGIN) && !(r.marks & MARK_NO_SINGLE_STOP)) return true;
   if (aux_axis_wait.load()) return true;
+  // LATHE: the door, the tailstock's pedal motion or the tool post's install
+  // prompt holds the program in front of its next block.
+  if (is_lathe && executor_inputs.machine_waits.load() != 0) return true;
   return false;
 }
 
@@ -495,6 +498,7 @@ void publish_executor_inputs() {
   if constexpr (is_lathe) {
     const bool holds = (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) != 0 && tailstock_holding != 0;
     executor_inputs.tailstock_holds.store(holds ? int16_t(1) : int16_t(0));
+    executor_inputs.machine_waits.store(machine_wait_state != 0 ? int16_t(1) : int16_t(0));
   }
 #endif
 }

@@ -91,6 +91,7 @@ struct executor_inputs_rec {
   std::atomic<int16_t> dry_run;            // DRY RUN is on
   std::atomic<int16_t> spindles_swapped;   // LATHE: G14 in force, the secondary spindle feeds per revolution
   std::atomic<int16_t> tailstock_holds;    // LATHE: the hydraulic tailstock holds its part (B counts as in position)
+  std::atomic<int16_t> machine_waits;      // LATHE: a machine function holds the program (machine_wait_state)
 };
 extern executor_inputs_rec executor_inputs;
 

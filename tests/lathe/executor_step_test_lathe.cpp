@@ -40,6 +40,7 @@ struct LatheExecutorStep : moves_test {
     hold_request.store(0);
     executor_inputs.graphics.store(0);
     executor_inputs.tailstock_holds.store(0);
+    executor_inputs.machine_waits.store(0);
     for (int16_t a = 0; a < 10; ++a) axis_state_words[a].store(0);
   }
 };
@@ -125,6 +126,30 @@ TEST_F(LatheExecutorStep, HandOffSyncRule) {
   }
   sync_marker_wait.store(0);
   controller_mailbox.pending.store(0);
+}
+
+// While a machine function holds the program (the door, the tailstock's pedal
+// motion, the tool post's install prompt) the executor starts no block; the
+// block goes once the hold ends.
+TEST_F(LatheExecutorStep, AMachineFunctionHoldsTheNextBlock) {
+  executing_identity.marks.store(0);
+  const int16_t slot = motion_queue_read_index.load();
+  clear_motion_block(slot);
+  motion_block_rec& b = motion_queue[slot];
+  b.code = 0;
+  b.ready = 1;
+  b.flags = int16_t(BLOCK_BEGIN | BLOCK_END);
+  rdyq.store(1);
+  controller_mailbox.pending.store(0);
+  executor_inputs.machine_waits.store(1);
+  step_block_executor();
+  EXPECT_EQ(motion_queue_read_index.load(), slot);
+  EXPECT_EQ(controller_mailbox.pending.load(), 0);
+  executor_inputs.machine_waits.store(0);
+  step_block_executor();
+  EXPECT_NE(controller_mailbox.pending.load(), 0);
+  controller_mailbox.pending.store(0);
+  rdyq.store(0);
 }
 
 }  // namespace
