@@ -140,6 +140,8 @@ inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret 
 inline constexpr int16_t LINPUT_TURRET_SLOW_UNCLAMP = 3;   // LATHE: "Tur. Slow/Unclmp" of the type-2 turret
 inline constexpr int16_t LINPUT_C_AXIS_ENGAGED = 5;        // LATHE: the C axis drive is engaged (with C AXIS DRIVE)
 // LATHE inputs of the second bank (read_input_bank2).
+inline constexpr int16_t LINPUT2_WAY_LUBE_PRESSURE = 9;    // LATHE: the way lube's switch on a machine with SS lube
+inline constexpr int16_t LINPUT2_SS_LUBE_PRESSURE = 10;    // LATHE: the secondary spindle's lube switch
 inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed
 inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 turret's station mark
 inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the type-3 turret's home station

@@ -46,6 +46,7 @@
 #ifndef ZELK_MILL
 #include "lathe/control/machine_control.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/devices/lube_monitor_lathe.h"
 #include "lathe/pages/wear_pane.h"
 #endif
 
@@ -65,6 +66,7 @@ constexpr int16_t ST_HOLD_SAFETY = is_mill ? ST_SAFETY_HOLD : 83;  // "SFTY HOLD
 constexpr int16_t ST_LUBE_LOW = is_mill ? ST_LOW_LUBE : 93;        // "LOW LUBE "
 constexpr int16_t ST_JOG_REMOTE = is_mill ? ST_REMOTE_JOG : 178;   // "RMT JOG "
 constexpr int16_t ST_LATHE_UNCLAMPED = 29;                         // LATHE "UNCLAMPED": the chuck is open
+constexpr int16_t ST_LATHE_SS_LUBE_LOW = 523;                      // LATHE "LO SS LUBE"
 constexpr int16_t ST_LATHE_MIRROR_G14 = 61;                        // LATHE " G14" of the mirror line
 constexpr int16_t mirror_axes = is_mill ? 5 : 6;                   // axes the mirror line lists
 constexpr int16_t jog_state_words = is_mill ? 10 : 9;              // jog-state words the JOGGING blink adds up
@@ -146,7 +148,10 @@ int16_t condition_word() {
 #ifndef ZELK_MILL
   // The LATHE warns of an open chuck and of low lube; nothing else.
   if (chuck_clamped() == 0) return ST_LATHE_UNCLAMPED;
-  if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && get_lube_warning() == -2) return ST_LUBE_LOW;
+  // The lube words are the monitor's last result (its pass runs in the
+  // supervision): -2 the way lube, -10 the secondary spindle's lube is low.
+  if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && lathe_lube_status == -2) return ST_LUBE_LOW;
+  if (read_input_bank2(LINPUT2_SS_LUBE_PRESSURE) == 1 && lathe_lube_status == -10) return ST_LATHE_SS_LUBE_LOW;
   return 0;
 #endif
   if ((read_input(INPUT_DRAW_BAR_CLOSED) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(INPUT_DRAW_BAR_OPEN) == 1) return ST_TOOL_UNCLAMPED;

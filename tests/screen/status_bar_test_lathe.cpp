@@ -25,6 +25,7 @@
 #include "interpreter/modal_state.h"
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
+#include "lathe/devices/lube_monitor_lathe.h"
 #include "lathe/pages/wear_pane.h"
 #include "pages_support.h"
 #include "screen/screen_pass.h"
@@ -88,6 +89,36 @@ TEST_F(LatheStatusBar, MachineWarningIsTheOpenChuck) {
   set_output_image_bit(LOUTPUT_MAIN_CHUCK, 1);
   update_status_snapshot();
   EXPECT_EQ(status_text(status_snapshot.condition_word), "");
+}
+
+// The lube warnings follow the monitor's last result and their switch:
+// -2 with input 13 "LOW LUBE ", -10 with the second bank's input 10
+// "LO SS LUBE"; the open chuck comes first.
+TEST_F(LatheStatusBar, MachineWarningShowsTheLowLubeOfEitherCircuit) {
+  const struct { int16_t status; bool way_input, ss_input; const char* want; } rows[] = {
+      {-2, true, false, "LOW LUBE "},
+      {-2, false, false, ""},
+      {-10, false, true, "LO SS LUBE"},
+      {-10, false, false, ""},
+      {-10, true, true, "LO SS LUBE"},
+      {0, true, true, ""},
+  };
+  const uint32_t kept_1 = input_word.load(), kept_2 = input_word_2.load();
+  for (const auto& r : rows) {
+    input_word.store(kept_1);
+    input_word_2.store(kept_2);
+    if (r.way_input) input_word.fetch_or(1u << (31 - input_bit_map[INPUT_LOW_LUBE_PRESSURE]));
+    if (r.ss_input) input_word_2.fetch_or(1u << (31 - input_bit_map[LINPUT2_SS_LUBE_PRESSURE]));
+    lathe_lube_status = r.status;
+    update_status_snapshot();
+    EXPECT_EQ(status_text(status_snapshot.condition_word), r.want) << r.status << r.way_input << r.ss_input;
+  }
+  set_setting(LSETTING_CHUCK_CLAMPING, 1);  // the open chuck first
+  update_status_snapshot();
+  EXPECT_EQ(status_text(status_snapshot.condition_word), "UNCLAMPED");
+  input_word.store(kept_1);
+  input_word_2.store(kept_2);
+  lathe_lube_status = 0;
 }
 
 TEST_F(LatheStatusBar, HoldWords) {
