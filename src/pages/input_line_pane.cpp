@@ -28,6 +28,7 @@ int16_t input_line_redraw_request;
 int32_t cursor_blink_due;
 int16_t cursor_blink_phase;
 int32_t invalid_key_until;
+int32_t input_typing_until;
 int16_t input_line_first_shown;
 
 namespace {
@@ -37,6 +38,7 @@ constexpr int16_t HELP_TOPIC_TEMPLATE_FIELDS = 6;   // a QUICK CODE block filled
 constexpr int16_t input_pane_colour = 243;
 constexpr int16_t input_prompt_x = 10;
 constexpr int16_t input_text_gap = 14;              // pixels from the prompt's end to the first cell
+constexpr int32_t typing_hold_ticks = 100;          // the typing window the status bar's warning waits on
 
 int32_t now() { return tick_count.load(std::memory_order_relaxed); }
 // The tick n ticks from now (wrapping as the counter does).
@@ -108,6 +110,7 @@ int16_t append_input_char(int16_t key) {
   ++input_line_length;
   input_line[input_line_length] = 0;
   invalid_key_until = 0;
+  input_typing_until = ticks_from_now(typing_hold_ticks);
   return key;
 }
 
@@ -217,5 +220,6 @@ void reset_input_line_pane_words() {
   cursor_blink_due = 0;
   cursor_blink_phase = 0;
   invalid_key_until = 0;
+  input_typing_until = 0;
   input_line_first_shown = 0;
 }

@@ -35,6 +35,7 @@ extern int16_t input_line_redraw_request; // -1: the next pass draws the pane in
 extern int32_t cursor_blink_due;          // tick of the next cursor blink
 extern int16_t cursor_blink_phase;        // 0 cursor off, 1 on
 extern int32_t invalid_key_until;         // the title bar blinks "INVALID KEY" up to this tick
+extern int32_t input_typing_until;        // a character was typed into the line: 100 ticks after it
 extern int16_t input_line_first_shown;    // first character the pane shows of a line longer than it
 
 // --- keys ---

@@ -34,6 +34,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
+#include "pages/input_line_pane.h"
 #include "pallet/pallet_changer.h"
 #include "screen/dual_text.h"
 #include "screen/format.h"
@@ -247,7 +248,10 @@ void update_status_snapshot() {
   status_snapshot_rec& s = status_snapshot;
   s.run_state_text = run_state_text();
   if (tsc_step != 0) unclamp_timeout = now() + par<PAR_DRAW_BAR_MAX_DELAY>() / 20;
-  s.condition_word = condition_word();
+  // LATHE: for 100 ticks after a character is typed into the input line
+  // the warning word keeps its last value in the ticks whose bit 3 is set.
+  const bool typing = int32_t(uint32_t(now()) - uint32_t(input_typing_until)) < 0;
+  if (!(is_lathe && typing && (now() & 8) != 0)) s.condition_word = condition_word();
   s.hold_word = hold_word();
   s.busy_text = busy_text();
   s.alarm_count = alarm_count;

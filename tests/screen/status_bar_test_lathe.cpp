@@ -26,6 +26,8 @@
 #include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
 #include "lathe/devices/lube_monitor_lathe.h"
+#include "executive/input_line.h"
+#include "pages/input_line_pane.h"
 #include "lathe/pages/wear_pane.h"
 #include "pages_support.h"
 #include "screen/screen_pass.h"
@@ -119,6 +121,36 @@ TEST_F(LatheStatusBar, MachineWarningShowsTheLowLubeOfEitherCircuit) {
   input_word.store(kept_1);
   input_word_2.store(kept_2);
   lathe_lube_status = 0;
+}
+
+// For 100 ticks after a character is typed into the input line the warning
+// keeps its last value in the ticks with bit 3 set, and follows the machine
+// in the others and after the window.
+TEST_F(LatheStatusBar, MachineWarningWaitsWhileTheOperatorTypes) {
+  update_status_snapshot();
+  ASSERT_EQ(status_text(status_snapshot.condition_word), "");
+  tick_count.store(96);  // bit 3 clear
+  input_line_length = 0;
+  append_input_char('X');
+  set_setting(LSETTING_CHUCK_CLAMPING, 1);  // the chuck reads open from now on
+  const struct { int32_t tick; const char* want; } rows[] = {
+      {104, ""},           // bit 3 set inside the window: the last value
+      {112, "UNCLAMPED"},  // bit 3 clear: recomputed
+      {120, "UNCLAMPED"},
+      {200, "UNCLAMPED"},  // past the window
+  };
+  for (const auto& r : rows) {
+    tick_count.store(r.tick);
+    update_status_snapshot();
+    EXPECT_EQ(status_text(status_snapshot.condition_word), r.want) << r.tick;
+  }
+  set_setting(LSETTING_CHUCK_CLAMPING, 0);
+  tick_count.store(120);  // inside, bit 3 set: the open chuck's word stays
+  update_status_snapshot();
+  EXPECT_EQ(status_text(status_snapshot.condition_word), "UNCLAMPED");
+  input_line_length = 0;
+  input_line[0] = 0;
+  input_typing_until = 0;
 }
 
 TEST_F(LatheStatusBar, HoldWords) {
