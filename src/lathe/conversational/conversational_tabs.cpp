@@ -7,6 +7,7 @@
 // inside the display task's pass.
 #include "lathe/conversational/conversational_tabs.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/conversational/profile_tab.h"
 #include "lathe/conversational/setup_screens.h"
 
 #include "conversational/conversational.h"
