@@ -17,7 +17,6 @@
 #include "executive/machine_conditions.h"
 #include "lathe/conversational/profile_editor.h"
 #include "lathe/conversational/profile_tab.h"
-#include "program/edit_cursor.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
@@ -94,7 +93,7 @@ void open_editor_on_selection() {
 // again in full over the window's place.
 void close_list() {
   draw_profile_selector(-1);
-  screen_restart_flag = -2;
+  request_conversational_redraw();
   conversational_key = 0;
 }
 
@@ -159,6 +158,7 @@ void enter_irregular_pocket_screen(int16_t) {
   shape_selector_open = 0;
   profile_list_window.shown = 0;
   read_shape_program();
+  request_conversational_redraw();
 }
 
 // The lathe's words of the shape creator's area: the profile list and PROFILE NUMBR.
