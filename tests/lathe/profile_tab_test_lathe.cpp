@@ -17,6 +17,8 @@
 #include "conversational/shape_store.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "program/directory.h"
+#include "program/editor_commands.h"
 #include "lathe/conversational/contour_code.h"
 #include "lathe/conversational/profile_tab.h"
 #include "screen/lang_texts.h"
@@ -239,6 +241,30 @@ TEST_F(profile_tab, CycleStartHandsTheWholeProgramToMdi) {
   // the lines exactly as handed over
   operating_mode = MODE_CONV_JOG;
   EXPECT_EQ(cycle_start(), want);
+}
+
+TEST_F(profile_tab, RecordRequestWritesTheProgramIntoO90000) {
+  ASSERT_EQ(add_program(1234, {"G00 X1."}), 0);
+  type("O1234");
+  ASSERT_EQ(select_program_command(0), 0);
+  handle_profile_key(-1);
+  table_profile(3);
+  fill_form(CUT_FINISH_REV);
+  recorder_state = RECORDER_OUTPUT;
+  handle_profile_key(0);
+  recorder_state = 0;
+  ASSERT_GE(find_program(RECORDER_PROGRAM_NUMBER), 0);
+  const std::string text = blocks_text(program_offsets[find_program(RECORDER_PROGRAM_NUMBER)]);
+  size_t at = 0;
+  for (const char* line : {"(PROFILE)", "T101", "G00 X2.2", "G00 G42 X2.2 Z0.", "F0.008", "G01 G40 X1. Z0.1",
+                           "G00 X2.2 Z0.1", "M09", "M01"}) {
+    const size_t found = text.find(shown(line), at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(text.find(shown("M30")), std::string::npos) << text;
+  EXPECT_EQ(program_numbers[current_program], 1234);
+  EXPECT_EQ(profile_sent_flag, 1);
 }
 
 TEST_F(profile_tab, CutTypesAndMirrorChangeTheirLines) {

@@ -139,7 +139,8 @@ void draw_slot(const conv_field_slot_rec* s, bool focused) {
 }
 
 void draw_all_fields() {
-  for (int16_t i = 0; i < profile_slot_count; ++i) draw_slot(&profile_fields[i], &profile_fields[i] == profile_current_slot);
+  for (int16_t i = 0; i < profile_slot_count; ++i)
+    draw_slot(&profile_fields[i], &profile_fields[i] == profile_current_slot);
 }
 
 // The hint: the focused slot's help, or why it is greyed, with the exit
@@ -288,7 +289,7 @@ void close_profile_popups() {
   }
 }
 
-void draw_profile_selector(int16_t first) {
+void draw_profile_selector(int16_t) {
   // 1.
   close_profile_popups();
   // 2.
@@ -299,8 +300,7 @@ void draw_profile_selector(int16_t first) {
   show_profile_hint(true);
   // 4.
   highlight_profile_field();
-  (void)first;
-  draw_all_fields();
+  draw_all_fields();  // the widgets draw in full on a cleared tab: first needs no force of its own
   // 5.
   read_shape_program();
 }
@@ -363,7 +363,7 @@ void handle_profile_key(int16_t first) {
   const int16_t slot = old ? slot_index(old) : int16_t(0);
   int16_t count = 0;
   int16_t* const choice = choice_of(slot, &count);
-  bool open_list = false;
+  int16_t open_list = 0;  // 1 by WRITE, 2 by F1 (which redraws the hint window too)
   switch (conversational_key) {
     case KLEFT:
     case KRIGHT:
@@ -388,7 +388,7 @@ void handle_profile_key(int16_t first) {
           commit_field(old);
         target = old->down;
       } else if (slot == PROFILE_SLOT_NUMBER) {
-        open_list = true;
+        open_list = 1;
       } else {
         target = old->down;
       }
@@ -396,13 +396,13 @@ void handle_profile_key(int16_t first) {
       conversational_key = 0;
       break;
     case KFUN1:
-      open_list = true;
+      open_list = 2;
       conversational_key = 0;
       break;
     default: break;
   }
   if (open_list) {
-    open_profile_list(-1);
+    open_profile_list(open_list == 2 ? int16_t(-1) : int16_t(0));
     return;
   }
   // 5. a refused CYCLE START: its error and the focus on its field

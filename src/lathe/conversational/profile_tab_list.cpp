@@ -119,8 +119,8 @@ void handle_shape_list_keys() {
   if (conversational_key == 0) conversational_key = poll_handle_as_keys(KUP, KDOWN);
   const int16_t key = conversational_key;
   switch (key) {
-    case KUP: shape_current_shape = int16_t(shape_current_shape == 0 ? shape_count - 1 : shape_current_shape - 1); break;
-    case KDOWN: shape_current_shape = int16_t(shape_current_shape == shape_count - 1 ? 0 : shape_current_shape + 1); break;
+    case KUP: shape_current_shape = int16_t((shape_current_shape + shape_count - 1) % shape_count); break;
+    case KDOWN: shape_current_shape = int16_t((shape_current_shape + 1) % shape_count); break;
     case KDELETE:
       if (is_free(shape_current_shape)) break;
       if (irregular_pocket_shape_number == shape_current_shape + 1) irregular_pocket_shape_number = 0;
