@@ -117,8 +117,11 @@ int32_t actual_feed() { return int32_t(std::trunc(double(word_value('F')) * appl
 
 void format_feed_field(char* out, int32_t value) {
   char text[32];
-  if constexpr (is_lathe) format_lathe_feed_text(text, value, box_snapshot.f_scale);
-  else format_feed_value(text, value);
+#ifndef ZELK_MILL
+  format_lathe_feed_text(text, value, box_snapshot.f_scale);
+#else
+  format_feed_value(text, value);
+#endif
   std::memset(out, ' ', 9);
   out[9] = 0;
   const size_t n = std::strlen(text);
@@ -334,11 +337,11 @@ int16_t override_colour(int32_t percent) { return percent > 100 ? int16_t(22) : 
 void compute_surface_speed_and_chip_load(int32_t* surface_speed, float* chip_load) {
   *surface_speed = 0;
   *chip_load = 0.0f;
-  if constexpr (is_lathe) {
-    // The lathe's box shows its surface speed and no chip load.
-    *surface_speed = get_surface_speed();
-    return;
-  }
+#ifndef ZELK_MILL
+  // The lathe's box shows its surface speed and no chip load.
+  *surface_speed = get_surface_speed();
+  return;
+#endif
   const int32_t feed = actual_feed();
   const int32_t speed = get_shown_spindle_rpm();
   int16_t tool = tool_for_data();
