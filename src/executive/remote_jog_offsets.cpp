@@ -222,7 +222,7 @@ int16_t pendant_step_tool_fields(int16_t device) {
       p.tool_cursor = 7;
       d.full_redraw = 1;
     }
-    if (pendant_tool_pick == 9999 && conversational_page(device))
+    if (is_mill && pendant_tool_pick == 9999 && conversational_page(device))
       pendant_tool_number = clamp_pendant_tool(conv_setup_tool());
     pendant_tool_number = clamp_pendant_tool(pendant_tool_number);
     if (p.tool_drawn[1] != pendant_tool_number) {
@@ -301,13 +301,14 @@ void handle_pendant_tool_offset_keys(int16_t device) {
     pendant_tool_number = pendant_tool_number >= most ? int16_t(1) : int16_t(pendant_tool_number + 1);
     offset_tool_index = int16_t(pendant_tool_number - 1);
     pendant_tool_pick = pendant_tool_number;
-    change_tool_from_pendant(pendant_tool_number, +1);
+    // The lathe steps the number only; its turret is indexed by a T word.
+    if constexpr (is_mill) change_tool_from_pendant(pendant_tool_number, +1);
   }
   if (take(PENDANT_SOFT_KEY_3)) {  // PRIOR
     pendant_tool_number = pendant_tool_number <= 1 ? most : int16_t(pendant_tool_number - 1);
     offset_tool_index = int16_t(pendant_tool_number - 1);
     pendant_tool_pick = pendant_tool_number;
-    change_tool_from_pendant(pendant_tool_number, -1);
+    if constexpr (is_mill) change_tool_from_pendant(pendant_tool_number, -1);
   }
   if (take(PENDANT_SOFT_KEY_4)) {  // M08 / M09, or M06 to the pendant tool
     const int16_t spindle = tool_in_spindle.load();
@@ -515,6 +516,17 @@ void handle_pendant_work_offset_keys(int16_t device) {
     if (old == 6 || c == 6) p.work_position_drawn = PENDANT_NOT_DRAWN;
     p.work_cursor = uint8_t(c);
   }
+  // Sound form: the lathe's work page shows no work-offset values (its step
+  // 109 passes on), so its keys write no work offset from values nobody sees
+  // (they were never taken from the table); only the way back to JOG stays.
+  if (is_lathe) {
+    for (uint16_t bit : {PENDANT_SOFT_KEY_1, PENDANT_SOFT_KEY_2, PENDANT_SOFT_KEY_3, PENDANT_SOFT_KEY_4}) take(bit);
+    if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_WORK) && take(PENDANT_SOFT_KEY_5)) {
+      change_display(DISPLAY_POSITION);
+      switch_page(41);
+    }
+    return;
+  }
   const int16_t row = current_work_row();
   if (take(PENDANT_SOFT_KEY_1)) {
     int16_t mode = work_key_mode(device);
@@ -600,6 +612,7 @@ void edit_pendant_offsets(int16_t page) {
     }
     return;
   }
+  if (is_lathe) return;  // no work-offset values on the lathe's work page
   if (p.work_cursor == 0) {
     const int16_t rows = work_rows();
     int32_t row = current_work_row() + s / 50 + h;

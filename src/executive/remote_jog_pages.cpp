@@ -168,17 +168,6 @@ void make_pendant_axis_label(int16_t axis, char* out) {
   }
 }
 
-int16_t format_pendant_axis_position(int16_t axis, char* value, char* unit) {
-  char label[8] = {};
-  const int16_t three = get_axis_unit_label(label, axis);
-  for (int i = 0; i < 4; ++i) unit[i] = label[i] ? label[i] : ' ';
-  unit[4] = 0;
-  const int32_t position = get_axis_display_position(0, pendant_position_system, axis);
-  pendant_pages[current_pendant_device & 3].last_value = position;
-  format_fixed4_w11(position, value, three ? int16_t(3) : int16_t(4));
-  return three ? 1 : 0;
-}
-
 int16_t clamp_pendant_tool(int32_t tool) {
   int32_t most = get_setting(SETTING_MAX_TOOLS_TO_DISPLAY);
   if (most > 200) most = 200;  // the tool tables hold 200 tools
@@ -189,6 +178,8 @@ int16_t clamp_pendant_tool(int32_t tool) {
 // --- general steps ---
 
 // Step 1: start of a page.
+int16_t pendant_step_passes_on(int16_t) { return 0; }
+
 static int16_t step_reset(int16_t device) {
   pendant_devices[device].full_redraw = 1;
   send_pendant_command(device, PENDANT_PAGE_START, nullptr, 0);
@@ -555,7 +546,8 @@ inline constexpr pendant_step_rec work_steps[] = {
     {102, step_names, 101},
     {101, pendant_step_work_soft_keys, 107},
     {107, pendant_step_increment_bar, 109},
-    {109, pendant_step_work_fields, 101},
+    // The lathe's work page shows no work-offset line: its step passes on.
+    {109, is_mill ? pendant_step_work_fields : pendant_step_passes_on, 101},
     {0, nullptr, 0}};
 
 const pendant_step_rec* pendant_step_table(pendant_steps steps) {
@@ -614,7 +606,8 @@ void run_pendant_page_machine(int16_t device) {
                                          conversational_sub_tab());
       d.selected_page = pendant_page_table[p.page_row].page;
       d.step = 1;
-      if (d.selected_page == PENDANT_PAGE_TOOL || d.selected_page == PENDANT_PAGE_CONV_TOOL)
+      // The lathe keeps the tool number last chosen on the pendant.
+      if (is_mill && (d.selected_page == PENDANT_PAGE_TOOL || d.selected_page == PENDANT_PAGE_CONV_TOOL))
         pendant_tool_number = clamp_pendant_tool(tool_in_spindle.load());
       d.sub_step = 0;
     }

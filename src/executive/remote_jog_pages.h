@@ -110,6 +110,9 @@ int16_t pendant_axis_state(int16_t axis);
 void make_pendant_axis_label(int16_t axis, char* out);  // two characters and a 0
 // Unit label (four characters) and position of the axis in pendant_position_system,
 // 11 characters; returns 1 for three decimals (metric or rotary), else 0.
+// MILL body remote_jog_positions_mill.cpp; LATHE body
+// src/lathe/pages/remote_jog_pages_lathe.cpp (X and Z from tenths, X on the
+// diameter, B of the hydraulic tailstock to 1000 units with one decimal).
 int16_t format_pendant_axis_position(int16_t axis, char* value, char* unit);
 // The program lines around position into the current device's screen buffer; the characters changed.
 int16_t fill_pendant_program_lines(int32_t position, int16_t lines);
@@ -150,6 +153,7 @@ int16_t pendant_step_tool_soft_keys(int16_t device);
 int16_t pendant_step_tool_fields(int16_t device);
 int16_t pendant_step_work_soft_keys(int16_t device);
 int16_t pendant_step_work_fields(int16_t device);
+int16_t pendant_step_passes_on(int16_t device);  // shows nothing (the LATHE's work-offset step 109)
 // Shared pieces of the field steps.
 int16_t pendant_send_soft_keys(int16_t device, const char* const labels[5]);  // one label per call
 void send_pendant_line(int16_t device, int16_t y, int16_t x, const char* text, uint8_t font, uint8_t or_mask);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config.h"
 #include "diagnostics/servo_plots.h"
 #include "emulator/hw_hooks.h"
 #include "executive/input_line.h"
@@ -84,7 +85,7 @@ int16_t step_wrapped(int16_t value, int16_t delta, int16_t last) {
 // KUP / KDOWN: the milling calculator without a material skips fields 8 to 10.
 void move_field(int16_t delta) {
   calculator_field = int16_t(calculator_field + delta);
-  if (current_calculator == CALC_MILLING && milling_material == milling_no_material) {
+  if (is_mill && current_calculator == CALC_MILLING && milling_material == milling_no_material) {
     if (delta < 0 && calculator_field == 10) calculator_field = 7;
     if (delta > 0 && calculator_field == 8) calculator_field = 11;
   }
@@ -113,7 +114,9 @@ void handle_calculator_key() {
     case KLEFT:
     case KRIGHT: {
       int16_t delta = key == KRIGHT ? 1 : -1;
-      if (calculator_field == 7) milling_material = step_wrapped(milling_material, delta, milling_no_material);
+      // LATHE: the arrows step the operation on every tab and row.
+      if (is_lathe) calculator_operator = step_wrapped(calculator_operator, delta, 4);
+      else if (calculator_field == 7) milling_material = step_wrapped(milling_material, delta, milling_no_material);
       else if (calculator_field == 8) milling_tool_type = step_wrapped(milling_tool_type, delta, 1);
       else calculator_operator = step_wrapped(calculator_operator, delta, 4);
       break;
@@ -233,15 +236,22 @@ void reset_calculators(int16_t show) {
     circle_circle_calc.states[i] = VALUE_EMPTY;
   }
   circle_circle_calc.cross_tangents = 0;
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < milling_field_count; ++i) {
     milling_calc.values[i] = 0;
     milling_calc.states[i] = VALUE_EMPTY;
+  }
+  if constexpr (is_lathe) {
+    // A turning tool cuts with one edge: FLUTES starts at 1, as entered.
+    milling_calc.values[turning_flutes_field] = 1.0;
+    milling_calc.states[turning_flutes_field] = VALUE_ENTERED;
   }
   if (is_calculator_display()) {
     switch (current_calculator) {
       case CALC_TRIANGLE: draw_blank_triangle(); break;
       case CALC_CIRCLE: draw_blank_circle(); break;
-      case CALC_MILLING: milling_material = milling_no_material; break;
+      case CALC_MILLING:
+        if constexpr (is_mill) milling_material = milling_no_material;
+        break;
       case CALC_CIRCLE_LINE: draw_circle_line_figure(); break;
       case CALC_CIRCLE_CIRCLE:
         for (int16_t r = 21; r <= 23; ++r) print_text_field("", 16, 2, r, 0, 0);
@@ -296,7 +306,7 @@ int16_t calculator_field_count() {
   switch (current_calculator) {
     case CALC_TRIANGLE: return 6;
     case CALC_CIRCLE: return int16_t(9 + circle_line_count());
-    case CALC_MILLING: return 13;
+    case CALC_MILLING: return milling_field_count;
     case CALC_CIRCLE_LINE: return 6;
     case CALC_CIRCLE_CIRCLE: return 6;
     default: return 0;
@@ -304,12 +314,16 @@ int16_t calculator_field_count() {
 }
 
 void run_calculator_step() {
+  const int16_t key = current_key;
   handle_calculator_key();
   int16_t limit = plot_screens_enabled ? 8 : 6;
   if (current_calculator >= limit) current_calculator = 0;
   else if (current_calculator < 0) current_calculator = int16_t(limit - 1);
   if (current_calculator == CALC_CIRCLE_CIRCLE) step_move_builder();
   int16_t count = calculator_field_count();
+  // LATHE: FLUTES (cursor 4) cannot be selected; the cursor passes over it.
+  if (is_lathe && current_calculator == CALC_MILLING && calculator_field == turning_flutes_field + 1)
+    calculator_field = key == KUP ? int16_t(calculator_field - 1) : int16_t(calculator_field + 1);
   if (calculator_field > count) calculator_field = 0;
   else if (calculator_field < 0) calculator_field = count;
   if (current_calculator == CALC_MILLING) draw_milling_calculator();

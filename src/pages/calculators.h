@@ -1,7 +1,8 @@
 // The calculators of the HELP/CALC page: one core (a calculator value with a
 // pending operator, the highlighted field, expressions typed on the input
 // line, the key step that dispatches to the calculator in use and redraws
-// it) and five calculators on it: triangle, circle, milling and tapping,
+// it) and five calculators on it: triangle, circle, milling and tapping
+// (LATHE: turning and tapping, src/lathe/pages/calculators_lathe.cpp),
 // circle-line tangent and circle-circle tangent, the last with the move
 // builder that writes G-code blocks between its tangent points into the
 // input line. Runs on the CNC thread inside the screen pass. The calculators'
@@ -10,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "config.h"
 #include "executive/bbu_layout.h"
 
 // --- value states of every calculator input ---
@@ -28,6 +30,11 @@ inline constexpr int16_t CALC_SAMPLE_PLOT = 6; // 6 and 7 only while plot_screen
 inline constexpr int16_t CALC_PLOT_FRAME = 7;
 
 inline constexpr int16_t milling_no_material = 21;
+// Fields of tab 2: the MILL's milling and tapping calculator has 13, the
+// LATHE's turning and tapping calculator 9 (in the same record), of which
+// FLUTES (field 3) stays at 1 and is never selected.
+inline constexpr int16_t milling_field_count = is_mill ? 13 : 9;
+inline constexpr int16_t turning_flutes_field = 3;
 inline constexpr int16_t circle_gcode_size = 112;  // the codes and four words of any value fit
 
 // --- battery-backed records ---
@@ -51,7 +58,7 @@ struct circle_circle_rec {
   int16_t cross_tangents;   // 0 outer tangents, else inner
 };
 struct milling_calc_rec {
-  double values[13];        // in the display unit, as entered or computed (see milling_calculator.cpp)
+  double values[13];        // in the display unit, as entered or computed (MILL 13 fields, LATHE the turning fields 0..8)
   int16_t states[13];
 };
 static_assert(sizeof(triangle_rec) <= 40 && sizeof(circle_calc_rec) <= 88 && sizeof(circle_line_rec) <= 56);
@@ -141,11 +148,11 @@ int16_t solve_circle();
 int16_t check_circle();
 void draw_circle_fields();
 void draw_blank_circle();
-void build_circle_gcode();
+void build_circle_gcode();  // MILL four G90/G91 lines; LATHE two lines, X a diameter
 
-// --- milling and tapping ---
+// --- tab 2: MILL milling and tapping, LATHE turning and tapping ---
 void enter_milling_value();
-void solve_milling();
+void solve_milling();               // LATHE: the nine-field solver
 void draw_milling_calculator();
 
 // --- tangents ---

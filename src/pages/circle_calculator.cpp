@@ -1,7 +1,8 @@
 // The CIRCLE calculator: completes a circular arc from enough of its centre,
 // start point, end point, radius, arc angle and direction, checks that the
-// values agree, draws the arc schematically and writes its four G-code blocks
-// (G90 and G91, each with I/J and with R). Coordinates and radius are kept
+// values agree, draws the arc schematically and shows its G-code blocks
+// (build_circle_gcode: the MILL's in circle_gcode_mill.cpp, the LATHE's in
+// src/lathe/pages/calculators_lathe.cpp). Coordinates and radius are kept
 // in 0.0001 of the length unit, the angle in 0.001 degree, in the
 // battery-backed circle record; computed values stay unrounded. CNC thread.
 #include <cmath>
@@ -24,7 +25,6 @@ namespace {
 constexpr int16_t LABEL_CIRCLE_FIRST = is_mill ? 137 : 131;  // "CENTER X " .. "DIRECTION"
 constexpr int16_t LABEL_CW = is_mill ? 146 : 140;            // "      CW  "
 constexpr int16_t LABEL_CCW = is_mill ? 147 : 141;           // "     CCW  "
-constexpr int16_t LABEL_NO_R = is_mill ? 238 : 232;          // "CIRCLE WITH R NOT AVAILABLE" (LATHE 238 reads BLOCKS)
 
 // Computed values stay within this many units, so every sum and difference
 // of two of them still converts to a 32-bit word.
@@ -246,34 +246,6 @@ void draw_arc() {
 }
 
 }  // namespace
-
-void build_circle_gcode() {
-  bool metric = get_setting(SETTING_DIMENSIONING) == 1;
-  double k = metric ? 0.1 : 1.0;
-  auto word = [&](char* out, char letter, double value) {
-    int32_t v = rounded(value * k);
-    format_address_value(out, v, int16_t(metric ? letter + 32 : letter), -1);
-  };
-  char ax[24], ay[24], ix[24], iy[24], ci[24], cj[24], r[24];
-  word(ax, 'X', values()[EX]);
-  word(ay, 'Y', values()[EY]);
-  word(ix, 'X', values()[EX] - values()[SX]);
-  word(iy, 'Y', values()[EY] - values()[SY]);
-  word(ci, 'I', values()[CX] - values()[SX]);
-  word(cj, 'J', values()[CY] - values()[SY]);
-  word(r, 'R', values()[ANGLE] > 180000 ? -values()[RADIUS] : values()[RADIUS]);
-  const char* motion = clockwise() ? "G2" : "G3";
-  bool full = rounded((values()[EX] - values()[SX]) * k) == 0 && rounded((values()[EY] - values()[SY]) * k) == 0;
-  std::snprintf(circle_gcode_lines[0], circle_gcode_size, "G90 %s %s %s %s %s", motion, ax, ay, ci, cj);
-  std::snprintf(circle_gcode_lines[2], circle_gcode_size, "G91 %s %s %s %s %s", motion, ix, iy, ci, cj);
-  if (full) {
-    std::snprintf(circle_gcode_lines[1], circle_gcode_size, "%s", get_label_text(LABEL_NO_R));
-    std::snprintf(circle_gcode_lines[3], circle_gcode_size, "%s", get_label_text(LABEL_NO_R));
-  } else {
-    std::snprintf(circle_gcode_lines[1], circle_gcode_size, "G90 %s %s %s %s", motion, ax, ay, r);
-    std::snprintf(circle_gcode_lines[3], circle_gcode_size, "G91 %s %s %s %s", motion, ix, iy, r);
-  }
-}
 
 void draw_blank_circle() {
   draw_calculator_frame(22);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "config.h"
 #include "conversational/conversational.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"
@@ -92,6 +93,8 @@ void build_help_tabs() {
   fetch_titles(titles, list_titles);
   create_tab_list(&help_list_tabs, titles, -1, tabs_x0, tabs_y0, tabs_x1, tabs_y1);
   fetch_titles(titles, calculator_titles);
+  // The lathe names its third calculator itself, whatever the language.
+  if constexpr (is_lathe) titles[CALC_MILLING] = "TURNING AND TAPPING";
   create_tab_list(&calculator_tabs, titles, -1, tabs_x0, tabs_y0, tabs_x1, tabs_y1);
   help_tabs.tabs[0].nested = &help_list_tabs;
   help_tabs.tabs[top_tab_calculator].nested = &calculator_tabs;

@@ -41,7 +41,7 @@ inline constexpr int16_t drill_table_rows = 16;
 // --- tab sets ---
 extern tab_list_rec help_tabs;        // HELP, DRILL TABLE, CALCULATOR (tabs above)
 extern tab_list_rec help_list_tabs;   // G CODES, M CODES, FEATURES, INDEX (below)
-extern tab_list_rec calculator_tabs;  // TRIANGLE, CIRCLE, MILLING AND TAPPING, CIRCLE-LINE-, CIRCLE-CIRCLE-TANGENT
+extern tab_list_rec calculator_tabs;  // TRIANGLE, CIRCLE, MILLING (LATHE: TURNING) AND TAPPING, CIRCLE-LINE-, CIRCLE-CIRCLE-TANGENT
 extern int16_t help_page_built;       // 0 until the tab sets are built for the installed language
 
 // --- help view state ---

@@ -83,8 +83,17 @@ const char* describe_active_code(int16_t group, int16_t code, char* buffer);
 // --- spindle and feed box, MAIN SPINDLE pane (spindle_feed_box.cpp) ---
 void draw_spindle_feed_box(screen_window_rec* rec);  // row 42, page 256
 void draw_main_spindle_pane(screen_window_rec* rec);  // row 41, page 255
-// Surface speed (FPM or MPM) and chip load of the tool in use at the shown speed.
+// Surface speed (FPM or MPM) and chip load of the tool in use at the shown speed
+// (LATHE: get_surface_speed and no chip load, 0).
 void compute_surface_speed_and_chip_load(int32_t* surface_speed, float* chip_load);
+// LATHE (spindle_feed_box_lathe.cpp): the surface speed at the X work position
+// (as a radius in display units, 10 when X is at 0) and the shown spindle
+// speed, truncated: feet per minute in inch, metres per minute in metric.
+int32_t get_surface_speed();
+// LATHE: a feed value as the F word of F display scale f_scale (10: class 123,
+// five decimals; 100: class 127, six decimals; else the normal F class 230),
+// letter first (buffer >= 24 bytes).
+void format_lathe_feed_text(char* buffer, int32_t value, int16_t f_scale);
 // Moves the box's load bar towards load_pct in 4-pixel segments.
 void update_load_bar(window_rec* win, int16_t load_pct);
 extern int16_t spindle_box_bar_length;  // pixels of the box's load bar drawn now

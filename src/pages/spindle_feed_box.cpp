@@ -81,6 +81,8 @@ struct spindle_box_snapshot_rec {
   int16_t metric;
   float chip_load;
   char feed_lines[2][12];  // F and actual feed, formatted
+  int32_t commanded_rpm;   // LATHE: the commanded speed of its RPM line
+  int16_t f_scale;         // LATHE: the F display scale the feed lines are formatted by
 };
 
 struct main_spindle_snapshot_rec {
@@ -115,7 +117,11 @@ int32_t actual_feed() { return int32_t(std::trunc(double(word_value('F')) * appl
 
 void format_feed_field(char* out, int32_t value) {
   char text[32];
+#ifndef ZELK_MILL
+  format_lathe_feed_text(text, value, box_snapshot.f_scale);
+#else
   format_feed_value(text, value);
+#endif
   std::memset(out, ' ', 9);
   out[9] = 0;
   const size_t n = std::strlen(text);
@@ -154,6 +160,10 @@ void snapshot_spindle_feed_box() {
   box_snapshot.tool = tool_for_data();
   box_snapshot.feed_mode = modal_codes[GROUP_FEED_MODE];
   box_snapshot.metric = get_setting(SETTING_DIMENSIONING) == 1 ? int16_t(1) : int16_t(0);
+  if constexpr (is_lathe) {
+    box_snapshot.commanded_rpm = get_commanded_spindle_rpm();
+    box_snapshot.f_scale = f_display_scale;
+  }
   compute_surface_speed_and_chip_load(&box_snapshot.surface_speed, &box_snapshot.chip_load);
   box_snapshot.surface_working = box_snapshot.surface_speed;
   format_box_feed_lines();
@@ -240,9 +250,17 @@ void draw_spindle_feed_values(screen_window_rec* rec) {
   if (all || s.surface_speed != d.surface_speed || s.metric != d.metric) {
     format_string(text, "%5ld", s.surface_speed);
     draw_window_text(win, 292, 58, text, 6);
-    draw_window_text(win, 350, 58, s.metric ? "MPM" : "FPM", 3);
+    // The lathe keeps its unit word in metric too.
+    draw_window_text(win, 350, 58, is_lathe ? "SFM" : s.metric ? "MPM" : "FPM", 3);
   }
-  if (all || s.chip_load != d.chip_load) {
+  if constexpr (is_lathe) {
+    // The commanded speed stands where the mill shows its chip load.
+    if (all || s.commanded_rpm != d.commanded_rpm) {
+      format_string(text, "%5ld", s.commanded_rpm);
+      draw_window_text(win, 292, 76, text, 6);
+      draw_window_text(win, 350, 76, "RPM", 3);
+    }
+  } else if (all || s.chip_load != d.chip_load) {
     format_string(text, "%1.5f", double(s.chip_load));
     draw_window_field_text(win, 308, 76, text, 64, 0);
   }
@@ -319,6 +337,11 @@ int16_t override_colour(int32_t percent) { return percent > 100 ? int16_t(22) : 
 void compute_surface_speed_and_chip_load(int32_t* surface_speed, float* chip_load) {
   *surface_speed = 0;
   *chip_load = 0.0f;
+#ifndef ZELK_MILL
+  // The lathe's box shows its surface speed and no chip load.
+  *surface_speed = get_surface_speed();
+  return;
+#endif
   const int32_t feed = actual_feed();
   const int32_t speed = get_shown_spindle_rpm();
   int16_t tool = tool_for_data();

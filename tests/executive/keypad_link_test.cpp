@@ -301,6 +301,7 @@ TEST_F(keypad_link, SurplusDataIsIgnored) {
 }
 
 TEST_F(keypad_link, HandleFrameDrivesTheWorkLight) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's link leaves the work light alone (remote_jog_test_lathe.cpp)";
   framed_link();
   parameter(737, CS5_WORKLIGHT_VIA_GWELP);
   decode(handle_frame(0, 0, 0, 0x00));

@@ -92,6 +92,7 @@ TEST_F(remote_jog_offsets, EditsNeverCarryAValueAcrossZero) {
 }
 
 TEST_F(remote_jog_offsets, WorkRowWrapsByHandwheelNotByShuttle) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's work page shows and edits no work offset (remote_jog_test_lathe.cpp)";
   setting(SETTING_COORDINATE_SYSTEM, 1);  // 106 rows
   enter(DISPLAY_OFFSET);
   ASSERT_EQ(pendant_devices[1].current_page, PENDANT_PAGE_WORK);
@@ -108,6 +109,7 @@ TEST_F(remote_jog_offsets, WorkRowWrapsByHandwheelNotByShuttle) {
 }
 
 TEST_F(remote_jog_offsets, SetOnTheWorkPageWritesTheSelectedAxis) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's work page shows and edits no work offset (remote_jog_test_lathe.cpp)";
   enter(DISPLAY_OFFSET);
   work_page_view.cursor_row = 1;  // G54
   pendant_pages[1].work_cursor = 6;
@@ -121,6 +123,7 @@ TEST_F(remote_jog_offsets, SetOnTheWorkPageWritesTheSelectedAxis) {
 }
 
 TEST_F(remote_jog_offsets, SetForAnAxisWithoutAWorkValueWritesNothing) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's work page shows and edits no work offset (remote_jog_test_lathe.cpp)";
   enter(DISPLAY_OFFSET);
   work_page_view.cursor_row = 1;
   pendant_pages[1].work_cursor = 6;
@@ -137,6 +140,7 @@ TEST_F(remote_jog_offsets, SetForAnAxisWithoutAWorkValueWritesNothing) {
 }
 
 TEST_F(remote_jog_offsets, EditedValueIsStoredBySet) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe's work page shows and edits no work offset (remote_jog_test_lathe.cpp)";
   enter(DISPLAY_OFFSET);
   work_page_view.cursor_row = 1;
   run_passes(20);  // the fields take the stored values
@@ -200,6 +204,7 @@ TEST_F(remote_jog_offsets, PendantToolStaysWithinTheToolTables) {
   EXPECT_EQ(clamp_pendant_tool(0), 1);
   setting(SETTING_MAX_TOOLS_TO_DISPLAY, 20);
   EXPECT_EQ(clamp_pendant_tool(25), 20);
+  if constexpr (is_lathe) return;  // the lathe's page keeps the number last chosen (remote_jog_test_lathe.cpp)
   setting(SETTING_MAX_TOOLS_TO_DISPLAY, 300);
   tool_in_spindle.store(250);
   enter(DISPLAY_JOG_OFFSET);

@@ -367,6 +367,7 @@ TEST_F(calculators, ComputedFieldRefusesEntry) {
 // --- circle ---
 
 TEST_F(calculators, CircleQuarterArcBothWays) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe writes its own two circle lines (calculators_test_lathe.cpp)";
   show(CALC_CIRCLE);
   enter(1, "0");
   enter(2, "0");
@@ -395,6 +396,7 @@ TEST_F(calculators, CircleQuarterArcBothWays) {
 }
 
 TEST_F(calculators, CircleFullCircleHasNoRBlock) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe writes its own two circle lines (calculators_test_lathe.cpp)";
   show(CALC_CIRCLE);
   enter(1, "0");
   enter(2, "0");
@@ -451,6 +453,7 @@ TEST_F(calculators, CircleF4OnAnEmptyAngleLoadsZero) {
 }
 
 TEST_F(calculators, CircleKeepsWholeBlocksForLargeCoordinates) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe writes its own two circle lines (calculators_test_lathe.cpp)";
   // A full circle from a far corner around the other: the start Y follows.
   show(CALC_CIRCLE);
   enter(1, "-9999.9999");
@@ -541,6 +544,7 @@ TEST_F(calculators, CircleCircleWithoutTangents) {
 // --- milling and tapping ---
 
 TEST_F(calculators, MillingSpeedsAndFeeds) {
+  if constexpr (is_lathe) GTEST_SKIP() << "tab 2 of the lathe is its turning and tapping calculator (calculators_test_lathe.cpp)";
   show(CALC_MILLING);
   enter(1, "0.5");
   enter(2, "500");
@@ -555,6 +559,7 @@ TEST_F(calculators, MillingSpeedsAndFeeds) {
 }
 
 TEST_F(calculators, MillingMetricAndUnitChange) {
+  if constexpr (is_lathe) GTEST_SKIP() << "tab 2 of the lathe is its turning and tapping calculator (calculators_test_lathe.cpp)";
   show(CALC_MILLING);
   enter(1, "10");
   enter(2, "100");
@@ -567,6 +572,7 @@ TEST_F(calculators, MillingMetricAndUnitChange) {
 }
 
 TEST_F(calculators, MillingMaterialRangeAndPower) {
+  if constexpr (is_lathe) GTEST_SKIP() << "tab 2 of the lathe is its turning and tapping calculator (calculators_test_lathe.cpp)";
   show(CALC_MILLING);
   milling_material = 0;  // low carbon steel, carbide
   milling_tool_type = 0;
@@ -592,6 +598,7 @@ TEST_F(calculators, MillingMaterialRangeAndPower) {
 }
 
 TEST_F(calculators, MillingWithoutMaterialSkipsItsFields) {
+  if constexpr (is_lathe) GTEST_SKIP() << "tab 2 of the lathe is its turning and tapping calculator (calculators_test_lathe.cpp)";
   show(CALC_MILLING);
   ASSERT_EQ(milling_material, milling_no_material);
   calculator_field = 7;

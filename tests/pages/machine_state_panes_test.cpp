@@ -261,6 +261,7 @@ TEST_F(MachineStatePanes, TrailingZerosGoOnlyAfterADecimalPoint) {
 }
 
 TEST_F(MachineStatePanes, ChipLoadCases) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe box shows no chip load and its own surface speed (spindle_feed_box_test_lathe.cpp)";
   set_par<57>(CS1_RIGID_TAPPING);  // the shown speed is the measured one
   tool_flutes[0] = 2;
   struct row {
@@ -289,6 +290,7 @@ TEST_F(MachineStatePanes, ChipLoadCases) {
 }
 
 TEST_F(MachineStatePanes, SurfaceSpeedTakesTheGeometryColumnAsARadius) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the lathe box shows no chip load and its own surface speed (spindle_feed_box_test_lathe.cpp)";
   set_par<57>(CS1_RIGID_TAPPING);
   spindle_speed_word.store(1000);
   word('H') = 1;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config.h"
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
@@ -467,7 +468,8 @@ int16_t decode_link_handle_frame(int16_t*) {
     link_handle_axis_code = b[1];
     link_handle_step_code = b[3];
   }
-  if (common_switch_5() & CS5_WORKLIGHT_VIA_GWELP)
+  // The lathe's keypad link leaves the work light alone.
+  if (is_mill && (common_switch_5() & CS5_WORKLIGHT_VIA_GWELP))
     write_output_relay_hw(OUTPUT_RED_BEACON, (b[7] & 0x40) ? 0 : 1);  // output 29 as the work light
   return 0;
 }
@@ -544,8 +546,12 @@ int16_t get_link_handle_step() {
 }
 
 int16_t get_link_handle_axis() {
+  // Selector positions 1..7; a lathe with the parts loader has U and W where Y and A stand.
   static constexpr char letters[8] = {0, 'X', 'Y', 'Z', 'A', 'B', 'C', 'V'};
-  return link_handle_axis_code >= 1 && link_handle_axis_code <= 7 ? int16_t(letters[link_handle_axis_code]) : 0;
+  static constexpr char loader_letters[8] = {0, 'X', 'U', 'Z', 'W', 'B', 'C', 'V'};
+  if (link_handle_axis_code < 1 || link_handle_axis_code > 7) return 0;
+  if (is_lathe && (common_switch_4() & LCS4_AUTO_PARTS_LOADER)) return int16_t(loader_letters[link_handle_axis_code]);
+  return int16_t(letters[link_handle_axis_code]);
 }
 
 int16_t get_remote_jog_step() {

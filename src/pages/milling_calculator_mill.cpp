@@ -5,7 +5,8 @@
 // while the current value leaves them) and the spindle power a cut needs.
 // Inch or metric follows DIMENSIONING. Values are kept as entered or
 // computed, in the display unit, in the battery-backed milling record.
-// CNC thread.
+// MILL only: the LATHE's tab 2 is its turning and tapping calculator
+// (src/lathe/pages/calculators_lathe.cpp). CNC thread.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,24 +26,22 @@
 
 namespace {
 
-constexpr int16_t L = is_mill ? 0 : -6;     // LATHE numbering of the labels below 200
-constexpr int16_t M = is_mill ? 0 : 71;     // and of the material labels (LATHE 562..589)
 constexpr int16_t LABEL_OVERFLOW = 62;                        // " OVERFLOW "
-constexpr int16_t LABEL_MILLING_FIRST = 148 + L;              // "CUTTER DIA   " .. "CHIP LOAD    "
-constexpr int16_t LABEL_THREADS = 154 + L;                    // "THREADS      "
-constexpr int16_t LABEL_TAP_RPM = 155 + L;                    // "RPM          "
-constexpr int16_t LABEL_PITCH = 157 + L;                      // "PITCH        "
-constexpr int16_t LABEL_INCH_UNITS = 158 + L;                 // "IN" .. "IN" (163)
-constexpr int16_t LABEL_INCH_TAP_UNITS = 164 + L;             // "/IN" .. "IN/MIN"
-constexpr int16_t LABEL_METRIC_UNITS = 167 + L;               // "MM" .. "MM" (172)
-constexpr int16_t LABEL_METRIC_TAP_UNITS = 173 + L;           // "MM/THREAD" .. "MM/MIN"
-constexpr int16_t LABEL_MILLING = 176 + L;                    // "MILLING"
-constexpr int16_t LABEL_TAPPING = 177 + L;                    // "TAPPING"
-constexpr int16_t LABEL_MATERIAL_GROUP = 491 + M;             // "MATERIAL     " .. "CUT DEPTH    "
-constexpr int16_t LABEL_RECOMMENDED = 495 + M;                // "RECOMMENDED  "
-constexpr int16_t LABEL_POWER = 496 + M;                      // "REQUIRD POWER"
-constexpr int16_t LABEL_MATERIAL_FIRST = 497 + M;             // material names, 21 "PRESS < or > ..."
-constexpr int16_t LABEL_TOOL_TYPE_FIRST = 576 + (is_mill ? 0 : 43);            // "     CARBIDE      ", " HIGH SPEED STEEL "
+constexpr int16_t LABEL_MILLING_FIRST = 148;                  // "CUTTER DIA   " .. "CHIP LOAD    "
+constexpr int16_t LABEL_THREADS = 154;                        // "THREADS      "
+constexpr int16_t LABEL_TAP_RPM = 155;                        // "RPM          "
+constexpr int16_t LABEL_PITCH = 157;                          // "PITCH        "
+constexpr int16_t LABEL_INCH_UNITS = 158;                     // "IN" .. "IN" (163)
+constexpr int16_t LABEL_INCH_TAP_UNITS = 164;                 // "/IN" .. "IN/MIN"
+constexpr int16_t LABEL_METRIC_UNITS = 167;                   // "MM" .. "MM" (172)
+constexpr int16_t LABEL_METRIC_TAP_UNITS = 173;               // "MM/THREAD" .. "MM/MIN"
+constexpr int16_t LABEL_MILLING = 176;                        // "MILLING"
+constexpr int16_t LABEL_TAPPING = 177;                        // "TAPPING"
+constexpr int16_t LABEL_MATERIAL_GROUP = 491;                 // "MATERIAL     " .. "CUT DEPTH    "
+constexpr int16_t LABEL_RECOMMENDED = 495;                    // "RECOMMENDED  "
+constexpr int16_t LABEL_POWER = 496;                          // "REQUIRD POWER"
+constexpr int16_t LABEL_MATERIAL_FIRST = 497;                 // material names, 21 "PRESS < or > ..."
+constexpr int16_t LABEL_TOOL_TYPE_FIRST = 576;            // "     CARBIDE      ", " HIGH SPEED STEEL "
 
 // Value indexes of the record.
 enum { DIAMETER, SURFACE, SPINDLE, FLUTES, FEED, CHIP, PITCH, TAP_SPEED, TAP_FEED, MATERIAL, TOOL, WIDTH, DEPTH };
