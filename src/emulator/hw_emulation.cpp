@@ -25,6 +25,7 @@
 #ifndef ZELK_MILL
 #include "emulator/tick_count.h"
 #include "executive/fault_alarm.h"
+#include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/bar_feeder.h"
 #endif
 
@@ -94,6 +95,9 @@ void init_hardware_emulation() {
   emulated_command_state = 0;
   emulated_spindle_speed = 0;
   emulated_spindle_outputs = 0;
+#ifndef ZELK_MILL
+  reset_spindle_tap_emulation();
+#endif
   emulation_pass_count = 0;
   next_tick_deadline = 0;
   for (auto& m : board_motion_state) m = 0;
@@ -103,10 +107,11 @@ void init_hardware_emulation() {
 // period does not push the following ones back, so the rate stays at 50 a
 // second on a clock read at millisecond resolution. Ticks missed by more
 // than a period are not made up.
-static void step_tick(uint64_t now) {
-  if (now < next_tick_deadline) return;
+static bool step_tick(uint64_t now) {
+  if (now < next_tick_deadline) return false;
   tick_count.fetch_add(1, std::memory_order_release);
   next_tick_deadline = (now - next_tick_deadline < 20) ? next_tick_deadline + 20 : now + 20;
+  return true;
 }
 
 // D20: the mill's tool changer reads as standing at home for its type. The
@@ -337,6 +342,7 @@ static void step_mailbox(uint64_t now) {
         // spindle, as the changer's exchange at the spindle does.
 #ifndef ZELK_MILL
         if (mb.command == 49 || mb.command == 50) complete_turret_command(mb.command, mb.param[6], mb.tool);
+        take_tap_command(mb.command, controller_block.t_value);
         // D20: a bar feeder command runs until the feeder's executor ends it.
         if (mb.command == CONTROLLER_BAR_FEEDER_COMMAND && !start_bar_feeder_command(mb.param[2])) break;
 #endif
@@ -390,6 +396,7 @@ void load_emulated_board_setup() {
   const bool indexer = spacing > 1 && !(par<PAR_A_SWITCHES>() & SW_DISABLED);
   emulated_board_setup.indexer_spacing.store(indexer ? spacing : 0, std::memory_order_relaxed);
   emulated_board_setup.a_ratio.store(get_axis_parameter(KIND_RATIO, 3), std::memory_order_relaxed);
+  emulated_board_setup.spindle_counts_per_rev.store(par<PAR_SPINDLE_STEPS_PER_REV>(), std::memory_order_relaxed);
   emulated_board_setup.spindle_otemp_nc.store((common_switch_3() & CS3_SPIN_MOTOR_OTEMP_NC) ? 1 : 0,
                                               std::memory_order_relaxed);
 }
@@ -534,9 +541,14 @@ void publish_board_words() {
 }
 
 void hardware_emulation_pass(uint64_t now) {
-  step_tick(now);
+  const bool ticked = step_tick(now);
   hold_emulated_inputs();
   step_mailbox(now);
+#ifndef ZELK_MILL
+  step_spindle_tap_registers(emulated_spindle_speed, emulated_spindle_outputs, ticked);
+#else
+  (void)ticked;
+#endif
   publish_board_words();
   watch_restart();
   if constexpr (is_mill)

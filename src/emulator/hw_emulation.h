@@ -47,6 +47,7 @@ struct emulated_board_setup_rec {
   std::atomic<int32_t> indexer_spacing;     // the A indexer's spacing in 0.001 degree; 0 without an indexer
   std::atomic<int32_t> a_ratio;             // A counts per degree
   std::atomic<int16_t> spindle_otemp_nc;    // LATHE: SPIN MOTOR OTEMP NC, the spindle motor switch's polarity
+  std::atomic<int32_t> spindle_counts_per_rev;  // SPINDLE STEPS/REV, the spindle encoder's counts per turn
 };
 extern emulated_board_setup_rec emulated_board_setup;
 // Copies the parameters the board works with (CNC thread, apply_parameters_hw).
@@ -79,6 +80,18 @@ void clear_board_faults();
 // Publishes the board's words: the healthy machine's answers with the
 // injected faults over them (every pass of the thread).
 void publish_board_words();
+
+// LATHE: the spindle tap registers (spindle_tap_registers) worked from the
+// emulated main spindle (hw_emulation_lathe.cpp). Each tick the encoder
+// turns by the commanded speed (rpm) in the direction its outputs give
+// (outputs: bit 0 forward, bit 1 reverse); the counts add up in the delta
+// register until the control takes them, and a pass of the index latches
+// the position within the turn and sets the index flag. A healthy gearbox
+// (ratio 1.00) and speed-command scale (10000) are held every pass. A tap
+// command (17, 18, 88, 89) gives the bottom: its spindle counts.
+void step_spindle_tap_registers(int32_t rpm, uint32_t outputs, bool ticked);
+void take_tap_command(int16_t command, int32_t spindle_counts);
+void reset_spindle_tap_emulation();
 
 // Once at thread start: the fixed inputs and status bits.
 void init_hardware_emulation();

@@ -12,6 +12,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "lathe/devices/turret.h"
+#include "executive/controller_registers.h"
 
 void complete_turret_command(int16_t command, int32_t code, int32_t tool) {
   const int16_t stations = number_of_tools();
@@ -65,4 +66,59 @@ void hold_turret_clamped_inputs() {
       break;
     default: break;
   }
+}
+
+// --- the spindle tap registers ---
+
+namespace {
+
+constexpr int32_t ticks_per_minute = 3000;    // 50 ticks a second
+constexpr int32_t healthy_gear_ratio = 100;   // 1.00
+constexpr int32_t healthy_speed_scale = 10000;
+int64_t spindle_turn_fraction;  // rpm x counts per turn not yet a whole count (in 1/3000 counts)
+int32_t spindle_turn_position;  // counts within the turn, 0 .. counts per turn - 1
+
+}  // namespace
+
+void step_spindle_tap_registers(int32_t rpm, uint32_t outputs, bool ticked) {
+  spindle_tap_registers_rec& t = spindle_tap_registers;
+  for (int s = 0; s < 2; ++s) {
+    t.gear_ratio[s].store(healthy_gear_ratio, std::memory_order_relaxed);
+    t.speed_scale[s].store(healthy_speed_scale, std::memory_order_relaxed);
+  }
+  if (!ticked) return;
+  const int32_t per_turn = emulated_board_setup.spindle_counts_per_rev.load(std::memory_order_relaxed);
+  const int32_t sign = outputs == 1 ? 1 : outputs == 2 ? -1 : 0;
+  if (per_turn <= 0 || sign == 0 || rpm <= 0) return;
+  spindle_turn_fraction += int64_t(rpm) * per_turn;
+  const int32_t moved = int32_t(spindle_turn_fraction / ticks_per_minute);
+  spindle_turn_fraction %= ticks_per_minute;
+  if (moved == 0) return;
+  t.delta_counts[0].fetch_add(sign * moved, std::memory_order_relaxed);
+  // The index passes when the turn is completed either way.
+  const int64_t next = int64_t(spindle_turn_position) + int64_t(sign) * moved;
+  int64_t within = next % per_turn;
+  if (within < 0) within += per_turn;
+  if (next >= per_turn || next < 0) {
+    t.latched_position[0].store(int32_t(within), std::memory_order_relaxed);
+    t.index_flag[0].store(1, std::memory_order_relaxed);
+  }
+  spindle_turn_position = int32_t(within);
+}
+
+void take_tap_command(int16_t command, int32_t spindle_counts) {
+  if (command == 17 || command == 18 || command == 88 || command == 89)
+    spindle_tap_registers.tap_bottom.store(spindle_counts, std::memory_order_relaxed);
+}
+
+void reset_spindle_tap_emulation() {
+  spindle_turn_fraction = 0;
+  spindle_turn_position = 0;
+  spindle_tap_registers_rec& t = spindle_tap_registers;
+  for (int s = 0; s < 2; ++s) {
+    t.delta_counts[s].store(0);
+    t.latched_position[s].store(0);
+    t.index_flag[s].store(0);
+  }
+  t.tap_bottom.store(0);
 }

@@ -20,6 +20,10 @@ inline constexpr int16_t OUTPUT_HOOK_ANALOG_A = 6;         // analog channel 1 (
 inline constexpr int16_t OUTPUT_HOOK_ANALOG_B = 7;         // analog channel 2 (LATHE)
 inline constexpr int16_t OUTPUT_HOOK_SPINDLE_SPEED = 8;    // send_spindle_speed_hw (output: the rpm, on: 0)
 inline constexpr int16_t OUTPUT_HOOK_SUB_SPINDLE_SPEED = 9;  // set_subspindle_speed_hw (output: the rpm, on: 0)
+inline constexpr int16_t OUTPUT_HOOK_TAP_SPEED_1 = 10;        // write_spindle_speed_hw of spindle 1 (output: the command, on)
+inline constexpr int16_t OUTPUT_HOOK_TAP_SPEED_2 = 11;        // write_spindle_speed_hw of spindle 2 (LATHE)
+inline constexpr int16_t OUTPUT_HOOK_SUB_SPINDLE_RELAY = 12;  // write_sub_spindle_output_hw (LATHE)
+inline constexpr int16_t OUTPUT_HOOK_SPINDLE_POSITION = 13;   // the spindle position hooks (output: the value, on: the spindle)
 extern void (*output_hook_observer_hw)(int16_t hook, int16_t output, int16_t on);
 
 // --- hooks with no effect ---
@@ -51,6 +55,14 @@ void write_secondary_output_relay_hw(int16_t output, int16_t on);  // LATHE: the
 void notify_secondary_spindle_stop_hw();           // after a main-spindle stop on a SUBSPINDLE machine
 void set_spindle_scale_hw(int16_t percent);        // 0 when the outputs go off, 100 at power-up
 void set_subspindle_speed_hw(int16_t speed);       // the secondary spindle's speed
+// The rigid tap's hooks (LATHE): a 12-bit speed command (0-4095) to spindle
+// 1 or 2, or the spindle off (on 0); the spindle position hooks called
+// before the latched position is read and at the reversal; an output (65,
+// 66) of the secondary spindle's board. Each reports to the observer only.
+void write_spindle_speed_hw(int16_t spindle, int16_t value, int16_t on);
+void spindle_position_hook_hw(int16_t value);
+void sub_spindle_position_hook_hw(int16_t value);
+void write_sub_spindle_output_hw(int16_t output, int16_t on);
 int32_t get_spindle_speed_reference_hw(int16_t gear);  // the spindle's reference speed in the gear: 1
 void write_analog_output_a_hw(int32_t value);      // analog output channels 1 and 2
 void write_analog_output_b_hw(int32_t value);

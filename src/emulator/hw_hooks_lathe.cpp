@@ -26,6 +26,19 @@ void clear_analog_output_b_hw() {
 void write_board2_output_relay_hw(int16_t output, int16_t on) {
   if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_BOARD2_RELAY, output, on);
 }
+void write_spindle_speed_hw(int16_t spindle, int16_t value, int16_t on) {
+  const int16_t hook = spindle == 2 ? OUTPUT_HOOK_TAP_SPEED_2 : OUTPUT_HOOK_TAP_SPEED_1;
+  if (output_hook_observer_hw) output_hook_observer_hw(hook, value, on);
+}
+void spindle_position_hook_hw(int16_t value) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SPINDLE_POSITION, value, 1);
+}
+void sub_spindle_position_hook_hw(int16_t value) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SPINDLE_POSITION, value, 2);
+}
+void write_sub_spindle_output_hw(int16_t output, int16_t on) {
+  if (output_hook_observer_hw) output_hook_observer_hw(OUTPUT_HOOK_SUB_SPINDLE_RELAY, output, on);
+}
 void read_debug_counters_hw(int32_t*, int32_t*) {}
 void servo_tick_hw() {}
 void servo_power_off_hw() {}

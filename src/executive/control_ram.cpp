@@ -145,6 +145,7 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/auto_door.h"
 #include "lathe/devices/presetter_arm.h"
+#include "lathe/devices/rigid_tap.h"
 #include "lathe/devices/turret.h"
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/diagnostics/diagnostics_lathe.h"
@@ -452,6 +453,7 @@ void reset_control_ram() {
   reset_setup_tool_words();
   reset_lathe_auto_door_words();
   reset_presetter_arm_words();
+  reset_rigid_tap_words();
   reset_lathe_work_offset_words();
   reset_wear_pane_words();
   reset_motor_board_words();

@@ -24,6 +24,7 @@ axis_set_registers_rec axis_set_registers[10];
 axis_set_registers_rec board2_set_registers[5];
 uint8_t board2_busy_byte;
 std::atomic<int32_t> axis_position_regs[10][3];
+spindle_tap_registers_rec spindle_tap_registers;
 std::atomic<int32_t> axis_command_position[10];
 std::atomic<int32_t> axis_velocity_regs[10][2];
 std::atomic<int32_t> axis_deceleration_regs[10][2];
@@ -204,8 +205,8 @@ void reset_controller_register_words() {
   // axis_command_position, axis_command_word, the stop registers
   // (axis_velocity_regs, axis_deceleration_regs, axis_slow_threshold,
   // axis_slow_divisor, axis_lag_allowance), controller_feed_scale, a_scale_register,
-  // controller_servo_state, controller_servo_busy and controller_temperature
-  // from its own thread.
+  // controller_servo_state, controller_servo_busy, controller_temperature
+  // and spindle_tap_registers from its own thread.
   controller_registers = {};
   for (auto& r : axis_set_registers) r = {};
   for (auto& r : board2_set_registers) r = {};

@@ -36,8 +36,20 @@ struct axis_set_registers_rec {
   int32_t set_position[2];   // second and first measured position
 };
 
+// The spindle registers the control-side rigid tap reads (LATHE); index 0
+// the main spindle, 1 the secondary. Written by the controller side.
+struct spindle_tap_registers_rec {
+  std::atomic<int32_t> delta_counts[2];      // encoder counts since the control last took them (signed); taking clears
+  std::atomic<int32_t> latched_position[2];  // encoder counts at the last index pulse
+  std::atomic<int16_t> index_flag[2];        // 1 once the index pulse came; the control clears it
+  std::atomic<int32_t> gear_ratio[2];        // R: the gearbox ratio in hundredths
+  std::atomic<int32_t> speed_scale[2];       // the speed command's scale (10000: the command as computed)
+  std::atomic<int32_t> tap_bottom;           // B: the tap's depth in encoder counts
+};
+
 // --- state ---
 extern controller_registers_rec controller_registers;
+extern spindle_tap_registers_rec spindle_tap_registers;
 extern axis_set_registers_rec axis_set_registers[10];
 extern axis_set_registers_rec board2_set_registers[5];
 extern uint8_t board2_busy_byte;                           // second board's busy byte

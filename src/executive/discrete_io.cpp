@@ -15,6 +15,7 @@
 std::atomic<uint32_t> input_word_2;
 std::atomic<uint32_t> output_word_2;
 std::atomic<uint32_t> spindle_drive_status_word;
+std::atomic<uint32_t> sub_spindle_drive_status_word;
 std::atomic<uint32_t> spindle_drive_command_word;
 std::atomic<uint32_t> board2_status_word;
 std::atomic<uint32_t> m2_input_word;
@@ -180,7 +181,7 @@ void set_output_image_bit(int16_t output, int16_t on) {
 }
 
 void reset_discrete_io_words() {
-  // Kept: input_word_2, output_word_2, spindle_drive_status_word,
+  // Kept: input_word_2, output_word_2, spindle_drive_status_word, sub_spindle_drive_status_word,
   // spindle_drive_command_word, board2_status_word, m2_input_word,
   // encoder_z_word, axis_status_words, second_board_present,
   // vibration_sensor_register, spindle_speed_word, spindle_encoder_position, spindle_z_channel_flag,

@@ -35,6 +35,7 @@ extern std::atomic<int16_t> board2_axis_input_words[4];  // second board's axes 
 extern std::atomic<uint32_t> input_word_2;    // discrete inputs 33..64
 extern std::atomic<uint32_t> output_word_2;   // discrete outputs 32..63, bit n-32
 extern std::atomic<uint32_t> spindle_drive_status_word;   // inputs 65..96 with the digital spindle drive
+extern std::atomic<uint32_t> sub_spindle_drive_status_word;  // LATHE: the secondary spindle's drive status (bits 1-2 turning)
 extern std::atomic<uint32_t> spindle_drive_command_word;  // outputs 64.. with the digital spindle drive
 extern std::atomic<uint32_t> board2_status_word;  // status bits of the second controller board
 extern std::atomic<uint32_t> m2_input_word;       // inputs of the second controller board

@@ -131,6 +131,7 @@ inline constexpr int16_t INPUT_APC_DOOR_A_CLOSED = 48;     // side A's APC door 
 inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 17 (the two-table sequence reads it as unclamped)
 
 // --- LATHE meanings of inputs ---
+inline constexpr int16_t LINPUT_DRIVE_SPINDLE_AT_SPEED = 79;  // LATHE: Spindle At Spd.* of the spindle drive (the rigid tap)
 inline constexpr int16_t LINPUT_TOOL_SETTER_ARM = 23;      // LATHE: tool setter arm down (with TL SET PROBE)
 inline constexpr int16_t LINPUT_CHUCK_PEDAL = 25;         // LATHE: the main chuck's foot pedal (0 while pressed)
 inline constexpr int16_t LINPUT_SUB_CHUCK_PEDAL = 22;      // LATHE: the sub-spindle chuck's foot pedal (0 while pressed); the tailstock's foot switch

@@ -29,6 +29,7 @@
 #include "lathe/execution/motion_blocks.h"  // serial_numbering_enabled (LATHE)
 #ifndef ZELK_MILL
 #include "executive/switch_bits.h"
+#include "lathe/control/program_run.h"       // feed_sync_active
 #include "lathe/devices/device_services.h"  // stop_tailstock_motion
 #endif
 #include "program/program_memory.h"
@@ -149,6 +150,7 @@ void clear_cycle_running() {
 #ifndef ZELK_MILL
   // A tailstock move stops with the run (a simple tailstock has no motion of its own).
   if (!(common_switch_4() & LCS4_SIMPLE_TAILSTOCK)) stop_tailstock_motion();
+  feed_sync_active = 0;
 #endif
 }
 

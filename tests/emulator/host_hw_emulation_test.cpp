@@ -10,6 +10,10 @@
 #include "executive/cycle_start.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
+#include "executive/io_numbers.h"
+#ifndef ZELK_MILL
+#include "lathe/control/run_time_blocks.h"
+#endif
 
 namespace {
 
@@ -286,3 +290,56 @@ TEST_F(BoardAnswers, MovesShowMotionAndTheBlockIdentity) {
 }
 
 }  // namespace
+
+#ifndef ZELK_MILL
+// The spindle tap registers follow the emulated main spindle: 600 rpm on a
+// 4096-count encoder is 819.2 counts a tick, a whole turn in five ticks,
+// where the index latches the position within the turn; reverse counts
+// down; a tap command gives the bottom; gear ratio and scale read healthy.
+TEST_F(HwEmulation, SpindleTapRegistersFollowTheSpindle) {
+  set_parameter_by_number(PAR_SPINDLE_STEPS_PER_REV, 4096);
+  load_emulated_board_setup();
+  spindle_tap_registers_rec& t = spindle_tap_registers;
+  pass(20);
+  EXPECT_EQ(t.gear_ratio[0].load(), 100);
+  EXPECT_EQ(t.speed_scale[0].load(), 10000);
+  EXPECT_EQ(t.delta_counts[0].load(), 0);  // no spindle command yet
+  post(controller_spindle_speed, 600 << 16);
+  pass();
+  pass();
+  post(controller_output_on, (OUTPUT_DRIVE_SPINDLE_FORWARD << 24) | (1 << 16));
+  pass();
+  pass();
+  t.delta_counts[0].store(0);
+  for (int i = 0; i < 4; ++i) pass(20);
+  EXPECT_EQ(t.delta_counts[0].load(), 3276);  // 819.2 x 4, the fraction kept
+  EXPECT_EQ(t.index_flag[0].load(), 0);
+  pass(20);
+  EXPECT_EQ(t.delta_counts[0].exchange(0), 4096);
+  EXPECT_EQ(t.index_flag[0].load(), 1);
+  EXPECT_EQ(t.latched_position[0].load(), 0);
+  t.index_flag[0].store(0);
+  pass(20);
+  EXPECT_EQ(t.delta_counts[0].exchange(0), 819);
+  // Reverse: the counts go down and the index passes again on the way back.
+  post(controller_output_on, (OUTPUT_DRIVE_SPINDLE_FORWARD << 24));  // state 0: off
+  pass();
+  pass();
+  post(controller_output_on, (OUTPUT_DRIVE_SPINDLE_REVERSE << 24) | (1 << 16));
+  pass();
+  pass();
+  t.delta_counts[0].store(0);
+  pass(20);
+  EXPECT_EQ(t.delta_counts[0].load(), -819);
+  EXPECT_EQ(t.index_flag[0].load(), 0);
+  pass(20);
+  EXPECT_EQ(t.index_flag[0].load(), 1);
+  EXPECT_EQ(t.latched_position[0].load(), 4096 - 819);
+  // A tap command carries its spindle counts: the tap's bottom.
+  controller_block.t_value = 40960;
+  post(17, 0);
+  pass();
+  pass();
+  EXPECT_EQ(t.tap_bottom.load(), 40960);
+}
+#endif

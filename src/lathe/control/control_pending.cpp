@@ -18,6 +18,7 @@
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
 #include "executive/switch_bits.h"
+#include "lathe/control/spindle_io.h"
 #include "executive/timed_monitors.h"
 #include "interpreter/block_executor.h"
 #include "lathe/control/command_blocks.h"
@@ -45,4 +46,10 @@ void restart_secondary_spindle() {
   // PENDING: the secondary spindle's restart after a hold (the issue "Lathe supervision tick, spindle, coolant and
   // I/O helpers, axis-channel mapping"). Nothing yet: the secondary spindle stays as the hold left it (stopped)
   // until a program or the operator starts it again.
+}
+
+int32_t compute_synced_spindle_accel() {
+  // PENDING: the main spindle's acceleration tied to the feed in force (the issue "Lathe supervision tick, spindle,
+  // coolant and I/O helpers, axis-channel mapping"). 0 until then: the rigid tap takes SPINDLE ACC/DECEL.
+  return 0;
 }

@@ -15,6 +15,10 @@ extern int16_t profile_pass_code;
 // selected while it is clear.
 extern int16_t spindle_swap_mirror_bits;
 
+// -1 while a spindle-synchronised feed runs (the rigid tap sets it), else 0;
+// clear_cycle_running clears it.
+extern int16_t feed_sync_active;
+
 // --- run control ---
 // Sets the secondary spindle (SUBSPINDLE) back to its remembered direction
 // and waits the spindle delay (parameter 70 in ms).

@@ -21,6 +21,7 @@
 #include "transfer/dnc.h"
 
 int16_t profile_pass_code;
+int16_t feed_sync_active;
 
 namespace {
 
@@ -148,4 +149,5 @@ void advance_to_next_block() {
 
 void reset_program_run_words() {
   profile_pass_code = 0;
+  feed_sync_active = 0;
 }

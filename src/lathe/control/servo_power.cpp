@@ -33,6 +33,7 @@
 int16_t brake_delay_count;
 int16_t controller_alarm_word;
 int16_t servo_power_request;
+uint8_t servo_shutdown_request;
 int32_t servo_axis_positions[lathe_axis_count][2];
 int32_t servo_axis_commanded_speed[lathe_axis_count];
 int16_t servo_axis_status_words[16];
@@ -148,7 +149,7 @@ void run_servo_power_tick() {
   if (brake_delay_count > 0) --brake_delay_count;
   // 6. Not counting: the servos stay released unless a spindle fault stands.
   if (execution_hold == 0) {
-    if (estop_input_active()) {
+    if (estop_input_active() || servo_shutdown_request == 0xFF) {
       spindle_fault_flag = 255;
       set_estop_active(-1);
       controller_alarm_word = ALARM_EMERGENCY_OFF;
@@ -327,6 +328,7 @@ void reset_servo_power_words() {
   brake_delay_count = 0;
   controller_alarm_word = 0;
   servo_power_request = 0;
+  servo_shutdown_request = 0;
   std::memset(servo_axis_positions, 0, sizeof servo_axis_positions);
   std::memset(servo_axis_commanded_speed, 0, sizeof servo_axis_commanded_speed);
   std::memset(servo_axis_status_words, 0, sizeof servo_axis_status_words);

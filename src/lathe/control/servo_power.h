@@ -14,6 +14,7 @@
 extern int16_t brake_delay_count;          // servo power-up countdown from SERVO PO BRK DLY, at most 999
 extern int16_t controller_alarm_word;      // alarm the motion-control side reports (107, 175, a board fault's), 0 none
 extern int16_t servo_power_request;        // non-zero lets the sequence switch the servo power (output 0) on
+extern uint8_t servo_shutdown_request;     // 0xFF: switch the servos off as at an emergency stop (the rigid tap's abort); the E-stop clears it
 extern int32_t servo_axis_positions[lathe_axis_count][2];  // per axis: position_reg_b, position_reg_a of its channel
 extern int32_t servo_axis_commanded_speed[lathe_axis_count];  // per axis: commanded speed per servo tick
 extern int16_t servo_axis_status_words[16];  // axes 0..11, then the first board's spindle slots, the second's

@@ -72,6 +72,10 @@ void restore_spindle_state();
 // The same for the secondary spindle (SUBSPINDLE machines), after a door hold.
 // PENDING: the secondary spindle's restart (control_pending.cpp).
 void restart_secondary_spindle();
+// The main spindle's acceleration for spindle motion tied to the feed; the
+// rigid tap takes SPINDLE ACC/DECEL when it is not positive.
+// PENDING: the acceleration from the feed in force (control_pending.cpp); 0 until then.
+int32_t compute_synced_spindle_accel();
 
 // --- the spindles' door interlock ---
 // Recomputes interlock class 2 and hands the spindle scale to the drive.

@@ -55,6 +55,7 @@
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/motor_words.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/control/servo_power.h"
 #include "lathe/control/spindle_io.h"
 #include "lathe/devices/auto_door.h"
 #include "lathe/devices/chuck.h"
@@ -195,6 +196,7 @@ static void supervise_lathe_emergency_stop() {
   sleep_wake_countdown = 0;
   stop_machine_outputs(0);
   if (estop_handled == 0) {
+    servo_shutdown_request = 0;
     reset_program_execution();
     reset_bar_feeder_sequences();
     estop_handled = 1;

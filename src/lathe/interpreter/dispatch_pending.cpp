@@ -47,14 +47,3 @@ int16_t run_g73_cycle(int16_t op) {
   // PENDING: the G73 pattern-repeating cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
   return end_cycle_at_once(op);
 }
-
-int16_t queue_rigid_tap_move(int16_t) {
-  // PENDING: the rigid-tap builder of G195/G196 on a vertical turning centre (needs tap_feed_ratio). Nothing is
-  // queued: the spindle is not driven as a tap.
-  return 0;
-}
-
-int16_t queue_live_tool_tap_move(int16_t) {
-  // PENDING: the live-tool tap builder of G195/G196 (needs tap_feed_ratio). Nothing is queued.
-  return 0;
-}

@@ -209,7 +209,7 @@ int16_t lathe_dispatcher_takes_block() {
   if (block_group_counts[GROUP_NONMODAL] <= 0) return 0;
   switch (modal_codes[GROUP_NONMODAL]) {
     case 4: case 5: case 10: case 28: case 29: case 31: case 35: case 36: case 37: case 50: case 51: case 52:
-    case 74: case 75: case 76: case 92: case 102: case 131: case 136: return 1;
+    case 74: case 75: case 76: case 92: case 102: case 131: case 136: case 195: case 196: return 1;
     default: return 0;
   }
 }

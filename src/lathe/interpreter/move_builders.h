@@ -109,11 +109,22 @@ int16_t tap_feed_per_rev();
 // 1 when the tap block was queued; 0 when an alarm block (390, 320, 393) was queued instead.
 int16_t queue_tap_cycle_move(int16_t code);
 
-// --- placeholders (dispatch_pending.cpp) ---
-// Placeholder until its issue lands: the rigid-tap builder of G195/G196 on a vertical turning centre (needs tap_feed_ratio).
-int16_t queue_rigid_tap_move(int16_t direction);
-// Placeholder until its issue lands: the live-tool tap builder of G195/G196 (needs tap_feed_ratio).
-int16_t queue_live_tool_tap_move(int16_t direction);
+// --- spindle-synchronised taps (tap_builders_g195.cpp) ---
+// The spindle counts of a G195/G196 tap into the block at the write index:
+// tap_feed_per_rev's rule over the tapping axis (Z when the tap block has a
+// Z word, else X); 0, or ALARM_NO_TAP_TRAVEL when that axis does not move.
+int16_t tap_feed_ratio();
+// The rigid tap of a vertical turning centre, cut by the secondary spindle:
+// flag 1 for G195/G196 (X or Z), 0 for G95/G186 under RIGID TAPPING (Z).
+// Select block 0, the secondary spindle's speed (at most parameter 353),
+// both spindles stopped, the tap block (code 17 forward, 18 reverse), select
+// block 1 and the machine-coordinate rapid back to the start. 1 when the tap
+// block was queued; 0 when an alarm block (386, 390, 320, 93) was queued.
+int16_t queue_rigid_tap_move(int16_t flag);
+// The same tap cut by the live tool (code 88 forward, 89 reverse): the
+// live tool's change speed and dwell after a turret index, the speed, M05,
+// the tap block and the rapid back; no select blocks. 1 or 0 as above.
+int16_t queue_live_tool_tap_move(int16_t flag);
 
 // --- the modal motion step ---
 // The block's move in the modal motion group (G00, G01, G02, G03) by these
