@@ -157,6 +157,8 @@
 #include "lathe/execution/motion_blocks.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/cycle_engines.h"
+#include "lathe/interpreter/graphics_sim.h"
+#include "lathe/pages/graphics_plot.h"
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/macro_variables_lathe.h"
 #include "lathe/pages/active_codes.h"
@@ -409,7 +411,12 @@ void reset_control_ram() {
   reset_subprogram_call_words();
   reset_graphics_view_words();
   reset_graphics_ring_words();
+#ifdef ZELK_MILL
   reset_graphics_simulation_words();
+#else
+  reset_graphics_sim_words();   // the lathe's simulation and plots
+  reset_graphics_plot_words();
+#endif
   reset_graphics_page_words();
   reset_graphics_geometry_words();
   reset_modal_state_words();

@@ -165,6 +165,8 @@ inline constexpr int16_t SETTING_G68_INCREMENTAL_ANGLE = 73;   // on: G91 G68 R 
 inline constexpr int16_t SETTING_CUTTER_COMP_TYPE = 43;     // non-zero: entry and exit moves go straight to the offset point
 inline constexpr int16_t SETTING_CUTTER_COMPENSATION = 58;  // non-zero: arcs at outside corners, 0 extended lines
 // --- LATHE meanings ---
+inline constexpr int16_t LSETTING_GRAPH_Z_ZERO_LOCATION = 90;  // LATHE: GRAPH Z ZERO LOCATION, added to a tool's Z on the GRAPHICS display
+inline constexpr int16_t LSETTING_GRAPH_X_ZERO_LOCATION = 91;  // LATHE: GRAPH X ZERO LOCATION, added to a tool's X on the GRAPHICS display
 inline constexpr int16_t LSETTING_TOOL_CHANGE_DIRECTION = 97;  // LATHE: non-zero: the turret's direction mode is 17 after M2
 inline constexpr int16_t LSETTING_C_AXIS_DIAMETER = 102;       // LATHE: C AXIS DIAMETER, the part's diameter for C moves' feed
 inline constexpr int16_t LSETTING_TS_RETRACT_DISTANCE = 105;   // LATHE: TS RETRACT DISTANCE beyond the hold point (M22)

@@ -681,45 +681,6 @@ int16_t send_block_to_controller() {
   return 0;
 }
 
-void simulate_word_block() {
-  motion_block_rec& r = read_record();
-  if (restart_mode != 0) {
-    if constexpr (is_mill)
-      if (r.letter == 'T') chain_tc_state.tc_flags = 0;
-    if (r.letter != 'G') return;
-  }
-  // A handler that sets new targets moves the simulated tool there at once.
-  for (int16_t a = 0; a < 5; ++a) graphics_targets[a] = graphics_positions[a];
-  const int16_t value = int16_t(r.value & 0xFFFF);
-  switch (r.letter) {
-#ifndef ZELK_MILL
-    case 'G': select_work_offset_code(r.code); break;
-#else
-    case 'G': execute_queued_gcode(r.code); break;
-#endif
-    case 'J':
-      show_message(get_message_text(MESSAGE_JOG_COMD), 0);
-      execution_state.store(EXEC_JOG_HALT);
-      break;
-    case 'M': simulate_m_code(r.code); break;
-    case 'P': show_message(get_message_text(MESSAGE_DWELL_FOUND), 0); break;
-    case 'S': show_message(get_message_text(MESSAGE_SPEED_COMD), 0); break;
-    case 'b':
-      show_message("SERVO BAR", 0);
-      // A bar feeder sync (command 15) is reached: the G105 in the graphics run goes on.
-      if (r.value == 15) sync_marker_wait.store(0);
-      break;
-    case 'd': sync_marker_wait.store(0); break;
-    case 't':
-      simulate_tool_word(value);
-      simulate_device_code(value);
-      break;
-    case 'T': simulate_device_code(value); break;
-    default: break;
-  }
-  for (int16_t a = 0; a < 5; ++a) graphics_positions[a] = graphics_targets[a];
-}
-
 void show_simulated_output_message(int16_t kind, int16_t on) {
   int16_t message = -1;
   switch (kind) {

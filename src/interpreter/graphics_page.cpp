@@ -14,11 +14,15 @@
 #include "executive/operating_modes.h"
 #include "executive/settings_access.h"
 #include "executive/spindle.h"
+#include "executive/switch_bits.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/graphics_ring.h"
 #include "interpreter/graphics_simulation.h"
 #include "interpreter/graphics_view.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/graphics_plot.h"
+#endif
 #include "interpreter/machine_queries.h"
 #include "interpreter/motion_queue.h"
 #include "program/edit_cursor.h"
@@ -60,14 +64,7 @@ constexpr help_line_row help_lines[] = {
     {19, 21, 200}, {20, 22, 200},
 };
 
-// Inch positions of the travel marks' ticks, by the Y travel.
-constexpr double short_y_ticks[] = {-3.75, -8.125, -12.5};
-constexpr double long_y_ticks[] = {-3.75, -6.875, -10, -13.125, -16.25};
-constexpr int32_t long_y_travel = 575000;  // MAX TRAVEL (STEPS) of Y from which the long list applies
-
 const view_rect_rec& rect(int16_t n) { return view_rect_table[n]; }
-
-int32_t marks_unit() { return get_setting(SETTING_DIMENSIONING) == 1 ? 25400 : 10000; }
 
 bool machine_busy_for_keys() {
   const motion_block_rec& r = motion_queue[motion_queue_read_index.load(std::memory_order_acquire)];
@@ -82,11 +79,30 @@ void erase_zoom_box() {
   draw_zoom_box(RECT_INSET);
 }
 
+// The lathe converts the box with its own axis scaling on every step.
 void show_moved_zoom_box() {
+#ifndef ZELK_MILL
+  if constexpr (is_lathe) {
+    update_zoom_window(RECT_INSET);
+    clear_graphics_window(RECT_STATUS);
+    draw_graphics_window(RECT_STATUS);
+    update_zoom_window(RECT_TOOL_PATH);
+    return;
+  }
+#endif
   draw_zoom_box(RECT_TOOL_PATH);
   clear_graphics_window(RECT_STATUS);
   draw_graphics_window(RECT_STATUS);
   draw_zoom_box(RECT_INSET);
+}
+
+// The inset view's plot: the lathe's inset marker or the mill's inset segment.
+void plot_inset(int16_t type) {
+#ifndef ZELK_MILL
+  plot_inset_marker(type);
+#else
+  plot_inset_segment(type);
+#endif
 }
 
 void move_zoom_box(int32_t dx, int32_t dy) {
@@ -189,7 +205,11 @@ void handle_graphics_key(screen_window_rec* rec, int16_t key, int16_t first) {
   if (cycle_running) edit_return_position = edit_position;
   // 2. The first pass: the ring is kept only when the page was the last one drawn.
   if (first) {
-    if constexpr (is_mill) clear_spindle_orient_state();
+    clear_spindle_orient_state();
+#ifndef ZELK_MILL
+    if constexpr (is_lathe)
+      if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
+#endif
     spindle_direction = 0;
     if (shown_display != DISPLAY_GRAPHICS) clear_graphics_ring();
     graphics_view_height = get_setting(SETTING_GRAPH_SCALE) * 10;
@@ -287,12 +307,12 @@ void redraw_graphics_page(screen_window_rec* rec, int16_t mode) {
   }
   // The plots start again from the current point.
   plot_path_segment(0);
-  plot_inset_segment(0);
+  plot_inset(0);
   if (mode != 0) plot_path_segment(3);
-  plot_inset_segment(3);
+  plot_inset(3);
   if (mode == 2) {
     plot_path_segment(1);
-    plot_inset_segment(1);
+    plot_inset(1);
   }
   if (get_edit_simulation_flag(0))
     draw_window_field_text(win, 290, 410, get_setup_page_text(SETUP_RETURN_TO_EDITOR), 300, FIELD_RIGHT);
@@ -303,69 +323,25 @@ void redraw_graphics_page(screen_window_rec* rec, int16_t mode) {
 void draw_graphics_window(int16_t n) {
   if (n < 0 || n >= view_rect_count) return;
   const view_rect_rec& r = rect(n);
+#ifndef ZELK_MILL
+  // The lathe's views draw their own frames and travel marks.
+  if (n >= RECT_TOOL_PATH && n <= RECT_Z_VIEW) {
+    draw_view_marks(n);
+    return;
+  }
+  draw_rect_table_frame(r.x0, r.y0, r.x1, r.y1, 1, n);
+#else
   draw_rect_table_frame(r.x0, r.y0, r.x1, r.y1, 1, n);
   if (n == RECT_TOOL_PATH) draw_view_travel_marks();
   if (n == RECT_INSET) draw_inset_travel_marks();
   if (n == RECT_Z_VIEW) draw_z_view_marks();
+#endif
 }
 
 void clear_graphics_window(int16_t n) {
   if (n < 0 || n >= view_rect_count) return;
   const view_rect_rec& r = rect(n);
   if (r.flags & VIEW_RECT_HAS_FRAME) clear_area(r.x0, r.y0, r.x1, r.y1);
-}
-
-void draw_zoom_box(int16_t view) {
-  int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  auto map = view == RECT_TOOL_PATH ? map_world_to_graphics_view : map_world_to_inset_view;
-  if (!map(zoom_box.left, zoom_box.top, &x0, &y0) || !map(zoom_box.right, zoom_box.bottom, &x1, &y1)) return;
-  draw_frame_in_rect(x0, y0, x1, y1, view, -1);
-  draw_graphics_window(view);
-}
-
-void draw_view_travel_marks() {
-  const view_rect_rec& r = rect(RECT_TOOL_PATH);
-  const int32_t u = marks_unit();
-  int16_t px = 0, py = 0;
-  if (!map_world_to_graphics_view(graphics_extent_x, int32_t(-3.75 * u), &px, &py)) return;
-  if (px + 9 >= r.x0) {
-    draw_clipped_line(px, r.y0, px, r.y1, 0);
-    const bool long_travel = get_axis_parameter(KIND_MAX_TRAVEL, 1) >= long_y_travel;
-    for (double y : long_travel ? std::span<const double>(long_y_ticks) : std::span<const double>(short_y_ticks)) {
-      int16_t tx = 0, ty = 0;
-      map_world_to_graphics_view(graphics_extent_x, int32_t(y * u), &tx, &ty);
-      draw_clipped_line(px, ty, px + 9, ty, 0);
-    }
-  }
-  int16_t hx = 0, hy = 0;
-  map_world_to_graphics_view(graphics_extent_x, graphics_extent_y, &hx, &hy);
-  draw_clipped_line(r.x0, hy, r.x1, hy, 0);
-}
-
-void draw_inset_travel_marks() {
-  const view_rect_rec& r = rect(RECT_INSET);
-  const int32_t u = marks_unit();
-  int16_t px = 0, py = 0;
-  if (!map_world_to_inset_view(graphics_extent_x, int32_t(-3.75 * u), &px, &py)) return;
-  if (px < r.x1) {
-    draw_line(px, r.y0, px, r.y1);
-    const bool long_travel = get_axis_parameter(KIND_MAX_TRAVEL, 1) >= long_y_travel;
-    for (double y : long_travel ? std::span<const double>(long_y_ticks) : std::span<const double>(short_y_ticks)) {
-      int16_t tx = 0, ty = 0;
-      map_world_to_inset_view(graphics_extent_x, int32_t(y * u), &tx, &ty);
-      draw_line(px, ty, int16_t(px + 3), ty);
-    }
-  }
-  int16_t hx = 0, hy = 0;
-  map_world_to_inset_view(graphics_extent_x, graphics_extent_y, &hx, &hy);
-  if (hy <= r.y1) draw_line(r.x0, hy, r.x1, hy);
-}
-
-void draw_z_view_marks() {
-  const view_rect_rec& r = rect(RECT_Z_VIEW);
-  int16_t row = 0;
-  map_z_to_view_row(0, &row);
-  if (row <= r.y1) draw_line(r.x0, row, r.x1, row);
 }
 
 void draw_graphics_status(int16_t col, int16_t row) {

@@ -27,7 +27,7 @@ struct plot_state_rec {
 extern plot_state_rec tool_path_plot_state;  // the plot state (the diagnostics own the name plot_state)
 extern int32_t last_plotted_position[5];  // start of the line whose visibility decides whether a step is plotted
 extern int16_t m01_pending;               // an M01 met with OPTIONAL STOP on: the next M00 stop says "M01 FOUND"
-extern int16_t graphics_status_pending;   // -1: the page draws the status lines on its next pass
+extern int16_t graphics_status_pending;   // -1: the page draws the status lines on its next pass (both configurations)
 
 // --- moves ---
 void simulate_motion_block();                // the motion record at the read index
@@ -52,5 +52,6 @@ void simulate_tool_word(int16_t tool);
 int16_t simulate_device_code(int16_t code);  // always 0
 int16_t simulate_m_code(int16_t code);       // always 0
 
-// Puts this area's RAM words back to their values at program start.
+// Puts this area's RAM words back to their values at program start (MILL;
+// the LATHE's are reset_graphics_sim_words and reset_graphics_plot_words).
 void reset_graphics_simulation_words();

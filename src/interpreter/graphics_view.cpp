@@ -5,6 +5,7 @@
 // holds the view height / 10. CNC thread.
 #include "interpreter/graphics_view.h"
 
+#include "config.h"
 #include "executive/controller_mailbox.h"
 #include "executive/cycle_start.h"
 #include "executive/discrete_io.h"
@@ -19,6 +20,9 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
+#ifndef ZELK_MILL
+#include "lathe/pages/graphics_plot.h"
+#endif
 #include "program/editor_menus.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
@@ -86,9 +90,10 @@ void publish_view_state() {
 // --- view geometry ---
 
 void compute_travel_extents() {
-  graphics_extent_x = travel_extent(AXIS_X);
-  graphics_extent_y = travel_extent(AXIS_Y);
-  graphics_extent_z = travel_extent(AXIS_Z);
+  // The lathe's view has Z across and X up.
+  graphics_extent_x = travel_extent(is_lathe ? AXIS_Z : AXIS_X);
+  graphics_extent_y = travel_extent(is_lathe ? AXIS_X : AXIS_Y);
+  graphics_extent_z = travel_extent(is_lathe ? AXIS_Y : AXIS_Z);
 }
 
 void compute_view_pixel_sizes() {
@@ -138,6 +143,13 @@ int32_t graphics_tool_change_offset() {
 }
 
 void setup_graphics_scales(int16_t mode) {
+#ifndef ZELK_MILL
+  // The lathe sets up its own view (Z across, X up).
+  if constexpr (is_lathe) {
+    init_graphics_screen(mode);
+    return;
+  }
+#endif
   // 1-2. The clip window and the row limits, and their pixel sizes.
   set_clip_window(RECT_TOOL_PATH, 0);
   set_graphics_row_limits(RECT_Z_VIEW);

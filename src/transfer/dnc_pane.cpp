@@ -4,6 +4,8 @@
 // on the graphics page, its help window and the key poll of a graphics run.
 #include <cstdio>
 
+#include "config.h"
+
 #include "diagnostics/online_monitor.h"
 #include "emulator/keys.h"
 #include "executive/alarms.h"
@@ -198,7 +200,8 @@ int16_t handle_dnc_key() {
       if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
       feed_hold_flag = 0;
       clear_display_update_bit(3);
-      if (get_setting(SETTING_CYC_START_FH_SAME)) hold_to_run_armed = 1;
+      // The lathe's graphics run has no hold-to-run poll of setting 103.
+      if (is_mill && get_setting(SETTING_CYC_START_FH_SAME)) hold_to_run_armed = 1;
       pop_key_queue();
     } else if (current_key == 0) {
       show_message(get_message_text(MESSAGE_WAIT), 0);

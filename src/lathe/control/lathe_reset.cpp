@@ -39,6 +39,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_functions.h"
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/motor_words.h"
@@ -211,6 +212,7 @@ int16_t reset_control() {
   execution_hold = 0;
   reset_lathe_device_state();
   set_active_spindle(1);
+  g14_active = 0;  // the interpreter's spindle swap ends with it
   reset_motor_words();
 
   // 19-20.

@@ -72,6 +72,7 @@
 #include "interpreter/block_parser.h"
 #include "transfer/software_update.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/control/machine_functions.h"
 #include "lathe/control/spindle_io.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/control/program_run.h"
@@ -97,6 +98,7 @@ void start_lathe_run_state() {
   // The main spindle is the one in use until a program selects another.
   manual_tool_word = 1;
   set_active_spindle(1);
+  g14_active = 0;  // the interpreter's spindle swap ends with it
   tool_probe_word = 0;
   // Setting 164 limits both spindles at start-up; 0 leaves them their MAX RPM.
   const int32_t powerup_limit = get_setting(LSETTING_POWERUP_SP_MAX_RPM);
@@ -138,6 +140,7 @@ void power_up_initialisation() {
   // 1. The lathe's run words, spindle, tailstock and chuck outputs.
   clear_lathe_run_words();
   set_active_spindle(1);
+  g14_active = 0;  // the interpreter's spindle swap ends with it
   check_tailstock_drift(1);
   refresh_work_holding_outputs();  // the chuck outputs set up from the output image
   // 2. The controller's model texts.

@@ -53,6 +53,7 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/devices/chuck.h"
+#include "lathe/execution/machine_state_functions.h"
 #include "lathe/devices/tailstock.h"
 #include "lathe/devices/turret.h"
 #include "offsets/tool_life.h"
@@ -724,6 +725,7 @@ void execute_spindle_speed_block() {
   // 3.
   if (r.code == 102) {
     css_spindle_is_main = int16_t(r.value);
+    set_active_spindle(int16_t(r.value));
     return;
   }
   // 4.

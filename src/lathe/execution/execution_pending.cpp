@@ -33,9 +33,3 @@ void post_deferred_axis_alarms() {
   // PENDING: the per-axis alarms deferred for 50 ticks (the issue "Lathe program run: block layer, motion-group
   // step, block preparation and the LATHE motion trace"). Nothing yet: nothing defers an axis alarm now.
 }
-
-void set_active_spindle(int16_t spindle) {
-  // PENDING: the lathe's spindle selection (the issue "Lathe program run: block layer, motion-group step, ..."). Until then
-  // the G14 swap word is 0 with the main spindle in use.
-  if (spindle == 1) g14_active = 0;
-}

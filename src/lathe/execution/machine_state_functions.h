@@ -10,5 +10,6 @@ void post_deferred_axis_alarms();
 // The operator alert (beep_request): the keypad signal while it is negative,
 // its end 250 ticks after the operator wait, then the turret status step.
 void service_alert_state();
-// the spindle in use: 1 the main spindle, 2 the secondary spindle.
+// The spindle in use (active_spindle_main, lathe/interpreter/graphics_sim.h):
+// 1 the main spindle, 0 the secondary spindle.
 void set_active_spindle(int16_t spindle);

@@ -3,7 +3,8 @@
 // point into the view found by stepping back), rapids as legs of equally fast
 // axes, arcs in steps of 8 pixels, the plots into the three views, the drill
 // crosses, and the simulated M, T and device words with their messages.
-// CNC thread.
+// The MILL's forms: the LATHE simulates with lathe/interpreter/graphics_sim.h
+// and plots with lathe/pages/graphics_plot.h. CNC thread.
 #include "interpreter/graphics_simulation.h"
 
 #include <cmath>
@@ -694,6 +695,42 @@ int16_t simulate_m_code(int16_t code) {
     default: break;
   }
   return 0;
+}
+
+// --- the run-time word of a record on the GRAPHICS display ---
+
+void simulate_word_block() {
+  motion_block_rec& r = read_record();
+  if (restart_mode != 0) {
+    if (r.letter == 'T') chain_tc_state.tc_flags = 0;
+    if (r.letter != 'G') return;
+  }
+  // A handler that sets new targets moves the simulated tool there at once.
+  for (int16_t a = 0; a < 5; ++a) graphics_targets[a] = graphics_positions[a];
+  const int16_t value = int16_t(r.value & 0xFFFF);
+  switch (r.letter) {
+    case 'G': execute_queued_gcode(r.code); break;
+    case 'J':
+      show_message(get_message_text(MESSAGE_JOG_COMD), 0);
+      execution_state.store(EXEC_JOG_HALT);
+      break;
+    case 'M': simulate_m_code(r.code); break;
+    case 'P': show_message(get_message_text(MESSAGE_DWELL_FOUND), 0); break;
+    case 'S': show_message(get_message_text(MESSAGE_SPEED_COMD), 0); break;
+    case 'b':
+      show_message("SERVO BAR", 0);
+      // A bar feeder sync (command 15) is reached: the G105 in the graphics run goes on.
+      if (r.value == 15) sync_marker_wait.store(0);
+      break;
+    case 'd': sync_marker_wait.store(0); break;
+    case 't':
+      simulate_tool_word(value);
+      simulate_device_code(value);
+      break;
+    case 'T': simulate_device_code(value); break;
+    default: break;
+  }
+  for (int16_t a = 0; a < 5; ++a) graphics_positions[a] = graphics_targets[a];
 }
 
 void reset_graphics_simulation_words() {

@@ -1,7 +1,8 @@
 // The tool-path graphics: the view geometry (extents, scales, origin from the
 // zoom settings, status window), the segment ring and its replay, the
 // simulation of moves and words as the drawing orders and positions they
-// leave, and the GRAPHICS page's keys.
+// leave, and the GRAPHICS page's keys (the MILL's; the LATHE's are in
+// tests/lathe/graphics_sim_test_lathe.cpp).
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -486,16 +487,3 @@ TEST_F(graphics_page_test, ResetClearsTheRing) {
 }
 
 }  // namespace
-
-// --- the LATHE page ---
-
-TEST_F(graphics_test, TheLatheReplaySkipsZViewOrders) {
-  if constexpr (!is_lathe) GTEST_SKIP() << "the MILL page draws its Z-height view";
-  const view_rect_rec& r = view_rect_table[3];
-  const uint64_t before = pages_test::region_hash(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
-  add_graphics_segment(GSEG_Z_TOOL, 40, 5, 0, 0);
-  add_graphics_segment(GSEG_MARKER, 200, 150, 0, 0);
-  replay_graphics_segments();
-  EXPECT_EQ(pages_test::region_hash(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1), before);
-  EXPECT_EQ(graphics_segment_ring.read_index, graphics_segment_ring.write_index) << "the order is taken all the same";
-}
