@@ -1,5 +1,5 @@
-// The LATHE form of the debug data views (CNC thread): the LATHE
-// spindle lines of the system times subpage (type 10), the command-block
+// The LATHE form of the debug data views (CNC thread): the spindle lines
+// of the system times subpage (type 10), the command-block
 // queue's value rows (type 18), the POSITION page's servo data view (view 5)
 // and machine data view (view 16) with their memory dump, and the surface
 // speed they show. The common routines of src/diagnostics call these in the
@@ -10,11 +10,10 @@
 #include <cstdint>
 
 struct window_rec;
-struct screen_window_rec;
 struct motion_block_rec;
 struct system_data_rec;
 
-// --- state ---
+// --- state (defined in debug_views_system_times.cpp) ---
 // Spindle words of the motion controller that the debug views read. The
 // controller side would write them; the emulated boards report none, so
 // they stay 0 unless a test sets them.
