@@ -30,6 +30,9 @@
 #include "screen/window_widget.h"
 #include "transfer/file_board.h"
 #include "transfer/rs232.h"
+#ifndef ZELK_MILL
+#include "lathe/diagnostics/debug_views_lathe.h"
+#endif
 
 uint32_t debug_address;
 uint32_t memory_dump_address;
@@ -237,6 +240,7 @@ enum system_row : int {
   ROW_SYSTEM, ROW_SERVO, ROW_MOTION, ROW_SPINDLE, ROW_IDLE, ROW_VERSION, ROW_AUX, ROW_FAULTS, ROW_ADDRESS,
   ROW_SPEED, ROW_COMMAND, ROW_ENCODER, ROW_STACK_0, ROW_STACK_1, ROW_STACK_2, ROW_SPINDLE_POS,
 };
+static_assert(ROW_SPINDLE_POS < SYSTEM_DATA_LATHE_FIRST_ROW, "the LATHE's spindle rows follow the common rows");
 
 // The spindle position word: the controller reports none on the host, so the
 // row reads this word, which stays 0.
@@ -267,6 +271,9 @@ void take_system_data_snapshot(system_data_rec* live) {
   live->encoder_distance = double(debug_motion_values[1]);
   std::memcpy(live->stack_words, stack_limit_words, sizeof live->stack_words);
   live->spindle_position = &spindle_position_word;
+#ifndef ZELK_MILL
+  take_lathe_spindle_lines(live);
+#endif
 }
 
 int16_t compare_system_data(system_data_rec* live, const system_data_rec* shown) {
@@ -289,6 +296,9 @@ int16_t compare_system_data(system_data_rec* live, const system_data_rec* shown)
   for (int i = 0; i < 3; ++i) mark(ROW_STACK_0 + i, live->stack_words[i] != shown->stack_words[i]);
   // Both copies point at the same live word: its row is redrawn on every pass.
   live->marks[ROW_SPINDLE_POS] = -1;
+#ifndef ZELK_MILL
+  compare_lathe_spindle_lines(live, shown);
+#endif
   return 0;
 }
 
@@ -317,7 +327,8 @@ void draw_system_data(screen_window_rec* pane, system_data_rec* live, int16_t fi
     };
     for (const auto& l : labels) draw_value(w, l.x, l.y, l.text);
   }
-  const bool aux = tool_changer_type() == 2 && !second_board_present.load();
+  // The LATHE has no auxiliary-axis line.
+  const bool aux = is_mill && tool_changer_type() == 2 && !second_board_present.load();
   if (full && aux) draw_value(w, 315, 239, "AUX AX POSIT: ");
   auto due = [&](int row) {
     if (!full && !live->marks[row]) return false;
@@ -350,7 +361,9 @@ void draw_system_data(screen_window_rec* pane, system_data_rec* live, int16_t fi
       draw_value(w, 452, int16_t(85 + 14 * i), text);
     }
   if (due(ROW_SPINDLE_POS)) {
-    format_string(text, "%6ld", live->spindle_position ? *live->spindle_position : 0);
+    // The LATHE shows the spindle's Z-channel travel here, negated.
+    const int32_t position = live->spindle_position ? *live->spindle_position : 0;
+    format_string(text, "%6ld", is_mill ? position : -position);
     draw_value(w, 452, 127, text);
   }
   for (int i = 0; i < 3; ++i)
@@ -362,6 +375,9 @@ void draw_system_data(screen_window_rec* pane, system_data_rec* live, int16_t fi
     format_string(text, "%ld", live->aux_axis_position);
     draw_value(w, 450, 239, text);
   }
+#ifndef ZELK_MILL
+  draw_lathe_spindle_lines(w, live, full);
+#endif
 }
 
 void reset_debug_command_words() {

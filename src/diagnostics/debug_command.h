@@ -56,7 +56,8 @@ void send_debug_trace_text(const char* text);
 void send_debug_value_trace(int32_t value);
 
 // --- DEBUG SYSTEM DATA (debug subpage 10) ---
-inline constexpr int system_data_rows = 19;
+inline constexpr int system_data_rows = 26;
+inline constexpr int SYSTEM_DATA_LATHE_FIRST_ROW = 16;  // marks of the LATHE's spindle lines from here
 struct system_data_rec {
   int32_t system_time;       // tick_count at the last timing sample
   int32_t servo_time;
@@ -73,6 +74,17 @@ struct system_data_rec {
   double encoder_distance;
   int32_t stack_words[3];
   const int32_t* spindle_position;  // the live word both copies point at
+  // LATHE spindle lines (the counters are read when drawn).
+  const int32_t* spindle_z_travel;         // the main spindle's Z-channel travel counter
+  const int32_t* second_spindle_z_travel;  // the second board's; null without the board
+  const int32_t* motor_z_count;            // the spindle motor's Z-channel counter
+  int32_t spindle_speed;                   // measured rpm, signed
+  int32_t motor_encoder_speed;             // spindle motor encoder rpm
+  int16_t unclamp_mode;                    // low 16 bits of tool_release_state
+  int16_t tool_release;                    // 1 while second-bank input 16 is off
+  int32_t surface_speed;
+  int16_t surface_speed_flag;              // -1 while the surface speed follows X
+  int32_t commanded_speed;                 // programmed rpm
   int16_t marks[system_data_rows];  // -1: the row is to be redrawn
   int32_t next_sample;       // tick_count of the next timing sample
 };

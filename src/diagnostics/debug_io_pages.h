@@ -142,6 +142,8 @@ struct analog_data_rec {
   int32_t proc_c;
   uint32_t screw_f[3];
   int32_t screw_c[3];
+  uint32_t spindle_temp_f;          // LATHE: the spindle temperature in place of the screw temperatures
+  int32_t spindle_temp_c;
   uint32_t spindle_load;
   int16_t spindle_direction_label;  // label number of " CW " or " CCW"
   int32_t spindle_speed;            // magnitude
@@ -169,7 +171,7 @@ enum teldo_two_group : int {
 struct teldo_two_rec {
   uint32_t spindle_load;
   int32_t spindle_speed;
-  int16_t spindle_direction_label;  // 0: none
+  int16_t spindle_direction_label;  // 0: none (LATHE: the sub-spindle's " CW " or "CCW")
   char time_text[16], date_text[16];
   int32_t run_time;                 // ticks
   int32_t next_clock_refresh;       // tick

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "config.h"
 #include "diagnostics/address_map.h"
 #include "diagnostics/data_collection.h"
 #include "diagnostics/debug_command.h"
@@ -22,6 +23,7 @@
 #include "executive/machine_state.h"
 #include "executive/units.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/run_state.h"
 #include "program/detokenizer.h"
 #include "program/block_store.h"
 #include "program/program_memory.h"
@@ -284,6 +286,7 @@ void take_addresses_snapshot(addresses_rec* rec) {
   rec->queue_count = motion_queue_count.load();
   rec->queue_read = motion_queue_read_index.load();
   rec->queue_offset = queue_view_offset;
+  rec->ms_timer = is_lathe ? access_ms_timer(1, 0) : 0;
 }
 
 int16_t compare_addresses_subpage(addresses_rec* live, const addresses_rec* shown) {
@@ -299,6 +302,7 @@ int16_t compare_addresses_subpage(addresses_rec* live, const addresses_rec* show
   live->counters_changed = int16_t(std::memcmp(live->counters, shown->counters, sizeof live->counters) != 0);
   live->queue_changed = int16_t(live->queue_count != shown->queue_count || live->queue_read != shown->queue_read ||
                                 live->queue_offset != shown->queue_offset);
+  live->ms_timer_changed = int16_t(live->ms_timer != shown->ms_timer);
   return 0;
 }
 
@@ -314,6 +318,7 @@ void draw_addresses_labels(screen_window_rec* pane) {
   };
   for (const auto& l : labels) text_at(w, l.x, l.y, l.text);
   if (second_board_present.load()) text_at(w, 415, 142, "MAD2");
+  if constexpr (is_lathe) text_at(w, 15, 282, "MS TIMER");
 }
 
 int16_t draw_queued_block_text(screen_window_rec* pane, int16_t start, int16_t end) {
@@ -393,6 +398,10 @@ void draw_addresses_values(screen_window_rec* pane, addresses_rec* rec, int16_t 
       format_string(text, "%08lx", uint32_t(rec->counters[i]));
       text_at(w, 130, int16_t(212 + 14 * i), text);
     }
+  if (is_lathe && (first || rec->ms_timer_changed)) {
+    format_string(text, "%08lx", uint32_t(rec->ms_timer));
+    text_at(w, 130, 282, text);
+  }
 }
 
 int16_t filter_addresses_key(int16_t key, screen_window_rec* pane) {

@@ -49,6 +49,8 @@ struct addresses_rec {
   int16_t counters_changed;
   int16_t queue_count, queue_read, queue_offset;
   int16_t queue_changed;
+  int32_t ms_timer;  // LATHE: the millisecond timer (#3001), shown under "MS TIMER"
+  int16_t ms_timer_changed;
 };
 void take_addresses_snapshot(addresses_rec* rec);
 int16_t compare_addresses_subpage(addresses_rec* live, const addresses_rec* shown);

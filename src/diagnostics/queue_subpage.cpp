@@ -15,6 +15,9 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
+#ifndef ZELK_MILL
+#include "lathe/diagnostics/debug_views_lathe.h"
+#endif
 #include "program/block_store.h"
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
@@ -187,7 +190,12 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
     rec->initialised = -1;
   }
   const motion_block_rec& b = (rec->queue ? rec->queue : motion_queue)[s];
+#ifdef ZELK_MILL
   const queue_mill_words mill = read_queue_mill_words(b);
+#else
+  // The lathe record has no third flag word: FLG3 shows 0.
+  const queue_mill_words mill = {0, 0, 0};
+#endif
   auto due = [&](int16_t field) { return full || rec->changed[field]; };
   char text[96];
   if (due(QV_COUNT)) {  // 4
@@ -225,6 +233,7 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
     const int16_t a = axis_row_axes[i];
     word_row(w, axis_row_letters[i], b.kind[a], b.target[a], 32, int16_t(58 + 14 * i));
   }
+#ifdef ZELK_MILL
   const bool letter = (b.letter >= 'A' && b.letter <= 'Z') || (b.letter >= 'a' && b.letter <= 'z');  // 8
   if (letter) format_string(text, "%2c %11d", char(b.letter), b.value);
   else format_string(text, "%2d %11d", b.letter, b.value);
@@ -234,6 +243,9 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
   for (int16_t i = 0; i < 5; ++i) word_row(w, values[i].letter, NO_WORD_KIND, values[i].value, 312, int16_t(72 + 14 * i));
   word_row(w, 'C', b.program_index, b.memory_position, 312, 142);
   word_row(w, 'I', NO_WORD_KIND, b.serial, 312, 170);
+#else
+  draw_lathe_queue_value_rows(w, b);  // 8
+#endif
   format_string(text, "%7ld", rec->laptr);  // 9
   text_at(w, 64, 212, text);
   format_string(text, "%7ld", rec->cptr);
@@ -249,8 +261,12 @@ void draw_queue_subpage(screen_window_rec* pane, queue_view_rec* rec, int16_t fu
   text_at(w, 56, 240, text);
   format_string(text, "%7ld", b.sin);
   text_at(w, 160, 240, text);
+#ifdef ZELK_MILL
   format_string(text, "%7ld", mill.max_feed * 60000);
   text_at(w, 88, 254, text);
+#else
+  draw_lathe_queue_bottom_line(w, b);
+#endif
   std::memset(rec->changed, 0, sizeof rec->changed);  // 12
   if (full && queue_subpage_key) run_queue_subpage_key();
 }

@@ -66,7 +66,8 @@ void format_block_word_row(char* out, int16_t size, char letter, int16_t kind, i
 // The words of a queue record that only the MILL record has, as the queue
 // pages show them: the second feed word ('t'), the third flag word and the
 // maximum feed (counts per millisecond). MILL body in queue_words_mill.cpp;
-// the LATHE queue pages come with their own issue.
+// the LATHE body (src/lathe/diagnostics/raw_data_queue_lathe.cpp) gives 0 for
+// all three, and the LATHE queue subpage draws the lathe record's own rows.
 struct queue_mill_words {
   int32_t feed_limit;
   int32_t flags_3;

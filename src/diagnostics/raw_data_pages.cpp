@@ -41,7 +41,10 @@ constexpr int16_t text_y = 18;  // client y of the first row's texts
 constexpr int16_t row_pitch = 19;
 constexpr uint8_t COLOUR_TABLE = 192;
 constexpr int16_t COLOUR_TEXT = 7;
-constexpr char axis_letters[] = "XYZABCUVWT";
+constexpr const char* axis_letters = is_mill ? "XYZABCUVWT" : "XYZABCUVWS";
+// Axes of the first board the page shows: MILL 0-4, LATHE 0-5 (the lathe's
+// second board carries axes 6-11).
+constexpr int16_t board1_shown_axes = is_mill ? 5 : 6;
 
 constexpr const char* row_labels[9] = {"(END_PT )", "(COMMAND)", "(ACTUAL )", "(ERROR  )", "(TARGET )",
                                        "(INTEG  )", "(CURR   )", "(FUSE   )", "(LAG    )"};
@@ -58,9 +61,12 @@ void text_at(window_rec* win, int16_t x, int16_t y, const char* text, int16_t ce
   draw_window_text(win, x, y, text, cells);
 }
 
-// The axes of the three columns for a board and group.
+// The axes of the three columns for a board and group: the board's first
+// three axes, or its last three.
 void column_axes(int16_t board, int16_t group, int16_t axes[3]) {
-  const int16_t first = int16_t(board == 0 ? (group == 0 ? 0 : 2) : (group == 0 ? 6 : 7));
+  const int16_t base = board == 0 ? 0 : board2_first_axis;
+  const int16_t count = board == 0 ? board1_shown_axes : board2_axis_count;
+  const int16_t first = int16_t(group == 0 ? base : base + count - 3);
   for (int16_t c = 0; c < 3; ++c) axes[c] = int16_t(first + c);
 }
 
@@ -126,7 +132,7 @@ void take_raw_data_snapshot(raw_data_rec* rec) {
   std::memset(rec, 0, sizeof *rec);
   const bool board2 = second_board_present.load() != 0;
   for (int16_t a = 0; a < raw_data_axis_count; ++a) {
-    const bool first_board = a < 5;
+    const bool first_board = a < board1_shown_axes;
     const bool second = a >= board2_first_axis && a < board2_first_axis + board2_axis_count;
     if (!first_board && !(second && board2)) continue;
     rec->end_point[a] = axis_motion_word(a, 2);

@@ -67,6 +67,13 @@ int32_t below_100(int64_t v) {
   return int32_t(v < 0 ? v + 100 : v);
 }
 
+// The LATHE mirrors a negative plot value before it brings it below 100;
+// the MILL wraps it round.
+int32_t plot_row(int64_t v) {
+  if constexpr (is_mill) return below_100(v);
+  return int32_t((v < 0 ? -v : v) % 100);
+}
+
 void append_channels(int16_t first, int16_t count, int16_t extra_count) {
   if (debug_display_mode == 0) return;
   for (int16_t i = first; i < first + count; ++i)
@@ -139,11 +146,12 @@ void draw_live_servo_plot() {
       const int64_t span = int64_t(get_axis_parameter(KIND_MAX_TRAVEL, a)) + zero;
       if (span == 0) continue;
       const int64_t c = axis_motion_word(a, 1);
-      v[a] = below_100(b * ((c - zero) * 100 / span) + get_setting(int16_t(SETTING_GRAPHICS_X_OFFSET + a)) / 1000);
+      v[a] = plot_row(b * ((c - zero) * 100 / span) + get_setting(int16_t(SETTING_GRAPHICS_X_OFFSET + a)) / 1000);
       shown[a] = true;
     }
     if (shown[0]) set_pixel(column, int16_t(40 + v[0]));
-    if (shown[1]) set_pixel(int16_t(column + right_half), int16_t(40 + v[1]));
+    // The LATHE computes Y's value and does not draw it.
+    if (is_mill && shown[1]) set_pixel(int16_t(column + right_half), int16_t(40 + v[1]));
     if (shown[2]) set_pixel(column, int16_t(164 + v[2]));
   }
   const int64_t max_rpm = get_parameter(int16_t(first_common_parameter_slot + common_max_spindle_rpm));
@@ -152,7 +160,7 @@ void draw_live_servo_plot() {
     const int32_t v = below_100(speed * spindle_override / 100 * 100 / max_rpm);
     set_pixel(int16_t(column + right_half), int16_t(264 - v));
   }
-  for (int16_t a = 3; a <= 4; ++a) {
+  for (int16_t a = 3; a <= (is_mill ? 4 : 2); ++a) {  // A and B: MILL only
     if ((axis_switches(a) & SW_DISABLED) || axis_unavailable(a) != 0) continue;
     const int32_t v = below_100(axis_motion_word(a, 1) / 10000);
     set_pixel(int16_t(column + right_half), int16_t(264 - v));

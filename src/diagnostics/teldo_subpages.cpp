@@ -4,7 +4,10 @@
 // time, counters, travel meters and warm-up time; and the same kind of data
 // with the second controller's version and the build stamp's creator
 // fields, drawn group by group. Values are computed as the DIAGNOSTICS page
-// computes them. Runs on the CNC thread.
+// computes them. The LATHE shows the spindle temperature in place of the
+// screw temperatures on TELDO ONE, and the sub-spindle's speed on TELDO TWO,
+// where its DC bus, processor temperature and counters read 0. Runs on the
+// CNC thread.
 #include <cstdlib>
 #include <cstring>
 
@@ -35,10 +38,14 @@
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
 #include "transfer/file_board.h"
+#ifndef ZELK_MILL
+#include "lathe/control/machine_functions.h"
+#endif
 
 namespace {
 
-constexpr int16_t LABEL_ANALOG_DATA = 226;
+constexpr int16_t LABEL_ANALOG_DATA = is_mill ? 226 : 220;
+constexpr int16_t LABEL_SP_TEMP = 222;  // LATHE "SP TEMP:"
 constexpr int16_t LABEL_DC_BUSS = is_mill ? 227 : 221;
 constexpr int16_t LABEL_UP_TEMP = is_mill ? 229 : 223;
 constexpr int16_t LABEL_SP_SPEED = is_mill ? 231 : 225;
@@ -49,8 +56,16 @@ constexpr int16_t LABEL_TOOL_CHANGES = is_mill ? 438 : 458;
 constexpr int16_t LABEL_WARMUP_TIME = is_mill ? 447 : 467;
 constexpr int16_t LABEL_APC_COUNT = 454;
 constexpr int16_t LABEL_SCREW_TEMP_FIRST = 478;  // X, Y, Z Screw Temp
-constexpr int16_t LABEL_SP_LOAD = 649;
-constexpr int16_t LABEL_METERS_FIRST = 686;      // X, Y, Z METERS, SP REV
+constexpr int16_t LABEL_SP_LOAD = is_mill ? 649 : 692;
+constexpr int16_t LABEL_METERS_FIRST = 686;      // X, Y, Z METERS, SP REV (MILL)
+// The LATHE's label numbers of the four counters hold the parameter page's
+// headings in its table, so the LATHE writes the counters' labels as they read.
+constexpr const char* lathe_meter_labels[4] = {"X METERS:", "Y METERS:", "Z METERS:", "SP REV:"};
+
+const char* meter_label(int16_t i) {
+  if constexpr (is_mill) return get_label_text(int16_t(LABEL_METERS_FIRST + i));
+  return lathe_meter_labels[i];
+}
 
 constexpr int32_t clock_refresh_ticks = 20;
 constexpr int32_t warmup_ticks_per_minute = 3000;
@@ -60,6 +75,8 @@ int16_t row_y(int16_t n) { return int16_t(45 + 14 * n); }
 // Degrees of a temperature register (unsigned integer division).
 uint32_t fahrenheit(uint32_t r) { return (r / 256 + 16712) / 33423; }
 int32_t celsius(uint32_t r) { return int32_t((r / 256 + 30081) / 60161) - 18; }
+// The spindle temperature of the LATHE converts Celsius with its own constants.
+int32_t spindle_celsius(uint32_t r) { return int32_t((r / 256 + 30051) / 60114) - 18; }
 
 bool vector_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }
 bool processor_temp_shown() { return (common_switch_3() & CS3_CABINET_TEMPERATURE) != 0; }
@@ -69,6 +86,7 @@ bool screw_temps_shown() {
   return false;
 }
 bool spindle_load_shown() { return (common_switch_1() & CS1_SPINDLE_LOAD_MONITOR) != 0; }
+bool spindle_temp_shown() { return (common_switch_1() & CS1_SPINDLE_TEMP_MONITOR) != 0; }
 bool spindle_speed_shown() { return (common_switch_1() & CS1_RIGID_TAPPING) != 0; }
 
 uint32_t spindle_load_percent() {
@@ -104,10 +122,29 @@ bool warmup_running(int32_t left) { return warmup_period != -1 && left >= 0; }
 
 void text_at(window_rec* win, int16_t x, int16_t y, const char* text) { debug_io_text(win, x, y, text); }
 
-// --- the analog column of TELDO ONE: the lines present, packed from row 2 ---
+// --- the analog column of TELDO ONE: the lines present and their rows ---
 enum analog_line : int16_t { LINE_DC_BUS, LINE_PROC_TEMP, LINE_SCREW_X, LINE_SCREW_Y, LINE_SCREW_Z, LINE_SP_LOAD,
-                             LINE_SP_SPEED };
-int16_t present_analog_lines(int16_t* lines) {
+                             LINE_SP_SPEED, LINE_SP_TEMP };
+
+// The LATHE's rows: DC BUSS on row 2, uP TEMP on the next row, SP TEMP on
+// row 4, SP LOAD on the row after the last one drawn (coolant level is row 1).
+int16_t present_lathe_analog_lines(int16_t* lines, int16_t* rows) {
+  int16_t n = 0, row = 1;
+  auto add = [&](int16_t line, int16_t r) {
+    lines[n] = line;
+    rows[n++] = r;
+    row = r;
+  };
+  if (vector_drive()) add(LINE_DC_BUS, 2);
+  if (processor_temp_shown()) add(LINE_PROC_TEMP, int16_t(row + 1));
+  if (spindle_temp_shown()) add(LINE_SP_TEMP, 4);
+  if (spindle_load_shown()) add(LINE_SP_LOAD, int16_t(row + 1));
+  return n;
+}
+
+// MILL: the lines present packed from row 2.
+int16_t present_analog_lines(int16_t* lines, int16_t* rows) {
+  if constexpr (is_lathe) return present_lathe_analog_lines(lines, rows);
   int16_t n = 0;
   if (vector_drive()) lines[n++] = LINE_DC_BUS;
   if (processor_temp_shown()) lines[n++] = LINE_PROC_TEMP;
@@ -118,6 +155,7 @@ int16_t present_analog_lines(int16_t* lines) {
   }
   if (spindle_load_shown()) lines[n++] = LINE_SP_LOAD;
   if (spindle_speed_shown()) lines[n++] = LINE_SP_SPEED;
+  for (int16_t i = 0; i < n; ++i) rows[i] = int16_t(2 + i);
   return n;
 }
 
@@ -128,6 +166,7 @@ const char* analog_line_label(int16_t line) {
     case LINE_SCREW_X: case LINE_SCREW_Y: case LINE_SCREW_Z:
       return get_label_text(int16_t(LABEL_SCREW_TEMP_FIRST + line - LINE_SCREW_X));
     case LINE_SP_LOAD: return get_label_text(LABEL_SP_LOAD);
+    case LINE_SP_TEMP: return get_label_text(LABEL_SP_TEMP);
     default: return get_label_text(LABEL_SP_SPEED);
   }
 }
@@ -146,6 +185,9 @@ void draw_analog_line_value(window_rec* win, const analog_data_rec* rec, int16_t
       break;
     case LINE_SP_LOAD:
       format_string(value, "%3lu%%", rec->spindle_load);
+      break;
+    case LINE_SP_TEMP:
+      format_string(value, "%3luF/%3ldC", rec->spindle_temp_f, rec->spindle_temp_c);
       break;
     default:
       format_string(value, "%5d ", rec->spindle_speed);
@@ -182,8 +224,12 @@ void take_analog_data_snapshot(analog_data_rec* rec) {
     rec->screw_f[a] = fahrenheit(analog_registers[registers[a]].load());
     rec->screw_c[a] = celsius(analog_registers[registers[a]].load());
   }
+  const uint32_t spindle_temp = analog_registers[ANALOG_SPINDLE_TEMP].load();
+  rec->spindle_temp_f = fahrenheit(spindle_temp);
+  rec->spindle_temp_c = spindle_celsius(spindle_temp);
   rec->spindle_load = spindle_load_percent();
-  const int16_t speed = signed_spindle_speed();
+  // The LATHE record keeps no spindle speed or direction.
+  const int16_t speed = is_mill ? signed_spindle_speed() : int16_t(0);
   rec->spindle_speed = std::abs(int32_t(speed));
   rec->spindle_direction_label = speed < 0 ? LABEL_CCW : LABEL_CW;
   std::memset(rec->time_text, 0, sizeof rec->time_text);
@@ -200,7 +246,7 @@ void take_analog_data_snapshot(analog_data_rec* rec) {
       uint32_t(rec->warmup_left < 0 ? 0 : rec->warmup_left) / uint32_t(ticks_per_second > 0 ? ticks_per_second : 50);
   format_string(rec->warmup_text, "%lu:%02lu:%02lu", seconds / 3600, seconds / 60 % 60, seconds % 60);
   rec->tool_changes = tool_change_count;
-  rec->pallet_changes = pallet_change_count;
+  rec->pallet_changes = is_mill ? pallet_change_count : 0;
 }
 
 int16_t compare_analog_data(analog_data_rec* live, const analog_data_rec* shown) {
@@ -212,7 +258,9 @@ int16_t compare_analog_data(analog_data_rec* live, const analog_data_rec* shown)
   mark(AF_DC_BUS, live->dc_bus != shown->dc_bus);
   mark(AF_PROC_TEMP, live->proc_f != shown->proc_f || live->proc_c != shown->proc_c);
   mark(AF_SCREW_TEMP, std::memcmp(live->screw_f, shown->screw_f, sizeof live->screw_f) != 0 ||
-                          std::memcmp(live->screw_c, shown->screw_c, sizeof live->screw_c) != 0);
+                          std::memcmp(live->screw_c, shown->screw_c, sizeof live->screw_c) != 0 ||
+                          live->spindle_temp_f != shown->spindle_temp_f ||
+                          live->spindle_temp_c != shown->spindle_temp_c);
   mark(AF_SP_LOAD, live->spindle_load != shown->spindle_load);
   mark(AF_SP_SPEED, live->spindle_speed != shown->spindle_speed ||
                         live->spindle_direction_label != shown->spindle_direction_label);
@@ -233,9 +281,9 @@ void draw_analog_data_labels(screen_window_rec* pane) {
   set_window_colour(win, 0);
   text_at(win, 400, row_y(0), get_label_text(LABEL_ANALOG_DATA));
   text_at(win, 400, row_y(1), "COOLANT LEVEL");
-  int16_t lines[8];
-  const int16_t count = present_analog_lines(lines);
-  for (int16_t i = 0; i < count; ++i) text_at(win, 400, row_y(int16_t(2 + i)), analog_line_label(lines[i]));
+  int16_t lines[8], rows[8];
+  const int16_t count = present_analog_lines(lines, rows);
+  for (int16_t i = 0; i < count; ++i) text_at(win, 400, row_y(rows[i]), analog_line_label(lines[i]));
   if (clock_present) {
     text_at(win, 15, row_y(1), "Time ");
     text_at(win, 170, row_y(1), "Date      ");
@@ -250,7 +298,7 @@ void draw_analog_data_labels(screen_window_rec* pane) {
   text_at(win, 15, row_y(6), "MODEL ");
   text_at(win, 170, row_y(2), get_label_text(LABEL_RUN_TIME));
   text_at(win, 170, row_y(3), get_label_text(LABEL_TOOL_CHANGES));
-  for (int16_t i = 0; i < 4; ++i) text_at(win, 170, row_y(int16_t(6 + i)), get_label_text(int16_t(LABEL_METERS_FIRST + i)));
+  for (int16_t i = 0; i < 4; ++i) text_at(win, 170, row_y(int16_t(6 + i)), meter_label(i));
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) {
     static constexpr const char* heads[3] = {"By: ", "P4: ", "CL: "};
     for (int16_t i = 0; i < 3; ++i) text_at(win, 15, row_y(int16_t(13 + i)), heads[i]);
@@ -264,9 +312,9 @@ void draw_analog_data_values(screen_window_rec* pane, analog_data_rec* rec, int1
   char value[48];
   format_string(value, "%3ld", rec->coolant_level);
   text_at(win, 550, row_y(1), value);
-  int16_t lines[8];
-  const int16_t count = present_analog_lines(lines);
-  for (int16_t i = 0; i < count; ++i) draw_analog_line_value(win, rec, lines[i], row_y(int16_t(2 + i)));
+  int16_t lines[8], rows[8];
+  const int16_t count = present_analog_lines(lines, rows);
+  for (int16_t i = 0; i < count; ++i) draw_analog_line_value(win, rec, lines[i], row_y(rows[i]));
   if (clock_present) {
     text_at(win, 55, row_y(1), rec->time_text);
     text_at(win, 210, row_y(1), rec->date_text);
@@ -297,7 +345,7 @@ void draw_analog_data_values(screen_window_rec* pane, analog_data_rec* rec, int1
     text_at(win, 15, row_y(10), get_label_text(LABEL_WARMUP_TIME));
     text_at(win, 150, row_y(10), rec->warmup_text);
   }
-  if (pallet_changer_type() != 0) {
+  if (is_mill && pallet_changer_type() != 0) {
     text_at(win, 15, row_y(11), get_label_text(LABEL_APC_COUNT));
     format_string(value, "%8lu", uint32_t(rec->pallet_changes));
     text_at(win, 130, row_y(11), value);
@@ -315,6 +363,13 @@ void draw_analog_data_values(screen_window_rec* pane, analog_data_rec* rec, int1
 
 void take_teldo_two_snapshot(teldo_two_rec* rec) {
   rec->spindle_load = spindle_load_percent();
+#ifndef ZELK_MILL
+  // The LATHE: the spindle drive's load word always, and the sub-spindle's
+  // commanded speed with its direction.
+  rec->spindle_load = (analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].load() / 256 + 41779) / 83558;
+  rec->spindle_speed = std::abs(int32_t(sub_spindle_speed));
+  rec->spindle_direction_label = sub_spindle_speed < 0 ? LABEL_CCW : LABEL_CW;
+#else
   if (spindle_speed_shown()) {
     const int16_t speed = signed_spindle_speed();
     rec->spindle_speed = std::abs(int32_t(speed));
@@ -323,6 +378,7 @@ void take_teldo_two_snapshot(teldo_two_rec* rec) {
     rec->spindle_speed = 0;
     rec->spindle_direction_label = 0;
   }
+#endif
   const int32_t now = tick_count.load();
   if (clock_present && now - rec->next_clock_refresh >= 0) {
     rec->next_clock_refresh = now + clock_refresh_ticks;
@@ -330,12 +386,22 @@ void take_teldo_two_snapshot(teldo_two_rec* rec) {
     format_current_date(rec->date_text);
     rec->run_time = power_on_time;
   }
-  rec->tool_changes = tool_change_count;
-  rec->dc_bus = read_dc_bus_voltage();
-  rec->proc_f = uint32_t(cabinet_temp_f);
-  rec->proc_c = cabinet_temp_c;
-  rec->proc_present = processor_temp_shown() ? 1 : 0;
-  rec->pallet_changes = pallet_change_count;
+  if constexpr (is_mill) {
+    rec->tool_changes = tool_change_count;
+    rec->dc_bus = read_dc_bus_voltage();
+    rec->proc_f = uint32_t(cabinet_temp_f);
+    rec->proc_c = cabinet_temp_c;
+    rec->proc_present = processor_temp_shown() ? 1 : 0;
+    rec->pallet_changes = pallet_change_count;
+  } else {
+    // The LATHE sets these to 0 and records no processor-temperature flag.
+    rec->tool_changes = 0;
+    rec->dc_bus = 0;
+    rec->proc_f = 0;
+    rec->proc_c = 0;
+    rec->proc_present = 0;
+    rec->pallet_changes = 0;
+  }
   const char* version = get_version_text();
   std::memset(rec->version_text, 0, sizeof rec->version_text);
   if (std::strlen(version) > 5) std::strncpy(rec->version_text, version + 5, 7);
@@ -398,7 +464,7 @@ void draw_clock(window_rec* win, const teldo_two_rec* rec, bool labels) {
 }
 
 void draw_dc_bus(window_rec* win, const teldo_two_rec* rec, bool labels) {
-  if (!vector_drive()) return;
+  if (!is_mill || !vector_drive()) return;
   if (labels) text_at(win, 400, 72, get_label_text(LABEL_DC_BUSS));
   char value[16];
   format_string(value, "%3luV", rec->dc_bus);
@@ -421,9 +487,10 @@ void draw_spindle_load(window_rec* win, const teldo_two_rec* rec, bool labels) {
   text_at(win, 550, 128, value);
 }
 
+// MILL: the spindle speed for rigid tapping; LATHE: always the sub-spindle's.
 void draw_spindle_speed(window_rec* win, const teldo_two_rec* rec, bool labels) {
-  if (!spindle_speed_shown()) return;
-  if (labels) text_at(win, 400, 142, get_label_text(LABEL_SP_SPEED));
+  if (is_mill && !spindle_speed_shown()) return;
+  if (labels) text_at(win, 400, 142, is_mill ? get_label_text(LABEL_SP_SPEED) : "TS SPEED");
   char value[16];
   format_string(value, "%5d ", rec->spindle_speed);
   text_at(win, 540, 142, value);
@@ -438,7 +505,7 @@ void draw_tool_changes(window_rec* win, const teldo_two_rec* rec, bool labels) {
 }
 
 void draw_pallet_changes(window_rec* win, const teldo_two_rec* rec, bool labels) {
-  if (pallet_changer_type() == 0) return;
+  if (!is_mill || pallet_changer_type() == 0) return;
   if (labels) text_at(win, 400, 268, get_label_text(LABEL_APC_COUNT));
   char value[16];
   format_string(value, "%8lu", uint32_t(rec->pallet_changes));

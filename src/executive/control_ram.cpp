@@ -149,6 +149,7 @@
 #include "lathe/devices/turret.h"
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/diagnostics/diagnostics_lathe.h"
+#include "lathe/diagnostics/debug_views_lathe.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/bar_feeder_servo.h"
 #include "lathe/devices/chuck.h"
@@ -493,6 +494,7 @@ void reset_control_ram() {
   reset_lathe_macro_variable_words();
   reset_bar_feeder_page_words();
   reset_lathe_diagnostics_words();
+  reset_lathe_debug_view_words();
   reset_alarm_history_title_words();
   reset_peck_cycle_words();
   reset_single_pass_cycle_words();

@@ -189,6 +189,7 @@ TEST_F(SystemData, FullDrawingRunsTheLineButNeverPokesOrRestarts) {
 }
 
 TEST_F(SystemData, UnchangedPassRedrawsOnlyTheSpindlePosition) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL rows; the LATHE spindle lines have their own test (debug_views_test_lathe.cpp)";
   take_system_data_snapshot(&live);
   draw_system_data(&pane, &live, 1);
   shown = live;

@@ -465,6 +465,7 @@ TEST_F(DebugIoPages, RunTimeText) {
 }
 
 TEST_F(DebugIoPages, TeldoOneLinesAndTexts) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL analog rows; the LATHE rows have their own test (debug_views_test_lathe.cpp)";
   set_parameter_by_number(57, CS1_RIGID_TAPPING | CS1_SPINDLE_LOAD_MONITOR);
   spindle_speed_word.store(uint16_t(int16_t(-1200)));
   set_file_server_ready(1);
@@ -509,6 +510,7 @@ TEST_F(DebugIoPages, TeldoOneGoldenPicture) {
 }
 
 TEST_F(DebugIoPages, TeldoTwoDrawsOnlyChangedGroups) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL groups; the LATHE system data lines have their own test (debug_views_test_lathe.cpp)";
   static teldo_two_rec live, shown;
   take_teldo_two_snapshot(&live);
   std::memcpy(&shown, &live, sizeof live);

@@ -117,6 +117,7 @@ TEST_F(QueueSubpage, TheFilterTakesOnlyItsFourKeys) {
 }
 
 TEST_F(QueueSubpage, ClassLettersAndNumbersAndTheShownSlot) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL right column; the LATHE value rows have their own test (debug_views_test_lathe.cpp)";
   motion_queue_read_index.store(119);
   motion_queue_write_index.store(119);
   rec.initialised = -1;

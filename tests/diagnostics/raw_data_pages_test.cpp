@@ -80,13 +80,17 @@ TEST_F(RawDataPage, TheFilterRecordsKeysAndPassesEveryKeyOn) {
   raw_data_key = 0;
 }
 
+// The second group shows the board's last three axes: MILL Z A B and V W T
+// (axes 7-9), LATHE A B C and axes 9-11 (S and two unnamed).
 TEST_F(RawDataPage, GroupsAndBoards) {
+  const char* last_three_1 = is_mill ? "Z           A            B" : "A           B            C";
+  const char* last_three_2 = is_mill ? "V           W            T" : "S";
   ASSERT_NE(row_with("X           Y            Z"), "");
   key(KRIGHT);
   EXPECT_EQ(raw_data_group, 1);
   key(KRIGHT);
   EXPECT_EQ(raw_data_group, 1);
-  EXPECT_NE(row_with("Z           A            B"), "");
+  EXPECT_NE(row_with(last_three_1), "");
   key(KLEFT);
   key(KLEFT);
   EXPECT_EQ(raw_data_group, 0);
@@ -98,10 +102,11 @@ TEST_F(RawDataPage, GroupsAndBoards) {
   EXPECT_EQ(raw_data_board, 1);
   EXPECT_NE(row_with("U           V            W"), "");
   key(KRIGHT);
-  EXPECT_NE(row_with("V           W            T"), "");
+  EXPECT_NE(row_with(last_three_2), "");
+  EXPECT_EQ(row_with("U           V            W"), "");
   key(KPUP);
   EXPECT_EQ(raw_data_board, 0);
-  EXPECT_NE(row_with("Z           A            B"), "");
+  EXPECT_NE(row_with(last_three_1), "");
 }
 
 TEST_F(RawDataPage, TheHelpTextsShowOnlyInTheDebugDisplayMode) {

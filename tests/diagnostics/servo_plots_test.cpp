@@ -158,6 +158,7 @@ TEST_F(LivePlot, AColumnEveryTenTicksWrappingFrom489To1) {
 }
 
 TEST_F(LivePlot, TracesSitAtTheirScaledRows) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the MILL traces; the LATHE plot has its own test (debug_views_test_lathe.cpp)";
   axis_position_regs[0][1].store(0);
   live_plot_column = 5;
   live_plot_next_time = 1 << 30;  // no new column

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../support/ticker.h"
 #include "diagnostics/online_monitor.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -177,6 +178,7 @@ TEST_F(LathePositionPage, DiameterXAndTheAuxiliaryAxes) {
 }
 
 TEST_F(LathePositionPage, DebugCommandsGoThroughTheAddressMap) {
+  ticker clock;  // the machine data view (16) waits for ticks while it draws
   debug_display_mode = DEBUG_DISPLAY_MODE_ON;
   build_position_subpages();
   position_subpage = 6;  // view 16, a debug view

@@ -29,6 +29,7 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/run_control.h"
 #include "lathe/devices/tailstock.h"
+#include "lathe/diagnostics/debug_views_lathe.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/pages/extra_axes.h"
@@ -332,6 +333,9 @@ void position_page_keys(int16_t code) {
     case KWRITE:
       if (debug_mode() && std::strncmp(input_line, "GRID", 4) == 0) {
         apply_grid_offset_command(input_line);
+      } else if (code == VIEW_SERVO_DATA && std::strncmp(input_line, "DP ", 3) == 0) {
+        // The servo data view takes DP itself, against its saved dump flag.
+        return;
       } else if (is_debug_view(code) && input_line_length > 0) {
         // Every address goes through the control address map: an unmapped
         // read gives 0 and a write outside a writable area is refused.
@@ -369,11 +373,13 @@ void draw_view(int16_t code) {
     const int16_t drawn = draw_extra_axis_positions(code);
     clear_text_block(2, int16_t(2 + drawn * 3), 78, int16_t(3 * (last_extra_axis - first_extra_axis + 1 - drawn)));
   } else if (code == VIEW_SERVO_DATA) {
-    draw_servo_data_page();
+    draw_lathe_servo_data_view();
   } else if (code == VIEW_BOARD2) {
     draw_board2_servo_data_page();
+  } else if (code == VIEW_MACHINE_DATA) {
+    draw_lathe_machine_data_view();
   }
-  // 6, 8 and the machine data view (16) draw nothing here.
+  // 6 and 8 draw nothing.
 }
 
 }  // namespace
