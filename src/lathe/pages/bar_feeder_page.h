@@ -19,9 +19,6 @@ int16_t select_bar_feeder_page_kind();
 // SEND, RECEIVE, F2 and F3 keys are kept for the next pass and consumed.
 int16_t handle_bar_feeder_page_key(int16_t key);
 void draw_bar_feeder_page(screen_window_rec* rec);
-// The bar feeder's status box, shown as subpage 3 of the DIAGNOSTICS page; a
-// placeholder (pages_pending.cpp) until the bar feeder page issue builds it.
-void run_bar_feeder_status_box();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_bar_feeder_page_words();

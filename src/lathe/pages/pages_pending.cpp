@@ -2,11 +2,6 @@
 // later issues build. Each keeps the common page working in the LATHE until
 // then.
 #include "diagnostics/queue_subpage.h"
-#include "lathe/pages/bar_feeder_page.h"
-
-void run_bar_feeder_status_box() {
-  // PENDING: the bar feeder's status box on the DIAGNOSTICS page (the bar feeder page issue); draws nothing yet.
-}
 
 queue_mill_words read_queue_mill_words(const motion_block_rec&) {
   // PENDING: the LATHE queue pages show the lathe record's own fields (the issue of the lathe debug subpages of
