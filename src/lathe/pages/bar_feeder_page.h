@@ -12,7 +12,7 @@ extern int16_t bar_feeder_page_key;        // the key the filter kept for the ne
 extern int16_t bar_feeder_page_redraw;     // -1 asks for a redraw at the next pass
 extern int16_t bar_feeder_page_kind_drawn; // the page kind last drawn, 0 none
 
-// 4 for the servo bar feeder (type 2), else 5.
+// 4 for the short bar feeder (type 2), else 5 (the servo bar feeder).
 int16_t select_bar_feeder_page_kind();
 // Key filter: every key of a bar feeder type other than 0, 1 and 2 passes;
 // WRITE (after the page's values are captured) and the cursor, ZERO ORIGIN,
