@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t refresh_ticks = 5, stale_ticks = 25;
+constexpr int16_t last_row = 16, box_cells = 60;
 constexpr int16_t flag_col = 39, number_col = 4, label_col = 10, value_col = 36, value_cells = 11;
 
 // One box line: a label ending at the flag column and the flag beside it.
@@ -80,7 +81,7 @@ void draw_box(bool full) {
   const flag_line* lines = servo ? servo_flag_lines : short_flag_lines;
   const int16_t count = servo ? int16_t(std::size(servo_flag_lines)) : int16_t(std::size(short_flag_lines));
   if (full) {
-    clear_text_block(0, 2, 80, 18);
+    for (int16_t row = 2; row <= last_row; ++row) put_at(0, row, "", box_cells, 0);  // the other layout's lines
     put_at(2, 2, servo ? "ZELK SERVO BAR SYSTEM VARIABLES:" : "BAR 740 COMMANDS", 40, 0);
     for (int16_t i = 0; i < count; ++i) put_at(label_col, lines[i].row, lines[i].label, 29, 1);
     put_at(number_col, 15, "3111", 5, 0);
