@@ -4,9 +4,12 @@
 // page drawn into its window, and the status box of the DIAGNOSTICS page.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../interpreter/moves_support.h"
+#include "../support/temp_dir.h"
 
+#include "emulator/memory_images.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/bbu_layout.h"
@@ -141,6 +144,26 @@ TEST_F(BarFeederVariables, CellsAreStoredInTheirOrder) {
   bar_feeder_status.store(BAR_STATUS_CUTOFF_RUN);
   EXPECT_EQ(bbu_ref<int16_t>(bbu::bar_feeder_status), BAR_STATUS_CUTOFF_RUN);
   bar_feeder_status.store(0);
+}
+
+// The cells and the status word go out with the battery-backed image and
+// come back with it byte for byte.
+TEST_F(BarFeederVariables, CellsSurviveSavingAndLoadingTheImage) {
+  const std::vector<uint8_t> kept(bbu_image, bbu_image + bbu_image_size);
+  {
+    temp_dir dir(true);
+    for (int32_t n = BAR_FEEDER_VAR_FIRST; n <= BAR_FEEDER_VAR_LAST; ++n) set_bar_cell(n, n * 1000 - 7);
+    bar_feeder_status.store(BAR_STATUS_COMMAND_1);
+    const std::vector<uint8_t> table(bbu_image + bbu::bar_feeder_status, bbu_image + bbu::bar_feeder_tables_end);
+    ASSERT_EQ(save_memory_images(), 1);
+    clear_memory_images();
+    EXPECT_EQ(get_bar_cell(3100), 0);
+    ASSERT_NE(load_memory_images(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(bbu_image + bbu::bar_feeder_status, bbu_image + bbu::bar_feeder_tables_end), table);
+    EXPECT_EQ(get_bar_cell(3113), 3113 * 1000 - 7);
+    EXPECT_EQ(bar_feeder_status.load(), BAR_STATUS_COMMAND_1);
+  }
+  std::copy(kept.begin(), kept.end(), bbu_image);
 }
 
 // --- the page ---
