@@ -221,6 +221,7 @@ inline constexpr int16_t LALARM_BAR_740_ZERO_VALUE = 932;         // LATHE: BAR 
 inline constexpr int16_t ALARM_BAR_MAX_PARTS = 933;              // LATHE: Max. Parts Done (a job stop)
 inline constexpr int16_t ALARM_BAR_END_OF_BAR = 934;             // LATHE: End Of Bar (a job stop)
 inline constexpr int16_t ALARM_BAR_740_FAULT = 935;              // LATHE: BAR 740 FAULT
+inline constexpr int16_t ALARM_ILLEGAL_ASSIGNMENT_USE = 512;     // LATHE: ILLEGAL ASSIGNMENT USE (#3110-#3112 of the servo bar feeder from a program)
 inline constexpr int16_t ALARM_LOADER_DOOR_SWITCH = 1127;       // LATHE: the loader door block with input 9 on (a macro-range alarm)
 inline constexpr int16_t ALARM_NO_END_MOVE_FOR_CORNER = 294;    // NO END MOVE FOR G01 CHAMFER CORNER ROUNDING
 inline constexpr int16_t ALARM_NO_P_CODE = 313;                 // NO P CODE IN M98, M97, M96, G47 OR G65

@@ -418,6 +418,19 @@ inline constexpr uint32_t taper_jog_angle = pallet_changer_words_end;       // i
 inline constexpr uint32_t taper_jog_angle_end = taper_jog_angle + pick(0, 4);
 static_assert(taper_jog_angle % 4 == 0 && taper_jog_angle_end % 4 == 0);
 
+// --- Bar feeder status and variables (LATHE only) ----------------------------
+// The bar feeder's status bits (an interrupted G105 is recovered from them at
+// the next one) and its fourteen variables #3100-#3113, one int32 each in the
+// cell order #3102, #3100, #3101, #3109, #3104, #3103, #3105, #3107, #3106,
+// #3108, #3110, #3111, #3112, #3113 (lengths 0.0001 in, the short feeder's
+// stop positions 0.00001 in, counts and times whole). Images saved before the
+// table existed hold zeros: no feeder operation under way, every value 0.
+inline constexpr uint32_t bar_feeder_status = taper_jog_angle_end;                 // int16 (padded to 4)
+inline constexpr uint32_t bar_feeder_variables = bar_feeder_status + pick(0, 4);  // int32[14]
+inline constexpr uint32_t bar_feeder_variable_count = 14;
+inline constexpr uint32_t bar_feeder_tables_end = bar_feeder_variables + pick(0, 4 * bar_feeder_variable_count);
+static_assert(bar_feeder_status % 4 == 0 && bar_feeder_variables % 4 == 0 && bar_feeder_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -431,7 +444,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= taper_jog_angle_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= bar_feeder_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // --- Words the LATHE memory clear zeroes outside the user data area ---------

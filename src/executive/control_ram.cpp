@@ -456,6 +456,8 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL
+  reset_bar_feeder_pages_words();
+  reset_bar_feeder_status_box_words();
   reset_chamfer_window_words();
   reset_setup_work_words();
   reset_setup_tool_words();

@@ -2,6 +2,7 @@
 // the short feeder's feed, run through the dispatcher with the executor's
 // side played by the test (a sync is reached when the test says so), and
 // the command executor on the lathe device driver.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct BarFeeder : moves_test {
     pending_stop_code = 0;
     sync_marker_wait.store(0);
     reset_device_variable_words();
+    // The status word and the variables are battery-backed: a test starts on cleared cells.
+    std::memset(bbu_array<uint8_t>(bbu::bar_feeder_status), 0, bbu::bar_feeder_tables_end - bbu::bar_feeder_status);
     reset_bar_feeder_words();
     reset_bar_feeder_command_words();
     reset_short_bar_words();

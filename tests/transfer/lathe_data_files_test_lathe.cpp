@@ -261,6 +261,7 @@ struct lathe_macro_variables : table_text_test {};
 TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   for (uint32_t i = 0; i < bbu::macro_common_var_words; ++i) macro_common_vars[i] = 0.0f;
   reset_device_variable_words();
+  for (int32_t n = 3100; n <= 3113; ++n) set_bar_cell(n, 0);
   macro_common_vars[0] = 1.5f;        // #100
   macro_common_vars[1] = -2.0f;       // #101
   macro_common_vars[100] = 1.0f / 3;  // #500
@@ -268,6 +269,7 @@ TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   macro_common_vars[300] = 1e-7f;     // #800
   set_bar_feeder_variable(3100, 12.5f, 0);
   set_bar_feeder_variable(3113, -0.25f, 0);
+  set_bar_cell(3110, 50000);  // the servo feeder's current bar length: a program may not set it, a file may
   set_parts_loader_variable(3200, 3.0f, 0);
   set_parts_loader_variable(3213, 1.0f / 3, 0);
   const std::string text = capture(send_macro_variables_rs232);
@@ -277,6 +279,8 @@ TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   EXPECT_NE(text.find("N3213 V0.333333\r\nN9999 V"), std::string::npos);
   for (int16_t i = 0; i < 500; ++i) macro_common_vars[i] = 9.0f;
   reset_device_variable_words();
+  for (int32_t n = 3100; n <= 3113; ++n) set_bar_cell(n, 0);
+  set_parameter_by_number(PAR_BAR_FEEDER_TYPE, 0);
   alarm_count = 0;
   EXPECT_EQ(feed(text, [] { return receive_macro_variables(DEST_RS232); }), 0);
   EXPECT_EQ(macro_common_vars[0], 1.5f);
@@ -286,6 +290,7 @@ TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   EXPECT_EQ(macro_common_vars[300], 0.0f);  // six decimals carry nothing of 1e-7
   EXPECT_EQ(get_bar_feeder_variable(3100), 12.5f);
   EXPECT_EQ(get_bar_feeder_variable(3113), -0.25f);
+  EXPECT_EQ(get_bar_cell(3110), 50000);
   EXPECT_EQ(get_parts_loader_variable(3200), 3.0f);
   EXPECT_EQ(get_parts_loader_variable(3213), 0.333333f);
   EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{});

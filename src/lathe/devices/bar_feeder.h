@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "executive/bbu_layout.h"
+
 struct window_rec;
 
 // --- G105 and the feeders' shared state ---
@@ -30,8 +32,18 @@ inline constexpr int16_t BAR_STATUS_COMMAND_3 = 0x08;     // gear motor command 
 inline constexpr int16_t BAR_STATUS_COMMAND_2 = 0x10;     // gear motor command 2 under way
 inline constexpr int16_t BAR_STATUS_CUTOFF_CALL = 0x20;   // the cutoff subprogram is being called or has returned
 inline constexpr int16_t BAR_STATUS_CUTOFF_RUN = 0x40;    // the cutoff subprogram is running
-// Written by the sequences (CNC thread) and the command executor (emulation thread).
-extern std::atomic<int16_t> bar_feeder_status;
+// The status word lives in battery-backed memory (bbu::bar_feeder_status), so
+// an interrupted G105 is still known at the next one. The sequences (CNC
+// thread) and the command executor (emulation thread) both change it, always
+// through this atomic view of the stored word.
+struct bar_feeder_status_view {
+  static std::atomic_ref<int16_t> word() { return std::atomic_ref<int16_t>(bbu_ref<int16_t>(bbu::bar_feeder_status)); }
+  int16_t load() const { return word().load(); }
+  void store(int16_t v) const { word().store(v); }
+  int16_t fetch_or(int16_t bits) const { return word().fetch_or(bits); }
+  int16_t fetch_and(int16_t bits) const { return word().fetch_and(bits); }
+};
+inline constexpr bar_feeder_status_view bar_feeder_status{};
 
 // Bar feeder command blocks: class letter 'b', code 100, the command number as the value.
 inline constexpr int16_t BAR_FEEDER_BLOCK_LETTER = 'b';
@@ -124,23 +136,43 @@ inline constexpr int16_t cutoff_subprogram_return = 2;  // a subprogram return h
 // step is set aside, on the return from it the G105 goes on.
 void track_cutoff_subprogram(int16_t event);
 
-// The bar feeder's macro variables #3100-#3113 as float: the value of a
-// number, 0 outside the range; the store of one (from_transfer 1 for a
-// received variable file), non-zero when stored.
-// Placeholders until the bar feeder's variable cells land (the issue "Bar feeders I: G105 control, servo bar
-// feeder sequences and the short bar feeder"): the values are kept in RAM cells of their own
-// (device_variables_pending.cpp).
+// --- the variables #3100-#3113 (bar_feeder_variables.cpp) ---
+inline constexpr int32_t BAR_FEEDER_VAR_FIRST = 3100;
+inline constexpr int32_t BAR_FEEDER_VAR_LAST = 3113;
+// The value of a number: its cell divided by its scale (#3111 and #3112 by
+// 100000 on the short feeder, 10000 otherwise); 0 outside 3100-3113.
 float get_bar_feeder_variable(int32_t number);
+// Stores value x scale through the fitted feeder's rule (from_transfer 1 for
+// a received variable file): 1 stored or ignored by that rule, 0 a number
+// the short feeder does not use, -1 a value whose scaled form does not fit
+// 32 bits (nothing stored).
 int16_t set_bar_feeder_variable(int32_t number, float value, int16_t from_transfer);
-// Puts the placeholder cells back to 0 at program start.
+// The servo feeder's rule: #3110-#3112 from a program are refused with alarm
+// block 512 and keep their cells.
+int16_t set_servo_bar_variable(int32_t number, float value, int16_t from_transfer);
+// The short feeder's rule: #3101 and #3113 are not used (0, nothing stored).
+int16_t set_short_bar_variable(int32_t number, float value);
+// Puts the parts loader's placeholder cells back to 0 at program start.
 void reset_device_variable_words();
 
-// The bar feeder's side of its page (bar_feeder_page_pending.cpp).
-// Placeholders until the bar feeder's page lands (the issue "Bar feeders I: G105 control, servo bar feeder
-// sequences and the short bar feeder"): non-zero when a shown value changed since the last poll; the page
-// drawing of kind 4 (servo bar feeder) or 5 into the framed window; the page's input routine for a kept key;
-// the capture of the typed value on WRITE.
+// --- the bar feeder pages and the status box (bar_feeder_pages.cpp, bar_feeder_status_box.cpp) ---
+// Refreshes the page's snapshot; non-zero when a shown value changed.
 int16_t poll_bar_feeder_page();
-void draw_bar_feeder_values(window_rec* win, int16_t kind);
+// Draws the page of kind 4 (short feeder) or 5 (servo feeder) into the
+// window: everything when full is non-zero, else what changed. Nothing for a
+// bar_feeder_type outside 0-2.
+void draw_bar_feeder_values(window_rec* win, int16_t kind, int16_t full);
+// Handles the page's kept key (cursor, WRITE, ORIGIN, SEND, RECEIVE, F2, F3),
+// then clears the parsed values and the input line.
 void handle_bar_feeder_input(int16_t key);
+// On WRITE, before the key is kept: reads the input line as a length, a
+// whole number and a time.
 void capture_bar_feeder_values();
+// The page's cursor row (a screen row of the page), kept while the page is away.
+extern int16_t bar_feeder_page_cursor;
+// Puts the page's RAM words back at program start.
+void reset_bar_feeder_pages_words();
+// The status box, subpage 3 of the DIAGNOSTICS page: refreshed every 5
+// ticks, fully redrawn after 25 ticks without a call.
+void run_bar_feeder_status_box();
+void reset_bar_feeder_status_box_words();

@@ -31,7 +31,6 @@
 #include "screen/status_bar.h"
 
 bar_feed_request_rec bar_feed_request;
-std::atomic<int16_t> bar_feeder_status;
 
 namespace {
 
@@ -327,7 +326,6 @@ void reset_bar_feeder_words() {
   r.short_feeding = 0;
   r.air_off_tick.store(0);
   r.end_of_bar_seen = 0;
-  bar_feeder_status.store(0);
   g105_resume = 0;
   servo_unload_pending = 0;
   cutoff_state = 0;

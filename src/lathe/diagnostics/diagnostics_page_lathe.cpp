@@ -27,7 +27,7 @@
 #include "executive/switch_bits.h"
 #include "executive/text_formats.h"
 #include "lathe/control/servo_power.h"
-#include "lathe/pages/bar_feeder_page.h"
+#include "lathe/devices/bar_feeder.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
@@ -401,7 +401,10 @@ void draw_lathe_diagnostics_subpage(int16_t subpage, bool full_drawing) {
     case 0: draw_axis_page(false); break;
     case 1: draw_first_bank(); break;
     case 2: draw_second_bank(); break;
-    case 3: run_bar_feeder_status_box(); break;
+    case 3:
+      if (full) reset_bar_feeder_status_box_words();  // a complete drawing draws the box anew
+      run_bar_feeder_status_box();
+      break;
     case 4: draw_axis_page(true); break;
     case 5: draw_board2_io(); break;
     default: break;

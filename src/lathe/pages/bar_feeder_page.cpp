@@ -73,9 +73,12 @@ void draw_bar_feeder_page(screen_window_rec* rec) {
   if (!bar_feeder_page_redraw) return;
   const bool current = get_current_page() == PAGE_BAR_FEEDER;
   set_window_highlight(win, page_frame_colour(), current ? 255 : get_setting(SETTING_BACKGROUND_COLOR));
-  if (rec->redraw) draw_window(win, -1);
-  bar_feeder_page_kind_drawn = select_bar_feeder_page_kind();
-  draw_bar_feeder_values(win, bar_feeder_page_kind_drawn);
+  // A forced draw or a change of the feeder type draws the page anew.
+  const int16_t kind = select_bar_feeder_page_kind();
+  const bool full = rec->redraw || kind != bar_feeder_page_kind_drawn;
+  if (full) draw_window(win, -1);
+  bar_feeder_page_kind_drawn = kind;
+  draw_bar_feeder_values(win, kind, full ? int16_t(-1) : int16_t(0));
   bar_feeder_page_redraw = 0;
 }
 

@@ -12,16 +12,13 @@ extern int16_t bar_feeder_page_key;        // the key the filter kept for the ne
 extern int16_t bar_feeder_page_redraw;     // -1 asks for a redraw at the next pass
 extern int16_t bar_feeder_page_kind_drawn; // the page kind last drawn, 0 none
 
-// 4 for the servo bar feeder (type 2), else 5.
+// 4 for the short bar feeder (type 2), else 5 (the servo bar feeder).
 int16_t select_bar_feeder_page_kind();
 // Key filter: every key of a bar feeder type other than 0, 1 and 2 passes;
 // WRITE (after the page's values are captured) and the cursor, ZERO ORIGIN,
 // SEND, RECEIVE, F2 and F3 keys are kept for the next pass and consumed.
 int16_t handle_bar_feeder_page_key(int16_t key);
 void draw_bar_feeder_page(screen_window_rec* rec);
-// The bar feeder's status box, shown as subpage 3 of the DIAGNOSTICS page; a
-// placeholder (pages_pending.cpp) until the bar feeder page issue builds it.
-void run_bar_feeder_status_box();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_bar_feeder_page_words();
