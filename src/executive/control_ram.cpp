@@ -149,6 +149,7 @@
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/diagnostics/diagnostics_lathe.h"
 #include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/bar_feeder_servo.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
@@ -442,6 +443,9 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_servo_bar_words();
   if constexpr (is_lathe) reset_servo_bar_move_words();
   if constexpr (is_lathe) reset_device_variable_words();
+#ifndef ZELK_MILL
+  reset_parts_loader_words();
+#endif
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL

@@ -196,6 +196,9 @@ const row tables[] = {
       {"lifter_up",                 bbu::lifter_up,                    103764,  95752,  bbu::pick(2, 0)},
       // LATHE handwheel taper angle (none in MILL)
       {"taper_jog_angle",           bbu::taper_jog_angle,              103768,  95752,  bbu::pick(0, 4)},
+      // LATHE parts loader: grid operations and the loader variable cells (none in MILL)
+      {"grid_operations",           bbu::grid_operations,              103772,  95756,  bbu::pick(0, 2)},
+      {"parts_loader_cells",        bbu::parts_loader_cells,           103772,  95760,  bbu::pick(0, 40)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},
