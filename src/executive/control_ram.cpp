@@ -445,6 +445,8 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_device_variable_words();
 #ifndef ZELK_MILL
   reset_parts_loader_words();
+  reset_parts_loader_sequence_words();
+  reset_parts_loader_page_words();
 #endif
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();

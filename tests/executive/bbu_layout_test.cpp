@@ -197,8 +197,8 @@ const row tables[] = {
       // LATHE handwheel taper angle (none in MILL)
       {"taper_jog_angle",           bbu::taper_jog_angle,              103768,  95752,  bbu::pick(0, 4)},
       // LATHE parts loader: grid operations and the loader variable cells (none in MILL)
-      {"grid_operations",           bbu::grid_operations,              103772,  95756,  bbu::pick(0, 2)},
-      {"parts_loader_cells",        bbu::parts_loader_cells,           103772,  95760,  bbu::pick(0, 40)},
+      {"grid_operations",           bbu::grid_operations,              103768,  95756,  bbu::pick(0, 2)},
+      {"parts_loader_cells",        bbu::parts_loader_cells,           103768,  95760,  bbu::pick(0, 40)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

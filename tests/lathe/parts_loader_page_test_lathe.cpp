@@ -26,6 +26,8 @@ struct LoaderPage : ::testing::Test {
   void SetUp() override {
     pages_test::fresh_pages();
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
+    reset_parts_loader_page_words();
     for (int32_t i = 0; i < parts_loader_cell_count; ++i) parts_loader_cells()[i] = 0;
     set_setting(SETTING_DIMENSIONING, 0);
     set_setting(SETTING_MACRO_VAR_LOCK, 0);

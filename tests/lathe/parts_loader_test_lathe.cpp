@@ -60,6 +60,7 @@ struct PartsLoader : moves_test {
     compute_axis_unit_scales();
     for (int32_t i = 0; i < parts_loader_cell_count; ++i) parts_loader_cells()[i] = 0;
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     pending_stop_code = 0;
     door_hold_active = 0;
     estop_pressed_word.store(0);
@@ -203,6 +204,7 @@ TEST_F(PartsLoader, G159BlockStartsTheSequenceByCommand) {
   const row rows[] = {{1, 101, 0, 1}, {2, 201, 0, 1}, {3, 201, 0, 1}, {4, 101, 1, 1}, {5, 201, 1, 1}, {0, 0, 0, 0}, {6, 0, 0, 0}};
   for (const row& r : rows) {
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     loader_command = r.command;
     execute_loader_t_code(159);
     EXPECT_EQ(loader_step, r.step) << r.command;
@@ -227,6 +229,7 @@ TEST_F(PartsLoader, G160AndG161QueueTheirBlocks) {
   };
   for (const row& r : rows) {
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     safety_circuit(r.safety);
     reset_motion_queue();
     ASSERT_EQ(run(r.code), 0);
@@ -268,10 +271,11 @@ TEST_F(PartsLoader, DoorInterlockWaitsForTheInsideBlock) {
   set_parameter_by_number(PAR_A_DOOR_OPEN_ERRTIME, 2000);  // an automatic door is fitted
   for (bool safety : {false, true}) {
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     safety_circuit(safety);
     alarm_count = 0;
     driver.set_input_bank2(LINPUT2_LOADER_PAUSE, 1);             // the door fault signal
-    driver.set_input_bank2(LINPUT2_LOADER_DOOR_OPEN, 1);         // the open switch not active
+    driver.set_input_bank2(LINPUT2_TOOL_RELEASED, 1);         // the open switch not active
     reset_motion_queue();
     ASSERT_EQ(run("G160"), 0);
     for (int i = 0; i < 2; ++i) {
@@ -285,9 +289,9 @@ TEST_F(PartsLoader, DoorInterlockWaitsForTheInsideBlock) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(check_loader_door(), -1) << safety;
     EXPECT_EQ(posted(ALARM_LOADER_DOOR_NOT_OPEN), safety);
     // The fault gone: the door open switch (safety) or the fault signal (others).
-    driver.set_input_bank2(safety ? LINPUT2_LOADER_DOOR_OPEN : LINPUT2_LOADER_PAUSE, 0);
+    driver.set_input_bank2(safety ? LINPUT2_TOOL_RELEASED : LINPUT2_LOADER_PAUSE, 0);
     EXPECT_EQ(check_loader_door(), 0) << safety;
-    driver.set_input_bank2(LINPUT2_LOADER_DOOR_OPEN, 1);
+    driver.set_input_bank2(LINPUT2_TOOL_RELEASED, 1);
     driver.set_input_bank2(LINPUT2_LOADER_PAUSE, 1);
     // G161's block marks the loader outside.
     reset_motion_queue();
@@ -301,10 +305,10 @@ TEST_F(PartsLoader, DoorOpenSwitchPolarityFollowsInputInvert) {
   lathe_device_driver driver;
   safety_circuit(true);
   loader_inside = 1;
-  driver.set_input_bank2(LINPUT2_LOADER_DOOR_OPEN, 1);
+  driver.set_input_bank2(LINPUT2_TOOL_RELEASED, 1);
   set_parameter_by_number(PAR_INPUT_INVERT, LINV_LOADER_DOOR_OPEN);
   EXPECT_EQ(check_loader_door(), 0);
-  driver.set_input_bank2(LINPUT2_LOADER_DOOR_OPEN, 0);
+  driver.set_input_bank2(LINPUT2_TOOL_RELEASED, 0);
   EXPECT_EQ(check_loader_door(), -1);
 }
 
@@ -337,9 +341,9 @@ TEST_F(PartsLoader, DoorWaitsEndAtTheSwitchOrTheDeadline) {
     bool alarm;
   };
   const row rows[] = {
-      {wait_loader_door_open, LINPUT2_LOADER_DOOR_OPEN, 0, 900, 1, false},    // at the switch (active low)
-      {wait_loader_door_open, LINPUT2_LOADER_DOOR_OPEN, 1, 1000, 0, false},   // not yet, deadline not passed
-      {wait_loader_door_open, LINPUT2_LOADER_DOOR_OPEN, 1, 1001, 1, true},    // deadline passed: 1002
+      {wait_loader_door_open, LINPUT2_TOOL_RELEASED, 0, 900, 1, false},    // at the switch (active low)
+      {wait_loader_door_open, LINPUT2_TOOL_RELEASED, 1, 1000, 0, false},   // not yet, deadline not passed
+      {wait_loader_door_open, LINPUT2_TOOL_RELEASED, 1, 1001, 1, true},    // deadline passed: 1002
       {wait_loader_door_closed, LINPUT2_LOADER_DOOR_CLOSED, 0, 900, 1, false},
       {wait_loader_door_closed, LINPUT2_LOADER_DOOR_CLOSED, 1, 999, 0, false},
       {wait_loader_door_closed, LINPUT2_LOADER_DOOR_CLOSED, 1, 1200, 1, true},
@@ -520,6 +524,7 @@ TEST_F(PartsLoader, CommandsWalkTheirSteps) {
     lathe_device_driver driver;
     played_loader m{driver};
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     rotator_position = 0;
     loader_command = r.command;
     loader_rotator_wait_position = 2;
@@ -535,8 +540,8 @@ TEST_F(PartsLoader, CommandsWalkTheirSteps) {
     EXPECT_EQ(m.steps, r.steps) << r.command;
     EXPECT_EQ(loader_busy, 0) << r.command;
     EXPECT_EQ(loader_command, 0) << r.command;
-    EXPECT_EQ(read_output(LOUTPUT_LOADER_CYCLE), 0) << r.command;
-    EXPECT_NE(driver.hook_pass(LOUTPUT_LOADER_CYCLE, 1), -1) << r.command;
+    EXPECT_EQ(read_output(LOUTPUT_BAR_EXTEND_PUSHER), 0) << r.command;
+    EXPECT_NE(driver.hook_pass(LOUTPUT_BAR_EXTEND_PUSHER, 1), -1) << r.command;
     EXPECT_NE(driver.hook_pass(r.gripper_opened, 1), -1) << r.command;
     // U ends at home after a pick-up and after command 2, at the putaway after 5.
     EXPECT_EQ(axis_position_regs[AXIS_U][0].load(), r.command == 5 ? 6000 : 100) << r.command;
@@ -554,6 +559,7 @@ TEST_F(PartsLoader, GripperPolarityFollowsItsMode) {
     lathe_device_driver driver;
     played_loader m{driver};
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     rotator_position = 0;
     raw_gripper_mode = r.raw;
     finish_gripper_mode = r.finish;
@@ -576,6 +582,7 @@ TEST_F(PartsLoader, WithVDisabledUMovesAlone) {
     lathe_device_driver driver;
     played_loader m{driver};
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     set_axis_parameter(KIND_SWITCHES, AXIS_V, SW_DISABLED);
     lathe_device_driver::set_axis_position(AXIS_V, 0);
     rotator_position = 0;
@@ -608,6 +615,7 @@ TEST_F(PartsLoader, APauseParksAndRepeatsTheInterruptedCommand) {
     lathe_device_driver driver;
     played_loader m{driver};
     reset_parts_loader_words();
+    reset_parts_loader_sequence_words();
     safety_circuit(true);
     rotator_position = 0;
     loader_command = 1;
@@ -747,6 +755,7 @@ TEST_F(PartsLoader, AFailedRotationLetsTheSequenceGoOn) {
   m.set_position(3);
   m.phase += 1;
   reset_parts_loader_words();
+  reset_parts_loader_sequence_words();
   rotator_position = 3;
   loader_command = 1;
   execute_loader_t_code(159);

@@ -217,7 +217,8 @@ int16_t check_loader_door_deadline(int16_t arrived) {
 }
 
 int16_t wait_loader_door_open() {
-  return check_loader_door_deadline(door_switch(LINPUT2_LOADER_DOOR_OPEN, LINV_LOADER_DOOR_OPEN));
+  // Second-bank input 16 is the loader door's open switch on a loader machine.
+  return check_loader_door_deadline(door_switch(LINPUT2_TOOL_RELEASED, LINV_LOADER_DOOR_OPEN));
 }
 
 int16_t wait_loader_door_closed() {
@@ -227,7 +228,7 @@ int16_t wait_loader_door_closed() {
 int16_t check_loader_door() {
   if (loader_inside == 0) return 0;
   if (safety_circuit()) {
-    if (door_switch(LINPUT2_LOADER_DOOR_OPEN, LINV_LOADER_DOOR_OPEN)) return 0;
+    if (door_switch(LINPUT2_TOOL_RELEASED, LINV_LOADER_DOOR_OPEN)) return 0;
     post_alarm(ALARM_LOADER_DOOR_NOT_OPEN);
     return -1;
   }
@@ -254,13 +255,4 @@ void reset_parts_loader_words() {
   loader_inside = 0;
   raw_gripper_mode = 0;
   finish_gripper_mode = 0;
-  rotator_position = -1;
-  rotator_state = 0;
-  rotator_target = 0;
-  rotator_step_direction = 0;
-  rotator_timer = 0;
-  rotator_state_shown = 0;
-  rotator_jog_state = 0;
-  rotator_jog_deadline = 0;
-  loader_page_row = 4;
 }

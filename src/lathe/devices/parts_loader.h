@@ -113,5 +113,7 @@ void draw_loader_page_value(int16_t column, int16_t row, int16_t width, int16_t 
 // -1 on a parse error (out unchanged).
 int16_t parse_loader_page_number(int16_t decimals, int32_t* out);
 
-// Puts this area's RAM words back to their values at program start.
-void reset_parts_loader_words();
+// Put this area's RAM words back to their values at program start.
+void reset_parts_loader_words();           // codes, variables and the sequence's words
+void reset_parts_loader_sequence_words();  // the rotator and its jog
+void reset_parts_loader_page_words();      // the page's row

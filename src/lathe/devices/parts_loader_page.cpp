@@ -210,3 +210,7 @@ void run_parts_loader_page() {
   }
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) draw_debug_lines();
 }
+
+void reset_parts_loader_page_words() {
+  loader_page_row = 4;
+}

@@ -118,8 +118,9 @@ void set_gripper(int16_t gripper, bool open) {
 }
 bool gripper_time_over() { return loader_gripper_timer-- <= 0; }
 
+// Output 1 is the loader's cycle output on a loader machine (the servo bar feeder's pusher on others).
 void end_loader_command() {
-  write_output_relay_hw(LOUTPUT_LOADER_CYCLE, 0);
+  write_output_relay_hw(LOUTPUT_BAR_EXTEND_PUSHER, 0);
   loader_command = 0;
   loader_busy = 0;
   loader_step = 0;
@@ -130,7 +131,7 @@ void pick_up_step() {
   int16_t& s = loader_step;
   switch (s) {
     case 101:  // cycle on, W up to its home
-      write_output_relay_hw(LOUTPUT_LOADER_CYCLE, 1);
+      write_output_relay_hw(LOUTPUT_BAR_EXTEND_PUSHER, 1);
       move('W', TARGET_W_HOME);
       ++s;
       break;
@@ -168,7 +169,7 @@ void put_away_step() {
   int16_t& s = loader_step;
   switch (s) {
     case 201:
-      write_output_relay_hw(LOUTPUT_LOADER_CYCLE, 1);
+      write_output_relay_hw(LOUTPUT_BAR_EXTEND_PUSHER, 1);
       move('W', TARGET_W_HOME);
       ++s;
       break;
@@ -405,4 +406,15 @@ int16_t run_parts_loader_sequence() {
   if (step >= 101 && step <= 123) pick_up_step();
   else if (step >= 201 && step <= 217) put_away_step();
   return loader_step == 0 ? int16_t(1) : int16_t(0);
+}
+
+void reset_parts_loader_sequence_words() {
+  rotator_position = -1;
+  rotator_state = 0;
+  rotator_target = 0;
+  rotator_step_direction = 0;
+  rotator_timer = 0;
+  rotator_state_shown = 0;
+  rotator_jog_state = 0;
+  rotator_jog_deadline = 0;
 }
