@@ -478,6 +478,10 @@ inline constexpr int16_t ALARM_JOG_HANDLE_TRANSITION_FAULT = 231; // JOG HANDLE 
 inline constexpr int16_t ALARM_JOG_HANDLE_CABLE_FAULT = 233;      // JOG HANDLE CABLE FAULT
 inline constexpr int16_t ALARM_PARAMETER_CONFLICT = 456;          // LATHE: PARAMETER CONFLICT (an axis channel)
 inline constexpr int16_t ALARM_QDX_DOOR_FAULT = 459;              // LATHE: QDX DOOR FAULT (the parts loader's door)
+inline constexpr int16_t ALARM_QDX_ILLEGAL_CODE = 460;            // LATHE: QDX ILLEGAL CODE (a loader axis other than U, V, W)
+inline constexpr int16_t ALARM_QDX_GRIPPER_TIMEOUT = 461;         // LATHE: QDX GRIPPER TIMEOUT (the gripper rotator found no mark)
+inline constexpr int16_t ALARM_LOADER_DOOR_TIMEOUT = 1002;        // LATHE: the loader door missed its switch in time (a macro-range alarm)
+inline constexpr int16_t ALARM_LOADER_DOOR_NOT_OPEN = 1128;       // LATHE: the loader is inside and its door is not open (a macro-range alarm)
 inline constexpr int16_t ALARM_SUBSPINDLE_MOTOR_OVERHEAT = 728;   // LATHE: S-AXIS MOTOR OVERHEAT TELDO2
 // Controller alarm codes the alarm table has no alarm for.
 inline constexpr int16_t ALARM_UNKNOWN_CONTROLLER_ALARM = 239;   // UNKNOWN TELDO1 ALARM (first board)

@@ -431,6 +431,18 @@ inline constexpr uint32_t bar_feeder_variable_count = 14;
 inline constexpr uint32_t bar_feeder_tables_end = bar_feeder_variables + pick(0, 4 * bar_feeder_variable_count);
 static_assert(bar_feeder_status % 4 == 0 && bar_feeder_variables % 4 == 0 && bar_feeder_tables_end % 4 == 0);
 
+// --- Parts loader (LATHE only) -----------------------------------------------
+// The number of operations of the loader's grid pattern (its set-up screen
+// writes it; the other loader screens read it), then the ten cells of the
+// loader variables #3200-#3213 in cell order: U, V, W pickup, U, V putaway,
+// W putaway, U home (value x 10000), the command and the rotator wait
+// position (whole), W rotate (value x 10000). Images saved before the
+// record existed hold zeros: one idle loader at 0.
+inline constexpr uint32_t grid_operations = bar_feeder_tables_end;                  // int16 (padded to 4)
+inline constexpr uint32_t parts_loader_cells = grid_operations + pick(0, 4);      // int32[10]
+inline constexpr uint32_t parts_loader_tables_end = parts_loader_cells + pick(0, 10 * 4);
+static_assert(grid_operations % 4 == 0 && parts_loader_cells % 4 == 0 && parts_loader_tables_end % 4 == 0);
+
 // --- Machine core (start-up, counters, drive faults, model) -----------------
 // Placed at the top of the wiped region, below program memory, so the tables
 // that other areas chain upwards from the key history never reach it.
@@ -444,7 +456,7 @@ inline constexpr uint32_t model_name = machine_core + 80;                // char
 inline constexpr uint32_t model_name_size = 32;
 inline constexpr uint32_t handle_moves_blocks = model_name + model_name_size;  // int16, non-zero: the jog handle moves the edit cursor by blocks
 inline constexpr uint32_t machine_core_end = handle_moves_blocks + 4;       // the word padded to 4 bytes
-static_assert(machine_core % 4 == 0 && machine_core >= bar_feeder_tables_end);  // raise with each new table below
+static_assert(machine_core % 4 == 0 && machine_core >= parts_loader_tables_end);  // raise with each new table below
 static_assert(machine_core_end <= program_memory);
 
 // --- Words the LATHE memory clear zeroes outside the user data area ---------

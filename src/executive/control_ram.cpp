@@ -151,6 +151,7 @@
 #include "lathe/diagnostics/diagnostics_lathe.h"
 #include "lathe/diagnostics/debug_views_lathe.h"
 #include "lathe/devices/bar_feeder.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/bar_feeder_servo.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
@@ -452,7 +453,11 @@ void reset_control_ram() {
   if constexpr (is_lathe) reset_short_bar_words();
   if constexpr (is_lathe) reset_servo_bar_words();
   if constexpr (is_lathe) reset_servo_bar_move_words();
-  if constexpr (is_lathe) reset_device_variable_words();
+#ifndef ZELK_MILL
+  reset_parts_loader_words();
+  reset_parts_loader_sequence_words();
+  reset_parts_loader_page_words();
+#endif
   if constexpr (is_lathe) reset_turret_words();
   if constexpr (is_lathe) reset_lathe_tool_page_words();
 #ifndef ZELK_MILL

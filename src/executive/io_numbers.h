@@ -141,11 +141,16 @@ inline constexpr int16_t LINPUT_TURRET_LOCKED = 2;         // LATHE: "T. Turret 
 inline constexpr int16_t LINPUT_TURRET_SLOW_UNCLAMP = 3;   // LATHE: "Tur. Slow/Unclmp" of the type-2 turret
 inline constexpr int16_t LINPUT_C_AXIS_ENGAGED = 5;        // LATHE: the C axis drive is engaged (with C AXIS DRIVE)
 // LATHE inputs of the second bank (read_input_bank2).
-inline constexpr int16_t LINPUT2_WAY_LUBE_PRESSURE = 9;    // LATHE: the way lube's switch on a machine with SS lube
-inline constexpr int16_t LINPUT2_SS_LUBE_PRESSURE = 10;    // LATHE: the secondary spindle's lube switch
-inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed
+// Inputs 9 and 10 of the second bank mean what the machine has fitted: the
+// way lube and the secondary spindle's lube switches on a machine with SS
+// lube, the gripper rotator's mark and home on a parts loader.
+inline constexpr int16_t LINPUT2_WAY_LUBE_ROTATOR_MARK = 9;   // LATHE: the way lube's switch (SS lube); the rotator's mark (0 on a mark)
+inline constexpr int16_t LINPUT2_SS_LUBE_ROTATOR_HOME = 10;   // LATHE: the secondary spindle's lube switch; the rotator's home (0 at home)
+inline constexpr int16_t LINPUT2_TOOL_RELEASED = 16;       // LATHE: the remote tool release confirmed; on a parts loader the loader door's open switch (active low unless INPUT INVERT 0x800000)
 inline constexpr int16_t LINPUT2_TURRET_STATION_MARK = 17; // LATHE: the type-3 turret's station mark
 inline constexpr int16_t LINPUT2_TURRET_HOME = 18;         // LATHE: 0 at the type-3 turret's home station
+inline constexpr int16_t LINPUT2_LOADER_PAUSE = 5;         // LATHE: the parts loader's pause request (SAFETY CIRCUIT), else its door fault signal
+inline constexpr int16_t LINPUT2_LOADER_DOOR_CLOSED = 15;  // LATHE: the loader door's closed switch (active low unless INPUT INVERT 0x8000)
 inline constexpr int16_t LINPUT_LOW_TRANS_OIL = 15;        // LATHE: low transmission oil pressure
 inline constexpr int16_t LINPUT_LOW_HYDRAULIC = 21;        // LATHE: LOW HYDRAULIC PRESS
 inline constexpr int16_t LINPUT_BAR_LOAD_SWITCH = 27;      // LATHE: the servo bar feeder's load bar switch
@@ -162,10 +167,13 @@ inline constexpr int16_t LOUTPUT_TURRET_3_UNCLAMPED = 37; // LATHE: on while the
 inline constexpr int16_t LOUTPUT_RELAY_M51 = 24;           // LATHE: first user relay of M51-M54 / M61-M64 without the relay board; also the remote tool release pulse and, with output 10, the automatic door's opening
 inline constexpr int16_t LOUTPUT_RELAY_M121 = 108;         // LATHE: first relay of M121-M124 without the relay board
 inline constexpr int16_t LOUTPUT_PARTS_CATCHER = 25;       // LATHE: parts catcher (M36 on, M37 off); on SUBSPINDLE machines also the secondary spindle's motor fan
-inline constexpr int16_t LOUTPUT_BAR_EXTEND_PUSHER = 1;    // LATHE: the servo bar feeder's pusher extended
+inline constexpr int16_t LOUTPUT_BAR_EXTEND_PUSHER = 1;    // LATHE: the servo bar feeder's pusher extended; on a parts loader on while a loader command runs
+inline constexpr int16_t LOUTPUT_LOADER_GRIPPER_1 = 2;     // LATHE: the parts loader's gripper 1 (open by RAW GRIPPER)
+inline constexpr int16_t LOUTPUT_LOADER_GRIPPER_2 = 3;     // LATHE: the parts loader's gripper 2 (open by FINISH GRIPR)
 // LATHE: the two directions of a device motor: the type-3 turret's motor (A
-// reverse, B forward) and the servo bar feeder's gear motor (A towards the
-// load rod, B towards the load bar).
+// reverse, B forward), the servo bar feeder's gear motor (A towards the
+// load rod, B towards the load bar) and the parts loader's gripper rotator
+// (A negative, B positive).
 inline constexpr int16_t LOUTPUT_DEVICE_MOTOR_A = 8;
 inline constexpr int16_t LOUTPUT_DEVICE_MOTOR_B = 9;
 inline constexpr int16_t LOUTPUT_BAR_FEEDER_PUSH = 38;     // LATHE: the bar feeder's push relay (M12 on, M13 off); the chuck closer's air with CHUCK CLOSER TYPE 1

@@ -152,7 +152,7 @@ int16_t condition_word() {
   // The lube words are the monitor's last result (its pass runs in the
   // supervision): -2 the way lube, -10 the secondary spindle's lube is low.
   if (read_input(INPUT_LOW_LUBE_PRESSURE) == 1 && lathe_lube_status == -2) return ST_LUBE_LOW;
-  if (read_input_bank2(LINPUT2_SS_LUBE_PRESSURE) == 1 && lathe_lube_status == -10) return ST_LATHE_SS_LUBE_LOW;
+  if (read_input_bank2(LINPUT2_SS_LUBE_ROTATOR_HOME) == 1 && lathe_lube_status == -10) return ST_LATHE_SS_LUBE_LOW;
   return 0;
 #endif
   if ((read_input(INPUT_DRAW_BAR_CLOSED) == 0 && tsc_step == 0 && unclamp_timeout < now()) || read_input(INPUT_DRAW_BAR_OPEN) == 1) return ST_TOOL_UNCLAMPED;

@@ -199,6 +199,9 @@ const row tables[] = {
       // LATHE bar feeder status and variables #3100-#3113 (none in MILL)
       {"bar_feeder_status",         bbu::bar_feeder_status,            103768,  95756,  bbu::pick(0, 2)},
       {"bar_feeder_variables",      bbu::bar_feeder_variables,         103768,  95760,  bbu::pick(0, 56)},
+      // LATHE parts loader: grid operations and the loader variable cells (none in MILL)
+      {"grid_operations",           bbu::grid_operations,              103768,  95816,  bbu::pick(0, 2)},
+      {"parts_loader_cells",        bbu::parts_loader_cells,           103768,  95820,  bbu::pick(0, 40)},
       // machine core, at the top of the wiped region
       {"machine_core",              bbu::machine_core,              130076, 132392, 116},
       {"first_run_marker",          bbu::first_run_marker,          130076, 132392, 4},

@@ -50,7 +50,6 @@ struct BarFeeder : moves_test {
     current_display = 1;
     pending_stop_code = 0;
     sync_marker_wait.store(0);
-    reset_device_variable_words();
     // The status word and the variables are battery-backed: a test starts on cleared cells.
     std::memset(bbu_array<uint8_t>(bbu::bar_feeder_status), 0, bbu::bar_feeder_tables_end - bbu::bar_feeder_status);
     reset_bar_feeder_words();

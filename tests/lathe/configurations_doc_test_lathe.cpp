@@ -74,3 +74,17 @@ TEST(ConfigurationsDoc, PlaceholderTableAndMarkersAgree) {
     EXPECT_EQ(count_markers(read_file(entry.path())), rows_per_file[file]) << file;
   }
 }
+
+// A merge that left its conflict markers in the document would keep both
+// sides of a row and hide the conflict from the table check above.
+TEST(ConfigurationsDoc, HasNoMergeMarkers) {
+  const std::string doc = read_file(fs::path(ZELK_SOURCE_DIR) / "docs/configurations.md");
+  std::istringstream lines(doc);
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    const bool marker = line.rfind("<<<<<<<", 0) == 0 || line.rfind(">>>>>>>", 0) == 0 || line == "=======";
+    EXPECT_FALSE(marker) << "line " << n << ": " << line;
+  }
+}

@@ -110,7 +110,7 @@ TEST_F(LatheStatusBar, MachineWarningShowsTheLowLubeOfEitherCircuit) {
     input_word.store(kept_1);
     input_word_2.store(kept_2);
     if (r.way_input) input_word.fetch_or(1u << (31 - input_bit_map[INPUT_LOW_LUBE_PRESSURE]));
-    if (r.ss_input) input_word_2.fetch_or(1u << (31 - input_bit_map[LINPUT2_SS_LUBE_PRESSURE]));
+    if (r.ss_input) input_word_2.fetch_or(1u << (31 - input_bit_map[LINPUT2_SS_LUBE_ROTATOR_HOME]));
     lathe_lube_status = r.status;
     update_status_snapshot();
     EXPECT_EQ(status_text(status_snapshot.condition_word), r.want) << r.status << r.way_input << r.ss_input;

@@ -260,7 +260,6 @@ struct lathe_macro_variables : table_text_test {};
 
 TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   for (uint32_t i = 0; i < bbu::macro_common_var_words; ++i) macro_common_vars[i] = 0.0f;
-  reset_device_variable_words();
   for (int32_t n = 3100; n <= 3113; ++n) set_bar_cell(n, 0);
   macro_common_vars[0] = 1.5f;        // #100
   macro_common_vars[1] = -2.0f;       // #101
@@ -276,11 +275,12 @@ TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   EXPECT_STREQ(message_line_text, "SERIAL SND DONE");
   expect_golden("macro_variables_lathe.var", text);
   EXPECT_NE(text.find("N999 V2000000.000000\r\nN3100 V12.500000\r\n"), std::string::npos);
-  EXPECT_NE(text.find("N3213 V0.333333\r\nN9999 V"), std::string::npos);
+  // The loader cell keeps four decimals (value x 10000).
+  EXPECT_NE(text.find("N3213 V0.333300\r\nN9999 V"), std::string::npos);
   for (int16_t i = 0; i < 500; ++i) macro_common_vars[i] = 9.0f;
-  reset_device_variable_words();
   for (int32_t n = 3100; n <= 3113; ++n) set_bar_cell(n, 0);
   set_parameter_by_number(PAR_BAR_FEEDER_TYPE, 0);
+  for (int16_t i = 0; i < parts_loader_cell_count; ++i) parts_loader_cells()[i] = 0;
   alarm_count = 0;
   EXPECT_EQ(feed(text, [] { return receive_macro_variables(DEST_RS232); }), 0);
   EXPECT_EQ(macro_common_vars[0], 1.5f);
@@ -292,7 +292,7 @@ TEST_F(lathe_macro_variables, RoundTripWithDeviceVariables) {
   EXPECT_EQ(get_bar_feeder_variable(3113), -0.25f);
   EXPECT_EQ(get_bar_cell(3110), 50000);
   EXPECT_EQ(get_parts_loader_variable(3200), 3.0f);
-  EXPECT_EQ(get_parts_loader_variable(3213), 0.333333f);
+  EXPECT_EQ(get_parts_loader_variable(3213), 0.3333f);
   EXPECT_EQ(transfer_alarms(), std::vector<int16_t>{});
 }
 

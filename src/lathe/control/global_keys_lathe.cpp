@@ -44,6 +44,7 @@
 #include "interpreter/machine_queries.h"
 #include "lathe/control/lathe_keys.h"
 #include "lathe/control/lathe_reset.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/tailstock.h"
 #include "lathe/execution/motion_blocks.h"
 #include "pages/position_services.h"
@@ -272,6 +273,10 @@ int16_t handle_special_keys(int16_t key) {
     case KEY_SECOND_HOME: go_to_second_home(); return key;
     case KHOME_ALL_SCR:
       run_common_global_key(KHOME_ALL_SCR);
+      if (common_switch_4() & LCS4_AUTO_PARTS_LOADER) {
+        current_key = KHOME_ALL_SCR;
+        run_parts_loader_page();  // the loader page's row back to its first
+      }
       return KHOME;
     case KFUN2: case KFUN3: case KFUN4:
       run_common_global_key(key);

@@ -46,6 +46,7 @@
 #include "lathe/control/main_cycle.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/device_services.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "pages/manual_jog.h"
 #include "program/edit_cursor.h"
@@ -211,6 +212,9 @@ int16_t reset_control() {
   sleep_wake_countdown = 0;
   execution_hold = 0;
   reset_lathe_device_state();
+  run_rotator(-2);  // the gripper rotator seeks home before its next positioning
+  loader_g160_active = 0;
+  loader_inside = 0;
   set_active_spindle(1);
   g14_active = 0;  // the interpreter's spindle swap ends with it
   reset_motor_words();

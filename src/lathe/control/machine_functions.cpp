@@ -36,6 +36,7 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/tailstock.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/turret.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/execution/tool_words.h"
@@ -446,7 +447,7 @@ void dispatch_m_code(int16_t m) {
       return;
     case 164:
       if (!has('P')) pending_stop_code = ALARM_NO_P_CODE;
-      else queue_loader_rotate_block(word('P'));
+      else queue_rotate_grippers_block(word('P'));
       return;
     default: pending_stop_code = ALARM_UNDEFINED_M_CODE; return;
   }

@@ -55,6 +55,7 @@
 #include "lathe/devices/chuck.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "lathe/devices/tailstock.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/turret.h"
 #include "offsets/tool_life.h"
 #include "pages/operator_pages.h"
@@ -638,7 +639,7 @@ int16_t execute_device_block(int32_t code, int32_t argument) {
       break;
     case 90:
     case 91: return 0;
-    case 159: case 160: case 161: case 162: run_parts_loader_step(int16_t(code)); return 0;
+    case 159: case 160: case 161: case 162: execute_loader_t_code(int16_t(code)); return 0;
     case 164:
       prepare_controller_command(CMD_LOADER_ROTATE);
       arg28() = argument;

@@ -61,6 +61,7 @@
 #include "lathe/devices/chuck.h"
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
+#include "lathe/devices/parts_loader.h"
 #include "lathe/devices/presetter_arm.h"
 #include "lathe/devices/tailstock.h"
 #include "pages/maintenance_page.h"
@@ -199,6 +200,7 @@ static void supervise_lathe_emergency_stop() {
     servo_shutdown_request = 0;
     reset_program_execution();
     reset_bar_feeder_sequences();
+    stop_parts_loader();
     estop_handled = 1;
   }
   // The power is cut once the spindle stands: a control still running to
@@ -369,7 +371,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   check_bus_error_latches();  // 1
   supervision_busy = is_machine_busy();  // 2
   interlock_hold = get_motion_interlock();
-  if (check_parts_loader_door()) post_alarm(ALARM_QDX_DOOR_FAULT);  // 3
+  if (check_loader_door()) post_alarm(ALARM_QDX_DOOR_FAULT);  // 3
   if (current_display != DISPLAY_GRAPHICS) {  // 4
     if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) hold_on_interlock(interlock_hold, supervision_busy);
     set_beacon_state(5);
@@ -416,7 +418,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   supervise_aux_start();  // 31
   if (run_auto_door_opening() == 0)  // 32, 33: the automatic door's opening
     run_cycle_start_sequence();  // 34
-  service_parts_loader();  // 35
+  run_rotator_jog();  // 35
   if (get_jog_axis_selector() == 0) remote_axis_seen = 0;
   return 0;
 }

@@ -152,8 +152,6 @@ int16_t set_bar_feeder_variable(int32_t number, float value, int16_t from_transf
 int16_t set_servo_bar_variable(int32_t number, float value, int16_t from_transfer);
 // The short feeder's rule: #3101 and #3113 are not used (0, nothing stored).
 int16_t set_short_bar_variable(int32_t number, float value);
-// Puts the parts loader's placeholder cells back to 0 at program start.
-void reset_device_variable_words();
 
 // --- the bar feeder pages and the status box (bar_feeder_pages.cpp, bar_feeder_status_box.cpp) ---
 // Refreshes the page's snapshot; non-zero when a shown value changed.

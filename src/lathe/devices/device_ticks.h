@@ -19,9 +19,9 @@ extern int16_t chuck_pressure_state[4];
 void clear_chuck_pressure_state();
 
 // --- checks ---
-int16_t check_parts_loader_door();   // non-zero when the parts loader's door is faulted (alarm 459)
+// The parts loader's door interlock (check_loader_door): lathe/devices/parts_loader.h.
 // The bar feeders' interlocks and the short feeder's end-of-bar watch: lathe/devices/bar_feeder.h.
 
 // --- ticks ---
 void service_tool_release_timer();
-void service_parts_loader();
+// The parts loader's rotator jog (run_rotator_jog): lathe/devices/parts_loader.h.

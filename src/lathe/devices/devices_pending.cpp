@@ -1,5 +1,5 @@
 // Placeholders of the lathe devices and parts loader (subsystem 15): the
-// presetter arm, door, bar feeders, tailstock and the parts loader.
+// presetter arm, door, bar feeders and tailstock.
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
 #include "lathe/control/lathe_supervision.h"
@@ -36,22 +36,7 @@ void reset_lathe_device_words() {
   for (auto& w : chuck_pressure_state) w = 0;
 }
 
-void queue_loader_rotate_block(int32_t) {
-  // PENDING: the parts loader's rotation of M164 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
-}
-
-// --- run-time steps of the executor ---
-
-void run_parts_loader_step(int16_t) {
-  // PENDING: the parts loader's run-time steps of devices 159-162 (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing yet: no parts loader runs.
-}
-
-// --- the device ticks and checks of the supervision tick ---
-
-int16_t check_parts_loader_door() {
-  // PENDING: the parts loader's door check (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). 0: no parts loader is fitted on the emulated lathe.
-  return 0;
-}
+// --- the device ticks of the supervision tick ---
 
 void service_tool_release_timer() {
   // PENDING: the timed outputs of the remote tool release (the remote tool release timer's issue, not filed yet). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
@@ -60,8 +45,4 @@ void service_tool_release_timer() {
   tool_release_requested = 1;
   tool_release_active = -1;
   tool_release_state = 1;
-}
-
-void service_parts_loader() {
-  // PENDING: the parts loader's tick (the issue "Parts loader: codes G159-G161 and M164, variables #3200-#3213, door interlock, background sequence, loader axes, gripper rotator and the loader page"). Nothing: no parts loader runs.
 }

@@ -110,7 +110,7 @@ int16_t run_lathe_lube_monitor(int32_t elapsed) {
   const int32_t ss_cycle = par<PAR_SS_LUBE_CYCLE_TIME>();
   // 1. Way lube; with OILER ON/OFF the pump runs only with output 7.
   const bool way_low = ss_cycle == 0 ? read_input(INPUT_LOW_LUBE_PRESSURE) != 0
-                                     : read_input_bank2(LINPUT2_WAY_LUBE_PRESSURE) != 0;
+                                     : read_input_bank2(LINPUT2_WAY_LUBE_ROTATOR_MARK) != 0;
   const bool way_pumping =
       read_output(OUTPUT_SPINDLE_MOTOR_FAN) != 0 || (common_switch_1() & CS1_OILER_ON_OFF) == 0;
   int16_t status = check_circuit(way_low, way_pumping, cycle, elapsed, lathe_way_lube_on_time,
@@ -119,7 +119,7 @@ int16_t run_lathe_lube_monitor(int32_t elapsed) {
   if (status == -2 && read_input(INPUT_LOW_AIR_PRESSURE) != 0) status = 0;
   if (ss_cycle == 0) return status;
   // 2. The secondary spindle's circuit, its pump on output 25.
-  const bool ss_low = read_input_bank2(LINPUT2_SS_LUBE_PRESSURE) != 0;
+  const bool ss_low = read_input_bank2(LINPUT2_SS_LUBE_ROTATOR_HOME) != 0;
   const int16_t ss = check_circuit(ss_low, read_output(LOUTPUT_PARTS_CATCHER) != 0, ss_cycle, elapsed,
                                    ss_lube_on_time, ss_lube_off_time, LALARM_SS_LOW_LUBE);
   if (ss == -1) status = int16_t(status - 20);

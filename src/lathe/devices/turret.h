@@ -67,7 +67,7 @@ void end_remote_tool_release();                   // RESET and E-stop: output 24
 
 // --- bar feeder (the chucks: lathe/devices/chuck.h; the tailstock: lathe/devices/tailstock.h) ---
 void queue_servo_bar_unclamp();                   // the servo bar feeder's unclamp step before M11
-void queue_loader_rotate_block(int32_t p);        // M164 P: the parts loader's rotation
+// M164 P, the parts loader's rotation: queue_rotate_grippers_block (parts_loader.h).
 
 // --- run-time steps of the executor (the lathe device issues build them) ---
 // 'T' blocks with word value 1-49: the T block at the end of a servo-turret sequence.
@@ -75,7 +75,7 @@ void finish_turret_t_block(int16_t tool);
 // 'T' blocks with word value 180: posts command 50 (49 for codes 20 and 30); 1 when posted, else 0.
 int16_t post_turret_device_command(int32_t code);
 int16_t check_turret_clamped();                   // -1 while the turret is not clamped (alarm 125), else 0
-void run_parts_loader_step(int16_t code);         // devices 159-162
+// 'T' blocks with word value 159-162: execute_loader_t_code (parts_loader.h).
 void run_bar_feeder_step();                       // letter 'b': send_bar_feeder_command (bar_feeder.h)
 
 // Puts this area's RAM words back to their values at program start.

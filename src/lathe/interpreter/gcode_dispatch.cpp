@@ -172,11 +172,11 @@ int16_t run_handler(int16_t g) {
     case 103: return handle_g103();
     case 131: handle_g131(); return 0;
     case 159:
-      prepare_parts_loader_g159();
-      run_parts_loader_gcode(160);
+      load_parts_loader_targets();
+      queue_loader_g_code(159);
       return 0;
     case 160:
-    case 161: run_parts_loader_gcode(g); return 0;
+    case 161: queue_loader_g_code(g); return 0;
     case 187:
       handle_g187(has('E') ? word('E') : get_setting(SETTING_MAX_CORNER_ROUNDING));
       return 0;

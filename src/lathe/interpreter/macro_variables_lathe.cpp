@@ -343,7 +343,9 @@ int16_t write_macro_variable(int32_t n, float value) {
       return 0;
     case var_kind::tool_offset: return write_offset_value(r->table, int16_t(n - r->first + 1), r->column, value);
     case var_kind::bar_feeder: return set_bar_feeder_variable(n, value, 0) < 0 ? -1 : 0;  // an unused number is ignored
-    case var_kind::parts_loader: return set_parts_loader_variable(n, value, 0) ? 0 : -1;
+    case var_kind::parts_loader:
+      set_parts_loader_variable(n, value, 0);  // its result is not used: #3203 answers 0 when stored
+      return 0;
     case var_kind::work_offset: {
       int16_t g10_row, row, axis;
       if (!work_offset_cell(*r, n, &g10_row, &row, &axis)) return -1;
