@@ -40,9 +40,3 @@ int16_t* restricted_zone_flag_word() {
   // PENDING: the jog's restricted-zone flag (the same issue). Until then the jog keeps none: no message to show.
   return nullptr;
 }
-
-void restart_secondary_spindle() {
-  // PENDING: the secondary spindle's restart after a hold (the issue "Lathe supervision tick, spindle, coolant and
-  // I/O helpers, axis-channel mapping"). Nothing yet: the secondary spindle stays as the hold left it (stopped)
-  // until a program or the operator starts it again.
-}

@@ -181,10 +181,11 @@ int16_t home_g28_key() {
     return 0;
   }
   if (input_line_length == 1) clear_input_line();
-  // 3.
+  // 3. A turret found unlocked is seated again before anything homes.
   reset_program_execution();
   manual_block_marker = -1;
   manual_block_marker_2 = -1;
+  reclamp_turret();
   // 5.
   switch (letter) {
     case 'X': case 'Z': case 'B': queue_home_axis(axis); break;
@@ -231,10 +232,13 @@ void go_to_second_home() {
   if (operating_mode == MODE_DNC) return say(MESSAGE_WRONG_MODE);
   if (serial_numbering_enabled || is_machine_busy()) return say(MESSAGE_WAIT_OR_RESET);
   if (refuse_if_alarm(-1) || require_axes_zeroed()) return;
+  // A turret standing between stations (alarm 125) keeps every axis where it is.
+  if (check_turret_position() == 0) return;
   // 3.
   reset_program_execution();
   manual_block_marker = -1;
   manual_block_marker_2 = -1;
+  reclamp_turret();
   // 4.
   const int32_t* home = work_offset_table[SECOND_HOME_ROW];
   queue_second_home_move(home[AXIS_X], axis_targets[AXIS_Y], home[AXIS_Z], axis_targets[AXIS_A], home[AXIS_B],
