@@ -292,7 +292,8 @@ TEST_F(LatheTurret, ReclampQueuesUnclampAndClampOnlyWhenUnlocked) {
 
 // HOME G28 and the second-home key seat a turret found unlocked again before
 // anything homes; the second-home key moves nothing (alarm 125) while the
-// turret is unlocked with Z away from its change position.
+// turret is unlocked with Z away from its change position, HOME G28 nothing
+// while an unlocked turret holds another tool than the one last indexed to.
 TEST_F(LatheTurret, HomeKeysSeatAnUnlockedTurretFirst) {
   lathe_device_driver d;
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 1);
@@ -305,10 +306,13 @@ TEST_F(LatheTurret, HomeKeysSeatAnUnlockedTurretFirst) {
     int32_t z;
     std::vector<int32_t> codes;
     bool refused;
+    bool mid_index = false;  // the turret holds another tool than the one last indexed to
   };
   const std::vector<row> rows = {
       {false, 0, 100, {}, false},
       {false, 1, 100, {1002, 1003, 1004, 1005}, false},
+      {false, 0, 100, {}, false, true},
+      {false, 1, 100, {}, true, true},
       {true, 0, 100, {}, false},
       {true, 1, 4000, {1002, 1003, 1004, 1005}, false},
       {true, 1, 100, {}, true},
@@ -318,6 +322,8 @@ TEST_F(LatheTurret, HomeKeysSeatAnUnlockedTurretFirst) {
     reset_program_execution();
     d.set_inputs({{1, 0}, {2, int16_t(1 - c.unlocked_input)}});
     d.set_axis_position(AXIS_Z, c.z);
+    tool_in_spindle.store(3);
+    current_tool = c.mid_index ? 4 : 3;
     const int16_t before = queued();
     if (c.second_home) {
       go_to_second_home();
@@ -327,7 +333,8 @@ TEST_F(LatheTurret, HomeKeysSeatAnUnlockedTurretFirst) {
       input_line_length = 1;
       home_g28_key();
     }
-    const std::string what = std::string(c.second_home ? "second home" : "G28") + (c.unlocked_input ? " unlocked" : "");
+    const std::string what = std::string(c.second_home ? "second home" : "G28") + (c.unlocked_input ? " unlocked" : "") +
+                             (c.mid_index ? " mid-index" : "");
     EXPECT_EQ(device_codes(), c.codes) << what;
     EXPECT_EQ(alarm_posted(ALARM_SHUTTLE_FAULT), c.refused) << what;
     if (c.refused) {

@@ -84,6 +84,16 @@ void queue_home_axis(int16_t axis) {
                      axis == 4 ? HOME_G28_B_MASK : HOME_G28_MASK);
 }
 
+// A servo turret (types 1 and 4) that stopped part-way through an index: the
+// tool it holds is not the one last indexed to, and its inputs do not read
+// locked. Homing then would move the axes with the turret between stations.
+bool turret_stopped_mid_index() {
+  const int16_t type = tool_changer_type();
+  if (type != 1 && type != 4) return false;
+  if (tool_in_spindle.load() == current_tool) return false;
+  return read_input(LINPUT_TURRET_UNLOCKED) == 1 || read_input(LINPUT_TURRET_LOCKED) == 0;
+}
+
 bool x_in_the_way() { return axis_position_regs[0][0].load(std::memory_order_relaxed) < tailstock_x_clearance; }
 
 int16_t station_count() {
@@ -155,6 +165,11 @@ int16_t home_g28_key() {
     return 0;
   }
   if (refuse_if_alarm_or_busy(-1) || require_axes_zeroed()) return 0;
+  // 2.
+  if (turret_stopped_mid_index()) {
+    post_alarm(ALARM_SHUTTLE_FAULT);
+    return 0;
+  }
   // 4 (read first: two letters typed home nothing and keep the line).
   if (input_line_length > 1) return 0;
   const int16_t letter = input_line_length == 1 ? int16_t(input_line[0]) : ' ';
