@@ -38,8 +38,7 @@ void draw_active_codes() {
   for (int16_t c = 0; c < 3; ++c) {
     for (int16_t r = 0; r < entries[c]; ++r, ++index) {
       if (letters[index] == 0) continue;
-      // O has only its plain form: its byte form would show no number.
-      const int16_t code = int16_t(letters[index] == 'O' ? 'O' : letters[index] + 64);
+      const int16_t code = int16_t(letters[index] + 64);
       format_address_value(text, shown_word_values[letters[index] - 'A'], code, -1);
       char letter = char(token_letter(code));
       bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
