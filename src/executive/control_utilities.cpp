@@ -50,7 +50,6 @@ window_rec power_down_window;
 
 namespace {
 
-constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
 
 // Labels that differ between the configurations.
 constexpr int16_t LABEL_TIMER_FIRST = is_mill ? 181 : 175;  // POWER ON, CYCLE START, FEED CUTTING TIME
@@ -61,7 +60,6 @@ constexpr int16_t LABEL_LAST_CYCLE = is_mill ? 449 : 469;
 constexpr int16_t LABEL_TOOL = is_mill ? 197 : 191;
 constexpr int16_t LABEL_IN_SPINDLE = is_mill ? 198 : 192;
 constexpr int16_t LABEL_NO_TOOL_HOME = is_mill ? 199 : 193;
-constexpr int16_t LABEL_CURRENT_COMMANDS = 222;
 constexpr int16_t SETUP_POWER_DOWN_FIRST = is_mill ? 156 : 174;  // then +1 .. +4 (LATHE: +2 each)
 constexpr int16_t setup_power_down_line(int16_t i) { return int16_t(SETUP_POWER_DOWN_FIRST + (is_mill ? i : 2 * i)); }
 
@@ -127,34 +125,6 @@ void draw_tool_in_spindle(int16_t column, int16_t row) {
   print_formatted("%s ", get_label_text(LABEL_TOOL));
   print_formatted("%2d ", tool);
   print_formatted("%s ", get_label_text(LABEL_IN_SPINDLE));
-}
-
-void draw_active_codes() {
-  char text[32];
-  goto_text_cell(28, 2);
-  put_text(get_label_text(LABEL_CURRENT_COMMANDS));
-  int16_t row = 4;
-  for (int16_t group = 1; group <= 19; ++group) {
-    if (modal_codes_kept[group] == -1) continue;
-    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
-    print_text_field(text, 4, 20, row++, 0, 0);
-  }
-  // Three columns of address values, 10, 7 and 8 entries: the address words
-  // in force at the executing block.
-  constexpr int16_t columns[3] = {29, 42, 54};
-  constexpr int16_t entries[3] = {10, 7, 8};
-  constexpr char letters[26] = "ABCDEFHIJKLMNPQRSTUVWXYZ";  // 24 letters; the last column's eighth entry stays empty
-  int16_t index = 0;
-  for (int16_t c = 0; c < 3; ++c) {
-    for (int16_t r = 0; r < entries[c]; ++r, ++index) {
-      if (letters[index] == 0) continue;
-      const int16_t code = int16_t(letters[index] + 64);
-      format_address_value(text, shown_word_values[letters[index] - 'A'], code, -1);
-      char letter = char(token_letter(code));
-      bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
-      print_text_field(text, wide ? 12 : 10, columns[c], int16_t(4 + r), 0, 0);
-    }
-  }
 }
 
 int16_t draw_machine_timers(int16_t key) {

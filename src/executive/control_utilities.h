@@ -26,6 +26,8 @@ int16_t set_table_size_class(int16_t rows);     // stores rows and its class; re
 
 // --- drawing of the shared sections ---
 void draw_tool_in_spindle(int16_t column, int16_t row);
+// The "CURRENT DISPLAY COMMAND" section: modal codes and address words of the
+// executing block; each configuration has its own layout. Nothing calls it.
 void draw_active_codes();
 // The timers section with its keys (up, down, ORIGIN); returns the key left, 0 when used.
 int16_t draw_machine_timers(int16_t key);

@@ -17,6 +17,7 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
+#include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -37,6 +38,7 @@
 #include "executive/startup.h"
 #include "executive/switch_bits.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/macro_variables.h"
 #include "interpreter/motion_queue.h"
 #include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_control.h"
@@ -286,6 +288,31 @@ TEST_F(lathe_keys, TypedSpindleSpeed) {
   EXPECT_EQ(manual_spindle_speed, 1500);
   EXPECT_EQ(input_line_length, 0);
   EXPECT_EQ(current_key, 0);
+}
+
+// With CHK HIDDN MACRO VAR the spindle keys refuse (alarm 181) until the
+// set-up macro has set its hidden variable, as a programmed start does.
+TEST_F(lathe_keys, SpindleKeyWaitsForTheHiddenMacro) {
+  std::memset(operator_station_image, 0xFF, sizeof operator_station_image);
+  for (auto& z : axis_zeroed) z.store(-1);
+  machine_ready.store(1);
+  operating_mode = MODE_JOG;
+  parameter(278, CS3_CHK_HIDDN_MACRO_VAR);
+  struct row {
+    float hidden;
+    bool refused;
+  };
+  for (const row r : {row{0.0f, true}, row{1.0f, false}}) {
+    alarm_count = 0;
+    spindle_direction = 0;
+    write_macro_variable(709, r.hidden);
+    current_key = KSCW;
+    handle_lathe_machine_keys();
+    EXPECT_EQ(alarm_listed(ALARM_MACRO_NOT_COMPLETED), r.refused) << r.hidden;
+    if (r.refused) {
+      EXPECT_EQ(spindle_direction, 0) << "the spindle stays off";
+    }
+  }
 }
 
 TEST_F(lathe_keys, LeavingGraphicsResetsExecution) {

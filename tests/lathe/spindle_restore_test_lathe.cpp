@@ -11,6 +11,7 @@
 #include "emulator/gear_switches.h"
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
+#include "executive/devices/door_hold.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
@@ -22,6 +23,7 @@
 #include "executive/switch_bits.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/control/spindle_io.h"
 #include "screen/status_bar.h"
@@ -109,6 +111,41 @@ TEST_F(spindle_restore, NothingChangesOnAGearFaultOrARestartScan) {
     restore_spindle_state();
     EXPECT_FALSE(main_forward_on()) << r.what;
     restart_mode = 0;
+  }
+}
+
+// Closing the door ends the hold: a SUBSPINDLE machine's secondary spindle
+// goes back to the direction its blocks left it in, after the main spindle;
+// without SUBSPINDLE its relays stay as they are.
+TEST_F(spindle_restore, TheDoorHoldsEndRestartsTheSecondarySpindle) {
+  struct row {
+    int32_t switches;
+    int16_t direction;  // as the run-time blocks left it
+    int16_t bits;       // sub_spindle_output_bits afterwards
+    std::vector<int16_t> relays_on;
+  };
+  const row rows[] = {
+      {LCS3_SUBSPINDLE, 1, 0x2, {OUTPUT_DRIVE_SPINDLE_FORWARD}},
+      {LCS3_SUBSPINDLE, -1, 0x4, {OUTPUT_DRIVE_SPINDLE_REVERSE}},
+      {0, 1, 0, {}},
+  };
+  static std::vector<int16_t> on;
+  for (const row& r : rows) {
+    SetUp();
+    ticker t;
+    parameter(278, r.switches);
+    sub_spindle_running_direction = r.direction;
+    sub_spindle_output_bits.store(0);
+    on.clear();
+    output_hook_observer_hw = [](int16_t hook, int16_t output, int16_t state) {
+      if (hook == OUTPUT_HOOK_SECONDARY_RELAY && state) on.push_back(output);
+    };
+    door_hold_active = -1;
+    end_door_hold();
+    output_hook_observer_hw = nullptr;
+    EXPECT_EQ(door_hold_active, 0);
+    EXPECT_EQ(sub_spindle_output_bits.load(), r.bits) << r.direction;
+    EXPECT_EQ(on, r.relays_on) << r.direction;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "executive/units.h"
 #include "interpreter/block_executor.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/turret.h"
@@ -27,6 +28,8 @@
 #include "interpreter/graphics_view.h"
 #include "screen/lang_texts.h"
 #include "executive/execution_reset.h"
+#include "executive/input_line.h"
+#include "executive/machine_state.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -285,6 +288,61 @@ TEST_F(LatheTurret, ReclampQueuesUnclampAndClampOnlyWhenUnlocked) {
   EXPECT_EQ(get_turret_axis(), TURRET_AXIS);
   set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 3);
   EXPECT_EQ(get_turret_axis(), TURRET_NO_AXIS);
+}
+
+// HOME G28 and the second-home key seat a turret found unlocked again before
+// anything homes; the second-home key moves nothing (alarm 125) while the
+// turret is unlocked with Z away from its change position, HOME G28 nothing
+// while an unlocked turret holds another tool than the one last indexed to.
+TEST_F(LatheTurret, HomeKeysSeatAnUnlockedTurretFirst) {
+  lathe_device_driver d;
+  set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 1);
+  set_parameter_by_number(PAR_Z_TOOL_CHANGE_OFFSET, 4000);
+  for (auto& z : axis_zeroed) z.store(-1);
+  operating_mode = MODE_JOG;
+  struct row {
+    bool second_home;
+    int16_t unlocked_input;  // input 2 (locked) reads 1 - this
+    int32_t z;
+    std::vector<int32_t> codes;
+    bool refused;
+    bool mid_index = false;  // the turret holds another tool than the one last indexed to
+  };
+  const std::vector<row> rows = {
+      {false, 0, 100, {}, false},
+      {false, 1, 100, {1002, 1003, 1004, 1005}, false},
+      {false, 0, 100, {}, false, true},
+      {false, 1, 100, {}, true, true},
+      {true, 0, 100, {}, false},
+      {true, 1, 4000, {1002, 1003, 1004, 1005}, false},
+      {true, 1, 100, {}, true},
+  };
+  for (const row& c : rows) {
+    alarm_count = 0;
+    reset_program_execution();
+    d.set_inputs({{1, 0}, {2, int16_t(1 - c.unlocked_input)}});
+    d.set_axis_position(AXIS_Z, c.z);
+    tool_in_spindle.store(3);
+    current_tool = c.mid_index ? 4 : 3;
+    const int16_t before = queued();
+    if (c.second_home) {
+      go_to_second_home();
+    } else {
+      clear_input_line();
+      input_line[0] = 'X';
+      input_line_length = 1;
+      home_g28_key();
+    }
+    const std::string what = std::string(c.second_home ? "second home" : "G28") + (c.unlocked_input ? " unlocked" : "") +
+                             (c.mid_index ? " mid-index" : "");
+    EXPECT_EQ(device_codes(), c.codes) << what;
+    EXPECT_EQ(alarm_posted(ALARM_SHUTTLE_FAULT), c.refused) << what;
+    if (c.refused) {
+      EXPECT_EQ(queued(), before) << "nothing moves";
+    } else {
+      EXPECT_GT(queued(), int16_t(c.codes.size())) << what << ": the home moves follow";
+    }
+  }
 }
 
 TEST_F(LatheTurret, AfterAZeroReturnToolZeroTakesSetting81ThenOne) {

@@ -42,12 +42,6 @@ int16_t* restricted_zone_flag_word() {
   return nullptr;
 }
 
-void restart_secondary_spindle() {
-  // PENDING: the secondary spindle's restart after a hold (the issue "Lathe supervision tick, spindle, coolant and
-  // I/O helpers, axis-channel mapping"). Nothing yet: the secondary spindle stays as the hold left it (stopped)
-  // until a program or the operator starts it again.
-}
-
 int32_t compute_synced_spindle_accel() {
   // PENDING: the main spindle's acceleration tied to the feed in force (the issue "Lathe supervision tick, spindle,
   // coolant and I/O helpers, axis-channel mapping"). 0 until then: the rigid tap takes SPINDLE ACC/DECEL.

@@ -84,6 +84,16 @@ void queue_home_axis(int16_t axis) {
                      axis == 4 ? HOME_G28_B_MASK : HOME_G28_MASK);
 }
 
+// A servo turret (types 1 and 4) that stopped part-way through an index: the
+// tool it holds is not the one last indexed to, and its inputs do not read
+// locked. Homing then would move the axes with the turret between stations.
+bool turret_stopped_mid_index() {
+  const int16_t type = tool_changer_type();
+  if (type != 1 && type != 4) return false;
+  if (tool_in_spindle.load() == current_tool) return false;
+  return read_input(LINPUT_TURRET_UNLOCKED) == 1 || read_input(LINPUT_TURRET_LOCKED) == 0;
+}
+
 bool x_in_the_way() { return axis_position_regs[0][0].load(std::memory_order_relaxed) < tailstock_x_clearance; }
 
 int16_t station_count() {
@@ -155,6 +165,11 @@ int16_t home_g28_key() {
     return 0;
   }
   if (refuse_if_alarm_or_busy(-1) || require_axes_zeroed()) return 0;
+  // 2.
+  if (turret_stopped_mid_index()) {
+    post_alarm(ALARM_SHUTTLE_FAULT);
+    return 0;
+  }
   // 4 (read first: two letters typed home nothing and keep the line).
   if (input_line_length > 1) return 0;
   const int16_t letter = input_line_length == 1 ? int16_t(input_line[0]) : ' ';
@@ -181,10 +196,11 @@ int16_t home_g28_key() {
     return 0;
   }
   if (input_line_length == 1) clear_input_line();
-  // 3.
+  // 3. A turret found unlocked is seated again before anything homes.
   reset_program_execution();
   manual_block_marker = -1;
   manual_block_marker_2 = -1;
+  reclamp_turret();
   // 5.
   switch (letter) {
     case 'X': case 'Z': case 'B': queue_home_axis(axis); break;
@@ -231,10 +247,13 @@ void go_to_second_home() {
   if (operating_mode == MODE_DNC) return say(MESSAGE_WRONG_MODE);
   if (serial_numbering_enabled || is_machine_busy()) return say(MESSAGE_WAIT_OR_RESET);
   if (refuse_if_alarm(-1) || require_axes_zeroed()) return;
+  // A turret standing between stations (alarm 125) keeps every axis where it is.
+  if (check_turret_position() == 0) return;
   // 3.
   reset_program_execution();
   manual_block_marker = -1;
   manual_block_marker_2 = -1;
+  reclamp_turret();
   // 4.
   const int32_t* home = work_offset_table[SECOND_HOME_ROW];
   queue_second_home_move(home[AXIS_X], axis_targets[AXIS_Y], home[AXIS_Z], axis_targets[AXIS_A], home[AXIS_B],

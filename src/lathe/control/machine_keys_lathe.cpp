@@ -49,6 +49,7 @@
 #include "lathe/devices/turret_sequences.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/run_time_blocks.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/program_run.h"
 #include "lathe/devices/chuck.h"
@@ -212,6 +213,11 @@ bool spindle_direction_key(int16_t key) {
   }
   if (execution_state.load() == 1) {
     say(MESSAGE_WAIT_OR_RESET);
+    return true;
+  }
+  // The same test as the programmed spindle start's: the set-up macro has not run to its end.
+  if (hidden_macro_incomplete()) {
+    post_alarm(ALARM_MACRO_NOT_COMPLETED);
     return true;
   }
   if (current_display == DISPLAY_GRAPHICS) {

@@ -109,13 +109,6 @@ int16_t& arg_short() { return controller_mailbox.tool; }
 
 bool switch3(int32_t bit) { return (common_switch_3() & bit) != 0; }
 
-// The spindle start refused while the hidden macro has not completed (CHK HIDDN MACRO VAR).
-bool hidden_macro_incomplete() {
-  if (!(common_switch_3() & CS3_CHK_HIDDN_MACRO_VAR)) return false;
-  float value = 0;
-  return read_macro_variable(HIDDEN_MACRO_VARIABLE_NUMBER, &value) == 0 && value == 0.0f;
-}
-
 int32_t main_spindle_rpm() {
   const int16_t s = int16_t(spindle_speed_word.load(std::memory_order_relaxed));
   return s < 0 ? -s : s;
@@ -249,6 +242,13 @@ void execute_door_485_block(motion_block_rec& r) {
 }
 
 }  // namespace
+
+// The spindle start refused while the hidden macro has not completed (CHK HIDDN MACRO VAR).
+bool hidden_macro_incomplete() {
+  if (!(common_switch_3() & CS3_CHK_HIDDN_MACRO_VAR)) return false;
+  float value = 0;
+  return read_macro_variable(HIDDEN_MACRO_VARIABLE_NUMBER, &value) == 0 && value == 0.0f;
+}
 
 // --- the executor by letter ---
 

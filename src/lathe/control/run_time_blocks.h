@@ -35,6 +35,10 @@ extern int16_t main_spindle_orient_state;    // 1 after an orientation of the ma
 inline constexpr int16_t BLOCK_MODE_CHUCK_WAIT = int16_t(0x8000);
 inline constexpr int16_t BLOCK_MODE_SUB_CHUCK_WAIT = 0x4000;
 
+// True while CHK HIDDN MACRO VAR is set and the hidden macro variable (709)
+// still reads 0: the set-up macro has not completed, the spindle may not start.
+bool hidden_macro_incomplete();
+
 // --- parts of the executor ---
 // A device block ('T'): turret tools 1-49 and the device table by code.
 int16_t execute_device_block(int32_t code, int32_t argument);

@@ -69,8 +69,8 @@ void stop_live_tooling();
 // within it is alarm 149. Nothing changes while the outputs agree, a gear
 // fault stands or a restart scan runs.
 void restore_spindle_state();
-// The same for the secondary spindle (SUBSPINDLE machines), after a door hold.
-// PENDING: the secondary spindle's restart (control_pending.cpp).
+// The same for the secondary spindle (SUBSPINDLE machines), after a door hold:
+// restore_secondary_spindle's return to the remembered direction and its delay.
 void restart_secondary_spindle();
 // The main spindle's acceleration for spindle motion tied to the feed; the
 // rigid tap takes SPINDLE ACC/DECEL when it is not positive.

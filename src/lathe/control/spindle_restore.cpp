@@ -1,5 +1,6 @@
 // The lathe's return of the main spindle to the direction of the last output
-// block (CNC thread), run before a cycle starts or goes on from a feed hold.
+// block (CNC thread), run before a cycle starts or goes on from a feed hold,
+// and of both spindles at the end of a door hold.
 // The waits are busy waits on tick_count, which only the hardware-emulation
 // thread advances: the CNC thread makes no other progress meanwhile. Nothing
 // in battery-backed memory.
@@ -14,6 +15,7 @@
 #include "executive/startup.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/program_run.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/control/spindle_io.h"
 #include "screen/lang_texts.h"
@@ -83,3 +85,8 @@ void restore_spindle_state() {
   show_message("", 0);
   update_spindle_interlock();
 }
+
+// The end of a door hold brings the secondary spindle back exactly as a
+// cycle start or a feed-hold resume does, so it shares that routine (which
+// itself does nothing without SUBSPINDLE).
+void restart_secondary_spindle() { restore_secondary_spindle(); }

@@ -1,0 +1,48 @@
+// The MILL's "CURRENT DISPLAY COMMAND" section of the current commands
+// display: the modal codes in force at the executing block and the address
+// words it shows. No screen of the control calls it. MILL; CNC thread; owns
+// nothing in battery-backed memory. The LATHE's own layout is in
+// src/lathe/pages/current_command_pane.cpp.
+#include "executive/control_utilities.h"
+#include "executive/units.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/run_tracking.h"
+#include "program/program_memory.h"
+#include "screen/format.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+
+namespace {
+
+constexpr int16_t LABEL_CURRENT_COMMANDS = 222;  // "CURRENT DISPLAY COMMAND"
+constexpr int16_t gcode_item_code = 'G' + 64;    // stored code of a G word
+
+}  // namespace
+
+void draw_active_codes() {
+  char text[32];
+  goto_text_cell(28, 2);
+  put_text(get_label_text(LABEL_CURRENT_COMMANDS));
+  int16_t row = 4;
+  for (int16_t group = 1; group <= 19; ++group) {
+    if (modal_codes_kept[group] == -1) continue;
+    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
+    print_text_field(text, 4, 20, row++, 0, 0);
+  }
+  // Three columns of address values, 10, 7 and 8 entries: the address words
+  // in force at the executing block.
+  constexpr int16_t columns[3] = {29, 42, 54};
+  constexpr int16_t entries[3] = {10, 7, 8};
+  constexpr char letters[26] = "ABCDEFHIJKLMNPQRSTUVWXYZ";  // 24 letters; the last column's eighth entry stays empty
+  int16_t index = 0;
+  for (int16_t c = 0; c < 3; ++c) {
+    for (int16_t r = 0; r < entries[c]; ++r, ++index) {
+      if (letters[index] == 0) continue;
+      const int16_t code = int16_t(letters[index] + 64);
+      format_address_value(text, shown_word_values[letters[index] - 'A'], code, -1);
+      char letter = char(token_letter(code));
+      bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
+      print_text_field(text, wide ? 12 : 10, columns[c], int16_t(4 + r), 0, 0);
+    }
+  }
+}
