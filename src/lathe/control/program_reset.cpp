@@ -17,6 +17,7 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/execution/motion_blocks.h"
+#include "lathe/interpreter/stock_removal.h"
 
 void end_program_reset() {
   reset_execution_state();  // interpreter run state with its corner and compensation words, locals, modes, queue, targets
@@ -27,6 +28,10 @@ void end_program_reset() {
 }
 
 void clear_lathe_program_words() {
+  // The stock-removal cycles forget a depth and retract set by a one-block G71/G72.
+  run_g71_cycle(CYCLE_OP_ABORT);
+  run_g72_cycle(CYCLE_OP_ABORT);
+  cycle_alarm = cycle_alarm_rec{};
   zero_return_active = 0;
   restart_machine_states.coolant = 0;
   restart_machine_states.hpc = 0;
