@@ -47,10 +47,12 @@ struct pq_cycle_test : lathe_cycle_test {
     return n;
   }
 
-  // Loads text and runs its program O1.
+  // Loads text and runs its program (the number after its first "O"; a
+  // test that runs several programs gives each its own number).
   int run_text(const std::string& text, int passes = 20000) {
     load(text);
-    return run_program(1, passes);
+    const size_t o = text.find('O');
+    return run_program(int32_t(std::stol(text.substr(o + 1, 5))), passes);
   }
 };
 
