@@ -430,6 +430,7 @@ void reset_control_ram() {
   reset_profile_capture_words();
   reset_profile_tracking_words();
   reset_stock_removal_words();
+  reset_pattern_cycle_words();
 #endif
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();

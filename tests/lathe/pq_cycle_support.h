@@ -18,6 +18,7 @@ struct pq_cycle_test : lathe_cycle_test {
   void SetUp() override {
     lathe_cycle_test::SetUp();
     reset_stock_removal_words();
+    reset_pattern_cycle_words();
     reset_profile_capture_words();
     profile_pass_code = 0;
     set_setting(LSETTING_CAN_CYCLE_CUT_DEPTH, 1000);

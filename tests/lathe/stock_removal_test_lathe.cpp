@@ -7,6 +7,8 @@
 
 #include "pq_cycle_support.h"
 
+#include "executive/execution_reset.h"
+
 namespace {
 
 using M = xz_move;
@@ -401,3 +403,15 @@ TEST_F(pq_cycle_test, ProfileBlocksDropFSAndTUnderG71ToG73) {
   profile_pass_code = 0;
 }
 
+
+// The execution reset (RESET, program end) ends a profile pass and forgets
+// the one-block form's depth and retract.
+TEST_F(pq_cycle_test, ExecutionResetEndsTheProfilePass) {
+  stock_removal.cut_depth = 20000;
+  stock_removal.retract_amount = 2000;
+  profile_pass_code = 71;
+  end_program_reset();
+  EXPECT_EQ(profile_pass_code, 0);
+  EXPECT_EQ(stock_removal.cut_depth, -1);
+  EXPECT_EQ(stock_removal.retract_amount, -1);
+}

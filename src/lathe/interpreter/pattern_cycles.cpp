@@ -257,3 +257,8 @@ int16_t run_g73_cycle(int16_t op) {
   }
   return 0;
 }
+
+void reset_pattern_cycle_words() {
+  g73_cycle = g73_rec{};
+  g73_cycle.phase = 0;
+}

@@ -422,6 +422,5 @@ void reset_stock_removal_words() {
   profile_type_g71 = finish_stage_g71 = 0;
   profile_type_g72 = finish_stage_g72 = 0;
   stock_removal_type = 0;
-  g73_cycle = g73_rec{};
   cycle_alarm = cycle_alarm_rec{};
 }

@@ -115,12 +115,13 @@ void start_profile_pass_from_start_g71();
 void start_profile_pass_from_start_g72();
 
 // --- placeholders (interpreter_pending.cpp) ---
-// PENDING: type II profile reading of G71/G72 (issue 138). Ends the roughing: the cycle returns to its start point.
+// Placeholder until issue 138 (G71/G72 type II): type II profile reading. Ends the roughing: the cycle returns to its start point.
 void read_type2_profile(int16_t g_code);
-// PENDING: the type II roughing engine of G71/G72 (issue 138). Ends the roughing as the reading does.
+// Placeholder until issue 138: the type II roughing engine. Ends the roughing as the reading does.
 void run_type2_engine(int16_t g_code);
-// PENDING: the type II profile pass of G71/G72 (issue 138). Ends the cycle as the reading does.
+// Placeholder until issue 138: the type II profile pass. Ends the cycle as the reading does.
 void start_type2_profile_pass(int16_t g_code);
 
-// Puts this area's RAM words back to their values at program start.
+// Put this area's RAM words back to their values at program start.
 void reset_stock_removal_words();
+void reset_pattern_cycle_words();  // G73's (pattern_cycles.cpp)
