@@ -9,6 +9,7 @@
 #include "cycle_run_support.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/program_run.h"
+#include "interpreter/subprogram_calls.h"
 #include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/stock_removal.h"
 #include "program/directory.h"

@@ -415,3 +415,36 @@ TEST_F(pq_cycle_test, ExecutionResetEndsTheProfilePass) {
   EXPECT_EQ(stock_removal.cut_depth, -1);
   EXPECT_EQ(stock_removal.retract_amount, -1);
 }
+
+// At the Q block the first op 2 ends the local call (the run is back at the
+// cycle's level, -71); the second turns the cycle to its next state: 8 with
+// I or K (the second profile pass), 9 without (the return).
+TEST_F(pq_cycle_test, QBlockEndsTheCallThenTheCycleResumes) {
+  struct row {
+    const char* number;
+    const char* allowances;
+    int16_t next;
+  };
+  for (const row& r : {row{"00001", " I0.05", 8}, row{"00002", "", 9}}) {
+    SCOPED_TRACE(r.allowances);
+    load(std::string("%\nO") + r.number + "\nN1 G98 G00 X3. Z0.1\nN2 G71 P10 Q20 U0.02 D0.25 F10." + r.allowances +
+         "\nN10 G00 X1.\nN20 G01 Z-1.\nN30 M30\n%\n");
+    current_program = find_program(std::stol(r.number));
+    start_read_ahead(program_offsets[current_program]);
+    int n = 0;
+    while (n++ < 2000 && read_ahead_running && profile_pass_code != -71) {
+      run_lathe_read_ahead();
+      collect();
+    }
+    ASSERT_EQ(profile_pass_code, -71);
+    EXPECT_EQ(call_stack_depth, 0);
+    EXPECT_EQ(multistep_code_state, 0);
+    EXPECT_EQ(run_g71_cycle(CYCLE_OP_PROFILE_END), 0);
+    EXPECT_EQ(profile_pass_code, 0);
+    EXPECT_EQ(multistep_code_state, r.next);
+    EXPECT_EQ(modal_codes[GROUP_NONMODAL], 71);
+    multistep_code_state = 0;
+    read_ahead_running = 0;
+    drain();
+  }
+}

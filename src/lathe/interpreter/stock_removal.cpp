@@ -5,7 +5,7 @@
 // continuation after the Q block. The cycle cancel and the P-Q word check
 // are shared with G70 and G73. Type I reading and cutting are in
 // stock_removal_type1.cpp; type II reading and its engine are not built yet
-// (stock_removal_pending.cpp).
+// (placeholders in interpreter_pending.cpp).
 #include "lathe/interpreter/stock_removal.h"
 
 #include "executive/alarm_numbers.h"
