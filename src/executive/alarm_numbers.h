@@ -453,6 +453,14 @@ inline constexpr int16_t LALARM_NOT_ALLOWED_IN_G14 = 624;        // LATHE: COMMA
 inline constexpr int16_t LALARM_MISSING_ADDRESS_CODE = 617;       // LATHE: MISSING ADDRESS CODE
 inline constexpr int16_t LALARM_INVALID_ADDRESS_VALUE = 618;      // LATHE: INVALID ADDRESS VALUE
 inline constexpr int16_t LALARM_INVALID_D_CODE = 397;             // LATHE: INVALID D CODE (a cycle's D word)
+// LATHE: the P-Q cycles G70-G73.
+inline constexpr int16_t LALARM_INVALID_CODE_IN_CANNED_CYCLE = 395;  // LATHE: INVALID CODE IN CANNED CYCLE (an M word; no move between P and Q)
+inline constexpr int16_t LALARM_INVALID_U_CODE = 399;              // LATHE: INVALID U CODE (the one-block G71)
+inline constexpr int16_t LALARM_INVALID_W_CODE = 607;              // LATHE: INVALID W CODE (the one-block G72)
+inline constexpr int16_t LALARM_NON_MONOTONOUS_X = 602;            // LATHE: NON-MONOTONOUS PQ BLOCKS IN X
+inline constexpr int16_t LALARM_NON_MONOTONOUS_Z = 603;            // LATHE: NON-MONOTONOUS PQ BLOCKS IN Z
+inline constexpr int16_t LALARM_NON_MONOTONOUS_ARC = 604;          // LATHE: NON-MONOTONOUS ARC IN PQ BLOCK
+inline constexpr int16_t LALARM_PQ_CYCLE_ACTIVE = 616;             // LATHE: CANNED CYCLE USING P & Q IS ACTIVE
 // LATHE: threading.
 inline constexpr int16_t ALARM_INVALID_GEOMETRY = 473;           // LATHE: INVALID GEOMETRY (a thread pull-out as long as the thread)
 inline constexpr int16_t LALARM_INVALID_TOOL_NOSE_ANGLE = 605;    // LATHE: INVALID TOOL NOSE ANGLE (G76's A outside 0..120)

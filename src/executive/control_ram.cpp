@@ -180,6 +180,7 @@
 #include "lathe/interpreter/code_help.h"
 #include "lathe/interpreter/corners.h"
 #include "lathe/interpreter/profile_capture.h"
+#include "lathe/interpreter/stock_removal.h"
 #include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_drill.h"
@@ -440,6 +441,8 @@ void reset_control_ram() {
   reset_lathe_corner_words();
   reset_profile_capture_words();
   reset_profile_tracking_words();
+  reset_stock_removal_words();
+  reset_pattern_cycle_words();
 #endif
   if constexpr (is_lathe) reset_main_cycle_words();
   if constexpr (is_lathe) reset_lathe_reset_words();

@@ -191,3 +191,5 @@ inline constexpr int16_t LSETTING_THREAD_FINISH_ALLOWANCE = 86;  // LATHE: THREA
 inline constexpr int16_t LSETTING_THREAD_CHAMFER_SIZE = 95;      // LATHE: THREAD CHAMFER SIZE, the pull-out in thousandths of the lead
 inline constexpr int16_t LSETTING_THREAD_CHAMFER_ANGLE = 96;     // LATHE: THREAD CHAMFER ANGLE (degrees) of the pull-out
 inline constexpr int16_t LSETTING_THREAD_MINIMUM_CUT = 99;       // LATHE: THREAD MINIMUM CUT (axis units) of a G76 pass
+inline constexpr int16_t LSETTING_CAN_CYCLE_CUT_DEPTH = 72;     // LATHE: CAN CYCLE CUT DEPTH of G71/G72 without D (base units)
+inline constexpr int16_t LSETTING_CAN_CYCLE_RETRACTION = 73;    // LATHE: CAN CYCLE RETRACTION of G71/G72 (base units)

@@ -36,6 +36,7 @@
 
 #ifndef ZELK_MILL
 #include "lathe/interpreter/gcode_dispatch.h"
+#include "lathe/control/program_run.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/threading.h"
 #include "lathe/interpreter/motion_group.h"
@@ -455,9 +456,24 @@ int16_t check_block_opening(const parse_state& s, bool* loop_line) {
 
 // The LATHE's block checks call the lathe parser, which only the LATHE links.
 #ifndef ZELK_MILL
+// LATHE: true while the P-Q blocks of G71, G72 or G73 run as the cycle's
+// profile pass; their F, S and T words are the cycle's, not their own.
+bool profile_pass_drops_words() { return profile_pass_code != 0 && profile_pass_code != 70 && profile_pass_code != -70; }
+
+// LATHE: the F, S and T words of a profile block under G71-G73 are dropped; 0, or 339 for two of one.
+int16_t drop_profile_pass_words() {
+  if (!profile_pass_drops_words()) return 0;
+  for (const int16_t slot : {F_SLOT, letter_slot('S'), T_SLOT}) {
+    if (block_word_counts[slot] > 1) return ALARM_MULTIPLE_CODES;
+    block_word_counts[slot] = 0;
+  }
+  return 0;
+}
+
 // LATHE: E as the fine feed of a block without F, then the feed check; 0 or an alarm number.
 int16_t check_lathe_feed(parse_state& s) {
-  if (has('E') && !has('F') && !s.macro_call && modal_codes[GROUP_NONMODAL] != 187) {
+  if (int16_t r = drop_profile_pass_words()) return r;
+  if (has('E') && !has('F') && !s.macro_call && modal_codes[GROUP_NONMODAL] != 187 && !profile_pass_drops_words()) {
     set_feed_word_scale('F');
     ++block_word_counts[F_SLOT];
     if (int16_t r = store_block_word(block_word_values, F_SLOT, s.e_item_value, s.e_item_class, 0)) return r;

@@ -17,11 +17,20 @@
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/chuck.h"
 #include "lathe/execution/motion_blocks.h"
+#include "lathe/control/program_run.h"
+#include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/stock_removal.h"
 
 void end_program_reset() {
   reset_execution_state();  // interpreter run state with its corner and compensation words, locals, modes, queue, targets
+  profile_pass_code = 0;
   cycle_expansion_active = 0;
   thread_chamfer_on = -1;
+  // The turning cycles are aborted: G71/G72 forget a depth and retract of a one-block form.
+  run_g71_cycle(CYCLE_OP_ABORT);
+  run_g72_cycle(CYCLE_OP_ABORT);
+  cycle_alarm = cycle_alarm_rec{};
+  clear_per_rev_feed_cache();
   // The gear as the gear switches report it: A high, B low.
   current_gear = get_gear_switch_a_hw() ? GEAR_HIGH : (get_gear_switch_b_hw() ? GEAR_LOW : int16_t(0));
 }

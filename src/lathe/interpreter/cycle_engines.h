@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lathe/interpreter/stock_removal.h"
+
 // --- G74 and G75 peck grooving and drilling (peck_cycles.cpp) ---
 // The running peck cycle, positions in tenths of the axis unit (X on the
 // diameter where DIAMETER PRG is set). The peck axis moves in pecks, the step
@@ -77,12 +79,4 @@ double flat_position_angle(int32_t i);
 void reset_peck_cycle_words();
 void reset_flatting_words();
 
-// --- placeholders (dispatch_pending.cpp) ---
-// Placeholder until its issue lands: the G70 finishing cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
-int16_t run_g70_cycle(int16_t op);
-// Placeholder until its issue lands: the G71 stock-removal cycle (issue "G71 and G72 stock-removal cycles").
-int16_t run_g71_cycle(int16_t op);
-// Placeholder until its issue lands: the G72 stock-removal cycle (issue "G71 and G72 stock-removal cycles").
-int16_t run_g72_cycle(int16_t op);
-// Placeholder until its issue lands: the G73 pattern-repeating cycle (issue "G70 finishing cycle and G73 pattern-repeating cycle").
-int16_t run_g73_cycle(int16_t op);
+// --- G70 to G73: the P-Q profile cycles (stock_removal.h) ---

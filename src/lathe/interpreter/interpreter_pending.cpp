@@ -13,6 +13,7 @@
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/profile_geometry.h"
+#include "lathe/interpreter/stock_removal.h"
 
 namespace {
 constexpr int16_t FEED_PER_MINUTE = 98, FEED_PER_REVOLUTION = 99;
@@ -28,16 +29,18 @@ void queue_unconverted_block_move(int16_t motion) {
   queue_modal_move(motion);
 }
 
-int16_t cancel_cycle_with_alarm(int16_t alarm) {
-  // PENDING: the cycle cancel of the stock-removal cycles with its alarm display record (the G71/G72 issue). Until
-  // then the alarm block is queued and the cycle and its profile pass end.
-  queue_special_block(alarm);
-  multistep_code_state = 0;
-  profile_pass_code = 0;
-  return alarm;
+void read_type2_profile(int16_t) {
+  // PENDING: type II profile reading of G71/G72 (issue 138). The roughing ends before it starts: the cycle
+  // returns to its start point and the program goes on after the Q block, nothing cut.
+  multistep_code_state = STOCK_REMOVAL_RETURN;
 }
 
-int16_t cancel_cycle_type2_alarm(int16_t alarm) {
-  // PENDING: the type II cancel of the stock-removal cycles (the G71/G72 issue). Until then as the type I cancel.
-  return cancel_cycle_with_alarm(alarm);
+void run_type2_engine(int16_t) {
+  // PENDING: the type II roughing engine of G71/G72 (issue 138). Ends the roughing as the reading does.
+  multistep_code_state = STOCK_REMOVAL_RETURN;
+}
+
+void start_type2_profile_pass(int16_t) {
+  // PENDING: the type II profile pass of G71/G72 (issue 138). Nothing is run; the cycle returns.
+  multistep_code_state = STOCK_REMOVAL_RETURN;
 }

@@ -33,6 +33,8 @@
 #include "lathe/interpreter/lathe_parser.h"
 #include "offsets/offset_tables.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/control/program_run.h"
+#include "lathe/interpreter/stock_removal.h"
 
 int32_t exec_work_offset[offset_term_axes];
 int32_t exec_tool_term[offset_term_axes];
@@ -171,12 +173,21 @@ void queue_offset_block() {
   // 2.
   compute_tool_offset_term(AXIS_X);
   compute_tool_offset_term(AXIS_Z);
-  // 3. No profile cycle runs its profile blocks yet: a shift left over is reset.
-  if (interp_profile_shift[AXIS_X] != 0 || interp_profile_shift[AXIS_Z] != 0) {
-    interp_profile_shift[AXIS_X] = 0;
-    interp_profile_shift[AXIS_Z] = 0;
-    r.feed = 0;
-    r.feed_scale = 0;
+  // 3. The finish-allowance shift of a running profile pass (X halved by the
+  // diameter rule; a mirrored axis keeps its sign); without one a shift left
+  // over is reset.
+  int32_t shift_x = 0, shift_z = 0;
+  if (profile_pass_code != 0) {
+    shift_x = tenths_to_axis_units(scale_for_diameter(stock_removal.finish_allowance_x, AXIS_X, 1));
+    shift_z = tenths_to_axis_units(stock_removal.finish_allowance_z);
+    if (!(mirror_bits & mirror_bit(AXIS_X))) shift_x = -shift_x;
+    if (!(mirror_bits & mirror_bit(AXIS_Z))) shift_z = -shift_z;
+  }
+  if (interp_profile_shift[AXIS_X] != shift_x || interp_profile_shift[AXIS_Z] != shift_z) {
+    interp_profile_shift[AXIS_X] = shift_x;
+    interp_profile_shift[AXIS_Z] = shift_z;
+    r.feed = shift_x;
+    r.feed_scale = shift_z;
     r.kind[AXIS_A] = KIND_OFFSET;
   }
   // 4. The work offset of group 12.
@@ -309,7 +320,8 @@ int16_t select_work_offset_code(int16_t code) {
 void select_work_offset_row(int16_t row) {
   const motion_block_rec& r = read_block();
   // 1. The finish-allowance shift a profile pass carries.
-  if (r.code == OFFSET_BLOCK_CODE && r.kind[AXIS_A] == KIND_OFFSET) {
+  // The block of a work offset code carries it too (its code is then the work offset's).
+  if (r.letter == 'G' && r.kind[AXIS_A] == KIND_OFFSET) {
     exec_profile_shift[AXIS_X] = r.feed;
     exec_profile_shift[AXIS_Z] = r.feed_scale;
   }

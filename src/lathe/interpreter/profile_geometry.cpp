@@ -10,6 +10,7 @@
 #include "executive/alarm_numbers.h"
 #include "lathe/control/program_run.h"
 #include "lathe/interpreter/offsets_lathe.h"
+#include "lathe/interpreter/stock_removal.h"
 #include "offsets/offset_tables.h"
 
 int16_t dir_x, dir_z;

@@ -106,14 +106,10 @@ void add_nose_offset_z(int32_t* p, int32_t* q);
 int16_t direction_to_end_x(int32_t value, const profile_element_rec& element);
 int16_t direction_to_end_z(int32_t value, const profile_element_rec& element);
 
-// --- placeholders (interpreter_pending.cpp) ---
-// Placeholder until the profile-capture issue: the direction tracking along
-// the profile blocks (op 1 start, 2 next, 3 the turn pending; 71 or 72).
+// --- the direction tracking (profile_reader.cpp) ---
+// The turn across the cut along the profile blocks (op 1 start, 2 next, 3
+// the turn pending; 71 or 72).
 int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer);
-// Placeholders until the G71/G72 issue: the cycle cancel of the
-// stock-removal cycles (type I, type II); the alarm.
-int16_t cancel_cycle_with_alarm(int16_t alarm);
-int16_t cancel_cycle_type2_alarm(int16_t alarm);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_profile_geometry_words();

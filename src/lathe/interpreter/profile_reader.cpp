@@ -15,6 +15,7 @@
 #include "interpreter/block_parser.h"
 #include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/profile_internal.h"
+#include "lathe/interpreter/stock_removal.h"
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
 

@@ -1,0 +1,25 @@
+// Shared between the files of the P-Q cycles (stock_removal.cpp,
+// stock_removal_type1.cpp, pattern_cycles.cpp): the words of the cycle block
+// and the program positions they start from.
+#pragma once
+#include <cstdint>
+
+// The cycle block's words.
+bool block_has(char letter);
+int32_t block_word(char letter);
+// An axis word (U, W) in tenths, whatever unit the parser left it in.
+int32_t block_tenths_word(char letter);
+// True while the program runs from a device file.
+bool device_program_run();
+// Block N<n> in the running program from offset from, wrapping to its start; -1 none.
+int32_t find_pq_block(int32_t n, int32_t from);
+// The program reads on with the block after the block at offset.
+void continue_after_block(int32_t offset);
+// The program position of X (on the diameter) and Z in tenths.
+int32_t program_x_tenths();
+int32_t program_z_tenths();
+// Rapid (kind 0) or feed (any other kind) of X and Z (mask WORD_X, WORD_Z) to
+// absolute program points in tenths, X on the diameter.
+void cycle_move(int16_t kind, int32_t mask, int32_t x, int32_t z);
+// The last block queued becomes a single-block stop point ("SBK").
+void mark_last_block_single();
