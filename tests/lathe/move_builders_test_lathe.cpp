@@ -155,6 +155,27 @@ TEST_F(LatheMoveBuilders, BuilderRecords) {
          EXPECT_EQ(r.radius, 5000);
          EXPECT_EQ(r.length_2, 7854);
        }},
+      {"Mirror image of Z: the arc is reflected and turns the other way", [] {
+         // The quarter circle above with Z mirrored: the end and the centre
+         // word K reflect to +Z, and G03 runs as G02.
+         mirror_bits = mirror_bit(AXIS_Z);
+         mirror_active = -1;
+         const auto& r = block(run("G18 G03 X1.0 Z-0.5 K-0.5 F10."));
+         const auto& by_r = block(run("G18 G03 U-1.0 W-0.5 R0.5 F10."));
+         mirror_bits = 0;
+         mirror_active = 0;
+         EXPECT_EQ(r.code, 2);
+         EXPECT_EQ(r.letter, 2);
+         EXPECT_EQ(r.target[AXIS_X], 5000);
+         EXPECT_EQ(r.target[AXIS_Z], 5000);
+         EXPECT_EQ(r.radius, 5000);
+         EXPECT_EQ(r.length_2, 7854);
+         // Back to the start by R: the incremental W reflects as well.
+         EXPECT_EQ(by_r.code, 2);
+         EXPECT_EQ(by_r.letter, 2);
+         EXPECT_EQ(by_r.target[AXIS_X], 0);
+         EXPECT_EQ(by_r.target[AXIS_Z], 10000);
+       }},
       {"G99: F / P79 of 256 or more gives 629", [] {
          // 256 x 4096 = 1048576 ten-thousandths per revolution.
          feed_mode(99);

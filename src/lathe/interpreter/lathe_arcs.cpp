@@ -260,12 +260,19 @@ void build_arc_move(int16_t direction) {
   }
   const int32_t start_first = axis_targets[p.first], start_second = axis_targets[p.second];
   for (int16_t axis = AXIS_X; axis <= AXIS_C; ++axis) set_word_target(axis);
+  // Under mirror image (G101, G14, the mirror settings) the targets come back
+  // reflected about the work zero; the centre words of a mirrored axis are
+  // reflected with them and a single mirrored plane axis turns the arc the
+  // other way, so the block is the reflection of the programmed arc.
+  if (mirror_active && mirror_value(1, p.first) != mirror_value(1, p.second))
+    direction = direction == CLOCKWISE ? int16_t(3) : CLOCKWISE;
+  const double centre_first = has(p.centre_first) ? mirror_value(word(p.centre_first), p.first) * 10.0 : 0.0;
+  const double centre_second = has(p.centre_second) ? mirror_value(word(p.centre_second), p.second) * 10.0 : 0.0;
   // 4-5. The geometry in the plane, in tenths.
   arc_geometry g{};
   int16_t alarm = compute_arc_centre(direction, start_first * 10.0, start_second * 10.0,
                                      axis_targets[p.first] * 10.0, axis_targets[p.second] * 10.0, has('R'),
-                                     double(word('R')) * 10.0, has(p.centre_first) ? word(p.centre_first) * 10.0 : 0.0,
-                                     has(p.centre_second) ? word(p.centre_second) * 10.0 : 0.0, &g);
+                                     double(word('R')) * 10.0, centre_first, centre_second, &g);
   const bool third_moves = axis_word_given(p.third);
   if (alarm == 0 && third_moves && modal_codes[GROUP_PLANE] != 17) {
     const double travel = std::fabs(double(axis_targets[p.third] - axis_targets_previous[p.third])) * 10.0;
