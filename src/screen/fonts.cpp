@@ -17,6 +17,7 @@
 #include "executive/alarms.h"
 #include "screen/dual_text.h"
 #include "screen/format.h"
+#include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 
 uint8_t font_header_table[font_max_fonts][font_header_size];
@@ -200,6 +201,7 @@ const uint8_t* install_font(const uint8_t* header, int16_t n) {
 }
 
 void install_fonts() {
+  flush_deferred_glyphs();  // kept glyph runs name their font's glyphs, which are about to be read again
   std::memset(font_slots, 0, sizeof font_slots);
   std::memset(font_checks, 0, sizeof font_checks);
   std::memset(font_select_table, 0, sizeof font_select_table);

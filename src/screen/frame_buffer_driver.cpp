@@ -102,7 +102,32 @@ pending_cell_rec pending_cells[cell_grid_rows][cell_grid_columns];
 uint64_t pending_cell_bits[cell_grid_rows][cell_grid_columns / 64];  // the cells kept
 int32_t pending_cell_count;
 
-bool glyphs_pending() { return pending_glyph_count != 0 || pending_cell_count != 0; }
+// A row of such glyphs handed over as one run (the program view's lines) is
+// kept whole: its codes, colours and font, in the order the runs came. A
+// later run from the same cell that covers at least as many cells replaces
+// it, so a view drawn again for every block of a run is expanded into pixels
+// once, when the kept glyphs are painted. The text map and the text cursor
+// move at once, as for any glyph. Kept cells under a new run never show and
+// are dropped; the runs are painted after the list and before the cells, and
+// a list glyph about to be kept over a run has everything painted first.
+constexpr int kept_run_limit = 512;
+constexpr int kept_run_cells = 128;
+struct kept_run_rec {
+  int16_t x, y;    // absolute pixel position of the first cell
+  int16_t count;   // cells
+  uint8_t colour, background;
+  bool live;       // false once a later run from the same cell replaced it
+  uint16_t first_code;    // the font's first code
+  const uint8_t* glyphs;  // the font's glyphs (2 + 2 * 14 bytes each)
+  uint16_t codes[kept_run_cells];
+  uint8_t inverse[kept_run_cells];
+};
+kept_run_rec kept_runs[kept_run_limit];
+int32_t kept_run_count;
+int16_t kept_run_at[cell_grid_rows][cell_grid_columns];   // index + 1 of the newest run from a cell, 0 none
+uint64_t kept_run_bits[cell_grid_rows][cell_grid_columns / 64];  // cells under a kept run
+
+bool glyphs_pending() { return pending_glyph_count != 0 || pending_cell_count != 0 || kept_run_count != 0; }
 
 // Widens the bounds of what is kept by a box (end exclusive).
 void grow_pending_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -135,14 +160,14 @@ void keep_cell(int32_t x, int32_t y, const uint8_t* glyph, uint8_t set_colour, u
   ++pending_cell_count;
 }
 
-// True when a kept cell lies under the box (end exclusive).
+// True when a kept cell or a kept run lies under the box (end exclusive).
 bool cells_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (pending_cell_count == 0) return false;
+  if (pending_cell_count == 0 && kept_run_count == 0) return false;
   const int32_t row1 = (y1 - 1) / 14 < cell_grid_rows - 1 ? (y1 - 1) / 14 : cell_grid_rows - 1;
   const int32_t column1 = (x1 - 1) >> 3 < cell_grid_columns - 1 ? (x1 - 1) >> 3 : cell_grid_columns - 1;
   for (int32_t row = y0 / 14; row <= row1; ++row)
     for (int32_t column = x0 >> 3; column <= column1; ++column)
-      if (pending_cell_bits[row][column >> 6] >> (column & 63) & 1) return true;
+      if ((pending_cell_bits[row][column >> 6] | kept_run_bits[row][column >> 6]) >> (column & 63) & 1) return true;
   return false;
 }
 
@@ -191,6 +216,85 @@ void flush_cells() {
     }
     pending_cell_bits[row][0] = pending_cell_bits[row][1] = 0;
   }
+}
+
+// Paints the live runs in the order they were kept, each reported to the
+// window as one box, and forgets them all.
+void flush_runs() {
+  if (kept_run_count == 0) return;
+  const int32_t count = kept_run_count;
+  kept_run_count = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const kept_run_rec& r = kept_runs[k];
+    const int32_t row = r.y / 14, column0 = r.x >> 3;
+    kept_run_at[row][column0] = 0;
+    for (int32_t i = 0; i < r.count; ++i) {
+      const int32_t column = column0 + i;
+      kept_run_bits[row][column >> 6] &= ~(uint64_t(1) << (column & 63));
+    }
+    if (!r.live) continue;
+    for (int32_t i = 0; i < r.count; ++i) {
+      const uint8_t* glyph = r.glyphs + size_t(r.codes[i] - r.first_code) * size_t(2 * 14 + 2) + 2;
+      const uint8_t set_colour = r.inverse[i] ? r.background : r.colour;
+      const uint8_t clear_colour = r.inverse[i] ? r.colour : r.background;
+      const uint64_t set = uint64_t(set_colour) * 0x0101010101010101u;
+      const uint64_t clear = uint64_t(clear_colour) * 0x0101010101010101u;
+      const int32_t at = r.y * 1024 + r.x + 8 * i;
+      for (int32_t y = 0; y < 14; ++y) {
+        const uint64_t mask = row_masks.masks[glyph[2 * y]];
+        const uint64_t pixels = (set & mask) | (clear & ~mask);
+        std::memcpy(frame_buffer + at + y * 1024, &pixels, 8);
+        std::memcpy(frame_buffer_shadow + at + y * 1024, &pixels, 8);
+      }
+    }
+    mark(r.x, r.y, 8 * r.count, 14);
+  }
+}
+
+// A full run list drops the runs that were replaced; it is painted when
+// most of it still shows.
+void make_room_for_run() {
+  int32_t n = 0;
+  for (int32_t k = 0; k < kept_run_count; ++k) {
+    const kept_run_rec& r = kept_runs[k];
+    kept_run_at[r.y / 14][r.x >> 3] = 0;
+    if (!r.live) continue;
+    if (n != k) kept_runs[n] = r;
+    kept_run_at[r.y / 14][r.x >> 3] = int16_t(n + 1);
+    ++n;
+  }
+  kept_run_count = n;
+  if (n > kept_run_limit / 2) flush_deferred_glyphs();
+}
+
+// Keeps a run of count glyphs of the 8 x 14 font at (x, y), a text cell:
+// every code lies in the font and the run ends inside the grid's row.
+void keep_run(int32_t x, int32_t y, const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour,
+              uint8_t background, const font_select_rec* font) {
+  if (kept_run_count == kept_run_limit) make_room_for_run();
+  const int32_t row = y / 14, column0 = x >> 3;
+  if (const int16_t old = kept_run_at[row][column0]; old != 0 && kept_runs[old - 1].count <= count)
+    kept_runs[old - 1].live = false;  // painted wholly over: it would never show
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t column = column0 + i;
+    const uint64_t bit = uint64_t(1) << (column & 63);
+    if (pending_cell_bits[row][column >> 6] & bit) {  // an older cell under the run never shows
+      pending_cell_bits[row][column >> 6] &= ~bit;
+      --pending_cell_count;
+    }
+    kept_run_bits[row][column >> 6] |= bit;
+  }
+  grow_pending_bounds(x, y, x + 8 * count, y + 14);
+  kept_run_rec& r = kept_runs[kept_run_count];
+  r.x = int16_t(x), r.y = int16_t(y), r.count = count;
+  r.colour = colour, r.background = background;
+  r.live = true;
+  r.first_code = uint16_t(font->first_code);
+  r.glyphs = font->glyphs;
+  std::memcpy(r.codes, codes, size_t(count) * sizeof codes[0]);
+  std::memcpy(r.inverse, inverse, size_t(count));
+  ++kept_run_count;
+  kept_run_at[row][column0] = int16_t(kept_run_count);
 }
 
 // The slot of the newest kept glyph at (x, y), or the free slot for it.
@@ -518,6 +622,23 @@ void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, 
   const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
                      font->width == 8 && font->height == 14;
   const uint8_t background = rec().background;
+  if (cells && count > 0 && count <= kept_run_cells && text_char_cursor >= 0) {
+    const int32_t x = cursor_x(), y = cursor_y();
+    bool in_font = true;
+    for (int16_t i = 0; i < count && in_font; ++i) in_font = codes[i] >= font->first_code && codes[i] <= font->last_code;
+    if (in_font && (x >> 3) + count <= cell_grid_columns && fits_cell_grid(x, y, 8, 8, 14) && y + 14 <= screen_height) {
+      keep_run(x, y, codes, inverse, count, colour, background, font);
+      // The map and the cursor as the glyphs one by one leave them.
+      const int32_t column0 = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;
+      for (int16_t i = 0; i < count; ++i) map_put(column0 + i, y / 14, map_char_of_code(codes[i]));
+      glyph_run_y = y;
+      glyph_run_next_x = x + 8 * count;
+      glyph_run_col = column0 + count - 1;
+      text_char_cursor += count;
+      text_attr_cursor += count;
+      return;
+    }
+  }
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t code = codes[i];
     const int32_t x = cursor_x(), y = cursor_y();
@@ -995,6 +1116,7 @@ void flush_deferred_glyphs() {
     }
     std::memset(pending_slots, 0, sizeof pending_slots);
   }
+  flush_runs();
   flush_cells();
 }
 
@@ -1013,6 +1135,10 @@ void reset_frame_buffer_words() {
   pending_cell_count = 0;
   std::memset(pending_cells, 0, sizeof pending_cells);
   std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);
+  kept_run_count = 0;
+  std::memset(kept_runs, 0, sizeof kept_runs);
+  std::memset(kept_run_at, 0, sizeof kept_run_at);
+  std::memset(kept_run_bits, 0, sizeof kept_run_bits);
   std::memset(frame_buffer, 0, sizeof frame_buffer);
   std::memset(text_char_plane, 0, sizeof text_char_plane);
   std::memset(text_attr_plane, 0, sizeof text_attr_plane);

@@ -508,6 +508,19 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
     goto_text_cell(col, row);
     for (const char* p = text; *p; ++p) inverse ? put_char_inverse(uint8_t(*p)) : put_char(uint8_t(*p));
   };
+  // A row handed over as one run; lower-case letters print inverse.
+  auto run = [](int16_t col, int16_t row, const char* text) {
+    uint16_t codes[64];
+    uint8_t inverse[64];
+    int16_t n = 0;
+    for (const char* p = text; *p; ++p, ++n) {
+      const bool lower = *p >= 'a' && *p <= 'z';
+      codes[n] = uint16_t(lower ? *p - 32 : *p);
+      inverse[n] = lower;
+    }
+    goto_text_cell(col, row);
+    put_chars(codes, inverse, n);
+  };
   // Each step, then the pixels it reads back.
   auto scene = [&](std::vector<int>* reads) {
     set_colour(0x47);
@@ -532,9 +545,23 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
     draw_text_at(wide, 58, 3 * 14 + 5, 0x47, 1);       // over cells kept last
     put(12, 3, "N", false);                             // beside, nothing under it
     reads->push_back(get_pixel(31, 41));
+    put(2, 5, "CELLS", false);
+    run(1, 5, "RUN ROW");                               // a run over kept cells
+    put(3, 5, "c", true);                               // a cell over the run
+    run(1, 5, "SEcOND!");                               // the same cells again
+    run(1, 5, "AB");                                    // a shorter run from the same cell
+    run(4, 5, "XYZW");                                  // a run overlapping from elsewhere
+    draw_text_at(wide, 12, 5 * 14 + 2, 0x42, 0);       // an unaligned box over the runs
+    set_colour(0x42);
+    fill_rect(44, 5 * 14 + 3, 10, 3);                   // a fill into a run
+    reads->push_back(get_pixel(9, 5 * 14 + 1));        // a read sees the run
+    run(6, 5, "tail");
+    put(8, 5, "E", false);
   };
   std::vector<int> immediate_reads, kept_reads;
+  char immediate_text[54 * 130], kept_text[54 * 130];
   scene(&immediate_reads);
+  dump_screen_text(immediate_text, sizeof immediate_text);
   const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + sizeof frame_buffer);
   const std::vector<uint8_t> immediate_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
 
@@ -550,7 +577,9 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
   scene(&kept_reads);
   flush_deferred_glyphs();
   glyph_deferral_on = false;
+  dump_screen_text(kept_text, sizeof kept_text);
   EXPECT_EQ(kept_reads, immediate_reads);
+  EXPECT_STREQ(kept_text, immediate_text);
   EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
   EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
 
@@ -562,4 +591,14 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
   glyph_deferral_on = false;
   EXPECT_EQ(screen_drawn_pixels.load() - before, 5u * 8u * 14u);
   EXPECT_EQ(screen_text_map[6][2], 'V');  // the text map took every glyph at once
+
+  // A row run drawn three times over within a tick is painted once, as one box.
+  glyph_deferral_on = true;
+  const uint64_t runs_before = screen_drawn_pixels.load();
+  for (int i = 0; i < 3; ++i) run(2, 7, i == 1 ? "ABCDEF" : "UVWXYZ");
+  EXPECT_EQ(screen_text_map[7][2], 'U');
+  EXPECT_EQ(screen_drawn_pixels.load(), runs_before) << "a kept run is not painted yet";
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  EXPECT_EQ(screen_drawn_pixels.load() - runs_before, 6u * 8u * 14u);
 }
