@@ -65,7 +65,7 @@ inline constexpr int16_t conv_tab_area_top = 21;
 // full or routes conversational_key to the recorder and the tab list.
 void run_conversational_page(int16_t full);
 void invalidate_conversational_tabs();  // the tree is built again at the next draw of page 32
-void request_conversational_redraw();   // MILL: the whole tree drawn again at the next pass
+void request_conversational_redraw();   // the whole tree drawn again at the next pass
 // The tree is built again; on display 21 the shape windows and the recorder close.
 void reset_conversational_page();
 void draw_tab_caption(const char* text);  // a preview's caption at (200, 150) of the tab window

@@ -363,6 +363,9 @@ int16_t compute_shape_corners(int16_t shape, uint8_t* cornered) {
     const int32_t link = links[r];
     const int16_t next = link >= 0 && link < shape_row_count ? int16_t(link) : int16_t(1);
     const int32_t* n = &shape_table[shape][next * shape_row_size];
+    // The lathe cuts a corner only between two feed moves; any other corner
+    // is never written, so its size refuses nothing.
+    if (is_lathe && (q[SHAPE_TYPE] != SHAPE_FEED || n[SHAPE_TYPE] != SHAPE_FEED)) continue;
     const double length = std::hypot(double(n[SHAPE_X]) - q[SHAPE_X], double(n[SHAPE_Y]) - q[SHAPE_Y]);
     const int32_t value = q[SHAPE_CORNER_RADIUS] != 0 ? q[SHAPE_CORNER_RADIUS] : q[SHAPE_CHAMFER];
     if (value > length) return -1;

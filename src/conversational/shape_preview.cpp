@@ -7,20 +7,24 @@
 
 #include "conversational/shape_creator.h"
 #include "conversational/shape_store.h"
+#include "executive/position_output.h"
 #include "interpreter/graphics_geometry.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
 
 void draw_shape_preview(int16_t shape, int16_t x, int16_t y, int16_t width, int16_t height) {
   if (shape < 0 || shape >= shape_count) return;
-  // 1. the box around the start point and the moves
+  // 1. the box around the start point and the moves, in the drawing's own
+  // axes: the mill X across and Y up, the lathe Z across and X up as a radius
   const int32_t* rows = shape_table[shape];
-  int32_t min_x = rows[SHAPE_X], max_x = min_x, min_y = rows[SHAPE_Y], max_y = min_y;
+  const auto across = [](const int32_t* f) { return is_lathe ? f[SHAPE_Y] : f[SHAPE_X]; };
+  const auto upward = [](const int32_t* f) { return is_lathe ? scale_for_diameter(f[SHAPE_X], 0, 1) : f[SHAPE_Y]; };
+  int32_t min_x = across(rows), max_x = min_x, min_y = upward(rows), max_y = min_y;
   for (int16_t e = 0; e < shape_row_count; ++e) {
     const int32_t* f = &rows[e * shape_row_size];
     if (f[SHAPE_TYPE] >= SHAPE_NONE) continue;
-    min_x = std::min(min_x, f[SHAPE_X]), max_x = std::max(max_x, f[SHAPE_X]);
-    min_y = std::min(min_y, f[SHAPE_Y]), max_y = std::max(max_y, f[SHAPE_Y]);
+    min_x = std::min(min_x, across(f)), max_x = std::max(max_x, across(f));
+    min_y = std::min(min_y, upward(f)), max_y = std::max(max_y, upward(f));
   }
   // 2.
   clear_area(x, y, int16_t(x + width), int16_t(y + height));

@@ -182,7 +182,9 @@
 #include "lathe/conversational/cycle_groove.h"
 #include "lathe/conversational/cycle_thread.h"
 #include "lathe/conversational/cycle_thread_repair.h"
+#include "lathe/conversational/contour_code.h"
 #include "lathe/conversational/cycle_turn_face.h"
+#include "lathe/conversational/profile_tab.h"
 #include "lathe/conversational/setup_screens.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -507,6 +509,8 @@ void reset_control_ram() {
   reset_motor_turret_words();
   reset_tool_install_words();
   reset_cycle_thread_repair_words();
+  reset_profile_tab_words();
+  reset_contour_code_words();
 #endif
   reset_drive_fault_words();
   // offsets

@@ -1,14 +1,9 @@
 // Stand-ins of the lathe conversational screens that later work builds: the
-// profile screens,
-// the 21 cycle screens with their pictures, and the parts loader's set-up
-// screens with theirs. Until then a screen shows the framed empty box with
-// its tab's caption, and a picture the empty frame its lines are drawn over.
+// parts loader's set-up screens with their pictures. Until then a screen
+// shows the framed empty box with its tab's caption, and a picture the empty
+// frame its lines are drawn over.
 // LATHE; CNC thread.
 #include "conversational/conversational.h"
-#include "conversational/shape_creator.h"
-#include "executive/key_codes.h"
-#include "interpreter/machine_queries.h"
-#include "lathe/conversational/profile_editor.h"
 #include "lathe/conversational/conversational_tabs.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
@@ -47,36 +42,7 @@ void pending_screen(int16_t first, const char* caption) {
   show_mode_title(caption);
 }
 
-void pending_mode_title(const char* title) {
-  hide_conv_message();
-  if (current_page == PAGE_CONVERSATIONAL)
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    show_mode_title(title);
-  else
-    show_not_zeroed_screen();
-}
-
 }  // namespace
-
-// PENDING: the profile selector and its roughing code. Until it lands, F1
-// opens the profile editor on the first free profile and the editor runs here.
-void handle_profile_key(int16_t first) {
-  if (shape_creator_open) {
-    run_shape_creator();
-    return;
-  }
-  pending_screen(first, profile_title);
-  if (conversational_key == KFUN1) {
-    conversational_key = 0;
-    open_profile_editor(first_free_profile());
-    run_shape_creator();
-  }
-}
-// PENDING: the profile selector's description.
-void describe_profile_tab() { pending_mode_title(profile_title); }
 
 // PENDING: the parts loader's set-up screens and their pictures.
 void handle_grid_pattern_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_GRID_PATTERN)); }

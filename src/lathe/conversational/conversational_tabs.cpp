@@ -7,6 +7,7 @@
 // inside the display task's pass.
 #include "lathe/conversational/conversational_tabs.h"
 #include "lathe/conversational/cycle_screens.h"
+#include "lathe/conversational/profile_tab.h"
 #include "lathe/conversational/setup_screens.h"
 
 #include "conversational/conversational.h"
@@ -56,6 +57,7 @@ const char* qdx_names[tab_count_max];
 int16_t drawn_display;
 int16_t drawn_alarm_count;
 int16_t drawn_machine_ready;
+int16_t tree_redraw_requested;  // -1: the whole tree drawn again at the next pass (a popup closed over it)
 
 constexpr int16_t area_x0 = 0, area_x1 = 628, area_y1 = 355;
 constexpr int16_t profile_tab = 5;  // PROFILE in the TURN & FACE strip
@@ -96,6 +98,7 @@ bool may_handle_key(int16_t full) {
   if (full) return false;
   if (current_display != drawn_display) return false;
   if (screen_restart_flag == -2) return false;
+  if (tree_redraw_requested) return false;
   if (conv_redraw_after_zero && all_axes_zeroed() && !is_machine_busy()) return false;
   if (alarm_count != drawn_alarm_count) return false;
   if (machine_ready.load() != drawn_machine_ready) return false;
@@ -251,10 +254,13 @@ void run_conversational_page(int16_t full) {
   drawn_alarm_count = alarm_count;
   drawn_machine_ready = machine_ready.load();
   screen_restart_flag = 0;
+  tree_redraw_requested = 0;
   conv_redraw_after_zero = 0;
 }
 
 void invalidate_conversational_tabs() { top_strip.built = 0; }
+
+void request_conversational_redraw() { tree_redraw_requested = -1; }
 
 void reset_conversational_page() {
   top_strip.built = 0;
@@ -329,4 +335,5 @@ void reset_conversational_tabs_words() {
   drawn_alarm_count = 0;
   drawn_machine_ready = 0;
   conv_redraw_after_zero = 0;
+  tree_redraw_requested = 0;
 }

@@ -85,12 +85,10 @@ void show_loader_tab_preview(int16_t loader_tab);
 void show_manual_help(int16_t first);   // the MANUAL tab's content
 // The JXD tab's content is run_quick_code_tab (conversational/templates.h).
 
-// --- screens whose own work comes later (conversational_pending.cpp) ---
-// Content callbacks of the PROFILE tab and the cycle screens (RAPID and
-// FEED: cycle_screens.h; the SETUP leaves and the handwheel chamfer window:
+// --- the screens' content callbacks ---
+// The cycle screens (RAPID and FEED: cycle_screens.h; PROFILE:
+// profile_tab.h; the SETUP leaves and the handwheel chamfer window:
 // setup_screens.h).
-void handle_profile_key(int16_t first);
-void describe_profile_tab();
 void handle_od_turn_key(int16_t first);
 void handle_id_turn_key(int16_t first);
 void handle_end_face_key(int16_t first);

@@ -178,15 +178,14 @@ int16_t cycle_generation_key() {
   return key;
 }
 
-int16_t hand_off_cycle_lines(int16_t key, const char* const* lines, int16_t count, int16_t* sent_flag,
-                             int32_t* sent_tick) {
+int16_t begin_cycle_hand_off(int16_t key, int32_t* remembered) {
   // 9.
   if (is_machine_busy()) {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
     return 0;
   }
   // 10.
-  int32_t remembered = 0;
+  *remembered = 0;
   if (key == KSTART) {
     set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH);
     // Conversational jog may leave an axis selected for the handle, and a
@@ -195,11 +194,13 @@ int16_t hand_off_cycle_lines(int16_t key, const char* const* lines, int16_t coun
     // moves: the hand-off runs only with the machine at rest.
     if (operating_mode == MODE_MDI) clear_axis_jog_states();
   } else {
-    remembered = current_program >= 0 ? program_numbers[current_program] : 0;
+    *remembered = current_program >= 0 ? program_numbers[current_program] : 0;
     if (open_recorder_program() == 0) return 0;
   }
-  // 11.
-  for (int16_t i = 0; i < count; ++i) append_program_line(lines[i]);
+  return -1;
+}
+
+void end_cycle_hand_off(int16_t key, int32_t remembered, int16_t* sent_flag, int32_t* sent_tick) {
   // 12.
   if (key == KSTART) {
     append_program_line("M30;");
@@ -213,6 +214,15 @@ int16_t hand_off_cycle_lines(int16_t key, const char* const* lines, int16_t coun
   // 13.
   *sent_flag = 1;
   *sent_tick = 0;
+}
+
+int16_t hand_off_cycle_lines(int16_t key, const char* const* lines, int16_t count, int16_t* sent_flag,
+                             int32_t* sent_tick) {
+  int32_t remembered = 0;
+  if (begin_cycle_hand_off(key, &remembered) == 0) return 0;
+  // 11.
+  for (int16_t i = 0; i < count; ++i) append_program_line(lines[i]);
+  end_cycle_hand_off(key, remembered, sent_flag, sent_tick);
   return -1;
 }
 

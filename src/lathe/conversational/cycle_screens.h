@@ -100,6 +100,11 @@ int16_t cycle_generation_key();
 // -1 when handed off, else 0.
 int16_t hand_off_cycle_lines(int16_t key, const char* const* lines, int16_t count, int16_t* sent_flag,
                              int32_t* sent_tick);
+// The same in two halves, for a screen whose lines come from more than one
+// writer: steps 9-10 (-1 when the lines may follow, 0 when refused; the
+// program to select again after recording in *remembered), then steps 12-13.
+int16_t begin_cycle_hand_off(int16_t key, int32_t* remembered);
+void end_cycle_hand_off(int16_t key, int32_t remembered, int16_t* sent_flag, int32_t* sent_tick);
 
 // --- the checks all screens share (each 1 when in error, else 0) ---
 int16_t check_cycle_tool(int32_t tool);                // 1 .. NUMBER OF TOOLS, and a tool of the 50-tool table
