@@ -189,6 +189,7 @@
 #include "lathe/conversational/cycle_thread_repair.h"
 #include "lathe/conversational/contour_code.h"
 #include "lathe/conversational/cycle_turn_face.h"
+#include "lathe/conversational/loader_setup.h"
 #include "lathe/conversational/profile_tab.h"
 #include "lathe/conversational/setup_screens.h"
 #endif
@@ -525,6 +526,8 @@ void reset_control_ram() {
   reset_tool_install_words();
   reset_cycle_thread_repair_words();
   reset_profile_tab_words();
+  reset_loader_setup_words();
+  reset_grid_pattern_words();
   reset_contour_code_words();
 #endif
   reset_drive_fault_words();
