@@ -79,7 +79,10 @@ int16_t history_slot() {
 }
 
 void refresh_derived_words() {
-  controller_max_feed = int32_t(int64_t(par<PAR_MAX_FEED>()) * 65536 * default_axis_ratio / 60000);
+  // Worked in 128 bits and held inside int32: a typed MAX FEED near the top of
+  // its range would overflow the product.
+  const __int128 feed = __int128(par<PAR_MAX_FEED>()) * 65536 * default_axis_ratio / 60000;
+  controller_max_feed = feed > INT32_MAX ? INT32_MAX : feed < INT32_MIN ? INT32_MIN : int32_t(feed);
   if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
 }
 

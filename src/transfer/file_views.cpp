@@ -121,8 +121,7 @@ void fill_file_view(file_view_rec& v) {
     if (read_slot_line(line_buffer, int16_t(sizeof line_buffer), v.slot) == nullptr) {
       // Sound form: a file that ends without its closing '%' shows the lines
       // read so far once the read reports the end of the data.
-      const file_request_slot_rec& s = file_request_slots[v.slot - 1];
-      if (v.slot > 0 && s.reader_end && s.server_end) {
+      if (v.slot > 0 && file_request_slots[v.slot - 1].reader_end && file_request_slots[v.slot - 1].server_end) {
         data_ended = true;
         break;
       }

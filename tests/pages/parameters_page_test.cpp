@@ -196,6 +196,11 @@ TEST_F(parameters_page_test, ChangeSitsOneEntryBeforeItsAlarm900) {
   EXPECT_EQ(param_change_old_values[i - 1], 400);
   EXPECT_EQ(param_change_numbers[i - 1], 59);
   EXPECT_EQ(controller_max_feed, int32_t(int64_t(250) * 65536 * 138718 / 60000));
+  // MAX FEED at the top of its range: the controller's word is held at the
+  // int32 top instead of overflowing the product.
+  write("2147483647");
+  EXPECT_EQ(controller_max_feed, INT32_MAX);
+  write("250");
   // A bit change records the same way.
   set_parameter_by_number(209, 0);
   go_to(209);
