@@ -534,9 +534,8 @@ int16_t check_whole_lathe_block(parse_state& s) {
     turret_direction_mode = int16_t(block_word_values[M_SLOT]);
   if (block_word_counts[letter_slot('V')] > 1) return ALARM_MULTIPLE_AUX_AXIS;
   if (has('^') && has('`')) return ALARM_MULTIPLE_CODES;
-  // PENDING: lathe G-code dispatcher. The word checks, scaling and rotation of
-  // the move builders the LATHE runs today (arc by radius, the cycle's Z
-  // mode, H against the tool).
+  // The word checks, scaling and rotation of the move builders (arc by
+  // radius, the cycle's Z mode, H against the tool).
   if (!s.macro_call && check_block_words() < 0) return ALARM_H_AND_T_NOT_MATCHED;
   if (int16_t r = scale_and_rotate_block()) return r;
   if (s.condition_seen && s.assignments == 0) {
@@ -660,11 +659,11 @@ int16_t parse_block(int32_t offset, const uint8_t* data) {
   if constexpr (is_lathe) {
     // A move of the motion group goes to the LATHE move builders, a
     // non-modal code the LATHE dispatcher takes to its handler and a LATHE
-    // drilling cycle to its steps, with the words in tenths. PENDING: the
-    // turning cycles. Every other block still runs the
-    // common handlers, which take X, Y, Z, U, W, ",C" and ",R" in the axis
-    // unit: its words are handed over so (the values a block lacks were
-    // handed over so when their block was parsed).
+    // drilling cycle to its steps, with the words in tenths. Every other
+    // block (the P-Q cycles G70-G73 among them) runs handlers that take X, Y,
+    // Z, U, W, ",C" and ",R" in the axis unit: its words are handed over so
+    // (the values a block lacks were handed over so when their block was
+    // parsed).
     block_words_in_tenths =
         int16_t(result == 0 && (lathe_builders_take_block() || lathe_dispatcher_takes_block() ||
                                   lathe_drilling_takes_block()) ? 1 : 0);

@@ -17,12 +17,6 @@
 #include "lathe/execution/tool_words.h"
 #include "interpreter/motion_queue.h"
 
-void store_block_max_feed(motion_block_rec&) {
-  // PENDING: the LATHE move builders' feed fields (the issue "Lathe units and move builders: counts and tenths,
-  // targets, polar conversions, feed, rapid, arc, tap and machine-move builders"); a lathe record has no
-  // maximum-feed words.
-}
-
 void post_pending_monitor_alarms() {
   // PENDING: the alarms the lathe supervision monitors leave pending (the issue "Lathe program run: block layer,
   // motion-group step, block preparation and the LATHE motion trace"). Nothing yet: the monitors that run now post

@@ -2,6 +2,7 @@
 // moves, the feed fields of a block and the spindle-select block. The arcs
 // are in lathe_arcs.cpp, the machine-coordinate moves in machine_moves.cpp.
 #include "lathe/interpreter/move_builders.h"
+#include "interpreter/move_feed.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -563,3 +564,7 @@ void reset_lathe_move_words() {
   per_rev_feed_cache = 0;
   block_words_in_tenths = 0;
 }
+
+// The common builders store a block's maximum feed through this; the lathe's
+// record has no maximum-feed words, so there is nothing to store.
+void store_block_max_feed(motion_block_rec&) {}
