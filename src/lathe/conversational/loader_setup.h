@@ -84,6 +84,31 @@ void update_grid_part_count();                   // NUM OF PARTS from the counts
 void update_grid_dependent_fields();             // the set-up's rules over the values, with greying
 void draw_grid_pattern_picture();                // the focused field's picture in the frame
 
+// --- RUN MODE (run_mode.cpp) ---
+inline constexpr int16_t run_mode_slot_count = 6;
+inline constexpr int16_t RUN_OP1_PROGRAM = 0, RUN_OP2_PROGRAM = 1, RUN_CURRENT_PGM = 2, RUN_CURRENT_PART = 3,
+                         RUN_PICK_UP = 4, RUN_PUT_AWAY = 5;
+inline constexpr int qdx_code_size = 80;  // the MDI program text
+inline constexpr int pgmstr_size = 15;    // one preview line
+extern conv_field_slot_rec run_mode_fields[run_mode_slot_count];
+extern conv_field_slot_rec* run_mode_slot;        // the focused slot
+extern int32_t run_mode_values[run_mode_slot_count];  // the field values by slot (CURRENT PGM is loader_program)
+extern int32_t loader_program;                    // CURRENT PGM: 9711-9714 from the set-up, never stored
+extern int16_t run_mode_sent_flag;                // 1 after CYCLE START handed a program to MDI
+extern int32_t run_mode_sent_tick;
+extern char QDX_code[qdx_code_size];              // the program CYCLE START writes into MDI
+extern char pgmstr[pgmstr_size];                  // the preview's line
+extern int16_t run_mode_door_refusal;             // 1 while "AUTO DOOR is not enabled." stays on the hint line (to the next key)
+
+void setup_run_mode_fields();
+int16_t check_run_mode_input();                  // -1 refused (message shown), 0 accepted
+void sync_run_mode_variables(int16_t store);     // 0 loads all five (changed counters redrawn), else stores the focused field
+void select_loader_program();                    // CURRENT PGM from #500, #542 and #518
+void start_loader_cycle();                       // CYCLE START: the MDI hand-off or its refusal; the listing
+void draw_run_mode_frame();                      // the listing area cleared and framed
+void draw_run_mode_program();                    // the active program's lines in the listing area
+
 // Puts this area's RAM words back to their values at program start.
 void reset_loader_setup_words();
 void reset_grid_pattern_words();
+void reset_run_mode_words();
