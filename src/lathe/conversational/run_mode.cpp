@@ -34,6 +34,7 @@
 #include "lathe/devices/parts_loader.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
+#include "screen/message_numbers.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -60,7 +61,6 @@ input_field_rec run_mode_widgets[run_mode_slot_count];
 constexpr int16_t COLOUR_FRAME = 23;
 constexpr int16_t COLOUR_HINT_WARNING = 71;
 constexpr int16_t COLOUR_PREVIEW_TEXT = 192;
-constexpr int16_t MESSAGE_WAIT_OR_RESET = 3;
 constexpr int16_t SET_AUTO_DOOR_NOT_ENABLED = 80, SET_ONLY_ONE_OPERATION = 320, SET_INVALID_INPUT = 426;
 // The listing area and the program listing in it.
 constexpr int16_t frame_x0 = 286, frame_y0 = 30, frame_x1 = 620, frame_y1 = 325;
