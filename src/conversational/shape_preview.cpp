@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
 #include "conversational/shape_store.h"
 #include "executive/position_output.h"
@@ -82,3 +84,65 @@ void draw_rect_outline_inside(int16_t x0, int16_t y0, int16_t x1, int16_t y1, in
   if (l >= cl && l <= cr) draw_line(l, vy0, l, vy1);
   if (r >= cl && r <= cr && r != l) draw_line(r, vy0, r, vy1);
 }
+
+// --- the shape list of the selector windows ---
+
+namespace {
+
+constexpr int16_t list_colour_selected = 7, list_colour_other = 0, list_colour_open = 71;
+constexpr int16_t list_name_x = 16, list_marker_x = 8;
+
+int16_t list_row_y(int16_t row) { return int16_t(16 + 16 * row); }
+
+void draw_list_name(window_rec* win, int16_t row, int16_t colour) {
+  set_window_colour(win, colour);
+  draw_window_field_text(win, list_name_x, list_row_y(row), shape_names[row],
+                         int16_t(std::strlen(shape_text(SHT_EMPTY))), 0);
+}
+
+void draw_list_selection(window_rec* win) {
+  set_window_colour(win, list_colour_selected);
+  draw_window_text(win, list_marker_x, list_row_y(shape_current_shape), "*", 1);
+  draw_list_name(win, shape_current_shape, list_colour_selected);
+}
+
+void draw_list_preview(window_rec* win) {
+  draw_shape_preview(shape_current_shape, int16_t(win->client_x0 + 90), int16_t(win->client_y0 + 10), 200, 150);
+}
+
+}  // namespace
+
+void draw_shape_list(window_rec* win, int16_t* redraw, int16_t* row_drawn, const char* hint) {
+  if (*redraw == -1) {
+    const int16_t x = win->client_x0, y = win->client_y0;
+    const int16_t kept = get_colour();
+    set_colour(list_colour_other);
+    draw_line(int16_t(x + 85), int16_t(y + 7), int16_t(x + 85), int16_t(y + 175));
+    set_colour(kept);
+    for (int16_t r = 0; r < shape_count; ++r) draw_list_name(win, r, list_colour_other);
+    draw_list_selection(win);
+    show_hint_text(hint, 0);
+    *redraw = 0;
+    *row_drawn = shape_current_shape;
+    draw_list_preview(win);
+  }
+  if (shape_current_shape != *row_drawn) {
+    // The old row and the new one are different rows: the order of the two
+    // redraws does not change the pixels.
+    if (*row_drawn >= 0 && *row_drawn < shape_count) {
+      clear_window_cells(win, list_marker_x, list_row_y(*row_drawn), 1);
+      draw_list_name(win, *row_drawn, list_colour_other);
+    }
+    draw_list_selection(win);
+    draw_list_preview(win);
+    *row_drawn = shape_current_shape;
+  }
+  set_window_colour(win, list_colour_selected);
+}
+
+void mark_shape_list_row_open(window_rec* win, int16_t row) {
+  clear_shape_list_row(win, row);
+  draw_list_name(win, row, list_colour_open);
+}
+
+void clear_shape_list_row(window_rec* win, int16_t row) { clear_window_cells(win, list_marker_x, list_row_y(row), 6); }

@@ -29,28 +29,10 @@ int16_t selector_redraw;
 namespace {
 
 constexpr int16_t SCR_SELECTOR_TITLE = 561, SCR_SELECTOR_HINT = 647;
-constexpr int16_t colour_selected = 7, colour_other = 0, colour_open = 71;
-constexpr int16_t name_x = 16, marker_x = 8;
 
 window_rec* w() { return &shape_selector_window; }
-int16_t row_y(int16_t row) { return int16_t(row * 16 + 16); }
-int16_t name_cells() { return int16_t(std::strlen(shape_text(SHT_EMPTY))); }
 
 bool is_empty(int16_t shape) { return std::strncmp(shape_names[shape], shape_text(SHT_EMPTY), 3) == 0; }
-
-void draw_row_name(int16_t row, int16_t colour) {
-  set_window_colour(w(), colour);
-  draw_window_field_text(w(), name_x, row_y(row), shape_names[row], name_cells(), 0);
-}
-
-void draw_marker(int16_t row) {
-  set_window_colour(w(), colour_selected);
-  draw_window_text(w(), marker_x, row_y(row), "*", 1);
-}
-
-void draw_preview() {
-  draw_shape_preview(shape_current_shape, int16_t(w()->client_x0 + 90), int16_t(w()->client_y0 + 10), 200, 150);
-}
 
 void select_row(int16_t row) {
   selector_row = row;
@@ -66,39 +48,14 @@ void reset_creator_edit_state() {
 
 void open_creator_on_selection() {
   shape_creator_window.shown = -1;
-  clear_window_cells(w(), marker_x, row_y(shape_current_shape), 6);
-  draw_row_name(shape_current_shape, colour_open);
+  mark_shape_list_row_open(w(), shape_current_shape);
   show_hint_window();
   open_shape_creator();
   clear_input_line();
 }
 
 void draw_selector() {
-  if (selector_redraw == -1) {
-    const int16_t cx = w()->client_x0, cy = w()->client_y0;
-    const int16_t kept = get_colour();
-    set_colour(colour_other);
-    draw_line(int16_t(cx + 85), int16_t(cy + 7), int16_t(cx + 85), int16_t(cy + 175));
-    set_colour(kept);
-    for (int16_t r = 0; r < shape_count; ++r) draw_row_name(r, colour_other);
-    draw_marker(shape_current_shape);
-    draw_row_name(shape_current_shape, colour_selected);
-    show_hint_text(get_screen_text(SCR_SELECTOR_HINT), 0);
-    selector_redraw = 0;
-    selector_row_drawn = shape_current_shape;
-    draw_preview();
-  }
-  if (shape_current_shape != selector_row_drawn) {
-    draw_marker(shape_current_shape);
-    draw_row_name(shape_current_shape, colour_selected);
-    if (selector_row_drawn >= 0 && selector_row_drawn < shape_count) {
-      clear_window_cells(w(), marker_x, row_y(selector_row_drawn), 1);
-      draw_row_name(selector_row_drawn, colour_other);
-    }
-    draw_preview();
-    selector_row_drawn = shape_current_shape;
-  }
-  set_window_colour(w(), colour_selected);
+  draw_shape_list(w(), &selector_redraw, &selector_row_drawn, get_screen_text(SCR_SELECTOR_HINT));
 }
 
 }  // namespace
@@ -133,7 +90,7 @@ void run_shape_selector() {
       if (irregular_pocket_shape_number == shape_current_shape + 1) irregular_pocket_shape_number = 0;
       std::snprintf(shape_names[shape_current_shape], shape_name_size, "%s", shape_text(SHT_EMPTY));
       clear_shape(shape_current_shape);
-      clear_window_cells(w(), marker_x, row_y(shape_current_shape), 6);
+      clear_shape_list_row(w(), shape_current_shape);
       selector_redraw = -1;
       write_shape_program();
       break;

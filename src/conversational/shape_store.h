@@ -40,6 +40,17 @@ extern int16_t selector_row_drawn;  // the row last drawn as selected
 extern int16_t selector_redraw;     // -1: the whole list is drawn at the next pass
 // The preview of a shape fitted into the box (x, y, width, height), page pixels.
 void draw_shape_preview(int16_t shape, int16_t x, int16_t y, int16_t width, int16_t height);
+// The list of the ten shape names in a selector window (the mill's shape
+// selector, the lathe's profile list): *redraw -1 draws the divider, every
+// name, the selection's "*" and highlight, the hint text and the preview, then
+// clears it; a selection changed since *row_drawn moves the mark and renews
+// the preview. Leaves the window's colour on the selection colour.
+void draw_shape_list(window_rec* win, int16_t* redraw, int16_t* row_drawn, const char* hint);
+// The selected row opened for editing: its mark cleared, its name in the
+// opened colour.
+void mark_shape_list_row_open(window_rec* win, int16_t row);
+// A row's mark and name cells cleared (its shape was deleted).
+void clear_shape_list_row(window_rec* win, int16_t row);
 // Outline pieces of a rectangle for shape pictures (flag 1 draws).
 void draw_rect_outline_to_point(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t flag, int16_t xc,
                                 int16_t yc);

@@ -15,20 +15,12 @@
 namespace {
 
 constexpr int16_t LABEL_CURRENT_COMMANDS = 222;  // "CURRENT DISPLAY COMMAND"
-constexpr int16_t gcode_item_code = 'G' + 64;    // stored code of a G word
 
 }  // namespace
 
 void draw_active_codes() {
   char text[32];
-  goto_text_cell(28, 2);
-  put_text(get_label_text(LABEL_CURRENT_COMMANDS));
-  int16_t row = 4;
-  for (int16_t group = 1; group <= 19; ++group) {
-    if (modal_codes_kept[group] == -1) continue;
-    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
-    print_text_field(text, 4, 20, row++, 0, 0);
-  }
+  draw_active_modal_codes(LABEL_CURRENT_COMMANDS);
   // Three columns of address values, 10, 7 and 8 entries: the address words
   // in force at the executing block.
   constexpr int16_t columns[3] = {29, 42, 54};

@@ -25,6 +25,7 @@
 #include "executive/startup.h"
 #include "executive/text_formats.h"
 #include "executive/units.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
 #include "pages/operator_pages.h"
@@ -246,4 +247,17 @@ void reset_control_utility_words() {
   table_size_class = 0;
   power_down_window = {};
   tool_blank_printed = 0;
+}
+
+void draw_active_modal_codes(int16_t title_label) {
+  constexpr int16_t gcode_item_code = 'G' + 64;  // stored code of a G word
+  char text[32];
+  goto_text_cell(28, 2);
+  put_text(get_label_text(title_label));
+  int16_t row = 4;
+  for (int16_t group = 1; group <= 19; ++group) {
+    if (modal_codes_kept[group] == -1) continue;
+    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
+    print_text_field(text, 4, 20, row++, 0, 0);
+  }
 }

@@ -29,6 +29,10 @@ void draw_tool_in_spindle(int16_t column, int16_t row);
 // The "CURRENT DISPLAY COMMAND" section: modal codes and address words of the
 // executing block; each configuration has its own layout. Nothing calls it.
 void draw_active_codes();
+// Its common head: the title (the configuration's label number) at column 28,
+// row 2, and the modal G codes in force at the executing block, one a row in
+// column 20 from row 4.
+void draw_active_modal_codes(int16_t title_label);
 // The timers section with its keys (up, down, ORIGIN); returns the key left, 0 when used.
 int16_t draw_machine_timers(int16_t key);
 void draw_labelled_bit(int16_t column, int16_t row, const char* label, int16_t bit, int16_t width);

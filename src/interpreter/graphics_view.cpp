@@ -55,12 +55,6 @@ namespace {
 
 constexpr int16_t RECT_TOOL_PATH = 1, RECT_Z_VIEW = 3, RECT_STATUS = 4;
 
-// The driver's aspect factor; 1.0 for the frame buffer and without a driver.
-double view_aspect() {
-  const float a = get_screen_aspect(10);
-  return a > 0.0f ? double(a) : 1.0;
-}
-
 int32_t travel_extent(int16_t axis) {
   const int32_t t = get_axis_scale_units(axis);
   return t > 100 ? -t : 100;
@@ -72,22 +66,32 @@ bool status_axis(int16_t axis) { return !axis_disabled(axis) && !axis_unavailabl
 // The framework's copy of the view: origin, scales, inset extents and the
 // world bounds the visibility test clips against.
 void publish_view_state() {
-  tool_path_view_rec& v = tool_path_view_state;
-  v.origin_x = graphics_origin[AXIS_X];
-  v.origin_y = graphics_origin[AXIS_Y];
-  v.scale_x = graphics_scale[AXIS_X];
-  v.scale_y = graphics_scale[AXIS_Y];
-  v.extent_x = inset_extent_x;
-  v.extent_y = inset_extent_y;
-  v.right = graphics_origin[AXIS_X];
-  v.left = graphics_origin[AXIS_X] - graphics_view_width;
-  v.top = graphics_origin[AXIS_Y];
-  v.bottom = graphics_origin[AXIS_Y] - graphics_view_height;
+  publish_tool_path_view(graphics_origin[AXIS_X], graphics_origin[AXIS_Y], graphics_scale[AXIS_X],
+                         graphics_scale[AXIS_Y]);
 }
 
 }  // namespace
 
 // --- view geometry ---
+
+double graphics_view_aspect() {
+  const float a = get_screen_aspect(10);
+  return a > 0.0f ? double(a) : 1.0;
+}
+
+void publish_tool_path_view(int32_t origin_h, int32_t origin_v, int32_t scale_h, int32_t scale_v) {
+  tool_path_view_rec& v = tool_path_view_state;
+  v.origin_x = origin_h;
+  v.origin_y = origin_v;
+  v.scale_x = scale_h;
+  v.scale_y = scale_v;
+  v.extent_x = inset_extent_x;
+  v.extent_y = inset_extent_y;
+  v.right = origin_h;
+  v.left = origin_h - graphics_view_width;
+  v.top = origin_v;
+  v.bottom = origin_v - graphics_view_height;
+}
 
 void compute_travel_extents() {
   // The lathe's view has Z across and X up.
@@ -105,7 +109,7 @@ void compute_view_pixel_sizes() {
 }
 
 void fit_view_to_window() {
-  const double a = view_aspect();
+  const double a = graphics_view_aspect();
   const double window = double(view_pixel_width) * a / double(view_pixel_height);
   const double travel = double(graphics_extent_x) / double(graphics_extent_y);
   if (window >= travel) {
@@ -157,7 +161,7 @@ void setup_graphics_scales(int16_t mode) {
   view_pixel_height = int16_t(clip_window.bottom - clip_window.top + 1);
   z_view_pixel_height = int16_t(tool_path_view_state.row_bottom - tool_path_view_state.row_top + 1);
   // 3. Y first; the width follows the window's aspect.
-  const double a = view_aspect();
+  const double a = graphics_view_aspect();
   graphics_scale[AXIS_Y] = int32_t(double(graphics_view_height) / view_pixel_height * 128.0);
   graphics_view_width = int32_t(double(view_pixel_width) * a * graphics_scale[AXIS_Y]) >> 7;
   if (graphics_view_height == -inset_extent_y) inset_extent_x = -graphics_view_width;

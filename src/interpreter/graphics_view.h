@@ -65,6 +65,13 @@ void init_graphics_view(int16_t mode);
 void compute_travel_extents();
 void compute_view_pixel_sizes();
 void fit_view_to_window();
+// The driver's aspect factor; 1.0 for the frame buffer and without a driver.
+double graphics_view_aspect();
+// Publishes the view into tool_path_view_state, where the framework's mapping
+// and clipping read it: the origin and scales of the view's horizontal and
+// vertical axes, the inset extents and the world bounds (the view's width and
+// height below the origin).
+void publish_tool_path_view(int32_t origin_h, int32_t origin_v, int32_t scale_h, int32_t scale_v);
 // Writes settings 65-68 and renews the settings check word.
 void set_graphics_zoom_settings(int32_t height_div_10, int32_t x, int32_t y, int32_t z);
 // Scales, origin and zoom box for the current settings; mode 0 plain, 1 the

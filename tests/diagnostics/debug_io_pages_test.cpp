@@ -14,6 +14,7 @@
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/diagnostics_page.h"
 #include "diagnostics/online_monitor.h"
+#include "debug_display_support.h"
 #include "diagnostics_support.h"
 #include "../support/ticker.h"
 #include "emulator/file_server.h"
@@ -29,74 +30,31 @@
 
 namespace {
 
-struct drawn_text {
-  int16_t x, y;
-  std::string text;  // a 16-bit text as its low bytes
-};
-std::vector<drawn_text> drawn;
-
-void record(int16_t x, int16_t y, const char* text) {
-  std::string s;
-  if (is_wide_text(text)) {
-    for (size_t i = 1; char16_t u = get_text_unit(text, i); ++i) s += char(u);
-  } else {
-    s = text;
-  }
-  drawn.push_back({x, y, s});
-}
+using debug_test::drawn;
+using debug_test::drawn_text;
+using debug_test::record;
 
 struct DebugIoPages : ::testing::Test {
   void SetUp() override {
     diag_test::plain_machine();
     start();
   }
-  void start() {
-    reset_debug_windows_words();
-    reset_debug_io_pages_words();
-    reset_debug_command_words();
-    clear_debug_state();
-    debug_display_mode = DEBUG_DISPLAY_MODE_ON;
-    operating_mode = MODE_JOG;
-    current_display = DISPLAY_DEBUG_1;
-    switch_page(PAGE_DEBUG_1);
-    pass();
-    debug_io_text_recorder = record;
-  }
+  void start() { debug_test::start_debug_display(); }
   void TearDown() override {
-    debug_display_mode = 0;
-    debug_io_text_recorder = nullptr;
-    drawn.clear();
+    debug_test::stop_debug_display();
     // Words other tests read as a fresh start leaves them.
     std::memset(build_stamp, 0, sizeof build_stamp);
     std::memset(k_bits, 0, sizeof k_bits);
     board_bios_fetched = 0;
     keypad_switch_word.store(0);
     memory_lock_armed = 0;
-    second_board_present.store(0);
     set_file_server_ready(0);
     file_board_version_major = 0;
   }
   void pass() { run_screen_pass(); }
-  void key(int16_t k) {
-    current_key = k;
-    if (page_key_handler) page_key_handler(k);
-    pass();
-  }
-  // Enters nested tab `nested` of top tab `top` (counted in presses of KRIGHT).
-  void enter(int tops, int nested) {
-    for (int i = 0; i < tops; ++i) key(KRIGHT);
-    key(KWRITE);
-    for (int i = 0; i < nested; ++i) key(KRIGHT);
-    drawn.clear();
-    key(KWRITE);
-  }
-  // The text drawn at (x, y), or "<none>".
-  static std::string at(int16_t x, int16_t y) {
-    std::string found = "<none>";
-    for (const drawn_text& d : drawn)
-      if (d.x == x && d.y == y) found = d.text;
-    return found;
-  }
+  void key(int16_t k) { debug_test::press(k); }
+  void enter(int tops, int nested) { debug_test::enter_tab(tops, nested); }
+  static std::string at(int16_t x, int16_t y) { return debug_test::drawn_at(x, y); }
   bool shows(const std::string& text) { return pages_test::screen_text().find(text) != std::string::npos; }
 };
 

@@ -13,6 +13,7 @@
 #include "diagnostics/debug_io_pages.h"
 #include "diagnostics/debug_windows.h"
 #include "diagnostics/online_monitor.h"
+#include "debug_display_support.h"
 #include "diagnostics_support.h"
 #include "executive/key_codes.h"
 #include "executive/switch_bits.h"
@@ -20,56 +21,21 @@
 
 namespace {
 
-struct drawn_text {
-  int16_t x, y;
-  std::string text;
-};
-std::vector<drawn_text> drawn;
-
-void record(int16_t x, int16_t y, const char* text) { drawn.push_back({x, y, text}); }
+using debug_test::drawn;
 
 struct LatheDebugWindows : ::testing::Test {
   void SetUp() override {
     diag_test::plain_machine();
     start();
   }
-  void start() {
-    reset_debug_windows_words();
-    reset_debug_io_pages_words();
-    reset_debug_command_words();
-    clear_debug_state();
-    debug_display_mode = DEBUG_DISPLAY_MODE_ON;
-    operating_mode = MODE_JOG;
-    current_display = DISPLAY_DEBUG_1;
-    switch_page(PAGE_DEBUG_1);
-    run_screen_pass();
-    debug_io_text_recorder = record;
-  }
+  void start() { debug_test::start_debug_display(); }
   void TearDown() override {
-    debug_display_mode = 0;
-    debug_io_text_recorder = nullptr;
-    drawn.clear();
-    second_board_present.store(0);
+    debug_test::stop_debug_display();
     board2_status_word.store(0);
   }
-  void key(int16_t k) {
-    current_key = k;
-    if (page_key_handler) page_key_handler(k);
-    run_screen_pass();
-  }
-  void enter(int tops, int nested) {
-    for (int i = 0; i < tops; ++i) key(KRIGHT);
-    key(KWRITE);
-    for (int i = 0; i < nested; ++i) key(KRIGHT);
-    drawn.clear();
-    key(KWRITE);
-  }
-  static std::string at(int16_t x, int16_t y) {
-    std::string found = "<none>";
-    for (const drawn_text& d : drawn)
-      if (d.x == x && d.y == y) found = d.text;
-    return found;
-  }
+  void key(int16_t k) { debug_test::press(k); }
+  void enter(int tops, int nested) { debug_test::enter_tab(tops, nested); }
+  static std::string at(int16_t x, int16_t y) { return debug_test::drawn_at(x, y); }
   bool shows(const std::string& text) { return pages_test::screen_text().find(text) != std::string::npos; }
   std::string row_with(const std::string& text) {
     for (int r = 0; r < 54; ++r) {

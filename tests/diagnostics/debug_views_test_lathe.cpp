@@ -22,6 +22,7 @@
 #include "diagnostics/servo_pages.h"
 #include "diagnostics/servo_plots.h"
 #include "diagnostics/servo_words.h"
+#include "debug_display_support.h"
 #include "diagnostics_support.h"
 #include "emulator/keys.h"
 #include "executive/controller_registers.h"
@@ -42,21 +43,7 @@ namespace {
 using diag_test::cells;
 using diag_test::type_input;
 
-struct drawn_text {
-  int16_t x, y;
-  std::string text;
-};
-std::vector<drawn_text> drawn;
-
-void record(int16_t x, int16_t y, const char* text) {
-  std::string s;
-  if (is_wide_text(text)) {
-    for (size_t i = 1; char16_t u = get_text_unit(text, i); ++i) s += char(u);
-  } else {
-    s = text;
-  }
-  drawn.push_back({x, y, s});
-}
+using debug_test::drawn;
 
 std::string row_with(const std::string& text) {
   for (int r = 0; r < 54; ++r) {
@@ -92,46 +79,19 @@ struct LatheDebugViews : ::testing::Test {
   ticker clock;  // the debug display mode's passes wait for ticks
   void SetUp() override {
     diag_test::plain_machine();
-    reset_debug_windows_words();
-    reset_debug_io_pages_words();
-    reset_debug_command_words();
     reset_lathe_debug_view_words();
     reset_queue_subpage_words();
     reset_motion_queue();
-    clear_debug_state();
-    debug_display_mode = DEBUG_DISPLAY_MODE_ON;
-    operating_mode = MODE_JOG;
-    current_display = DISPLAY_DEBUG_1;
-    switch_page(PAGE_DEBUG_1);
-    run_screen_pass();
-    debug_io_text_recorder = record;
+    debug_test::start_debug_display();
   }
   void TearDown() override {
-    debug_display_mode = 0;
-    debug_io_text_recorder = nullptr;
-    drawn.clear();
-    second_board_present.store(0);
+    debug_test::stop_debug_display();
     sub_spindle_speed = 0;
     reset_lathe_debug_view_words();
   }
-  void key(int16_t k) {
-    current_key = k;
-    if (page_key_handler) page_key_handler(k);
-    run_screen_pass();
-  }
-  void enter(int tops, int nested) {
-    for (int i = 0; i < tops; ++i) key(KRIGHT);
-    key(KWRITE);
-    for (int i = 0; i < nested; ++i) key(KRIGHT);
-    drawn.clear();
-    key(KWRITE);
-  }
-  static std::string at(int16_t x, int16_t y) {
-    std::string found = "<none>";
-    for (const drawn_text& d : drawn)
-      if (d.x == x && d.y == y) found = d.text;
-    return found;
-  }
+  void key(int16_t k) { debug_test::press(k); }
+  void enter(int tops, int nested) { debug_test::enter_tab(tops, nested); }
+  static std::string at(int16_t x, int16_t y) { return debug_test::drawn_at(x, y); }
   static int16_t row_y(int r) { return int16_t(45 + 14 * r); }
 };
 
@@ -334,15 +294,8 @@ TEST_F(LatheDebugViews, AddressesShowsTheMillisecondTimer) {
 struct LatheServoView : ::testing::Test {
   ticker clock;  // the views wait for ticks
   void SetUp() override {
-    diag_test::plain_machine();
-    reset_servo_pages_words();
-    reset_servo_words();
-    reset_servo_plot_words();
-    reset_debug_command_words();
+    debug_test::fresh_servo_pages();
     reset_lathe_debug_view_words();
-    clear_key_queue();
-    reset_viewport();
-    clear_screen_text_map();
     for (uint32_t i = 0; i < 0x100; ++i) write_address_byte(0x1000 + i, uint8_t(i));
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include "diagnostics/servo_pages.h"
 #include "diagnostics/servo_plots.h"
 #include "diagnostics/servo_words.h"
+#include "debug_display_support.h"
 #include "diagnostics_support.h"
 #include "emulator/keys.h"
 #include "executive/controller_registers.h"
@@ -25,16 +26,7 @@ using diag_test::type_input;
 
 struct ServoPages : ::testing::Test {
   ticker clock;  // the pages wait for tick changes
-  void SetUp() override {
-    diag_test::plain_machine();
-    reset_servo_pages_words();
-    reset_servo_words();
-    reset_servo_plot_words();
-    reset_debug_command_words();
-    clear_key_queue();
-    reset_viewport();
-    clear_screen_text_map();
-  }
+  void SetUp() override { debug_test::fresh_servo_pages(); }
   void TearDown() override { clear_key_queue(); }
   static std::string row(int r) { return pages_test::text_row(r); }
   static bool shows(const std::string& text) { return pages_test::screen_text().find(text) != std::string::npos; }

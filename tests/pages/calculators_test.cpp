@@ -15,6 +15,7 @@
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
+#include "calculator_fixture.h"
 #include "pages/calculators.h"
 #include "pages_fixture.h"
 #include "program/edit_cursor.h"
@@ -23,11 +24,12 @@
 
 namespace {
 
-constexpr int page_x = 390, page_y = 34;  // the HELP/CALC window on the screen
+using calc_test::page_x;
+using calc_test::page_y;
 
-struct calculators : pages_fixture {
+struct calculators : calc_test::calculator_fixture {
   void SetUp() override {
-    pages_fixture::SetUp();
+    calc_test::calculator_fixture::SetUp();
     current_display = DISPLAY_HELP;
     set_viewport(page_x, page_y, 630, 468);
     reset_calculator();
@@ -35,29 +37,6 @@ struct calculators : pages_fixture {
     set_setting(SETTING_DIMENSIONING, 0);
     message_line_text[0] = 0;
   }
-  void show(int16_t calc) {
-    select_calculator(calc);
-    screen_restart_flag = -2;
-    step(0);
-  }
-  void step(int16_t key) {
-    current_key = key;
-    run_calculator_step();
-  }
-  void type(const char* text) {
-    for (const char* p = text; *p; ++p) step(int16_t(*p));
-  }
-  // Types text into field f and enters it with WRITE.
-  void enter(int16_t f, const char* text, int16_t key = KWRITE) {
-    calculator_field = f;
-    type(text);
-    step(key);
-  }
-  // n characters of the text map at text cell (col, row) of the page viewport.
-  static std::string cell(int col, int row, int n) {
-    return std::string(&screen_text_map[page_y / 14 + row][page_x / 8 + col], size_t(n));
-  }
-  static std::string message() { return message_line_text; }
 };
 
 // --- core ---

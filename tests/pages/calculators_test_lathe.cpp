@@ -16,6 +16,7 @@
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
+#include "calculator_fixture.h"
 #include "pages/calculators.h"
 #include "pages_fixture.h"
 #include "program/edit_cursor.h"
@@ -24,14 +25,15 @@
 
 namespace {
 
-constexpr int page_x = 390, page_y = 34;  // the HELP/CALC window on the screen
+using calc_test::page_x;
+using calc_test::page_y;
 
 // Field numbers of the turning tab (the cursor is field + 1).
 enum { DIAMETER, SURFACE, RPM, FLUTES, FEED, CHIP, PITCH, TAP_RPM, TAP_FEED };
 
-struct lathe_calculators : pages_fixture {
+struct lathe_calculators : calc_test::calculator_fixture {
   void SetUp() override {
-    pages_fixture::SetUp();
+    calc_test::calculator_fixture::SetUp();
     current_display = DISPLAY_HELP;
     set_viewport(page_x, page_y, 630, 468);
     reset_calculator();
@@ -41,28 +43,6 @@ struct lathe_calculators : pages_fixture {
     reset_calculators(0);
     message_line_text[0] = 0;
   }
-  void show(int16_t calc) {
-    select_calculator(calc);
-    screen_restart_flag = -2;
-    step(0);
-  }
-  void step(int16_t key) {
-    current_key = key;
-    run_calculator_step();
-  }
-  void type(const char* text) {
-    for (const char* p = text; *p; ++p) step(int16_t(*p));
-  }
-  // Types text on the cursor row cursor and enters it with key.
-  void enter(int16_t cursor, const char* text, int16_t key = KWRITE) {
-    calculator_field = cursor;
-    type(text);
-    step(key);
-  }
-  static std::string cell(int col, int row, int n) {
-    return std::string(&screen_text_map[page_y / 14 + row][page_x / 8 + col], size_t(n));
-  }
-  static std::string message() { return message_line_text; }
   static int16_t state(int f) { return milling_calc.states[f]; }
   static double value(int f) { return milling_calc.values[f]; }
 };

@@ -13,13 +13,14 @@
 #include "executive/key_codes.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/input_fields.h"
+#include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
-#include "screen/lang_texts.h"
 
 namespace {
 
@@ -243,11 +244,7 @@ void line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 
 void draw_picture() {
   const int16_t kept = get_colour();
-  set_colour(COLOUR_OUTLINE);
-  clear_area(388, Y0 + 16, 622, Y0 + 156);
-  draw_frame(388, Y0 + 16, 622, Y0 + 156, 1);
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   // The part with its drilled hole, the drill point at (473, 86).
   constexpr int16_t part[][2] = {{478, 56}, {538, 56}, {538, 73}, {478, 73}, {473, 86},
                                  {478, 99}, {538, 99}, {538, 116}, {478, 116}};

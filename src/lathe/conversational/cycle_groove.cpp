@@ -14,6 +14,7 @@
 #include "executive/switch_bits.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -210,11 +211,7 @@ void polyline(const int16_t (&p)[N][2]) {
 
 void draw_picture(bool outside) {
   const int16_t kept = get_colour();
-  set_colour(COLOUR_OUTLINE);
-  clear_area(388, Y0 + 16, 622, Y0 + 156);
-  draw_frame(388, Y0 + 16, 622, Y0 + 156, 1);
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   if (outside) {
     constexpr int16_t part[][2] = {{478, 56},  {478, 66},  {508, 66},  {508, 56},  {558, 56},
                                    {558, 116}, {508, 116}, {508, 106}, {478, 106}, {478, 116}};

@@ -13,6 +13,7 @@
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
 #include "lathe/conversational/cycle_groove.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -205,11 +206,7 @@ void line(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 
 void draw_picture() {
   const int16_t kept = get_colour();
-  set_colour(COLOUR_OUTLINE);
-  clear_area(388, Y0 + 16, 622, Y0 + 156);
-  draw_frame(388, Y0 + 16, 622, Y0 + 156, 1);
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   // the parting cut, ten pixels wide, and the part beyond it
   line(478, 56, 478, 116);
   line(488, 56, 488, 116);

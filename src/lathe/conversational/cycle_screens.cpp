@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "conversational/conversational.h"
+#include "conversational/pictures.h"
 #include "conversational/quick_code.h"
 #include "conversational/recorder.h"
 #include "diagnostics/online_monitor.h"
@@ -33,7 +34,9 @@
 #include "program/directory.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
+#include "screen/draw_primitives.h"
 #include "screen/format.h"
+#include "screen/graphics_driver.h"
 #include "screen/input_fields.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -295,4 +298,13 @@ int32_t read_spindle_angle() {
   const int32_t u = v >= 0 ? n - v : -v;
   const int32_t angle = mul_div(u, 360000, n);
   return angle >= 360000 ? 0 : angle;
+}
+
+void open_cycle_picture(int16_t outline) {
+  constexpr int16_t y0 = 21;  // top of the tab area
+  set_colour(outline);
+  clear_area(388, y0 + 16, 622, y0 + 156);
+  draw_frame(388, y0 + 16, 622, y0 + 156, 1);
+  draw_chuck_with_stock(378, y0 + 26);
+  set_colour(outline);
 }

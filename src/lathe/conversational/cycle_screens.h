@@ -90,6 +90,12 @@ void fill_cycle_slots(const cycle_screen_rec* screen);
 // Reset: count slots and their widgets back to empty.
 void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int16_t count);
 
+// --- pictures ---
+// The picture box of a cycle screen (tab-area rows 16-156 from x 388 to 622)
+// cleared and framed in outline, the chuck with its stock drawn at the box's
+// left; leaves outline set for the picture's own lines.
+void open_cycle_picture(int16_t outline);
+
 // --- generation and hand-off ---
 // Steps 1-5: the key to act on (KSTART or RECORDER_OUTPUT_KEY), or 0 when
 // nothing is to happen (another key, an alarm, a program cycle standing in

@@ -21,6 +21,7 @@
 #include "executive/switch_bits.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
@@ -410,11 +411,7 @@ void lines(const seg (&s)[N]) {
 
 void draw_picture(bool outside) {
   const int16_t kept = get_colour();
-  set_colour(COLOUR_OUTLINE);
-  clear_area(388, Y0 + 16, 622, Y0 + 156);
-  draw_frame(388, Y0 + 16, 622, Y0 + 156, 1);
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   if (outside) {
     // an external thread on both edges of the stock's end
     line(478, 56, 478, 66);

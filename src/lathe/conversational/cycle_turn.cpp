@@ -10,6 +10,7 @@
 #include "executive/switch_bits.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_turn_face.h"
 #include "screen/draw_primitives.h"
 #include "screen/format.h"
@@ -290,9 +291,7 @@ void generate_od_turn_code() {
 
 void draw_od_turn_picture() {
   const int16_t kept = get_colour();
-  clear_picture_box();
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   line(478, 56, 478, 76);
   line(478, 76, 558, 76);
   line(558, 76, 558, 96);

@@ -28,63 +28,18 @@ int32_t irregular_pocket_shape_number;
 namespace {
 
 constexpr int16_t SCR_LIST_TITLE = 103, SCR_LIST_HINT = 165;
-constexpr int16_t colour_selected = 7, colour_other = 0, colour_open = 71;
-constexpr int16_t name_x = 16, marker_x = 8;
 
 int16_t list_row_drawn;   // the profile last drawn as selected
 int16_t list_redraw;      // -1: the whole list is drawn at the next pass
 
 window_rec* w() { return &profile_list_window; }
-int16_t row_y(int16_t row) { return int16_t(16 + 16 * row); }
-int16_t name_cells() { return int16_t(std::strlen(shape_text(SHT_EMPTY))); }
 bool is_free(int16_t profile) { return std::strncmp(shape_names[profile], shape_text(SHT_EMPTY), 3) == 0; }
 
-void draw_name(int16_t row, int16_t colour) {
-  set_window_colour(w(), colour);
-  draw_window_field_text(w(), name_x, row_y(row), shape_names[row], name_cells(), 0);
-}
-
-void draw_marker(int16_t row) {
-  set_window_colour(w(), colour_selected);
-  draw_window_text(w(), marker_x, row_y(row), "*", 1);
-}
-
-void draw_preview() {
-  draw_shape_preview(shape_current_shape, int16_t(w()->client_x0 + 90), int16_t(w()->client_y0 + 10), 200, 150);
-}
-
-void draw_list() {
-  if (list_redraw == -1) {
-    const int16_t x = w()->client_x0, y = w()->client_y0;
-    const int16_t kept = get_colour();
-    set_colour(colour_other);
-    draw_line(int16_t(x + 85), int16_t(y + 7), int16_t(x + 85), int16_t(y + 175));
-    set_colour(kept);
-    for (int16_t r = 0; r < shape_count; ++r) draw_name(r, colour_other);
-    draw_marker(shape_current_shape);
-    draw_name(shape_current_shape, colour_selected);
-    show_hint_text(get_screen_text(SCR_LIST_HINT), 0);
-    list_redraw = 0;
-    list_row_drawn = shape_current_shape;
-    draw_preview();
-  }
-  if (shape_current_shape != list_row_drawn) {
-    if (list_row_drawn >= 0 && list_row_drawn < shape_count) {
-      clear_window_cells(w(), marker_x, row_y(list_row_drawn), 1);
-      draw_name(list_row_drawn, colour_other);
-    }
-    draw_marker(shape_current_shape);
-    draw_name(shape_current_shape, colour_selected);
-    draw_preview();
-    list_row_drawn = shape_current_shape;
-  }
-  set_window_colour(w(), colour_selected);
-}
+void draw_list() { draw_shape_list(w(), &list_redraw, &list_row_drawn, get_screen_text(SCR_LIST_HINT)); }
 
 // The editor on the selected profile, over the list.
 void open_editor_on_selection() {
-  clear_window_cells(w(), marker_x, row_y(shape_current_shape), 6);
-  draw_name(shape_current_shape, colour_open);
+  mark_shape_list_row_open(w(), shape_current_shape);
   show_hint_window();
   open_profile_editor(shape_current_shape);
 }
@@ -126,7 +81,7 @@ void handle_shape_list_keys() {
       if (irregular_pocket_shape_number == shape_current_shape + 1) irregular_pocket_shape_number = 0;
       std::snprintf(shape_names[shape_current_shape], shape_name_size, "%s", shape_text(SHT_EMPTY));
       clear_shape(shape_current_shape);
-      clear_window_cells(w(), marker_x, row_y(shape_current_shape), 6);
+      clear_shape_list_row(w(), shape_current_shape);
       list_redraw = -1;
       write_shape_program();
       break;

@@ -12,6 +12,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/switch_bits.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/profile_tab.h"
 #include "screen/draw_primitives.h"
 #include "screen/graphics_driver.h"
@@ -142,11 +143,7 @@ void mirror_mark(int16_t on) {
 
 void draw_profile_picture() {
   const int16_t kept = get_colour();
-  set_colour(COLOUR_OUTLINE);
-  clear_area(388, Y0 + 16, 622, Y0 + 156);
-  draw_frame(388, Y0 + 16, 622, Y0 + 156, 1);
-  draw_chuck_with_stock(378, Y0 + 26);
-  set_colour(COLOUR_OUTLINE);
+  open_cycle_picture(COLOUR_OUTLINE);
   for (const auto& p : {std::initializer_list<int16_t>{488, 46, 488, 66}, {488, 66, 568, 66}, {568, 66, 568, 86},
                         {568, 86, 488, 86}, {488, 86, 488, 106}}) {
     const int16_t* q = p.begin();

@@ -16,7 +16,6 @@ namespace {
 constexpr int16_t LABEL_CURRENT_COMMANDS = 216;  // "CURRENT DISPLAY COMMAND"
 
 // Stored item codes of the words the section formats.
-constexpr int16_t gcode_item_code = 'G' + 64;       // a G word
 constexpr int16_t F_FIVE_DECIMALS_CODE = 0x7B;      // F of F display scale 10
 constexpr int16_t F_SIX_DECIMALS_CODE = 0x7F;       // F of F display scale 100
 constexpr int16_t LONG_VALUE_OFFSET = 0xA0;         // letter + this: the letter's long-value code (F 0xE6)
@@ -43,16 +42,9 @@ int16_t feed_item_code() {
 
 void draw_active_codes() {
   char text[32];
-  goto_text_cell(28, 2);
-  put_text(get_label_text(LABEL_CURRENT_COMMANDS));
-  int16_t row = 4;
-  for (int16_t group = 1; group <= 19; ++group) {
-    if (modal_codes_kept[group] == -1) continue;
-    format_address_value(text, modal_codes_kept[group], gcode_item_code, -1);
-    print_text_field(text, 4, 20, row++, 0, 0);
-  }
+  draw_active_modal_codes(LABEL_CURRENT_COMMANDS);
   for (const word_column_rec& column : word_columns) {
-    row = 4;
+    int16_t row = 4;
     for (const char* l = column.letters; *l; ++l, ++row) {
       const char letter = *l;
       const int32_t value = shown_word_values[letter - 'A'];

@@ -30,27 +30,13 @@ constexpr int16_t G_Z = 0, G_X = 1, G_Y = 2;
 constexpr int16_t text_row_pixels = 14;
 constexpr int16_t mark_reach = 9;  // the Z limit line shows while no more than this left of the window
 
-double view_aspect() {
-  const float a = get_screen_aspect(10);
-  return a > 0.0f ? double(a) : 1.0;
-}
-
 // Mended: a scale of 0 (zero travel parameters) is taken as 1.
 int32_t nonzero(int32_t scale) { return scale != 0 ? scale : 1; }
 
 // The framework's copy of the view: Z is its horizontal, X its vertical axis.
 void publish_view_state() {
-  tool_path_view_rec& v = tool_path_view_state;
-  v.origin_x = lathe_graphics_origin[G_Z];
-  v.origin_y = lathe_graphics_origin[G_X];
-  v.scale_x = lathe_graphics_scale[G_Z];
-  v.scale_y = lathe_graphics_scale[G_X];
-  v.extent_x = inset_extent_x;
-  v.extent_y = inset_extent_y;
-  v.right = lathe_graphics_origin[G_Z];
-  v.left = lathe_graphics_origin[G_Z] - graphics_view_width;
-  v.top = lathe_graphics_origin[G_X];
-  v.bottom = lathe_graphics_origin[G_X] - graphics_view_height;
+  publish_tool_path_view(lathe_graphics_origin[G_Z], lathe_graphics_origin[G_X], lathe_graphics_scale[G_Z],
+                         lathe_graphics_scale[G_X]);
 }
 
 void draw_zoom_frame(int16_t view, int16_t style) {
@@ -77,7 +63,7 @@ void init_graphics_screen(int16_t mode) {
   // taken and kept in the settings instead.
   if (graphics_view_height <= 0) init_graphics_view(1);
   // 2. X (up) from the view height; the width follows the aspect, Z (across) from it.
-  const double a = view_aspect();
+  const double a = graphics_view_aspect();
   lathe_graphics_scale[G_X] = nonzero(int32_t(double(graphics_view_height) / view_pixel_height * 128.0));
   graphics_view_width = int32_t(double(view_pixel_width) * a * lathe_graphics_scale[G_X]) >> 7;
   if (graphics_view_height == -inset_extent_y) inset_extent_x = -graphics_view_width;
