@@ -1,6 +1,5 @@
 // Stand-ins of the lathe conversational screens that later work builds: the
-// parts loader's LOAD TO CHUCK, UNLOAD FROM CHUCK and RUN MODE screens with
-// their pictures. Until then a screen
+// parts loader's RUN MODE screen with its pictures. Until then a screen
 // shows the framed empty box with its tab's caption, and a picture the empty
 // frame its lines are drawn over.
 // LATHE; CNC thread.
@@ -45,12 +44,6 @@ void pending_screen(int16_t first, const char* caption) {
 
 }  // namespace
 
-// PENDING: the parts loader's LOAD TO CHUCK, UNLOAD FROM CHUCK and RUN MODE screens and their pictures.
-void handle_load_to_chuck_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_LOAD_TO_CHUCK)); }
-void handle_unload_from_chuck_tab(int16_t first) {
-  pending_screen(first, get_setup_page_text(SET_UNLOAD_FROM_CHUCK));
-}
+// PENDING: the parts loader's RUN MODE screen and its pictures.
 void handle_run_mode_tab(int16_t first) { pending_screen(first, get_setup_page_text(SET_RUN_MODE)); }
-void draw_load_to_chuck_preview() { draw_empty_picture_box(); }
-void draw_unload_from_chuck_preview() { draw_empty_picture_box(); }
 void draw_run_mode_preview() { draw_empty_picture_box(); }
