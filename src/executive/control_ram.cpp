@@ -529,6 +529,8 @@ void reset_control_ram() {
   reset_loader_setup_words();
   reset_grid_pattern_words();
   reset_run_mode_words();
+  reset_load_to_chuck_words();
+  reset_unload_from_chuck_words();
   reset_contour_code_words();
 #endif
   reset_drive_fault_words();

@@ -129,8 +129,9 @@ void draw_id_groove_picture();
 void draw_part_off_picture();
 void draw_part_off_peck_picture();
 // The parts loader's set-up screens and their pictures: GRID PATTERN in
-// grid_pattern.cpp on the frame of loader_setup.h; LOAD TO CHUCK, UNLOAD
-// FROM CHUCK and RUN MODE are placeholders in conversational_pending.cpp.
+// grid_pattern.cpp, LOAD TO CHUCK in load_to_chuck.cpp, UNLOAD FROM CHUCK in
+// unload_from_chuck.cpp and RUN MODE in run_mode.cpp, on the frame of
+// loader_setup.h.
 void handle_grid_pattern_tab(int16_t first);
 void handle_load_to_chuck_tab(int16_t first);
 void handle_unload_from_chuck_tab(int16_t first);

@@ -107,8 +107,50 @@ void select_loader_program();                    // CURRENT PGM from #500, #542 
 void start_loader_cycle();                       // CYCLE START: the MDI hand-off or its refusal; the listing
 void draw_run_mode_frame();                      // the listing area cleared and framed
 void draw_run_mode_program();                    // the active program's lines in the listing area
+// --- LOAD TO CHUCK (load_to_chuck.cpp, load_to_chuck_pictures.cpp) ---
+inline constexpr int16_t chuck_load_slot_count = 10;
+inline constexpr int16_t LOAD_U_PICKUP = 0, LOAD_W_CLEAR = 1, LOAD_CHUCK_U = 2, LOAD_SPINDLE_RPM = 3,
+                         LOAD_V_PICKUP = 4, LOAD_U_ABOVE_DOOR = 5, LOAD_CHUCK_DWELL = 6, LOAD_W_PICKUP = 7,
+                         LOAD_W_SPINDLE_CENTRE = 8, LOAD_AIR_DWELL = 9;
+extern conv_field_slot_rec load_to_chuck_fields[chuck_load_slot_count];
+extern conv_field_slot_rec* load_to_chuck_slot;          // the focused slot
+extern int32_t load_to_chuck_values[chuck_load_slot_count];  // the field values, by slot
+extern int16_t load_to_chuck_sent_flag;                  // never set by this screen
+extern int32_t load_to_chuck_sent_tick;
+extern int16_t gripper_1_state;                          // the last state F3 sent to gripper 1 (0/1)
+
+void setup_load_to_chuck_fields();
+int16_t check_load_to_chuck_input();               // -1 refused (message shown), 0 accepted
+void sync_load_to_chuck_variables(int16_t store);  // 0 loads all ten, else stores the focused field
+void run_load_to_chuck_function_key(int16_t key);  // F1 record, F2 rotate, F3 gripper 1
+void draw_load_to_chuck_picture();                 // the focused field's picture and the key legend
+
+// --- UNLOAD FROM CHUCK (unload_from_chuck.cpp, unload_from_chuck_pictures.cpp) ---
+inline constexpr int16_t chuck_unload_slot_count = 9;
+inline constexpr int16_t UNLOAD_U_FLIP = 0, UNLOAD_U_SECOND_SIDE = 1, UNLOAD_U_PICKUP = 2, UNLOAD_U_STORE = 3,
+                         UNLOAD_W_FLIP = 4, UNLOAD_W_SECOND_SIDE = 5, UNLOAD_W_PICKUP = 6, UNLOAD_W_STORE = 7,
+                         UNLOAD_DWELL = 8;
+extern conv_field_slot_rec unload_from_chuck_fields[chuck_unload_slot_count];
+extern conv_field_slot_rec* unload_from_chuck_slot;            // the focused slot
+extern int32_t unload_from_chuck_values[chuck_unload_slot_count];  // the field values, by slot
+extern int16_t unload_from_chuck_sent_flag;                    // never set by this screen
+extern int32_t unload_from_chuck_sent_tick;
+extern int16_t gripper_2_state;                                // the last state F3 sent to gripper 2 (0/1)
+
+void setup_unload_from_chuck_fields();
+int16_t check_unload_from_chuck_input();               // -1 refused (message shown), 0 accepted
+void sync_unload_from_chuck_variables(int16_t store);  // 0 loads all nine, else stores the focused field
+void run_unload_from_chuck_function_key(int16_t key);  // F1 record, F2 rotate, F3 gripper 2
+void draw_unload_from_chuck_picture();                 // the focused field's picture and the key legend
+// Shared with LOAD TO CHUCK: F2's start of the gripper rotator jog (the
+// caller has checked the field; nothing while a rotation runs).
+void start_loader_rotator_jog();
+// Shared pictures: the chuck end on with jaws closing and an hourglass.
+void draw_loader_jaws_closing();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_loader_setup_words();
 void reset_grid_pattern_words();
 void reset_run_mode_words();
+void reset_load_to_chuck_words();
+void reset_unload_from_chuck_words();
