@@ -227,12 +227,19 @@ int16_t run_door_close_sequence() {
   }
 }
 
+// The program end opens the door only while nothing blocks it. No step of
+// the door sets the blocking word: it stays 0 unless a test sets it.
+int16_t door_blocking_state;
+
+int16_t door_blocked() { return door_blocking_state != 0 ? int16_t(-1) : int16_t(0); }
+
 int16_t door_or_arm_motion_running() {
   const bool closing = cycle_start_sequence >= 1 && cycle_start_sequence <= 4;
   return door_open_deadline != 0 || closing ? int16_t(-1) : int16_t(0);
 }
 
 void reset_lathe_auto_door_words() {
+  door_blocking_state = 0;
   door_close_deadline = 0;
   door_bump_deadline = 0;
   door_open_sequence_step = 0;

@@ -9,8 +9,8 @@
 // -1 while the automatic door moves (an opening or a close step runs), else 0
 // (auto_door.cpp); the presetter arm is swung by hand and adds no motion.
 int16_t door_or_arm_motion_running();
-// PENDING: the door-blocking state (no part of the automatic door sets it);
-// the program end opens the automatic door only while it is 0.
+// The door-blocking state (auto_door.cpp): the program end opens the
+// automatic door only while it is 0; no step of the door sets it.
 extern int16_t door_blocking_state;
 int16_t door_blocked();                // -1 while door_blocking_state is set, else 0
 // PENDING: the chuck pressure adjustment (the chuck issue's pressure steps);

@@ -15,15 +15,7 @@
 
 // --- the devices of the M codes ---
 
-int16_t door_blocking_state;
 int16_t chuck_pressure_state[4];
-
-int16_t door_blocked() {
-  // PENDING: the automatic door's blocking state (the issue "Automatic door, tool presetter arm and the
-  // rigid-tapping spindle sequence" built the door, which sets no blocking state). Reads the word nothing sets
-  // yet: 0, not blocked.
-  return door_blocking_state != 0 ? int16_t(-1) : int16_t(0);
-}
 
 void clear_chuck_pressure_state() {
   // PENDING: the chuck pressure adjustment's state (the chuck pressure steps of the chuck issue). Clears the four
@@ -32,7 +24,6 @@ void clear_chuck_pressure_state() {
 }
 
 void reset_lathe_device_words() {
-  door_blocking_state = 0;
   for (auto& w : chuck_pressure_state) w = 0;
 }
 
