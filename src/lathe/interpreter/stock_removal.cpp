@@ -433,4 +433,5 @@ void reset_stock_removal_words() {
   stock_removal_type = 0;
   cycle_alarm = cycle_alarm_rec{};
   reset_type2_words();
+  reset_type2_reading_words();
 }

@@ -589,7 +589,6 @@ void start_type2_profile_pass_g71() {
 }
 
 void reset_type2_words() {
-  reset_type2_reading_words();
   for (auto& d : domain_stack) d = domain_rec{};
   domain_depth = 0;
   domain_start_x = domain_start_z = domain_end_x = domain_end_z = 0;
