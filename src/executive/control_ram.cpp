@@ -176,7 +176,9 @@
 #include "lathe/interpreter/corners.h"
 #include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/stock_removal.h"
+#ifndef ZELK_MILL
 #include "lathe/interpreter/stock_removal_type2.h"
+#endif
 #include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_drill.h"
