@@ -461,6 +461,8 @@ inline constexpr int16_t LALARM_NON_MONOTONOUS_X = 602;            // LATHE: NON
 inline constexpr int16_t LALARM_NON_MONOTONOUS_Z = 603;            // LATHE: NON-MONOTONOUS PQ BLOCKS IN Z
 inline constexpr int16_t LALARM_NON_MONOTONOUS_ARC = 604;          // LATHE: NON-MONOTONOUS ARC IN PQ BLOCK
 inline constexpr int16_t LALARM_PQ_CYCLE_ACTIVE = 616;             // LATHE: CANNED CYCLE USING P & Q IS ACTIVE
+inline constexpr int16_t LALARM_DOMAIN_NESTING = 610;              // LATHE: G71/G72 DOMAIN NESTING EXCEEDED (type II)
+inline constexpr int16_t LALARM_STROKE_EXCEEDS_START = 619;        // LATHE: STROKE EXCEEDS START POSITION (type II)
 // LATHE: threading.
 inline constexpr int16_t ALARM_INVALID_GEOMETRY = 473;           // LATHE: INVALID GEOMETRY (a thread pull-out as long as the thread)
 inline constexpr int16_t LALARM_INVALID_TOOL_NOSE_ANGLE = 605;    // LATHE: INVALID TOOL NOSE ANGLE (G76's A outside 0..120)

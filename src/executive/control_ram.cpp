@@ -181,6 +181,9 @@
 #include "lathe/interpreter/corners.h"
 #include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/stock_removal.h"
+#ifndef ZELK_MILL
+#include "lathe/interpreter/stock_removal_type2.h"
+#endif
 #include "lathe/conversational/cycle_chamfer_radius.h"
 #include "lathe/conversational/cycle_screens.h"
 #include "lathe/conversational/cycle_drill.h"
@@ -443,6 +446,8 @@ void reset_control_ram() {
   reset_profile_capture_words();
   reset_profile_tracking_words();
   reset_stock_removal_words();
+  reset_type2_words();
+  reset_type2_reading_words();
   reset_pattern_cycle_words();
 #endif
   if constexpr (is_lathe) reset_main_cycle_words();

@@ -29,18 +29,13 @@ void queue_unconverted_block_move(int16_t motion) {
   queue_modal_move(motion);
 }
 
-void read_type2_profile(int16_t) {
-  // PENDING: type II profile reading of G71/G72 (issue 138). The roughing ends before it starts: the cycle
-  // returns to its start point and the program goes on after the Q block, nothing cut.
-  multistep_code_state = STOCK_REMOVAL_RETURN;
-}
-
 void run_type2_engine(int16_t) {
-  // PENDING: the type II roughing engine of G71/G72 (issue 138). Ends the roughing as the reading does.
+  // PENDING: the type II roughing engine of G72. The roughing ends after the reading: the cycle returns to
+  // its start point and the program goes on after the Q block, nothing cut.
   multistep_code_state = STOCK_REMOVAL_RETURN;
 }
 
 void start_type2_profile_pass(int16_t) {
-  // PENDING: the type II profile pass of G71/G72 (issue 138). Nothing is run; the cycle returns.
+  // PENDING: the type II profile pass of G72. Nothing is run; the cycle returns.
   multistep_code_state = STOCK_REMOVAL_RETURN;
 }

@@ -286,3 +286,20 @@ void build_arc_move(int16_t direction) {
   // 6.
   build_arc_block(direction, p, g, third_moves);
 }
+
+int16_t queue_profile_arc(int16_t kind, int32_t x_tenths, int32_t z_tenths, int32_t radius_tenths) {
+  // The arc of a G18 program block, absolute, given by its radius.
+  const plane_axes p{AXIS_Z, AXIS_X, AXIS_Y, 'K', 'I'};
+  const int32_t start_first = axis_targets[p.first], start_second = axis_targets[p.second];
+  set_axis_target(tenths_to_axis_units(z_tenths), AXIS_Z, 90);
+  set_axis_target(tenths_to_axis_units(scale_for_diameter(x_tenths, AXIS_X, 1)), AXIS_X, 90);
+  arc_geometry g{};
+  const int16_t alarm = compute_arc_centre(kind, start_first * 10.0, start_second * 10.0, axis_targets[p.first] * 10.0,
+                                           axis_targets[p.second] * 10.0, true, double(radius_tenths), 0.0, 0.0, &g);
+  clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
+  if (alarm) {
+    queue_special_block(alarm);
+    return alarm;
+  }
+  return build_arc_block(kind, p, g, false);
+}

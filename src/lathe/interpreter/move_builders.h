@@ -64,6 +64,10 @@ void queue_point_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t a, 
 void queue_polar_point_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t incremental);
 // G02 (direction 2) or G03 (3) of the block's words.
 void build_arc_move(int16_t direction);
+// Queues an absolute arc (kind 2 G02, 3 G03) in the X-Z plane from the
+// current targets to (x on the diameter, z), in tenths, from its radius, at
+// the F of the parsed block; 0 or the alarm queued. The record's letter is the kind.
+int16_t queue_profile_arc(int16_t kind, int32_t x_tenths, int32_t z_tenths, int32_t radius_tenths);
 // The geometry of an arc, in tenths of the axis unit.
 struct arc_geometry {
   double centre_first, centre_second;  // offsets of the centre from the start

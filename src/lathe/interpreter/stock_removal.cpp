@@ -4,8 +4,9 @@
 // read-ahead calls (op 2), the return to the start point and the program's
 // continuation after the Q block. The cycle cancel and the P-Q word check
 // are shared with G70 and G73. Type I reading and cutting are in
-// stock_removal_type1.cpp; type II reading and its engine are not built yet
-// (placeholders in interpreter_pending.cpp).
+// stock_removal_type1.cpp; type II reading and its G71 engine in
+// stock_removal_type2*.cpp (the G72 engine and profile pass are placeholders
+// in interpreter_pending.cpp).
 #include "lathe/interpreter/stock_removal.h"
 
 #include "executive/alarm_numbers.h"
@@ -29,6 +30,7 @@
 #include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/profile_internal.h"
 #include "lathe/interpreter/stock_removal_internal.h"
+#include "lathe/interpreter/stock_removal_type2.h"
 #include "program/program_memory.h"
 
 #include <cstring>
@@ -168,6 +170,10 @@ void decide_profile_type(int16_t g) {
   if (g == 72) stock_removal.resume_level = start_z;
   profile_type(g) = type;
   stock_removal_type = type;
+  if (type == 2) {
+    if (g == 71) init_type2_g71();
+    else init_type2_g72();
+  }
   if (type == 0) {
     multistep_code_state = 0;
     return;
@@ -253,11 +259,13 @@ int16_t run_stock_removal(int16_t g, int16_t op) {
     case STATE_READ:  // one profile block a call into the ring (type I) or the type II table
       if (check_queue_space(room_read) != 0) break;
       if (type == 1) read_type1_profile(g, profile_blocks);
-      else read_type2_profile(g);
+      else if (g == 71) read_type2_profile_g71(profile_blocks);
+      else read_type2_profile_g72(profile_blocks);
       break;
     case STATE_CUT:  // one roughing pass a call
       if (check_queue_space(room_cut) != 0) break;
-      if (type == 2) run_type2_engine(g);
+      if (type == 2 && g == 71) run_type2_engine_g71(profile_blocks);
+      else if (type == 2) run_type2_engine(g);
       else if (g == 71) cut_type1_passes_g71();
       else cut_type1_passes_g72();
       break;
@@ -279,6 +287,7 @@ int16_t run_stock_removal(int16_t g, int16_t op) {
     case STATE_SECOND_PASS:  // the second finishing pass, without the I and K allowances
       if (check_queue_space(room_second_pass) != 0) break;
       if (type == 1) start_second_profile_pass(g);
+      else if (g == 71) start_type2_profile_pass_g71();
       else start_type2_profile_pass(g);
       queued_sequence_kind = 0;
       multistep_code_state = 0;
@@ -423,4 +432,6 @@ void reset_stock_removal_words() {
   profile_type_g72 = finish_stage_g72 = 0;
   stock_removal_type = 0;
   cycle_alarm = cycle_alarm_rec{};
+  reset_type2_words();
+  reset_type2_reading_words();
 }

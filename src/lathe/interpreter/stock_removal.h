@@ -115,11 +115,9 @@ void start_profile_pass_from_start_g71();
 void start_profile_pass_from_start_g72();
 
 // --- placeholders (interpreter_pending.cpp) ---
-// Placeholder until issue 138 (G71/G72 type II): type II profile reading. Ends the roughing: the cycle returns to its start point.
-void read_type2_profile(int16_t g_code);
-// Placeholder until issue 138: the type II roughing engine. Ends the roughing as the reading does.
+// Placeholder until the G72 type II engine is built (G71's is): ends the roughing; the cycle returns to its start point.
 void run_type2_engine(int16_t g_code);
-// Placeholder until issue 138: the type II profile pass. Ends the cycle as the reading does.
+// Placeholder until the G72 type II engine is built: the type II profile pass. Ends the cycle as the engine does.
 void start_type2_profile_pass(int16_t g_code);
 
 // Put this area's RAM words back to their values at program start.
