@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "emulator/hw_emulation.h"
-#include "emulator/hw_hooks.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
@@ -37,7 +36,6 @@ int32_t desktop_height;
 
 void end_cnc_thread_for_restart() {
   cnc_thread_ended.store(0xFF, std::memory_order_release);
-  wake_hardware_emulation();  // it starts the thread again
   throw cnc_thread_restart{};
 }
 
@@ -169,7 +167,6 @@ bool inject_fault_from_script(const std::string& name, long index, long value, s
     *error = "inject: unknown fault '" + name + "' or index " + std::to_string(index) + " out of range";
     return false;
   }
-  wake_hardware_emulation();  // a resting emulation takes the fault at once
   return true;
 }
 
@@ -178,6 +175,5 @@ bool hold_input_from_script(int n, int on, std::string* error) {
     *error = "input needs a number 1..64 and 0 or 1";
     return false;
   }
-  wake_hardware_emulation();  // a resting emulation holds the level at once
   return true;
 }

@@ -570,18 +570,11 @@ void run_hardware_emulation() {
     uint32_t seen = hardware_wake_word.load(std::memory_order_acquire);
     uint64_t now = platform::now_ms();
     hardware_emulation_pass(now);
-    // At rest nothing changes before the next tick unless the control posts
-    // work, or the script holds an input, injects a fault or sets a
-    // parameter, and each of those wakes the thread: on the real clock it
-    // sleeps until then instead of looking every millisecond. On the virtual
-    // clock it takes one pass a millisecond instead of twelve, asleep on its
-    // word in between: the healthy answers it renews each pass (axes zeroed
-    // again after the control clears them, the door, the held inputs) must
-    // come within the millisecond they come now, or what a script sees
-    // would depend on which thread runs first.
-    if (hardware_emulation_at_rest() && next_tick_deadline > now) {
-      const uint32_t ms = platform::clock_is_virtual() ? 1u : uint32_t(next_tick_deadline - now);
-      platform::sleep_until_woken(&hardware_wake_word, seen, ms);
+    // At rest on the real clock nothing changes before the next tick unless
+    // the control posts work, and that wakes the thread: it sleeps until then
+    // instead of looking every millisecond.
+    if (!platform::clock_is_virtual() && hardware_emulation_at_rest() && next_tick_deadline > now) {
+      platform::sleep_until_woken(&hardware_wake_word, seen, uint32_t(next_tick_deadline - now));
       emulation_pass_count = 0;
       continue;
     }

@@ -40,10 +40,7 @@ void send_spindle_speed_hw(int16_t speed) {
 void sync_motion_board_hw() {}
 void sync_second_motion_board_hw() {}
 // The emulated board takes the switch polarities and the indexer spacing it works with.
-void apply_parameters_hw() {
-  load_emulated_board_setup();
-  wake_hardware_emulation();  // a resting emulation publishes the new setup at once
-}
+void apply_parameters_hw() { load_emulated_board_setup(); }
 void apply_second_board_params_1_hw() {}
 void apply_second_board_params_2_hw() {}
 void apply_second_board_params_3_hw() {}
