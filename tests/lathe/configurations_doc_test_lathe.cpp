@@ -75,8 +75,8 @@ TEST(ConfigurationsDoc, PlaceholderTableAndMarkersAgree) {
   }
 }
 
-// A merge that left its conflict markers in the document would keep both
-// sides of a row and hide the conflict from the table check above.
+// A merge that left its conflict markers in docs/configurations.md would
+// keep both sides of a row and hide the conflict from the table check above.
 TEST(ConfigurationsDoc, HasNoMergeMarkers) {
   const std::string doc = read_file(fs::path(ZELK_SOURCE_DIR) / "docs/configurations.md");
   std::istringstream lines(doc);

@@ -10,6 +10,7 @@
 #include "conversational/diagrams.h"
 #include "conversational/pictures.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/loader_picture_lines.h"
 #include "lathe/conversational/loader_setup.h"
 #include "screen/graphics_driver.h"
 
@@ -18,24 +19,7 @@ namespace {
 // Colour attributes of the loader pictures.
 constexpr int16_t COLOUR_MACHINE = 7, COLOUR_FINISHED = 23, COLOUR_RAW = 39, COLOUR_DIMENSION = 71;
 
-struct pt {
-  int16_t x, y;
-};
-
-struct colour_keeper {
-  int16_t kept = get_colour();
-  ~colour_keeper() { set_colour(kept); }
-};
-
-constexpr int16_t ox = loader_picture_x, oy = loader_picture_y;
-
-void poly(std::initializer_list<pt> points) {
-  const pt* p = points.begin();
-  for (size_t i = 1; i < points.size(); ++i)
-    draw_line(int16_t(ox + p[i - 1].x), int16_t(oy + p[i - 1].y), int16_t(ox + p[i].x), int16_t(oy + p[i].y));
-}
-
-void box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}); }
+using namespace loader_lines;
 
 // --- the table grid: 4 x 3 positions, row 0 at the top ---
 constexpr int16_t grid_rows[3] = {18, 53, 88};

@@ -11,6 +11,7 @@
 #include "conversational/diagrams.h"
 #include "conversational/pictures.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/loader_picture_lines.h"
 #include "lathe/conversational/loader_setup.h"
 #include "screen/graphics_driver.h"
 
@@ -21,26 +22,7 @@ constexpr int16_t COLOUR_MACHINE = 7, COLOUR_RAW = 39, COLOUR_ARROW = 71, COLOUR
 // Setup-page texts of the legend lines.
 constexpr int16_t SET_F1_RECORD = 300, SET_F2_ROTATE = 301, SET_F3_GRIPPER_1 = 302;
 
-struct pt {
-  int16_t x, y;
-};
-
-struct colour_keeper {
-  int16_t kept = get_colour();
-  ~colour_keeper() { set_colour(kept); }
-};
-
-constexpr int16_t ox = loader_picture_x, oy = loader_picture_y;
-
-void poly(std::initializer_list<pt> points) {
-  const pt* p = points.begin();
-  for (size_t i = 1; i < points.size(); ++i)
-    draw_line(int16_t(ox + p[i - 1].x), int16_t(oy + p[i - 1].y), int16_t(ox + p[i].x), int16_t(oy + p[i].y));
-}
-
-void box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}); }
-
-int16_t layout() { return loader_picture_work_type == 1 ? int16_t(1) : int16_t(0); }
+using namespace loader_lines;
 
 // The gripper over a raw part on the table.
 void gripper_over_table() { draw_loader_gripper_picture(ox, oy, layout(), 0); }

@@ -11,6 +11,7 @@
 
 #include "conversational/pictures.h"
 #include "lathe/conversational/conversational_tabs.h"
+#include "lathe/conversational/loader_picture_lines.h"
 #include "lathe/conversational/loader_setup.h"
 #include "lathe/devices/parts_loader.h"
 #include "screen/graphics_driver.h"
@@ -36,26 +37,7 @@ constexpr int16_t legend_rows[chuck_unload_slot_count][3] = {
     {0, 0, 0},  // DWELL TIME
 };
 
-struct pt {
-  int16_t x, y;
-};
-
-struct colour_keeper {
-  int16_t kept = get_colour();
-  ~colour_keeper() { set_colour(kept); }
-};
-
-constexpr int16_t ox = loader_picture_x, oy = loader_picture_y;
-
-void poly(std::initializer_list<pt> points) {
-  const pt* p = points.begin();
-  for (size_t i = 1; i < points.size(); ++i)
-    draw_line(int16_t(ox + p[i - 1].x), int16_t(oy + p[i - 1].y), int16_t(ox + p[i].x), int16_t(oy + p[i].y));
-}
-
-void box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}); }
-
-int16_t layout() { return loader_picture_work_type == 1 ? int16_t(1) : int16_t(0); }
+using namespace loader_lines;
 
 // The side view with gripper 2 on the finished part in the chuck.
 void finished_in_chuck() { draw_spindle_side_view(ox, oy, layout(), 1); }
