@@ -40,7 +40,6 @@ namespace {
 
 inline constexpr int16_t PAR_PALLET_LOCK_INPUT = 256;
 inline constexpr int16_t PAR_FIXTURE_CLAMP_INPUT = 738;
-inline constexpr int32_t HIDDEN_MACRO_VARIABLE = 709;
 inline constexpr int16_t PALLET_CHANGE_DEVICE_COMMAND = 180;  // the controller runs a pallet change
 inline constexpr int32_t PALLET_CLAMP_GRACE_TICKS = 150;
 

@@ -16,6 +16,8 @@
 
 inline constexpr float MACRO_VACANT = -16777215.0f;  // the value of #0: no value
 inline constexpr int16_t macro_local_levels = 10;
+// The variable a set-up macro sets when it has completed (CHK HIDDN MACRO VAR).
+inline constexpr int32_t HIDDEN_MACRO_VARIABLE = 709;
 inline constexpr int16_t macro_local_count = 34;     // index 0 holds no variable
 
 // The parameter numbers whose value is a bit-switch word (#6996 captures it

@@ -96,7 +96,6 @@ constexpr int16_t RELAY_BASE = 84;
 constexpr int16_t STATE_RESTORE = 3, STATE_SUSPEND = 4;
 constexpr int16_t BEACON_PROGRAM_STOP = 2, BEACON_PROGRAM_END = 4;
 constexpr int16_t MIN_CSS_DIAMETER = 100;
-constexpr int32_t HIDDEN_MACRO_VARIABLE_NUMBER = 709;
 constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
 constexpr int16_t tool_usage_table_entries = 200;  // the battery-backed table's int16 entries
 
@@ -247,7 +246,7 @@ void execute_door_485_block(motion_block_rec& r) {
 bool hidden_macro_incomplete() {
   if (!(common_switch_3() & CS3_CHK_HIDDN_MACRO_VAR)) return false;
   float value = 0;
-  return read_macro_variable(HIDDEN_MACRO_VARIABLE_NUMBER, &value) == 0 && value == 0.0f;
+  return read_macro_variable(HIDDEN_MACRO_VARIABLE, &value) == 0 && value == 0.0f;
 }
 
 // --- the executor by letter ---
