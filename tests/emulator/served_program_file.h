@@ -65,6 +65,7 @@ struct served_program_file {
   ~served_program_file() {
     host_stopping.store(true);
     if (server.joinable()) server.join();
+    set_file_server_ready(0);  // the server is gone: later tests see none
     host_stopping.store(false);
     peer_owes_answer.store(before_owes);
     std::error_code ignored;

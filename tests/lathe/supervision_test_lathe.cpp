@@ -9,6 +9,7 @@
 #include "../executive/machine_fixture.h"
 #include "../screen/pages_support.h"
 #include "../support/pass_harness.h"
+#include "../support/ticker.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
@@ -41,6 +42,7 @@ struct lathe_supervision : machine_test {
   pass_harness* h = nullptr;
   void SetUp() override {
     machine_test::SetUp();
+    every_ticker_held.store(true);  // these tests step the tick themselves
     directory_check_word = int16_t(~program_directory_crc());
     static pass_harness harness;
     h = &harness;
@@ -53,6 +55,7 @@ struct lathe_supervision : machine_test {
     ticks_per_second = 50;
   }
   void TearDown() override {
+    every_ticker_held.store(false);
     emulated_gear_switches.store(2);  // the emulated gearbox's switches at start
     estop_pressed_word.store(0);
     for (auto& w : held_inputs_on) w.store(0);

@@ -22,6 +22,11 @@
 inline std::atomic<bool (*)()> peer_owes_answer{nullptr};
 inline constexpr std::chrono::milliseconds peer_hold_bound{5000};
 
+// Holds every ticker still: a suite that steps the tick itself sets it for
+// its tests, since a ticker an earlier suite started lives on to the end of
+// the test program.
+inline std::atomic<bool> every_ticker_held{false};
+
 template <int tick_microseconds>
 struct basic_ticker {
   std::atomic<bool> run{true};
@@ -40,7 +45,7 @@ struct basic_ticker {
       } else {
         waiting = overdue = false;
       }
-      if (!held.load() && (!waiting || overdue)) tick_count.fetch_add(1);
+      if (!held.load() && !every_ticker_held.load() && (!waiting || overdue)) tick_count.fetch_add(1);
       std::this_thread::sleep_for(std::chrono::microseconds(tick_microseconds));
     }
   }};
