@@ -399,6 +399,8 @@ void load_emulated_board_setup() {
   emulated_board_setup.spindle_counts_per_rev.store(par<PAR_SPINDLE_STEPS_PER_REV>(), std::memory_order_relaxed);
   emulated_board_setup.spindle_otemp_nc.store((common_switch_3() & CS3_SPIN_MOTOR_OTEMP_NC) ? 1 : 0,
                                               std::memory_order_relaxed);
+  emulated_board_setup.subspindle_otemp_nc.store((common_switch_3() & LCS3_SUBSP_TMP_NC) ? 1 : 0,
+                                                 std::memory_order_relaxed);
 }
 
 namespace {
@@ -534,6 +536,12 @@ void publish_board_words() {
       publish_channel(board2_axis_input_words[axis - 6], -1, axis);
     }
     publish_channel(board2_axis_input_words[3], -1, 4);
+    if constexpr (is_lathe) {
+      // The secondary spindle motor's overheat switch (second board, word 3)
+      // at its healthy level for the polarity SUBSP TMP NC gives.
+      const bool nc = emulated_board_setup.subspindle_otemp_nc.load(std::memory_order_relaxed) != 0;
+      set_bit(board2_axis_input_words[3], STATUS_OVERHEAT, !nc);
+    }
   }
   int32_t indexer = controller_indexer_status.load(std::memory_order_relaxed);
   indexer = indexer_in_position() ? (indexer | CONTROLLER_INDEXER_IN_POSITION) : (indexer & ~CONTROLLER_INDEXER_IN_POSITION);

@@ -47,6 +47,7 @@ struct emulated_board_setup_rec {
   std::atomic<int32_t> indexer_spacing;     // the A indexer's spacing in 0.001 degree; 0 without an indexer
   std::atomic<int32_t> a_ratio;             // A counts per degree
   std::atomic<int16_t> spindle_otemp_nc;    // LATHE: SPIN MOTOR OTEMP NC, the spindle motor switch's polarity
+  std::atomic<int16_t> subspindle_otemp_nc; // LATHE: SUBSP TMP NC, the secondary spindle motor switch's polarity
   std::atomic<int32_t> spindle_counts_per_rev;  // SPINDLE STEPS/REV, the spindle encoder's counts per turn
 };
 extern emulated_board_setup_rec emulated_board_setup;
