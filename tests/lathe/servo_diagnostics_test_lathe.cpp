@@ -4,6 +4,8 @@
 // by 128 bytes, ended by any other key with the screen redrawn).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,14 +90,28 @@ TEST_F(LatheServoDiagnostics, RowsOfUVAndWFromTheSecondBoardsWords) {
 // The tick driven by hand: the page samples after the next tick, U moves
 // 300 counts and W 400 while it waits, and three ticks later F is 500 x 1500.
 TEST_F(LatheServoDiagnostics, PathSpeedOverTheThreeTicksAfterTheSample) {
+  const int32_t still = tick_count.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (tick_count.load() != still) GTEST_SKIP() << "another thread moves the tick";
+  std::atomic<bool> done{false};
+  // Waits until the condition holds; never past the page's end or 5 s, so a
+  // tick moved by anything else fails the test instead of hanging it.
+  const auto wait_until = [&done](auto condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && !done.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  };
   const uint32_t before_start = wait_pause_passes.load();
-  std::thread page([] { show_servo_diagnostics(); });
-  while (wait_pause_passes.load() == before_start) std::this_thread::yield();
+  std::thread page([&done] {
+    show_servo_diagnostics();
+    done.store(true);
+  });
+  wait_until([&] { return wait_pause_passes.load() != before_start; });
   tick_count.fetch_add(1);
   // A pass counted after the tick may still be the first wait's last; the
   // second one is the three-tick wait, after the sample.
   const uint32_t after_tick = wait_pause_passes.load();
-  while (wait_pause_passes.load() < after_tick + 2) std::this_thread::yield();
+  wait_until([&] { return wait_pause_passes.load() >= after_tick + 2; });
+  EXPECT_FALSE(done.load()) << "the page ended before its three-tick wait";
   axis_position_regs[AXIS_U][0].store(6300);
   axis_position_regs[AXIS_W][0].store(400);
   tick_count.fetch_add(3);
