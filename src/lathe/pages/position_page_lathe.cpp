@@ -8,7 +8,6 @@
 
 #include "diagnostics/debug_command.h"
 #include "diagnostics/online_monitor.h"
-#include "diagnostics/servo_pages.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
@@ -375,7 +374,7 @@ void draw_view(int16_t code) {
   } else if (code == VIEW_SERVO_DATA) {
     draw_lathe_servo_data_view();
   } else if (code == VIEW_BOARD2) {
-    draw_board2_servo_data_page();
+    show_servo_diagnostics();
   } else if (code == VIEW_MACHINE_DATA) {
     draw_lathe_machine_data_view();
   }
