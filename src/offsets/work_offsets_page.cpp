@@ -21,6 +21,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/modal_state.h"
 #ifndef ZELK_MILL
+#include "lathe/pages/wear_pane.h"
 #include "lathe/pages/work_offsets_lathe.h"
 #endif
 #include "offsets/offset_entry.h"
@@ -364,6 +365,14 @@ int16_t handle_work_view_key(work_offset_view* view, int16_t key, int16_t combin
         view->cursor_row = view->cursor_row < 10 ? int16_t(0) : int16_t(view->cursor_row - 10);
       break;
     case KPDOWN:
+#ifndef ZELK_MILL
+      // The LATHE's OFFSET display pages on from the last work offset row
+      // to its next view, the tool wear pane.
+      if (!combined && view->cursor_row >= last) {
+        offset_view = OFFSET_VIEW_WEAR;
+        break;
+      }
+#endif
       if (moves) view->cursor_row = view->cursor_row + 10 > last ? last : int16_t(view->cursor_row + 10);
       break;
     case KHELP: return -1;

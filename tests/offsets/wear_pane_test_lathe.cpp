@@ -1,6 +1,7 @@
 // The lathe's tool wear pane: request codes, the value rule, its keys (entry,
 // the views above and below, a typed tool number), NEXT TOOL's clearance
-// warning and ORIGIN on the wear columns only.
+// warning and ORIGIN on the wear columns only; the OFFSET display's paging
+// into and out of the pane with the windows it holds off.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "interpreter/machine_queries.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/pages/wear_pane.h"
+#include "offsets/work_offsets_page.h"
 #include "offsets_fixture.h"
 
 namespace {
@@ -174,6 +176,81 @@ TEST_F(WearPane, OriginClearsTheWearColumnsOnlyAfterYes) {
   for (int16_t c : {TOOL_X_WEAR, TOOL_Z_WEAR, TOOL_RADIUS_WEAR}) EXPECT_EQ(tool_offset_table[c][3], 0) << c;
   for (int16_t c : {TOOL_X_GEOMETRY, TOOL_Z_GEOMETRY, TOOL_RADIUS_GEOMETRY, TOOL_TAPER}) EXPECT_EQ(tool_offset_table[c][3], 500) << c;
   EXPECT_TRUE(check_word_valid());
+}
+
+// Page Down on the last row of the WORK ZERO OFFSET page pages on to the
+// pane; anywhere else it moves ten rows as before.
+TEST_F(WearPane, PageDownOnTheLastWorkRowOpensThePane) {
+  struct page_case {
+    int16_t row, row_after, view;
+  };
+  const int16_t last = int16_t(work_offset_page_rows() - 1);
+  const page_case cases[] = {{0, 10, OFFSET_VIEW_WORK}, {int16_t(last - 3), last, OFFSET_VIEW_WORK}, {last, last, OFFSET_VIEW_WEAR}};
+  for (const page_case& c : cases) {
+    offset_view = OFFSET_VIEW_WORK;
+    work_page_view.cursor_row = c.row;
+    handle_work_view_key(&work_page_view, KPDOWN, 0);
+    EXPECT_EQ(work_page_view.cursor_row, c.row_after) << c.row;
+    EXPECT_EQ(offset_view, c.view) << c.row;
+  }
+  // The ACTIVE WORK OFFSET view of MEM mode has no pane below it.
+  offset_view = OFFSET_VIEW_WORK;
+  work_offset_view view{};
+  view.cursor_row = last;
+  handle_work_view_key(&view, KPDOWN, 1);
+  EXPECT_EQ(offset_view, OFFSET_VIEW_WORK);
+}
+
+// While view 2 is up the pane owns its rows: the windows there are held off
+// (the status bar stays) and the page keys reach the pane; Up on tool 1
+// leaves it, and every window comes back and is drawn whole.
+TEST_F(WearPane, ThePaneHoldsTheWindowsUnderItUntilItIsLeft) {
+  auto held = [](int16_t page) { return find_screen_window(page)->disabled != 0; };
+  switch_page(PAGE_WORK_OFFSETS);
+  current_display = DISPLAY_OFFSET;
+  offset_view = OFFSET_VIEW_WORK;
+  run_offset_display();
+  EXPECT_EQ(wear_pane_holds_screen, 0);
+  EXPECT_FALSE(held(PAGE_WORK_OFFSETS));
+
+  offset_view = OFFSET_VIEW_WEAR;
+  run_offset_display();
+  EXPECT_EQ(wear_pane_holds_screen, -1);
+  for (int16_t page : {PAGE_WORK_OFFSETS, PAGE_JOG_OFFSETS, PAGE_PROGRAM}) EXPECT_TRUE(held(page)) << page;
+  EXPECT_FALSE(screen_window_table[status_bar_record].disabled);
+  EXPECT_FALSE(screen_window_table[title_bar_record].disabled);
+  EXPECT_EQ(page_key_handler, nullptr);
+  EXPECT_NE(pages_test::text_row(2).find("(TOOL WEAR)"), std::string::npos) << pages_test::text_row(2);
+
+  // A page key goes to the pane: Down moves its row.
+  current_key = KDOWN;
+  run_offset_display();
+  EXPECT_EQ(current_key, 0);
+  EXPECT_EQ(wear_pane.row, 1);
+  // Up twice: tool 1, then above it the work offset view.
+  for (int n = 0; n < 2; ++n) {
+    current_key = KUP;
+    run_offset_display();
+  }
+  EXPECT_EQ(offset_view, OFFSET_VIEW_WORK);
+  run_offset_display();
+  EXPECT_EQ(wear_pane_holds_screen, 0);
+  for (int i = 0; i < screen_window_table_count; ++i) {
+    EXPECT_EQ(screen_window_table[i].disabled, 0) << i;
+    EXPECT_NE(screen_window_table[i].redraw, 0) << i;
+  }
+  EXPECT_EQ(screen_pass_key, 0u);  // the next screen pass frames and draws as after a display change
+  EXPECT_EQ(page_key_handler, filter_work_offset_key);
+  EXPECT_EQ(pages_test::text_row(2).find("(TOOL WEAR)"), std::string::npos) << pages_test::text_row(2);
+
+  // A display change leaves the pane as well.
+  offset_view = OFFSET_VIEW_WEAR;
+  run_offset_display();
+  EXPECT_TRUE(held(PAGE_WORK_OFFSETS));
+  current_display = DISPLAY_JOG_OFFSET;
+  run_offset_display();
+  EXPECT_FALSE(held(PAGE_WORK_OFFSETS));
+  EXPECT_EQ(wear_pane_holds_screen, 0);
 }
 
 }  // namespace

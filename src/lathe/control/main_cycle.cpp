@@ -28,6 +28,7 @@
 #include "interpreter/machine_queries.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/main_cycle.h"
+#include "lathe/pages/wear_pane.h"
 #include "offsets/tool_management.h"
 #include "pages/position_overlay.h"
 #include "screen/display_task.h"
@@ -79,6 +80,7 @@ void run_main_loop_pass() {
   // 7. the input line, then the lathe's global keys
   const int16_t pass_key = current_key;
   current_key = filter_key_through_input_line(current_key);
+  run_offset_display();  // the OFFSET display's tool wear pane takes its keys here
   current_key = dispatch_lathe_global_keys(current_key);
 
   // 8-10. block start unless execution is held; run position; a full-screen page keeps the screen

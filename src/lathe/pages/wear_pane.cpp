@@ -35,9 +35,11 @@
 #include "lathe/pages/tool_offset_pages.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
+#include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
+#include "screen/screen_pass.h"
 #include "screen/status_bar.h"
 #include "transfer/device_manager.h"
 #include "transfer/disk_transfer.h"
@@ -51,6 +53,7 @@ wear_pane_rec wear_pane;
 wear_pane_rec pane_state;
 int16_t wear_pane_warned;
 int32_t wear_pane_warned_x, wear_pane_warned_z;
+int16_t wear_pane_holds_screen;
 
 namespace {
 
@@ -65,6 +68,11 @@ constexpr int16_t LABEL_CENTRE_LINE = 464;          // "F2 FOR X OFFSET TO CENTE
 // table is taken by the baud-rate list of the settings page.
 
 constexpr int16_t tool_count = tool_offset_count;
+constexpr int16_t pane_columns = 80;   // text cells a pane row fills
+constexpr uint8_t screen_background = 255;
+
+// Screen windows the pane holds off while it owns their area (bit i: record i).
+uint32_t held_windows[3];
 constexpr int16_t first_tool_row = 4;  // text row of the first tool
 constexpr const char axis_letters[] = "XYZABCUVWS";
 
@@ -72,7 +80,7 @@ bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 bool debug_shown() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 void message(int16_t n) { show_message(get_message_text(n), 0); }
 // The text rows of the whole screen, whatever viewport a page has set.
-int16_t screen_rows() {
+int16_t whole_screen_rows() {
   int16_t x, y, width, height;
   get_viewport(&x, &y, &width, &height);
   reset_viewport();
@@ -133,11 +141,17 @@ bool common_request(wear_pane_rec& p, int16_t request, int16_t& result) {
   }
 }
 
-// The screen (the pane's text rows) cleared for another view, the pages
-// drawn again over it.
+// The screen (the pane's text rows, their characters and pixels) cleared
+// for another view, the pages drawn again over it. The fill stops at the
+// status bar, which stays whole.
 void clear_pane_screen() {
+  int16_t x, y, width, height;
+  wear_pane_area(&x, &y, &width, &height);
+  const int16_t status_top = screen_window_table[status_bar_record].y;
+  if (y + height > status_top) height = int16_t(status_top - y);
+  if (height > 0) fill_screen_rect(x, y, width, height, screen_background);
   const whole_screen screen;
-  clear_text_rect(0, 2, 79, int16_t(screen_rows() - 5));
+  clear_text_rect(0, 2, pane_columns, int16_t(whole_screen_rows() - 4));  // the end cell is not cleared
   screen_redraw_request = -1;
 }
 
@@ -365,7 +379,7 @@ bool handle_key(int16_t key) {
 }  // namespace
 
 int16_t wear_pane_rows_per_page() {
-  const int16_t rows = int16_t(screen_rows() - 10);
+  const int16_t rows = int16_t(whole_screen_rows() - 10);
   return rows > 0 ? rows : int16_t(1);
 }
 
@@ -375,7 +389,7 @@ void show_pane_position_line(int16_t axis, int16_t metric_mode) {
   if (axis < 0 || axis > 9) axis = 0;
   const whole_screen screen;
   const bool debug = debug_shown();
-  const int16_t rows = screen_rows();
+  const int16_t rows = whole_screen_rows();
   // The axis position in its units (X and Z from tenths, halves away from zero).
   int32_t value = 0;
   char number[32];
@@ -418,6 +432,93 @@ void show_pane_position_line(int16_t axis, int16_t metric_mode) {
   } else if (operating_mode == MODE_JOG && current_display == DISPLAY_OFFSET && offset_view == OFFSET_VIEW_TOOLS) {
     put_at(0, int16_t(rows - 5), get_label_text(LABEL_CENTRE_LINE), false);
   }
+}
+
+void wear_pane_area(int16_t* x, int16_t* y, int16_t* width, int16_t* height) {
+  const whole_screen screen;
+  const int16_t rows = get_screen_metric(4), columns = get_screen_metric(3);
+  const int16_t cell_h = rows > 0 ? int16_t(get_screen_metric(2) / rows) : int16_t(0);
+  const int16_t cell_w = columns > 0 ? int16_t(get_screen_metric(1) / columns) : int16_t(0);
+  *x = 0;
+  *y = int16_t(2 * cell_h);
+  *width = int16_t(pane_columns * cell_w);
+  *height = int16_t((rows - 4 - 2) * cell_h);
+}
+
+namespace {
+
+// The pane is up: view 2 of the OFFSET display on the WORK ZERO OFFSET page
+// (MEM mode's OFFSET display is the program offsets page, which has no pane).
+bool pane_view_shown() {
+  return current_display == DISPLAY_OFFSET && offset_view == OFFSET_VIEW_WEAR && operating_mode != MODE_MEM &&
+         get_current_page() == PAGE_WORK_OFFSETS;
+}
+
+bool overlaps(const screen_window_rec& r, int16_t x, int16_t y, int16_t w, int16_t h) {
+  return r.x < x + w && x < r.x + desc_width(r.desc) && r.y < y + h && y < r.y + desc_height(r.desc);
+}
+
+// The title and status bars stay: the pane's rows only touch the status
+// bar's top edge, and its run-state texts belong with the pane.
+bool kept_window(int i) { return i == title_bar_record || i == status_bar_record; }
+
+// Every other window that reaches into the pane's area stays out of the
+// screen pass; a window held for the first time is cleared, so nothing of
+// it shows between the pane's rows.
+void hold_windows_under_pane() {
+  int16_t x, y, w, h;
+  wear_pane_area(&x, &y, &w, &h);
+  for (int i = 0; i < screen_window_table_count && i < screen_window_count; ++i) {
+    screen_window_rec& r = screen_window_table[i];
+    const uint32_t bit = 1u << (i % 32);
+    if (kept_window(i) || !overlaps(r, x, y, w, h) || (held_windows[i / 32] & bit)) continue;
+    held_windows[i / 32] |= bit;
+    r.disabled = 1;
+    if (shown_windows_now[i / 32] & bit) fill_screen_rect(r.x, r.y, desc_width(r.desc), desc_height(r.desc), screen_background);
+  }
+}
+
+// The held windows come back, and the next screen pass draws every window
+// whole as after a display change (frames of framed windows included).
+void release_windows() {
+  int16_t x, y, w, h;
+  wear_pane_area(&x, &y, &w, &h);
+  for (int i = 0; i < screen_window_table_count && i < screen_window_count; ++i) {
+    screen_window_rec& r = screen_window_table[i];
+    const uint32_t bit = 1u << (i % 32);
+    if (held_windows[i / 32] & bit) r.disabled = 0;
+    // Counted as newly shown, so a framed window gets its frame again.
+    if (overlaps(r, x, y, w, h)) shown_windows_before[i / 32] &= ~bit;
+  }
+  for (auto& word : held_windows) word = 0;
+  screen_pass_key = 0;
+  mark_page_for_redraw(-1);
+}
+
+}  // namespace
+
+void run_offset_display() {
+  if (pane_view_shown()) {
+    if (!wear_pane_holds_screen) {
+      // Entering view 2: the screen is cleared for the pane.
+      wear_pane_holds_screen = -1;
+      hold_windows_under_pane();
+      clear_pane_screen();
+      offset_page_redraw = -1;
+    } else {
+      hold_windows_under_pane();  // a mode change may place other windows there
+    }
+    // The pane takes the page keys; the held page would act on them unseen.
+    page_key_handler = nullptr;
+    run_tool_offsets_pane(PANE_DRAW);
+    return;
+  }
+  if (!wear_pane_holds_screen) return;
+  // Leaving view 2: the pane's rows go, every window is drawn again.
+  wear_pane_holds_screen = 0;
+  clear_pane_screen();
+  release_windows();
+  if (const screen_window_rec* r = find_screen_window(int16_t(get_current_page()))) page_key_handler = r->desc->key;
 }
 
 int16_t run_tool_offsets_pane(int16_t request) {
@@ -475,4 +576,6 @@ void reset_wear_pane_words() {
   wear_pane_warned = 0;
   wear_pane_warned_x = 0;
   wear_pane_warned_z = 0;
+  wear_pane_holds_screen = 0;
+  for (auto& word : held_windows) word = 0;
 }

@@ -36,8 +36,17 @@ extern wear_pane_rec wear_pane;
 extern wear_pane_rec pane_state;    // tool_offsets_pane_state's own selection
 extern int16_t wear_pane_warned;    // NEXT TOOL: -1 after "CHK TOOL CLEAR." until an axis moved
 extern int32_t wear_pane_warned_x, wear_pane_warned_z;  // X and Z (counts) at the warning
+extern int16_t wear_pane_holds_screen;  // -1 while the pane owns its screen area and the windows there are held off
 
 int16_t run_tool_offsets_pane(int16_t request);
+// The OFFSET display's dispatcher, once a pass after the input line has seen
+// the key: while view 2 is up on the WORK ZERO OFFSET page's display the
+// pane owns the text rows it draws, the screen windows there are held off
+// and the pane takes the page keys; leaving view 2 (a paging key, a display,
+// page or mode change) clears that area and redraws every window whole.
+void run_offset_display();
+// Screen pixels the pane draws on: its text rows 2 .. rows - 5, 80 columns.
+void wear_pane_area(int16_t* x, int16_t* y, int16_t* width, int16_t* height);
 int16_t tool_offsets_pane_state(int16_t request);
 // The status bar's run-state text for the tool offsets view's flag: "ENTER
 // DIAM" in the ticks whose bit 4 is set while the flag is set (a blink of
