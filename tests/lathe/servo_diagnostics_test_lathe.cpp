@@ -90,9 +90,12 @@ TEST_F(LatheServoDiagnostics, RowsOfUVAndWFromTheSecondBoardsWords) {
 // The tick driven by hand: the page samples after the next tick, U moves
 // 300 counts and W 400 while it waits, and three ticks later F is 500 x 1500.
 TEST_F(LatheServoDiagnostics, PathSpeedOverTheThreeTicksAfterTheSample) {
-  const int32_t still = tick_count.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (tick_count.load() != still) GTEST_SKIP() << "another thread moves the tick";
+  // A ticker an earlier suite started would move the tick: hold it.
+  struct hold_tickers {
+    hold_tickers() { every_ticker_held.store(true); }
+    ~hold_tickers() { every_ticker_held.store(false); }
+  } held;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a tick in flight lands first
   std::atomic<bool> done{false};
   // Waits until the condition holds; never past the page's end or 5 s, so a
   // tick moved by anything else fails the test instead of hanging it.
