@@ -201,3 +201,83 @@ TEST_F(pq_cycle_test, Type2ReadingRefusals) {
     EXPECT_EQ(tagged_alarms(log), (tagged{{c.alarm, LALARM_CYCLE_TYPE_II}}));
   }
 }
+
+namespace {
+
+// The profile pass as moves and allowance changes: "R x z", "F x z" and
+// "S z" for an offset block that changes the profile shift (its Z shift in
+// axis units: the negated Z allowance), from the first record after the
+// last roughing move given.
+std::vector<std::string> pass_events(const std::vector<motion_block_rec>& log, size_t from) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < log.size(); ++i) {
+    const motion_block_rec& r = log[i];
+    if (r.letter == 'G' && r.kind[AXIS_A] == -1) {
+      out.push_back("S " + std::to_string(r.feed_scale));
+    } else if (r.letter == 0 && (r.code == 0 || r.code == 1)) {
+      const M m = as_move(r);
+      out.push_back(std::string(m.code == 0 ? "R " : "F ") + (m.x == kNone ? std::string("-") : std::to_string(m.x)) +
+                    " " + (m.z == kNone ? std::string("-") : std::to_string(m.z)));
+    }
+  }
+  return out;
+}
+
+std::string mv(int16_t code, int32_t x, int32_t z) {
+  return std::string(code == 0 ? "R " : "F ") + (x == kNone ? std::string("-") : std::to_string(x)) + " " +
+         (z == kNone ? std::string("-") : std::to_string(z));
+}
+
+}  // namespace
+
+// The one-trough profile with W0.05 and a program that lies past byte 2000
+// of program memory (a long program stored before it). The finishing pass,
+// worked by hand (allowance near +0.05 on the Q-side walls, far -0.05 on the
+// P-side walls; the machine Z is the profile Z plus the allowance):
+//   the pass starts with the P-side allowance: the approach (a feed, as the
+//   first element's kind asks) to (3.0, 0.1 + 0.05) under no shift, then the
+//   shift of -0.05 (S 500);
+//   N10 rapid (1.0, 0.05);
+//   N11 turns out of the material at its end (E2 rises): it ends at the
+//     corner of the floor and E2 shifted by +0.05, Z -0.5 + 0.1 - 0.05 =
+//     -0.45; the allowance goes over: S 0, S -500;
+//   N12 (2.0, -0.95), a turn into the cut at the peak: the extra feed Z by
+//     -0.1 to -1.05, then S 0, S 500;
+//   N13 (1.5, -1.55); N14 turns out at the bottom: the corner with E5 shifted
+//     +0.05 at X 1.5 is Z -2.0 + 0.05, machine -2.0 + 0.1 - 0.05 = -1.95;
+//     S 0, S -500; N20 (2.8, -2.15).
+TEST_F(pq_cycle_test, Type2FinishingPassMovesTheZAllowanceAtEachTurn) {
+  std::string filler = "%\nO00020\n";
+  for (int i = 0; i < 120; ++i) filler += "(FILLER LINE TO PUSH THE NEXT PROGRAM ON)\n";
+  filler += "M30\n%\n";
+  load(filler);
+  const std::string text = program("G71 P10 Q20 D0.25 W0.05 F10.",
+                                   "N10 G00 X1. Z0.1\nN11 G01 Z-0.5\nN12 X2. Z-1.\nN13 X1.5 Z-1.5\nN14 Z-2.\n"
+                                   "N20 X2.8 Z-2.2\n", 5);
+  load(text);
+  ASSERT_GT(program_offsets[find_program(15)], 2000);
+  run_program(15);
+  EXPECT_TRUE(alarms().empty());
+  // The pass begins with its approach, the one rapid to (3.0, 0.15).
+  size_t from = log.size();
+  for (size_t i = 0; i < log.size() && from == log.size(); ++i)
+    if (log[i].letter == 0 && as_move(log[i]).x == rx(3.0) && as_move(log[i]).z == rz(0.15)) from = i;
+  const std::vector<std::string> want = {
+      mv(F, rx(3.0), rz(0.15)), "S 500",                     // the approach, the P-side allowance
+      mv(R, rx(1.0), rz(0.05)),                              // N10
+      mv(F, kNone, rz(-0.45)), "S 0", "S -500",              // N11 to the corner
+      mv(F, rx(2.0), rz(-0.95)), mv(F, rx(2.0), rz(-1.05)),  // N12 and the feed over the peak
+      "S 0", "S 500",
+      mv(F, rx(1.5), rz(-1.55)),                             // N13
+      mv(F, kNone, rz(-1.95)), "S 0", "S -500",              // N14 to the corner
+      mv(F, rx(2.8), rz(-2.15)),                             // N20
+      "S 0",                                                 // the pass over: no shift
+  };
+  std::vector<std::string> got = pass_events(log, from);
+  std::string all;
+  for (const auto& g : got) all += g + "\n";
+  SCOPED_TRACE(all);
+  ASSERT_GE(got.size(), want.size());
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+}
