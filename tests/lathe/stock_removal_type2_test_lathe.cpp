@@ -281,3 +281,66 @@ TEST_F(pq_cycle_test, Type2FinishingPassMovesTheZAllowanceAtEachTurn) {
   got.resize(want.size());
   EXPECT_EQ(got, want);
 }
+
+// Two troughs: E0 (3.0, 0.1)-(1.0, 0.1), E1 to (1.0, -0.5), E2 up to peak A
+// (2.0, -1.0), E3 down to (1.5, -1.5), E4 to (1.5, -2.0), E5 up to peak B
+// (2.5, -2.5), E6 down to (2.0, -3.0), E7 to (2.0, -3.5), E8 up to (2.8,
+// -3.7), E9 the closing line to (3.0, -3.7). No allowances.
+//   L 2.5 lies at peak B: one pass across it, exit on E8 at -3.5 - 0.5 x
+//     0.2 / 0.8 = -3.625, climb along E8 and E9.
+//   L 2.0 lies below peak B: the domain is saved (level 2.5) and N10-N15
+//     read as a domain of its own (rapid X to the level 2.5), its far corner
+//     peak B. L 2.0 lies at peak A: one pass across it, exit on E5 at -2.25,
+//     climb to peak B.
+//   L 1.5 lies below peak A: saved again (level 2.0), N10-N12 read (rapid X
+//     2.0): L 1.5 exit on E2 at -0.75, climb to peak A; L 1.0 is its bottom
+//     E1: floor E0, E1, then to the previous exit (1.5, -0.75).
+//   The inner saved domain (after peak A): rapid X 2.0 + 0.1, rapid Z -1.0,
+//     rapid X 2.0; its first level 1.5 is its bottom E4: floor E3, E4, then
+//     to the previous exit (2.0, -2.25).
+//   The outer saved domain (after peak B): rapid X 2.5 + 0.1, rapid Z -2.5,
+//     rapid X 2.5; its first level 2.0 is its bottom E7: floor E6, E7, then
+//     to the previous exit (2.5, -3.625).
+//   The profile pass and the return as written.
+TEST_F(pq_cycle_test, Type2WithTwoTroughsWorksTheInnerDomainFirst) {
+  run_text(program("G71 P10 Q20 D0.25 F10.",
+                   "N10 G00 X1. Z0.1\nN11 G01 Z-0.5\nN12 X2. Z-1.\nN13 X1.5 Z-1.5\nN14 Z-2.\nN15 X2.5 Z-2.5\n"
+                   "N16 X2. Z-3.\nN17 Z-3.5\nN20 X2.8 Z-3.7\n", 6));
+  EXPECT_TRUE(alarms().empty());
+  expect_list(moves(), {
+      {R, rx(3.0), rz(0.1)},                                                         // N1
+      {R, rx(3.0), rz(0.1)}, {R, rx(3.0), kNone},                                    // the approach
+      {F, rx(2.5), rz(0.1)}, {F, kNone, rz(-3.625)}, {F, rx(2.8), rz(-3.7)},         // L 2.5
+      {F, rx(3.0), rz(-3.7)}, {F, rx(3.1), kNone}, {R, kNone, rz(0.1)}, {R, rx(2.5), kNone},
+      {R, rx(2.5), kNone},                                                           // the domain before peak B
+      {F, rx(2.0), rz(0.1)}, {F, kNone, rz(-2.25)}, {F, rx(2.5), rz(-2.5)},          // L 2.0
+      {F, rx(2.6), kNone}, {R, kNone, rz(0.1)}, {R, rx(2.0), kNone},
+      {R, rx(2.0), kNone},                                                           // the domain before peak A
+      {F, rx(1.5), rz(0.1)}, {F, kNone, rz(-0.75)}, {F, rx(2.0), rz(-1.0)},          // L 1.5
+      {F, rx(2.1), kNone}, {R, kNone, rz(0.1)}, {R, rx(1.5), kNone},
+      {F, rx(1.0), rz(0.1)}, {F, rx(1.0), rz(-0.5)}, {F, rx(1.5), rz(-0.75)},        // its floor
+      {R, rx(2.1), kNone}, {R, kNone, rz(-1.0)}, {R, rx(2.0), kNone},               // after peak A
+      {F, rx(1.5), rz(-1.5)}, {F, rx(1.5), rz(-2.0)}, {F, rx(2.0), rz(-2.25)},       // its floor
+      {R, rx(2.6), kNone}, {R, kNone, rz(-2.5)}, {R, rx(2.5), kNone},               // after peak B
+      {F, rx(2.0), rz(-3.0)}, {F, rx(2.0), rz(-3.5)}, {F, rx(2.5), rz(-3.625)},      // its floor
+      {R, rx(3.0), kNone}, {R, kNone, rz(0.1)}, {F, rx(3.0), rz(0.1)},              // the profile pass
+      {R, rx(1.0), rz(0.1)}, {F, kNone, rz(-0.5)}, {F, rx(2.0), rz(-1.0)}, {F, rx(1.5), rz(-1.5)},
+      {F, kNone, rz(-2.0)}, {F, rx(2.5), rz(-2.5)}, {F, rx(2.0), rz(-3.0)}, {F, kNone, rz(-3.5)},
+      {F, rx(2.8), rz(-3.7)},
+      {R, rx(3.0), kNone}, {R, kNone, rz(0.1)},                                      // the return
+      {R, rx(4.0), rz(1.0)},                                                         // N30
+  });
+  EXPECT_EQ(moves().size(), 54u) << describe(moves());
+  EXPECT_EQ(domain_depth, 0);
+}
+
+// All allowances 0: no corner is worked out and no offset block shifts the
+// profile, in roughing or in the finishing pass (the moves are those of
+// Type2WithOneTroughFinishesThePocketBeforeThePeakFirst).
+TEST_F(pq_cycle_test, Type2WithoutAllowancesShiftsNothing) {
+  run_text(program("G71 P10 Q20 D0.25 U0 W0 F10.",
+                   "N10 G00 X1. Z0.1\nN11 G01 Z-0.5\nN12 X2. Z-1.\nN13 X1.5 Z-1.5\nN14 Z-2.\nN20 X2.8 Z-2.2\n", 7));
+  EXPECT_TRUE(alarms().empty());
+  for (const std::string& e : pass_events(log, 0)) EXPECT_NE(e[0], 'S') << e;
+  EXPECT_EQ(moves().size(), 44u) << describe(moves());
+}
