@@ -344,3 +344,72 @@ TEST_F(pq_cycle_test, Type2WithoutAllowancesShiftsNothing) {
   for (const std::string& e : pass_events(log, 0)) EXPECT_NE(e[0], 'S') << e;
   EXPECT_EQ(moves().size(), 44u) << describe(moves());
 }
+
+// A domain of 84 elements: E0 (3.0, 0.1)-(1.0, 0.1), E1 to (1.0, -0.5), 80
+// stairs, stair j ending at (1.0 + 0.02 j, -0.5 - 0.025 j), E82 N20 up to
+// (2.8, -2.7), E83 the closing line to (3.0, -2.7). No inner peak. The
+// reading keeps E0-E39 (up to stair 38) in follow_table and the last 40
+// (stair 43 on) in the ring.
+//   L 2.5 exits at the end of stair 75 (Z -2.375), in the ring: climb along
+//     stairs 76-80, N20 and the closing line.
+//   L 2.0 exits at the end of stair 50 (Z -1.75), in the ring: climb along
+//     stairs 51-75 to the previous exit.
+//   L 1.5 exits at stair 25 (Z -1.125), which the ring no longer holds: the
+//     ring is read again from the domain's start up to the count it had at
+//     the cut, and the pass goes on at 1.5: the climb along stairs 26-50.
+//   L 1.0 is the bottom (E1, the first turn in the table): the floor E0, E1
+//     and stairs 1-25 from the table, which end at the previous exit.
+//   The profile pass runs the 83 blocks as written.
+TEST_F(pq_cycle_test, Type2DomainOfMoreThan40ElementsIsReadAgain) {
+  auto sx = [](int j) { return 1.0 + 0.02 * j; };
+  auto sz = [](int j) { return -0.5 - 0.025 * j; };
+  std::string profile = "N10 G00 X1. Z0.1\nN11 G01 Z-0.5\n";
+  char line[64];
+  for (int j = 1; j <= 80; ++j) {
+    std::snprintf(line, sizeof line, "X%.3f Z%.4f\n", sx(j), sz(j));
+    profile += line;
+  }
+  profile += "N20 X2.8 Z-2.7\n";
+  run_text(program("G71 P10 Q20 D0.25 F10.", profile, 8));
+  EXPECT_TRUE(alarms().empty());
+  std::vector<M> want = {{R, rx(3.0), rz(0.1)}, {R, rx(3.0), rz(0.1)}, {R, rx(3.0), kNone}};
+  auto stairs = [&](int from, int to) {
+    for (int j = from; j <= to; ++j) want.push_back({F, rx(sx(j)), rz(sz(j))});
+  };
+  auto retract = [&](double level) {
+    want.push_back({F, rx(level + 0.1), kNone});
+    want.push_back({R, kNone, rz(0.1)});
+  };
+  want.push_back({F, rx(2.5), rz(0.1)});  // L 2.5
+  want.push_back({F, kNone, rz(sz(75))});
+  stairs(76, 80);
+  want.push_back({F, rx(2.8), rz(-2.7)});
+  want.push_back({F, rx(3.0), rz(-2.7)});
+  retract(3.0);
+  want.push_back({R, rx(2.5), kNone});
+  want.push_back({F, rx(2.0), rz(0.1)});  // L 2.0
+  want.push_back({F, kNone, rz(sz(50))});
+  stairs(51, 75);
+  retract(2.5);
+  want.push_back({R, rx(2.0), kNone});
+  want.push_back({F, rx(1.5), rz(0.1)});  // L 1.5, after the ring's re-read
+  want.push_back({F, kNone, rz(sz(25))});
+  stairs(26, 50);
+  retract(2.0);
+  want.push_back({R, rx(1.5), kNone});
+  want.push_back({F, rx(1.0), rz(0.1)});  // the floor
+  want.push_back({F, rx(1.0), rz(-0.5)});
+  stairs(1, 25);
+  want.push_back({R, rx(3.0), kNone});  // the profile pass
+  want.push_back({R, kNone, rz(0.1)});
+  want.push_back({R, rx(3.0), rz(0.1)});  // a rapid, as E0 is
+  want.push_back({R, rx(1.0), rz(0.1)});
+  want.push_back({F, kNone, rz(-0.5)});
+  stairs(1, 80);
+  want.push_back({F, rx(2.8), rz(-2.7)});
+  want.push_back({R, rx(3.0), kNone});  // the return
+  want.push_back({R, kNone, rz(0.1)});
+  want.push_back({R, rx(4.0), rz(1.0)});  // N30
+  expect_list(moves(), want);
+  EXPECT_EQ(moves().size(), want.size());
+}
