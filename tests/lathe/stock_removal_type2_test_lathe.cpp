@@ -7,7 +7,10 @@
 #include "pq_cycle_support.h"
 
 #include "interpreter/read_ahead.h"
+#include "lathe/interpreter/offsets_lathe.h"
+#include "lathe/interpreter/profile_geometry.h"
 #include "lathe/interpreter/stock_removal_type2.h"
+#include "program/program_memory.h"
 
 namespace {
 
@@ -412,4 +415,62 @@ TEST_F(pq_cycle_test, Type2DomainOfMoreThan40ElementsIsReadAgain) {
   want.push_back({R, rx(4.0), rz(1.0)});  // N30
   expect_list(moves(), want);
   EXPECT_EQ(moves().size(), want.size());
+}
+
+// The G72 side of the finishing adjustment, its blocks run one by one as the
+// profile pass would run them (the tracking reads the stored program). A
+// face with a trough in Z, U0.1 (near +0.1 on the diameter on the walls a
+// pass runs into, far -0.1 on those it starts from; the machine X is the
+// profile X plus the allowance): E0 (3.0, 0.1)-(3.0, -1.0), E1 to (2.5,
+// -1.0), E2 up in Z to (2.0, -0.5), E3 down to (1.5, -1.0), E4 to (1.0,
+// -1.0), E5 up to (0.5, 0.0).
+//   the pass starts far (S 500: the negated radius shift); N10 Z -1.0;
+//   N11 turns out of the material at its end: the corner with E2 shifted
+//     +0.1 at Z -1.0 is X 2.6, so X 2.5 + 0.2 - 0.1; S 0, S -500;
+//   N12 (2.1, -0.5), a turn into the cut: the extra feed X by -0.2 to 1.9;
+//     S 0, S 500;
+//   N13 (1.4, -1.0); N14 to the corner with E5 shifted: X 1.1; S 0, S -500;
+//   N20 (0.6, 0.0).
+TEST_F(pq_cycle_test, Type2FinishingPassG72MovesTheXAllowanceAtEachTurn) {
+  const char* blocks[] = {"N10 G00 Z-1.", "N11 G98 G01 X2.5 F10.", "N12 G01 X2. Z-0.5", "N13 G01 X1.5 Z-1.",
+                          "N14 G01 X1.", "N20 G01 X0.5 Z0."};
+  std::string text = "%\nO00031\n";
+  for (const char* b : blocks) text += std::string(b) + "\n";
+  text += "M30\n%\n";
+  load(text);
+  // The stored blocks: the O line, then the profile.
+  std::vector<int32_t> at;
+  for (int32_t p = program_offsets[find_program(31)]; program_memory[p] == '@' && at.size() < 8; p += program_memory[p + 1])
+    at.push_back(p);
+  ASSERT_EQ(at.size(), 8u);
+  profile_p_offset = at[1];
+  profile_q_offset = at[6];
+  start_x = 300000;
+  start_z = 10000;
+  stock_removal_type = 2;
+  dir_x = dir_z = -1;
+  x_allowance_near = 10000;
+  x_allowance_far = -10000;
+  profile_pass_code = 72;
+  track_profile_direction(1, 72, reinterpret_cast<const char*>(program_memory));
+  EXPECT_EQ(stock_removal.finish_allowance_x, -10000);
+  queue_offset_block();
+  for (const char* b : blocks) run_block(b);
+  profile_pass_code = 0;
+  std::vector<std::string> got;
+  for (const motion_block_rec& r : log) {
+    if (r.letter == 'G' && r.kind[AXIS_A] == -1) got.push_back("S " + std::to_string(r.feed));
+    else if (r.letter == 0 && (r.code == 0 || r.code == 1)) got.push_back(mv(r.code, as_move(r).x, as_move(r).z));
+  }
+  const std::vector<std::string> want = {
+      "S 500",                                              // far
+      mv(R, kNone, rz(-1.0)),                               // N10
+      mv(F, rx(2.6), kNone), "S 0", "S -500",               // N11 to the corner
+      mv(F, rx(2.1), rz(-0.5)), mv(F, rx(1.9), rz(-0.5)),   // N12 and the feed across
+      "S 0", "S 500",
+      mv(F, rx(1.4), rz(-1.0)),                             // N13
+      mv(F, rx(1.1), kNone), "S 0", "S -500",               // N14 to the corner
+      mv(F, rx(0.6), rz(0.0)),                              // N20
+  };
+  EXPECT_EQ(got, want);
 }

@@ -206,11 +206,12 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
                                         : sign_of(profile_element.z_end - profile_element.z_start);
     }
     save_reader_state(&tracking.reader);
-    // The pass starts on the side of the first element: G71 with the Z
-    // allowance of the P side (the type II one negated), G72 with the type II
-    // X allowance.
-    if (g_code == 71) stock_removal.finish_allowance_z = -z_allowance_near;
-    else stock_removal.finish_allowance_x = x_allowance_near;
+    // The pass starts with the allowance of the P side (far), which the first
+    // turn out of the material swaps for the near one, as the corner there
+    // assumes. Sound form for G72 as well: starting it on the near side would
+    // leave the allowance inside every trough wall.
+    if (g_code == 71) stock_removal.finish_allowance_z = z_allowance_far;
+    else stock_removal.finish_allowance_x = x_allowance_far;
   } else if (op == 2) {
     if (tracking.pending_turn != 0) {
       result = tracking.pending_turn;
