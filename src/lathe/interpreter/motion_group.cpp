@@ -109,10 +109,11 @@ void queue_motion_group_move(int16_t motion) {
 
 // --- the type II finishing adjustment ---
 // While the P-Q blocks of a type II G71 (G72) run as the cycle's finishing
-// pass, the finishing allowance in Z (X) lies on the near side of the part
-// where the profile runs into the cut and on the far side where it runs out
-// again. At each turn across the cut the block ends at the corner where the
-// two shifted profiles meet, and the offset block moves the allowance over.
+// pass, the finishing allowance in Z (X) is the near one on the walls a pass
+// runs into (where the profile climbs out of a trough) and the far one on
+// the walls a pass starts from (where it goes down into one). At each turn
+// across the cut the block ends at the corner where the two shifted profiles
+// meet, and two offset blocks move the allowance over.
 
 bool type2_finishing_block() {
   if (stock_removal_type != 2) return false;
