@@ -260,23 +260,50 @@ TEST_F(ProfileCapture, ReadingElements) {
 
 TEST_F(ProfileCapture, TrackingReportsTheTurnAcrossTheCut) {
   char* buffer = profile_blocks;
-  // G71: Z runs -, -, then + (the turn at element 3), then an arc that turns
-  // in Z inside (a half circle), reported first as a pending turn.
+  // G72 follows Z: Z runs -, -, then + (the turn at element 3), then an arc
+  // that turns in Z inside (a half circle), reported first as a pending turn.
   const std::vector<int32_t> at = store_blocks(
       reinterpret_cast<uint8_t*>(buffer), {"G01 X2. Z-1.", "Z-2.", "X3. Z-1.", "G03 X5. Z-1. R.5", "G01 Z-3."});
   profile_p_offset = at[0];
   profile_q_offset = at[4];
   start_x = 100000, start_z = 0;
-  EXPECT_EQ(track_profile_direction(1, 71, buffer), 0);
-  EXPECT_EQ(track_profile_direction(2, 71, buffer), 0);   // Z-2.: on along -Z
-  EXPECT_EQ(track_profile_direction(2, 71, buffer), 1);   // X3. Z-1.: back along +Z
-  const int16_t arc = track_profile_direction(2, 71, buffer);  // the half circle: its extreme pending
+  EXPECT_EQ(track_profile_direction(1, 72, buffer), 0);
+  EXPECT_EQ(track_profile_direction(2, 72, buffer), 0);   // Z-2.: on along -Z
+  EXPECT_EQ(track_profile_direction(2, 72, buffer), 1);   // X3. Z-1.: back along +Z
+  const int16_t arc = track_profile_direction(2, 72, buffer);  // the half circle: its extreme pending
   EXPECT_EQ(arc, 0);
-  const int16_t pending = track_profile_direction(2, 71, buffer);
+  const int16_t pending = track_profile_direction(2, 72, buffer);
   EXPECT_NE(pending, 0);
-  EXPECT_EQ(track_profile_direction(3, 71, buffer), -pending);
+  EXPECT_EQ(track_profile_direction(3, 72, buffer), -pending);
   // The cycle's reader words are left as they were.
   EXPECT_EQ(current_x, 0);
+}
+
+TEST_F(ProfileCapture, TrackingFollowsXForG71) {
+  char* buffer = profile_blocks;
+  // A trough: X runs down (-), on along Z (no change), down again, then up
+  // (+, the turn out of the trough), then down (-, back into the cut), and
+  // an arc whose X extreme lies inside it (a G02 half circle from X 2.0
+  // down to 1.0 and back).
+  const std::vector<int32_t> at = store_blocks(reinterpret_cast<uint8_t*>(buffer),
+                                               {"G01 X2. Z-1.", "Z-2.", "X1.5 Z-2.5", "X2.5 Z-3.", "X2. Z-3.5",
+                                                "G02 X2. Z-4.5 R.5", "G01 X3. Z-5."});
+  profile_p_offset = at[0];
+  profile_q_offset = at[6];
+  start_x = 300000, start_z = 0;
+  const int16_t want[] = {0, 0, 1, -1};  // Z-2., X1.5, X2.5 (turns up), X2. (turns down)
+  EXPECT_EQ(track_profile_direction(1, 71, buffer), 0);
+  for (int16_t w : want) EXPECT_EQ(track_profile_direction(2, 71, buffer), w);
+  // The arc (centre X 1.0 on the diameter, Z -4.0) dips to X 1.0 at Z -4.0:
+  // its turn is pending, reported on the next call as the way down to the
+  // extreme (-1), the turn after it up (+1), on the arc itself.
+  EXPECT_EQ(track_profile_direction(2, 71, buffer), 0);
+  EXPECT_EQ(track_profile_direction(2, 71, buffer), -1);
+  EXPECT_EQ(track_profile_direction(3, 71, buffer), 1);
+  EXPECT_EQ(strk2.kind, 2);
+  EXPECT_EQ(strk2.z_end, -450000);
+  EXPECT_EQ(track_profile_direction(2, 71, buffer), 0);  // X3. Z-5.: on up, as after the extreme
+  EXPECT_EQ(track_profile_direction(3, 71, buffer), 0);
 }
 
 TEST_F(ProfileCapture, ClosingLineRunsBackToTheStart) {

@@ -16,9 +16,14 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/read_ahead.h"
+#include "lathe/control/program_run.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/offsets_lathe.h"
+#include "lathe/interpreter/profile_geometry.h"
+#include "lathe/interpreter/stock_removal.h"
 #include "lathe/interpreter/threading.h"
+#include "program/program_memory.h"
 
 int16_t motion_group_common_move;
 char aux_axis_letters[2];
@@ -81,7 +86,8 @@ void queue_split_polar_line(int32_t x0, int32_t y0) {
   build_feed_move(mask, word('X'), word('Y'), word('Z'), word('A'), word('B'), word('C'), 0, feed_mode());
 }
 
-// State 2 for G00-G03: the move by modal group 1.
+// State 2 for G00-G03: the move by modal group 1 (the block's words stay as
+// they are; the caller takes them back to the axis unit).
 void queue_motion_group_move(int16_t motion) {
   if (motion_group_common_move) {
     queue_unconverted_block_move(motion);
@@ -99,7 +105,85 @@ void queue_motion_group_move(int16_t motion) {
   } else {
     queue_interpolation_move(motion == 2 ? int16_t(-1) : motion == 3 ? int16_t(1) : int16_t(0));
   }
-  words_to_axis_units();
+}
+
+// --- the type II finishing adjustment ---
+// While the P-Q blocks of a type II G71 (G72) run as the cycle's finishing
+// pass, the finishing allowance in Z (X) is the near one on the walls a pass
+// runs into (where the profile climbs out of a trough) and the far one on
+// the walls a pass starts from (where it goes down into one). At each turn
+// across the cut the block ends at the corner where the two shifted profiles
+// meet, and two offset blocks move the allowance over.
+
+bool type2_finishing_block() {
+  if (stock_removal_type != 2) return false;
+  const bool g71 = profile_pass_code == 71 && stock_removal.finish_allowance_z != 0;
+  const bool g72 = profile_pass_code == 72 && stock_removal.finish_allowance_x != 0;
+  return (g71 || g72) && (has('U') || has('W') || has('X') || has('Z'));
+}
+
+// Blocks one repetition may queue: the move (with a spindle mode block
+// before it), the extra feed and two offset blocks.
+constexpr int16_t type2_repetition_blocks = 5;
+
+// Moves the allowance to the other side: through 0 to the far allowance when
+// it is the near one, else to the near one, an offset block after each.
+void move_allowance_across(int32_t* allowance, int32_t near, int32_t far) {
+  const int32_t old = *allowance;
+  *allowance = 0;
+  queue_offset_block();
+  *allowance = old == near ? far : near;
+  queue_offset_block();
+}
+
+// The move of a profile block with the adjustment at the turns; ends once no
+// turn is pending (at most two moves: an arc passing its extreme is cut to
+// the extreme first, then to its end).
+void queue_type2_finishing_moves(int16_t motion) {
+  const char* memory = reinterpret_cast<const char*>(program_memory);
+  const int16_t g = profile_pass_code;
+  const bool g71 = g == 71;
+  // The corner is in tenths; the common move step takes the words in the axis unit.
+  const int32_t unit = block_words_in_tenths ? 1 : 10;
+  int32_t& x_word = block_word_values[letter_slot('X')];
+  int32_t& z_word = block_word_values[letter_slot('Z')];
+  int32_t xadj = 0, zadj = 0;
+  for (;;) {
+    // The targets of the repetition before come back.
+    if (track_profile_direction(3, g, memory) != 0) {
+      x_word -= xadj;
+      z_word -= zadj;
+    }
+    const int16_t t = track_profile_direction(2, g, memory);
+    // A pending turn at an arc extreme, or a turn out of the material: the
+    // block ends at the corner of the near-side and the far-side profile.
+    if (track_profile_direction(3, g, memory) != 0 || t == -(g71 ? dir_x : dir_z)) {
+      xadj = zadj = 0;
+      const int32_t dx = g71 ? 0 : x_allowance_far - x_allowance_near;
+      const int32_t dz = g71 ? z_allowance_near - z_allowance_far : 0;
+      if (corner_between_elements(strk1, strk2, &xadj, &zadj, dx, dz, memory) != 0) xadj = zadj = 0;
+      xadj /= unit;
+      zadj /= unit;
+      x_word += xadj;
+      z_word += zadj;
+    }
+    queue_motion_group_move(motion);
+    if (t != 0) {
+      if (g71) {
+        // A turn into the cut: the far-side allowance is fed in first.
+        if (t == dir_x)
+          build_feed_move(WORD_X | WORD_Z, 0, 0, z_allowance_far - z_allowance_near, 0, 0, 0, WORD_X | WORD_Z,
+                          feed_mode());
+        move_allowance_across(&stock_removal.finish_allowance_z, z_allowance_near, z_allowance_far);
+      } else {
+        if (t == dir_z)
+          build_feed_move(WORD_X | WORD_Z, x_allowance_far - x_allowance_near, 0, 0, 0, 0, 0, WORD_X | WORD_Z,
+                          feed_mode());
+        move_allowance_across(&stock_removal.finish_allowance_x, x_allowance_near, x_allowance_far);
+      }
+    }
+    if (track_profile_direction(3, g, memory) == 0) return;
+  }
 }
 
 }  // namespace
@@ -168,14 +252,19 @@ int16_t run_motion_group_step() {
     case 2: {  // The move of modal group 1.
       const int16_t motion = modal_codes[GROUP_MOTION];
       if (motion >= 0 && motion <= 3) {
-        if (check_queue_space(5)) return -1;
+        // Sound form: a finishing block with its adjustment may queue two
+        // repetitions; it waits for the room of both, so no commit is refused.
+        const bool adjusted = type2_finishing_block();
+        if (check_queue_space(adjusted ? int16_t(2 * type2_repetition_blocks) : int16_t(5))) return -1;
         // Kept: B (the tailstock) with another axis is queued as 484 on every
         // pass while room lasts; the executor stops the run at the first one.
         if (has('B') && (has('U') || has('V') || has('W') || has('X') || has('Z'))) {
           queue_special_block(ALARM_CONFLICTING_AXES);
           return ALARM_CONFLICTING_AXES;
         }
-        queue_motion_group_move(motion);
+        if (adjusted) queue_type2_finishing_moves(motion);
+        else queue_motion_group_move(motion);
+        words_to_axis_units();
       } else {
         if (check_queue_space(6)) return -1;
         switch (motion) {

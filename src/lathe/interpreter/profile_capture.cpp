@@ -77,17 +77,18 @@ int16_t rewritten;  // 1 while rewritten_text holds the block's text
 
 const uint8_t* bytes(const char* p) { return reinterpret_cast<const uint8_t*>(p); }
 
-// The item after the one at p, never reading past the buffer; -1 when the
-// item cannot be stepped over inside it.
+// The item after the one at p, never reading past the buffer's end; -1 when
+// the item cannot be stepped over inside it.
 int32_t bounded_next_item(const uint8_t* d, int32_t p) {
-  if (p < 0 || p + item_span > profile_buffer_size) return -1;
+  const int32_t size = profile_buffer_limit(reinterpret_cast<const char*>(d));
+  if (p < 0 || p + item_span > size) return -1;
   if (d[p] == '(') {
-    for (int32_t q = p + 1; q < profile_buffer_size && q <= p + 2 + comment_span_limit; ++q)
+    for (int32_t q = p + 1; q < size && q <= p + 2 + comment_span_limit; ++q)
       if (d[q] == ')') return (q + 2) & ~1;
     return -1;
   }
   const int32_t n = next_item(d, p);
-  return n < 0 || n >= profile_buffer_size ? -1 : n;
+  return n < 0 || n >= size ? -1 : n;
 }
 
 int16_t ten_power_text(char* out, int32_t value, bool metric) {
@@ -234,17 +235,24 @@ int16_t store_profile_word(int16_t letter, int32_t value) {
   return 0;
 }
 
+int32_t profile_buffer_limit(const char* buffer) {
+  // Program memory: the profile pass and G70 read the stored program in place.
+  if (reinterpret_cast<const uint8_t*>(buffer) == program_memory) return program_memory_size;
+  return profile_buffer_size;
+}
+
 int16_t walk_profile_block(int32_t offset, const char* buffer, int16_t normalising) {
   const uint8_t* d = bytes(buffer);
   seen = block_seen{};
-  if (offset < 0 || offset + item_span > profile_buffer_size) return ALARM_PROGRAM_END;
+  const int32_t size = profile_buffer_limit(buffer);
+  if (offset < 0 || offset + item_span > size) return ALARM_PROGRAM_END;
   if (d[offset] != '@') return d[offset] == 0 ? ALARM_PROGRAM_END : ALARM_UNKNOWN_CODE;
   bool deleted = false;
   for (int32_t p = offset;;) {
     const int32_t from = p;
     p = bounded_next_item(d, p);
     // An item that runs out of the buffer is a block that never ends.
-    if (p < 0) return from + 2 * item_span > profile_buffer_size ? ALARM_PROGRAM_END : ALARM_UNKNOWN_CODE;
+    if (p < 0) return from + 2 * item_span > size ? ALARM_PROGRAM_END : ALARM_UNKNOWN_CODE;
     const uint8_t c = d[p];
     if (c == 0) return ALARM_PROGRAM_END;
     if (c == ';') {

@@ -107,8 +107,13 @@ int16_t direction_to_end_x(int32_t value, const profile_element_rec& element);
 int16_t direction_to_end_z(int32_t value, const profile_element_rec& element);
 
 // --- the direction tracking (profile_reader.cpp) ---
-// The turn across the cut along the profile blocks (op 1 start, 2 next, 3
-// the turn pending; 71 or 72).
+// The tracking reads one element ahead of the block being run: strk2 is the
+// element it read last (the one after the block, or the block's own arc while
+// a turn at its extreme is pending), strk1 the one before it.
+extern profile_element_rec strk1, strk2;
+// The turn across the cut along the profile blocks, in X for 71 and in Z for
+// 72 (op 1 start, 2 next: the new direction where it turns, 3 the turn
+// reported from a pending arc extreme).
 int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer);
 
 // Puts this area's RAM words back to their values at program start.

@@ -17,6 +17,10 @@ struct reader_state {
 void save_reader_state(reader_state* s);
 void restore_reader_state(const reader_state& s);
 
+// Bytes a reader may look at in buffer: program_memory_size for program
+// memory (read in place by the profile pass and G70), else the size of a
+// profile buffer (lathe_profile_text, profile_blocks).
+int32_t profile_buffer_limit(const char* buffer);
 // Offset of the ';' of the block walked last.
 extern int32_t profile_block_end;
 // Walks the items of the block at offset of buffer, storing its words

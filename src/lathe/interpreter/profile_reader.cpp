@@ -39,6 +39,8 @@ int16_t sign_of(int32_t v) { return v > 0 ? int16_t(1) : v < 0 ? int16_t(-1) : i
 
 }  // namespace
 
+profile_element_rec strk1, strk2;
+
 // --- item values ---
 
 int16_t read_item_value(int16_t item_class, int32_t offset, const uint8_t* data, int32_t* value) {
@@ -91,7 +93,7 @@ int16_t read_profile_element(int32_t offset, const char* buffer) {
   block_letters = 0;
   if (int16_t e = walk_profile_block(offset, buffer, 0)) return e;
   // The block's text, shown with an alarm of the cycle.
-  if (profile_block_end + 2 <= profile_buffer_size && buffer[offset] == '@')
+  if (profile_block_end + 2 <= profile_buffer_limit(buffer) && buffer[offset] == '@')
     block_to_text(offset, -1, 0, reinterpret_cast<const uint8_t*>(buffer));
   if ((block_letters & PROFILE_AXIS_WORDS) == 0) return -1;
   if (block_letters & letter_bit('R')) {
@@ -114,7 +116,8 @@ int16_t read_profile_element(int32_t offset, const char* buffer) {
 
 void scan_profile_modes(const char* data) {
   int32_t at = profile_p_offset;
-  while (at >= 0 && at < profile_read_offset && at < profile_buffer_size && data[at] == '@') {
+  const int32_t size = profile_buffer_limit(data);
+  while (at >= 0 && at < profile_read_offset && at < size && data[at] == '@') {
     const int32_t end = scan_block_codes(at, data);
     if (end < 0) return;
     at = end + 2;
@@ -157,7 +160,8 @@ int16_t read_next_motion_element(const char* buffer, int32_t* offset) {
   ring_enabled = type2_table_enabled = 0;
   const int32_t x0 = current_x, z0 = current_z;
   int16_t result = -1;
-  while (*offset >= 0 && *offset <= profile_q_offset && *offset < profile_buffer_size && buffer[*offset] == '@') {
+  const int32_t size = profile_buffer_limit(buffer);
+  while (*offset >= 0 && *offset <= profile_q_offset && *offset < size && buffer[*offset] == '@') {
     const int16_t r = read_profile_element(*offset, buffer);
     *offset = profile_block_end + 2;
     if (r == 0) {
@@ -175,6 +179,11 @@ int16_t read_next_motion_element(const char* buffer, int32_t* offset) {
   return result;
 }
 
+// The turn that matters is the one across the passes: G71 cuts along Z, and
+// its profile turns in X where it leaves a trough (X for G71, Z for G72, as
+// the corner at an arc extreme and the finishing adjustment take it). A G71
+// profile never turns in Z, so tracking Z there would leave the allowance on
+// one side for the whole pass.
 int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) {
   if (op == 3) return tracking.last_turn;
   // The tracking reads with its own reader words; the cycle's are kept.
@@ -189,12 +198,20 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
     current_z = start_z;
     profile_motion_code = 0;
     profile_distance_mode = 90;
+    strk1 = strk2 = profile_element_rec{};
     if (read_next_motion_element(buffer, &tracking.offset) == 0) {
       tracking.last = profile_element;
-      tracking.direction = g_code == 71 ? sign_of(profile_element.z_end - profile_element.z_start)
-                                        : sign_of(profile_element.x_end - profile_element.x_start);
+      strk2 = profile_element;
+      tracking.direction = g_code == 71 ? sign_of(profile_element.x_end - profile_element.x_start)
+                                        : sign_of(profile_element.z_end - profile_element.z_start);
     }
     save_reader_state(&tracking.reader);
+    // The pass starts with the allowance of the P side (far), which the first
+    // turn out of the material swaps for the near one, as the corner there
+    // assumes. Sound form for G72 as well: starting it on the near side would
+    // leave the allowance inside every trough wall.
+    if (g_code == 71) stock_removal.finish_allowance_z = z_allowance_far;
+    else stock_removal.finish_allowance_x = x_allowance_far;
   } else if (op == 2) {
     if (tracking.pending_turn != 0) {
       result = tracking.pending_turn;
@@ -206,18 +223,20 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
       if (tracking.offset <= profile_q_offset && read_next_motion_element(buffer, &tracking.offset) == 0) {
         profile_element_rec e = profile_element;
         tracking.last = e;
+        strk1 = strk2;
+        strk2 = e;
         int16_t direction = 0;
         int32_t ex = INT32_MIN, ez = INT32_MIN;
         int16_t extreme = 0;
         if (e.kind == 2 || e.kind == 3)
-          extreme = g_code == 71 ? arc_z_extreme(e, &ex, &ez) : arc_x_extreme(e, &ex, &ez);
+          extreme = g_code == 71 ? arc_x_extreme(e, &ex, &ez) : arc_z_extreme(e, &ex, &ez);
         if (extreme != 0 && ex != INT32_MIN) {
           // The arc turns inside: the turn is reported on the next call, and
           // the direction after it is the one from the extreme to the end.
           tracking.pending_turn = extreme;
-          direction = g_code == 71 ? sign_of(e.z_end - ez) : sign_of(e.x_end - ex);
+          direction = g_code == 71 ? sign_of(e.x_end - ex) : sign_of(e.z_end - ez);
         } else {
-          direction = g_code == 71 ? sign_of(e.z_end - e.z_start) : sign_of(e.x_end - e.x_start);
+          direction = g_code == 71 ? sign_of(e.x_end - e.x_start) : sign_of(e.z_end - e.z_start);
           if (direction != 0 && tracking.direction != 0 && direction != tracking.direction) result = direction;
         }
         if (direction != 0) tracking.direction = direction;
@@ -231,4 +250,5 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
 
 void reset_profile_tracking_words() {
   std::memset(&tracking, 0, sizeof tracking);
+  strk1 = strk2 = profile_element_rec{};
 }

@@ -202,9 +202,12 @@ void reread_table_from_cursor() {
   profile_motion_code = follow_table[slot_before(table_cursor)].kind;
 }
 
+// Sound form: the turn indices point into follow_table, which a ring re-read
+// leaves as it is; cleared here, nothing would set them again (the reading
+// notes a turn only while the table fills) and the bottom of the domain
+// would never be found, so the passes would go on below it re-reading for ever.
 void reread_ring_chunk() {
   multistep_code_state = STATE_READ;
-  type2_first_x_turn = first_turn_index_z = -1;
   stock_removal.resume_pending = 0;
   ring_enabled = -1;
   type2_table_enabled = 0;
