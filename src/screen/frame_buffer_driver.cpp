@@ -129,6 +129,15 @@ uint64_t kept_run_bits[cell_grid_rows][cell_grid_columns / 64];  // cells under 
 
 bool glyphs_pending() { return pending_glyph_count != 0 || pending_cell_count != 0 || kept_run_count != 0; }
 
+// The bits of columns [from, to) of a grid row that fall in its word w.
+uint64_t column_bits(int32_t from, int32_t to, int32_t w) {
+  const int32_t lo = from > 64 * w ? from - 64 * w : 0, hi = to < 64 * (w + 1) ? to - 64 * w : 64;
+  if (hi <= lo) return 0;
+  const uint64_t upto = hi == 64 ? ~uint64_t(0) : (uint64_t(1) << hi) - 1;
+  return upto & ~((uint64_t(1) << lo) - 1);
+}
+
+
 // Widens the bounds of what is kept by a box (end exclusive).
 void grow_pending_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!glyphs_pending()) {
@@ -228,10 +237,8 @@ void flush_runs() {
     const kept_run_rec& r = kept_runs[k];
     const int32_t row = r.y / 14, column0 = r.x >> 3;
     kept_run_at[row][column0] = 0;
-    for (int32_t i = 0; i < r.count; ++i) {
-      const int32_t column = column0 + i;
-      kept_run_bits[row][column >> 6] &= ~(uint64_t(1) << (column & 63));
-    }
+    for (int32_t w = 0; w < cell_grid_columns / 64; ++w)
+      kept_run_bits[row][w] &= ~column_bits(column0, column0 + r.count, w);
     if (!r.live) continue;
     for (int32_t i = 0; i < r.count; ++i) {
       const uint8_t* glyph = r.glyphs + size_t(r.codes[i] - r.first_code) * size_t(2 * 14 + 2) + 2;
@@ -275,14 +282,13 @@ void keep_run(int32_t x, int32_t y, const uint16_t* codes, const uint8_t* invers
   const int32_t row = y / 14, column0 = x >> 3;
   if (const int16_t old = kept_run_at[row][column0]; old != 0 && kept_runs[old - 1].count <= count)
     kept_runs[old - 1].live = false;  // painted wholly over: it would never show
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t column = column0 + i;
-    const uint64_t bit = uint64_t(1) << (column & 63);
-    if (pending_cell_bits[row][column >> 6] & bit) {  // an older cell under the run never shows
-      pending_cell_bits[row][column >> 6] &= ~bit;
-      --pending_cell_count;
+  for (int32_t w = 0; w < cell_grid_columns / 64; ++w) {
+    const uint64_t under = column_bits(column0, column0 + count, w);
+    if (const uint64_t older = pending_cell_bits[row][w] & under; older != 0) {  // older cells never show
+      pending_cell_bits[row][w] &= ~older;
+      pending_cell_count -= __builtin_popcountll(older);
     }
-    kept_run_bits[row][column >> 6] |= bit;
+    kept_run_bits[row][w] |= under;
   }
   grow_pending_bounds(x, y, x + 8 * count, y + 14);
   kept_run_rec& r = kept_runs[kept_run_count];
@@ -339,11 +345,32 @@ void keep_glyph(const pending_glyph_rec& g) {
   pending_slots[slot] = int16_t(pending_glyph_count);
 }
 
+// True when the rectangle (end exclusive) meets the bounds of what is kept.
+bool meets_kept(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!glyphs_pending()) return false;
+  return !(x1 <= pending_x0 || x0 >= pending_x1 || y1 <= pending_y0 || y0 >= pending_y1);
+}
+
 // Paints the kept glyphs when the rectangle (end exclusive) meets them.
 void flush_glyphs_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!glyphs_pending()) return;
-  if (x1 <= pending_x0 || x0 >= pending_x1 || y1 <= pending_y0 || y0 >= pending_y1) return;
-  flush_deferred_glyphs();
+  if (meets_kept(x0, y0, x1, y1)) flush_deferred_glyphs();
+}
+
+// True when the rectangle (end exclusive) lies wholly on the screen and meets
+// nothing kept: its pixels can be written directly, with no clip and no
+// check of the kept glyphs a pixel.
+bool free_on_screen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return x0 >= 0 && y0 >= 0 && x1 <= screen_width && y1 <= screen_height && !meets_kept(x0, y0, x1, y1);
+}
+
+// One pixel written, or toggled between fg and bg, with no clip: the caller
+// made sure of the screen and the kept glyphs for the whole shape.
+inline void put_free(int32_t x, int32_t y, uint8_t colour) {
+  frame_buffer[y * 1024 + x] = colour;
+  frame_buffer_shadow[y * 1024 + x] = colour;
+}
+inline void toggle_free(int32_t x, int32_t y, uint8_t fg, uint8_t bg) {
+  put_free(x, y, frame_buffer[y * 1024 + x] == fg ? bg : fg);
 }
 
 void mark(int32_t x, int32_t y, int32_t w, int32_t h);
@@ -594,6 +621,41 @@ constexpr offset_pair lathe_arc_points[42] = {
     {15, -9},  {14, -8},  {14, -7},  {13, -6},  {13, -5},  {12, -5},  {11, -4},  {10, -3},  {9, -3},
     {8, -2},   {7, -2},   {6, -1},   {5, -1},   {4, 0},    {3, 0}};
 
+// Hands the points of the line from (x0, y0) to (x1, y1) to visit, in the
+// order the line is drawn: a step along the longer axis each point, and along
+// the shorter one when the error term runs out. An end coordinate once
+// reached stops that axis.
+template <typename Visit>
+inline void walk_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+  const bool x_major = dy < dx;
+  int32_t e = x_major ? dx : dy;
+  int32_t x = x0, y = y0;
+  while (sx != 0 || sy != 0) {
+    visit(x, y);
+    if (x == x1) sx = 0;
+    if (y == y1) sy = 0;
+    if (x_major) {
+      x += sx;
+      if (e - dy <= 0) {
+        y += sy;
+        e += dx - dy;
+      } else {
+        e -= dy;
+      }
+    } else {
+      y += sy;
+      if (e - dx <= 0) {
+        x += sx;
+        e += dy - dx;
+      } else {
+        e -= dx;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // --- text plane operations ---
@@ -624,13 +686,17 @@ void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, 
   const uint8_t background = rec().background;
   if (cells && count > 0 && count <= kept_run_cells && text_char_cursor >= 0) {
     const int32_t x = cursor_x(), y = cursor_y();
+    const uint16_t first = uint16_t(font->first_code), last = uint16_t(font->last_code);
     bool in_font = true;
-    for (int16_t i = 0; i < count && in_font; ++i) in_font = codes[i] >= font->first_code && codes[i] <= font->last_code;
+    for (int16_t i = 0; i < count; ++i) in_font &= codes[i] >= first && codes[i] <= last;
     if (in_font && (x >> 3) + count <= cell_grid_columns && fits_cell_grid(x, y, 8, 8, 14) && y + 14 <= screen_height) {
       keep_run(x, y, codes, inverse, count, colour, background, font);
-      // The map and the cursor as the glyphs one by one leave them.
+      // The map and the cursor as the glyphs one by one leave them; the
+      // cell grid lies inside the map, so only the row's end clips.
       const int32_t column0 = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;
-      for (int16_t i = 0; i < count; ++i) map_put(column0 + i, y / 14, map_char_of_code(codes[i]));
+      char* map_row = screen_text_map[y / 14];
+      for (int32_t i = 0, n = column0 + count <= 128 ? count : 128 - column0; i < n; ++i)
+        std::atomic_ref<char>(map_row[column0 + i]).store(map_char_of_code(codes[i]), std::memory_order_relaxed);
       glyph_run_y = y;
       glyph_run_next_x = x + 8 * count;
       glyph_run_col = column0 + count - 1;
@@ -751,48 +817,46 @@ int16_t fb_get_colour() {
 
 void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
              int16_t count) {
-  int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
-  int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
-  int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
-  int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
-  bool x_major = dy < dx;
-  int32_t e = x_major ? dx : dy;
-  int32_t x = x0, y = y0;
-  int32_t dash = 0;
-  uint8_t a = fg, b = bg;
-  while (sx != 0 || sy != 0) {
-    if (mode == 1) {
-      toggle_at(x, y, fg, bg);
-    } else {
+  const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
+  const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int32_t left = x0 < x1 ? x0 : x1, top = y0 < y1 ? y0 : y1;
+  if (!free_on_screen(left, top, left + dx + 1, top + dy + 1)) {
+    // Partly off the screen or over kept glyphs: point by point, each
+    // clipped and painting what is kept under it first.
+    uint8_t a = fg, b = bg;
+    int32_t dash = 0;
+    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+      if (mode == 1) {
+        toggle_at(x, y, fg, bg);
+        return;
+      }
       plot(x, y, a);
       if (mode == 2 && count > 0 && ++dash >= count) {
-        uint8_t t = a;
-        a = b;
-        b = t;
+        std::swap(a, b);
         dash = 0;
       }
-    }
-    if (x == x1) sx = 0;
-    if (y == y1) sy = 0;
-    if (x_major) {
-      x += sx;
-      if (e - dy <= 0) {
-        y += sy;
-        e += dx - dy;
-      } else {
-        e -= dy;
+    });
+  } else if (mode == 1) {
+    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { toggle_free(x, y, fg, bg); });
+  } else if (mode == 2 && count > 0) {
+    uint8_t a = fg, b = bg;
+    int32_t dash = 0;
+    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
+      put_free(x, y, a);
+      if (++dash >= count) {
+        std::swap(a, b);
+        dash = 0;
       }
-    } else {
-      y += sy;
-      if (e - dx <= 0) {
-        x += sx;
-        e += dy - dx;
-      } else {
-        e -= dx;
-      }
-    }
+    });
+  } else if (dy == 0) {
+    // A level solid line is one run of bytes.
+    std::memset(frame_buffer + y0 * 1024 + left, fg, size_t(dx + 1));
+    std::memset(frame_buffer_shadow + y0 * 1024 + left, fg, size_t(dx + 1));
+  } else {
+    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { put_free(x, y, fg); });
   }
-  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+  mark(left, top, dx + 1, dy + 1);
 }
 
 void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
@@ -838,29 +902,44 @@ uint8_t fb_get_pixel(int16_t x_in, int16_t y_in) {
   return on_screen(x, y) ? frame_buffer[y * 1024 + x] : 0;
 }
 
+// The points of the ring marker, in the order they are toggled.
+template <typename Toggle>
+static void ring_marker_points(int32_t x, int32_t y, Toggle&& toggle) {
+  if constexpr (is_lathe) {
+    for (const offset_pair& p : lathe_arc_points) toggle(x + p.dx, y + p.dy);
+  } else {
+    toggle(x, y + 8);
+    toggle(x, y - 8);
+    for (const offset_pair& p : ring_quadrant_points) {
+      toggle(x + p.dx, y + p.dy);
+      toggle(x + p.dx, y - p.dy);
+      toggle(x - p.dx, y + p.dy);
+      toggle(x - p.dx, y - p.dy);
+    }
+    toggle(x + 9, y);
+    toggle(x - 9, y);
+  }
+}
+
 void fb_draw_ring_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
-  if constexpr (is_lathe) {
-    for (const offset_pair& p : lathe_arc_points) toggle_at(x + p.dx, y + p.dy, fg, bg);
-  } else {
-    toggle_at(x, y + 8, fg, bg);
-    toggle_at(x, y - 8, fg, bg);
-    for (const offset_pair& p : ring_quadrant_points) {
-      toggle_at(x + p.dx, y + p.dy, fg, bg);
-      toggle_at(x + p.dx, y - p.dy, fg, bg);
-      toggle_at(x - p.dx, y + p.dy, fg, bg);
-      toggle_at(x - p.dx, y - p.dy, fg, bg);
-    }
-    toggle_at(x + 9, y, fg, bg);
-    toggle_at(x - 9, y, fg, bg);
-  }
+  // Every point of either ring lies in its reported box.
+  if (free_on_screen(x - 20, y - 20, x + 20, y + 20))
+    ring_marker_points(x, y, [&](int32_t px, int32_t py) { toggle_free(px, py, fg, bg); });
+  else
+    ring_marker_points(x, y, [&](int32_t px, int32_t py) { toggle_at(px, py, fg, bg); });
   mark(x - 20, y - 20, 40, 40);
 }
 
 void fb_draw_plus_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
-  for (int32_t i = -4; i <= 4; ++i) toggle_at(x + i, y, fg, bg);
-  for (int32_t i = -4; i <= 4; ++i) toggle_at(x, y + i, fg, bg);
+  if (free_on_screen(x - 4, y - 4, x + 5, y + 5)) {
+    for (int32_t i = -4; i <= 4; ++i) toggle_free(x + i, y, fg, bg);
+    for (int32_t i = -4; i <= 4; ++i) toggle_free(x, y + i, fg, bg);
+  } else {
+    for (int32_t i = -4; i <= 4; ++i) toggle_at(x + i, y, fg, bg);
+    for (int32_t i = -4; i <= 4; ++i) toggle_at(x, y + i, fg, bg);
+  }
   mark(x - 4, y - 4, 9, 9);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -601,4 +602,128 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
   flush_deferred_glyphs();
   glyph_deferral_on = false;
   EXPECT_EQ(screen_drawn_pixels.load() - runs_before, 6u * 8u * 14u);
+}
+
+namespace {
+
+// The point-by-point walk of a line, each point clipped to the screen: what
+// a solid (mode 0), toggled (1) or dashed (2) line must leave on any screen.
+void walk_reference(std::vector<uint8_t>& screen, int x0, int y0, int x1, int y1, uint8_t fg, uint8_t bg, int mode,
+                    int count) {
+  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  int sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+  const bool x_major = dy < dx;
+  int e = x_major ? dx : dy, x = x0, y = y0, dash = 0;
+  uint8_t a = fg, b = bg;
+  while (sx != 0 || sy != 0) {
+    if (x >= 0 && x < 1024 && y >= 0 && y < 768) {
+      uint8_t& p = screen[size_t(y) * 1024 + size_t(x)];
+      if (mode == 1) {
+        p = p == fg ? bg : fg;
+      } else {
+        p = a;
+        if (mode == 2 && count > 0 && ++dash >= count) std::swap(a, b), dash = 0;
+      }
+    }
+    if (x == x1) sx = 0;
+    if (y == y1) sy = 0;
+    if (x_major) {
+      x += sx;
+      if (e - dy <= 0) y += sy, e += dx - dy;
+      else e -= dy;
+    } else {
+      y += sy;
+      if (e - dx <= 0) x += sx, e += dy - dx;
+      else e -= dx;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
+  struct row {
+    int16_t x0, y0, x1, y1;
+    int16_t mode, count;
+  };
+  const row rows[] = {
+      {10, 10, 200, 10, 0, 0},      // level, left to right
+      {200, 12, 10, 12, 0, 0},      // level, right to left
+      {30, 5, 30, 300, 0, 0},       // upright
+      {40, 300, 41, 5, 0, 0},       // nearly upright, upwards
+      {5, 20, 700, 90, 0, 0},       // shallow
+      {600, 400, 20, 30, 0, 0},     // steep enough, backwards
+      {50, 50, 150, 150, 1, 0},     // toggled diagonal
+      {50, 150, 150, 50, 1, 0},     // toggled, crossing it
+      {0, 60, 1023, 60, 1, 0},      // toggled across the whole screen
+      {7, 400, 300, 420, 2, 3},     // dashed
+      {300, 430, 7, 500, 2, 1},     // dashed every pixel
+      {7, 450, 300, 450, 2, 0},     // dashed with no count: solid
+      {-40, 100, 100, 140, 0, 0},   // starts off the screen
+      {1000, 700, 1100, 790, 1, 0}, // ends off the screen
+      {-5, -5, -5, 900, 2, 4},      // wholly off the screen
+      {9, 9, 9, 9, 0, 0},           // one point
+      {11, 9, 11, 9, 1, 0},         // one point, toggled
+  };
+  // A patterned screen, so every toggle and every stray pixel shows.
+  for (int i = 0; i < 1024 * 768; ++i) frame_buffer[i] = frame_buffer_shadow[i] = uint8_t((i * 7 + i / 1024) & 3 ? 255 : 7);
+  std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+  for (const row& r : rows) {
+    fb_line(r.x0, r.y0, r.x1, r.y1, 0x42, 0x18, r.mode, r.count);
+    walk_reference(expected, r.x0, r.y0, r.x1, r.y1, 0x42, 0x18, r.mode, r.count);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer))
+        << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1 << " mode " << r.mode;
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << r.x0 << "," << r.y0;
+  }
+}
+
+TEST_F(FrameBuffer, LinesAndMarkersOverKeptGlyphsPaintWhatTheyPaintAtOnce) {
+  use_test_font(14, 8, 32, 127, [](uint16_t c, int row) { return uint16_t((0x5AC0 ^ (c << 4)) >> (row % 4)); });
+  enable_glyph_drawing();
+  auto run = [](int16_t col, int16_t row, const char* text) {
+    uint16_t codes[64];
+    uint8_t inverse[64];
+    int16_t n = 0;
+    for (const char* p = text; *p; ++p, ++n) codes[n] = uint8_t(*p), inverse[n] = n % 3 == 0;
+    goto_text_cell(col, row);
+    put_chars(codes, inverse, n);
+  };
+  // Text kept at the top left, then lines and markers clear of it, through
+  // it and off the screen's edges, then text again over what they drew.
+  auto scene = [&] {
+    set_colour(0x47);
+    fill_rect(0, 0, 1024, 768);
+    run(2, 2, "A ROW OF TEXT");
+    run(2, 3, "ANOTHER ROW");
+    set_colour(0x42);
+    draw_line(300, 200, 500, 260);                     // clear of the kept text
+    draw_toggle_line(300, 210, 500, 210);
+    draw_dashed_line(300, 220, 400, 300, 5);
+    draw_line(310, 230, 600, 230);
+    draw_plus_marker(320, 240);
+    draw_ring_marker(360, 240);
+    draw_line(0, 2 * 14 + 3, 200, 3 * 14 + 9);         // through both rows
+    draw_toggle_line(20, 20, 40, 60);
+    run(2, 2, "A ROW AGAIN");
+    draw_ring_marker(30, 3 * 14);                       // over a row
+    run(2, 3, "AND ONE MORE");
+    draw_plus_marker(40, 2 * 14 + 5);
+    draw_plus_marker(2, 500);                           // partly off the left edge
+    draw_ring_marker(1020, 760);                        // partly off the corner
+    draw_toggle_line(1000, 5, 1030, 5);
+    run(60, 40, "FAR AWAY");
+    draw_line(500, 5 * 14, 500, 41 * 14);               // down through the far row
+    run(60, 41, "NEAR THE LINE");
+  };
+  glyph_deferral_on = false;
+  scene();
+  const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + 1024 * 768);
+  const std::vector<uint8_t> immediate_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+
+  glyph_deferral_on = true;
+  scene();
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
 }
