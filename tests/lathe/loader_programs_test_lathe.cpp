@@ -2,8 +2,9 @@
 // emulated board's passes (the block executor among them) and, once a tick,
 // the loader's background sequence against a played loader (axes that reach
 // their targets, a rotator head that passes its marks while its motor runs).
-// RUN MODE's MDI program for a two-part slug job of one operation calls
-// O09713 and the part program until every part is put away.
+// RUN MODE's MDI program for a two-part job of two operations calls O09712,
+// which runs both part programs itself for every part until each part is
+// put away.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
 #include "executive/power_up.h"
+#include "executive/setting_numbers.h"
 #include "executive/switch_bits.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/macro_variables.h"
@@ -38,8 +40,9 @@
 
 namespace {
 
-constexpr char part_program[] =
-    "%\nO00100 (LOADER PART PROGRAM)\nG00 X1. Z0.1\nG01 Z-0.5 F0.01\nG00 X2. Z0.1\nM99\n%\n";
+// The part program stands for the turning: a dwell (this harness leaves
+// the axes' speed parameters at 0).
+constexpr char part_program[] = "%\nO00100 (LOADER PART PROGRAM)\nG04 P500\nM99\n%\n";
 
 struct loader_programs : machine_test {
   // The played loader head: the rotator turns one phase a tick while its
@@ -71,10 +74,13 @@ struct loader_programs : machine_test {
     const int16_t direction = read_output(LOUTPUT_DEVICE_MOTOR_B) ? 1 : read_output(LOUTPUT_DEVICE_MOTOR_A) ? -1 : 0;
     phase = (phase + direction + 32) % 32;
     rotator_inputs(driver);
+    // The automatic door: its switch reads 1 while the door is not closed.
+    if (read_output(LOUTPUT_AUTO_DOOR_MOTOR)) driver.set_input(INPUT_DOOR_SAFETY_SWITCH, 1);
+    if (read_output(LOUTPUT_AUTO_DOOR_CLOSE)) driver.set_input(INPUT_DOOR_SAFETY_SWITCH, 0);
   }
 };
 
-TEST_F(loader_programs, RunModeProgramPutsBothPartsAwayAndEnds) {
+TEST_F(loader_programs, TwoOperationJobPutsBothPartsAwayAndEnds) {
   pass_harness h;
   lathe_device_driver driver;
   exec_core_test::install_english();
@@ -83,6 +89,9 @@ TEST_F(loader_programs, RunModeProgramPutsBothPartsAwayAndEnds) {
   for (int16_t a : {AXIS_U, AXIS_V, AXIS_W}) axis_par(KIND_RATIO, a, 10000);
   compute_axis_unit_scales();
   parameter(57, CS1_DISABLE_GEAR_BOX | CS1_ENABLE_MACRO);
+  // The automatic door that RUN MODE asks for; G160 opens it.
+  parameter(PAR_A_DOOR_OPEN_ERRTIME, 500);
+  exec_core_test::setting(SETTING_AUTO_DOOR, 1);
   parameter(LPAR_QDX_ROTATOR_SETTLE, 3);
   parameter(LPAR_QDX_ROTATOR_TIME_OT, 20);
   parameter(LPAR_QDX_MAX_POSITIONS, 8);
@@ -95,21 +104,22 @@ TEST_F(loader_programs, RunModeProgramPutsBothPartsAwayAndEnds) {
   reset_parts_loader_words();
   reset_parts_loader_sequence_words();
   rotator_inputs(driver);
+  driver.set_input(INPUT_DOOR_SAFETY_SWITCH, 0);  // the door closed
 
   ASSERT_EQ(load_builtin_programs(), 1 + loader_program_count);
   ASSERT_EQ(store_builtin_program(part_program, sizeof part_program - 1), 1);
-  // The set-up: one operation, slugs, one part a pocket, two parts on a
-  // grid of two columns; OP 1 PROGRAM 100; short dwells.
+  // The set-up: two operations, bar, one part a pocket, two parts on a grid
+  // of two columns; OP 1 and OP 2 PROGRAM both 100; dwells of 0.1 s.
   const std::pair<int16_t, float> setup[] = {
-      {500, 1}, {542, 0}, {518, 1}, {502, 2}, {501, 100}, {503, 2}, {504, 1.5f}, {519, 1}, {505, 2},
-      {506, 8}, {508, 1}, {512, 4}, {514, 4}, {524, 1}, {525, 3}, {526, 3}, {528, 2}, {529, 2},
+      {500, 2}, {542, 1}, {518, 1}, {502, 2}, {501, 100}, {517, 100}, {503, 2}, {504, 1.5f}, {519, 1}, {505, 2},
+      {506, 8}, {508, 1}, {512, 4}, {514, 4}, {524, 1}, {525, 3}, {526, 3}, {528, 2}, {529, 2}, {511, 4}, {515, 4}, {530, 2},
       {527, 100}, {531, 100}, {540, 100}, {539, 10}, {100, 1}, {101, 1}, {102, 0}};
   for (const auto& [n, v] : setup) *loader_variable(n) = v;
 
   // RUN MODE's MDI program for this set-up, then CYCLE START.
   set_operating_mode(MODE_MDI, MODE_REASON_MDI_FRESH);
   ASSERT_EQ(operating_mode, MODE_MDI);
-  append_program_line("M98 P9713; ; M98 P100; M99;");
+  append_program_line("M98 P9712; ;M30;");
   recompute_program_pointers();
   h.keys({KSTART});
 
@@ -129,8 +139,9 @@ TEST_F(loader_programs, RunModeProgramPutsBothPartsAwayAndEnds) {
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(alarm_count, 0) << (alarm_count > 0 ? alarm_list[0] : 0);
-  // Part 1 loaded; part 1 out and part 2 in; part 2 out: then the run ended.
-  EXPECT_EQ(commands, (std::vector<int16_t>{4, 2, 4, 5, 4, 2, 4, 5}));
+  // For each part: raw part from the table and into the chuck, turned round
+  // for its second side, then out onto the table.
+  EXPECT_EQ(commands, (std::vector<int16_t>{4, 2, 4, 2, 4, 5, 4, 2, 4, 2, 4, 5}));
   EXPECT_EQ(*loader_variable(100), 3.0f);
   EXPECT_EQ(*loader_variable(101), 3.0f);
   EXPECT_EQ(*loader_variable(102), 0.0f);
