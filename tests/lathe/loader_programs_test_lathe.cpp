@@ -97,6 +97,9 @@ TEST_F(loader_programs, TwoOperationJobPutsBothPartsAwayAndEnds) {
   parameter(LPAR_QDX_MAX_POSITIONS, 8);
   parameter(LPAR_QDX_GRIP_OPEN_TIME, 2);
   parameter(LPAR_QDX_GRIP_CLOSE_TIME, 2);
+  // The board as these parameters set it up, no fault injected.
+  load_emulated_board_setup();
+  clear_board_faults();
   for (auto& z : axis_zeroed) z.store(-1);
   machine_ready.store(1);
   emulated_gear_switches.store(2);
