@@ -28,6 +28,7 @@
 #   2002 "__T__FLS" marker   2003 English language block (per configuration)
 #   2004 "__ZELK__FEND__" marker   2005 bitmap container (30 pictures)
 #   2006 the quick code's template program (programs/quick_code_<cfg>.txt)
+#   2100.. the probing macros (MILL), 2200..2203 the loader programs (LATHE)
 #   257, 258, 259 built-in planar pictures (screen saver, start-up, notice)
 # Not embedded, for tests: test8.bin and test16.bin (synthetic 8-bit and
 # 16-bit language blocks) beside the generated resources.
@@ -63,6 +64,14 @@ set(zelk_probe_resource 2100)
 foreach(macro 9301 9351 9352 9353 9354 9355 9356 9357 9358 9359 9376 9377 9378)
   zelk_add_resource(${zelk_probe_resource} ${ZELK_RES_SOURCE}/programs/probe_o${macro}.txt CONFIG MILL)
   math(EXPR zelk_probe_resource "${zelk_probe_resource} + 1")
+endforeach()
+
+# The parts loader's programs (LATHE): one program text each, resources 2200
+# onwards in the order of RES_LOADER_PROGRAM_FIRST.
+set(zelk_loader_resource 2200)
+foreach(program 9711 9712 9713 9714)
+  zelk_add_resource(${zelk_loader_resource} ${ZELK_RES_SOURCE}/programs/loader_o${program}.txt CONFIG LATHE)
+  math(EXPR zelk_loader_resource "${zelk_loader_resource} + 1")
 endforeach()
 
 function(zelk_add_resources target cfg)

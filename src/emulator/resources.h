@@ -30,6 +30,11 @@ inline constexpr int32_t RES_QUICK_CODE_PROGRAM = 2006;  // the quick code's tem
 // each: O9301, O9351-O9359, O9376, O9377, O9378 in that order.
 inline constexpr int32_t RES_PROBE_MACRO_FIRST = 2100;
 inline constexpr int32_t probe_macro_count = 13;
+// The parts loader's programs of the RUN MODE screen (LATHE), one text each:
+// O9711 one operation bar, O9712 two operations, O9713 one operation slug,
+// O9714 stacked slugs, in that order.
+inline constexpr int32_t RES_LOADER_PROGRAM_FIRST = 2200;
+inline constexpr int32_t loader_program_count = 4;
 inline constexpr int32_t RES_LIST_MARKER = 2002;        // "__T__FLS" record, 20 bytes
 inline constexpr int32_t RES_ENGLISH_BLOCK = 2003;      // English language block (big-endian)
 inline constexpr int32_t RES_FONT_END_MARKER = 2004;    // "__ZELK__FEND__" record, 20 bytes

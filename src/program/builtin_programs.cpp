@@ -29,16 +29,22 @@ namespace {
 // Resources holding built-in program texts, in the order they are stored.
 // The engraving program serves the MILL's G47; the LATHE has no G47 and no
 // program 9876, so its list starts at the quick code's template program
-// (each configuration embeds its own text of it). The probing macros follow,
-// MILL only: the LATHE's list ends at the template program.
-constexpr int32_t builtin_program_resources[] = {
+// (each configuration embeds its own text of it). The probing macros follow
+// in the MILL, the parts loader's programs of the RUN MODE screen in the
+// LATHE.
+constexpr int32_t mill_program_resources[] = {
     RES_ENGRAVING_PROGRAM,      RES_QUICK_CODE_PROGRAM,     RES_PROBE_MACRO_FIRST,      RES_PROBE_MACRO_FIRST + 1,
     RES_PROBE_MACRO_FIRST + 2,  RES_PROBE_MACRO_FIRST + 3,  RES_PROBE_MACRO_FIRST + 4,  RES_PROBE_MACRO_FIRST + 5,
     RES_PROBE_MACRO_FIRST + 6,  RES_PROBE_MACRO_FIRST + 7,  RES_PROBE_MACRO_FIRST + 8,  RES_PROBE_MACRO_FIRST + 9,
     RES_PROBE_MACRO_FIRST + 10, RES_PROBE_MACRO_FIRST + 11, RES_PROBE_MACRO_FIRST + 12};
-static_assert(std::size(builtin_program_resources) == 2 + probe_macro_count);
-constexpr int16_t builtin_program_first = is_mill ? 0 : 1;
-constexpr int16_t builtin_program_count = is_mill ? int16_t(std::size(builtin_program_resources)) : int16_t(1);
+static_assert(std::size(mill_program_resources) == 2 + probe_macro_count);
+constexpr int32_t lathe_program_resources[] = {
+    RES_QUICK_CODE_PROGRAM,       RES_LOADER_PROGRAM_FIRST,     RES_LOADER_PROGRAM_FIRST + 1,
+    RES_LOADER_PROGRAM_FIRST + 2, RES_LOADER_PROGRAM_FIRST + 3};
+static_assert(std::size(lathe_program_resources) == 1 + loader_program_count);
+constexpr const int32_t* builtin_program_resources = is_mill ? mill_program_resources : lathe_program_resources;
+constexpr int16_t builtin_program_count =
+    int16_t(is_mill ? std::size(mill_program_resources) : std::size(lathe_program_resources));
 
 // The macro option seen as on for the lifetime of the guard.
 struct macro_syntax_on {
@@ -112,7 +118,7 @@ const char* builtin_program_text(int16_t index, uint32_t* size) {
   *size = 0;
   if (index < 0 || index >= builtin_program_count) return nullptr;
   return reinterpret_cast<const char*>(
-      find_host_resource(builtin_program_resources[builtin_program_first + index], size));
+      find_host_resource(builtin_program_resources[index], size));
 }
 
 // Bytes of the stored program in the slot, with its terminator; 0 when the

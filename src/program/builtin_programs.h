@@ -17,7 +17,8 @@ int32_t builtin_engraving_offset();
 // True while the copy at offset is still whole: program memory has not grown
 // into it and its bytes equal the slot's.
 bool builtin_engraving_copy_intact(int32_t offset);
-// The text of built-in program index (0 the engraving program) and its size;
+// The text of built-in program index (0 the engraving program in the MILL,
+// the quick code's template program in the LATHE) and its size;
 // null past the last one.
 const char* builtin_program_text(int16_t index, uint32_t* size);
 

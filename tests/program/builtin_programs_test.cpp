@@ -6,10 +6,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "emulator/memory_images.h"
 #include "emulator/resources.h"
 #include "program/builtin_programs.h"
+#include "program/detokenizer.h"
+#include "program/directory.h"
+#include "program/tokenizer.h"
 #include "program/program_loader.h"
 #include "program_store_support.h"
 #include "screen/languages.h"
@@ -37,16 +41,68 @@ class BuiltinPrograms : public ::testing::Test {
   }
 };
 
-TEST(BuiltinProgramsLathe, OnlyTheTemplateProgramIsStored) {
+// The LATHE stores the quick code's template program and the four parts
+// loader programs that the RUN MODE screen calls, each once, and no
+// engraving program.
+TEST(BuiltinProgramsLathe, TheTemplateAndTheFourLoaderProgramsAreStored) {
   if (is_mill) GTEST_SKIP() << "LATHE only";
   empty_program_store();
   clear_program_memory();
   const int16_t count = program_count;
-  EXPECT_EQ(load_builtin_programs(), 1);
-  EXPECT_EQ(program_count, count + 1);
-  EXPECT_GT(find_program(9997), 0);
+  EXPECT_EQ(load_builtin_programs(), 1 + loader_program_count);
+  EXPECT_EQ(program_count, count + 1 + loader_program_count);
+  for (int32_t number : {9997, 9711, 9712, 9713, 9714}) EXPECT_GT(find_program(number), 0) << number;
   EXPECT_LT(find_program(9876), 0);
   EXPECT_EQ(load_builtin_programs(), 0);
+  // One deleted comes back alone with the next load.
+  ASSERT_EQ(delete_program_text(find_program_offset(9713)), 0);
+  remove_program_entry(9713);
+  EXPECT_LT(find_program(9713), 0);
+  EXPECT_EQ(load_builtin_programs(), 1);
+  EXPECT_GT(find_program(9713), 0);
+}
+
+// A stored loader program lists block for block as its text reads (blanks
+// aside, which the listing lays out its own way).
+TEST(BuiltinProgramsLathe, EachLoaderProgramListsAsItsText) {
+  if (is_mill) GTEST_SKIP() << "LATHE only";
+  empty_program_store();
+  clear_program_memory();
+  ASSERT_EQ(load_builtin_programs(), 1 + loader_program_count);
+  const auto squeeze = [](std::string t) {
+    std::erase(t, ' ');
+    while (!t.empty() && t.back() == ';') t.pop_back();
+    return t;
+  };
+  for (int16_t i = 1; i <= loader_program_count; ++i) {
+    uint32_t size = 0;
+    const char* text = builtin_program_text(i, &size);
+    ASSERT_NE(text, nullptr);
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint32_t at = 0; at <= size; ++at) {
+      if (at < size && text[at] != '\n' && text[at] != 0) {
+        line += text[at];
+        continue;
+      }
+      line = squeeze(line);
+      if (!line.empty() && line[0] != '%') lines.push_back(line);
+      line.clear();
+      if (at < size && text[at] == 0) break;
+    }
+    ASSERT_GT(lines.size(), 10u);
+    const int32_t number = 9710 + i;
+    SCOPED_TRACE(number);
+    int32_t offset = find_program_offset(number);
+    ASSERT_GE(offset, 0);
+    for (const std::string& expected : lines) {
+      const int32_t next = block_to_text(offset, 29, 0);
+      ASSERT_NE(next, offset) << expected;
+      EXPECT_EQ(squeeze(reinterpret_cast<const char*>(block_line_buffer)), expected);
+      offset = next;
+    }
+    EXPECT_EQ(block_to_text(offset, 29, 0), offset);  // the program's end
+  }
 }
 
 // The LATHE's language area reads resources 2000, 2002 and 2003 only: the
