@@ -60,6 +60,10 @@ void clear_write_slot() { clear_motion_block(motion_queue_write_index.load(std::
 // Start of the running program: a memory offset or the device file's start.
 int32_t program_start() {
   if (device_source()) return get_file_program_offset(current_file_program);
+  // MDI runs the MDI program (entry 0) while the operator's program stays
+  // current: an M99 or a GOTO of the MDI program's own level starts from the
+  // MDI program, not from the operator's program.
+  if (operating_mode == MODE_MDI && call_stack_depth == 0) return program_offsets[0];
   if (current_program < 0 || current_program >= directory_entries) return -1;
   return program_offsets[current_program];
 }
