@@ -101,3 +101,25 @@ TEST_F(pq_cycle_test, G72Type2EleventhNestedDomainIs610) {
   EXPECT_EQ(tagged_alarms(log), (tagged{{LALARM_DOMAIN_NESTING, LALARM_CYCLE_TYPE_II}}));
   EXPECT_EQ(domain_depth, MAX_DOMAIN_NESTING);
 }
+
+// The profile without an inner peak with U0.04 W0.02: the X allowance lies
+// against the cut (near +0.04 on the Q side, far -0.04 on the P side), W
+// lifts every move by 0.02. On the floor the turn out of the material at the
+// end of E1 is worked out as a corner: the bottom at Z -0.48 meets E2 moved
+// by +0.04 in X and +0.02 in Z at X 2.04, not at E1's end X 2.0 - 0.04.
+TEST_F(pq_cycle_test, G72Type2AllowancesMeetAtTheFloorCorner) {
+  run_text(program("G72 P10 Q20 U0.04 W0.02 D0.25 F10.", "N10 G00 X3. Z-0.5\nN11 G01 X2.\nN20 X0.2 Z-0.1\n"));
+  EXPECT_TRUE(alarms().empty());
+  EXPECT_EQ(x_allowance_near, 4000);
+  EXPECT_EQ(x_allowance_far, -4000);
+  expect_list(moves(), {
+      {R, rx(3.0), rz(0.1)},                                                          // N1
+      {R, rx(2.96), rz(0.12)}, {R, kNone, rz(0.12)},                                  // the approach
+      {F, rx(2.96), rz(-0.13)}, {F, rx(0.465), kNone}, {F, rx(0.24), rz(-0.08)},      // L -0.15
+      {F, rx(0.24), rz(0.12)}, {F, kNone, rz(0.17)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.13)},
+      {F, rx(2.96), rz(-0.38)}, {F, rx(1.59), kNone}, {F, rx(0.465), rz(-0.13)},      // L -0.4
+      {F, kNone, rz(-0.08)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.38)},
+      {F, rx(2.96), rz(-0.48)}, {F, rx(2.04), rz(-0.48)}, {F, rx(1.59), rz(-0.38)},   // the floor
+      {R, kNone, rz(0.12)}, {R, rx(2.96), kNone}, {R, rx(2.96), rz(0.12)},            // the profile pass
+  });
+}
