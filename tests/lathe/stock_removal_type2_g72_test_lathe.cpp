@@ -123,3 +123,31 @@ TEST_F(pq_cycle_test, G72Type2AllowancesMeetAtTheFloorCorner) {
       {R, kNone, rz(0.12)}, {R, rx(2.96), kNone}, {R, rx(2.96), rz(0.12)},            // the profile pass
   });
 }
+
+// The trough with U0.04 W0.02: the saved domain is taken back at the peak's
+// P side: rapid Z to the level -0.4 + 0.02 + the retract, rapid X to the
+// peak + near, feed Z to the peak + 0.02, feed X by far - near (-0.08), so
+// the trough's first entry lies 0.04 inside E3 (1.76). Both floors meet the
+// rising element after their bottom at its Q-side offset (2.44, 1.04).
+TEST_F(pq_cycle_test, G72Type2TroughWithAllowancesComesBackAtThePeaksPSide) {
+  run_text(program("G72 P10 Q20 U0.04 W0.02 D0.25 F10.",
+                   "N10 G00 X3. Z-0.9\nN11 G01 X2.4\nN12 X2. Z-0.4\nN13 X1.6 Z-0.9\nN14 X1.\nN20 X0.2 Z-0.1\n"));
+  EXPECT_TRUE(alarms().empty());
+  expect_list(moves(), {
+      {R, rx(3.0), rz(0.1)},                                                          // N1
+      {R, rx(2.96), rz(0.12)}, {R, kNone, rz(0.12)},                                  // the approach
+      {F, rx(2.96), rz(-0.13)}, {F, rx(0.29), kNone}, {F, rx(0.24), rz(-0.08)},       // L -0.15
+      {F, rx(0.24), rz(0.12)}, {F, kNone, rz(0.17)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.13)},
+      {F, rx(2.96), rz(-0.38)}, {F, rx(0.54), kNone}, {F, rx(0.29), rz(-0.13)},       // L -0.4
+      {F, kNone, rz(-0.08)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.38)},
+      {R, kNone, rz(-0.38)},                                                          // the domain before the peak
+      {F, rx(2.96), rz(-0.63)}, {F, rx(2.24), kNone}, {F, rx(2.04), rz(-0.38)},       // L -0.65
+      {F, kNone, rz(-0.33)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.63)},
+      {F, rx(2.96), rz(-0.88)}, {F, rx(2.44), rz(-0.88)}, {F, rx(2.24), rz(-0.63)},   // its floor
+      {R, kNone, rz(-0.33)}, {R, rx(2.04), kNone},                                    // back to the saved domain
+      {F, kNone, rz(-0.38)}, {F, rx(1.96), kNone}, {R, kNone, rz(-0.38)},             // at the peak
+      {F, rx(1.76), rz(-0.63)}, {F, rx(0.79), kNone}, {F, rx(0.54), rz(-0.38)},       // L -0.65
+      {F, kNone, rz(-0.33)}, {R, rx(1.76), kNone}, {R, kNone, rz(-0.63)},
+      {F, rx(1.56), rz(-0.88)}, {F, rx(1.04), rz(-0.88)}, {F, rx(0.79), rz(-0.63)},   // its floor
+  });
+}
