@@ -94,6 +94,22 @@ void queue_element_move(profile_element_rec& e, int32_t x, int32_t z) {
   }
 }
 
+int16_t find_table_crossing(int32_t level, int16_t first_turn, int32_t (*reach)(uint16_t), int16_t direction) {
+  bool found = false;
+  while (table_remaining >= 0) {
+    if (table_index > uint16_t(first_turn)) return 1;
+    if (beyond(level, reach(table_index), direction)) {
+      advance_table_index();
+      continue;
+    }
+    found = true;
+    break;
+  }
+  if (!found) return 0;
+  if (first_turn != -1 && level == reach(uint16_t(first_turn))) return 1;
+  return -1;
+}
+
 }  // namespace type2
 
 // --- domains ---
@@ -268,20 +284,7 @@ void ring_step_back() {
 namespace {
 
 int16_t find_table_crossing_g71(int32_t level) {
-  const int16_t first_turn = type2_first_x_turn;
-  bool found = false;
-  while (table_remaining >= 0) {
-    if (table_index > uint16_t(first_turn)) return 1;
-    if (beyond(level, extreme_x_of_entry(table_index), dir_x)) {
-      advance_table_index();
-      continue;
-    }
-    found = true;
-    break;
-  }
-  if (!found) return 0;
-  if (first_turn != -1 && level == extreme_x_of_entry(uint16_t(first_turn))) return 1;
-  return -1;
+  return find_table_crossing(level, type2_first_x_turn, extreme_x_of_entry, dir_x);
 }
 
 int16_t find_entry_point_g71() {

@@ -42,24 +42,11 @@ int32_t x_on(const profile_element_rec& e, int32_t z, int16_t flag, int16_t dire
 
 // --- crossings ---
 
-// Walks follow_table from its index by the entries' end Z: -1 the entry at
-// the index is crossed by the level, 1 the level has reached the first
-// bottom, 0 the table ran out.
+// The reach of a follow_table entry in Z: its end Z, arcs included.
+int32_t end_z_of_entry(uint16_t index) { return follow_table[index].z_end; }
+
 int16_t find_table_crossing_g72(int32_t level) {
-  const int16_t first_turn = first_turn_index_z;
-  bool found = false;
-  while (table_remaining >= 0) {
-    if (table_index > uint16_t(first_turn)) return 1;
-    if (beyond(level, follow_table[table_index].z_end, dir_z)) {
-      advance_table_index();
-      continue;
-    }
-    found = true;
-    break;
-  }
-  if (!found) return 0;
-  if (first_turn != -1 && level == follow_table[uint16_t(first_turn)].z_end) return 1;
-  return -1;
+  return find_table_crossing(level, first_turn_index_z, end_z_of_entry, dir_z);
 }
 
 // The entry of level_z on the P side, unshifted: -1 a pass is possible there.

@@ -29,4 +29,10 @@ void empty_stores();
 // (rapid elements are followed at feed too), or the arc rebuilt from its radius.
 void queue_element_move(profile_element_rec& e, int32_t x, int32_t z);
 
+// Walks follow_table from its index while the level lies beyond an entry's
+// reach in direction: -1 the entry at the index is the one the level
+// crosses; 1 the walk passed first_turn, or the level equals that entry's
+// reach (the first bottom); 0 the table ran out.
+int16_t find_table_crossing(int32_t level, int16_t first_turn, int32_t (*reach)(uint16_t), int16_t direction);
+
 }  // namespace type2
