@@ -265,7 +265,7 @@ int16_t run_stock_removal(int16_t g, int16_t op) {
     case STATE_CUT:  // one roughing pass a call
       if (check_queue_space(room_cut) != 0) break;
       if (type == 2 && g == 71) run_type2_engine_g71(profile_blocks);
-      else if (type == 2) run_type2_engine(g);
+      else if (type == 2) run_type2_engine_g72(profile_blocks);
       else if (g == 71) cut_type1_passes_g71();
       else cut_type1_passes_g72();
       break;
@@ -288,7 +288,7 @@ int16_t run_stock_removal(int16_t g, int16_t op) {
       if (check_queue_space(room_second_pass) != 0) break;
       if (type == 1) start_second_profile_pass(g);
       else if (g == 71) start_type2_profile_pass_g71();
-      else start_type2_profile_pass(g);
+      else start_type2_profile_pass_g72();
       queued_sequence_kind = 0;
       multistep_code_state = 0;
       break;

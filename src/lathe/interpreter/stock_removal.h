@@ -114,12 +114,6 @@ void start_second_profile_pass(int16_t g_code);
 void start_profile_pass_from_start_g71();
 void start_profile_pass_from_start_g72();
 
-// --- placeholders (interpreter_pending.cpp) ---
-// Placeholder until the G72 type II engine is built (G71's is): ends the roughing; the cycle returns to its start point.
-void run_type2_engine(int16_t g_code);
-// Placeholder until the G72 type II engine is built: the type II profile pass. Ends the cycle as the engine does.
-void start_type2_profile_pass(int16_t g_code);
-
 // Put this area's RAM words back to their values at program start.
 void reset_stock_removal_words();
 void reset_pattern_cycle_words();  // G73's (pattern_cycles.cpp)

@@ -19,6 +19,7 @@
 // - a table re-read beyond 40 entries reads on to the domain's end and
 //   stores nothing more.
 #include "lathe/interpreter/stock_removal_type2.h"
+#include "lathe/interpreter/stock_removal_type2_internal.h"
 
 #include "executive/alarm_numbers.h"
 #include "executive/position_output.h"
@@ -44,27 +45,33 @@ int32_t level_x, level_z, entry_x, entry_z, exit_x, exit_z;
 int32_t pass_exit_x, pass_exit_z, prev_exit_x, prev_exit_z, follow_x, follow_z;
 int16_t saved_count, follow_step, corner_mode, recompute_prev_exit;
 
+using namespace type2;
+
 namespace {
 
-constexpr int16_t STATE_READ = 3, STATE_SECOND_PASS = 8;
-constexpr int16_t ring_size = profile_ring_size;
 constexpr int16_t FEED_PER_MINUTE = 98, FEED_PER_REVOLUTION = 99;
 
 // The ring slot the Q-side climb started from (follow_ring_up_g71's i).
 uint16_t climb_index;
 
-uint16_t slot_before(uint16_t s) { return uint16_t((s + ring_size - 1) % ring_size); }
-uint16_t slot_after(uint16_t s) { return uint16_t((s + 1) % ring_size); }
-bool is_arc(const profile_element_rec& e) { return e.kind == 2 || e.kind == 3; }
-// True when a lies beyond b in direction d (strictly).
-bool beyond(int32_t a, int32_t b, int16_t d) { return d < 0 ? a < b : a > b; }
 int32_t fax() { return stock_removal.finish_allowance_x; }
 int32_t far_less_near() { return z_allowance_far - z_allowance_near; }
 bool z_allowances() { return z_allowance_near != 0 || z_allowance_far != 0; }
+
+// The Z of an element at x (line flag as given).
+int32_t z_on(const profile_element_rec& e, int32_t x, int16_t flag) {
+  return is_arc(e) ? z_at_x_on_arc(e, x) : z_at_x_on_line(e, x, flag);
+}
+
+}  // namespace
+
+namespace type2 {
+
+bool no_room(int16_t n) { return check_queue_space(n) != 0; }
+
 int16_t feed_mode() {
   return modal_codes[GROUP_FEED_MODE] == FEED_PER_REVOLUTION ? FEED_PER_REVOLUTION : FEED_PER_MINUTE;
 }
-bool no_room(int16_t n) { return check_queue_space(n) != 0; }
 
 void empty_stores() {
   ring_head = 0;
@@ -79,12 +86,6 @@ void empty_stores() {
   type2_table_enabled = -1;
 }
 
-// The Z of an element at x (line flag as given).
-int32_t z_on(const profile_element_rec& e, int32_t x, int16_t flag) {
-  return is_arc(e) ? z_at_x_on_arc(e, x) : z_at_x_on_line(e, x, flag);
-}
-
-// A move along a profile element to (x, z): a feed line, or the arc rebuilt from its radius.
 void queue_element_move(profile_element_rec& e, int32_t x, int32_t z) {
   if (e.kind == 0 || e.kind == 1) {
     cycle_move(1, WORD_X | WORD_Z, x, z);
@@ -93,7 +94,23 @@ void queue_element_move(profile_element_rec& e, int32_t x, int32_t z) {
   }
 }
 
-}  // namespace
+int16_t find_table_crossing(int32_t level, int16_t first_turn, int32_t (*reach)(uint16_t), int16_t direction) {
+  bool found = false;
+  while (table_remaining >= 0) {
+    if (table_index > uint16_t(first_turn)) return 1;
+    if (beyond(level, reach(table_index), direction)) {
+      advance_table_index();
+      continue;
+    }
+    found = true;
+    break;
+  }
+  if (!found) return 0;
+  if (first_turn != -1 && level == reach(uint16_t(first_turn))) return 1;
+  return -1;
+}
+
+}  // namespace type2
 
 // --- domains ---
 
@@ -122,8 +139,6 @@ void init_type2_g71() {
   engine_step = 0;
   corner_mode = 0;
 }
-
-void init_type2_g72() { init_type2_g71(); }
 
 void push_domain(int16_t g_code, const char* buffer) {
   if (domain_depth >= MAX_DOMAIN_NESTING) {
@@ -272,20 +287,7 @@ void ring_step_back() {
 namespace {
 
 int16_t find_table_crossing_g71(int32_t level) {
-  const int16_t first_turn = type2_first_x_turn;
-  bool found = false;
-  while (table_remaining >= 0) {
-    if (table_index > uint16_t(first_turn)) return 1;
-    if (beyond(level, extreme_x_of_entry(table_index), dir_x)) {
-      advance_table_index();
-      continue;
-    }
-    found = true;
-    break;
-  }
-  if (!found) return 0;
-  if (first_turn != -1 && level == extreme_x_of_entry(uint16_t(first_turn))) return 1;
-  return -1;
+  return find_table_crossing(level, type2_first_x_turn, extreme_x_of_entry, dir_x);
 }
 
 int16_t find_entry_point_g71() {

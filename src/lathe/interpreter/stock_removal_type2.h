@@ -79,6 +79,10 @@ void run_type2_engine_g71(const char* buffer);
 void step_type2_engine_g71(const char* buffer);
 // Step 8 of a type II G71: the profile pass with the type II allowances.
 void start_type2_profile_pass_g71();
+// The same for G72 (stock_removal_type2_g72.cpp): levels in Z, cuts along X.
+void run_type2_engine_g72(const char* buffer);
+void step_type2_engine_g72(const char* buffer);
+void start_type2_profile_pass_g72();
 
 // The X a follow_table entry reaches in the cut direction.
 int32_t extreme_x_of_entry(uint16_t index);

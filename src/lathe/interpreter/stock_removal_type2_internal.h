@@ -1,0 +1,38 @@
+// Shared between the type II engines of G71 (stock_removal_type2.cpp) and
+// G72 (stock_removal_type2_g72.cpp): slot arithmetic of the 40-slot stores,
+// the direction test, the queue-space gate and the move along one profile
+// element.
+#pragma once
+#include <cstdint>
+
+#include "lathe/interpreter/profile_capture.h"
+
+namespace type2 {
+
+inline constexpr int16_t STATE_READ = 3, STATE_SECOND_PASS = 8;
+inline constexpr int16_t ring_size = profile_ring_size;
+
+// The store slot before and after s, 39 and 0 wrapping.
+inline uint16_t slot_before(uint16_t s) { return uint16_t((s + ring_size - 1) % ring_size); }
+inline uint16_t slot_after(uint16_t s) { return uint16_t((s + 1) % ring_size); }
+inline bool is_arc(const profile_element_rec& e) { return e.kind == 2 || e.kind == 3; }
+// True when a lies beyond b in direction d (strictly).
+inline bool beyond(int32_t a, int32_t b, int16_t d) { return d < 0 ? a < b : a > b; }
+
+// True when n more blocks do not fit in the motion queue (the step waits).
+bool no_room(int16_t n);
+// The feed-mode code of the running modal group 5 (98 or 99).
+int16_t feed_mode();
+// Both element stores emptied and enabled, the ring's limit -1, the table's 40.
+void empty_stores();
+// A move along profile element e to (x, z), X on the diameter: a feed line
+// (rapid elements are followed at feed too), or the arc rebuilt from its radius.
+void queue_element_move(profile_element_rec& e, int32_t x, int32_t z);
+
+// Walks follow_table from its index while the level lies beyond an entry's
+// reach in direction: -1 the entry at the index is the one the level
+// crosses; 1 the walk passed first_turn, or the level equals that entry's
+// reach (the first bottom); 0 the table ran out.
+int16_t find_table_crossing(int32_t level, int16_t first_turn, int32_t (*reach)(uint16_t), int16_t direction);
+
+}  // namespace type2
