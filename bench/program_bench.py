@@ -28,8 +28,13 @@ linuxcnc-uspace) with -g on the same program without its '%' and O lines,
 net of a one-block run the same way, and prints its CPU per block and the
 ratio of ours (user + sys) to it. Without rs274 the line says so.
 
+With --repeat R every run (the one-block runs too) is made R times and the
+median user and system time count: the per-block figures of 10,000 blocks
+move by several µs from run to run on a busy machine, since a one-block run
+itself varies by tens of milliseconds.
+
 usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--source auto|memory|file]
-                        [--compare-rs274] [--keep DIR] BUILD_DIR
+                        [--repeat R] [--compare-rs274] [--keep DIR] BUILD_DIR
 (default: 10000, 100000 and 300000 blocks in both modes, source auto)
 """
 import argparse
@@ -41,6 +46,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 SEED = 22
 
@@ -168,6 +174,17 @@ def run(program_path, blocks, folder, mode, source):
     return usage, wall, trace_lines
 
 
+def median_run(repeat, *args):
+    """run() repeat times: the median user and system time (each on its
+    own), the largest resident size, the median wall time."""
+    runs = [run(*args) for _ in range(max(1, repeat))]
+    mid = lambda values: sorted(values)[len(values) // 2]
+    usage = types.SimpleNamespace(ru_utime=mid([r[0].ru_utime for r in runs]),
+                                  ru_stime=mid([r[0].ru_stime for r in runs]),
+                                  ru_maxrss=max(r[0].ru_maxrss for r in runs))
+    return usage, mid([r[1] for r in runs]), runs[-1][2]
+
+
 def rs274_cpu(rs274, blocks, folder):
     """CPU seconds of rs274 -g on the program without its '%' and O lines."""
     os.makedirs(folder, exist_ok=True)
@@ -187,6 +204,8 @@ def main():
     p.add_argument("--mode", choices=["mem", "graphics"], action="append")
     p.add_argument("--source", choices=["auto", "memory", "file"], default="auto")
     p.add_argument("--compare-rs274", action="store_true")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="runs of each program (the one-block runs too); the median CPU counts")
     p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
     p.add_argument("build")
     a = p.parse_args()
@@ -203,9 +222,11 @@ def main():
         for blocks in lengths:
             source = a.source if a.source != "auto" else ("file" if blocks > MEMORY_BLOCKS else "memory")
             if source not in bases:
-                bases[source], _, _ = run(program, 1, os.path.join(top, mode, source, "one"), mode, source)
+                bases[source], _, _ = median_run(a.repeat, program, 1, os.path.join(top, mode, source, "one"),
+                                                 mode, source)
             base = bases[source]
-            usage, wall, lines = run(program, blocks, os.path.join(top, mode, source, str(blocks)), mode, source)
+            usage, wall, lines = median_run(a.repeat, program, blocks, os.path.join(top, mode, source, str(blocks)),
+                                            mode, source)
             n = max(1, blocks - 1)
             user = (usage.ru_utime - base.ru_utime) * 1e6 / n
             system = (usage.ru_stime - base.ru_stime) * 1e6 / n
