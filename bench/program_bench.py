@@ -4,27 +4,38 @@
 Generates a MILL program of N blocks (lines and G17 arcs with feeds, some S
 and M words, no macros; fixed seed) as a plain program text that another
 control can run unchanged, runs it headless on the virtual clock (servos
-on, load-program, MEM, CYCLE START, --motion-trace, until PROGRAM END) in
-MEM (the machine runs it) and in GRAPHICS (SETTING twice in MEM: the
-simulation draws it), and prints one line per mode and length:
+on, MEM, CYCLE START, --motion-trace, until PROGRAM END) in MEM (the machine
+runs it) and in GRAPHICS (SETTING twice in MEM: the simulation draws it),
+and prints one line per mode and length:
 
-  program MODE blocks=N user_us/block=U sys_us/block=S rss=R MB wall=W s trace=L [rs274_us/block=C ratio=X]
+  program MODE blocks=N source=S user_us/block=U sys_us/block=S rss=R MB wall=W s trace=L [rs274_us/block=C ratio=X]
+
+The program runs from program memory (source=memory: load-program puts it
+there) or, as the control runs a program too long for its memory, from a
+file on the hard drive (source=file: the device manager's SELECT PROG makes
+it the FNC program, which the control reads from the file server as it
+runs). The program memory holds about 3.0 MB of text, a little more than
+100,000 of these blocks, so by default longer programs run from the file;
+--source memory or file chooses one for every length.
 
 user_us/block and sys_us/block are the child's CPU time (resource usage)
-less that of the same run of a one-block program, per block; rss is the
-peak resident memory of the N-block run; wall its elapsed time; trace the
-lines of its motion trace (one per move completed).
+less that of the same run (same mode, same source) of a one-block program,
+per block; rss is the peak resident memory of the N-block run; wall its
+elapsed time; trace the lines of its motion trace (one per move completed).
 
 --compare-rs274 also runs the standalone interpreter rs274 (Debian package
 linuxcnc-uspace) with -g on the same program without its '%' and O lines,
 net of a one-block run the same way, and prints its CPU per block and the
 ratio of ours (user + sys) to it. Without rs274 the line says so.
 
-usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--compare-rs274]
-                        [--keep DIR] BUILD_DIR
-(default: 10000, 50000 and 100000 blocks in both modes; a program of much
-more than 100000 of these blocks does not fit the program memory, and its
-load ends in the memory-full alarm)
+With --repeat R every run (the one-block runs too) is made R times and the
+median user and system time count: the per-block figures of 10,000 blocks
+move by several µs from run to run on a busy machine, since a one-block run
+itself varies by tens of milliseconds.
+
+usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--source auto|memory|file]
+                        [--repeat R] [--compare-rs274] [--keep DIR] BUILD_DIR
+(default: 10000, 100000 and 300000 blocks in both modes, source auto)
 """
 import argparse
 import math
@@ -35,6 +46,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 SEED = 22
 
@@ -89,13 +101,32 @@ def generate(blocks, end=None):
 SCRIPT = """wait-text "102" 300
 key KSERVON
 wait 100
-load-program program.nc
+%s
 key KMEM
 wait 20
 %s
 key KSTART
 wait-text "%s" %d long
 exit
+"""
+LOAD_MEMORY = "load-program program.nc"
+# SELECT PROG on the hard drive's only file makes it the FNC program and
+# goes to MEM. The file server publishes its network block (and the device
+# manager its tabs) a few seconds after the start.
+LOAD_FILE = """wait 400
+key KPROGF
+wait 20
+key KRIGHT
+key KRIGHT
+wait 5
+key KWRITE
+wait 100
+expect-text "(HARD DRIVE)"
+key KDOWN
+wait 50
+key KLOAD
+wait 100
+expect-text "FNC PROGRAM - /PROGRAM.NC"
 """
 # GRAPHICS: SETTING twice in MEM shows the simulation page. The simulation
 # says nothing at a program's end without M30, so its program ends in M30.
@@ -104,15 +135,27 @@ wait 20
 key KSET
 wait-text "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER" 100"""
 
+# Blocks of the benchmark's program that the program memory still holds.
+MEMORY_BLOCKS = 100000
 
-def run(program_path, blocks, folder, mode):
+
+def run(program_path, blocks, folder, mode, source):
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "program.nc"), "w") as f:
-        f.write(generate(blocks, "M30" if mode == "graphics" else None))
+    text = generate(blocks, "M30" if mode == "graphics" else None)
+    if source == "file":
+        drive = os.path.join(folder, "data", "harddrive")
+        os.makedirs(drive, exist_ok=True)
+        path = os.path.join(drive, "PROGRAM.NC")
+    else:
+        path = os.path.join(folder, "program.nc")
+    with open(path, "w") as f:
+        f.write(text)
     # A tick (20 ms of the virtual clock) a block and then some: a run takes a
     # few milliseconds of virtual time a block.
     limit = 30000 + blocks
-    script = SCRIPT % ((GRAPHICS_KEYS, "M30 FOUND", limit) if mode == "graphics" else ("", "PROGRAM END", limit))
+    script = SCRIPT % (LOAD_FILE if source == "file" else LOAD_MEMORY,
+                       GRAPHICS_KEYS if mode == "graphics" else "",
+                       "M30 FOUND" if mode == "graphics" else "PROGRAM END", limit)
     with open(os.path.join(folder, "run.zks"), "w") as f:
         f.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))
@@ -129,6 +172,17 @@ def run(program_path, blocks, folder, mode):
     with open(trace) as f:
         trace_lines = sum(1 for _ in f)
     return usage, wall, trace_lines
+
+
+def median_run(repeat, *args):
+    """run() repeat times: the median user and system time (each on its
+    own), the largest resident size, the median wall time."""
+    runs = [run(*args) for _ in range(max(1, repeat))]
+    mid = lambda values: sorted(values)[len(values) // 2]
+    usage = types.SimpleNamespace(ru_utime=mid([r[0].ru_utime for r in runs]),
+                                  ru_stime=mid([r[0].ru_stime for r in runs]),
+                                  ru_maxrss=max(r[0].ru_maxrss for r in runs))
+    return usage, mid([r[1] for r in runs]), runs[-1][2]
 
 
 def rs274_cpu(rs274, blocks, folder):
@@ -148,11 +202,14 @@ def main():
     p = argparse.ArgumentParser(description="whole-program run benchmark")
     p.add_argument("--blocks", type=int, action="append")
     p.add_argument("--mode", choices=["mem", "graphics"], action="append")
+    p.add_argument("--source", choices=["auto", "memory", "file"], default="auto")
     p.add_argument("--compare-rs274", action="store_true")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="runs of each program (the one-block runs too); the median CPU counts")
     p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
     p.add_argument("build")
     a = p.parse_args()
-    lengths = a.blocks or [10000, 50000, 100000]
+    lengths = a.blocks or [10000, 100000, 300000]
     modes = a.mode or ["mem", "graphics"]
     program = os.path.abspath(os.path.join(a.build, "mill", "zelk4win"))
     top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")
@@ -161,14 +218,20 @@ def main():
         print("program: rs274 not found (Debian package linuxcnc-uspace); no comparison")
     rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one")) if rs274 else 0.0
     for mode in modes:
-        base, _, _ = run(program, 1, os.path.join(top, mode, "one"), mode)
+        bases = {}
         for blocks in lengths:
-            usage, wall, lines = run(program, blocks, os.path.join(top, mode, str(blocks)), mode)
+            source = a.source if a.source != "auto" else ("file" if blocks > MEMORY_BLOCKS else "memory")
+            if source not in bases:
+                bases[source], _, _ = median_run(a.repeat, program, 1, os.path.join(top, mode, source, "one"),
+                                                 mode, source)
+            base = bases[source]
+            usage, wall, lines = median_run(a.repeat, program, blocks, os.path.join(top, mode, source, str(blocks)),
+                                            mode, source)
             n = max(1, blocks - 1)
             user = (usage.ru_utime - base.ru_utime) * 1e6 / n
             system = (usage.ru_stime - base.ru_stime) * 1e6 / n
-            out = ("program %s blocks=%d user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s trace=%d" %
-                   (mode, blocks, user, system, usage.ru_maxrss / 1024.0, wall, lines))
+            out = ("program %s blocks=%d source=%s user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s "
+                   "trace=%d" % (mode, blocks, source, user, system, usage.ru_maxrss / 1024.0, wall, lines))
             if rs274:
                 theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks)) - rs_base) * 1e6 / n
                 out += " rs274_us/block=%.1f ratio=%.1f" % (theirs, (user + system) / theirs if theirs > 0 else 0.0)

@@ -177,13 +177,20 @@ struct clock_slot {
 constexpr int max_clock_slots = 16;
 std::mutex clock_mutex;
 // The script driver waits on driver_cv until the threads settle; each
-// registered thread sleeps on its own slot_cv, woken only when time reaches
-// its wake time or its word is woken; a thread outside the clock sleeps on
-// free_cv, woken at every step of time.
+// registered thread sleeps on its own futex word in slot_wakes, woken only
+// when time reaches its wake time or its word is woken; a thread outside the
+// clock sleeps on free_cv, woken at every step of time.
 std::condition_variable driver_cv;
-std::condition_variable slot_cv[max_clock_slots];
 std::condition_variable free_cv;
 clock_slot clock_slots[max_clock_slots];
+// A registered sleeper's futex word: each wake adds 1. The sleeper notes it
+// under the lock and sleeps while it still holds that value, so a wake
+// posted after the lock was let go is never lost. The wakes a thread owes
+// are posted once it has let go of the lock: a sleeper woken while the lock
+// is still held would only wake to wait for it (two more system calls on
+// every hand-over between threads).
+std::atomic<uint32_t> slot_wakes[max_clock_slots];
+uint32_t wakes_owed = 0;  // bit i: slot i is to be woken when the lock is let go; guarded by clock_mutex
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
 // The virtual time the script driver is moving the clock to: before it, the
@@ -296,6 +303,22 @@ void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 static bool clock_settled();
 static void wake_due_sleepers();
 
+// Takes the wakes owed so far; the caller holds the lock and posts them
+// with post_wakes once it has let go of it.
+static uint32_t take_owed_wakes() {
+  const uint32_t owed = wakes_owed;
+  wakes_owed = 0;
+  return owed;
+}
+
+static void post_wakes(uint32_t owed) {
+  for (int i = 0; owed != 0; ++i, owed >>= 1) {
+    if (!(owed & 1)) continue;
+    slot_wakes[i].fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&slot_wakes[i]), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+}
+
 // Called under the lock by a registered thread that has just marked itself
 // asleep. While the driver moves the clock and every thread sleeps, the step
 // the driver would take next is taken here: time moves to the earliest wake
@@ -334,12 +357,24 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
     free_cv.wait(lock, done);
     return;
   }
-  clock_slot& slot = clock_slots[my_clock_slot];
+  const int me = my_clock_slot;
+  clock_slot& slot = clock_slots[me];
   slot.sleeping = true;
   slot.wake = target;
   slot.word = word;
+  uint32_t ticket = slot_wakes[me].load(std::memory_order_acquire);
   if (!done()) step_clock_or_wake_driver();
-  slot_cv[my_clock_slot].wait(lock, done);
+  const uint32_t owed = take_owed_wakes();
+  lock.unlock();
+  post_wakes(owed);
+  // done() reads only atomics; time and the released flag change under the
+  // lock, and whoever changes them posts this slot's wake afterwards.
+  while (!done()) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&slot_wakes[me]), FUTEX_WAIT_PRIVATE, ticket, nullptr, nullptr,
+            0);
+    ticket = slot_wakes[me].load(std::memory_order_acquire);
+  }
+  lock.lock();
   slot.sleeping = false;
   slot.word = nullptr;
 }
@@ -411,13 +446,16 @@ void wake_word(std::atomic<uint32_t>* word) {
   if (before & clock_sleeper) {
     // Marked awake here, under the lock, so time cannot move on before the
     // woken thread has run.
-    std::lock_guard<std::mutex> lock(clock_mutex);
+    std::unique_lock<std::mutex> lock(clock_mutex);
     for (int i = 0; i < max_clock_slots; ++i) {
       if (clock_slots[i].sleeping && clock_slots[i].word == word) {
         clock_slots[i].sleeping = false;
-        slot_cv[i].notify_one();
+        wakes_owed |= 1u << i;
       }
     }
+    const uint32_t owed = take_owed_wakes();
+    lock.unlock();
+    post_wakes(owed);
   }
 }
 
@@ -432,7 +470,7 @@ static bool clock_settled() {
 static void wake_due_sleepers() {
   const uint64_t now = virtual_now.load();
   for (int i = 0; i < max_clock_slots; ++i)
-    if (clock_slots[i].sleeping && clock_slots[i].wake <= now) slot_cv[i].notify_one();
+    if (clock_slots[i].sleeping && clock_slots[i].wake <= now) wakes_owed |= 1u << i;
   free_cv.notify_all();
 }
 
@@ -463,6 +501,10 @@ bool advance_virtual_clock(uint64_t ms) {
     if (!all_settled && next > now + 1) next = now + 1;
     virtual_now.store(next, std::memory_order_release);
     wake_due_sleepers();
+    const uint32_t owed = take_owed_wakes();
+    lock.unlock();
+    post_wakes(owed);
+    lock.lock();
   }
   driver_look_time.store(0, std::memory_order_release);
   sleepers_step_clock = false;
@@ -470,14 +512,15 @@ bool advance_virtual_clock(uint64_t ms) {
 }
 
 void release_clock() {
-  std::lock_guard<std::mutex> lock(clock_mutex);
+  std::unique_lock<std::mutex> lock(clock_mutex);
   if (clock_released.load()) return;
   released_virtual.store(virtual_now.load());
   released_real.store(real_ms());
   clock_released.store(true, std::memory_order_release);
-  for (auto& cv : slot_cv) cv.notify_all();
   free_cv.notify_all();
   driver_cv.notify_all();
+  lock.unlock();
+  post_wakes((1u << max_clock_slots) - 1);
 }
 
 }  // namespace platform
