@@ -46,9 +46,9 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   }
   EXPECT_TRUE(table_words_valid());
   // An empty program store with the built-in programs (the MILL's engraving
-  // program and its thirteen probing programs, and each configuration's
-  // quick-code template program).
-  EXPECT_EQ(program_count, is_mill ? 17 : 3);
+  // program and its thirteen probing programs, the LATHE's four loader
+  // programs, and each configuration's quick-code template program).
+  EXPECT_EQ(program_count, is_mill ? 17 : 7);
   EXPECT_EQ(find_program(9876) > 0, is_mill);
   EXPECT_GT(find_program(9997), 0);
   EXPECT_EQ(triangle.side_state[0], VALUE_EMPTY);  // the calculators take typed values

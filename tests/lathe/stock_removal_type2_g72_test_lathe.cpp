@@ -120,7 +120,9 @@ TEST_F(pq_cycle_test, G72Type2AllowancesMeetAtTheFloorCorner) {
       {F, rx(2.96), rz(-0.38)}, {F, rx(1.59), kNone}, {F, rx(0.465), rz(-0.13)},      // L -0.4
       {F, kNone, rz(-0.08)}, {R, rx(2.96), kNone}, {R, kNone, rz(-0.38)},
       {F, rx(2.96), rz(-0.48)}, {F, rx(2.04), rz(-0.48)}, {F, rx(1.59), rz(-0.38)},   // the floor
-      {R, kNone, rz(0.12)}, {R, rx(2.96), kNone}, {R, rx(2.96), rz(0.12)},            // the profile pass
+      // The profile pass: its approach with the far (P-side) allowance in
+      // force, the finishing adjustment's starting side.
+      {R, kNone, rz(0.12)}, {R, rx(2.96), kNone}, {R, rx(3.04), rz(0.12)},
   });
 }
 
