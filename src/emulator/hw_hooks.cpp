@@ -201,6 +201,15 @@ void wait_pause_hw() {
   platform::sleep_ms(1);
 }
 
+int32_t wait_tick_change(int32_t start) {
+  while (tick_count.load(std::memory_order_relaxed) == start) wait_pause_hw();
+  return tick_count.load(std::memory_order_relaxed);
+}
+
+void wait_ticks_since(int32_t start, int32_t ticks) {
+  while (tick_count.load(std::memory_order_relaxed) - start < ticks) wait_pause_hw();
+}
+
 int32_t no_tick_pass_count;
 uint8_t throttle_counter = 1;
 bool throttle_sleep_owed;

@@ -158,6 +158,11 @@ void wait_pause_hw();
 // more pass has looked at what its loop waits for (a test holding the clock
 // sees this way that a waiting loop took its starting tick).
 extern std::atomic<uint32_t> wait_pause_passes;
+// Tick waits made of such passes (a headless run on the virtual clock ends
+// them): until tick_count differs from start, returning the tick reached; and
+// until ticks have passed since start.
+int32_t wait_tick_change(int32_t start);
+void wait_ticks_since(int32_t start, int32_t ticks);
 
 // The control gave the hardware something to do (a mailbox command, a queued
 // block): an emulation that sleeps until its next tick looks at it now.

@@ -236,10 +236,6 @@ void mark_absent_aux_axes() {
   if (tool_changer_type() == 2 && !board2() && aux_axis_state[carousel] < 0) aux_axis_motion_state[carousel] = 'O';
 }
 
-static void wait_ticks_since(int32_t t0, int32_t ticks) {
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
-}
-
 int16_t run_servo_on() {
   // 1. An unknown tool is accepted only by changers that find it themselves.
   if (tool_unknown == -1) {

@@ -45,16 +45,6 @@ constexpr int16_t figures_col = 60, figures_first_row = 5;
 
 int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 
-// The waits count ticks, so a headless run on the virtual clock ends them.
-int32_t wait_tick_change(int32_t start) {
-  while (now_tick() == start) wait_pause_hw();
-  return now_tick();
-}
-
-void wait_ticks_since(int32_t start, int32_t ticks) {
-  while (now_tick() - start < ticks) wait_pause_hw();
-}
-
 void put_at(int16_t col, int16_t row, const char* text) {
   goto_text_cell(col, row);
   put_text(text);
