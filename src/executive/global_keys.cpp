@@ -255,6 +255,16 @@ void offset_key() {
     switch_page(PAGE_OFFSETS_MEM);
     combined_view_is_tools = combined_view_is_tools ? 0 : 0xFF;
     change_display(DISPLAY_OFFSET);
+  } else if constexpr (is_lathe) {
+    // The lathe shows its tool geometry first, the work zero offsets on the
+    // second press.
+    if (get_current_page() != PAGE_JOG_OFFSETS) {
+      switch_page(PAGE_JOG_OFFSETS);
+      change_display(DISPLAY_JOG_OFFSET);
+    } else {
+      switch_page(PAGE_WORK_OFFSETS);
+      change_display(DISPLAY_OFFSET);
+    }
   } else if (get_current_page() != PAGE_WORK_OFFSETS) {
     switch_page(PAGE_WORK_OFFSETS);
     change_display(DISPLAY_OFFSET);

@@ -142,14 +142,20 @@ TEST_F(global_keys, ShiftedJogLockActsAsJogLockWithoutAdvancedJog) {
   EXPECT_EQ(index_jog_lock, 0);
 }
 
+// The mill shows the work zero offsets first, the lathe its tool geometry.
 TEST_F(global_keys, OffsetKeyAlternatesTheTwoOffsetPagesOutsideMem) {
   operating_mode = MODE_JOG;
+  const int16_t first_page = is_mill ? 56 : 55, second_page = is_mill ? 55 : 56;
+  const int16_t first_display = is_mill ? DISPLAY_OFFSET : DISPLAY_JOG_OFFSET;
+  const int16_t second_display = is_mill ? DISPLAY_JOG_OFFSET : DISPLAY_OFFSET;
   handle_global_keys(KOFSET);
-  EXPECT_EQ(get_current_page(), 56);
-  EXPECT_EQ(current_display, DISPLAY_OFFSET);
+  EXPECT_EQ(get_current_page(), first_page);
+  EXPECT_EQ(current_display, first_display);
   handle_global_keys(KOFSET);
-  EXPECT_EQ(get_current_page(), 55);
-  EXPECT_EQ(current_display, DISPLAY_JOG_OFFSET);
+  EXPECT_EQ(get_current_page(), second_page);
+  EXPECT_EQ(current_display, second_display);
+  handle_global_keys(KOFSET);
+  EXPECT_EQ(get_current_page(), first_page);
 }
 
 TEST_F(global_keys, ServoOnWithSafetyCircuitNeedsAReadyMachine) {
