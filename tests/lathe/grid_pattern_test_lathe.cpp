@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cycle_screen_support.h"
+#include "loader_screen_support.h"
 #include "executive/input_line.h"
 #include "interpreter/macro_variables.h"
 #include "executive/key_codes.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-struct grid_pattern : cycle_screen_test {
+struct grid_pattern : loader_screen_test<handle_grid_pattern_tab, grid_pattern_slot, grid_pattern_fields, grid_pattern_values> {
   void reset_screen_words() override {
     reset_loader_setup_words();
     reset_grid_pattern_words();
@@ -30,29 +30,6 @@ struct grid_pattern : cycle_screen_test {
     finish_gripper_mode = 0;
     grid_operations() = 0;
   }
-  static void type(const char* text) {
-    clear_input_line();
-    std::strcpy(input_line, text);
-    input_line_length = int16_t(std::strlen(text));
-  }
-  static void pass(int16_t key) {
-    conversational_key = key;
-    handle_grid_pattern_tab(0);
-  }
-  static void enter() {
-    conversational_key = 0;
-    handle_grid_pattern_tab(-1);
-  }
-  static void focus(int16_t slot) { grid_pattern_slot = &grid_pattern_fields[slot]; }
-  static void write(int16_t slot, const char* text) {
-    focus(slot);
-    type(text);
-    pass(KWRITE);
-  }
-  static int32_t value(int16_t slot) { return grid_pattern_values[slot]; }
-  static int16_t greyed(int16_t slot) { return static_cast<input_field_rec*>(grid_pattern_fields[slot].widget)->greyed; }
-  static float var(int16_t n) { return *loader_variable(n); }
-  static std::string message() { return conv_message_shown ? conv_message_kept_text : ""; }
 };
 
 TEST_F(grid_pattern, LoadsTruncateTowardZeroAndSaturate) {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "cycle_screen_support.h"
+#include "loader_screen_support.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/tick_count.h"
 #include "executive/controller_registers.h"
@@ -28,7 +28,7 @@
 
 namespace {
 
-struct load_to_chuck : cycle_screen_test {
+struct load_to_chuck : loader_screen_test<handle_load_to_chuck_tab, load_to_chuck_slot, load_to_chuck_fields, load_to_chuck_values> {
   void reset_screen_words() override {
     reset_loader_setup_words();
     reset_load_to_chuck_words();
@@ -40,29 +40,6 @@ struct load_to_chuck : cycle_screen_test {
     write_output_relay_hw(LOUTPUT_DEVICE_MOTOR_B, 0);
     for (int16_t a : {AXIS_U, AXIS_V, AXIS_W}) axis_position_regs[a][1] = 0;
   }
-  static void type(const char* text) {
-    clear_input_line();
-    std::strcpy(input_line, text);
-    input_line_length = int16_t(std::strlen(text));
-  }
-  static void pass(int16_t key) {
-    conversational_key = key;
-    handle_load_to_chuck_tab(0);
-  }
-  static void enter() {
-    conversational_key = 0;
-    handle_load_to_chuck_tab(-1);
-  }
-  static void focus(int16_t slot) { load_to_chuck_slot = &load_to_chuck_fields[slot]; }
-  static void write(int16_t slot, const char* text) {
-    focus(slot);
-    type(text);
-    pass(KWRITE);
-  }
-  static int16_t focused() { return int16_t(load_to_chuck_slot - load_to_chuck_fields); }
-  static int32_t value(int16_t slot) { return load_to_chuck_values[slot]; }
-  static float var(int16_t n) { return *loader_variable(n); }
-  static std::string message() { return conv_message_shown ? conv_message_kept_text : ""; }
 };
 
 TEST_F(load_to_chuck, EntryAppliesTheDefaultsOfAnEmptySetUp) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "cycle_screen_support.h"
+#include "loader_screen_support.h"
 #include "executive/controller_mailbox.h"
 #include "executive/cycle_start.h"
 #include "executive/input_line.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-struct run_mode : cycle_screen_test {
+struct run_mode : loader_screen_test<handle_run_mode_tab, run_mode_slot, run_mode_fields, run_mode_values> {
   void reset_screen_words() override {
     reset_loader_setup_words();
     reset_grid_pattern_words();
@@ -42,30 +42,14 @@ struct run_mode : cycle_screen_test {
     set_parameter_by_number(PAR_A_DOOR_OPEN_ERRTIME, on ? 500 : 0);
     set_setting(SETTING_AUTO_DOOR, on ? 1 : 0);
   }
-  static void type(const char* text) {
-    clear_input_line();
-    std::strcpy(input_line, text);
-    input_line_length = int16_t(std::strlen(text));
-  }
-  static void pass(int16_t key) {
-    conversational_key = key;
-    handle_run_mode_tab(0);
-  }
-  static void enter() {
-    conversational_key = 0;
-    handle_run_mode_tab(-1);
-  }
-  static void write(int16_t slot, const char* text) {
-    run_mode_slot = &run_mode_fields[slot];
-    type(text);
-    pass(KWRITE);
-  }
   static std::string screen() {
     std::string out;
     for (const auto& row : screen_text_map) out.append(row, sizeof row).push_back('\n');
     return out;
   }
-  static std::string conv_message() { return conv_message_shown ? conv_message_kept_text : ""; }
+  // message() is the message line here; the screen's own texts are conv_message().
+  using editor_test::message;
+  static std::string conv_message() { return loader_screen_test::message(); }
   static bool has(const std::string& text, const char* line) { return text.find(shown(line)) != std::string::npos; }
 };
 

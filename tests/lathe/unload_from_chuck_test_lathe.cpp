@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "cycle_screen_support.h"
+#include "loader_screen_support.h"
 #include "emulator/hw_hooks.h"
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-struct unload_from_chuck : cycle_screen_test {
+struct unload_from_chuck : loader_screen_test<handle_unload_from_chuck_tab, unload_from_chuck_slot, unload_from_chuck_fields, unload_from_chuck_values> {
   void reset_screen_words() override {
     reset_loader_setup_words();
     reset_unload_from_chuck_words();
@@ -37,32 +37,6 @@ struct unload_from_chuck : cycle_screen_test {
     write_output_relay_hw(LOUTPUT_DEVICE_MOTOR_B, 0);
     for (int16_t a : {AXIS_U, AXIS_W}) axis_position_regs[a][1] = 0;
   }
-  static void type(const char* text) {
-    clear_input_line();
-    std::strcpy(input_line, text);
-    input_line_length = int16_t(std::strlen(text));
-  }
-  static void pass(int16_t key) {
-    conversational_key = key;
-    handle_unload_from_chuck_tab(0);
-  }
-  static void enter() {
-    conversational_key = 0;
-    handle_unload_from_chuck_tab(-1);
-  }
-  static void focus(int16_t slot) { unload_from_chuck_slot = &unload_from_chuck_fields[slot]; }
-  static void write(int16_t slot, const char* text) {
-    focus(slot);
-    type(text);
-    pass(KWRITE);
-  }
-  static int16_t focused() { return int16_t(unload_from_chuck_slot - unload_from_chuck_fields); }
-  static int32_t value(int16_t slot) { return unload_from_chuck_values[slot]; }
-  static int16_t greyed(int16_t slot) {
-    return static_cast<input_field_rec*>(unload_from_chuck_fields[slot].widget)->greyed;
-  }
-  static float var(int16_t n) { return *loader_variable(n); }
-  static std::string message() { return conv_message_shown ? conv_message_kept_text : ""; }
 };
 
 TEST_F(unload_from_chuck, OneOperationGreysAndRefusesTheFlipFields) {
