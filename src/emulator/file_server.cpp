@@ -227,6 +227,16 @@ static void make_drive_folders() {
 
 static bool serve_mailbox_command(uint8_t command);
 
+// The idle server's look on the virtual clock, every 5 ms where the clock
+// moves: the thread takes its loop back once a command is posted, the
+// default network block is due, or the control stops.
+static uint32_t idle_file_server_look() {
+  if (host_stopping.load(std::memory_order_acquire) || mailbox_command() != 0 ||
+      (!file_server_state.network_published && tick_count.load() > 100))
+    return 0;
+  return 5;
+}
+
 void run_file_server() {
   platform::thread_enter_clock();
   make_drive_folders();
@@ -251,10 +261,10 @@ void run_file_server() {
     if (file_server_pass()) continue;
     // Idle: on the real clock it sleeps until a command is posted (looking
     // again every 100 ms for the default block); the virtual clock keeps its
-    // 5 ms steps.
-    if (platform::clock_is_virtual())
-      platform::sleep_ms(5);
-    else
+    // 5 ms looks, made where the clock moves until there is work.
+    if (platform::clock_is_virtual()) {
+      if (!platform::run_steps_on_clock(idle_file_server_look, 5)) platform::sleep_ms(5);
+    } else
       platform::sleep_until_woken(&file_server_wake_word, seen, 100);
   }
   discard_block_write();

@@ -570,6 +570,17 @@ bool hardware_emulation_at_rest() {
          motion_queue_count.load(std::memory_order_acquire) == 0;
 }
 
+// The emulation's beat on the virtual clock: the passes of one millisecond,
+// then a millisecond's sleep, run where the clock moves. 0 (the thread takes
+// its loop back) once the emulation stops.
+static uint32_t emulation_clock_step() {
+  for (int pass = 0; pass < (is_mill ? 12 : 11); ++pass) {
+    if (hw_emulation_stopping.load(std::memory_order_acquire)) return 0;
+    hardware_emulation_pass(platform::now_ms());
+  }
+  return 1;
+}
+
 void run_hardware_emulation() {
   platform::thread_enter_clock();
   init_hardware_emulation();
@@ -586,10 +597,12 @@ void run_hardware_emulation() {
       emulation_pass_count = 0;
       continue;
     }
-    // Sleeps once every 12 passes (LATHE: 11) and spins in between.
+    // Sleeps once every 12 passes (LATHE: 11) and spins in between. On the
+    // virtual clock the passes of each later millisecond run where the
+    // clock moves, until the emulation stops.
     if (emulation_pass_count > (is_mill ? 10 : 9)) {
       emulation_pass_count = 0;
-      platform::sleep_ms(1);
+      if (!platform::run_steps_on_clock(emulation_clock_step, 1)) platform::sleep_ms(1);
     } else {
       ++emulation_pass_count;
     }

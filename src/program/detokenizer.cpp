@@ -8,6 +8,8 @@
 
 #include "executive/alarms.h"
 #include "executive/mode_words.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/dprnt.h"
 #include "program/block_store.h"
@@ -22,6 +24,9 @@ int16_t program_line_width = 44;
 
 namespace {
 
+// Set when a decode posted an alarm or a message: its text is not kept, so
+// decoding the block again tells the operator again.
+bool decode_told_operator = false;
 
 // Ends a full line with '+' and tells the operator; returns the negated column.
 int16_t line_full(char* line, int16_t column) {
@@ -29,6 +34,7 @@ int16_t line_full(char* line, int16_t column) {
   line[column++] = '+';
   line[column] = 0;
   show_message(get_message_text(MESSAGE_BLOCK_TOO_LONG), 0);
+  decode_told_operator = true;
   return int16_t(-column);
 }
 
@@ -98,7 +104,10 @@ int32_t put_comment(decode_rec& d, const uint8_t* data, int32_t pos) {
   d.text[d.column] = 0;
   // The same limit as the tokeniser and the item walk: the ')' lies at most
   // 80 bytes after the '(', so a comment the store accepted shows quietly.
-  if (copied > comment_span_limit) post_alarm(ALARM_STRING_TOO_LONG);
+  if (copied > comment_span_limit) {
+    post_alarm(ALARM_STRING_TOO_LONG);
+    decode_told_operator = true;
+  }
   if (d.column >= line_text_limit) {
     d.column = int16_t(-line_full(d.text, d.column));
     d.full = true;
@@ -134,7 +143,10 @@ int32_t decode_block(decode_rec& d, const uint8_t* data, int32_t offset) {
   int32_t limit = offset + 256;  // a block is never longer
   char word[line_text_limit + 16];
   while (pos < limit && !d.full) {
-    if (pos & 1) post_alarm(ALARM_PROG_DATA_BEGINS_ODD);  // the item is read anyway
+    if (pos & 1) {  // the item is read anyway
+      post_alarm(ALARM_PROG_DATA_BEGINS_ODD);
+      decode_told_operator = true;
+    }
     uint8_t b = data[pos];
     if (b == 0) return offset;  // the end of the program
     ++d.items;
@@ -328,20 +340,87 @@ int16_t append_macro_keyword(const uint8_t* data, int32_t* pos, char* line, int1
   return append(line, column, text, true);
 }
 
+namespace {
+
+// The texts of the blocks decoded last. A running program's view shows the
+// same blocks, one line further down, pass after pass: a block whose bytes,
+// prefix, line width and dimensioning are those of a kept text is shown from
+// the copy instead of decoded again. The bytes themselves are compared, so a
+// block edited, loaded over or moved since is decoded afresh.
+constexpr int kept_text_count = 32;
+constexpr int kept_block_bytes = 256;  // a block is never longer
+struct kept_block_text {
+  const uint8_t* data = nullptr;  // none: the entry is free
+  int32_t offset = 0;
+  int32_t next = 0;
+  int16_t prefix = 0;
+  int16_t width = 0;
+  int16_t dimensioning = 0;
+  int16_t column = 0;
+  int16_t items = 0;
+  uint8_t bytes[kept_block_bytes];
+  char text[line_text_limit + 1];
+};
+kept_block_text kept_texts[kept_text_count];
+int kept_text_next = 0;  // the entry the next text replaces
+
+kept_block_text* find_kept_text(const uint8_t* data, int32_t offset, int16_t prefix, int16_t dimensioning) {
+  for (kept_block_text& k : kept_texts) {
+    if (k.data != data || k.offset != offset || k.prefix != prefix || k.width != program_line_width ||
+        k.dimensioning != dimensioning)
+      continue;
+    if (std::memcmp(k.bytes, data + offset, size_t(k.next - offset)) != 0) return nullptr;
+    return &k;
+  }
+  return nullptr;
+}
+
+void keep_text(const uint8_t* data, int32_t offset, int32_t next, int16_t prefix, int16_t dimensioning,
+               const decode_rec& d) {
+  if (next <= offset || next - offset > kept_block_bytes) return;
+  kept_block_text& k = kept_texts[kept_text_next];
+  kept_text_next = (kept_text_next + 1) % kept_text_count;
+  k.data = data;
+  k.offset = offset;
+  k.next = next;
+  k.prefix = prefix;
+  k.width = program_line_width;
+  k.dimensioning = dimensioning;
+  k.column = d.column;
+  k.items = d.items;
+  std::memcpy(k.bytes, data + offset, size_t(next - offset));
+  std::memcpy(k.text, d.text, size_t(d.column) + 1);
+}
+
+}  // namespace
+
 int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix, const uint8_t* data) {
   char* text = reinterpret_cast<char*>(block_line_buffer);
+  bool record = line >= 0 && line < screen_line_table_size;
+  if (record) {
+    screen_line_offsets[line] = offset;
+    screen_line_lengths[line] = 0;
+  }
+  // The DNC ring is refilled as it runs and its blocks wrap: always decoded.
+  const bool may_keep = !(data == program_memory && operating_mode == MODE_DNC);
+  const int16_t dimensioning = int16_t(get_setting(SETTING_DIMENSIONING));
+  if (const kept_block_text* k = may_keep ? find_kept_text(data, offset, prefix, dimensioning) : nullptr) {
+    std::memcpy(text, k->text, size_t(k->column) + 1);
+    if (record) {
+      screen_line_lengths[line] = k->column;
+      screen_line_word_counts[line] = k->items;
+    }
+    return k->next;
+  }
   decode_rec d{text, 0, 0, false};
   text[0] = 0;
   if (prefix != 0) {
     text[d.column++] = char(prefix);
     text[d.column] = 0;
   }
-  bool record = line >= 0 && line < screen_line_table_size;
-  if (record) {
-    screen_line_offsets[line] = offset;
-    screen_line_lengths[line] = 0;
-  }
+  decode_told_operator = false;
   int32_t next = decode_block(d, data, offset);
+  const bool whole = next > offset && !d.full && !decode_told_operator;
   if (next != offset) {
     // The walk decides where the block ends; a walk that broke off, or a full
     // line, leaves the block by its frame. The DNC ring lies in program memory.
@@ -353,6 +432,7 @@ int32_t block_to_text(int32_t offset, int16_t line, int16_t prefix, const uint8_
     screen_line_word_counts[line] = d.items;
   }
   text[d.column] = 0;
+  if (may_keep && whole) keep_text(data, offset, next, prefix, dimensioning, d);
   return next;
 }
 
@@ -367,4 +447,7 @@ bool block_contains_text(int32_t offset, const char* text) {
 
 void reset_detokenizer_words() {
   program_line_width = 44;
+  decode_told_operator = false;
+  for (kept_block_text& k : kept_texts) k.data = nullptr;
+  kept_text_next = 0;
 }

@@ -77,4 +77,85 @@ TEST(VirtualClock, SleepersWakeAtTheirOwnTimesAndTimeStopsAtTheTarget) {
   EXPECT_EXIT(std::exit(run_three_sleepers()), ::testing::ExitedWithCode(0), "");
 }
 
+// A thread hands its 3 ms beat to the clock while another sleeps 2 ms at a
+// time and a third sleeps on a word the beat wakes at 30 ms. The beat runs at
+// exactly its times, on whichever thread moved the clock, while the others
+// sleep; it hands the loop back at 60 ms, and the thread's own loop sleeps
+// from there. A release hands back a beat still running on the clock.
+std::atomic<int> beat_calls{0};
+std::vector<uint64_t> beats;
+std::atomic<uint32_t> beat_word{0};
+std::atomic<int> running_beside_beat{0};
+
+uint32_t beat_step() {
+  if (running_beside_beat.load() != 0) std::_Exit(30);  // another thread ran during the step
+  const uint64_t now = platform::now_ms();
+  beats.push_back(now);
+  if (now == 30) platform::wake_word(&beat_word);
+  return now >= 60 ? 0 : 3;
+}
+
+uint32_t endless_beat() {
+  beat_calls.fetch_add(1);
+  return 1;
+}
+
+int run_handed_beat() {
+  platform::run_options options;
+  options.headless = true;
+  options.virtual_clock = true;
+  platform::host_callbacks callbacks;
+  if (!platform::init(options, callbacks)) return 10;
+  std::vector<uint64_t> twos, worded, after;
+  bool handed_back_first = false, handed_back_second = false;
+  auto beat = [&] {
+    platform::thread_enter_clock();
+    handed_back_first = platform::run_steps_on_clock(beat_step, 3);
+    while (platform::now_ms() < 80) {
+      platform::sleep_ms(5);
+      after.push_back(platform::now_ms());
+    }
+    handed_back_second = platform::run_steps_on_clock(endless_beat, 1);
+    platform::thread_leave_clock();
+  };
+  auto twice = [&] {
+    platform::thread_enter_clock();
+    while (platform::now_ms() < 100) {
+      running_beside_beat.fetch_add(1);
+      twos.push_back(platform::now_ms());
+      running_beside_beat.fetch_sub(1);
+      platform::sleep_ms(2);
+    }
+    platform::thread_leave_clock();
+  };
+  auto worded_sleeper = [&] {
+    platform::thread_enter_clock();
+    platform::sleep_until_woken(&beat_word, beat_word.load(), 1000);
+    worded.push_back(platform::now_ms());
+    platform::thread_leave_clock();
+  };
+  for (int i = 0; i < 3; ++i) platform::reserve_clock_thread();
+  std::thread a(beat), b(twice), c(worded_sleeper);
+  for (int t = 0; t < 120; t += 10)
+    if (!platform::advance_virtual_clock(10)) return 11;
+  const int calls_before_release = beat_calls.load();
+  platform::release_clock();
+  a.join();
+  b.join();
+  c.join();
+  std::vector<uint64_t> want_beats, want_after{65, 70, 75, 80};
+  for (uint64_t t = 3; t <= 60; t += 3) want_beats.push_back(t);
+  if (beats != want_beats) return 12;
+  if (!handed_back_first || !handed_back_second) return 13;
+  if (after != want_after) return 14;
+  if (worded != std::vector<uint64_t>{30}) return 15;
+  if (twos.size() != 50 || twos.back() != 98) return 16;
+  if (calls_before_release != 40) return 17;  // 81 .. 120
+  return 0;
+}
+
+TEST(VirtualClock, AHandedBeatRunsAtItsTimesWhileTheOthersSleepUntilHandedBack) {
+  EXPECT_EXIT(std::exit(run_handed_beat()), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -100,6 +100,37 @@ TEST_F(DetokenizerTest, TextBeyond500CharactersEndsWithPlus) {
   EXPECT_EQ(block_to_text(scratch_block, 29, 0), scratch_block + 252);
 }
 
+// A running program's view decodes the same blocks pass after pass; what is
+// shown again must follow every change since: the block's bytes, the prefix,
+// the line width, and an alarm the decoding raised is raised again.
+TEST_F(DetokenizerTest, DecodingAgainShowsWhatChangedSince) {
+  const char* shown = reinterpret_cast<const char*>(block_line_buffer);
+  bytes items = tokenize("G1 X1. Y2.");
+  EXPECT_EQ(detokenize(items), "G01 X1. Y2. ;");
+  EXPECT_EQ(detokenize(items), "G01 X1. Y2. ;");
+  bytes moved = tokenize("G1 X3. Y2.");
+  ASSERT_EQ(moved.size(), items.size());
+  EXPECT_EQ(detokenize(moved), "G01 X3. Y2. ;");  // same length, one value byte changed in place
+  block_to_text(scratch_block, 0, '>');
+  EXPECT_STREQ(shown, ">G01 X3. Y2. ;");
+  program_line_width = 6;
+  block_to_text(scratch_block, 0, 0);
+  EXPECT_STREQ(shown, "G01   X3.   Y2. ;");
+  program_line_width = 44;
+  block_to_text(scratch_block, 0, 0);
+  EXPECT_STREQ(shown, "G01 X3. Y2. ;");
+  EXPECT_EQ(screen_line_lengths[0], 13);
+  EXPECT_EQ(screen_line_word_counts[0], 5);
+  bytes broken = {'('};
+  broken.insert(broken.end(), 90, 'D');
+  broken.push_back(')');
+  for (int pass = 0; pass < 2; ++pass) {
+    clear_alarms();
+    detokenize(broken);
+    EXPECT_TRUE(alarm_posted(246)) << "pass " << pass;
+  }
+}
+
 TEST_F(DetokenizerTest, OneCommentLimitForStoreAndDisplay) {
   // The longest comment the tokeniser takes shows without an alarm.
   std::string text79(79, 'C');

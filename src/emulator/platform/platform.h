@@ -121,6 +121,17 @@ void thread_enter_clock();
 void thread_leave_clock();
 // Lets virtual sleeps return at once (the program is ending).
 void release_clock();
+// On the virtual clock a registered thread with a steady beat of work (the
+// emulation's passes, an idle server's look) hands that beat to the clock
+// instead of sleeping between beats: step runs first_wake milliseconds from
+// now and then wherever time reaches the wake it asks for (its result, in
+// milliseconds), on whichever thread moved the clock there, while every other
+// thread on the clock sleeps. That costs no thread switch a beat and keeps
+// the run the same from one try to the next. A step returns 0 to give the
+// thread its loop back. True once the loop is given back (also when the
+// clock is released); false at once on the real clock, where the caller
+// sleeps as it always did.
+bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake);
 
 // --- serial lines (each line used by one thread at a time) ---
 // A tty device, or a pseudo-terminal this program creates: its peer opens

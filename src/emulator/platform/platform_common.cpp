@@ -173,6 +173,12 @@ struct clock_slot {
   bool sleeping = false;
   uint64_t wake = 0;
   std::atomic<uint32_t>* word = nullptr;  // the word whose wake ends the sleep early, none
+  // A thread that handed its beat to the clock (run_steps_on_clock): the
+  // step run at each of its wakes, whether a thread is running it now, and
+  // whether the thread has been given its loop back.
+  uint32_t (*step)() = nullptr;
+  bool stepping = false;
+  bool handed_back = false;
 };
 constexpr int max_clock_slots = 16;
 std::mutex clock_mutex;
@@ -191,6 +197,15 @@ clock_slot clock_slots[max_clock_slots];
 // every hand-over between threads).
 std::atomic<uint32_t> slot_wakes[max_clock_slots];
 uint32_t wakes_owed = 0;  // bit i: slot i is to be woken when the lock is let go; guarded by clock_mutex
+// Bit i: slot i handed its beat to the clock and its step is due; whoever
+// let time reach it runs it once the lock is let go. Guarded by clock_mutex.
+uint32_t steps_owed = 0;
+// Where a thread that handed its beat to the clock waits to be given its
+// loop back.
+std::condition_variable steps_cv[max_clock_slots];
+// True on the thread running another thread's step: the step reads the
+// clock as it stands and never sleeps.
+thread_local bool running_clock_step = false;
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
 // The virtual time the script driver is moving the clock to: before it, the
@@ -238,7 +253,7 @@ uint64_t now_ms() {
     if (clock_released.load(std::memory_order_acquire))
       return released_virtual.load() + (real_ms() - released_real.load());
     uint64_t now = virtual_now.load(std::memory_order_acquire);
-    if (my_clock_slot < 0) return now;
+    if (my_clock_slot < 0 || running_clock_step) return now;
     if (now != last_clock_read) {
       last_clock_read = now;
       same_clock_reads = 0;
@@ -256,7 +271,8 @@ void reserve_clock_thread() {
   std::lock_guard<std::mutex> lock(clock_mutex);
   for (auto& s : clock_slots) {
     if (!s.used) {
-      s = clock_slot{true, false, false, 0, nullptr};
+      s = clock_slot{};
+      s.used = true;
       return;
     }
   }
@@ -282,7 +298,9 @@ void thread_enter_clock() {
       clock_slot& s = clock_slots[i];
       bool fits = pass == 0 ? (s.used && !s.adopted) : !s.used;
       if (fits) {
-        s = clock_slot{true, true, false, 0, nullptr};
+        s = clock_slot{};
+        s.used = true;
+        s.adopted = true;
         my_clock_slot = i;
         return;
       }
@@ -345,6 +363,59 @@ static void step_clock_or_wake_driver() {
   driver_cv.notify_one();
 }
 
+// Runs the steps owed, each with the lock let go (a step may wake words),
+// while the thread that handed it over stays parked. Each step's next wake
+// is noted under the lock and may let time move on again, owing more steps;
+// the caller holds the lock and still holds it on return.
+static void run_owed_steps(std::unique_lock<std::mutex>& lock) {
+  while (steps_owed != 0) {
+    const int i = __builtin_ctz(steps_owed);
+    steps_owed &= ~(1u << i);
+    clock_slot& s = clock_slots[i];
+    if (!s.step) continue;
+    s.stepping = true;
+    const uint32_t owed = take_owed_wakes();
+    lock.unlock();
+    post_wakes(owed);
+    running_clock_step = true;
+    const uint32_t next = s.step();
+    running_clock_step = false;
+    lock.lock();
+    s.stepping = false;
+    if (next == 0 || clock_released.load()) {
+      s.step = nullptr;
+      s.handed_back = true;
+      steps_cv[i].notify_one();
+      continue;
+    }
+    s.sleeping = true;
+    s.wake = virtual_now.load() + next;
+    step_clock_or_wake_driver();
+  }
+}
+
+bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake) {
+  if (!clock_is_virtual() || my_clock_slot < 0 || running_clock_step) return false;
+  std::unique_lock<std::mutex> lock(clock_mutex);
+  if (clock_released.load()) return false;
+  const int me = my_clock_slot;
+  clock_slot& slot = clock_slots[me];
+  slot.step = step;
+  slot.handed_back = false;
+  slot.sleeping = true;
+  slot.wake = virtual_now.load() + (first_wake ? first_wake : 1);
+  step_clock_or_wake_driver();
+  run_owed_steps(lock);
+  const uint32_t owed = take_owed_wakes();
+  lock.unlock();
+  post_wakes(owed);
+  lock.lock();
+  steps_cv[me].wait(lock, [&] { return slot.handed_back; });
+  slot.handed_back = false;
+  slot.sleeping = false;
+  return true;
+}
+
 // The virtual sleep of the calling thread until target, or until *word
 // (when given) no longer holds seen; the caller holds the lock.
 static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, std::atomic<uint32_t>* word,
@@ -364,6 +435,7 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   slot.word = word;
   uint32_t ticket = slot_wakes[me].load(std::memory_order_acquire);
   if (!done()) step_clock_or_wake_driver();
+  run_owed_steps(lock);
   const uint32_t owed = take_owed_wakes();
   lock.unlock();
   post_wakes(owed);
@@ -469,8 +541,17 @@ static bool clock_settled() {
 // Wakes the sleepers whose time has come; the caller holds the lock.
 static void wake_due_sleepers() {
   const uint64_t now = virtual_now.load();
-  for (int i = 0; i < max_clock_slots; ++i)
-    if (clock_slots[i].sleeping && clock_slots[i].wake <= now) wakes_owed |= 1u << i;
+  for (int i = 0; i < max_clock_slots; ++i) {
+    clock_slot& s = clock_slots[i];
+    if (!s.sleeping || s.wake > now) continue;
+    if (s.step) {
+      // Marked awake here, so no one else owes the step again.
+      s.sleeping = false;
+      steps_owed |= 1u << i;
+    } else {
+      wakes_owed |= 1u << i;
+    }
+  }
   free_cv.notify_all();
 }
 
@@ -501,6 +582,7 @@ bool advance_virtual_clock(uint64_t ms) {
     if (!all_settled && next > now + 1) next = now + 1;
     virtual_now.store(next, std::memory_order_release);
     wake_due_sleepers();
+    run_owed_steps(lock);
     const uint32_t owed = take_owed_wakes();
     lock.unlock();
     post_wakes(owed);
@@ -517,6 +599,16 @@ void release_clock() {
   released_virtual.store(virtual_now.load());
   released_real.store(real_ms());
   clock_released.store(true, std::memory_order_release);
+  // Threads that handed their beat to the clock get their loops back; a step
+  // running now hands back when it ends.
+  for (int i = 0; i < max_clock_slots; ++i) {
+    clock_slot& s = clock_slots[i];
+    if (!s.step || s.stepping) continue;
+    s.step = nullptr;
+    s.handed_back = true;
+    steps_owed &= ~(1u << i);
+    steps_cv[i].notify_one();
+  }
   free_cv.notify_all();
   driver_cv.notify_all();
   lock.unlock();
