@@ -269,9 +269,9 @@ void dprnt_cursor_back(int32_t offset, int16_t* column) {
   *column = start;
 }
 
-void print_line_buffer_part(int16_t start, int16_t end) {
-  const uint8_t* text = block_line_buffer;
-  int16_t width = program_line_width;
+// Prints characters [start, end) of text as one display line of width
+// characters, padded with blanks.
+static void print_text_part(const uint8_t* text, int16_t start, int16_t end, int16_t width) {
   // The row goes to the driver as one run of characters.
   uint16_t codes[256];
   uint8_t inverse[256];
@@ -298,6 +298,64 @@ void print_line_buffer_part(int16_t start, int16_t end) {
   }
   put_chars(codes, inverse, printed);
 }
+
+void print_line_buffer_part(int16_t start, int16_t end) {
+  print_text_part(block_line_buffer, start, end, program_line_width);
+}
+
+// --- owed lines ---
+// While a program runs its view is drawn again for every block, many times
+// a tick, and only the last drawing before the screen is looked at shows:
+// the rows a drawing would print are kept and the driver is owed their
+// painting (owe_text_paint). The line tables are filled at once as always.
+// Two records take turns, so a drawing is kept while the one before may
+// still be owed.
+namespace {
+constexpr int owed_row_limit = 64, owed_row_chars = 128;
+struct owed_edit_row {
+  int16_t row;
+  int16_t length;  // characters of text; -1: a blank row put character by character
+  uint8_t colour;  // the drawing colour
+  uint8_t text[owed_row_chars];
+};
+struct owed_edit_lines_rec {
+  int16_t count;
+  int16_t column;
+  int16_t width;       // cells of a blank row
+  int16_t text_width;  // the display line width the text rows are printed with
+  owed_edit_row rows[owed_row_limit];
+};
+owed_edit_lines_rec owed_lines[2];
+int16_t owed_lines_filling;  // the record the next drawing keeps its rows in
+
+void paint_edit_rows(const owed_edit_lines_rec& lines) {
+  graphics_driver_rec* d = current_graphics_driver;
+  const uint8_t drawing = d ? d->drawing_colour : 0;
+  for (int16_t i = 0; i < lines.count; ++i) {
+    const owed_edit_row& r = lines.rows[i];
+    if (d) d->drawing_colour = r.colour;
+    goto_text_cell(lines.column, r.row);
+    if (r.length < 0) {
+      for (int16_t c = 0; c < lines.width; ++c) put_char(' ');
+    } else {
+      print_text_part(r.text, 0, r.length, lines.text_width);
+    }
+  }
+  if (d) d->drawing_colour = drawing;
+}
+void pay_owed_edit_lines_0() { paint_edit_rows(owed_lines[0]); }
+void pay_owed_edit_lines_1() { paint_edit_rows(owed_lines[1]); }
+
+// Keeps a row of the drawing: characters [start, end) of the decoded line,
+// or a blank row for start < 0.
+void keep_edit_row(owed_edit_lines_rec& lines, int16_t row, int16_t start, int16_t end) {
+  owed_edit_row& r = lines.rows[lines.count++];
+  r.row = row;
+  r.colour = current_graphics_driver ? current_graphics_driver->drawing_colour : 0;
+  r.length = start < 0 ? int16_t(-1) : int16_t(end - start);
+  if (r.length > 0) std::memcpy(r.text, block_line_buffer + start, size_t(r.length));
+}
+}  // namespace
 
 // --- redraw ---
 
@@ -348,12 +406,24 @@ int16_t draw_edit_lines(int16_t flags) {
   int16_t row = first_text_row;
   int16_t k = 0;
   int16_t width = program_line_width > 0 ? program_line_width : 1;
+  // A running program's rows are kept and their painting owed.
+  const bool keep_rows = running && current_graphics_driver != nullptr && width <= owed_row_chars &&
+                         last_text_row - first_text_row <= owed_row_limit;
+  owed_edit_lines_rec& kept = owed_lines[owed_lines_filling];
+  kept.count = 0;
+  kept.column = text_column;
+  kept.width = width;
+  kept.text_width = program_line_width;
   while (row < last_text_row && k < screen_line_rows_max) {
     int16_t mark = (k == cursor_line && selection_exists()) ? '>' : 0;
     int32_t next = block_to_text(offset, k, mark);
     if (next == offset) {
       ended = true;
       for (; row < last_text_row; ++row) {
+        if (keep_rows) {
+          keep_edit_row(kept, row, -1, 0);
+          continue;
+        }
         goto_text_cell(text_column, row);
         for (int16_t i = 0; i < width; ++i) put_char(' ');
       }
@@ -374,15 +444,31 @@ int16_t draw_edit_lines(int16_t flags) {
     }
     int16_t printed = 0;
     for (int16_t start = 0; start < length && row < last_text_row; start = int16_t(start + width), ++row) {
-      goto_text_cell(text_column, row);
       int16_t end = int16_t(start + width < length ? start + width : length);
-      print_line_buffer_part(start, end);
+      if (keep_rows) {
+        keep_edit_row(kept, row, start, end);
+      } else {
+        goto_text_cell(text_column, row);
+        print_line_buffer_part(start, end);
+      }
       printed = end;
     }
     if (printed < length) screen_line_lengths[k] = printed;  // the rows ran out first
     if (coloured) set_foreground(running ? running_text_colour : normal);
     offset = next;
     ++k;
+  }
+  if (keep_rows && kept.count > 0) {
+    const int16_t last = kept.rows[kept.count - 1].row;
+    if (owe_text_paint(owed_lines_filling == 0 ? pay_owed_edit_lines_0 : pay_owed_edit_lines_1, text_column,
+                       first_text_row, width, int16_t(last - first_text_row + 1))) {
+      owed_lines_filling = int16_t(owed_lines_filling ^ 1);
+      // The cursor ends where the last row's drawing would leave it.
+      goto_text_cell(text_column, last);
+      advance_as_text_run(width);
+    } else {
+      paint_edit_rows(kept);
+    }
   }
   set_foreground(normal);
   screen_line_count = k;
@@ -738,6 +824,8 @@ void reset_edit_cursor_words() {
   handle_cursor_count = 0;
   last_placed_block = -1;
   for (auto& t : pane_line_tables) t = {};
+  owed_lines[0].count = owed_lines[1].count = 0;
+  owed_lines_filling = 0;
   select_line_tables(left_pane_tables);  // screen_line_offsets, screen_line_lengths, screen_line_word_counts
   screen_line_count = 0;
 }

@@ -127,7 +127,32 @@ int32_t kept_run_count;
 int16_t kept_run_at[cell_grid_rows][cell_grid_columns];   // index + 1 of the newest run from a cell, 0 none
 uint64_t kept_run_bits[cell_grid_rows][cell_grid_columns / 64];  // cells under a kept run
 
-bool glyphs_pending() { return pending_glyph_count != 0 || pending_cell_count != 0 || kept_run_count != 0; }
+// A box of text cells whose painting is owed: a window drawn again on every
+// pass of a run (the program view's lines) keeps what it would draw and lets
+// the driver call pay when the box is to be painted: before anything else is
+// drawn over it or its text map is written, and wherever the kept glyphs are
+// painted. A later owed paint of a box that covers this one replaces it. pay
+// runs with the driver's record, font and glyph-run state as they were when
+// the paint was owed; the cursor and everything else come back afterwards.
+struct owed_text_paint_rec {
+  void (*pay)() = nullptr;  // none: nothing is owed
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // absolute pixels, end exclusive
+  graphics_driver_rec driver{};
+  font_select_rec* font = nullptr;
+  int32_t run_next_x = -1, run_y = -1, run_col = 0;
+};
+owed_text_paint_rec owed_paint;
+
+bool glyphs_pending() {
+  return pending_glyph_count != 0 || pending_cell_count != 0 || kept_run_count != 0 || owed_paint.pay != nullptr;
+}
+
+// Pays the owed paint when the box (absolute pixels, end exclusive) meets it.
+void pay_owed_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (owed_paint.pay != nullptr && x1 > owed_paint.x0 && x0 < owed_paint.x1 && y1 > owed_paint.y0 &&
+      y0 < owed_paint.y1)
+    fb_pay_owed_text_paint();
+}
 
 // The bits of columns [from, to) of a grid row that fall in its word w.
 uint64_t column_bits(int32_t from, int32_t to, int32_t w) {
@@ -156,6 +181,7 @@ bool fits_cell_grid(int32_t x, int32_t y, int32_t pixels, int32_t width, int32_t
 }
 
 void keep_cell(int32_t x, int32_t y, const uint8_t* glyph, uint8_t set_colour, uint8_t clear_colour) {
+  pay_owed_under(x, y, x + 8, y + 14);
   const int32_t column = x >> 3, row = y / 14;
   pending_cell_rec& c = pending_cells[row][column];
   for (int32_t r = 0; r < 14; ++r) c.rows[r] = glyph[2 * r];
@@ -278,6 +304,7 @@ void make_room_for_run() {
 // every code lies in the font and the run ends inside the grid's row.
 void keep_run(int32_t x, int32_t y, const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour,
               uint8_t background, const font_select_rec* font) {
+  pay_owed_under(x, y, x + 8 * count, y + 14);
   if (kept_run_count == kept_run_limit) make_room_for_run();
   const int32_t row = y / 14, column0 = x >> 3;
   if (const int16_t old = kept_run_at[row][column0]; old != 0 && kept_runs[old - 1].count <= count)
@@ -327,6 +354,7 @@ void make_room_for_glyph() {
 }
 
 void keep_glyph(const pending_glyph_rec& g) {
+  pay_owed_under(g.x, g.y, g.x + g.pixels, g.y + g.height);
   if (pending_glyph_count == pending_glyph_limit) make_room_for_glyph();
   uint32_t slot = pending_slot_of(g.x, g.y);
   while (pending_slots[slot] != 0) {
@@ -394,6 +422,7 @@ void mark(int32_t x, int32_t y, int32_t w, int32_t h) {
 // --- host text map ---
 void map_put(int32_t col, int32_t row, char ch) {
   if (col < 0 || col >= 128 || row < 0 || row >= 54) return;
+  pay_owed_under(col * 8, row * 14, col * 8 + 8, row * 14 + 14);
   std::atomic_ref<char>(screen_text_map[row][col]).store(ch, std::memory_order_relaxed);
 }
 void map_put_offset(int32_t offset, char ch) { map_put(offset % 128, offset / 128, ch); }
@@ -1184,6 +1213,7 @@ void dump_screen_text(char* out, size_t size) {
 // --- deferred glyphs, painted ---
 
 void flush_deferred_glyphs() {
+  fb_pay_owed_text_paint();
   if (pending_glyph_count != 0) {
     const int32_t count = pending_glyph_count;
     pending_glyph_count = 0;
@@ -1204,6 +1234,57 @@ void flush_deferred_glyphs_each_tick(int32_t tick) {
     deferred_glyph_tick = tick;
     flush_deferred_glyphs();
   }
+}
+
+bool fb_owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows) {
+  // Only the 8 x 14 cell text that would be kept as runs anyway is owed.
+  const font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
+  if (font == nullptr || font->glyphs == nullptr || !glyph_deferral_on || screen_text_trace_on != 0 ||
+      font->width != 8 || font->height != 14 || cols <= 0 || rows <= 0)
+    return false;
+  const int32_t x0 = (int32_t(col) + rec().viewport_column) * 8, y0 = (int32_t(row) + rec().viewport_row) * 14;
+  const int32_t x1 = x0 + 8 * cols, y1 = y0 + 14 * rows;
+  if (x0 < 0 || y0 < 0 || x1 > cell_grid_columns * 8 || y1 > cell_grid_rows * 14 || y1 > screen_height) return false;
+  // An owed box the new one covers would never show; any other is paid first.
+  if (owed_paint.pay != nullptr &&
+      (x0 > owed_paint.x0 || y0 > owed_paint.y0 || x1 < owed_paint.x1 || y1 < owed_paint.y1))
+    fb_pay_owed_text_paint();
+  owed_paint.pay = nullptr;
+  grow_pending_bounds(x0, y0, x1, y1);
+  owed_paint.pay = pay;
+  owed_paint.x0 = x0, owed_paint.y0 = y0, owed_paint.x1 = x1, owed_paint.y1 = y1;
+  owed_paint.driver = rec();
+  owed_paint.font = current_font;
+  owed_paint.run_next_x = glyph_run_next_x, owed_paint.run_y = glyph_run_y, owed_paint.run_col = glyph_run_col;
+  return true;
+}
+
+void fb_pay_owed_text_paint() {
+  if (owed_paint.pay == nullptr) return;
+  void (*pay)() = owed_paint.pay;
+  owed_paint.pay = nullptr;
+  const graphics_driver_rec driver = rec();
+  font_select_rec* const font = current_font;
+  const int32_t char_cursor = text_char_cursor, attr_cursor = text_attr_cursor;
+  const int32_t run_next_x = glyph_run_next_x, run_y = glyph_run_y, run_col = glyph_run_col;
+  rec() = owed_paint.driver;
+  current_font = owed_paint.font;
+  glyph_run_next_x = owed_paint.run_next_x, glyph_run_y = owed_paint.run_y, glyph_run_col = owed_paint.run_col;
+  pay();
+  rec() = driver;
+  current_font = font;
+  text_char_cursor = char_cursor, text_attr_cursor = attr_cursor;
+  glyph_run_next_x = run_next_x, glyph_run_y = run_y, glyph_run_col = run_col;
+}
+
+void fb_advance_as_text_run(int16_t count) {
+  const int32_t x = cursor_x(), y = cursor_y();
+  const int32_t column0 = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;
+  glyph_run_y = y;
+  glyph_run_next_x = x + 8 * count;
+  glyph_run_col = column0 + count - 1;
+  text_char_cursor += count;
+  text_attr_cursor += count;
 }
 
 void reset_frame_buffer_words() {
@@ -1234,4 +1315,5 @@ void reset_frame_buffer_words() {
   glyph_run_next_x = -1;
   glyph_run_y = -1;
   glyph_run_col = 0;
+  owed_paint = owed_text_paint_rec{};
 }

@@ -49,6 +49,12 @@ extern int32_t deferred_glyph_tick;  // tick of the last flush_deferred_glyphs_e
 void flush_deferred_glyphs();
 // Paints them when tick differs from the tick of the last call.
 void flush_deferred_glyphs_each_tick(int32_t tick);
+// Owed text paint (see owe_text_paint in graphics_driver.h).
+bool fb_owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
+void fb_pay_owed_text_paint();
+// Moves the text cursor (and the text map's run) as a run of count cells
+// of the 8 x 14 font put at the cursor would.
+void fb_advance_as_text_run(int16_t count);
 
 // --- slot operations (the wrappers of graphics_driver.h call these) ---
 void fb_put_char(uint16_t ch, uint8_t colour);

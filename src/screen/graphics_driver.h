@@ -105,6 +105,16 @@ void put_char(uint16_t ch);
 void put_char_inverse(uint16_t ch);
 // A run of characters, each put as put_char or (its flag set) put_char_inverse.
 void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count);
+// A window drawn again on every pass of a run may owe the painting of its
+// box of text cells (viewport cells, the 8 x 14 font) instead of drawing it:
+// true when the driver took the debt, and pay is called later to draw what
+// was kept, with the colours, font and viewport of now; false when the box
+// is to be drawn at once (another driver, another font, drawing not kept).
+// After a true the caller moves the text cursor with advance_as_text_run as
+// its drawing would have.
+bool owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
+void pay_owed_text_paint();
+void advance_as_text_run(int16_t count);
 void put_char_in_place(uint16_t ch);
 void put_text(const char* text);
 void put_text_inverse(const char* text);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -726,4 +727,121 @@ TEST_F(FrameBuffer, LinesAndMarkersOverKeptGlyphsPaintWhatTheyPaintAtOnce) {
   glyph_deferral_on = false;
   EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
   EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
+}
+
+namespace {
+// A window of three text rows that owes its painting while glyphs are kept,
+// in two records taking turns, as the program view's running lines do.
+struct owed_window {
+  int16_t col, row, width;
+  uint8_t colour;
+  const char* rows[3];
+};
+owed_window owed_windows[2];
+int owed_window_next = 0;
+
+void paint_owed_window(const owed_window& w) {
+  graphics_driver_rec* d = current_graphics_driver;
+  const uint8_t drawing = d->drawing_colour;
+  d->drawing_colour = w.colour;
+  for (int16_t r = 0; r < 3; ++r) {
+    uint16_t codes[64];
+    uint8_t inverse[64];
+    for (int16_t i = 0; i < w.width; ++i) {
+      const char c = i < int16_t(std::strlen(w.rows[r])) ? w.rows[r][i] : ' ';
+      const bool lower = c >= 'a' && c <= 'z';
+      codes[i] = uint16_t(lower ? c - 32 : c);
+      inverse[i] = lower;
+    }
+    goto_text_cell(w.col, int16_t(w.row + r));
+    put_chars(codes, inverse, w.width);
+  }
+  d->drawing_colour = drawing;
+}
+// Glyph rows whose eight pixels differ from code to code.
+uint16_t owed_test_glyph(uint16_t c, int row) { return uint16_t(((c * 37 + row * 11) & 0xFF) << 8); }
+
+void pay_owed_window_0() { paint_owed_window(owed_windows[0]); }
+void pay_owed_window_1() { paint_owed_window(owed_windows[1]); }
+
+// Draws the window, owing its painting when the driver takes the debt.
+void draw_owed_window(int16_t col, int16_t row, int16_t width, const char* a, const char* b, const char* c) {
+  owed_window& w = owed_windows[owed_window_next];
+  w = owed_window{col, row, width, current_graphics_driver->drawing_colour, {a, b, c}};
+  if (owe_text_paint(owed_window_next == 0 ? pay_owed_window_0 : pay_owed_window_1, col, row, width, 3)) {
+    owed_window_next ^= 1;
+    goto_text_cell(col, int16_t(row + 2));
+    advance_as_text_run(width);
+  } else {
+    paint_owed_window(w);
+  }
+}
+}  // namespace
+
+// A window owed its painting shows, once the kept glyphs are painted, what
+// drawing it at once shows: replaced by a later drawing that covers it,
+// painted first under text, fills and reads that meet it, under its own
+// colours and viewport, with the cursor and the text map as drawing leaves them.
+TEST_F(FrameBuffer, OwedTextPaintsWhatItPaintsAtOnce) {
+  use_test_font(14, 8, 32, 127, owed_test_glyph);
+  enable_glyph_drawing();
+  std::vector<int> reads;
+  auto scene = [&] {
+    reads.clear();
+    set_colour(0x47);
+    fill_rect(0, 0, 400, 200);
+    set_colour(0x42);
+    draw_owed_window(2, 2, 12, "FIRST", "second", "THIRD");
+    put_char('Z');                                      // right after the last row
+    draw_owed_window(2, 2, 12, "AGAIN", "OVER", "it");  // covers the first wholly
+    goto_text_cell(4, 3);
+    put_char('Q');                                      // a glyph into the owed box
+    for (int16_t y = 3 * 14; y < 4 * 14; ++y)           // shows over it
+      for (int16_t x = 4 * 8; x < 5 * 8; ++x) reads.push_back(get_pixel(x, y));
+    draw_owed_window(2, 2, 12, "ONCE", "MORE", "rows");
+    set_colour(0x47);
+    fill_rect(30, 2 * 14 + 3, 20, 4);                   // a fill into it
+    reads.push_back(get_pixel(17, 2 * 14 + 1));         // a read of it
+    set_colour(0x43);
+    draw_owed_window(2, 2, 12, "BIG", "BOX", "HERE");
+    draw_owed_window(3, 3, 4, "sm", "AL", "L");         // inside the owed box: paid first
+    set_viewport(16, 28, 200, 100);
+    set_colour(0x44);
+    draw_owed_window(1, 4, 6, "VIEW", "PORT", "ROWS");  // a viewport of its own
+    reset_viewport();
+    set_colour(0x47);
+    put_char('W');
+    reads.push_back(get_text_cursor_column());
+    reads.push_back(get_text_cursor_row());
+  };
+  glyph_deferral_on = false;
+  scene();
+  char immediate_text[54 * 130], owed_text[54 * 130];
+  dump_screen_text(immediate_text, sizeof immediate_text);
+  const std::vector<int> immediate_reads = reads;
+  const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + 1024 * 768);
+  const std::vector<uint8_t> immediate_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, owed_test_glyph);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  scene();
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  dump_screen_text(owed_text, sizeof owed_text);
+  EXPECT_EQ(reads, immediate_reads);
+  EXPECT_STREQ(owed_text, immediate_text);
+  EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
+
+  // Owed and not yet paid, the box is drawn once however often it is owed again.
+  glyph_deferral_on = true;
+  const uint64_t before = screen_drawn_pixels.load();
+  for (int i = 0; i < 4; ++i) draw_owed_window(2, 8, 10, i == 3 ? "LAST" : "EARLIER", "TWO", "THREE");
+  EXPECT_EQ(screen_drawn_pixels.load(), before) << "an owed box is not painted yet";
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  EXPECT_EQ(screen_drawn_pixels.load() - before, 3u * 10u * 8u * 14u);
+  EXPECT_EQ(screen_text_map[8][2], 'L');
 }
