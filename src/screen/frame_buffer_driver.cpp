@@ -1315,5 +1315,8 @@ void reset_frame_buffer_words() {
   glyph_run_next_x = -1;
   glyph_run_y = -1;
   glyph_run_col = 0;
-  owed_paint = owed_text_paint_rec{};
+  // Cleared byte by byte, padding included, as at program start.
+  std::memset(&owed_paint, 0, sizeof owed_paint);
+  owed_paint.run_next_x = -1;
+  owed_paint.run_y = -1;
 }
