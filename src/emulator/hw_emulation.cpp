@@ -570,11 +570,14 @@ bool hardware_emulation_at_rest() {
          motion_queue_count.load(std::memory_order_acquire) == 0;
 }
 
+// Passes between the emulation's 1 ms sleeps.
+constexpr int emulation_passes_per_ms = is_mill ? 12 : 11;
+
 // The emulation's beat on the virtual clock: the passes of one millisecond,
 // then a millisecond's sleep, run where the clock moves. 0 (the thread takes
 // its loop back) once the emulation stops.
 static uint32_t emulation_clock_step() {
-  for (int pass = 0; pass < (is_mill ? 12 : 11); ++pass) {
+  for (int pass = 0; pass < emulation_passes_per_ms; ++pass) {
     if (hw_emulation_stopping.load(std::memory_order_acquire)) return 0;
     hardware_emulation_pass(platform::now_ms());
   }
@@ -600,7 +603,7 @@ void run_hardware_emulation() {
     // Sleeps once every 12 passes (LATHE: 11) and spins in between. On the
     // virtual clock the passes of each later millisecond run where the
     // clock moves, until the emulation stops.
-    if (emulation_pass_count > (is_mill ? 10 : 9)) {
+    if (emulation_pass_count >= emulation_passes_per_ms - 1) {
       emulation_pass_count = 0;
       if (!platform::run_steps_on_clock(emulation_clock_step, 1)) platform::sleep_ms(1);
     } else {

@@ -369,8 +369,9 @@ kept_block_text* find_kept_text(const uint8_t* data, int32_t offset, int16_t pre
     if (k.data != data || k.offset != offset || k.prefix != prefix || k.width != program_line_width ||
         k.dimensioning != dimensioning)
       continue;
-    if (std::memcmp(k.bytes, data + offset, size_t(k.next - offset)) != 0) return nullptr;
-    return &k;
+    if (std::memcmp(k.bytes, data + offset, size_t(k.next - offset)) == 0) return &k;
+    k.data = nullptr;  // the block changed: its text goes, so the new one is found next time
+    return nullptr;
   }
   return nullptr;
 }

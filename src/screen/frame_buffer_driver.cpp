@@ -1249,6 +1249,7 @@ bool fb_owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, in
   if (owed_paint.pay != nullptr &&
       (x0 > owed_paint.x0 || y0 > owed_paint.y0 || x1 < owed_paint.x1 || y1 < owed_paint.y1))
     fb_pay_owed_text_paint();
+  // Taken off first, so the bounds start from the new box when nothing else is kept.
   owed_paint.pay = nullptr;
   grow_pending_bounds(x0, y0, x1, y1);
   owed_paint.pay = pay;

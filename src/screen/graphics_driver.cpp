@@ -165,28 +165,28 @@ void put_char(uint16_t ch) {
 void put_char_inverse(uint16_t ch) {
   if (drv() && drv()->ops.put_char_inverse) drv()->ops.put_char_inverse(ch, drv()->drawing_colour);
 }
+// True while the frame-buffer driver's text operations are installed: it
+// takes a run of characters in one call and may be owed a text box's paint.
+static bool frame_buffer_text_installed() {
+  graphics_driver_rec* d = drv();
+  return d != nullptr && d->ops.put_char == fb_put_char && d->ops.put_char_inverse == fb_put_char_inverse;
+}
 void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count) {
   graphics_driver_rec* d = drv();
   if (d == nullptr) return;
   // The frame-buffer driver takes the run in one call; any other driver a
   // character at a time.
-  if (d->ops.put_char == fb_put_char && d->ops.put_char_inverse == fb_put_char_inverse) {
+  if (frame_buffer_text_installed()) {
     fb_put_chars(codes, inverse, count, d->drawing_colour);
     return;
   }
   for (int16_t i = 0; i < count; ++i) inverse[i] ? put_char_inverse(codes[i]) : put_char(codes[i]);
 }
-static bool frame_buffer_installed() {
-  graphics_driver_rec* d = drv();
-  return d != nullptr && d->ops.put_char == fb_put_char && d->ops.put_char_inverse == fb_put_char_inverse &&
-         d->ops.goto_text_cell == fb_goto_text_cell;
-}
 bool owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows) {
-  return frame_buffer_installed() && fb_owe_text_paint(pay, col, row, cols, rows);
+  return frame_buffer_text_installed() && fb_owe_text_paint(pay, col, row, cols, rows);
 }
-void pay_owed_text_paint() { fb_pay_owed_text_paint(); }
 void advance_as_text_run(int16_t count) {
-  if (frame_buffer_installed()) fb_advance_as_text_run(count);
+  if (frame_buffer_text_installed()) fb_advance_as_text_run(count);
 }
 void put_char_in_place(uint16_t ch) {
   if (drv() && drv()->ops.put_char_in_place) drv()->ops.put_char_in_place(ch, drv()->drawing_colour);

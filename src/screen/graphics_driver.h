@@ -113,7 +113,6 @@ void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count);
 // After a true the caller moves the text cursor with advance_as_text_run as
 // its drawing would have.
 bool owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
-void pay_owed_text_paint();
 void advance_as_text_run(int16_t count);
 void put_char_in_place(uint16_t ch);
 void put_text(const char* text);
