@@ -5,6 +5,7 @@
 // restarts the CNC thread after a restart request.
 #include "emulator/hw_emulation.h"
 
+#include "emulator/board_devices.h"
 #include "emulator/host.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
@@ -93,6 +94,7 @@ void init_hardware_emulation() {
   }
   for (auto& b : emulated_axis_status_bytes) b.store(0);
   emulated_command_state = 0;
+  reset_board_devices();
   emulated_spindle_speed = 0;
   emulated_spindle_outputs = 0;
 #ifndef ZELK_MILL
@@ -144,6 +146,18 @@ static void hold_changer_home_inputs() {
   hold_turret_clamped_inputs();
 #endif
   if constexpr (!is_mill) return;
+  if (board_changer_type.load(std::memory_order_acquire) != 0) {
+    // D26: the changer's mechanism reports where its parts stand.
+    for (int bank = 0; bank < 2; ++bank) {
+      std::atomic<uint32_t>& word = bank == 0 ? input_word : input_word_2;
+      const uint32_t held_on = held_inputs_on[bank].load(std::memory_order_acquire);
+      const uint32_t held_off = held_inputs_off[bank].load(std::memory_order_acquire);
+      if (const uint32_t set = board_inputs_on[bank].load(std::memory_order_relaxed) & ~held_off) word.fetch_or(set);
+      if (const uint32_t clear = board_inputs_off[bank].load(std::memory_order_relaxed) & ~held_on)
+        word.fetch_and(~clear);
+    }
+    return;
+  }
   const int16_t type = tool_changer_type();
   const bool side_mount = type == 5 || type == 6 || type == 10 || type == 7;
   const uint32_t held_on = held_inputs_on[0].load(std::memory_order_acquire);
@@ -173,8 +187,11 @@ void hold_emulated_inputs() {
   controller_status_words[7].store(0);
   // The lathe's chuck pedals (inputs 25 and 22) read 1 while released.
   constexpr uint32_t lathe_released_pedals = is_lathe ? 1u << (31 - input_bit_map[LINPUT_SUB_CHUCK_PEDAL]) : 0u;
-  apply_held_inputs(input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish |
-                    lathe_released_pedals);
+  // D26: the draw bar of a changer run here reads as its mechanism stands.
+  const uint32_t mechanism_off = board_inputs_off[0].load(std::memory_order_relaxed) &
+                                 (board_changer_type.load(std::memory_order_acquire) != 0 ? ~0u : 0u);
+  apply_held_inputs((input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish |
+                     lathe_released_pedals) & ~mechanism_off);
   // A healthy bus until the start-up has chosen its simulated reading; from
   // then on that reading is held, so the low-voltage check sees what the
   // start-up set (a fixed pattern would undo it on the next pass).
@@ -327,6 +344,12 @@ static void step_mailbox(uint64_t now) {
         emulated_command_state = 2;
         break;
       default:
+        // D26: a changer command the CNC thread carries out with the
+        // changer's own step machines; completed when they end it.
+        if (is_mill && mb.command == controller_device_step && post_board_device_command(mb.param[6])) {
+          emulated_command_state = 2;
+          break;
+        }
         if (is_move_command(mb.command)) {
           report_block(mb);
           follow_move(mb);
@@ -363,6 +386,10 @@ static void step_mailbox(uint64_t now) {
     return;
   }
 #endif
+  if (emulated_command_state == 2 && mb.command == controller_device_step) {
+    if (board_device_command_done()) emulated_command_state = 3;
+    return;
+  }
   if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control
     bool timed = mb.command == controller_tool_change || mb.command == controller_dwell;
     if (timed && now >= emulated_command_deadline) {

@@ -7,6 +7,7 @@
 #include "diagnostics/data_collection.h"
 #include "diagnostics/tool_load.h"
 #include "diagnostics/online_monitor.h"
+#include "emulator/board_devices.h"
 #include "emulator/clock_chip.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
@@ -166,6 +167,7 @@ int16_t run_periodic_service() {
   feed_handle_count_for_ticks(elapsed);  // the handle service: pendant or board handwheel into jog_handle_count
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   run_millisecond_devices(elapsed);
+  run_board_devices();  // the emulated controller's changer commands and mechanism (D26)
   update_aux_axis_wait();  // the executor waits for an auxiliary axis or the spigot
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19

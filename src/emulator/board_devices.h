@@ -1,0 +1,42 @@
+// The devices the emulated controller carries out: the tool changer's device
+// and step commands (MILL), with the changer's mechanism whose switches
+// follow the outputs the step machines switch. The step machines are the
+// control's own and touch the control's words (pocket table, changer flags,
+// tool in the spindle), so they run on the CNC thread, once per tick, from
+// the periodic service; the emulation thread only hands a taken controller
+// command over and completes it when the CNC thread reports its end. The
+// mechanism's switches reach the input words through the masks below, which
+// the emulation applies on every pass under the inputs a script holds.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Hand-over of one controller command between the emulation thread (posts,
+// completes) and the CNC thread (runs).
+inline constexpr int16_t BOARD_DEVICE_IDLE = 0;
+inline constexpr int16_t BOARD_DEVICE_POSTED = 1;   // taken by the emulation; code in board_device_code
+inline constexpr int16_t BOARD_DEVICE_RUNNING = 2;  // the CNC thread steps it once per tick
+inline constexpr int16_t BOARD_DEVICE_DONE = 3;     // ended; the emulation completes the mailbox
+extern std::atomic<int16_t> board_device_state;
+extern std::atomic<int32_t> board_device_code;    // the command's device or step code
+// The changer type whose commands the CNC thread carries out, 0 none: the
+// emulation then completes them at once as before. Published by the CNC thread.
+extern std::atomic<int16_t> board_changer_type;
+// The switches of the emulated mechanism, per input bank ([0] inputs 1..32,
+// [1] 33..64): bits it holds on and bits it holds off. Valid while
+// board_changer_type is non-zero.
+extern std::atomic<uint32_t> board_inputs_on[2];
+extern std::atomic<uint32_t> board_inputs_off[2];
+
+// Emulation thread: hands command code over to the CNC thread. False when the
+// changer in force is not carried out here (the caller completes it at once).
+bool post_board_device_command(int32_t code);
+// Emulation thread: true once the CNC thread has ended the handed-over command.
+bool board_device_command_done();
+// Both: forget a command (mailbox freed by the control, emulation started).
+void reset_board_devices();
+
+// CNC thread, every pass of the periodic service: once per tick the
+// mechanism follows its outputs, the handed-over command takes a step and
+// the changer's background sequence a pass.
+void run_board_devices();

@@ -1,0 +1,191 @@
+// The mill's emulated changer mechanism and the run of the changer's step
+// machines for the controller commands the emulation hands over (CNC thread,
+// from the periodic service, once per tick). The mechanism is a healthy
+// machine: each drive the step machines switch on moves its part one
+// position every few ticks, and the part's switches read as a real part's
+// would at each position; a part never moves without its drive, so a fault
+// still times out as on the machine. The draw bar and the spindle lock follow
+// their outputs at once.
+#include "emulator/board_devices.h"
+
+#include "emulator/tick_count.h"
+#include "executive/alarms.h"
+#include "executive/controller_mailbox.h"
+#include "executive/controller_registers.h"
+#include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
+#include "executive/machine_parameters.h"
+#include "toolchanger/apc_sequence.h"
+#include "toolchanger/tool_changer.h"
+
+namespace {
+
+// Ticks a moving part takes from one position to the next: slower than one
+// step of a step machine, so every switch it passes is seen.
+constexpr int16_t ticks_per_position = 3;
+
+int32_t last_tick;  // tick of the last run
+
+// One moving part: its position, the positions it may take and its pace.
+struct part_rec {
+  int16_t at;     // position
+  int16_t low;    // end positions
+  int16_t high;
+  int16_t ticks;  // ticks spent since the last position
+};
+
+// Moves a part one position towards high (+1) or low (-1) when its pace is up.
+void drive(part_rec& p, int direction) {
+  if (direction == 0) {
+    p.ticks = 0;
+    return;
+  }
+  if (++p.ticks < ticks_per_position) return;
+  p.ticks = 0;
+  const int16_t next = int16_t(p.at + direction);
+  if (next >= p.low && next <= p.high) p.at = next;
+}
+
+// The switch masks the mechanism publishes, built per tick.
+struct switches_rec {
+  uint32_t on[2];
+  uint32_t off[2];
+  void set(int16_t input, bool level) {
+    const int bank = input > 32 ? 1 : 0;
+    const uint32_t mask = 1u << (31 - input_bit_map[input - 32 * bank]);
+    if (level) {
+      on[bank] |= mask;
+      off[bank] &= ~mask;
+    } else {
+      off[bank] |= mask;
+      on[bank] &= ~mask;
+    }
+  }
+};
+
+bool out(int16_t n) { return read_output(n) != 0; }
+int dir(int16_t to_high, int16_t to_low) { return (out(to_high) ? 1 : 0) - (out(to_low) ? 1 : 0); }
+
+// --- the chain changer (type 7) ---
+// The shuttle runs from the chain (-2) past the stand-by position (0) and
+// two marks (2, 4) to the spindle (6); the even positions are at a mark. The
+// arm's cylinder is in (0) or out (2), its rotation at the CW (0) or the CCW
+// level (2); the odd positions are between the switches.
+part_rec chain_shuttle = {0, -2, 6, 0};
+part_rec chain_arm_stroke = {0, 0, 2, 0};
+part_rec chain_arm_level = {0, 0, 2, 0};
+
+void chain_mechanism(switches_rec& sw) {
+  drive(chain_shuttle, dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN));
+  drive(chain_arm_stroke, dir(CHAIN_OUT_ARM_OUT, CHAIN_OUT_ARM_IN));
+  drive(chain_arm_level, dir(CHAIN_OUT_ARM_CCW, CHAIN_OUT_ARM_CW));
+  const int16_t s = chain_shuttle.at, level = chain_arm_level.at, stroke = chain_arm_stroke.at;
+  sw.set(INPUT_TOOL_CHANGER_IN, level != 1);       // the arm at a level mark
+  sw.set(INPUT_TOOL_CHANGER_OUT, s > 0);           // on: the shuttle is in the spindle's way
+  sw.set(CHAIN_IN_ARM_IN, stroke != 0);
+  sw.set(CHAIN_IN_ARM_OUT, stroke != 2);
+  sw.set(CHAIN_IN_ARM_CW, level == 0);
+  sw.set(CHAIN_IN_ARM_CCW, level == 2);
+  sw.set(CHAIN_IN_SHUT_AT_MARK, (s & 1) == 0);
+  sw.set(CHAIN_IN_SHUT_AT_CHAIN, s == -2);
+  sw.set(CHAIN_IN_SHUT_AT_STAND, s == 0);
+  sw.set(CHAIN_IN_SHUT_AT_SPIN, s == 6);
+  // The chain's axis: a positioning command (14) ends at its end position.
+  const int16_t axis = chain_tc_axis();
+  if (axis_command_word[axis].load(std::memory_order_relaxed) == 14) {
+    const int32_t end = axis_position_regs[axis][2].load(std::memory_order_relaxed);
+    axis_position_regs[axis][0].store(end, std::memory_order_relaxed);
+    axis_position_regs[axis][1].store(end, std::memory_order_relaxed);
+    axis_command_word[axis].store(0);
+  }
+}
+
+// The spindle of the changers run here. The draw bar opens while its
+// unclamp output is on; the spindle reads locked at its orientation while the
+// lock output is on, and stands still there; otherwise it turns at speed
+// while a direction output is on and stands still without one; the gearbox shifts to the gear whose solenoid is
+// on. The drive word is the first input word, or the spindle drive's status
+// word with the digital drive.
+int16_t gear_engaged;  // 0 high, 1 low
+
+void spindle_mechanism(switches_rec& sw) {
+  const bool unclamp = out(OUTPUT_UNCLAMP_TOOL) || out(OUTPUT_TOOL_UNCLAMP);
+  sw.set(INPUT_DRAW_BAR_OPEN, unclamp);
+  sw.set(INPUT_DRAW_BAR_CLOSED, !unclamp);
+  if (out(OUTPUT_SPINDLE_HIGH_GEAR) && !out(OUTPUT_SPINDLE_LOW_GEAR)) gear_engaged = 0;
+  if (out(OUTPUT_SPINDLE_LOW_GEAR) && !out(OUTPUT_SPINDLE_HIGH_GEAR)) gear_engaged = 1;
+  const bool inverted = (common_switch_3() & CS3_INVERT_GEARBOX_SIGS) != 0;
+  sw.set(INPUT_SPINDLE_HIGH_GEAR, (gear_engaged == 0) != inverted);
+  sw.set(INPUT_SPINDLE_LOW_GEAR, (gear_engaged == 1) != inverted);
+  // The lock output makes the drive hold the spindle at its orientation.
+  const bool locked = out(OUTPUT_LOCK_SPINDLE);
+  const bool turning = (out(OUTPUT_DRIVE_SPINDLE_FORWARD) || out(OUTPUT_DRIVE_SPINDLE_REVERSE)) && !locked;
+  // The stopped switch reads 0 while stopped unless NONINV SPINDLE STOP.
+  const bool stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) != 0;
+  if (digital_spindle_drive()) {
+    // Status bits: 28 at orientation, 12 stopped (as the switch), 4 clear at speed.
+    uint32_t set = 0, clear = 0;
+    (locked ? set : clear) |= 1u << 28;
+    ((turning ? !stopped_level : stopped_level) ? set : clear) |= 1u << 12;
+    (turning ? clear : set) |= 1u << 4;
+    spindle_drive_status_word.fetch_or(set);
+    spindle_drive_status_word.fetch_and(~clear);
+    return;
+  }
+  sw.set(INPUT_SPINDLE_LOCK, locked);
+  sw.set(INPUT_SPINDLE_STOPPED, turning ? !stopped_level : stopped_level);
+  sw.set(INPUT_SPINDLE_AT_SPEED, !turning);  // reads 0 at speed
+}
+
+// The changer types whose commands run here.
+bool carried_out(int16_t type) { return type == 7; }
+
+// The handed-over command: started on the first tick, continued on each
+// later one until it ends; an abort's alarm is posted. A command the control
+// took back (it freed the mailbox) is dropped.
+void serve_device_command() {
+  int16_t state = board_device_state.load(std::memory_order_acquire);
+  int16_t result;
+  if (state == BOARD_DEVICE_POSTED) {
+    if (!board_device_state.compare_exchange_strong(state, BOARD_DEVICE_RUNNING, std::memory_order_acq_rel)) return;
+    machine_step_code = controller_device_step;  // the controller is carrying a device command out
+    result = dispatch_tc_device_command(int16_t(board_device_code.load(std::memory_order_relaxed)));
+  } else if (state == BOARD_DEVICE_RUNNING) {
+    if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
+      board_device_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
+      machine_step_code = 0;
+      return;
+    }
+    result = dispatch_tc_device_command(-1);
+  } else {
+    return;
+  }
+  if (result == 0) return;
+  machine_step_code = 0;
+  if (result < 0) post_alarm(int16_t(-result));
+  state = BOARD_DEVICE_RUNNING;
+  board_device_state.compare_exchange_strong(state, BOARD_DEVICE_DONE, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
+void run_board_devices() {
+  const int32_t now = tick_count.load(std::memory_order_acquire);
+  if (now == last_tick) return;
+  last_tick = now;
+  const int16_t type = tool_changer_type();
+  if (!carried_out(type)) {
+    board_changer_type.store(0, std::memory_order_release);
+    return;
+  }
+  switches_rec sw = {{0, 0}, {0, 0}};
+  spindle_mechanism(sw);
+  if (type == 7) chain_mechanism(sw);
+  for (int bank = 0; bank < 2; ++bank) {
+    board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
+    board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);
+  }
+  board_changer_type.store(type, std::memory_order_release);
+  serve_device_command();
+  run_tool_changer_background();
+}
