@@ -188,6 +188,17 @@ bool b_axis_follows_tt() {
   return (t == 3 || t == 6 || t == 7 || t == 10) && !second_board_present.load(std::memory_order_relaxed);
 }
 
+// Sound form: the T column holds the changer's parameters only while T is
+// fitted and is not the pallet changer's axis (model 1 turns its pallets on
+// T, the models without a pallet changer leave T DISABLED). Copying such a
+// column over B made the changer's hidden axis visible and its every change
+// stop (904), and refused the write on B that mends it.
+static bool b_copies_tt() {
+  if (!b_axis_follows_tt()) return false;
+  if (get_parameter_by_number(PAR_PALLET_CHANGER_AXIS) == tt_parameter_column) return false;
+  return (axis_switches(tt_parameter_column) & SW_DISABLED) == 0;
+}
+
 int16_t write_parameter_entry() {
   const parameter_cursor_rec& c = *pg.cursor;
   const parameter_group_rec* tab = current_parameter_tab();
@@ -212,7 +223,7 @@ int16_t write_parameter_entry() {
     set_keypad_signal(15);
     return -1;
   }
-  if (b_axis_follows_tt() && is_b_axis_parameter_slot(slot)) {
+  if (b_copies_tt() && is_b_axis_parameter_slot(slot)) {
     message(MESSAGE_USE_TT_PARAMS);
     clear_input_line();
     pg.redraw = 1;
@@ -233,7 +244,7 @@ int16_t write_parameter_entry() {
 }
 
 int16_t sync_b_axis_from_tt() {
-  if (!b_axis_follows_tt()) return 0;
+  if (!b_copies_tt()) return 0;
   bool changed = false;
   for (int16_t k = 0; k <= synced_kinds_last; ++k) {
     if (k == unsynced_kind) continue;

@@ -331,6 +331,32 @@ TEST_F(parameters_page_test, BAxisFollowsTtWithoutSecondBoard) {
   EXPECT_EQ(get_parameter(b_gain), 44);
 }
 
+// T as the pallet changer's axis (model 1) or T not fitted: B is the changer's
+// own hidden axis, so a write on the page stores only what was written and a
+// write on B is taken.
+TEST_F(parameters_page_test, BKeepsItsOwnWhenTtIsPalletAxisOrUnfitted) {
+  if (!is_mill) GTEST_SKIP() << "MILL numbers: the LATHE axis tabs are laid out over its own twelve columns";
+  struct row_rec {
+    int32_t pallet_axis;
+    int32_t tt_switches;
+  };
+  for (const row_rec& row : {row_rec{9, 0x103}, row_rec{0, SW_DISABLED}}) {
+    set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 6);
+    set_parameter_by_number(PAR_PALLET_CHANGER_AXIS, row.pallet_axis);
+    set_parameter(tt_parameter_column, row.tt_switches);
+    set_parameter(b_parameter_column, 0x103 | SW_INVIS_AXIS);
+    const int16_t b_gain = int16_t(1 * parameter_axis_count + b_parameter_column);
+    const int16_t tt_gain = int16_t(1 * parameter_axis_count + tt_parameter_column);
+    set_parameter(tt_gain, 24);
+    set_parameter(b_gain, 30);
+    go_to(parameter_numbers[size_t(b_gain)]);
+    write("44");
+    EXPECT_EQ(get_parameter(b_gain), 44) << row.pallet_axis;
+    EXPECT_EQ(get_parameter(b_parameter_column), 0x103 | SW_INVIS_AXIS) << row.pallet_axis;
+    EXPECT_EQ(get_parameter(tt_gain), 24) << row.pallet_axis;
+  }
+}
+
 // Model 1 (changer type 6, no second board) carries a rotary table on B
 // (5TH AXIS ENABLE 23): the table's column stays B's own, so a write on any
 // line, even of a value to itself, leaves B enabled and shown.
