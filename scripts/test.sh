@@ -26,7 +26,7 @@ TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/m
    "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
 # A feed hold and its resume, and alarms met by the executor on the emulation
 # thread (posted on the CNC thread), under ThreadSanitizer.
-for name in run_feed_hold run_spindle_stops; do
+for name in run_feed_hold run_spindle_stops chain_changer; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
