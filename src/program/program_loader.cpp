@@ -27,6 +27,7 @@ int32_t last_started_number;
 char program_name_digits[6];
 char program_name_comment[82];
 int16_t last_load_alarm;
+int32_t cut_program_number = -1;
 
 namespace {
 
@@ -48,6 +49,7 @@ struct load_state_rec {
   bool overwritten;      // an existing program was replaced
   bool name_parsed;      // an "O" line was read as a name
   bool declined;         // the operator kept a program the file would have replaced
+  bool receiving;        // the program started last has not yet been ended by an "O" line or '%'
   int32_t last_result;
 };
 load_state_rec load;
@@ -124,6 +126,7 @@ void store_header_block(int16_t kind) {
 
 // An "O" or ":" line: starts the next program.
 void start_program_line(int32_t* last_number) {
+  load.receiving = false;  // the program before this line is whole
   if (std::strncmp(token_text_buffer, "O999999", 7) == 0) {
     ask_load_offsets();
     load.offsets_loaded = true;
@@ -172,6 +175,20 @@ void start_program_line(int32_t* last_number) {
   load.skipping = false;
   if (last_program_open()) put_terminator();
   store_header_block(kind);
+  load.receiving = true;
+}
+
+// RESET or the exit ended the read inside a program: the part stored is
+// removed, so memory holds only programs whose every block came in, and the
+// message line names the program that did not.
+void remove_cut_program() {
+  const int32_t end = memory_used_end;
+  cut_program_number = last_started_number;
+  drop_last_loaded_program();
+  if (end > memory_used_end) std::memset(program_memory + memory_used_end, 0, size_t(end - memory_used_end));
+  char text[48];
+  std::snprintf(text, sizeof text, "O%05ld %s", long(cut_program_number), get_message_text(MESSAGE_CUT_PROGRAM_REMOVED));
+  show_message(text, 0);
 }
 
 }  // namespace
@@ -380,8 +397,19 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
   load = load_state_rec{};
   overwrite_all_flag = source ? -1 : 0;
   last_load_alarm = 0;
+  cut_program_number = -1;
+  // The end of the program (its exit stops this thread where the read
+  // waits for the file) unwinds through here: the program being received is
+  // removed then too, so the images saved at exit hold whole programs.
+  struct stop_guard {
+    bool read_ended = false;
+    ~stop_guard() {
+      if (!read_ended && load.receiving && !load.overflow) remove_cut_program();
+    }
+  } guard;
   std::memset(program_name_digits, 0, sizeof program_name_digits);
   program_line_source read_line = source ? source : disk_receive_line;
+  disk_receive_reset = 0;
   if (!source) {
     if (wait_disk_open_reply() < 0) return -1;
     if (finish_disk_command() < 0) return -1;
@@ -398,6 +426,7 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
     if (token_text_buffer[0] == '%') {
       if (load.start_seen) {
         load.end_seen = true;
+        load.receiving = false;
         break;
       }
       load.start_seen = true;
@@ -418,16 +447,19 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
     store_program_line(int16_t(length - 1));  // without its LF
   }
 
+  guard.read_ended = true;
   show_disk_progress(0, 0, 0, 0, 1);
+  const bool cut = disk_receive_reset != 0;
   read_line(3, 0);
   if (load.programs_started > 0 && !load.overflow) {
     memory_used_end = (memory_used_end + 1) & ~1;
     if (last_program_open()) put_terminator();
   }
   if (load.overflow) drop_last_loaded_program();
+  else if (cut && load.receiving) remove_cut_program();
   directory_check_word = int16_t(~program_directory_crc());
 
-  if (load.offsets_loaded) return -1;
+  if (load.offsets_loaded || cut) return -1;
   if (!load.start_seen) load.last_result = 430;
   if (load.last_result != 430 && (load.end_seen || load.last_result != 0)) {
     // The operator's No keeps the program in memory: the file was read
@@ -454,4 +486,5 @@ void reset_program_loader_words() {
   std::memset(program_name_comment, 0, sizeof program_name_comment);
   load = load_state_rec{};
   last_load_alarm = 0;
+  cut_program_number = -1;
 }

@@ -33,10 +33,15 @@ using program_line_source = int16_t (*)(int16_t mode, int16_t filter);
 // refused or failed, 0 when it succeeded; *last_number gets the number of the
 // last program stored. The caller takes the directory backup before the read.
 // With a source of its own the lines come from it instead of the device, and
-// a program of an existing number is replaced as after the answer A.
+// a program of an existing number is replaced as after the answer A. A read
+// that RESET ends (disk_receive_reset) or a stop of the thread inside a
+// program removes that program and names it on the message line.
 int16_t load_programs_from_text(char command, int32_t* last_number, program_line_source source = nullptr);
 // The alarm the last load failed with, 0 when none.
 extern int16_t last_load_alarm;
+// The number of the program that RESET (or the exit) cut short in the last
+// load and that was removed for it, -1 when none.
+extern int32_t cut_program_number;
 
 void save_directory_backup();
 void restore_directory_backup();

@@ -99,6 +99,7 @@ inline constexpr int16_t MESSAGE_ORIGIN_ALL = 169;  // "ORIGIN ALL (Y/N)?"
 inline constexpr int16_t MESSAGE_REQUEST_FAILED = 171;
 inline constexpr int16_t MESSAGE_PROCESSING = 172;
 inline constexpr int16_t MESSAGE_NOT_AVAILABLE_RUNNING = 191;
+inline constexpr int16_t MESSAGE_CUT_PROGRAM_REMOVED = 189;  // "CUT SHORT, REMOVED" after the program's name
 // tool management page
 inline constexpr int16_t MESSAGE_ENTER_GROUP_ID = 178;         // "Enter Group ID     "
 inline constexpr int16_t MESSAGE_GROUP_EXISTS = 179;           // "Group Exists       "

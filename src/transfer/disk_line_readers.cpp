@@ -9,6 +9,7 @@
 #include "diagnostics/online_monitor.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/host.h"
+#include "emulator/file_server.h"
 #include "emulator/keys.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -25,6 +26,7 @@
 
 int32_t disk_received_bytes;
 int16_t disk_receive_error;
+int16_t disk_receive_reset;
 
 namespace {
 
@@ -44,6 +46,23 @@ filtered_read_rec filtered;
 
 bool operator_aborted() { return reset_abort_word.load(std::memory_order_relaxed) != 0; }
 
+constexpr int32_t owed_reply_ticks = 50;  // how long the answer to the block asked for last is awaited
+
+// A read ended while the server still owes the answer to the block asked
+// for last: that answer is taken and dropped here, so it cannot pass for the
+// answer to the next command (the device listing would fail on it).
+void drop_owed_block_reply() {
+  if (!disk_busy) return;
+  const int32_t t0 = tick_count.load(std::memory_order_relaxed);
+  while (file_server_reply_code.load(std::memory_order_acquire) == 0 &&
+         tick_count.load(std::memory_order_relaxed) - t0 < owed_reply_ticks) {
+    cnc_pass_boundary();
+    wait_pause_hw();
+  }
+  file_server_reply_code.store(0, std::memory_order_release);
+  disk_busy = 0;
+}
+
 // The next character of the file, masked to 7 bits: the character, or -1
 // when the transfer is over (end of file, error, or RESET, which also runs
 // the RESET key's action).
@@ -59,7 +78,9 @@ int next_file_char() {
       // The RESET key that set the abort word is taken with its action.
       for (int16_t key; (key = pop_key()) != 0;)
         if (key == KRESET) break;
+      drop_owed_block_reply();
       reset_control();
+      disk_receive_reset = -1;
       return -1;
     }
     cnc_pass_boundary();
@@ -82,6 +103,7 @@ int16_t wait_disk_open_reply() { return wait_disk_reply(); }
 int16_t disk_receive_line(int16_t mode, int16_t filter) {
   if (mode == 0) {
     disk_receive_error = 0;
+    disk_receive_reset = 0;
     show_message(get_message_text(MESSAGE_WAITING), 0);
     return 0;
   }
@@ -231,5 +253,6 @@ int16_t disk_read_filtered_line(int16_t mode, int16_t flags) {
 void reset_disk_read_words() {
   disk_received_bytes = 0;
   disk_receive_error = 0;
+  disk_receive_reset = 0;
   filtered = filtered_read_rec{};
 }

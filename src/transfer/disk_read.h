@@ -12,6 +12,7 @@ inline constexpr int16_t load_error_line_size = 7 + 13 + 80 + 2;
 extern char load_error_line[load_error_line_size];  // the last rejected line, as format_load_error_line wrote it
 extern int32_t disk_received_bytes;     // characters read from the open file so far
 extern int16_t disk_receive_error;      // -1 after a line read ended the transfer (no "DISK DONE")
+extern int16_t disk_receive_reset;      // -1 when RESET (or the exit) ended the read before the file's end
 
 // Waits for the file server's answer to the open request; -1 when the
 // transfer was aborted (RESET).

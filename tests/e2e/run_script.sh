@@ -10,7 +10,9 @@
 # drive folders and files: its contents are copied into DATADIR before the run;
 # NAME.prepare.sh, when there is one, then adds generated files.
 # When NAME.golden lies beside it, each snapshot rectangle it names must have
-# the SHA-256 it gives (the same pixel colours).
+# the SHA-256 it gives (the same pixel colours). NAME.check.sh, when there is
+# one, runs after the program with the data folder as its argument and checks
+# the files the run left (programs saved to a drive, compared with a source).
 set -euo pipefail
 program=$1 script=$2 data=$3
 rm -rf "$data"
@@ -29,7 +31,8 @@ ln -s "$(cd "$(dirname "$script")/../fixtures" && pwd)" "$data/fixtures"
 export XDG_CONFIG_HOME="$data/config"
 reference="${script%.zks}.trace"
 golden="${script%.zks}.golden"
-if [ ! -f "$reference" ] && [ ! -f "$golden" ]; then
+checker="$(dirname "$script")/$name.check.sh"
+if [ ! -f "$reference" ] && [ ! -f "$golden" ] && [ ! -f "$checker" ]; then
   exec "$program" --headless --data-dir "$data" --script "$data/$(basename "$script")"
 fi
 if [ -f "$reference" ]; then
@@ -54,3 +57,4 @@ if [ -f "$golden" ]; then
     fi
   done < "$golden"
 fi
+if [ -f "$checker" ]; then bash "$checker" "$data"; fi

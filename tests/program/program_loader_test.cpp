@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "../support/temp_dir.h"
+#include "emulator/host.h"
 #include "emulator/keys.h"
 #include "executive/key_codes.h"
 #include "executive/setting_numbers.h"
@@ -205,6 +206,59 @@ TEST_F(LoaderTest, MemoryRunningOutDropsTheProgramBeingLoaded) {
   EXPECT_GE(find_program(10), 0);
   EXPECT_EQ(find_program(20), -1);
   EXPECT_EQ(check_program_store(), "");
+}
+
+namespace {
+
+// A file read that ends early: before line cut_at, by RESET (the reader's
+// flag) or by a stop of the thread (the program's exit).
+constexpr const char* cut_file[] = {"%", "O10", "G01 X1.", "O20", "G01 Y2.", "O30", "G01 Z3.", "G01 Z4.", "%"};
+int16_t cut_at, served;
+bool cut_by_stop;
+
+int16_t cut_source(int16_t mode, int16_t) {
+  if (mode == 0) served = 0;
+  if (mode != 1) return 0;
+  if (served == cut_at) {
+    if (cut_by_stop) throw cnc_thread_stop{};
+    disk_receive_reset = -1;
+    return -1;
+  }
+  const int n = std::snprintf(token_text_buffer, token_text_buffer_size, "%s\n", cut_file[served++]);
+  return int16_t(n);
+}
+
+}  // namespace
+
+TEST_F(LoaderTest, ReadCutInsideAProgramRemovesOnlyThatProgram) {
+  // at: the line the read ends before; cut: the program removed (0 none);
+  // existing: O30 is in memory before, so the read replaces it.
+  const struct {
+    int16_t at;
+    bool stop, existing;
+    int32_t cut;
+  } cases[] = {
+      {7, false, false, 30}, {7, true, false, 30}, {7, false, true, 30}, {7, true, true, 30},
+      {5, false, false, 20}, {3, true, false, 10}, {5, false, true, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.at << (c.stop ? " stop" : " reset") << (c.existing ? " over O30" : ""));
+    fresh_program_store();
+    if (c.existing) ASSERT_EQ(add_program(30, {"G01 Z9."}), 0);
+    cut_at = c.at;
+    cut_by_stop = c.stop;
+    save_directory_backup();
+    int32_t last = -1;
+    if (c.stop)
+      EXPECT_THROW(load_programs_from_text('2', &last, cut_source), cnc_thread_stop);
+    else
+      EXPECT_EQ(load_programs_from_text('2', &last, cut_source), -1);
+    EXPECT_EQ(cut_program_number, c.cut);
+    EXPECT_EQ(find_program(c.cut), -1);
+    if (c.cut > 10) EXPECT_EQ(block_texts(10), (std::vector<std::string>{"G01 X1. ;"}));
+    if (c.cut > 20) EXPECT_EQ(block_texts(20), (std::vector<std::string>{"G01 Y2. ;"}));
+    EXPECT_EQ(check_program_store(), "");
+  }
 }
 
 TEST(LoaderLines, TrimCommentAndNameHelpers) {
