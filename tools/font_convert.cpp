@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
   }
 
   // The 20-pixel font carries the large decimal point of the position
-  // sub-pages: 0xC0 is a blank spacer cell and 0xC2 a bold point on the
-  // baseline, so "digits 0xC0 0xC0 0xC2 digits" reads as a spaced number.
+  // sub-pages: 0xC2 is a bold point on the baseline, written between the
+  // whole digits and the fraction; 0xC0 is a blank spacer cell.
   if (cell_h == 20) {
     auto glyph_of = [&](int code) { return &r[header_size + segment_size + size_t(code - first_code) * glyph_bytes]; };
     uint8_t* spacer = glyph_of(0xC0);

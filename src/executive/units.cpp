@@ -126,6 +126,10 @@ int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t wit
         std::snprintf(text, 16, "%d", int(value));
         return int16_t(std::strlen(text) - (value < 0 ? 1 : 0));
       }
+      // LATHE: a T word names the tool and its offset in two digits each
+      // (T0303), so it is written with at least four digits.
+      if (is_lathe && letter == 'T' && value >= 0)
+        return int16_t(std::snprintf(text, 16, "%04lld", (long long)value));
       // N, T, G, M and D, H of 1000 or more: all digits of the magnitude,
       // the minus sign in front but not counted.
       int n = std::snprintf(text, 16, "%s%lld", value < 0 ? "-" : "", std::llabs((long long)value));

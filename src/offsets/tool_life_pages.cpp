@@ -183,12 +183,12 @@ uint32_t bmp_size(const uint8_t* image) {
 }
 int16_t bmp_width(const uint8_t* image) { return image ? int16_t(image[18] | image[19] << 8) : 0; }
 
-// The LATHE pane: always the tool at the cutting position (also in
-// GRAPHICS, where only the title changes); a tool outside the type table
-// has no type (-1).
+// The LATHE pane: the tool at the cutting position, in GRAPHICS the tool
+// the simulated program's last T word put there; a tool outside the type
+// table has no type (-1).
 void update_lathe_tool_info(tool_pane_rec* r) {
   const bool graphics = current_display == DISPLAY_GRAPHICS;
-  const int16_t spindle = tool_in_spindle.load();
+  const int16_t spindle = graphics ? simulated_tool : tool_in_spindle.load();
   r->tool = spindle < 0 || spindle > number_of_tools() ? int16_t(0) : spindle;
   r->type = spindle >= 1 && spindle <= 200 ? tool_types[spindle - 1] : int16_t(-1);
   r->title = get_label_text(graphics ? LABEL_SIMULATED_TOOL : LABEL_ACTIVE_TOOL);

@@ -93,7 +93,9 @@ char record_axis_letter(int16_t a) {
 // A record's value: the LATHE keeps X and Z in tenths of the unit, X on the diameter.
 int32_t record_position(int16_t simulated, int16_t system, int16_t a) {
 #ifndef ZELK_MILL
-  return get_lathe_axis_display_position(simulated, system, a);
+  // A simulated X or Z comes back in the axis unit: widened to tenths here.
+  const int32_t value = get_lathe_axis_display_position(simulated, system, a);
+  return simulated != 0 && (a == 0 || a == 2) ? value * 10 : value;
 #else
   return get_axis_display_position(simulated, system, a);
 #endif

@@ -80,7 +80,7 @@ void format_large_value_within(char* text, const char* name, int32_t value, bool
     mask_position_digits(fraction, int16_t(std::strlen(fraction)));
     whole[0] = whole[1] = ' ';
   }
-  static constexpr char point[4] = {char(0xC0), char(0xC0), char(0xC2), 0};
+  static constexpr char point[2] = {char(0xC2), 0};  // the large font's bold point
   format_string_n(text, 48, "%s%s%s%s", name, whole, point, fraction);
 }
 

@@ -775,11 +775,22 @@ void fb_put_text_inverse(const char* text, uint8_t colour) {
 }
 
 void fb_put_text_large(const char* text, uint8_t colour) {
-  (void)colour;  // the put_text wrapper takes the drawing colour again
   font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
   font_select_rec* large = find_font_for_charset(&query);
   font_select_rec* previous = large ? select_font(large) : nullptr;
-  put_text(text);
+  if (glyph_drawing_enabled && !is_wide_text(text)) {
+    // The large font's own cells above 127 (the spacer and the bold decimal
+    // point of the large positions) are taken as the codes they are, not
+    // sign-extended as the common widening does.
+    alignas(2) char wide[2 * 64];
+    size_t n = 0;
+    set_text_unit(wide, 0, wide_text_mark);
+    for (; text[n] != 0 && n < 62; ++n) set_text_unit(wide, n + 1, char16_t(uint8_t(text[n])));
+    set_text_unit(wide, n + 1, 0);
+    draw_wide_text_at_cursor(wide, colour, 0);
+  } else {
+    put_text(text);
+  }
   if (previous) restore_font(previous);
 }
 

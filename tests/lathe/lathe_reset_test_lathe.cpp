@@ -352,9 +352,9 @@ TEST_F(lathe_reset, ClearParameterGroupsTakesItsListOnly) {
   EXPECT_EQ(bbu_ref<int32_t>(bbu::machine_data_word), 0x20000);
 }
 
-// The lathe's clear keeps the model name just chosen and the host's
-// first-run marker, but not the serial number (the whole user data area
-// goes); the working words outside that area are zeroed, the machine data
+// The lathe's clear keeps the model name just chosen, the host's first-run
+// marker and the serial number (the rest of the user data area goes); the
+// working words outside that area are zeroed, the machine data
 // word becomes 0x20000, the macro labels and the message area are set, the
 // store keeps its own programs and the turret's tool is 1.
 TEST_F(lathe_reset, ClearAllMemoryLeavesEveryCheckWordValid) {
@@ -370,7 +370,7 @@ TEST_F(lathe_reset, ClearAllMemoryLeavesEveryCheckWordValid) {
   clear_all_memory(1);
   EXPECT_STREQ(model_name, "ZTL-02");
   EXPECT_EQ(first_run_marker, this_configuration_marker);
-  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 0);
+  EXPECT_EQ(get_setting(SETTING_SERIAL_NUMBER), 1234);
   EXPECT_EQ(get_setting(100), 0);
   EXPECT_EQ(get_setting(31), 1);  // a factory setting
   for (uint32_t offset : {640u, 644u, 1060u, bbu::boot_info - 4}) EXPECT_EQ(bbu_ref<int32_t>(offset), 0) << offset;

@@ -64,24 +64,25 @@ TEST_F(LatheToolPane, ToolZeroKeepsTheAreaAndATypelessToolClearsIt) {
     draw_pane(page);
     EXPECT_NE(pane_text().find("ACTIVE TOOL"), std::string::npos) << pane_text();
     EXPECT_NE(pane_text().find("TOOL 0"), std::string::npos);
-    // GRAPHICS changes the title only; tool 0 leaves the area below alone.
+    // GRAPHICS names the simulated program's tool; tool 0 leaves the area below alone.
     mark_lower_area();
     current_display = DISPLAY_GRAPHICS;
-    simulated_tool = 9;
+    tool_in_spindle.store(9);
+    simulated_tool = 0;
     draw_pane(page);
     EXPECT_NE(pane_text().find("SIMULATED TOOL"), std::string::npos) << pane_text();
     EXPECT_NE(pane_text().find("TOOL 0"), std::string::npos);
     EXPECT_TRUE(lower_area_marked());
     // A tool with a type keeps it too; no picture and no type name are drawn.
     tool_types[3] = 0;
-    tool_in_spindle.store(4);
+    simulated_tool = 4;
     draw_pane(page);
     EXPECT_NE(pane_text().find("TOOL 4"), std::string::npos);
     EXPECT_EQ(pane_text().find("DRILL"), std::string::npos);
     EXPECT_TRUE(lower_area_marked());
     // A tool without a type (-1) clears it, on every redraw.
     tool_types[2] = -1;
-    tool_in_spindle.store(3);
+    simulated_tool = 3;
     draw_pane(page);
     EXPECT_FALSE(lower_area_marked());
     mark_lower_area();

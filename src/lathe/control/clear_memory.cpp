@@ -100,8 +100,11 @@ void clear_user_data_area() {
 }
 
 void clear_all_memory(int16_t model) {
+  // The serial number outlives the clear, as it outlives a model change.
+  const int32_t serial = get_setting(SETTING_SERIAL_NUMBER);
   clear_parameter_groups();
   clear_user_data_area();
+  set_setting(SETTING_SERIAL_NUMBER, serial);
   clear_input_line();
   clear_program_memory();
   load_builtin_programs();  // the store's own programs (the quick code template)

@@ -531,7 +531,9 @@ void show_turret_block_text(int32_t code) {
   switch (code - base) {
     case TURRET_STEP_FINISH: {
       char text[40];
-      format_string(text, "%s%2d", get_setup_page_text(SETUP_TEXT_FIND_TOOL), int32_t(r.value));
+      // The block's argument names the station (its value word only marks
+      // the block as a turret step).
+      format_string(text, "%s%2d", get_setup_page_text(SETUP_TEXT_FIND_TOOL), t_value(r));
       show_message(text, 0);
       simulated_tool = int16_t(t_value(r));
       break;

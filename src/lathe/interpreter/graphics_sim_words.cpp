@@ -113,7 +113,14 @@ void describe_device_block(int32_t code) {
     case DEVICE_SUB_SPINDLE: sub_spindle_running_direction = int16_t(j_value(r)); break;
     case DEVICE_SUB_ORIENT: sub_spindle_running_direction = 0; break;
     // The turret's device steps name themselves; no command is posted.
-    case TURRET_DEVICE_WORD: show_turret_block_text(r_value(r)); break;
+    case TURRET_DEVICE_WORD: {
+      const int16_t before = simulated_tool;
+      show_turret_block_text(r_value(r));
+      // The status lines name the tool found; the page draws them on its next pass.
+      if (simulated_tool != before && (view_rect_table[RECT_STATUS].flags & VIEW_RECT_HAS_FRAME))
+        graphics_status_pending = -1;
+      break;
+    }
     default: break;
   }
 }

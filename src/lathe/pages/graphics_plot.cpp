@@ -268,11 +268,13 @@ void plot_inset_position() {
 }
 
 int32_t get_tool_axis_offset(int16_t axis, int32_t value) {
-  // The tool offset the executor has in effect (the read-ahead runs ahead of
-  // the simulated block); its term holds the offset negated.
-  if (value == 0 || active_offset_index_page < 0) return 0;
-  if (axis == AXIS_X) return -exec_tool_term[AXIS_X] + get_setting(LSETTING_GRAPH_X_ZERO_LOCATION);
-  if (axis == AXIS_Z) return -exec_tool_term[AXIS_Z] + get_setting(LSETTING_GRAPH_Z_ZERO_LOCATION);
+  // The targets of a simulated block already hold the tool's offset (the
+  // interpreter builds them with it), so the plot shows the tool where the
+  // machine would put it: no further shift, neither the offset again nor a
+  // zero location, which moved every path of a tool with an offset out of
+  // the view.
+  (void)axis;
+  (void)value;
   return 0;
 }
 
