@@ -17,6 +17,7 @@
 #include "executive/settings_access.h"
 #include "executive/switch_bits.h"
 #include "executive/units.h"
+#include "interpreter/block_parser.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/run_tracking.h"
 #ifndef ZELK_MILL
@@ -24,6 +25,7 @@
 #include "lathe/control/run_time_blocks.h"
 #endif
 #include "pages/machine_state_panes.h"
+#include "program/program_memory.h"
 #include "screen/dual_text.h"
 #include "screen/fonts.h"
 #include "screen/format.h"
@@ -117,9 +119,23 @@ void filter_codes(int16_t* out, const int16_t* filter) {
 }
 
 
+// The code a shown word is written with. LATHE: a D written with a decimal
+// point (the depth of cut of G71, G72, G74-G76) is a length and reads as
+// written (D0.1), in the unit of the words (0.0001 in, or 0.0001 mm as the
+// shown words keep it); a D count (G73) stays a whole number.
+int16_t shown_word_code(char letter, int32_t* value) {
+  if (is_lathe && letter == 'D' && letter_class_table[block_word_codes[letter_slot('D')]] >= 16) {
+    if (get_setting(SETTING_DIMENSIONING) != 1) return 'D';
+    *value /= 10;
+    return 'd';
+  }
+  return int16_t(letter + 64);
+}
+
 void draw_program_word(window_rec* win, int16_t x, int16_t y, char letter, int32_t value) {
   char text[32];
-  format_address_value(text, value, int16_t(letter + 64), -1);
+  const int16_t code = shown_word_code(letter, &value);
+  format_address_value(text, value, code, -1);
   draw_window_text(win, x, y, text, 16);
 }
 
