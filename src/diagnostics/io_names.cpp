@@ -48,19 +48,20 @@ int16_t io_layout() {
   return 0;
 }
 bool alternative_io() { return io_layout() == 1; }
+// The changer and pallet rows name MILL devices; a LATHE keeps its own names.
 bool disk_tool_changer() {
   int16_t t = tool_changer_type();
-  return t == 5 || t == 6 || t == 10;
+  return is_mill && (t == 5 || t == 6 || t == 10);
 }
 bool vector_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }
 bool vector_drive_del_y() { return vector_drive() && (common_switch_3() & CS3_DEL_Y_SWITCH_ENABLE); }
-bool pallet_type_2() { return pallet_changer_type() == 2; }
+bool pallet_type_2() { return is_mill && pallet_changer_type() == 2; }
 bool pallet_type_2_clamp() { return pallet_type_2() && !(common_switch_4() & CS4_PALLET_HARDCODE); }
-bool lift_frame() { return pallet_changer_type() == 4 || pallet_changer_type() == 5; }
+bool lift_frame() { return is_mill && (pallet_changer_type() == 4 || pallet_changer_type() == 5); }
 bool lift_frame_no_pool() { return lift_frame() && pallet_pool_present() <= 0; }
 bool lift_frame_pool() { return lift_frame() && pallet_pool_present() > 0; }
-bool vector_pallet_clamp() { return vector_drive() && (pallet_changer_type() == 2 || pallet_changer_type() == 3); }
-bool vector_tc_door() { return vector_drive() && pallet_changer_type() == 4; }
+bool vector_pallet_clamp() { return is_mill && vector_drive() && (pallet_changer_type() == 2 || pallet_changer_type() == 3); }
+bool vector_tc_door() { return is_mill && vector_drive() && pallet_changer_type() == 4; }
 bool air_shuttle() { return (common_switch_3() & CS3_AIR_DRIVE_SHUTTLE) != 0; }
 bool pallet_2_no_shuttle() { return pallet_type_2(); }
 bool relay_board() { return (common_switch_2() & CS2_MCODE_RELAY_BOARD) && par<PAR_RELAY_BANK_SELECT>() != 0; }

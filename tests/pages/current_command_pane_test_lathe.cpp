@@ -50,7 +50,7 @@ TEST_F(LatheCurrentCommandPane, TitleCodesAndTheLathesLetters) {
   EXPECT_EQ(cells(12, 29, 2), "R0");
   EXPECT_EQ(cells(13, 29, 12), std::string(12, ' ')) << "no Y and nothing below R";
   EXPECT_EQ(cells(4, 41, 3), "M00");
-  EXPECT_EQ(cells(6, 41, 10), "T101      ");
+  EXPECT_EQ(cells(6, 41, 10), "T0101     ");
   EXPECT_EQ(cells(10, 41, 2), "L0");
   EXPECT_EQ(cells(4, 53, 10), "O01234    ") << "O with its number";
   EXPECT_EQ(cells(11, 53, 2), "E0");

@@ -19,6 +19,7 @@
 #include "executive/discrete_io.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_parameters.h"
+#include "interpreter/axis_targets.h"
 #include "executive/machine_state.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
@@ -115,6 +116,14 @@ constexpr axis_group axis_groups[5] = {
 void draw_axis_groups(int16_t first_axis) {
   for (int16_t g = 0; g < 5; ++g)
     for (int16_t a = 0; a < axes_per_board; ++a) {
+      // The first board lists Y, A and B only on a lathe that has them
+      // (X, Z and the spindle's C always); their rows stay blank.
+      const int16_t axis = int16_t(first_axis + a);
+      const bool optional = axis == AXIS_Y || axis == AXIS_A || axis == AXIS_B;
+      if (first_axis == 0 && optional && (axis_disabled(axis) || axis_unavailable(axis) != 0)) {
+        print_text_field("", 19, axis_groups[g].col, int16_t(axis_groups[g].first_row + a), 0, 0);
+        continue;
+      }
       const uint16_t word = uint16_t(servo_axis_status_words[first_axis + a]);
       draw_bit_line(axis_groups[g].col, int16_t(axis_groups[g].first_row + a),
                     get_axis_input_name_text(int16_t(6 * g + a)), (word & axis_groups[g].bit) ? 1 : 0, 0);
@@ -249,7 +258,7 @@ void draw_identification(bool board2) {
     put_at(0, 15, "Time ");
     put_text(text);
     format_current_date(text);
-    put_at(17, 15, "Date       ");
+    put_at(17, 15, "Date  ");  // the four-digit year stays clear of the analog column
     put_text(text);
     r = 16;
   }
