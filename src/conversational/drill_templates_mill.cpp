@@ -37,6 +37,7 @@ constexpr int16_t SCR_FACE_MILLING = 71;
 constexpr int16_t SCR_CIRCLE_TITLE = 148, SCR_LINE_TITLE = 151, SCR_FACING_TITLE = 156, SCR_SINGLE_TITLE = 161;
 constexpr int16_t SCR_CHANGE_SETTING_40 = 163;
 constexpr int16_t SCR_ZERO_DIAMETER_1 = 173, SCR_ZERO_DIAMETER_2 = 174, SCR_ZERO_DIAMETER_3 = 175;
+constexpr int16_t SCR_CENTER_PECK = 24, SCR_DRILL_PECK = 27;
 constexpr int16_t SCR_PASS = 184, SCR_SPOT_DRILL = 190, SCR_TAP = 191, SCR_DRILL = 192;
 
 // --- the field tables ---
@@ -129,13 +130,29 @@ struct drill_tool_lines {
   float peck;
 };
 
+// A peck of 0 or less writes a G83 Q word the canned cycle refuses.
+int16_t check_peck(int32_t tool, int32_t peck, int16_t label) {
+  if (tool <= 0 || peck > 0) return 0;
+  char text[conv_message_text_size + 1];
+  format_string(text, "%s must be greater than zero!", get_screen_text(label));
+  show_conv_message(text, 0);
+  return -1;
+}
+
 // The tool checks of the three drilling templates, in the order spot drill,
-// drill, tap; the first wrong type stops them with its message.
+// drill, tap; the first wrong type stops them with its message. Then what
+// the lines would write and the machine would refuse: a tool without speed,
+// feed or thread, a peck of 0.
 int16_t check_drilling_tools(const int32_t* v) {
   update_manual_jog_limits();
   if (v[BC_CENTER_DRILL] > 0 && check_tool_type(v[BC_CENTER_DRILL], TOOL_CHECK_CENTER_DRILLING) != 0) return -1;
   if (v[BC_DRILL_TOOL] > 0 && check_tool_type(v[BC_DRILL_TOOL], TOOL_CHECK_DRILLING) != 0) return -1;
   if (v[BC_TAP_TOOL] > 0 && check_tool_type(v[BC_TAP_TOOL], TOOL_CHECK_TAPPING) != 0) return -1;
+  if (v[BC_CENTER_DRILL] > 0 && check_tool_cutting_data(v[BC_CENTER_DRILL], TOOL_CHECK_CENTER_DRILLING) != 0) return -1;
+  if (check_peck(v[BC_CENTER_DRILL], v[BC_CENTER_PECK], SCR_CENTER_PECK) != 0) return -1;
+  if (v[BC_DRILL_TOOL] > 0 && check_tool_cutting_data(v[BC_DRILL_TOOL], TOOL_CHECK_DRILLING) != 0) return -1;
+  if (check_peck(v[BC_DRILL_TOOL], v[BC_DRILL_PECK], SCR_DRILL_PECK) != 0) return -1;
+  if (v[BC_TAP_TOOL] > 0 && check_tool_cutting_data(v[BC_TAP_TOOL], TOOL_CHECK_TAPPING) != 0) return -1;
   return 0;
 }
 
@@ -239,6 +256,7 @@ int16_t check_face() {
   if (t <= 0) return -1;
   // 2.
   if (check_tool_type(t, TOOL_CHECK_MILLING) != 0) return -1;
+  if (check_tool_cutting_data(t, TOOL_CHECK_MILLING) != 0) return -1;
   // 3. the pass plan needs diameters
   if (get_setting(SETTING_TOOL_OFFSET_MEASURE) == 0) {
     show_conv_message(get_screen_text(SCR_CHANGE_SETTING_40), 0);

@@ -291,6 +291,7 @@ engraving_words engraving_values(const int32_t* v, int16_t x, int16_t y, int16_t
 int16_t check_engraving_tool(int32_t tool) {
   update_manual_jog_limits();
   if (tool > 0 && check_tool_type(tool, TOOL_CHECK_MILLING) != 0) return -1;
+  if (tool > 0 && check_tool_cutting_data(tool, TOOL_CHECK_MILLING) != 0) return -1;
   return 0;
 }
 
@@ -397,7 +398,13 @@ void handle_text_engraving_key() {
   } else if (key == KWRITE) {
     bool refused = false;
     if (engraving_field == TE_TEXT) {
-      if (input_line_length > 0) {
+      // The text is written inside the G47 block's parentheses, which a
+      // parenthesis of its own would end early.
+      if (input_line_length > 0 && (std::memchr(input_line, '(', size_t(input_line_length)) ||
+                                    std::memchr(input_line, ')', size_t(input_line_length)))) {
+        show_conv_message("Text cannot hold ( or )!", 0);
+        refused = true;
+      } else if (input_line_length > 0) {
         const size_t n = size_t(input_line_length) < engraving_text_max ? size_t(input_line_length)
                                                                          : size_t(engraving_text_max);
         std::memcpy(engraving_text, input_line, n);

@@ -93,6 +93,9 @@ int16_t check_irregular_pocket() {
   // 5.
   if (v[IP_CENTER_DRILL] != 0 && check_tool_type(v[IP_CENTER_DRILL], TOOL_CHECK_CENTER_DRILLING) != 0) return -1;
   if (v[IP_END_MILL] != 0 && check_tool_type(v[IP_END_MILL], TOOL_CHECK_MILLING) != 0) return -1;
+  if (v[IP_CENTER_DRILL] != 0 && check_tool_cutting_data(v[IP_CENTER_DRILL], TOOL_CHECK_CENTER_DRILLING) != 0)
+    return -1;
+  if (v[IP_END_MILL] != 0 && check_tool_cutting_data(v[IP_END_MILL], TOOL_CHECK_MILLING) != 0) return -1;
   // The corners of the chosen shape, computed now and not taken from the
   // last drawing of some other shape; a corner larger than its line is refused.
   if (compute_shape_corners(int16_t(n - 1), cornered_rows) != 0) {
@@ -261,6 +264,20 @@ void run_irregular_pocket_screen(int16_t first) {
   if (shape_selector_open) {
     run_shape_selector();
     return;
+  }
+  // CUTTER COMP is written as G41 (1) or G42 (2); any other value would
+  // write another G code into the G150 block, so it is refused at its field.
+  if (conversational_key == KWRITE && input_line_length > 0 &&
+      conv_current_slot == &irregular.slots[IP_CUTTER_COMP]) {
+    const int32_t kept = irregular.values[IP_CUTTER_COMP];
+    commit_field(conv_current_slot);
+    const int32_t typed = irregular.values[IP_CUTTER_COMP];
+    if (typed != 1 && typed != 2) {
+      irregular.values[IP_CUTTER_COMP] = kept;
+      clear_input_line();
+      conversational_key = 0;
+      show_message(get_message_text(MESSAGE_INVALID_NUMBER), -1);
+    }
   }
   const bool on_shape_number = conv_current_slot == &irregular.slots[IP_SHAPE_NUMBER];
   if (conversational_key == KFUN1 || (conversational_key == KWRITE && input_line_length == 0 && on_shape_number)) {

@@ -118,6 +118,8 @@ int16_t check_pocket_tools(int32_t center_drill, int32_t end_mill) {
   update_manual_jog_limits();
   if (center_drill > 0 && check_tool_type(center_drill, TOOL_CHECK_CENTER_DRILLING) != 0) return -1;
   if (end_mill > 0 && check_tool_type(end_mill, TOOL_CHECK_MILLING) != 0) return -1;
+  if (center_drill > 0 && check_tool_cutting_data(center_drill, TOOL_CHECK_CENTER_DRILLING) != 0) return -1;
+  if (end_mill > 0 && check_tool_cutting_data(end_mill, TOOL_CHECK_MILLING) != 0) return -1;
   return 0;
 }
 

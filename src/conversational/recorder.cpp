@@ -450,6 +450,12 @@ int16_t run_recorder(int16_t active, int16_t key) {
   return recorder_owns_keys;
 }
 
+void abandon_recorder_output() {
+  if (recorder_state != RECORDER_OUTPUT) return;
+  output_delay = 0;
+  recorder_state = RECORDER_RESTORE;
+}
+
 void reset_recorder_words() {
   recorder_state = RECORDER_IDLE;
   recorder_owns_keys = 0;

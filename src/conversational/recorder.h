@@ -53,6 +53,9 @@ int16_t is_recordable_screen_active();
 // current program, then deletes O90000. A refused copy keeps O90000.
 void insert_recorded_blocks();
 void create_recorder_windows();
+// The template refused its output (its message is up): the recording ends
+// without a copy, and the program and its view are put back.
+void abandon_recorder_output();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_recorder_words();

@@ -13,6 +13,7 @@
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
 #include "executive/reset.h"
@@ -156,8 +157,12 @@ void run_template_handoff(template_screen_rec* screen) {
     return;
   }
   // 4.
+  // A refusal's message is the whole answer: CYCLE START goes no further
+  // (it would add WRONG MODE) and a recording ends without a copy.
   if (screen->check && screen->check() != 0) {
-    conversational_key = remembered;
+    conversational_key = key == KSTART ? int16_t(0) : remembered;
+    if (key == KSTART && current_key == KSTART) current_key = 0;
+    if (key == RECORDER_OUTPUT_KEY) abandon_recorder_output();
     return;
   }
   // 5. the lines of one hand-off: the longest line a format gives fits its buffer

@@ -33,6 +33,12 @@ extern const cutting_data_rec cutting_data_table[2][work_material_count];
 // 0 when tool's type suits kind, else -1 after the conversational message.
 // A tool number outside 1..200 is refused the same way before any table is read.
 int16_t check_tool_type(int32_t tool, int16_t kind);
+// 0 when the tool data a template writes for tool is set, else -1 after a
+// conversational message naming the TOOL tab's field: the spindle RPM, and
+// the feedrate (kinds other than tapping) or the thread (tapping). A 0 there
+// would write S0 M03, F0. or a tap feed of rpm / 0, which cannot run. Call
+// after check_tool_type accepted the tool.
+int16_t check_tool_cutting_data(int32_t tool, int16_t kind);
 // Length of the drill point of tool index (tool - 1) in inches or millimetres
 // by DIMENSIONING; 0 when its point angle is 0 or the index is outside the tables.
 float compute_drill_point_length(int32_t index);

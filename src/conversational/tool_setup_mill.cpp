@@ -69,6 +69,19 @@ int16_t check_tool_type(int32_t tool, int16_t kind) {
   return -1;
 }
 
+int16_t check_tool_cutting_data(int32_t tool, int16_t kind) {
+  if (!tool_index_valid(tool - 1)) return -1;
+  const char* field = nullptr;
+  if (tool_spindle_speeds[tool - 1] <= 0) field = "Spindle RPM";
+  else if (kind == TOOL_CHECK_TAPPING && tool_code8_values[tool - 1] <= 0) field = get_setting(SETTING_DIMENSIONING) == 1 ? "Pitch" : "TPI";
+  else if (kind != TOOL_CHECK_TAPPING && tool_feed_rates[tool - 1] <= 0) field = "Feedrate";
+  if (!field) return 0;
+  char text[conv_message_text_size + 1];
+  format_string(text, "Enter the %s of tool %ld on the TOOL tab!", field, long(tool));
+  show_conv_message(text, 0);
+  return -1;
+}
+
 float compute_drill_point_length(int32_t index) {
   if (!tool_index_valid(index)) return 0.0f;
   const int32_t angle = tool_point_angles[index];

@@ -245,13 +245,18 @@ void value_text(int16_t field, char* out) {
 // A value in its colour, padded to the cell so a shorter one covers a longer.
 void draw_value(int16_t slot, int16_t x, int16_t y, const char* text, int16_t colour) {
   if (std::strcmp(drawn_values[slot], text) == 0 && drawn_colours[slot] == colour) return;
+  // A text longer than the cell ("High Speed Steel") is written over with
+  // blanks when a shorter one replaces it, so nothing of it stays.
+  const size_t before = strnlen(drawn_values[slot], sizeof drawn_values[slot]);
+  char padded[sizeof drawn_values[slot]];
+  std::snprintf(padded, sizeof padded, "%-*s", int(before > size_t(value_cells) ? before : 0), text);
   std::snprintf(drawn_values[slot], sizeof drawn_values[slot], "%s", text);
   drawn_colours[slot] = colour;
   window_rec* w = tab_window();
   clear_window_cells(w, x, y, value_cells);
   const int16_t kept = w->colour;
   set_window_colour(w, colour);
-  draw_window_field_text(w, x, y, text, 0, 0);
+  draw_window_field_text(w, x, y, padded, 0, 0);
   set_window_colour(w, kept);
 }
 

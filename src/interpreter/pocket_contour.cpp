@@ -164,6 +164,20 @@ void read_pocket_contour() {
   std::memcpy(modal_codes, saved_modes, sizeof saved_modes);
   arc_by_radius = saved_arc_by_radius;
   int16_t n = pocket_contour_count;
+  // A contour whose first point is where the block stands has no lead-in
+  // line (its lines to that point have no length): a lead-in of no length
+  // is put in front of it.
+  if (pending_stop_code == 0 && n >= 1 && n + 1 < pocket_contour_size && pocket_contour[n - 1].end_x == saved_x &&
+      pocket_contour[n - 1].end_y == saved_y &&
+      !(pocket_contour[0].type == 1 && pocket_contour[0].end_x == saved_x && pocket_contour[0].end_y == saved_y)) {
+    for (int16_t i = n; i > 0; --i) pocket_contour[i] = pocket_contour[i - 1];
+    pocket_element_rec lead_in{};
+    lead_in.type = 1;
+    lead_in.start_x = lead_in.end_x = saved_x;
+    lead_in.start_y = lead_in.end_y = saved_y;
+    pocket_contour[0] = lead_in;
+    ++n;
+  }
   // 5. Closed through its first point, which a straight lead-in reaches.
   if (pending_stop_code == 0) {
     if (n < 1 || pocket_contour[0].type != 1 || pocket_contour[0].end_x != pocket_contour[n - 1].end_x ||
