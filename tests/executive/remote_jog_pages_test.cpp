@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "exec_core_fixture.h"
+#include "executive/controller_registers.h"
 #include "executive/cycle_start.h"
+#include "executive/derived_values.h"
+#include "pages/factory_parameters.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
 #include "executive/remote_jog.h"
 #include "executive/remote_jog_pages.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
+#include "executive/units.h"
 #include "executive/spindle.h"
 #include "program/detokenizer.h"
 #include "keypad_link_support.h"
@@ -244,3 +250,30 @@ TEST_F(remote_jog_pages, IncrementAndReselectSetThePageUpAgain) {
 }
 
 }  // namespace
+
+// The pendant's position text: inch lengths with four decimals, metric
+// lengths and degrees with three, each at its true size.
+TEST_F(remote_jog_pages, PendantPositionPrintsInItsOwnUnit) {
+  if constexpr (!is_mill) GTEST_SKIP() << "the lathe formats its own";
+  const struct {
+    int32_t dimensioning;
+    int16_t axis;
+    int32_t units;  // display units: 0.0001 in, 0.001 mm, 0.001 degree
+    const char* text;
+  } cases[] = {
+      {0, 0, 10000, "1.0000"}, {0, 1, -25400, "-2.5400"}, {1, 0, 25400, "25.400"},
+      {1, 2, -1500, "-1.500"}, {0, 3, 90000, "90.000"},   {1, 3, 45500, "45.500"},
+  };
+  set_factory_parameters(1);
+  apply_machine_parameters();
+  pendant_position_system = 2;
+  for (const auto& c : cases) {
+    set_setting(SETTING_DIMENSIONING, c.dimensioning);
+    axis_position_regs[c.axis][1].store(units_to_counts(c.units, c.axis));
+    char value[48], unit[8];
+    format_pendant_axis_position(c.axis, value, unit);
+    std::string s(value);
+    EXPECT_EQ(s.substr(s.find_first_not_of(' ')), c.text) << c.dimensioning << " axis " << c.axis;
+  }
+  set_setting(SETTING_DIMENSIONING, 0);
+}
