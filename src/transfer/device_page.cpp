@@ -351,7 +351,13 @@ void draw_device_manager_page(screen_window_rec* rec) {
   const bool drawn = key != 0 || device_redraw_request || tabs->state == TAB_STATE_NOT_ENTERED;
   device_redraw_request = 0;
   device_page_key = key;
+  const bool opening = key == KWRITE && tabs->state == TAB_STATE_STRIP;
   handle_tab_list_key(tabs, key);
+  // WRITE with a typed name on the memory tab opens memory and, on the next
+  // pass, acts on the listing with the name (selects or makes the program),
+  // so the operator's first WRITE is not spent on opening the tab.
+  if (opening && tabs->state == TAB_STATE_CONTENT && current_device == DEVICE_MEMORY && input_line_length > 0)
+    pending_list_key = KWRITE;
   if (drawn) refresh_device_hint();
   // 13. The key is used; the hint box settles.
   device_page_key = 0;
