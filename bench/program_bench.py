@@ -55,6 +55,77 @@ def fmt(v):
     return "%.4f" % v
 
 
+def generate_lathe(blocks, end=None, rs274=False):
+    """The turning program (LATHE): X on the diameter, inch. Every 100 blocks
+    a G71 roughing cycle and a G70 finishing cycle of the same five-block
+    profile (its own P and Q labels each time), between them lines and R arcs
+    in the XZ plane whose whole circle stays inside X 1..3.5, Z -3..0, where
+    the work offset keeps every move within the machine's travel (which the
+    simulation checks point by point). rs274=True gives the same
+    program for rs274 in lathe mode: the profile as an O-word subroutine
+    that G71 and G70 name with Q."""
+    rnd = random.Random(SEED)
+    if rs274:
+        lines = ["G7 G18 G20 G40 G90 G94", "G10 L2 P1 X-4. Z-1."]
+    else:
+        lines = ["%", "O01235 (TURNING BENCHMARK)", "G10 L2 P1 X-4. Z-1.", "G98 G00 G20 G40"]
+    x, z = 3.0, 0.1
+    n = 0
+    cycle = 0
+    while n < blocks:
+        if n % 100 == 0:
+            cycle += 1
+            p, q = cycle * 10 + 1, cycle * 10 + 5
+            profile = ["G00 X1.", "G01 Z-0.5", "G02 X2. Z-1. R0.5", "G01 Z-1.5", "X2.8 Z-1.8"]
+            if rs274:
+                lines.append("o%d sub" % p)
+                lines += profile
+                lines.append("o%d endsub" % p)
+                lines += ["G00 X3. Z0.1", "G71 Q%d D0.25 F10." % p, "G70 Q%d" % p, "G00 X4. Z1."]
+            else:
+                lines += ["G00 X3. Z0.1", "G71 P%d Q%d U0.02 W0.01 D0.25 F10." % (p, q)]
+                lines += ["N%d %s" % (p + i if i < 4 else q, b) for i, b in enumerate(profile)]
+                lines += ["G70 P%d Q%d" % (p, q), "G00 X4. Z1."]
+            x, z = 4.0, 1.0
+            n += 9
+            continue
+        kind = rnd.random()
+        if n % 97 == 0:
+            lines.append("S%d" % rnd.choice([500, 1000, 1500]))
+        elif n % 89 == 0:
+            lines.append(rnd.choice(["M08", "M09"]))
+        elif kind < 0.6 or z > 0.0:
+            nx = round(rnd.uniform(1.0, 3.5), 4)
+            nz = round(rnd.uniform(-3.0, 0.0), 4)
+            lines.append("G01 X%s Z%s F%d." % (fmt(nx), fmt(nz), rnd.choice([5, 10, 20])))
+            x, z = nx, nz
+        else:
+            # An R arc whose chord (on the radius) is shorter than its diameter
+            # and whose circle, about either centre, stays inside the box.
+            r = round(rnd.uniform(0.1, 0.6), 4)
+            c = rnd.uniform(0.1, 1.8 * r)
+            a = rnd.uniform(0, 2 * math.pi)
+            nx, nz = round(x + 2 * c * math.cos(a), 4), round(z + c * math.sin(a), 4)
+            mx, mz = (x + nx) / 4, (z + nz) / 2  # the chord's middle, X on the radius
+            h = math.sqrt(max(r * r - c * c / 4, 0.0))
+            inside = all(0.5 + r <= mx + s * h * math.sin(a) <= 1.75 - r and
+                         -3.0 + r <= mz - s * h * math.cos(a) <= -r for s in (-1, 1))
+            if not inside:
+                lines.append("G01 X2. Z-1. F20.")
+                x, z = 2.0, -1.0
+                n += 1
+                continue
+            lines.append("%s X%s Z%s R%s F%d." % (rnd.choice(["G02", "G03"]), fmt(nx), fmt(nz), fmt(r),
+                                                   rnd.choice([5, 10, 20])))
+            x, z = nx, nz
+        n += 1
+    if end:
+        lines.append(end)
+    if not rs274:
+        lines.append("%")
+    return "\n".join(lines) + "\n"
+
+
 def generate(blocks, end=None):
     """The program text: moves stay inside X -9..-1, Y -9..-1 (inch); end an
     optional last block."""
@@ -139,9 +210,10 @@ wait-text "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER" 100"""
 MEMORY_BLOCKS = 100000
 
 
-def run(program_path, blocks, folder, mode, source):
+def run(program_path, blocks, folder, mode, source, config="mill"):
     os.makedirs(folder, exist_ok=True)
-    text = generate(blocks, "M30" if mode == "graphics" else None)
+    make = generate_lathe if config == "lathe" else generate
+    text = make(blocks, "M30" if mode == "graphics" else None)
     if source == "file":
         drive = os.path.join(folder, "data", "harddrive")
         os.makedirs(drive, exist_ok=True)
@@ -151,8 +223,10 @@ def run(program_path, blocks, folder, mode, source):
     with open(path, "w") as f:
         f.write(text)
     # A tick (20 ms of the virtual clock) a block and then some: a run takes a
-    # few milliseconds of virtual time a block.
-    limit = 30000 + blocks
+    # few milliseconds of virtual time a block. The turning program's cycles
+    # make about twenty moves each and its feeds are slow, so the simulation
+    # takes up to ten ticks a block.
+    limit = 30000 + blocks * (10 if config == "lathe" else 1)
     script = SCRIPT % (LOAD_FILE if source == "file" else LOAD_MEMORY,
                        GRAPHICS_KEYS if mode == "graphics" else "",
                        "M30 FOUND" if mode == "graphics" else "PROGRAM END", limit)
@@ -185,10 +259,14 @@ def median_run(repeat, *args):
     return usage, mid([r[1] for r in runs]), runs[-1][2]
 
 
-def rs274_cpu(rs274, blocks, folder):
-    """CPU seconds of rs274 -g on the program without its '%' and O lines."""
+def rs274_cpu(rs274, blocks, folder, config="mill"):
+    """CPU seconds of rs274 -g on the program without its '%' and O lines
+    (the turning program in its lathe-mode form)."""
     os.makedirs(folder, exist_ok=True)
-    text = [l for l in generate(blocks, "M30").splitlines() if l != "%" and not l.startswith("O")]
+    if config == "lathe":
+        text = generate_lathe(blocks, "M30", rs274=True).splitlines()
+    else:
+        text = [l for l in generate(blocks, "M30").splitlines() if l != "%" and not l.startswith("O")]
     path = os.path.join(folder, "program.ngc")
     with open(path, "w") as f:
         f.write("\n".join(text) + "\n")
@@ -203,6 +281,8 @@ def main():
     p.add_argument("--blocks", type=int, action="append")
     p.add_argument("--mode", choices=["mem", "graphics"], action="append")
     p.add_argument("--source", choices=["auto", "memory", "file"], default="auto")
+    p.add_argument("--config", choices=["mill", "lathe"], default="mill",
+                   help="mill: the MILL program; lathe: the turning program with G71/G70 on the LATHE")
     p.add_argument("--compare-rs274", action="store_true")
     p.add_argument("--repeat", type=int, default=1,
                    help="runs of each program (the one-block runs too); the median CPU counts")
@@ -211,29 +291,29 @@ def main():
     a = p.parse_args()
     lengths = a.blocks or [10000, 100000, 300000]
     modes = a.mode or ["mem", "graphics"]
-    program = os.path.abspath(os.path.join(a.build, "mill", "zelk4win"))
+    program = os.path.abspath(os.path.join(a.build, a.config, "zelk4win"))
     top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")
     rs274 = shutil.which("rs274") if a.compare_rs274 else None
     if a.compare_rs274 and not rs274:
         print("program: rs274 not found (Debian package linuxcnc-uspace); no comparison")
-    rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one")) if rs274 else 0.0
+    rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one"), a.config) if rs274 else 0.0
     for mode in modes:
         bases = {}
         for blocks in lengths:
             source = a.source if a.source != "auto" else ("file" if blocks > MEMORY_BLOCKS else "memory")
             if source not in bases:
                 bases[source], _, _ = median_run(a.repeat, program, 1, os.path.join(top, mode, source, "one"),
-                                                 mode, source)
+                                                 mode, source, a.config)
             base = bases[source]
             usage, wall, lines = median_run(a.repeat, program, blocks, os.path.join(top, mode, source, str(blocks)),
-                                            mode, source)
+                                            mode, source, a.config)
             n = max(1, blocks - 1)
             user = (usage.ru_utime - base.ru_utime) * 1e6 / n
             system = (usage.ru_stime - base.ru_stime) * 1e6 / n
-            out = ("program %s blocks=%d source=%s user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s "
-                   "trace=%d" % (mode, blocks, source, user, system, usage.ru_maxrss / 1024.0, wall, lines))
+            out = ("program %s%s blocks=%d source=%s user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s "
+                   "trace=%d" % ("lathe " if a.config == "lathe" else "", mode, blocks, source, user, system, usage.ru_maxrss / 1024.0, wall, lines))
             if rs274:
-                theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks)) - rs_base) * 1e6 / n
+                theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks), a.config) - rs_base) * 1e6 / n
                 out += " rs274_us/block=%.1f ratio=%.1f" % (theirs, (user + system) / theirs if theirs > 0 else 0.0)
             print(out, flush=True)
 

@@ -5,9 +5,13 @@
 // only its own fields and commits it, which stamps and advances the ring.
 #include "executive/block_builders.h"
 
+#include <algorithm>
+
+#include "executive/cycle_state.h"
 #include "executive/discrete_io.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/mode_words.h"
 #include "executive/periodic_service.h"
 #include "executive/spindle.h"
 #include "interpreter/axis_targets.h"
@@ -168,8 +172,96 @@ int32_t find_sequence_number(int32_t n, int32_t from, int32_t limit) {
   return -1;
 }
 
+namespace {
+
+// The N items of the running program, sorted by value and place, so that a
+// jump or a P-Q cycle finds its block without walking the program: a cycle
+// whose P block lies behind it walked to the program's end and round again,
+// and a long program slowed down with every cycle. Built by the first search
+// of a run and kept while the run goes on and the program lies where it lay
+// (its start, memory_used_end and the memory's size unchanged); a program
+// that nothing can change while it runs (an edit moves the programs or the
+// end of memory, or waits for the run to stop, and every CYCLE START
+// forgets the index). A program whose items break, or with more N items
+// than the table holds, is searched by walking as before.
+struct label_entry_rec {
+  int32_t value;  // the N value
+  int32_t item;   // offset of the N item
+  int32_t block;  // offset of its block
+};
+constexpr int32_t label_index_size = 65536;
+label_entry_rec label_entries[label_index_size];
+struct label_index_rec {
+  int32_t start;        // the program's start, -1 no index
+  int32_t end;          // its terminator
+  int32_t block_start;  // current_program_start() when built
+  int32_t used_end;     // memory_used_end when built
+  int32_t memory_size;  // program_memory_size when built
+  int32_t count;        // entries; -1 the program cannot be indexed
+};
+label_index_rec label_index = {-1, 0, 0, 0, 0, 0};
+
+bool label_index_holds(int32_t start) {
+  const label_index_rec& x = label_index;
+  return x.start == start && x.block_start == current_program_start() && x.used_end == memory_used_end &&
+         x.memory_size == program_memory_size;
+}
+
+void build_label_index(int32_t start) {
+  label_index_rec& x = label_index;
+  x = {start, 0, current_program_start(), memory_used_end, program_memory_size, -1};
+  const uint8_t* data = program_memory;
+  int32_t count = 0;
+  int32_t pos = start;
+  for (;;) {
+    if (pos < 0 || pos >= program_memory_size) return;
+    const uint8_t code = data[pos];
+    if (code == 0) break;
+    if (token_letter(code) == 'N') {
+      if (count == label_index_size) return;
+      label_entries[count++] = {item_value(data, pos, code), pos, block_of(pos)};
+    }
+    const int32_t next = next_item(data, pos);
+    if (next <= pos) return;
+    pos = next;
+  }
+  std::sort(label_entries, label_entries + count, [](const label_entry_rec& a, const label_entry_rec& b) {
+    return a.value != b.value ? a.value < b.value : a.item < b.item;
+  });
+  x.end = pos;
+  x.count = count;
+}
+
+// The block of the first N n at or after from in [from, end], -1 none
+// (find_sequence_number through the index).
+int32_t indexed_sequence_number(int32_t n, int32_t from, int32_t last) {
+  const label_entry_rec* first = label_entries;
+  const label_entry_rec* past = label_entries + label_index.count;
+  const label_entry_rec key{n, from, 0};
+  const label_entry_rec* e = std::lower_bound(first, past, key, [](const label_entry_rec& a, const label_entry_rec& b) {
+    return a.value != b.value ? a.value < b.value : a.item < b.item;
+  });
+  if (e == past || e->value != n || e->item > last) return -1;
+  return e->block;
+}
+
+}  // namespace
+
+void forget_label_index() { label_index.start = -1; }
+
 int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t wrap) {
   if (letter == 'N') {
+    // While a program runs its N items are found through the index; the
+    // walk from a block start inside the program gives the same block.
+    if (cycle_running && operating_mode != MODE_DNC && wrap >= 0 && from > 0 && from >= wrap) {
+      if (!label_index_holds(wrap)) build_label_index(wrap);
+      const label_index_rec& x = label_index;
+      if (x.count >= 0 && from <= x.end && (from == x.end || program_memory[from] == '@')) {
+        const int32_t ahead = indexed_sequence_number(value, from, x.end);
+        if (ahead >= 0) return ahead;
+        return indexed_sequence_number(value, wrap, from);
+      }
+    }
     const int32_t ahead = find_sequence_number(value, from, -1);
     if (ahead >= 0) return ahead;
     return find_sequence_number(value, wrap, from);  // once round: from wrap up to from
@@ -188,6 +280,7 @@ int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t w
 }
 
 void reset_block_builder_words() {
+  label_index = {-1, 0, 0, 0, 0, 0};
   special_block_slot = -1;
   special_block_pending = 0;
   xy_machine_move_building = 0;

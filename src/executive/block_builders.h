@@ -82,6 +82,8 @@ int16_t queue_precharge_output();
 int32_t find_sequence_number(int32_t n, int32_t from, int32_t limit);
 // 'N': N value from from, else from wrap up to from; other letters: the ',' item of that value.
 int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t wrap);
+// Drops the running program's index of N items (a CYCLE START: the program may have been edited).
+void forget_label_index();
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_builder_words();

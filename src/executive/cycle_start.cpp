@@ -14,6 +14,7 @@
 #include "emulator/date_time.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/block_builders.h"
 #include "executive/bbu_layout.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
@@ -221,6 +222,7 @@ int16_t start_cycle() {
   }
   // 13.
   cycle_running = 1;
+  forget_label_index();  // the program may have been edited while it stood
   if constexpr (is_mill) {
     manual_tool_change_prompt(4);
     tc_change_active = 0;

@@ -67,7 +67,8 @@ void put_number(char* out, int16_t size, int16_t* n, const char* format, long lo
 // instead of from the program start, and a long run costs the same per
 // block as a short one. The cursor holds only while the program lies where
 // it lay and program memory ends where it ended (an edit moves one or the
-// other); a jump back counts from the start again.
+// other). A jump back (a P-Q cycle's profile, a local subprogram, a GOTO)
+// counts back from the cursor through the length each block ends with.
 struct line_cursor_rec {
   int32_t start = -1;     // program_offsets of the program when counted
   int32_t used_end = -1;  // memory_used_end when counted
@@ -88,14 +89,32 @@ int32_t count_lines_to(int32_t pos, int32_t count, int32_t target) {
   return 0;
 }
 
+// Counts blocks back from the block at pos (line count) to target, each
+// block found through the ';' and length that end the one before it; 0 when
+// the chain breaks or passes lowest before reaching target.
+int32_t count_lines_back(int32_t pos, int32_t count, int32_t target, int32_t lowest) {
+  while (pos > target) {
+    if (pos - 2 < lowest || program_memory[pos - 2] != ';') return 0;
+    const uint8_t length = program_memory[pos - 1];
+    const int32_t before = pos - length;
+    if (length < 4 || before < lowest || program_memory[before] != '@' || program_memory[before + 1] != length)
+      return 0;
+    pos = before;
+    --count;
+  }
+  return pos == target && count >= 1 ? count : 0;
+}
+
 // The line of the block at target in program index (the first block 1), 0 none.
 int32_t line_of_block(int16_t index, int32_t target) {
   const int32_t start = program_offsets[index];
   if (start < 0) return 0;
   line_cursor_rec& c = line_cursors[index];
   int32_t line = 0;
-  if (c.start == start && c.used_end == memory_used_end && c.position >= start && c.position <= target)
-    line = count_lines_to(c.position, c.line, target);
+  if (c.start == start && c.used_end == memory_used_end && c.position >= start) {
+    if (c.position <= target) line = count_lines_to(c.position, c.line, target);
+    else if (target >= start) line = count_lines_back(c.position, c.line, target, start);
+  }
   if (line == 0) line = count_lines_to(start, 1, target);
   if (line != 0) c = line_cursor_rec{start, memory_used_end, target, line};
   return line;

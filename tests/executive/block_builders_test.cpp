@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "executive/block_builders.h"
+#include "executive/cycle_state.h"
 #include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
 #include "interpreter/axis_targets.h"
@@ -212,8 +213,10 @@ struct JumpTargets : machine_test {
   }
 };
 
+// The same blocks are found by walking (no run) and through the running
+// program's index, duplicate numbers included.
 TEST_F(JumpTargets, SequenceNumbersAheadAndRoundTheProgram) {
-  store({"O1234", "N10 G0 X1.", "N50 M5", "N60 G1 Y2. F10.", "N70 G4 P1."});
+  store({"O1234", "N10 G0 X1.", "N50 M5", "N60 G1 Y2. F10.", "N70 G4 P1.", "N50 M9", "G1 X2. N80"});
   struct {
     int32_t n;
     int from_block;
@@ -221,15 +224,28 @@ TEST_F(JumpTargets, SequenceNumbersAheadAndRoundTheProgram) {
   } rows[] = {
       {60, 1, 3},   // ahead
       {50, 2, 2},   // the block at from itself
-      {50, 3, 2},   // behind from: found by going round
+      {50, 3, 5},   // the next N50 ahead
+      {50, 6, 2},   // behind from: the first one, found by going round
       {70, 4, 4},
+      {80, 1, 6},   // an N word that does not lead its block
       {99, 3, -1},  // nowhere: -1 after one pass round
       {10, 4, 1},
   };
-  for (const auto& r : rows) {
-    int32_t found = find_block_target('N', r.n, blocks[size_t(r.from_block)], start);
-    EXPECT_EQ(found, r.expected_block < 0 ? -1 : blocks[size_t(r.expected_block)]) << "N" << r.n;
+  for (int16_t running : {0, 1}) {
+    cycle_running = running;
+    forget_label_index();
+    for (const auto& r : rows) {
+      int32_t found = find_block_target('N', r.n, blocks[size_t(r.from_block)], start);
+      EXPECT_EQ(found, r.expected_block < 0 ? -1 : blocks[size_t(r.expected_block)])
+          << "N" << r.n << " running " << running;
+    }
   }
+  // A new run after an edit that kept every length finds the edited number.
+  store({"O1234", "N10 G0 X1.", "N51 M5", "N60 G1 Y2. F10.", "N70 G4 P1.", "N50 M9", "G1 X2. N80"});
+  forget_label_index();
+  EXPECT_EQ(find_block_target('N', 50, blocks[1], start), blocks[5]);
+  EXPECT_EQ(find_block_target('N', 51, blocks[6], start), blocks[2]);
+  cycle_running = 0;
 }
 
 TEST_F(JumpTargets, SequenceSearchStopsAtItsLimit) {

@@ -7,6 +7,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/block_builders.h"
 #include "executive/controller_mailbox.h"
 #include "executive/cycle_start.h"
 #include "executive/cycle_state.h"
@@ -134,6 +135,7 @@ void begin_running() {
   if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
   if (tool_changer_type() == turret_type_checked) check_turret_position();
   cycle_running = 1;
+  forget_label_index();  // the program may have been edited while it stood
   clear_hold_state();  // a run lets go of an earlier hold or fault stop
   serial_numbering_enabled = 1;  // a run's blocks get their own serials
   set_beacon_state(1);
