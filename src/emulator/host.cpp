@@ -11,6 +11,7 @@
 #include "emulator/run_stats.h"
 #include "screen/frame_buffer_driver.h"
 #include "emulator/script_programs.h"
+#include "executive/cycle_state.h"
 #include "executive/derived_values.h"
 #include "executive/parameters.h"
 #include "executive/settings_access.h"
@@ -18,6 +19,7 @@
 #include "executive/stored_tables.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
+#include "interpreter/motion_trace.h"
 #include "program/editor_menus.h"
 #include "program/editor_search.h"
 #include "transfer/device_manager.h"
@@ -101,6 +103,7 @@ void cnc_main_loop_boundary() {
   note_screen_composed();
   store_script_value();
   load_script_program();
+  if (!cycle_running) flush_motion_trace();  // a stop or an alarm: the run's lines reach the file
   // Real time even on a virtual clock: the saves are for a crash of the
   // process, which real time measures, and never change what the control does.
   if (!background_operation_running())

@@ -87,6 +87,7 @@ static void cnc_thread_main() {
     end_operation_for_exit();
   }
   flush_deferred_glyphs();
+  flush_motion_trace();
   platform::set_sleep_hook(nullptr);
   platform::thread_leave_clock();
 }

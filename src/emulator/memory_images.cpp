@@ -159,11 +159,15 @@ static bool save_image(const char* name, const uint8_t* data, size_t size, image
 // autosave writer.
 static std::mutex image_save_mutex;
 
-static bool save_images_from(const uint8_t* bbu, const uint8_t* flash) {
+constexpr uint8_t bbu_image_bit = 1, flash_image_bit = 2;
+
+// Saves the images of mask (bbu_image_bit, flash_image_bit).
+static bool save_images_from(const uint8_t* bbu, const uint8_t* flash, uint8_t mask) {
   std::lock_guard<std::mutex> lock(image_save_mutex);
   mkdir("memory", 0777);  // an existing folder is fine
-  bool ok = save_image(bbu_image_file_name(), bbu, bbu_image_size, &bbu_image_file);
-  ok = save_image(flash_image_file_name(), flash, flash_used_size, &flash_image_file) && ok;
+  bool ok = true;
+  if (mask & bbu_image_bit) ok = save_image(bbu_image_file_name(), bbu, bbu_image_size, &bbu_image_file);
+  if (mask & flash_image_bit) ok = save_image(flash_image_file_name(), flash, flash_used_size, &flash_image_file) && ok;
   return ok;
 }
 
@@ -174,7 +178,7 @@ static bool save_images_from(const uint8_t* bbu, const uint8_t* flash) {
 static uint8_t seen_bbu[bbu_image_size];
 static uint8_t seen_flash[flash_used_size];
 static bool seen_valid;
-static bool unsaved;               // the copy holds changes not yet written
+static uint8_t unsaved;            // images whose copy holds changes not yet written (bbu_image_bit, flash_image_bit)
 static uint64_t first_unsaved_ms;  // when the oldest unwritten change was seen
 static uint64_t last_change_ms;    // when the copy last changed
 static uint64_t last_look_ms;
@@ -185,17 +189,34 @@ std::atomic<bool> image_autosave_enabled;
 // The writer is detached: however the program ends, no thread object is
 // left joinable; finish_image_autosave waits on autosave_writing instead.
 static void start_autosave_writer() {
-  unsaved = false;
+  const uint8_t mask = unsaved;
+  unsaved = 0;
   autosave_writing.store(true, std::memory_order_release);
   try {
-    std::thread([] {
-      if (!save_images_from(seen_bbu, seen_flash)) autosave_failed.store(true);
+    std::thread([mask] {
+      if (!save_images_from(seen_bbu, seen_flash, mask)) autosave_failed.store(true);
       autosave_writing.store(false, std::memory_order_release);
     }).detach();
   } catch (const std::system_error&) {
     autosave_writing.store(false, std::memory_order_release);  // tried again at the next look
-    unsaved = true;
+    unsaved = mask;
   }
+}
+
+// Copies the pages of live that differ from seen; whether any did. At rest
+// the battery-backed counters change a few bytes a second: copying only
+// their pages, and writing only the image that changed, keeps the look and
+// the save from moving megabytes each time.
+static bool take_changed_pages(uint8_t* seen, const uint8_t* live, size_t size) {
+  constexpr size_t page = 4096;
+  bool changed = false;
+  for (size_t at = 0; at < size; at += page) {
+    const size_t n = size - at < page ? size - at : page;
+    if (std::memcmp(seen + at, live + at, n) == 0) continue;
+    std::memcpy(seen + at, live + at, n);
+    changed = true;
+  }
+  return changed;
 }
 
 void autosave_memory_images(uint64_t now_ms) {
@@ -203,15 +224,20 @@ void autosave_memory_images(uint64_t now_ms) {
   if (seen_valid && now_ms - last_look_ms < image_look_interval_ms) return;
   if (autosave_writing.load(std::memory_order_acquire)) return;  // the copy is being written
   last_look_ms = now_ms;
-  const bool changed = !seen_valid || std::memcmp(seen_bbu, bbu_image, bbu_image_size) != 0 ||
-                       std::memcmp(seen_flash, flash_image, flash_used_size) != 0;
-  if (changed) {
-    std::memcpy(seen_bbu, bbu_image, bbu_image_size);
-    std::memcpy(seen_flash, flash_image, flash_used_size);
+  uint8_t changed = 0;
+  if (!seen_valid) {
     // The first look counts as a change too: the start itself may have
     // written the images (factory values, the built-in programs).
+    std::memcpy(seen_bbu, bbu_image, bbu_image_size);
+    std::memcpy(seen_flash, flash_image, flash_used_size);
+    changed = bbu_image_bit | flash_image_bit;
+  } else {
+    if (take_changed_pages(seen_bbu, bbu_image, bbu_image_size)) changed |= bbu_image_bit;
+    if (take_changed_pages(seen_flash, flash_image, flash_used_size)) changed |= flash_image_bit;
+  }
+  if (changed) {
     if (!unsaved) first_unsaved_ms = now_ms;
-    unsaved = true;
+    unsaved = uint8_t(unsaved | changed);
     last_change_ms = now_ms;
     seen_valid = true;
   }
@@ -228,7 +254,7 @@ void finish_image_autosave() {
 
 uint8_t save_memory_images() {
   finish_image_autosave();
-  return save_images_from(bbu_image, flash_image) ? 1 : 0;
+  return save_images_from(bbu_image, flash_image, bbu_image_bit | flash_image_bit) ? 1 : 0;
 }
 
 uint32_t get_flash_end() { return flash_used_size; }

@@ -34,6 +34,11 @@ void close_motion_trace();
 void note_motion_trace_offsets(int16_t slot);  // the interpreter's offsets at the commit of slot
 void take_motion_trace_copy(int16_t slot);
 void write_motion_trace_line(int16_t slot);
+// Writes out the lines kept in the file's buffer. Lines are not flushed one
+// by one (that was a tenth of a simulated run): the host flushes whenever no
+// cycle runs (a stop, an alarm, the end) and as the CNC thread ends, so a
+// crash loses at most the lines of the run still going.
+void flush_motion_trace();
 int32_t motion_trace_line_count();         // lines written since the trace was opened
 void drop_motion_trace_copies();           // the queue was reset: its records never run
 

@@ -16,6 +16,7 @@
 namespace {
 
 std::FILE* trace_file;
+bool trace_unflushed;  // lines written since the last flush
 motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
 int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each slot was committed
@@ -40,6 +41,13 @@ bool open_motion_trace(const char* path) {
 void close_motion_trace() {
   if (trace_file) std::fclose(trace_file);
   trace_file = nullptr;
+  trace_unflushed = false;
+}
+
+void flush_motion_trace() {
+  if (!trace_unflushed) return;
+  trace_unflushed = false;
+  std::fflush(trace_file);
 }
 
 void note_motion_trace_offsets(int16_t slot) {
@@ -72,7 +80,7 @@ void write_motion_trace_line(int16_t slot) {
   ++trace_number;
   std::fputs(line, trace_file);
   std::fputc('\n', trace_file);
-  std::fflush(trace_file);
+  trace_unflushed = true;
   for (int16_t a = 0; a < 10; ++a)
     if (r.kind[a] > 0) trace_position[a] = r.target[a];
 }
@@ -84,7 +92,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number and
+  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number and
   // trace_position belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

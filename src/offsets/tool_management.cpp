@@ -26,6 +26,7 @@ int16_t tool_group_life_left[tool_group_limit][group_member_count];
 int16_t active_tool_group_code;
 int16_t active_tool_group;
 std::atomic<int16_t> pending_tool_holes[group_tool_limit];
+std::atomic<int16_t> tool_holes_recorded;
 int16_t tool_management_page_redraw;
 
 namespace {
@@ -277,10 +278,15 @@ void queue_tool_usage_block() {
 
 void count_tool_hole() {
   const int16_t t = tool_in_spindle.load();
-  if (member_tool(t)) pending_tool_holes[t - 1].fetch_add(1, std::memory_order_relaxed);
+  if (!member_tool(t)) return;
+  pending_tool_holes[t - 1].fetch_add(1, std::memory_order_relaxed);
+  tool_holes_recorded.store(1, std::memory_order_release);
 }
 
 void apply_pending_tool_holes() {
+  // Every pass asks; the table is walked only after the executor recorded a hole.
+  if (tool_holes_recorded.load(std::memory_order_relaxed) == 0) return;
+  if (tool_holes_recorded.exchange(0, std::memory_order_acq_rel) == 0) return;
   bool counted = false;
   const int16_t tools = number_of_tools();
   for (int16_t t = 1; t <= group_tool_limit; ++t) {
@@ -384,6 +390,7 @@ void reset_tool_management_words() {
   active_tool_group_code = 0;
   active_tool_group = 0;
   for (auto& w : pending_tool_holes) w.store(0);
+  tool_holes_recorded.store(0);
   tool_management_page_redraw = 0;
   group_macro = {};
 }

@@ -50,6 +50,8 @@ extern int16_t active_tool_group_code;  // group id (1000..2999) of the group ca
 extern int16_t active_tool_group;       // its group index 1..120, 0 none
 // Holes recorded by the block executor and not yet added by the CNC thread, tool t at t-1.
 extern std::atomic<int16_t> pending_tool_holes[group_tool_limit];
+// 1 once the executor recorded a hole since the CNC thread last looked (set after the count, release).
+extern std::atomic<int16_t> tool_holes_recorded;
 extern int16_t tool_management_page_redraw;  // -1: page 51 redraws in full on its next pass
 
 // --- the tables ---
