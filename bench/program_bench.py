@@ -33,8 +33,10 @@ median user and system time count: the per-block figures of 10,000 blocks
 move by several µs from run to run on a busy machine, since a one-block run
 itself varies by tens of milliseconds.
 
+--config lathe runs the LATHE on the turning program (generate_lathe) instead.
+
 usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--source auto|memory|file]
-                        [--repeat R] [--compare-rs274] [--keep DIR] BUILD_DIR
+                        [--config mill|lathe] [--repeat R] [--compare-rs274] [--keep DIR] BUILD_DIR
 (default: 10000, 100000 and 300000 blocks in both modes, source auto)
 """
 import argparse
