@@ -88,8 +88,15 @@ void queue_home_axes_block(int32_t mask) {
 
 void queue_axis_offset_block(int16_t axis, int32_t value) {
   motion_block_rec& r = builder_word_block('T', DEVICE_AXIS_OFFSET);
-  block_parameter_a(r) = axis;
-  block_parameter_b(r) = value;
+  if constexpr (is_lathe) {
+    // The LATHE executor reads a device block's axis from the radius field
+    // and its count from the second length, as on its other device blocks.
+    r.radius = axis;
+    r.length_2 = value;
+  } else {
+    block_parameter_a(r) = axis;
+    block_parameter_b(r) = value;
+  }
   commit_motion_block();
 }
 

@@ -19,6 +19,9 @@
 #include "program/program_memory.h"
 #include "screen/format.h"
 
+// LATHE: the largest D word, a cycle's depth of cut (0.0001 in or 0.001 mm) or its pass count.
+constexpr int32_t lathe_d_word_maximum = 32767;
+
 const address_limit_rec address_limit_table[26] = {
     {154000001, -154000001},    // A
     {154000001, -154000001},    // B
@@ -175,6 +178,13 @@ int16_t clamp_address_value(int32_t* value, int16_t code) {
   } else if (int16_t l = code < 97 ? code : letter; l >= 'A' && l <= 'Z') {
     low = address_limit_table[l - 'A'].minimum;
     high = address_limit_table[l - 'A'].maximum;
+    if constexpr (is_lathe) {
+      // The lathe has no cutter offset numbers: D is a cycle's depth or pass
+      // count, kept within the 16 bits the cycles read it in; and T0 names
+      // no tool (it clears the tool shift).
+      if (l == 'D') high = lathe_d_word_maximum;
+      if (l == 'T') low = 0;
+    }
   } else if (code == '#') {
     low = 1;
     high = 15970;

@@ -131,6 +131,8 @@ struct parse_state {
   int16_t comp_mode_before;  // LATHE: group 7 as the block found it
   int32_t e_item_value;      // LATHE: the E word as stored, for E as a fine feed
   int16_t e_item_class;
+  int32_t kept_f, kept_s, kept_t, kept_f_scale;  // LATHE: F, S, T and the F scale as the block found them
+  int16_t kept_feed_word_scale;
 };
 
 // Reads the value of a variable item (or of the expression that follows it
@@ -461,18 +463,25 @@ int16_t check_block_opening(const parse_state& s, bool* loop_line) {
 bool profile_pass_drops_words() { return profile_pass_code != 0 && profile_pass_code != 70 && profile_pass_code != -70; }
 
 // LATHE: the F, S and T words of a profile block under G71-G73 are dropped; 0, or 339 for two of one.
-int16_t drop_profile_pass_words() {
+// A dropped word also leaves its value as it was: the moves of the pass take
+// the F that the cycle block (or the program before it) gave.
+int16_t drop_profile_pass_words(const parse_state& s) {
   if (!profile_pass_drops_words()) return 0;
   for (const int16_t slot : {F_SLOT, letter_slot('S'), T_SLOT}) {
     if (block_word_counts[slot] > 1) return ALARM_MULTIPLE_CODES;
     block_word_counts[slot] = 0;
   }
+  block_word_values[F_SLOT] = s.kept_f;
+  block_word_values[letter_slot('S')] = s.kept_s;
+  block_word_values[T_SLOT] = s.kept_t;
+  block_word_values[feed_scale_slot] = s.kept_f_scale;
+  feed_word_scale = s.kept_feed_word_scale;
   return 0;
 }
 
 // LATHE: E as the fine feed of a block without F, then the feed check; 0 or an alarm number.
 int16_t check_lathe_feed(parse_state& s) {
-  if (int16_t r = drop_profile_pass_words()) return r;
+  if (int16_t r = drop_profile_pass_words(s)) return r;
   if (has('E') && !has('F') && !s.macro_call && modal_codes[GROUP_NONMODAL] != 187 && !profile_pass_drops_words()) {
     set_feed_word_scale('F');
     ++block_word_counts[F_SLOT];
@@ -626,6 +635,13 @@ int16_t parse_block_items(int32_t offset, const uint8_t* data) {
   // 2-3. The per-block reset and the statement state.
   parse_state s{};
   s.comp_mode_before = modal_codes[GROUP_CUTTER_COMP];
+  if constexpr (is_lathe) {
+    s.kept_f = block_word_values[F_SLOT];
+    s.kept_s = block_word_values[letter_slot('S')];
+    s.kept_t = block_word_values[T_SLOT];
+    s.kept_f_scale = block_word_values[feed_scale_slot];
+    s.kept_feed_word_scale = feed_word_scale;
+  }
   begin_block_parse();
   block_condition_value = 1.0f;
   loop_jump_mode = 0;

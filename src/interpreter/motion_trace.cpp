@@ -168,6 +168,36 @@ const char* plane_of(int16_t first, int16_t second) {
   return "G19";
 }
 
+// a / b rounded half away from zero (b > 0 or < 0).
+int64_t rounded_quotient(int64_t a, int64_t b) {
+  if (b < 0) a = -a, b = -b;
+  return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
+// LATHE: a feed-per-revolution line or arc keeps no feed word, only its
+// ratio (the tap blocks carry their spindle counts instead).
+bool per_revolution_feed(const motion_block_rec& r) {
+  if constexpr (is_lathe) {
+#ifndef ZELK_MILL
+    return (r.code == 1 || r.code == 2) && (r.marks & MARK_FEED_PER_REV) && r.feed == 0;
+#endif
+  }
+  (void)r;
+  return false;
+}
+
+// LATHE: F per revolution in hundredths of the F unit, from the 8.24 ratio of
+// F to the spindle steps of a turn (parameter 79).
+int64_t per_revolution_f(const motion_block_rec& r) {
+#ifndef ZELK_MILL
+  const int64_t steps = par<PAR_SPINDLE_STEPS_PER_REV>();
+  return rounded_quotient(int64_t(r.feed_scale) * steps * 100, int64_t(1) << 24);
+#else
+  (void)r;
+  return 0;
+#endif
+}
+
 }  // namespace
 
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
@@ -233,14 +263,25 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     put_fixed(out, size, &n, lathe_tenths_axis(first) ? radius * 10 : radius, decimals_of(first));
     put(out, size, &n, r.letter == 3 ? " CCW" : " CW");
   }
-  // The feed word and the F it stands for.
+  // The feed word and the F it stands for, rounded to nearest: F10. is
+  // printed F10.0000 however the feed word's counts fall.
   if (r.code != 0 && r.code != 86) {
     put_number(out, size, &n, " FEED %lld", r.feed);
     int64_t f = 0;
-    if (r.value != 0) f = int64_t(r.feed) * r.length_2 / r.value;
-    else f = map_counts_to_units(MAP_INTERPRETER, r.feed, AXIS_X);
+    int16_t decimals = metric() ? 3 : 4;
+    if (per_revolution_feed(r)) {
+      // LATHE: the feed ratio is F per revolution over the spindle's steps a
+      // turn (8.24 fixed point); printed with two decimals more, as the
+      // finest F word (a thread lead, an E feed) is written.
+      f = per_revolution_f(r);
+      decimals = int16_t(decimals + 2);
+    } else if (r.value != 0) {
+      f = rounded_quotient(int64_t(r.feed) * r.length_2, r.value);
+    } else {
+      f = map_counts_to_units(MAP_INTERPRETER, r.feed, AXIS_X);
+    }
     put(out, size, &n, " F");
-    put_fixed(out, size, &n, f, metric() ? 3 : 4);
+    put_fixed(out, size, &n, f, decimals);
   }
 #ifndef ZELK_MILL
   // The lathe's marks: feed per revolution, a spindle-synchronised start with

@@ -220,8 +220,9 @@ TEST_F(lathe_reset, MoveAxesToHomeUnwindsC) {
     int16_t n = motion_queue_write_index.load();
     ASSERT_EQ(n, r.shift ? 2 : 1);
     if (r.shift) {
-      EXPECT_EQ(motion_queue[0].centre_i, AXIS_C);
-      EXPECT_EQ(motion_queue[0].centre_j, r.shift);
+      // The axis and the counts where the lathe executor reads a device block's.
+      EXPECT_EQ(motion_queue[0].radius, AXIS_C);
+      EXPECT_EQ(motion_queue[0].length_2, r.shift);
     }
     const motion_block_rec& home = motion_queue[n - 1];
     EXPECT_EQ(home.kind[AXIS_C], 2);

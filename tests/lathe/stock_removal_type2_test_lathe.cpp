@@ -410,6 +410,8 @@ TEST_F(pq_cycle_test, Type2FinishingPassG72MovesTheXAllowanceAtEachTurn) {
   dir_x = dir_z = -1;
   x_allowance_near = 10000;
   x_allowance_far = -10000;
+  // The feed of the cycle block: under G72 N11's own F10. is dropped.
+  run_block("G98 F10.");
   profile_pass_code = 72;
   track_profile_direction(1, 72, reinterpret_cast<const char*>(program_memory));
   EXPECT_EQ(stock_removal.finish_allowance_x, -10000);

@@ -48,6 +48,12 @@ bool read_block() {
   if (lookahead_limit != 0 && lookahead_count >= lookahead_limit) return false;
   if (profile_pass_code < 0) {
     // The cycle's profile blocks have run: the cycle goes on, then its codes.
+    // The word tables still hold the Q block, whose T, S, M and V words
+    // acted when it ran: the cycle's end must not give them a second time.
+    for (const char letter : {'M', 'S', 'T', 'V'}) {
+      block_word_counts[letter_slot(letter)] = 0;
+      block_axis_mask &= ~letter_bit(letter);
+    }
     continue_profile_cycle(int16_t(-profile_pass_code));
     read_ahead_state = READ_INTERPRET;
     dnc_block_wait = 0;

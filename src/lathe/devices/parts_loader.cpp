@@ -35,6 +35,7 @@ int16_t loader_busy;
 int16_t loader_gripper_select;
 int16_t loader_gripper_timer;
 int16_t loader_g160_active;
+int16_t parts_loader_axes_moved;
 int16_t loader_inside;
 int16_t raw_gripper_mode;
 int16_t finish_gripper_mode;
@@ -139,6 +140,8 @@ void load_parts_loader_targets() {
 }
 
 int16_t queue_loader_g_code(int16_t code) {
+  // A G28 without axis words homes the loader axes too once a code has moved them.
+  if (code >= 159 && code <= 161) parts_loader_axes_moved = 1;
   switch (code) {
     case 159: queue_loader_t_block(LOADER_T_G159); break;
     case 160:
@@ -253,6 +256,7 @@ void reset_parts_loader_words() {
   loader_gripper_timer = 0;
   loader_g160_active = 0;
   loader_inside = 0;
+  parts_loader_axes_moved = 0;
   raw_gripper_mode = 0;
   finish_gripper_mode = 0;
 }

@@ -44,6 +44,7 @@ extern int16_t loader_gripper_select;        // 0 gripper 1, 1 gripper 2
 extern int16_t loader_gripper_timer;         // calls left after a gripper opened or closed
 extern int16_t loader_g160_active;           // 1 from G160 until G161
 extern int16_t loader_inside;                // 1 from the executed end of G160 until G161 executes
+extern int16_t parts_loader_axes_moved;      // 1 once G159-G161 moved the loader axes, until a G28 homes them
 extern int16_t raw_gripper_mode;             // RAW GRIPPER: 0 OD clamp, 1 ID clamp (the GRID PATTERN screen sets it)
 extern int16_t finish_gripper_mode;          // FINISH GRIPR: the same for gripper 2
 // The gripper rotator.

@@ -312,6 +312,7 @@ void queue_plain_interpolation(int16_t direction) {
 }
 
 void queue_corner_move(int16_t direction) {
+  const int32_t programmed = block_axis_mask;  // the words as written, before the corner rewrites them
   // 1. A corner needs a move in X, Y or Z on both sides.
   if (!(block_axis_mask & (WORD_X | WORD_Y | WORD_Z | WORD_U | WORD_W))) {
     queue_special_block(ALARM_NO_END_MOVE_FOR_CORNER);
@@ -347,7 +348,17 @@ void queue_corner_move(int16_t direction) {
     }
     return;
   }
-  // 5. Otherwise the move, from the corner's end.
+  // 5. Otherwise the move, from the corner's end; a single-axis G01 with its
+  // own I, K or R makes its corner with the next block as any G01 does.
+  const bool orient = (block_axis_mask & letter_bit('M')) && block_word_values[letter_slot('M')] == 19;
+  if (direction == 0 && (block_axis_mask & (letter_bit('I') | letter_bit('K') | letter_bit('R'))) && !orient) {
+    // The corner wrote both plane axes from where it ended; the axis the
+    // block did not name does not move, and the chamfer wants the one it moves.
+    if (!(programmed & (letter_bit('X') | letter_bit('U')))) clear_word('X');
+    if (!(programmed & (letter_bit('Z') | letter_bit('W')))) clear_word('Z');
+    queue_g01_chamfer();
+    return;
+  }
   queue_plain_interpolation(direction);
 }
 

@@ -19,6 +19,7 @@
 #include "interpreter/block_parser.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
+#include "interpreter/nonmodal_dispatch.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_functions.h"
@@ -240,7 +241,11 @@ int16_t cut_flat_step() {
 int16_t return_from_flats() {
   queue_point_move(WORD_X, flatting.start_x, 0, 0, 0, 0, 0, 0);
   flatting.step = STEP_SETUP;
-  multistep_code_state = 0;
+  // Done as any cycle block: the dispatcher then queues the block's other
+  // words (an M code); S was the cycle's own speed and has been given.
+  block_word_counts[letter_slot('S')] = 0;
+  block_axis_mask &= ~letter_bit('S');
+  multistep_code_state = NONMODAL_DONE;
   return 0;
 }
 

@@ -341,8 +341,12 @@ void handle_g28() {
   const int32_t mask = block_axis_mask;
   constexpr int32_t axis_words = WORD_X | WORD_Y | WORD_Z | WORD_A | WORD_B | WORD_C | WORD_U | WORD_W | WORD_H;
   if (!(mask & axis_words)) {
-    // 5. Every axis home.
+    // 5. Every axis home, and the loader axes once the parts loader moved them.
     queue_home_all_axes();
+    if (parts_loader_axes_moved) {
+      home_aux_axes();
+      parts_loader_axes_moved = 0;
+    }
     return;
   }
   // 1. The intermediate point; no positive X or Z beyond machine zero.

@@ -12,6 +12,7 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/corner_rounding.h"
+#include "interpreter/cutter_compensation.h"
 #include "interpreter/modal_motion.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
@@ -19,6 +20,7 @@
 #include "lathe/control/program_run.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/move_builders.h"
+#include "lathe/interpreter/nose_comp.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/interpreter/profile_geometry.h"
 #include "lathe/interpreter/stock_removal.h"
@@ -267,6 +269,8 @@ int16_t run_motion_group_step() {
         words_to_axis_units();
       } else {
         if (check_queue_space(6)) return -1;
+        // A move held by the tool-nose compensation runs before the pass.
+        if ((motion == 90 || motion == 94) && comp_held_slot >= 0) release_held_block();
         switch (motion) {
           case 32: run_g32_thread_block(); break;
           case 90: run_g90_cycle(); break;

@@ -424,6 +424,35 @@ void run_nose_compensation() {
   }
 }
 
+void release_held_block() {
+  if (comp_held_slot < 0) return;
+  const int16_t f = nose_comp.first_axis, s = nose_comp.second_axis;
+  const motion_block_rec& h = motion_queue[comp_held_slot];
+  const int32_t e1 = nose_comp.held_program_end[f], e2 = nose_comp.held_program_end[s];
+  double x1, x2;  // the direction at the held block's end
+  if (h.code == CODE_ARC) {
+    const int32_t m1 = nose_comp.held_program_start[f] + h.centre_i;
+    const int32_t m2 = nose_comp.held_program_start[s] + h.centre_j;
+    if (h.letter == G02) x1 = e2 - m2, x2 = m1 - e1;
+    else x1 = m2 - e2, x2 = e1 - m1;
+  } else {
+    x1 = e1 - nose_comp.held_program_start[f];
+    x2 = e2 - nose_comp.held_program_start[s];
+  }
+  const double r = nose_comp.nose_radius, l = std::hypot(x1, x2);
+  double a1 = 0, a2 = 0;
+  if (r > 0 && l > 0) {
+    comp_side_normal(r * x1 / l, r * x2 / l, nose_comp.previous_nose_comp_mode, &a1, &a2);
+  } else if (r > 0) {
+    // A block of no length in the plane ends where the path stands.
+    a1 = double(nose_comp.compensated_end[f]) - e1 + tip_offset(f);
+    a2 = double(nose_comp.compensated_end[s]) - e2 + tip_offset(s);
+  }
+  set_held_block_end(a1, a2);
+  comp_held_slot = -1;
+  comp_entry_slot = -1;
+}
+
 void reset_nose_comp_words() {
   nose_comp.nose_comp_mode = 40;
   nose_comp.previous_nose_comp_mode = 40;

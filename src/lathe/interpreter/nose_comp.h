@@ -46,6 +46,11 @@ extern nose_comp_rec nose_comp;
 // at the write index: called by commit_motion_block while G41/G42 is in force
 // or a block is held (group 9 G80, no cycle expansion).
 void run_nose_compensation();
+// The held block ends on its side of its own end (the nose radius along the
+// normal of its exit direction) and is held no more: a G90 or G94 pass, which
+// corrects its own moves, then runs after it in program order, and the next
+// compensated move starts compensation anew.
+void release_held_block();
 // nose_radius and tip_direction from the active tool offset number.
 void load_nose_radius();
 // The offset of the nose centre from the imaginary tip along axis (X, Z) by the tip direction.

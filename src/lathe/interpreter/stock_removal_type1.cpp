@@ -91,7 +91,13 @@ int32_t head_x_at(int32_t z) {
   const profile_element_rec& b = element_ring[ring_before(ring_head)];
   h.x_start = b.x_end;
   h.z_start = b.z_end;
-  return h.kind == 2 || h.kind == 3 ? x_at_z_on_arc(h, z, stock_removal.profile_dir_x) : x_at_z_on_line(h, z, 1);
+  if (h.kind != 2 && h.kind != 3) return x_at_z_on_line(h, z, 1);
+  // The root that lies on the arc: which of the two crossings of the circle
+  // it is follows from the arc's own direction in Z, not from the profile's
+  // direction in X (that picks the far crossing of a G03 and a crossing
+  // inside the part of a G02).
+  const int16_t along_z = h.z_end < h.z_start ? int16_t(-1) : int16_t(1);
+  return x_at_z_on_arc(h, z, along_z);
 }
 
 // No element left in the ring: roughing ends, or the next chunk is read.

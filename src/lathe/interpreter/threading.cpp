@@ -213,8 +213,11 @@ int16_t set_up_g76() {
   // 8. The tool angle.
   p.tool_angle = 0.0;
   if (has('A')) {
-    if (word('A') < 0 || word('A') > 120) return stop_g76(LALARM_INVALID_TOOL_NOSE_ANGLE);
-    p.tool_angle = double(word('A')) * 1000.0 * radians_per_unit;
+    // A written with a point (A60.) holds 0.001 degree; without one (A60) whole degrees.
+    const bool point = block_word_codes[letter_slot('A')] < 128;
+    const double degrees = point ? double(word('A')) / 1000.0 : double(word('A'));
+    if (degrees < 0 || degrees > 120) return stop_g76(LALARM_INVALID_TOOL_NOSE_ANGLE);
+    p.tool_angle = degrees * 1000.0 * radians_per_unit;
   }
   // 9.
   p.infeed_mode = has('P') && word('P') >= 1 && word('P') <= 4 ? int16_t(word('P')) : int16_t(1);
