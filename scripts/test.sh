@@ -24,9 +24,10 @@ ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 # A program run (executor on the emulation thread, main loop on the CNC thread) under ThreadSanitizer.
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
    "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
-# A feed hold and its resume, and alarms met by the executor on the emulation
-# thread (posted on the CNC thread), under ThreadSanitizer.
-for name in run_feed_hold run_spindle_stops chain_changer; do
+# A feed hold and its resume, alarms met by the executor on the emulation
+# thread (posted on the CNC thread), the chain changer and the spindle a
+# CYCLE START brings back, under ThreadSanitizer.
+for name in run_feed_hold run_spindle_stops chain_changer run_m00_spindle; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
@@ -36,6 +37,12 @@ cmake -S "$top" -B "$top/build-tsan-lathe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
 ninja -C "$top/build-tsan-lathe" zelk4win_lathe
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
    "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
+# The lathe's spindle at CYCLE START, the speed on its screens and a start
+# after JOG, driven through the executor, under ThreadSanitizer.
+for name in run_m00_spindle run_spindle_display run_jog_mdi_start; do
+  TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
+     "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
+done
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

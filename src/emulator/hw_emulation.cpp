@@ -255,22 +255,28 @@ static void report_block(const controller_mailbox_rec& mb) {
 // speed command with a non-zero speed is in force and one of its direction
 // outputs 65 and 66 is on; it stops reporting when both go off or the speed
 // is 0. No other input or status bit changes.
+static bool drive_outputs() { return emulated_board_setup.digital_spindle_drive.load(std::memory_order_relaxed) != 0; }
+
 static void follow_spindle(const controller_mailbox_rec& mb) {
   if (!is_lathe) return;
-  const uint32_t argument = uint32_t(mb.param[2]);
-  if (mb.command == controller_spindle_speed) {
-    emulated_spindle_speed = int32_t(argument >> 16);
-  } else if (mb.command == controller_output_on) {
-    const uint32_t output = argument >> 24;
-    const uint32_t bit = output == OUTPUT_DRIVE_SPINDLE_FORWARD ? 1u : output == OUTPUT_DRIVE_SPINDLE_REVERSE ? 2u : 0u;
-    if (bit == 0) return;
-    if ((argument >> 16) & 0xFF) emulated_spindle_outputs |= bit;
-    else emulated_spindle_outputs &= ~bit;
-  } else {
-    return;
-  }
+  if (mb.command == controller_spindle_speed) emulated_spindle_speed = int32_t(uint32_t(mb.param[2]) >> 16);
+}
+
+// The direction outputs are taken from the output image on every pass, so
+// the drive follows them whether an output block or the control itself (the
+// spindle restore at CYCLE START, a stop on an alarm) switched them. Outputs
+// 65 and 66 sit at bits 1 and 2 of the spindle drive's command word with the
+// digital drive, of the output word without it.
+static void follow_spindle_outputs() {
+  if (!is_lathe) return;
+  const uint32_t image = (drive_outputs() ? spindle_drive_command_word : output_word).load(std::memory_order_relaxed);
+  emulated_spindle_outputs = (image & 0x6) >> 1;
   if (emulated_spindle_speed != 0 && emulated_spindle_outputs != 0) spindle_drive_status_word.fetch_or(0x6);
   else spindle_drive_status_word.fetch_and(~uint32_t(0x6));
+  // D20: the drive reports the speed in force, signed by its direction
+  // (negative in reverse), and 0 with both direction outputs off.
+  const int32_t sign = emulated_spindle_outputs == 1 ? 1 : emulated_spindle_outputs == 2 ? -1 : 0;
+  spindle_speed_word.store(uint16_t(int16_t(sign * emulated_spindle_speed)), std::memory_order_relaxed);
 }
 
 #ifndef ZELK_MILL
@@ -332,10 +338,13 @@ static void step_mailbox(uint64_t now) {
         uint32_t argument = uint32_t(mb.param[2]);
         uint32_t output = (argument >> 24) & 0x1F;
         uint32_t state = (argument >> 16) & 0xFF;
+        // With the digital drive, outputs 64 and up are the drive's command
+        // word, as the control's own image of them.
+        std::atomic<uint32_t>& word = ((argument >> 24) >= 64 && drive_outputs()) ? spindle_drive_command_word : output_word;
         if (state)
-          output_word.fetch_or(1u << output);
+          word.fetch_or(1u << output);
         else
-          output_word.fetch_and(~(1u << output));
+          word.fetch_and(~(1u << output));
         emulated_command_state = 3;
         break;
       }
@@ -424,6 +433,7 @@ void load_emulated_board_setup() {
   emulated_board_setup.indexer_spacing.store(indexer ? spacing : 0, std::memory_order_relaxed);
   emulated_board_setup.a_ratio.store(get_axis_parameter(KIND_RATIO, 3), std::memory_order_relaxed);
   emulated_board_setup.spindle_counts_per_rev.store(par<PAR_SPINDLE_STEPS_PER_REV>(), std::memory_order_relaxed);
+  emulated_board_setup.digital_spindle_drive.store(digital_spindle_drive() ? 1 : 0, std::memory_order_relaxed);
   emulated_board_setup.spindle_otemp_nc.store((common_switch_3() & CS3_SPIN_MOTOR_OTEMP_NC) ? 1 : 0,
                                               std::memory_order_relaxed);
   emulated_board_setup.subspindle_otemp_nc.store((common_switch_3() & LCS3_SUBSP_TMP_NC) ? 1 : 0,
@@ -579,6 +589,7 @@ void hardware_emulation_pass(uint64_t now) {
   const bool ticked = step_tick(now);
   hold_emulated_inputs();
   step_mailbox(now);
+  follow_spindle_outputs();
 #ifndef ZELK_MILL
   step_spindle_tap_registers(emulated_spindle_speed, emulated_spindle_outputs, ticked);
 #else

@@ -49,6 +49,7 @@ struct emulated_board_setup_rec {
   std::atomic<int16_t> spindle_otemp_nc;    // LATHE: SPIN MOTOR OTEMP NC, the spindle motor switch's polarity
   std::atomic<int16_t> subspindle_otemp_nc; // LATHE: SUBSP TMP NC, the secondary spindle motor switch's polarity
   std::atomic<int32_t> spindle_counts_per_rev;  // SPINDLE STEPS/REV, the spindle encoder's counts per turn
+  std::atomic<int16_t> digital_spindle_drive;   // 1: outputs 64 and up are the spindle drive's command word
 };
 extern emulated_board_setup_rec emulated_board_setup;
 // Copies the parameters the board works with (CNC thread, apply_parameters_hw).

@@ -34,6 +34,9 @@
 #include "toolchanger/tool_changer.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/control/high_pressure_coolant.h"
+#ifndef ZELK_MILL
+#include "lathe/control/spindle_io.h"
+#endif
 
 alarm_entry_t alarm_list[alarm_list_size];
 int16_t alarm_count;
@@ -196,6 +199,16 @@ void clear_alarms_at_power_up() {
   alarm_count = 0;
 }
 
+// LATHE: a controller fault stops a turning main spindle (the drive reports
+// it turning, or a direction output is on) and tells the secondary drive.
+static void stop_spindles_on_fault() {
+#ifndef ZELK_MILL
+  if ((spindle_drive_status_word.load(std::memory_order_relaxed) & 0x6) || main_spindle_output_bits() != 0)
+    switch_main_spindle_off();
+  if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
+#endif
+}
+
 void post_pending_fault_alarm() {
   throttle_cnc_loop();
   // Taken in one step: an alarm that another thread leaves while this one is
@@ -209,6 +222,8 @@ void post_pending_fault_alarm() {
     if (!alarm_already_listed) abort_program_on_fault();
     if constexpr (is_mill) {
       if (read_output(OUTPUT_SPINDLE_FORWARD) || read_output(OUTPUT_SPINDLE_REVERSE)) clear_spindle_orient_state();
+    } else {
+      stop_spindles_on_fault();
     }
   }
   if (machine_ready.load() == 0) clear_axis_jog_states();

@@ -13,6 +13,7 @@
 
 #include "config.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -50,7 +51,8 @@ int16_t gear_state;
 int16_t gear_shift_running;
 int16_t spindle_check_pending;
 uint16_t commanded_spindle_speed;
-int16_t commanded_spindle_direction;
+std::atomic<int16_t> commanded_spindle_direction;
+int16_t programmed_spindle_direction;
 
 int32_t tool_release_state;
 int32_t tool_release_deadline;
@@ -121,6 +123,7 @@ void queue_spindle_check_block() { queue_device_step(10158); }
 void run_spindle_command(int16_t code) {
   if (code == 3 || code == 4) {
     const bool forward = code == 3;
+    programmed_spindle_direction = forward ? int16_t(2) : int16_t(4);
     queue_mcode_block(forward ? OUTPUT_DRIVE_SPINDLE_REVERSE : OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
     clear_write_slot();
     // A reversal waits for the spindle to stop before the other direction comes on.
@@ -129,6 +132,7 @@ void run_spindle_command(int16_t code) {
     queue_start_check();
     spindle_direction = forward ? int16_t(1) : int16_t(-1);
   } else if (code == 5) {
+    programmed_spindle_direction = 0;
     flush_pending_sync_block();
     queue_spindle_stop();
   }
@@ -258,8 +262,9 @@ void apply_manual_spindle_command() {
     }
     spindle_interlock();
     // At least MIN SPIN DELAY TIME, then up to MAX SPIN DELAY TIME (twice it for a reversal).
+    // A RESET the operator pressed ends either wait at once.
     const int32_t t1 = now() + ticks_per_second * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000;
-    while (!reached(t1)) wait_pause_hw();
+    while (!reached(t1) && reset_abort_word.load() == 0) wait_pause_hw();
     int32_t limit = ticks_per_second * par<PAR_MAX_SPIN_DELAY_TIME>() / 1000;
     if (spindle_direction - before == 2 || before - spindle_direction == 2) limit *= 2;
     const int32_t deadline = t1 + limit;
@@ -270,6 +275,7 @@ void apply_manual_spindle_command() {
       if (wanted == 2 && at_speed && feedback >= 0) break;
       if (wanted == 4 && at_speed && feedback <= 0) break;
       if (wanted != 0 && wanted != 2 && wanted != 4) break;
+      if (reset_abort_word.load() != 0) break;
       if (reached(deadline)) {
         if (wanted == 0) post_alarm(ALARM_SPINDLE_TURNING);
         break;
@@ -416,6 +422,7 @@ void clear_spindle_sequence_words() {
   spindle_check_pending = 0;
   spindle_direction = 0;
   commanded_spindle_direction = 0;
+  programmed_spindle_direction = 0;
   spindle_command_word = 0;
 }
 
@@ -430,6 +437,7 @@ void reset_spindle_words() {
   spindle_check_pending = 0;
   commanded_spindle_speed = 0;
   commanded_spindle_direction = 0;
+  programmed_spindle_direction = 0;
   tool_release_state = 0;
   tool_release_deadline = 0;
   tool_release_active = 0;

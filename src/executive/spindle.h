@@ -5,6 +5,7 @@
 // usage and tool life. CNC thread. The per-tool usage counts and limits are
 // battery-backed (offsets/tool_life.h holds their views).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // --- state ---
@@ -15,7 +16,13 @@ extern int16_t gear_state;            // 42 high, 41 low, 0 unknown
 extern int16_t gear_shift_running;    // non-zero while a gear shift runs
 extern int16_t spindle_check_pending; // -1: a spindle start was queued without its running check
 extern uint16_t commanded_spindle_speed;  // the programmed spindle speed, rpm
-extern int16_t commanded_spindle_direction;  // what the keys or the executor ask of the spindle: 2 forward, 4 reverse, 0 stop
+// What the keys and the program ask of the spindle: 2 forward, 4 reverse, 0
+// stop. The block executor sets it from each record it finishes (the
+// program's direction when the record was queued), so CYCLE START at a stop
+// brings back the spindle of the last M03, M04 or M05 that ran; a program
+// stop's own spindle stop leaves it. Written on both threads.
+extern std::atomic<int16_t> commanded_spindle_direction;
+extern int16_t programmed_spindle_direction;  // the last M03 (2), M04 (4) or M05, M30, M02 (0) read; every queued record carries it
 
 extern int32_t tool_release_state;     // 0 idle, 1 start, 2 pre-charge wait, 3 release, 4 held released
 extern int32_t tool_release_deadline;  // tick of the present tool-release step

@@ -211,6 +211,8 @@ void increment_rdyq() { increment_counter(&rdyq); }
 
 void advance_queue_read_index() {
   const int16_t read = motion_queue_read_index.load();
+  // The spindle a CYCLE START brings back is the program's as of the last record run.
+  commanded_spindle_direction.store(motion_queue[read].spindle_command);
   motion_queue_prev_read_index.store(read);
   decrement_rdyq();
   increment_counter(&motion_queue_sent_count);

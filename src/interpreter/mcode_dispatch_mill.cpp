@@ -223,6 +223,7 @@ void dispatch_m_code(int16_t m) {
     case 2:
       if (restart_scan() || refuse_stop_in_compensation()) return;
       pending_stop_code = STOP_NORMAL;
+      programmed_spindle_direction = 0;
       queue_m_block(RUN_PROGRAM_END_NO_REWIND, 0, 0, 0);
       rewind_program();
       return;
@@ -382,6 +383,8 @@ void queue_program_end() {
     pending_stop_code = STOP_NORMAL;
   }
   corner_pending_plane = 0;
+  // The end stops the spindle: no later CYCLE START brings it back.
+  programmed_spindle_direction = 0;
   queue_m_block(30, 0, 0, 0);
 }
 

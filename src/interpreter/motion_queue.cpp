@@ -157,6 +157,7 @@ motion_block_rec& stamp_block_origin(int16_t slot, bool starts_run) {
   r.memory_position = block_start_position;
   r.source_flags = block_source_flags;
   r.nesting_depth = call_stack_depth;
+  r.spindle_command = programmed_spindle_direction;
   note_motion_trace_offsets(slot);
   return r;
 }

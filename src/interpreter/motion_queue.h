@@ -49,6 +49,7 @@ struct motion_block_rec {
   int16_t source_flags;  // block_source_flags at commit
   int16_t nesting_depth;  // call_stack_depth at commit
   int16_t file_marker;   // a device-file call level's block marker; 999 with code 99 closes the file
+  int16_t spindle_command;  // programmed_spindle_direction when the record was queued
 };
 
 // Bits of flags, as the queue page names them.

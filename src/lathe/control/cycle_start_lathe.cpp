@@ -4,6 +4,7 @@
 // run, or starts a new run from the program pointer. The resume from a feed
 // hold brings the spindles back before the feed goes on.
 #include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -96,10 +97,14 @@ bool spindle_turns_uncommanded() {
 bool at_program_stop() { return sync_marker_wait.load() == SYNC_WAIT_FOR_STOP; }
 
 // The read-ahead waited at a program stop (M00, M01, M96): it reads on, and
-// the single-block toggle starts afresh.
+// the single-block toggle starts afresh. The stop switched the spindle off
+// with its own output blocks; the run goes on with the spindle of the
+// program's last M03, M04 or M05, which the restore then brings back (the
+// executor stands still at the stop).
 void release_program_stop() {
   clear_execution_wait_flags();
   single_block_stop.store(1);
+  spindle_output_bits.store(int16_t(commanded_spindle_direction.load() & 0x6));
 }
 
 // Step 8: a new run from the program pointer.
@@ -149,11 +154,15 @@ int16_t start_cycle() {
   if (alarm_count != 0) return refuse(MESSAGE_ALARM_ON);
   if (!run_mode()) return refuse(MESSAGE_WRONG_MODE);
   if (require_axes_zeroed()) return 0;
-  // 3. One jogging axis is only stopped; the cycle-running flag is set.
+  // 3. One jogging axis is only stopped; the cycle-running flag is set. A
+  // handle axis that JOG armed while nothing moves is not jogging: its
+  // selection is let go and the start goes on.
   if (one_axis_jogs()) {
     for (int16_t a = 0; a < jog_axis_count; ++a) axis_jog_states[a] = 0;
-    begin_running();
-    return 0;
+    if (is_machine_in_motion() != 0) {
+      begin_running();
+      return 0;
+    }
   }
   // 4.
   leave_manual_axis_mode();
@@ -262,5 +271,5 @@ void restore_secondary_spindle() {
   // The spindle comes up to speed before the feed goes on.
   const int32_t ticks = int32_t(ticks_per_second) * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000;
   const int32_t t0 = tick_count.load(std::memory_order_relaxed);
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
+  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks && reset_abort_word.load() == 0) wait_pause_hw();
 }

@@ -253,6 +253,7 @@ void dispatch_m_code(int16_t m) {
         write_record().letter = 'M';
       }
       pending_stop_code = STOP_NORMAL;
+      programmed_spindle_direction = 0;
       commit_code(RUN_PROGRAM_END_NO_REWIND);
       rewind_program();
       turret_direction_mode = get_setting(LSETTING_TOOL_CHANGE_DIRECTION) != 0 ? int16_t(17) : int16_t(0);
@@ -495,6 +496,8 @@ void queue_program_end() {
     hpc_on = 0;
   }
   c_axis_engaged = 0;
+  // The end stops the spindle: no later CYCLE START brings it back.
+  programmed_spindle_direction = 0;
   motion_block_rec& r = write_record();
   r.letter = 'M';
   r.code = 30;
@@ -538,6 +541,7 @@ void start_main_spindle(int16_t direction) {
   if (spindle_words_suppressed & EARLY_M3_M4) return;
   const int16_t wanted = direction > 0 ? OUTPUT_DRIVE_SPINDLE_FORWARD : OUTPUT_DRIVE_SPINDLE_REVERSE;
   const int16_t opposite = direction > 0 ? OUTPUT_DRIVE_SPINDLE_REVERSE : OUTPUT_DRIVE_SPINDLE_FORWARD;
+  programmed_spindle_direction = direction > 0 ? int16_t(2) : int16_t(4);
   // 1. The C axis lets go of the spindle.
   if (c_axis_engaged) {
     queue_c_axis_block(0);
@@ -559,6 +563,7 @@ void start_main_spindle(int16_t direction) {
 }
 
 void stop_main_spindle() {
+  programmed_spindle_direction = 0;
   if (spindle_mode_resync_pending != 0 || (css_in_force() && css_move_marker == 0)) queue_spindle_css_block();
   queue_spindle_stop();
 }

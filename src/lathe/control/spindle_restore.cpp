@@ -5,6 +5,7 @@
 // thread advances: the CNC thread makes no other progress meanwhile. Nothing
 // in battery-backed memory.
 #include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/alarm_numbers.h"
@@ -26,12 +27,17 @@ namespace {
 
 int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 
-// Waits until tick deadline, or until done() holds; true when done() ended it.
+// A RESET the operator pressed ends a wait at once: a spindle that never
+// comes up to speed cannot hold the control.
+bool reset_pressed() { return reset_abort_word.load() != 0; }
+
+// Waits until tick deadline, until done() holds or until RESET; true when
+// done() ended it.
 template <typename F>
 bool wait_until(int32_t deadline, F done) {
   for (;;) {
     if (done()) return true;
-    if (now_tick() - deadline >= 0) return false;
+    if (now_tick() - deadline >= 0 || reset_pressed()) return false;
     wait_pause_hw();
   }
 }
@@ -79,7 +85,7 @@ void restore_spindle_state() {
     wait_until(deadline, [&] { return at_speed() && speed() >= 0; });
   } else if (wanted == 0x4) {
     wait_until(deadline, [&] { return at_speed() && speed() <= 0; });
-  } else if (!wait_until(deadline, [] { return main_spindle_stopped(); })) {
+  } else if (!wait_until(deadline, [] { return main_spindle_stopped(); }) && !reset_pressed()) {
     post_alarm(ALARM_SPINDLE_TURNING);
   }
   show_message("", 0);

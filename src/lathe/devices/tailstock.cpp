@@ -11,6 +11,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/fault_alarm.h"
 #include "executive/controller_registers.h"
 #include "executive/cycle_state.h"
 #include "executive/devices/door_hold.h"
@@ -265,7 +266,7 @@ void run_tailstock_pedal() {
         distance(tailstock_position(), tailstock_hold_position) >=
             tailstock_tolerance_counts(par<LPAR_HYD_TS_RATE_TOLER>(), 10000)) {
       tailstock_holding = 0;
-      post_alarm(LALARM_TAILSTOCK_MOVED_WHILE_HOLDING);
+      pending_fault_alarm.store(LALARM_TAILSTOCK_MOVED_WHILE_HOLDING);
     }
     tailstock_pedal_latch = 0;
     return;

@@ -10,6 +10,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/fault_alarm.h"
 #include "executive/block_builders.h"
 #include "executive/controller_registers.h"
 #include "executive/cycle_state.h"
@@ -200,7 +201,7 @@ void step_tailstock_to_target() {
   const bool high = valve_on(LOUTPUT_TAILSTOCK_HIGH_PRESSURE);
   if (valve_on(LOUTPUT_TAILSTOCK_FORWARD)) {
     if (target < here) {
-      if (tailstock_no_motion(0) != 0) post_alarm(LALARM_TAILSTOCK_UNDERSHOOT);
+      if (tailstock_no_motion(0) != 0) pending_fault_alarm.store(LALARM_TAILSTOCK_UNDERSHOOT);
       if (high && here - target <= slow_distance()) tailstock_forward_slow();
       return;
     }
@@ -215,7 +216,7 @@ void step_tailstock_to_target() {
       tailstock_motion_state = 0;
       return;
     }
-    if (tailstock_no_motion(0) != 0) post_alarm(LALARM_TAILSTOCK_UNDERSHOOT);
+    if (tailstock_no_motion(0) != 0) pending_fault_alarm.store(LALARM_TAILSTOCK_UNDERSHOOT);
     else if (high && target - here <= slow_distance()) tailstock_reverse_slow();
   }
 }
@@ -256,7 +257,7 @@ void step_tailstock_slow_approach() {
       machine_wait_state = 0;
       controller_busy_word = 0;
       tailstock_motion_state = 0;
-      if (cycle_running != 0 || get_setting(LSETTING_FOOT_PEDAL_TS_ALARM) != 0) post_alarm(LALARM_TAILSTOCK_FOUND_NO_PART);
+      if (cycle_running != 0 || get_setting(LSETTING_FOOT_PEDAL_TS_ALARM) != 0) pending_fault_alarm.store(LALARM_TAILSTOCK_FOUND_NO_PART);
     }
     return;
   }

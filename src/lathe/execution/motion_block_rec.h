@@ -41,6 +41,7 @@ struct motion_block_rec {
   int16_t source_flags;   // block_source_flags at commit
   int16_t nesting_depth;  // call_stack_depth at commit
   int16_t file_marker;    // the subprogram return marker of one call mode
+  int16_t spindle_command;  // programmed_spindle_direction when the record was queued
 };
 
 // Bits of flags (LATHE), as the queue page names them: " END", " BEG", " EXT",
