@@ -28,8 +28,8 @@ extern char monitor_line[monitor_line_limit + 1];  // the command line; kept aft
 extern int16_t monitor_line_length;    // write position in monitor_line, 0..20
 extern int32_t block_trace_tick;       // tick_count at the last write_block_trace
 extern int16_t monitor_held_byte;      // a byte a dump read while looking for CTRL-C, -1 none; the poll takes it first
-// PENDING: debug_state_1 and debug_state_2, two debug words the pool schedule
-// page shows in the debug display mode; nothing sets them yet (diagnostics_pending.cpp).
+// Two debug words the pool schedule page shows in the debug display mode; no
+// control path writes them, so they stay 0 (debug_state.cpp).
 extern int16_t debug_state_1, debug_state_2;
 
 // --- the monitor ---

@@ -164,6 +164,7 @@
 #include "lathe/interpreter/gcode_dispatch.h"
 #include "lathe/interpreter/macro_variables_lathe.h"
 #include "lathe/pages/active_codes.h"
+#include "lathe/pages/axis_states.h"
 #include "lathe/pages/bar_feeder_page.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/nose_comp.h"
@@ -490,6 +491,7 @@ void reset_control_ram() {
   reset_door_lock_words();
   reset_global_key_lathe_words();
   reset_jog_lathe_words();
+  reset_axis_state_words();
   reset_taper_jog_words();
   reset_lathe_code_help_words();
   reset_work_holding_words();

@@ -1,7 +1,6 @@
-// The pallet changers' services that are built (MILL, CNC thread): the
-// pallet door switch that the door interlocks and the cycle start read. The
-// rest of the pallet changers stands in pallet_changer_pending.cpp. Owns
-// nothing in battery-backed memory. Also the pallet fault's alert cycle.
+// The pallet changers' common services (MILL, CNC thread): the pallet door
+// switch that the door interlocks and the cycle start read, and the pallet
+// fault's alert cycle. Owns nothing in battery-backed memory.
 #include "pallet/pallet_changer.h"
 
 #include "emulator/hw_hooks.h"

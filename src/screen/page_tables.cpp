@@ -2,8 +2,6 @@
 // its draw and key functions) and the screen windows (75 in MILL, 68 in
 // LATHE) that place the pages on the screen under mode, display and
 // sub-display conditions.
-// Pages of subsystems not built yet use draw_pending_page and
-// pending_page_key; building a page replaces the two names in its row.
 // Runs on the CNC thread; owns no battery-backed data.
 #include <initializer_list>
 

@@ -123,14 +123,6 @@ void create_screen_window(screen_window_rec* rec);  // creates the record's wind
 // Creates it at the viewport origin instead; no record refers to it.
 void create_screen_window_at_origin(screen_window_rec* rec);
 
-// --- stand-ins for pages of later subsystems (page_placeholders_pending.cpp) ---
-// Frames the window and shows the page's name, marked PENDING.
-void draw_pending_page(screen_window_rec* rec);
-// Returns the key unchanged: the page does not act on it yet.
-int16_t pending_page_key(int16_t key);
-// Name shown by draw_pending_page for a descriptor index.
-const char* pending_page_name(int desc_index);
-
 // Puts this area's RAM words back to their values at program start.
 void reset_page_table_words();
 

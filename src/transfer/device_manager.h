@@ -197,7 +197,7 @@ int16_t handle_special_symbol_item(int16_t id);
 // The editor's first line and edit position at the start of the current program; page 33 redrawn.
 void reset_editor_view_to_program();
 
-// --- the file operations the keys start (device_operations_pending.cpp) ---
+// --- the file operations the keys start (device_copy.cpp) ---
 // Copies the selection (or the cursor file) from its device, else from the
 // current device, into the destination device: programs into device files,
 // device files into memory, device files to a device (one system command a

@@ -36,7 +36,7 @@ TEST(AxisStatePass, TwelveAxesInUseButTheTailstockAxis) {
     set_parameter_by_number(278, c.cs3);
     set_parameter_by_number(315, c.cs4);
     EXPECT_EQ(axis_state_pass_axes(), c.expected);
-    update_axis_states();  // the placeholder of the fault state takes every axis
+    update_axis_states();  // every axis of the pass takes its fault state
   }
   for (int16_t a = 0; a < 12; ++a) set_axis_parameter(KIND_SWITCHES, a, kept_switches[a]);
   set_parameter_by_number(278, kept_cs3);

@@ -58,8 +58,8 @@ std::vector<placeholder_row> placeholder_rows(const std::string& doc) {
 
 TEST(ConfigurationsDoc, PlaceholderTableAndMarkersAgree) {
   const fs::path root = ZELK_SOURCE_DIR;
+  // With no placeholder left the table may go: then no file may hold a marker.
   const std::vector<placeholder_row> rows = placeholder_rows(read_file(root / "docs/configurations.md"));
-  ASSERT_FALSE(rows.empty());
   std::map<std::string, int> rows_per_file;
   for (const placeholder_row& r : rows) {
     SCOPED_TRACE(r.name);

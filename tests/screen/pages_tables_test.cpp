@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lathe/pages/bar_feeder_page.h"
+#include "lathe/devices/tailstock_window.h"
 #include "screen/screen_pass.h"
 #include "executive/key_codes.h"
 #include "screen/status_bar.h"
@@ -310,13 +311,12 @@ TEST(PagesTables, LatheTableIsTheMillTableLessSevenPagesPlusTwo) {
     ASSERT_NE(w23, nullptr);
     EXPECT_EQ(w23->desc->key(KWRITE), 0);
     EXPECT_EQ(w23->desc->key('A'), 0);
-    EXPECT_NE(w23->desc->draw, &draw_pending_page);
     // Of the two added pages, window 72 draws the bar feeder page and window
     // 74 the tailstock settings window.
 #ifndef ZELK_MILL
     EXPECT_EQ(find_screen_window(72)->desc->draw, &draw_bar_feeder_page);
     EXPECT_EQ(find_screen_window(72)->desc->key, &handle_bar_feeder_page_key);
+    EXPECT_EQ(find_screen_window(74)->desc->draw, &draw_tailstock_settings_window);
 #endif
-    EXPECT_NE(find_screen_window(74)->desc->draw, &draw_pending_page);
   }
 }

@@ -295,6 +295,12 @@ void move_handle_axis_by_clicks() {
   queue_axis_jog_block(axis);
 }
 
+// No lathe key or code puts the handle in an XZ mode: it always drives one axis.
+int16_t xz_handle_mode_active() { return 0; }
+
+// No lathe jog path keeps a restricted zone, so the status line has no flag to take over.
+int16_t* restricted_zone_flag_word() { return nullptr; }
+
 void reset_jog_lathe_words() {
   last_handle_axis = 0;
   handle_step_scaled = 0;

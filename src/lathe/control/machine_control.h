@@ -1,7 +1,6 @@
 // Lathe machine control (subsystem 14): the steps the lathe main cycle and
 // periodic service call of the lathe keys, read-ahead, supervision tick,
-// spindle and I/O helpers and jog handle. CNC thread. Those not built yet
-// stand in through control_pending.cpp.
+// spindle and I/O helpers and jog handle. CNC thread.
 #pragma once
 #include <cstdint>
 
@@ -32,12 +31,13 @@ void reset_door_lock_words();
 // The tool-load monitor with the ticks elapsed.
 void monitor_tool_load(int16_t elapsed);
 // An axis's controller state from the state pass (update_axis_states): flag
-// set, the axis is free of a controller fault; clear, it is faulted.
+// set, the axis is free of a controller fault; clear, it is faulted
+// (axis_controller_fault, axis_fault_mark of lathe/pages/axis_states.h).
 void update_axis_fault_state(int16_t axis, int16_t flag);
 
 // --- zero return and home ---
 // Machine-zero moves of every enabled axis, the loader axes with
-// with_loader_axes (a stand-in in control_pending.cpp until the zero return lands).
+// with_loader_axes (zero_return.cpp).
 void move_axes_to_home(int16_t with_loader_axes);
 
 // --- jog handle ---
@@ -66,12 +66,11 @@ int16_t read_typed_tool_number();
 void update_jog_handle_scale(int16_t axis, int16_t step);
 // The taper jog's last key code (138..143, 0 none), which the jog status
 // line and the status bar's jog field name the chamfer by (taper_jog.cpp).
-// The two below are placeholders in control_pending.cpp.
 int16_t taper_jog_key_code();
-// Non-zero while the handle drives X and Z together.
+// Non-zero while the handle drives X and Z together (jog_lathe.cpp: never).
 int16_t xz_handle_mode_active();
 // The restricted-zone flag of the jog (-1 show, 1 clear, then 2 or 0) for
-// the jog status line to take over; null while the jog keeps none.
+// the jog status line to take over; null while the jog keeps none (always).
 int16_t* restricted_zone_flag_word();
 
 // --- RESET ---

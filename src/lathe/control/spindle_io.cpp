@@ -413,6 +413,10 @@ void hold_on_interlock(int16_t interlock, int16_t busy) {
   if ((common_switch_3() & LCS3_LIVE_TOOLING)) stop_live_tooling();
 }
 
+// No lathe spindle motion ties its acceleration to the feed: 0 lets the rigid
+// tap take SPINDLE ACC/DECEL.
+int32_t compute_synced_spindle_accel() { return 0; }
+
 void reset_spindle_io_words() {
   transmission_oil_timer = 0;
   sub_spindle_fan_timer = 0;

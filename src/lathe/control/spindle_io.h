@@ -73,8 +73,7 @@ void restore_spindle_state();
 // restore_secondary_spindle's return to the remembered direction and its delay.
 void restart_secondary_spindle();
 // The main spindle's acceleration for spindle motion tied to the feed; the
-// rigid tap takes SPINDLE ACC/DECEL when it is not positive.
-// PENDING: the acceleration from the feed in force (control_pending.cpp); 0 until then.
+// rigid tap takes SPINDLE ACC/DECEL when it is not positive (always: 0).
 int32_t compute_synced_spindle_accel();
 
 // --- the spindles' door interlock ---

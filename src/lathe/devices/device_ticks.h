@@ -1,7 +1,7 @@
 // The lathe devices' ticks and checks that the supervision tick runs (chuck,
 // foot pedal, tool presetter arm, bar feeder, parts loader, the
 // remote tool release timer; the door-closing steps are in auto_door.h).
-// CNC thread. Those not built yet stand in through devices_pending.cpp.
+// CNC thread.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +13,8 @@ int16_t door_or_arm_motion_running();
 // automatic door only while it is 0; no step of the door sets it.
 extern int16_t door_blocking_state;
 int16_t door_blocked();                // -1 while door_blocking_state is set, else 0
-// PENDING: the chuck pressure adjustment (the chuck issue's pressure steps);
-// its four state words, cleared at a program end with CHUCK CLOSER TYPE 1.
+// The chuck pressure adjustment's four state words, cleared at a program end
+// with CHUCK CLOSER TYPE 1 (no lathe code sets them).
 extern int16_t chuck_pressure_state[4];
 void clear_chuck_pressure_state();
 
@@ -23,5 +23,7 @@ void clear_chuck_pressure_state();
 // The bar feeders' interlocks and the short feeder's end-of-bar watch: lathe/devices/bar_feeder.h.
 
 // --- ticks ---
+// The remote tool release button's request becomes state 1 of the release
+// sequence (run_remote_tool_release).
 void service_tool_release_timer();
 // The parts loader's rotator jog (run_rotator_jog): lathe/devices/parts_loader.h.

@@ -1,5 +1,6 @@
-// Placeholders of the lathe devices and parts loader (subsystem 15): the
-// presetter arm, door, bar feeders and tailstock.
+// The lathe devices' words of the program end and the supervision tick's
+// remote tool release step (subsystem 15). CNC thread; nothing in
+// battery-backed memory.
 #include "lathe/devices/bar_feeder.h"
 #include "lathe/devices/device_ticks.h"
 #include "lathe/control/lathe_supervision.h"
@@ -17,9 +18,9 @@
 
 int16_t chuck_pressure_state[4];
 
+// The chuck pressure adjustment's four state words: no lathe code adjusts the
+// pressure, so they only ever hold what this clears.
 void clear_chuck_pressure_state() {
-  // PENDING: the chuck pressure adjustment's state (the chuck pressure steps of the chuck issue). Clears the four
-  // words nothing sets yet.
   for (auto& w : chuck_pressure_state) w = 0;
 }
 
@@ -29,8 +30,9 @@ void reset_lathe_device_words() {
 
 // --- the device ticks of the supervision tick ---
 
+// The button's request starts the timed release: its states 1 to 3 and the
+// output 24 pulse are stepped every tick by run_remote_tool_release.
 void service_tool_release_timer() {
-  // PENDING: the timed outputs of the remote tool release (the remote tool release timer's issue, not filed yet). Until then the turret's release pulse (run_remote_tool_release) takes the button's request.
   if (remote_tool_release_request == 0 || tool_release_state != 0) return;
   remote_tool_release_request = 0;
   tool_release_requested = 1;

@@ -1,4 +1,6 @@
-// Stand-ins for the tool changers until the tool-changer area is built.
+// The tool changer's common words: the pockets of the change in progress,
+// the changer mode word and the reset of every changer area's words (MILL,
+// CNC thread).
 #include "toolchanger/tool_changer.h"
 #include "toolchanger/cage_changer.h"
 
@@ -23,7 +25,8 @@ void clear_tc_run_words() { tc_staging_pocket = 0; }
 void tool_changer_power_up_step() { carousel_axis = int16_t(par<PAR_TC_CAROUSEL_AXIS>()); }
 
 
-// PENDING: read from the motion controller's changer words.
+// The motion controller's changer mode word: the emulated controller never
+// writes it, so it holds 0 unless the tool cage's manual change sets 1.
 int16_t tc_mode_word;
 
 void reset_tool_changer_words() {

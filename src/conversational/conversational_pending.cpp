@@ -1,4 +1,0 @@
-// Stand-ins of the conversational area for parts built by later work.
-#include "conversational/conversational.h"
-
-#include "config.h"
