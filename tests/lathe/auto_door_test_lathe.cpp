@@ -22,6 +22,7 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/devices/auto_door.h"
+#include "lathe/devices/device_services.h"
 #include "lathe/devices/device_ticks.h"
 #include "screen/status_bar.h"
 
@@ -239,6 +240,29 @@ TEST_F(LatheAutoDoor, CloseForACycleStartEndsInStepFive) {
   EXPECT_EQ(cycle_start_sequence, 5);
   EXPECT_EQ(read_output(CLOSE), 0);
   EXPECT_EQ(read_output(CLUTCH), 0);
+}
+
+TEST_F(LatheAutoDoor, ResetStopsACloseAndNoCycleStartFollows) {
+  // RESET at each closing step: the motor and clutch go off and the steps
+  // stay idle, so the close never reaches step 5 (the cycle start).
+  for (int16_t step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    lathe_device_driver d;
+    d.set_input(DOOR, 1);
+    d.when(CLOSE, 1, DOOR, 0, 1);
+    reset_lathe_auto_door_words();
+    cycle_start_sequence = 1;
+    for (int32_t n = 0; n < 500 && cycle_start_sequence != step; ++n) d.tick(door_pass, 1);
+    ASSERT_EQ(cycle_start_sequence, step);
+    reset_lathe_device_state();
+    EXPECT_EQ(cycle_start_sequence, 0);
+    EXPECT_EQ(read_output(CLOSE), 0);
+    EXPECT_EQ(read_output(CLUTCH), 0);
+    EXPECT_EQ(beep_request, 0);
+    d.tick(door_pass, 200);
+    EXPECT_EQ(cycle_start_sequence, 0);
+    EXPECT_EQ(read_output(CLOSE), 0);
+  }
 }
 
 TEST_F(LatheAutoDoor, CloseTimeOutPostsDoorFault) {

@@ -23,6 +23,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/run_control.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/execution/motion_blocks.h"
 #include "lathe/interpreter/block_prepare.h"
 #include "lathe/interpreter/motion_group.h"
@@ -173,6 +174,21 @@ TEST_F(LatheBlockLayer, ABlockWithNothingQueuedGetsAnEndRecord) {
   EXPECT_EQ(continue_multistep_code(), 0);
   EXPECT_EQ(motion_queue[at].letter, 'E');
   EXPECT_EQ(motion_queue[at].flags & (BLOCK_END | BLOCK_BEGIN), BLOCK_END | BLOCK_BEGIN);
+}
+
+// A G105 whose cutoff subprogram was called or has returned (bar feeder
+// status 0x20) goes on at its feeding step once the block has ended.
+TEST_F(LatheBlockLayer, TheCutoffCallOfAG105TakesTheCodeBackToItsFeedingStep) {
+  const int16_t saved = bar_feeder_status.load();
+  for (const int16_t status : {int16_t(0), BAR_STATUS_CUTOFF_CALL, BAR_STATUS_CUTOFF_RUN}) {
+    SCOPED_TRACE(status);
+    bar_feeder_status.store(status);
+    start("G00 X1.");
+    EXPECT_EQ(continue_multistep_code(), 0);
+    EXPECT_EQ(multistep_code_state, status == BAR_STATUS_CUTOFF_CALL ? 3 : 0);
+  }
+  bar_feeder_status.store(saved);
+  multistep_code_state = 0;
 }
 
 // --- the block's remaining words ---

@@ -39,9 +39,11 @@
 #include "executive/switch_bits.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/macro_variables.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/motor_words.h"
 #include "pages/manual_jog.h"
 #include "executive/machine_parameters.h"
 #include "screen/status_bar.h"
@@ -230,6 +232,39 @@ TEST_F(lathe_keys, ManualAxisHeldAtItsSoftStop) {
   EXPECT_EQ(manual_axis_positions[AXIS_Z].limited, 0);
 }
 
+TEST_F(lathe_keys, LeavingTheHandwheelStateRestoresTheServoWords) {
+  parameter(315, CS4_MANUAL_JOG);
+  axis_par(KIND_AXIS_CHANNEL, AXIS_X, 0);
+  const int16_t kinds[] = {KIND_P_GAIN, KIND_D_GAIN, KIND_I_GAIN, KIND_MAX_CURRENT, KIND_DD_GAIN, KIND_MAX_ERROR};
+  for (const int16_t kind : kinds) axis_par(kind, AXIS_X, 100 + kind);
+  motor_channel_rec& ch = motor_boards[0].channel[0];
+  ch = motor_channel_rec{};  // released: the words the handwheel state leaves
+  machine_ready.store(1);
+  axis_jog_states[AXIS_X] = LJOG_STATE_MANUAL;
+  leave_manual_axis_mode();
+  EXPECT_EQ(axis_jog_states[AXIS_X], 0);
+  for (const int16_t kind : kinds) EXPECT_EQ(ch.parameter_words[kind], 100 + kind) << kind;
+  EXPECT_EQ(ch.p_gain_word, 100 + KIND_P_GAIN);
+  EXPECT_EQ(ch.i_gain_word, 100 + KIND_I_GAIN);
+  // Held at a soft stop while still a handwheel axis: the gains come back,
+  // the error limit stays as released.
+  ch = motor_channel_rec{};
+  axis_jog_states[AXIS_X] = LJOG_STATE_MANUAL;
+  axis_par(KIND_MAX_TRAVEL, AXIS_X, 100000);
+  controller_limit_max[AXIS_X] = 0;
+  controller_limit_min[AXIS_X] = -1000;
+  tick_count.store(20);
+  axis_position_regs[AXIS_X][0].store(-900);
+  track_manual_axis(AXIS_X);
+  tick_count.store(21);
+  axis_position_regs[AXIS_X][0].store(-1100);
+  EXPECT_EQ(track_manual_axis(AXIS_X), 0);
+  EXPECT_EQ(ch.parameter_words[KIND_P_GAIN], 100 + KIND_P_GAIN);
+  EXPECT_EQ(ch.parameter_words[KIND_MAX_ERROR], 0);
+  axis_jog_states[AXIS_X] = 0;
+  parameter(315, 0);
+}
+
 TEST_F(lathe_keys, SafetyCircuitRefusals) {
   parameter(57, CS1_SAFETY_CIRCUIT);
   for (auto& z : axis_zeroed) z.store(-1);
@@ -288,6 +323,39 @@ TEST_F(lathe_keys, TypedSpindleSpeed) {
   EXPECT_EQ(manual_spindle_speed, 1500);
   EXPECT_EQ(input_line_length, 0);
   EXPECT_EQ(current_key, 0);
+}
+
+// The spindle keys send the manual speed unless the controller mode word
+// (mirror_bits) has bit 0x1000; the direction output follows either way.
+int16_t sent_speed = -1;
+void record_speed(int16_t hook, int16_t output, int16_t) {
+  if (hook == OUTPUT_HOOK_SPINDLE_SPEED) sent_speed = output;
+}
+
+TEST_F(lathe_keys, SpindleKeySendsNoSpeedUnderModeWordBit0x1000) {
+  std::memset(operator_station_image, 0xFF, sizeof operator_station_image);
+  for (auto& z : axis_zeroed) z.store(-1);
+  machine_ready.store(1);
+  operating_mode = MODE_JOG;
+  output_hook_observer_hw = record_speed;
+  for (const int16_t mode_word : {int16_t(0), int16_t(0x1000)}) {
+    SCOPED_TRACE(mode_word);
+    mirror_bits = mode_word;
+    sent_speed = -1;
+    spindle_direction = 0;
+    type_line("800");
+    current_key = KSCW;
+    handle_lathe_machine_keys();
+    EXPECT_EQ(current_key, 0);
+    EXPECT_EQ(spindle_direction, 1);
+    if (mode_word == 0) {
+      EXPECT_EQ(sent_speed, 800);
+    } else {
+      EXPECT_EQ(sent_speed, -1) << "the speed stays as the controller has it";
+    }
+  }
+  output_hook_observer_hw = nullptr;
+  mirror_bits = 0;
 }
 
 // With CHK HIDDN MACRO VAR the spindle keys refuse (alarm 181) until the

@@ -107,6 +107,15 @@ TEST_F(lathe_program_run, StartsANewRunWithTheSpindleStoppedAndOneGearIn) {
   EXPECT_EQ(cycle_running, 0);
 }
 
+TEST_F(lathe_program_run, ANewStartForgetsAStaleRestartBlock) {
+  pass_harness h;
+  ready(h);
+  restart_block_position = 4242;  // left by a restart that never ran
+  start(h);
+  EXPECT_EQ(run_state, 1);
+  EXPECT_NE(restart_block_position, 4242);
+}
+
 TEST_F(lathe_program_run, RecoveryPostsTheGearCommandOnlyWithBothGearSwitchesAlike) {
   struct row {
     const char* name;

@@ -42,6 +42,8 @@
 #include "interpreter/block_parser.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/axis_targets.h"
+#include "interpreter/modal_state.h"
 #include "interpreter/read_ahead.h"
 #include "lathe/control/lathe_reset.h"
 #include "interpreter/run_state.h"
@@ -153,6 +155,8 @@ bool cycle_start_key() {
     cycle_start_sequence = 1;
     return true;
   }
+  // A new start forgets any restart block; start_cycle arms it again when the restart applies.
+  restart_block_position = -1;
   leave_manual_axis_mode();
   start_cycle();
   return true;
@@ -239,8 +243,11 @@ bool spindle_direction_key(int16_t key) {
     return true;
   }
   if (!main_spindle_selected() || check_gear_for_spindle() != 0 || check_turret_clamped() != 0) return true;
-  send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
-  update_spindle_interlock();
+  // The controller mode word (mirror_bits) with bit 0x1000 set keeps the speed it has.
+  if (!(mirror_bits & mirror_bit(AXIS_U))) {
+    send_spindle_speed_hw(int16_t(clamp_spindle_speed(manual_spindle_speed)));
+    update_spindle_interlock();
+  }
   drive_spindle_direction(key);
   return true;
 }

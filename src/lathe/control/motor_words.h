@@ -15,6 +15,10 @@ inline constexpr int16_t LATHE_AXIS_MAIN_SPINDLE = 9;
 inline constexpr int16_t board_channel_slots = 8;     // six axis channels and two spindle slots per board
 inline constexpr int16_t x_comp_offset_count = 50;    // entries of the X compensation's per-offset table
 
+// Per-axis parameter kinds of the servo words beside the gains that
+// machine_parameters.h names (KIND_P_GAIN, KIND_I_GAIN).
+inline constexpr int16_t KIND_D_GAIN = 2, KIND_MAX_ERROR = 8, KIND_MAX_CURRENT = 15, KIND_DD_GAIN = 16;
+
 // One channel of a board's register image.
 struct motor_channel_rec {
   int32_t motor_word;         // the axis switch word as sent; bit 0x8 DISABLED

@@ -27,6 +27,7 @@
 #include "executive/block_builders.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/lathe_keys.h"
+#include "lathe/control/motor_words.h"
 #include "pages/axis_positions.h"
 #include "pages/manual_jog.h"
 #include "screen/format.h"
@@ -62,9 +63,19 @@ void wait_third_second() {
   while (tick_count.load(std::memory_order_relaxed) - t0 < ticks_per_second / 3) wait_pause_hw();
 }
 
-// The axis's servo words are the parameters' again. The emulated controller
-// never releases a servo, so nothing is sent.
-void engage_manual_axis_servo(int16_t) {}
+// The axis's servo words in its channel are its parameters' again: the P, D
+// and I gains, MAX CURRENT and D*D GAIN, and the error limit from MAX ERROR
+// unless the axis is still a handwheel axis.
+void engage_manual_axis_servo(int16_t axis) {
+  motor_channel_rec* ch = motor_channel(axis_channel(axis));
+  if (ch == nullptr) return;
+  for (const int16_t kind : {KIND_P_GAIN, KIND_D_GAIN, KIND_I_GAIN, KIND_MAX_CURRENT, KIND_DD_GAIN})
+    ch->parameter_words[kind] = get_axis_parameter(kind, axis);
+  ch->p_gain_word = int16_t(get_axis_parameter(KIND_P_GAIN, axis));
+  ch->i_gain_word = int16_t(get_axis_parameter(KIND_I_GAIN, axis));
+  if (axis_jog_states[axis] != LJOG_STATE_MANUAL)
+    ch->parameter_words[KIND_MAX_ERROR] = get_axis_parameter(KIND_MAX_ERROR, axis);
+}
 
 bool any_xyz_in(int16_t state) {
   for (int16_t a = 0; a < 3; ++a)

@@ -238,6 +238,17 @@ int16_t door_or_arm_motion_running() {
   return door_open_deadline != 0 || closing ? int16_t(-1) : int16_t(0);
 }
 
+void abandon_door_close() {
+  if (cycle_start_sequence >= 1 && cycle_start_sequence <= 4) {
+    outputs_off(LOUTPUT_AUTO_DOOR_CLOSE);
+    beep_request = 0;
+  }
+  cycle_start_sequence = 0;
+  auto_door_key_close = 0;
+  door_close_deadline = 0;
+  door_bump_deadline = 0;
+}
+
 void reset_lathe_auto_door_words() {
   door_blocking_state = 0;
   door_close_deadline = 0;

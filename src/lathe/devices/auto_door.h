@@ -32,6 +32,9 @@ int16_t start_door_close();  // 1: clutch and close motor on; 0
 int16_t wait_door_closed();  // 2: wait for the closed switch; 0
 void pause_door_close();     // 3: the pause before the bump
 void bump_door_close();      // 4: the closing bump; 5 (or idle after a key close)
+// RESET: a close under way stops (close motor and clutch off) and the
+// closing steps go idle, so no cycle start follows the close.
+void abandon_door_close();
 
 // --- stand-alone sequences (no caller) ---
 int16_t run_door_open_sequence();   // 1 when finished, 0 while running

@@ -10,6 +10,7 @@
 #include "interpreter/read_ahead.h"
 #include "executive/cycle_state.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/devices/bar_feeder.h"
 #include "lathe/interpreter/motion_group.h"
 
 namespace {
@@ -69,6 +70,9 @@ int16_t continue_multistep_code() {
   if (check_queue_space(1)) return -1;
   // 4.
   mark_end_of_blocks();
+  // 5. A G105's cutoff subprogram was called or has returned: the G105 goes
+  // on at its feeding step.
+  if (bar_feeder_status.load() & BAR_STATUS_CUTOFF_CALL) multistep_code_state = 3;
   // 6.
   if (repeat_counts[call_stack_depth] < 0) repeat_counts[call_stack_depth] = 0;
   return 0;

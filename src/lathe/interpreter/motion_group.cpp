@@ -27,7 +27,6 @@
 #include "lathe/interpreter/threading.h"
 #include "program/program_memory.h"
 
-int16_t motion_group_common_move;
 char aux_axis_letters[2];
 
 namespace {
@@ -91,10 +90,6 @@ void queue_split_polar_line(int32_t x0, int32_t y0) {
 // State 2 for G00-G03: the move by modal group 1 (the block's words stay as
 // they are; the caller takes them back to the axis unit).
 void queue_motion_group_move(int16_t motion) {
-  if (motion_group_common_move) {
-    queue_unconverted_block_move(motion);
-    return;
-  }
   if (motion == 0) {
     // A rapid cannot end a ",C"/",R" corner: the held move has no end move.
     if (corner_pending_plane != 0) {
@@ -237,7 +232,6 @@ int16_t run_motion_group_step() {
   switch (multistep_code_state) {
     case 1:  // Set-up: waits for 9 free slots.
       if (check_queue_space(9)) return -1;
-      motion_group_common_move = int16_t(block_words_in_tenths ? 0 : 1);
       if (modal_codes[GROUP_MOTION] == 92) {
         // The thread cycle corrects no nose radius: it is refused under G41/G42.
         if (modal_codes[GROUP_CUTTER_COMP] != 40) {
@@ -289,7 +283,6 @@ int16_t run_motion_group_step() {
 }
 
 void reset_motion_group_words() {
-  motion_group_common_move = 0;
   aux_axis_letters[0] = 'V';
   aux_axis_letters[1] = 'V';
 }

@@ -9,10 +9,6 @@
 #include <cstdint>
 
 // --- state ---
-// 1 while the block's motion runs the common move step because its words were
-// handed over in the axis unit (a chamfer or corner word, tool-nose
-// compensation, G43/G44); set at state 1 of the motion-group step.
-extern int16_t motion_group_common_move;
 extern char aux_axis_letters[2];       // the letter of each auxiliary axis ('V' both at start); setting 38 of them are used
 
 // --- steps (multistep_code_state: 1 set-up, 2 motion, 3 remaining words, 0 done) ---
@@ -57,11 +53,6 @@ void run_canned_cycle_step();
 // 1 when the block just parsed drills with a cycle of the LATHE's own: the
 // parser then hands its X, Y and Z in tenths, as the lathe builders take them.
 int16_t lathe_drilling_takes_block();
-
-// --- placeholders (interpreter_pending.cpp) ---
-// The move of a block whose words the parser handed over in the axis
-// unit (G43/G44): the common move step.
-void queue_unconverted_block_move(int16_t motion);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_motion_group_words();

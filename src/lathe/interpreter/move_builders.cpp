@@ -513,8 +513,6 @@ int16_t lathe_builders_take_block() {
   const int16_t g = modal_codes[GROUP_NONMODAL];
   if (g > 0 && g != 9 && g != 53) return 0;
   if (modal_codes[GROUP_CANNED_CYCLE] != 80) return 0;
-  // G43/G44 with H name a tool length offset the common handler applies (H is no C travel there).
-  if (block_group_counts[GROUP_LENGTH_COMP] > 0) return 0;
   const int16_t motion = modal_codes[GROUP_MOTION];
   return (motion >= 0 && motion <= 3) || motion == 32 || motion == 90 || motion == 92 || motion == 94 ? 1 : 0;
 }

@@ -137,8 +137,9 @@ void queue_lathe_block_move();
 // 1 when the block just parsed is one these builders take with its words in
 // tenths: a move of the motion group (G00-G03, or the G32, G90, G92 and G94
 // cycles the motion-group step hands to their builders), no non-modal code
-// but G09 and G53, no canned cycle and no G43/G44 code. Under G41/G42 the commit hands
-// each move to the tool-nose compensation.
+// but G09 and G53, no canned cycle; a G43/G44 block too (the lathe keeps no
+// length offset, so its H is C travel). Under G41/G42 the commit hands each
+// move to the tool-nose compensation.
 int16_t lathe_builders_take_block();
 
 // Puts this area's RAM words back to their values at program start.

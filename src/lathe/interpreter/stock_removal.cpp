@@ -5,8 +5,7 @@
 // continuation after the Q block. The cycle cancel and the P-Q word check
 // are shared with G70 and G73. Type I reading and cutting are in
 // stock_removal_type1.cpp; type II reading and its G71 engine in
-// stock_removal_type2*.cpp (the G72 engine and profile pass are placeholders
-// in interpreter_pending.cpp).
+// stock_removal_type2*.cpp.
 #include "lathe/interpreter/stock_removal.h"
 
 #include "executive/alarm_numbers.h"
