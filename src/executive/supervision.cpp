@@ -347,7 +347,10 @@ int16_t run_supervision_scan(int16_t elapsed) {
   check_limit_switches();  // the hardware limit switches, watched the same way
   if constexpr (is_mill) run_tool_release();  // the LATHE's remote tool release runs in its periodic service
   follow_jog_selectors();
-  if constexpr (is_mill) supervise_pallet_changer();
+  if constexpr (is_mill) {
+    supervise_pallet_changer();
+    show_pallet_prompt();  // the changer's prompt (or its blank) on the message line
+  }
   check_clamp_interlocks();
   bool busy = is_machine_busy() != 0;  // 3
   int16_t door = get_cycle_door_state();

@@ -25,6 +25,7 @@
 #include "lathe/control/machine_functions.h"
 #include "pages/operator_pages.h"
 #include "program/detokenizer.h"
+#include "screen/unit_settings.h"
 
 namespace {
 using lathe_power_up = machine_test;
@@ -61,6 +62,20 @@ TEST_F(lathe_power_up, StartsWithTheMainSpindleItsProgramViewAndZeroReturnMode) 
     EXPECT_EQ(program_line_width, r.line_width) << r.tools;
     EXPECT_EQ(operating_mode, MODE_ZERO_RET) << r.tools;
   }
+}
+
+TEST_F(lathe_power_up, MarksTheUnitSettings) {
+  reset_unit_setting_words();
+  {
+    ticker running;
+    power_up_initialisation();
+  }
+  // Index 20 (setting 21) is a length; index 33 (G CODE SYSTEM) is not; index 0 is not.
+  const struct {
+    int16_t index;
+    uint8_t flag;
+  } rows[] = {{20, 1}, {152, 1}, {33, 0}, {0, 0}, {199, 0}};
+  for (auto r : rows) EXPECT_EQ(unit_setting_flags[r.index], r.flag) << r.index;
 }
 
 TEST_F(lathe_power_up, StartUpHookSelectsTheMainSpindle) {

@@ -30,6 +30,8 @@
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/spindle_io.h"
+#include "lathe/pages/axis_states.h"
+#include "interpreter/axis_targets.h"
 #include "executive/io_numbers.h"
 #include "executive/mode_words.h"
 #include "program/directory.h"
@@ -250,6 +252,48 @@ TEST_F(lathe_supervision, AWarmCabinetIsRecordedEveryFifteenMinutes) {
   tick();
   EXPECT_EQ(bbu_ref<int32_t>(bbu::cabinet_last_slot), slot);
   controller_temperature.store(0);
+}
+
+// The turret's lock is watched while the machine stands: the motor turret of
+// type 3 reports its clamp on input 1; dropping it raises 125 once the
+// failure has lasted over turret_lock_confirm_ticks, a shorter one nothing.
+TEST_F(lathe_supervision, AnUnlockedTurretRaises125WhileTheMachineStands) {
+  parameter(PAR_TOOL_CHANGER_TYPE, 3);
+  set_setting(LSETTING_TOOL_CHANGE_METHOD, 0);
+  hold_script_input(LINPUT_TURRET_UNLOCKED, 1);
+  tick();
+  EXPECT_FALSE(alarm_listed(ALARM_SHUTTLE_FAULT));
+  hold_script_input(LINPUT_TURRET_UNLOCKED, 0);
+  for (int t = 0; t < turret_lock_confirm_ticks; ++t) tick();
+  hold_script_input(LINPUT_TURRET_UNLOCKED, 1);
+  tick();
+  EXPECT_FALSE(alarm_listed(ALARM_SHUTTLE_FAULT)) << "a short failure raises nothing";
+  hold_script_input(LINPUT_TURRET_UNLOCKED, 0);
+  for (int t = 0; t < turret_lock_confirm_ticks; ++t) tick();
+  EXPECT_FALSE(alarm_listed(ALARM_SHUTTLE_FAULT));
+  tick();
+  EXPECT_TRUE(alarm_listed(ALARM_SHUTTLE_FAULT));
+  // With the gang tools (setting 113 1) the turret does not index: no check.
+  SetUp();
+  parameter(PAR_TOOL_CHANGER_TYPE, 3);
+  set_setting(LSETTING_TOOL_CHANGE_METHOD, 1);
+  hold_script_input(LINPUT_TURRET_UNLOCKED, 0);
+  for (int t = 0; t <= 2 * turret_lock_confirm_ticks; ++t) tick();
+  EXPECT_FALSE(alarm_listed(ALARM_SHUTTLE_FAULT));
+}
+
+// Each pass gives every axis in use its controller state from bit 14 of its
+// status word.
+TEST_F(lathe_supervision, AxisStatesFollowBit14OfTheStatusWord) {
+  axis_par(KIND_SWITCHES, AXIS_X, axis_switches(AXIS_X) & ~SW_DISABLED);
+  axis_status_words[AXIS_X].store(int16_t(0x4000));
+  tick();
+  EXPECT_EQ(axis_controller_fault[AXIS_X], 0);
+  EXPECT_EQ(axis_fault_mark[AXIS_X], 255);
+  axis_status_words[AXIS_X].store(0);
+  tick();
+  EXPECT_EQ(axis_controller_fault[AXIS_X], 1);
+  EXPECT_EQ(axis_fault_mark[AXIS_X], 255) << "the mark stays until a reset";
 }
 
 }  // namespace

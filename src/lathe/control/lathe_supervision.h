@@ -10,6 +10,8 @@
 // --- state ---
 extern int16_t supervision_busy;             // is_machine_busy at the start of the tick
 extern int16_t interlock_hold;               // get_motion_interlock at the start of the tick
+extern int16_t turret_lock_fail_ticks;       // ticks in a row the turret's lock has failed while the machine stood
+inline constexpr int16_t turret_lock_confirm_ticks = 3;  // ticks a lock failure may last before alarm 125
 extern int16_t estop_handled;                // 1 once the program was reset for the present emergency stop
 extern int16_t hydraulic_ticks;              // ticks with LOW HYDRAULIC PRESS on
 extern int32_t spindle_fault_deadline;       // tick of alarm 123 after a drive fault, 0 none

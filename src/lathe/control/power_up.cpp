@@ -82,6 +82,7 @@
 #include "lathe/devices/device_services.h"
 #include "lathe/execution/machine_state_functions.h"
 #include "program/edit_cursor.h"
+#include "screen/unit_settings.h"
 
 // True when some row of the work offset table holds a value.
 static bool work_offset_table_has_entry() {
@@ -194,7 +195,8 @@ void power_up_initialisation() {
   if (number_of_tools() != 0) degrees_per_pocket = 360000 / number_of_tools();
   // 8. Graphics, execution, program memory state.
   finish_power_up_initialisation();
-  // 12. Program layout, handle, devices, warm-up compensation.
+  // 12. Unit-setting flags, program layout, handle, devices, warm-up compensation.
+  mark_unit_settings();
   controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   check_maintenance_due();

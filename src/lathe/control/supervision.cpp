@@ -64,6 +64,8 @@
 #include "lathe/devices/parts_loader.h"
 #include "lathe/devices/presetter_arm.h"
 #include "lathe/devices/tailstock.h"
+#include "lathe/devices/turret.h"
+#include "lathe/pages/axis_states.h"
 #include "pages/maintenance_page.h"
 #include "program/program_view.h"
 #include "screen/lang_texts.h"
@@ -72,6 +74,7 @@
 
 int16_t supervision_busy;
 int16_t interlock_hold;
+int16_t turret_lock_fail_ticks;
 int16_t estop_handled;
 int16_t hydraulic_ticks;
 int32_t spindle_fault_deadline;
@@ -402,6 +405,15 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   supervise_spindle_drive_fault();  // 20
   supervise_hydraulics(elapsed);  // 21
   supervise_spindle_stall(elapsed);  // 22
+  // The turret's lock, while the machine stands (a turret change unlocks it
+  // on purpose): a failure that lasts over turret_lock_confirm_ticks raises
+  // 125, so sensors caught between their levels for a moment raise nothing.
+  if (supervision_busy == 0 && turret_lock_fails()) {
+    if (elapsed > 0 && ++turret_lock_fail_ticks > turret_lock_confirm_ticks) check_turret_locked_alarm();
+  } else {
+    turret_lock_fail_ticks = 0;
+  }
+  update_axis_states();  // each axis's controller state
   run_chuck_pedal();  // 23: the device ticks, the work-holding pedals first
   run_sub_spindle_chuck_pedal();
   run_steady_rest_pedal();
@@ -488,6 +500,7 @@ void set_power_fault_latch(int16_t mode) {
 
 void reset_lathe_supervision_words() {
   supervision_busy = 0;
+  turret_lock_fail_ticks = 0;
   interlock_hold = 0;
   estop_handled = 0;
   hydraulic_ticks = 0;

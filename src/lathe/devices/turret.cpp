@@ -439,15 +439,17 @@ int16_t is_turret_locked() {
   }
 }
 
-void check_turret_locked_alarm() {
-  bool fault = false;
+int16_t turret_lock_fails() {
   switch (tool_changer_type()) {
-    case 0: case 1: fault = servo_unlocked(); break;
-    case 2: fault = motor_2_unlocked() && tool_change_method() == 0; break;
-    case 3: fault = input(LINPUT_TURRET_UNLOCKED) == 0 && tool_change_method() == 0; break;
-    default: return;
+    case 0: case 1: return servo_unlocked() ? 1 : 0;
+    case 2: return motor_2_unlocked() && tool_change_method() == 0 ? 1 : 0;
+    case 3: return input(LINPUT_TURRET_UNLOCKED) == 0 && tool_change_method() == 0 ? 1 : 0;
+    default: return 0;
   }
-  if (fault) post_alarm(ALARM_SHUTTLE_FAULT);
+}
+
+void check_turret_locked_alarm() {
+  if (turret_lock_fails()) post_alarm(ALARM_SHUTTLE_FAULT);
 }
 
 int16_t check_turret_position() {

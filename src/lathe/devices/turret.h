@@ -50,6 +50,7 @@ void queue_turret_clamp();                        // M44
 // 1 when the tool may be set without an index (DISABLE TOOL CHANGR), else 0 with alarm block 360.
 int16_t check_turret_can_change();
 int16_t is_turret_locked();                       // 1 locked, 0 not
+int16_t turret_lock_fails();                      // 1 when the turret family's locked condition fails, else 0
 void check_turret_locked_alarm();                 // alarm 125 when the turret is not locked
 int16_t check_turret_position();                  // 1 the turret may stand where it is, 0 refused (alarm 125)
 int16_t check_motor_turret_2_position();          // the type-2 form of the position check (nothing calls it)
