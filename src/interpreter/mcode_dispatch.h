@@ -60,7 +60,7 @@ void queue_pallet_ready();      // M36, M60
 void queue_pallet_change();     // the preparation of M50
 void queue_turret_rotation();   // M39
 void queue_tsc_code(int16_t m, int16_t unused);  // M88, M89
-// M97: the local call (placeholder until the subprogram calls are built).
+// M97: the local call (subprogram_calls.cpp).
 void queue_local_call();
 
 // Puts this area's RAM words back to their values at program start.
