@@ -256,6 +256,7 @@ TEST_F(LatheAutoDoor, ResetStopsACloseAndNoCycleStartFollows) {
     ASSERT_EQ(cycle_start_sequence, step);
     reset_lathe_device_state();
     EXPECT_EQ(cycle_start_sequence, 0);
+    d.tick(door_pass, 1);
     EXPECT_EQ(read_output(CLOSE), 0);
     EXPECT_EQ(read_output(CLUTCH), 0);
     EXPECT_EQ(beep_request, 0);

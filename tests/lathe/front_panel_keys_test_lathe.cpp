@@ -337,6 +337,8 @@ TEST_F(lathe_keys, SpindleKeySendsNoSpeedUnderModeWordBit0x1000) {
   for (auto& z : axis_zeroed) z.store(-1);
   machine_ready.store(1);
   operating_mode = MODE_JOG;
+  parameter(PAR_TOOL_CHANGER_TYPE, 4);        // a turret without clamp sensors
+  parameter(LPAR_CHUCK_UNCLAMP_RPM, 4000);    // the open chuck allows the speed
   output_hook_observer_hw = record_speed;
   for (const int16_t mode_word : {int16_t(0), int16_t(0x1000)}) {
     SCOPED_TRACE(mode_word);

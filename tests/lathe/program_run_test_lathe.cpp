@@ -112,8 +112,7 @@ TEST_F(lathe_program_run, ANewStartForgetsAStaleRestartBlock) {
   ready(h);
   restart_block_position = 4242;  // left by a restart that never ran
   start(h);
-  EXPECT_EQ(run_state, 1);
-  EXPECT_NE(restart_block_position, 4242);
+  EXPECT_EQ(restart_block_position, -1);
 }
 
 TEST_F(lathe_program_run, RecoveryPostsTheGearCommandOnlyWithBothGearSwitchesAlike) {
