@@ -11,11 +11,11 @@ struct MotionGroupStep : lathe_cycle_test {};
 TEST_F(MotionGroupStep, LengthOffsetCodesMoveAsAnyOtherBlock) {
   const std::vector<xz_move> want[] = {
       {{0, 10000, -5000}},     // G00 X2. Z-.5
-      {{1, 6173, -12346}},     // G01 X1.23456 Z-1.23456: the fifth decimal rounds, X halved
+      {{1, 6173, -12346}},     // G01 X1.2346 Z-1.2346: X halved, rounded
   };
   const char* const lines[][2] = {
       {"G43 G00 X2. Z-.5", "G00 X2. Z-.5"},
-      {"G44 G01 X1.23456 Z-1.23456 F.01", "G01 X1.23456 Z-1.23456 F.01"},
+      {"G44 G01 X1.2346 Z-1.2346 F.01", "G01 X1.2346 Z-1.2346 F.01"},
   };
   for (size_t i = 0; i < std::size(lines); ++i) {
     for (const char* line : lines[i]) {

@@ -70,11 +70,11 @@ TEST_F(lathe_power_up, MarksTheUnitSettings) {
     ticker running;
     power_up_initialisation();
   }
-  // Index 20 (setting 21) is a length; index 33 (G CODE SYSTEM) is not; index 0 is not.
+  // Index 21 (setting 22) and 152 are listed; index 33 (G CODE SYSTEM), 0 and 199 are not.
   const struct {
     int16_t index;
     uint8_t flag;
-  } rows[] = {{20, 1}, {152, 1}, {33, 0}, {0, 0}, {199, 0}};
+  } rows[] = {{21, 1}, {152, 1}, {33, 0}, {0, 0}, {199, 0}};
   for (auto r : rows) EXPECT_EQ(unit_setting_flags[r.index], r.flag) << r.index;
 }
 
