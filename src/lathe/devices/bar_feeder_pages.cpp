@@ -60,6 +60,7 @@ enum class takes : int16_t {
   any_length,     // any typed length, negative too
   count,          // a whole number >= 0
   time_locked,    // a time >= 0 in thousandths; MACRO VAR LOCK refuses
+  yes_no_locked,  // LEFT and RIGHT switch it between 0 and 1; MACRO VAR LOCK refuses
 };
 
 struct page_row {
@@ -99,7 +100,7 @@ constexpr page_row short_rows[] = {
     {16, 3111, "X-AXIS STOP POSITION:", shows::x_stop, takes::nothing},
     {17, 3112, "Z-AXIS STOP POSITION:", shows::z_stop, takes::nothing},
     {18, 3107, "AIR PRECHARGE TIME:", shows::seconds, takes::time_locked},
-    {19, 3108, "AIR MODE CONSTANT:", shows::yes_no, takes::nothing},
+    {19, 3108, "AIR MODE CONSTANT:", shows::yes_no, takes::yes_no_locked},
     {20, 0, "EOB SWITCH:", shows::switches, takes::nothing},  // and AIR STATUS on row 21
 };
 
@@ -123,7 +124,7 @@ constexpr help_entry short_help[] = {
     {16, {"The X/Z axis position", "of the bar stop when", "a bar feed is commanded."}},
     {17, {"The X/Z axis position", "of the bar stop when", "a bar feed is commanded."}},
     {18, {"Pause time between bar", "feed air actuation and", "collet unclamp(G105 only)"}},
-    {20, {"Yes, keeps air pressure", "applied while part is", "being machined. No,", "turns air pressure off",
+    {19, {"Yes, keeps air pressure", "applied while part is", "being machined. No,", "turns air pressure off",
           "while part is being", "machined."}},
 };
 
@@ -344,6 +345,7 @@ void write_row(const page_row& r) {
       if (typed.line_empty) return;
       if (typed.whole < 0) return say(MESSAGE_INVALID_NUMBER);
       return set_bar_cell(r.number, typed.whole);
+    case takes::yes_no_locked: return;  // LEFT and RIGHT change it
     case takes::time_locked:
       if (locked()) return say(MESSAGE_FUNCTION_LOCKED);
       if (typed.line_empty) return;
@@ -465,6 +467,14 @@ void handle_bar_feeder_input(int16_t key) {
       if (const page_row* r = find_row(bar_feeder_page_cursor)) write_row(*r);
       break;
     case KZORIG: reset_counters(); break;
+    case KLEFT:
+    case KRIGHT:
+      // AIR MODE CONSTANT: YES keeps the air on while the part is cut.
+      if (const page_row* r = find_row(bar_feeder_page_cursor); r && r->rule == takes::yes_no_locked) {
+        if (locked()) say(MESSAGE_FUNCTION_LOCKED);
+        else set_bar_cell(r->number, get_bar_cell(r->number) != 0 ? 0 : 1);
+      }
+      break;
     case KSEND:
       if (list_mode()) send_macro_variables_rs232();
       else say(MESSAGE_WRONG_MODE);
