@@ -508,8 +508,9 @@ TEST_F(LatheTailstock, PositionTextAndAtHome) {
     const char* text;
     int16_t result;
   };
-  for (const row& c : {row{0, -123456, "  -12.3   ", -1}, row{0, -299, "    0.0   ", 0}, row{0, -300, "   -0.0   ", -1},
-                       row{1, -123456, "  -123.5  ", -1}, row{1, 250, "     0.0  ", 0}}) {
+  // The value with the decimals of its unit: four in inch, three in metric.
+  for (const row& c : {row{0, -123456, "  -12.3456", -1}, row{0, -299, "    0.0000", 0}, row{0, -300, "   -0.0300", -1},
+                       row{1, -123456, "  -123.456", -1}, row{1, 250, "     0.000", 0}}) {
     set_setting(SETTING_DIMENSIONING, c.metric);
     lathe_device_driver::set_axis_position(AXIS_B, c.counts);
     EXPECT_EQ(format_tailstock_position(c.counts, text), c.result) << c.counts;

@@ -130,8 +130,9 @@ int16_t format_tailstock_position(int32_t counts, char* text) {
   const double near_zero = mm ? 2.54 : 0.1;
   const bool home = (value < 0 ? -value : value) < near_zero && tailstock_at_home() != 0;
   const double shown = home ? 0.0 : value;
-  if (mm) std::snprintf(text, 16, "%8.1f  ", shown);
-  else std::snprintf(text, 16, "%7.1f   ", shown);
+  // With the decimals of its unit, as the other axes show theirs.
+  if (mm) std::snprintf(text, 16, "%10.3f", shown);
+  else std::snprintf(text, 16, "%10.4f", shown);
   return home ? int16_t(0) : int16_t(-1);
 }
 

@@ -17,6 +17,9 @@
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/graphics_view.h"
+#include "executive/machine_parameters.h"
+#include "executive/switch_bits.h"
+#include "lathe/devices/tailstock.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "pages/axis_positions.h"
 #include "pages/position_overlay.h"
@@ -75,6 +78,9 @@ int32_t get_lathe_axis_display_position(int16_t simulated, int16_t system, int16
     case POS_MACHINE:
       break;
     case POS_DIST_TO_GO:
+      // The hydraulic tailstock moves by its own valves, not as a jogged or
+      // programmed axis: nothing is left to go once its move has ended.
+      if (axis == 4 && (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) && tailstock_busy() == 0) return 0;
       if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) {
         result = value - units_in_display_unit(jog_offsets[axis], axis);
       } else if (operating_mode == MODE_ZERO_RET) {
