@@ -414,7 +414,8 @@ void next_tool(int16_t tool_index) {
 void measuring_key(int16_t key) {
   lathe_tool_view& v = tool_geometry;
   if (key == KXTL) {
-    if (!v.wear_view) run_tool_measure_key(key, v.cursor_row);
+    // NEXT TOOL indexes the turret from the wear view as from the geometry.
+    run_tool_measure_key(key, v.cursor_row);
     // The cursor follows a typed tool number, else the tool last commanded.
     if (!move_to_typed_tool(v) && current_tool >= 1 && current_tool <= tool_count) v.cursor_row = int16_t(current_tool - 1);
     return;
