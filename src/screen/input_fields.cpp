@@ -9,6 +9,7 @@
 #include "emulator/hw_hooks.h"
 #include "executive/input_line.h"
 #include "executive/parameters.h"
+#include "program/program_memory.h"
 #include "program/tokenizer.h"
 #include "screen/draw_primitives.h"
 #include "screen/dual_text.h"
@@ -175,7 +176,10 @@ void store_input_line_in_widget(input_field_rec* field) {
     show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0);
     return;
   }
-  if (!metric && (field->kind == 0 || field->kind == 3)) number /= 10;  // to thousandths
+  // A number with a decimal point in inch goes to thousandths; a whole
+  // number typed without one is stored as typed (1 stays 1).
+  const bool whole = letter_class_table[uint8_t(code)] <= 8;
+  if (!metric && !whole && (field->kind == 0 || field->kind == 3)) number /= 10;
   if (is_choice(field->kind)) *static_cast<int16_t*>(field->value) = int16_t(number);  // sound form: its own width
   else *static_cast<int32_t*>(field->value) = number;
 }
