@@ -20,11 +20,11 @@ void reset_soft_stop_limits() {
       travel_limit_max()[a] =
           a == AXIS_Z ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
     } else {
-      // Kept as the lathe stores them: minimum 0, maximum the negated travel
-      // (tenths of the unit brought back to units, X as a diameter).
+      // Minimum the negated travel (tenths of the unit brought back to units,
+      // X as a diameter), maximum machine zero: never a maximum below the minimum.
       const int32_t tenths = counts_to_tenth_units(-get_axis_parameter(KIND_MAX_TRAVEL, a), a);
-      travel_limit_min()[a] = 0;
-      travel_limit_max()[a] = (a == AXIS_X ? 2 * tenths : tenths) / 10;
+      travel_limit_min()[a] = (a == AXIS_X ? 2 * tenths : tenths) / 10;
+      travel_limit_max()[a] = 0;
     }
   }
   convert_travel_limits_for_view(MJ_VIEW_MACHINE);

@@ -250,17 +250,19 @@ TEST_F(lathe_tabs_test, RecorderOpensOnlyOnAnEnteredCycleTabOfAZeroedLathe) {
   }
 }
 
-TEST_F(lathe_tabs_test, SoftStopResetGivesZeroAndTheNegatedTravel) {
+TEST_F(lathe_tabs_test, SoftStopResetGivesTheNegatedTravelAndZero) {
   set_axis_parameter(KIND_MAX_TRAVEL, AXIS_X, 12000);
   set_axis_parameter(KIND_MAX_TRAVEL, AXIS_Y, 3000);
   set_axis_parameter(KIND_MAX_TRAVEL, AXIS_Z, 25000);
   reset_soft_stop_limits();
-  // One count is one unit here: X doubled as a diameter.
-  const int32_t want_max[3] = {-24000, -3000, -25000};
+  // One count is one unit here: X doubled as a diameter; the maximum is
+  // never below the minimum.
+  const int32_t want_min[3] = {-24000, -3000, -25000};
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(travel_limit_min()[a], 0) << a;
-    EXPECT_EQ(travel_limit_max()[a], want_max[a]) << a;
-    EXPECT_EQ(controller_limit_max[a], want_max[a]) << a;  // machine view: no shift
+    EXPECT_EQ(travel_limit_min()[a], want_min[a]) << a;
+    EXPECT_EQ(travel_limit_max()[a], 0) << a;
+    EXPECT_EQ(controller_limit_min[a], want_min[a]) << a;  // machine view: no shift
+    EXPECT_EQ(controller_limit_max[a], 0) << a;
   }
 }
 
