@@ -92,7 +92,11 @@ TEST_F(InputFields, TypedNumbersAreStoredInTheFieldsUnits) {
   type("1.5");
   store_input_line_in_widget(&field);
   EXPECT_EQ(value, 1500);
+  // A whole number without a decimal point is stored as typed.
   set_setting(SETTING_DIMENSIONING, 0);
+  type("45");
+  store_input_line_in_widget(&field);
+  EXPECT_EQ(value, 45);
 }
 
 TEST_F(InputFields, InvalidNumberKeepsTheValueAndSaysSo) {
