@@ -22,6 +22,7 @@
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/nose_comp.h"
 #include "lathe/interpreter/offsets_lathe.h"
+#include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/profile_geometry.h"
 #include "lathe/interpreter/stock_removal.h"
 #include "lathe/interpreter/threading.h"
@@ -137,7 +138,7 @@ void move_allowance_across(int32_t* allowance, int32_t near, int32_t far) {
 // turn is pending (at most two moves: an arc passing its extreme is cut to
 // the extreme first, then to its end).
 void queue_type2_finishing_moves(int16_t motion) {
-  const char* memory = reinterpret_cast<const char*>(program_memory);
+  const char* memory = profile_source_text();  // program memory, or the copy of a device file's lines
   const int16_t g = profile_pass_code;
   const bool g71 = g == 71;
   // The corner is in tenths; the common move step takes the words in the axis unit.

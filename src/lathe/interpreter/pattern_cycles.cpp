@@ -45,7 +45,7 @@ void clear_allowances() {
 
 // Blocks N<P> and N<Q> from the run position; false when the cycle was cancelled (337, 305).
 bool find_pattern_blocks(int32_t* p, int32_t* q) {
-  *p = find_pq_block(block_word('P'), run_position);
+  *p = find_pq_block(block_word('P'), device_program_run() ? cycle_block_offset() : run_position);
   if (*p < 0) {
     cancel_cycle_with_alarm(ALARM_GOTO_LINE_NOT_FOUND);
     return false;
@@ -60,16 +60,29 @@ bool find_pattern_blocks(int32_t* p, int32_t* q) {
 
 // The profile from N<P> must move an axis: the reader walks a copy of the
 // program from the P block (at most one buffer) to its first moving block.
-void check_profile_moves(int32_t p, int32_t q) {
-  int32_t count = q + 80 - p;
-  if (count > profile_buffer_size) count = profile_buffer_size;
-  const int32_t end = program_memory_size;
-  if (p + count > end) count = end - p;
-  if (count <= 0) return;
-  std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
-  std::memcpy(lathe_profile_text, program_memory + p, size_t(count));
-  profile_p_offset = profile_read_offset = 0;
-  profile_q_offset = q - p;
+// False when a device file's lines could not be read (the cycle has ended).
+bool check_profile_moves(int32_t p, int32_t q) {
+  if (device_program_run()) {
+    // The file's lines from P through Q, read as blocks, one after another.
+    std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
+    int32_t p_at = 0, q_at = 0;
+    const int16_t r = copy_file_lines(p, p, q, &p_at, &q_at);
+    if (r > 0) cancel_cycle_with_alarm(r);
+    if (r < 0) multistep_code_state = 0;  // the refused line's alarm is queued
+    if (r != 0) return false;
+    profile_p_offset = profile_read_offset = 0;
+    profile_q_offset = q_at;
+  } else {
+    int32_t count = q + 80 - p;
+    if (count > profile_buffer_size) count = profile_buffer_size;
+    const int32_t end = program_memory_size;
+    if (p + count > end) count = end - p;
+    if (count <= 0) return true;
+    std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
+    std::memcpy(lathe_profile_text, program_memory + p, size_t(count));
+    profile_p_offset = profile_read_offset = 0;
+    profile_q_offset = q - p;
+  }
   current_x = start_x;
   current_z = start_z;
   const int16_t motion = modal_codes[GROUP_MOTION];
@@ -77,6 +90,7 @@ void check_profile_moves(int32_t p, int32_t q) {
   profile_distance_mode = 90;
   ring_enabled = 0;
   find_profile_type(70, lathe_profile_text);
+  return true;
 }
 
 // Op 2: the first call at the end of block N<Q> ends the local call (-1); the
@@ -104,13 +118,9 @@ void set_up_g70() {
   clear_allowances();
   start_x = program_x_tenths();
   start_z = program_z_tenths();
-  if (device_program_run()) {
-    cancel_cycle_with_alarm(ALARM_INVALID_CODE_IN_DNC);
-    return;
-  }
   int32_t p = 0, q = 0;
   if (!find_pattern_blocks(&p, &q)) return;
-  check_profile_moves(p, q);
+  if (!check_profile_moves(p, q)) return;
   profile_pass_code = 70;
   c.p_number = block_word('P');
   c.q_number = block_word('Q');
@@ -167,10 +177,6 @@ void set_up_g73() {
   g.cycle_start_z = program_z_tenths();
   c.start_target_x = axis_targets[AXIS_X];
   c.start_target_z = axis_targets[AXIS_Z];
-  if (device_program_run()) {
-    cancel_cycle_with_alarm(ALARM_INVALID_CODE_IN_DNC);
-    return;
-  }
   int32_t p = 0, q = 0;
   if (!find_pattern_blocks(&p, &q)) return;
   profile_p_offset = profile_read_offset = p;

@@ -15,12 +15,16 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/read_ahead.h"
+#include "interpreter/subprogram_calls.h"
 #include "lathe/interpreter/corners.h"
 #include "lathe/interpreter/profile_internal.h"
+#include "lathe/interpreter/stock_removal.h"
 #include "program/detokenizer.h"
 #include "program/program_memory.h"
 #include "program/tokenizer.h"
 #include "screen/format.h"
+#include "transfer/remote_program.h"
 
 char lathe_profile_text[profile_buffer_size];
 char profile_blocks[profile_buffer_size];
@@ -29,6 +33,8 @@ int32_t capture_parse_offset;
 int32_t profile_blocks_length;
 int32_t profile_size_change;
 int32_t saved_p_offset, saved_q_offset;
+int16_t profile_from_file;
+int32_t q_line_end_in_file;
 int32_t profile_p_offset, profile_q_offset, profile_read_offset;
 int16_t corner_step;
 int16_t corner_kind;
@@ -474,10 +480,38 @@ void end_capture_with(int16_t alarm) {
   corner_step = 0;
 }
 
+// The copy of a device file's lines from the cycle block through the Q
+// block: P and Q become offsets in it, and the program goes on after the Q
+// line when the cycle ends. 0, or the alarm that ends the capture (-1: the
+// refused line's alarm is already queued).
+int16_t copy_profile_from_file() {
+  std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
+  std::memset(profile_blocks, 0, sizeof profile_blocks);
+  q_line_end_in_file = file_read_line_end(profile_q_offset);
+  int32_t p = 0, q = 0;
+  const int16_t r = copy_file_lines(profile_read_offset, profile_p_offset, profile_q_offset, &p, &q);
+  profile_from_file = 1;
+  saved_p_offset = profile_p_offset = p;
+  saved_q_offset = profile_q_offset = q;
+  return r;
+}
+
 void copy_profile() {
-  saved_p_offset = profile_p_offset;
-  saved_q_offset = profile_q_offset;
-  const int32_t from = profile_read_offset;
+  if ((run_source_flags & source_from_device_mask) == source_from_device) {
+    if (const int16_t r = copy_profile_from_file()) {
+      profile_capture_step = 3;
+      corner_step = 0;
+      // A refused line has queued its own alarm; the cycle ends either way.
+      if (r > 0) cancel_cycle_with_alarm(r);
+      else multistep_code_state = 0;
+      return;
+    }
+  } else {
+    profile_from_file = 0;
+    saved_p_offset = profile_p_offset;
+    saved_q_offset = profile_q_offset;
+  }
+  const int32_t from = profile_from_file ? 0 : profile_read_offset;
   int32_t count = profile_q_offset + q_block_span - from;
   if (count < 0) count = 0;
   bool too_long = false;
@@ -485,9 +519,11 @@ void copy_profile() {
     count = profile_buffer_size;
     too_long = true;
   }
-  std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
-  std::memset(profile_blocks, 0, sizeof profile_blocks);
-  std::memcpy(lathe_profile_text, program_memory + from, size_t(count));
+  if (!profile_from_file) {
+    std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
+    std::memset(profile_blocks, 0, sizeof profile_blocks);
+    std::memcpy(lathe_profile_text, program_memory + from, size_t(count));
+  }
   profile_p_offset -= from;
   profile_q_offset -= from;
   profile_read_offset = 0;
@@ -537,7 +573,47 @@ void run_profile_capture() {
   profile_blocks_length = 0;
 }
 
+const char* profile_source_text() {
+  return profile_from_file ? lathe_profile_text : reinterpret_cast<const char*>(program_memory);
+}
+
+int16_t copy_file_lines(int32_t from, int32_t p, int32_t q, int32_t* p_at, int32_t* q_at) {
+  const int32_t kept_position = get_file_program_position();
+  const int32_t kept_block = device_block_position;
+  int32_t at = from, n = 0;
+  int16_t result = 0;
+  for (;;) {
+    const int16_t r = read_file_program_block_at(at);
+    if (r < 0) {
+      result = r == -3 ? ALARM_PROG_DATA_LOST : int16_t(-1);
+      break;
+    }
+    const int32_t length = file_block_buffer[1];
+    if (n + length > profile_buffer_size) {
+      result = LALARM_PQ_EXCEEDED_MEMORY;
+      break;
+    }
+    if (at == p) *p_at = n;
+    if (at == q) *q_at = n;
+    std::memcpy(lathe_profile_text + n, file_block_buffer, size_t(length));
+    n += length;
+    if (at >= q) break;
+    const int32_t next = file_read_line_end(at);
+    if (next <= at) {
+      result = ALARM_PROG_DATA_LOST;
+      break;
+    }
+    at = next;
+  }
+  // The cycle block's line back in the block buffer, the file where it read on.
+  read_file_program_block_at(kept_block);
+  seek_file_program(kept_position);
+  return result;
+}
+
 void reset_profile_capture_words() {
+  profile_from_file = 0;
+  q_line_end_in_file = 0;
   std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
   std::memset(profile_blocks, 0, sizeof profile_blocks);
   profile_capture_step = 0;

@@ -30,6 +30,10 @@ extern int32_t capture_parse_offset;    // next block of lathe_profile_text to n
 extern int32_t profile_blocks_length;   // bytes written into profile_blocks
 extern int32_t profile_size_change;     // bytes added less bytes removed by the normalisation
 extern int32_t saved_p_offset, saved_q_offset;  // the P and Q program offsets before the capture
+// A program run from a device file: 1 while the saved P and Q offsets lie in
+// lathe_profile_text (the file's lines copied there), 0 in program memory.
+extern int16_t profile_from_file;
+extern int32_t q_line_end_in_file;      // device file: the offset of the line after the Q block
 
 // --- the cycle's offsets (program memory before the capture, then relative) ---
 extern int32_t profile_p_offset;        // the P block
@@ -66,6 +70,16 @@ extern profile_element_rec type2_elements[type2_table_size];
 extern int16_t type2_count;                  // entries of the type II table
 extern int16_t type2_table_enabled;          // non-zero: read_profile_element appends to the table
 extern int16_t type2_first_x_turn;           // index of the first X turn in the table, -1 none
+
+// The text the saved P and Q offsets lie in: program memory, or the copy of a device file's lines.
+const char* profile_source_text();
+// A program run from a device file: its lines from offset from through the
+// line at q, each read as a block, laid one after another from the start of
+// lathe_profile_text; *p_at and *q_at get where the lines at p and q lie in
+// it. The file reads on where it stood. 0, or the alarm: 257 when the file
+// ends first, 800 when the lines do not fit, -1 when a line was refused (its
+// alarm is queued).
+int16_t copy_file_lines(int32_t from, int32_t p, int32_t q, int32_t* p_at, int32_t* q_at);
 
 // --- capture (step 2 of the cycle) ---
 // One call of the capture: the copy (step 1), one normalised block (step 2).

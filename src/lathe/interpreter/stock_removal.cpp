@@ -31,6 +31,7 @@
 #include "lathe/interpreter/stock_removal_internal.h"
 #include "lathe/interpreter/stock_removal_type2.h"
 #include "program/program_memory.h"
+#include "transfer/remote_program.h"
 
 #include <cstring>
 
@@ -147,11 +148,6 @@ void set_up_cycle(int16_t g) {
     return;
   }
   if (!take_cycle_values(g)) return;
-  if (device_program_run()) {
-    // The capture copies program memory; a program read from a device file has none to copy.
-    cancel_cycle_with_alarm(ALARM_INVALID_CODE_IN_DNC);
-    return;
-  }
   if (!find_profile_blocks()) return;
   profile_capture_step = 1;
   std::memset(lathe_profile_text, 0, sizeof lathe_profile_text);
@@ -212,7 +208,8 @@ void return_to_start(int16_t g) {
     queue_axis_xz_move(WORD_Z, 0, c.start_target_z);
     queue_axis_xz_move(WORD_X, c.start_target_x, 0);
   }
-  continue_after_block(saved_q_offset);
+  if (profile_from_file) seek_file_program(q_line_end_in_file);
+  else continue_after_block(saved_q_offset);
   multistep_code_state = NONMODAL_DONE;
 }
 
@@ -313,11 +310,20 @@ int32_t block_tenths_word(char letter) {
 bool device_program_run() { return (run_source_flags & source_from_device_mask) == source_from_device; }
 
 int32_t find_pq_block(int32_t n, int32_t from) {
+  if (device_program_run()) return find_code_in_file('N', n, from, remote_file_start_position());
   const int32_t start = program_offsets[current_program];
   return find_block_target('N', n, from, start);
 }
 
-void continue_after_block(int32_t offset) { run_position = offset + uint8_t(program_memory[offset + 1]); }
+int32_t cycle_block_offset() { return device_program_run() ? device_block_position : block_start_position; }
+
+void continue_after_block(int32_t offset) {
+  if (device_program_run()) {
+    seek_file_program(file_read_line_end(offset));
+    return;
+  }
+  run_position = offset + uint8_t(program_memory[offset + 1]);
+}
 
 int32_t program_x_tenths() { return scale_for_diameter(get_program_position(AXIS_X) * 10, AXIS_X, 0); }
 int32_t program_z_tenths() { return get_program_position(AXIS_Z) * 10; }
@@ -327,7 +333,6 @@ int16_t check_pq_cycle_block() {
   if (!block_has('P') || block_word_codes[letter_slot('P')] < 128) alarm = ALARM_INVALID_P_CODE_IN_CALL;
   else if (!block_has('Q') || block_word_codes[letter_slot('Q')] < 128) alarm = ALARM_INVALID_Q_IN_CANNED_CYCLE;
   else if (profile_pass_code != 0) alarm = LALARM_PQ_CYCLE_ACTIVE;
-  else if (operating_mode == MODE_DNC) alarm = ALARM_INVALID_CODE_IN_DNC;
   else if (block_has('M')) alarm = LALARM_INVALID_CODE_IN_CANNED_CYCLE;
   if (alarm == 0) return 0;
   queue_special_block(alarm);

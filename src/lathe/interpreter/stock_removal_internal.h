@@ -11,9 +11,12 @@ int32_t block_word(char letter);
 int32_t block_tenths_word(char letter);
 // True while the program runs from a device file.
 bool device_program_run();
-// Block N<n> in the running program from offset from, wrapping to its start; -1 none.
+// Block N<n> in the running program (in memory or its device file) from
+// offset from, wrapping to its start; -1 none.
 int32_t find_pq_block(int32_t n, int32_t from);
-// The program reads on with the block after the block at offset.
+// The offset of the cycle block in program memory or in the device file.
+int32_t cycle_block_offset();
+// The program reads on with the block after the block at offset (in memory or the device file).
 void continue_after_block(int32_t offset);
 // The program position of X (on the diameter) and Z in tenths.
 int32_t program_x_tenths();

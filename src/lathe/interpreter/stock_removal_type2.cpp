@@ -33,6 +33,7 @@
 #include "lathe/control/program_run.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/offsets_lathe.h"
+#include "lathe/interpreter/profile_capture.h"
 #include "lathe/interpreter/stock_removal.h"
 #include "lathe/interpreter/stock_removal_internal.h"
 #include "program/program_memory.h"
@@ -583,7 +584,7 @@ void start_type2_profile_pass_g71() {
   mark_last_block_single();
   profile_read_offset = profile_p_offset = saved_p_offset;
   profile_q_offset = saved_q_offset;
-  track_profile_direction(1, 71, reinterpret_cast<const char*>(program_memory));
+  track_profile_direction(1, 71, profile_source_text());
   cycle_move(stock_removal.first_move_kind == 0 ? 0 : 1, WORD_X | WORD_Z, start_x + c.finish_allowance_x,
              start_z - c.finish_allowance_z);
   modal_codes[GROUP_CUTTER_COMP] = c.saved_nose_comp;
