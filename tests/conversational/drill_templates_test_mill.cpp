@@ -175,13 +175,13 @@ TEST_F(drill_templates, BoltLineAndSingleHoleGoldenOutputs) {
                                                "G00 G90 G54 X0 Y0; M01;",
                                            }));
   int32_t* hole = single_hole_values();
-  hole[BC_DRILL_TOOL] = 2, hole[BC_DRILL_DEPTH] = 7500, hole[BC_DRILL_PECK] = 0;
+  hole[BC_DRILL_TOOL] = 2, hole[BC_DRILL_DEPTH] = 7500, hole[BC_DRILL_PECK] = 2500;
   hole[BC_X_CENTER] = 25000, hole[SH_Y_CENTER] = 5000, hole[SH_R_PLANE] = 1000;
   EXPECT_EQ(generate(single_hole_template), (std::vector<std::string>{
                                                  "; (SINGLE HOLE);",
                                                  "; (DRILL); T2 M06;G00 G90 G54 X2.5000 Y0.5000;",
                                                  "S2000 M03; G43 H2 Z0.1000 M08;",
-                                                 "G83 G98 Z-0.7500 F6.6660 Q0.0000 L1;",
+                                                 "G83 G98 Z-0.7500 F6.6660 Q0.2500 L1;",
                                                  "G00 G80 Z0.1000 M09;",
                                                  "M05; G28 G91 Z0;",
                                                  "G00 G90 G54 X0 Y0; M01;",
@@ -191,10 +191,10 @@ TEST_F(drill_templates, BoltLineAndSingleHoleGoldenOutputs) {
 TEST_F(drill_templates, ThePointLengthDeepensSpotAndDrillHoles) {
   give_tool({2, TOOL_TYPE_DRILL, 2000, 100000, 0, 5000, 118});  // 0.5 in, 118 degrees: 0.1502 in point
   int32_t* hole = single_hole_values();
-  hole[BC_DRILL_TOOL] = 2, hole[BC_DRILL_DEPTH] = 10000;
+  hole[BC_DRILL_TOOL] = 2, hole[BC_DRILL_DEPTH] = 10000, hole[BC_DRILL_PECK] = 2500;
   const std::vector<std::string> lines = generate(single_hole_template);
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[3], "G83 G98 Z-1.1502 F6.6660 Q0.0000 L1;");
+  EXPECT_EQ(lines[3], "G83 G98 Z-1.1502 F6.6660 Q0.2500 L1;");
 }
 
 TEST_F(drill_templates, WrongToolTypesStopTheGeneratorWithTheirMessage) {
@@ -223,6 +223,7 @@ TEST_F(drill_templates, WrongToolTypesStopTheGeneratorWithTheirMessage) {
   // a center drill may also be a drill
   reset_template_generator_words();
   bolt_circle_values()[BC_CENTER_DRILL] = 2;
+  bolt_circle_values()[BC_CENTER_PECK] = 500;
   EXPECT_EQ(bolt_circle_template.check(), 0);
 }
 
