@@ -40,6 +40,7 @@
 #include "program/builtin_programs.h"
 #include "program/program_memory.h"
 #include "program/directory.h"
+#include "program/directory_check.h"
 #include "program/program_view.h"
 #include "executive/cycle_start.h"
 #include "screen/message_numbers.h"
@@ -237,6 +238,7 @@ void startup_second_stage() {
   }
   start_keypad_link();  // 2
   apply_machine_parameters();  // 3
+  check_program_directory_at_start();  // a damaged directory is mended before any program is read
   if (is_mill && tool_changer_type() == 1) tool_in_spindle.store(0);  // 4 (the umbrella changer; the LATHE's turret keeps its tool)
   write_output_relay_hw(OUTPUT_TSC_PURGE, 0);  // 5
   write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);

@@ -42,6 +42,37 @@ void check_program_directory() {
   directory_checked = -1;
 }
 
+namespace {
+
+bool index_in_directory(int32_t index) { return index >= 0 && index < program_count; }
+
+// What every reader of a program relies on: a count the tables hold, a used
+// end inside program memory, the check word and the lengths adding up.
+bool directory_sound() {
+  if (program_count < 1 || program_count > max_directory_count) return false;
+  if (memory_used_end < 0 || memory_used_end > program_memory_size) return false;
+  return !check_word_wrong() && !program_lengths_mismatch();
+}
+
+}  // namespace
+
+void check_program_directory_at_start() {
+  directory_checked = 0;
+  check_program_directory();
+  if (!directory_sound()) {
+    // Sound form: a directory the rebuild cannot make whole would crash every
+    // start in the first program view; the memory starts empty instead.
+    post_alarm(ALARM_PROGRAM_COUNT_CHANGED);
+    clear_program_memory();
+    directory_check_word = int16_t(~program_directory_crc());
+  }
+  // The chosen programs are indices into the directory (the selection may
+  // stand on the "ALL" row behind the last entry).
+  if (!index_in_directory(current_program)) current_program = 1;
+  if (!index_in_directory(tail_program)) tail_program = 1;
+  if (selected_program < 0 || selected_program > program_count) selected_program = 1;
+}
+
 void repair_program_directory(int16_t mode) {
   post_alarm(mode == 1 ? 205 : 212);  // PROGRAMS CRC ERROR / PROG INTEGRITY ERROR
   int16_t count = 0;

@@ -10,6 +10,10 @@ extern int16_t directory_checked;  // -1 after a check ran; cleared to ask for t
 
 // Runs both checks unless directory_checked is set; sets it afterwards.
 void check_program_directory();
+// At start, before anything draws or reads a program: the check and its
+// repair; a directory they leave unsound is replaced by an empty memory
+// (alarm 214), so no reader is sent outside program memory.
+void check_program_directory_at_start();
 // Mode 1 after a check-word failure (alarm 205), mode 2 after a length
 // failure (alarm 212): walks the memory and rebuilds when it can.
 void repair_program_directory(int16_t mode);
