@@ -95,7 +95,8 @@ int16_t position_cycle_hole(int16_t tilted) {
       c.pattern_centre_y = axis_targets[AXIS_Y];
     }
     int32_t angle = 0, distance = word('I');
-    const bool words = has('I') && has('L') && (g != 71 || has('K'));
+    // A bolt circle of no holes has no angle between them: L0 counts as a missing L.
+    const bool words = has('I') && has('L') && (g != 71 || has('K')) && (g != 70 || word('L') != 0);
     if (!words) {
       queue_special_block(ALARM_MISSING_IKL_IN_PATTERN);
     } else {
