@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test: unit tests, scripted
 # end-to-end runs, the rest benchmark's short mode, the window smoke test
-# under Xvfb, the host tests under ThreadSanitizer, and a short run of every
+# under Xvfb, the host tests under ThreadSanitizer, a LATHE key sequence under
+# UndefinedBehaviorSanitizer, and a short run of every
 # fuzz harness.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,6 +44,12 @@ for name in run_m00_spindle run_spindle_display run_jog_mdi_start; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done
+# Undefined behaviour: the LATHE's jog-to-stop keys under UndefinedBehaviorSanitizer.
+cmake -S "$top" -B "$top/build-ubsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=undefined \
+      -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null
+ninja -C "$top/build-ubsan" zelk4win_lathe
+UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" "$top/tests/e2e/run_script.sh" \
+   "$top/build-ubsan/lathe/zelk4win" "$top/tests/e2e/jog_to_stop_keys.lathe.zks" "$top/build-ubsan/e2e-jog-to-stop"
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

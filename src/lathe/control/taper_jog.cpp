@@ -55,7 +55,8 @@ void say(int16_t message) { show_message(get_message_text(message), -1); }
 bool manual_jog_fitted() { return (common_switch_4() & CS4_MANUAL_JOG) != 0; }
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
 int32_t actual_counts(int16_t axis) { return axis_position_regs[axis][0].load(std::memory_order_relaxed); }
-char axis_letter(int16_t axis) { return "XYZABCUVW"[axis]; }
+// The letter of an axis 0..8; -1 is "no axis" and has none.
+char axis_letter(int16_t axis) { return axis >= 0 && axis < 9 ? "XYZABCUVW"[axis] : ' '; }
 
 // The busy wait of about a third of a second on the tick count.
 void wait_third_second() {
@@ -147,6 +148,9 @@ int16_t jog_manual_axis_to_stop(int16_t key) {
     default: return 0;
   }
   if (jog_to_stop_phase == 2) {
+    // A capture clears the remembered axis: with none, there is no prompt to
+    // show and nothing to move; the key is taken.
+    if (jog_to_stop_axis < 0) return 1;
     if (axis != jog_to_stop_axis) {
       char line[48];
       format_string(line, "%s +%c %s -%c", "", axis_letter(jog_to_stop_axis), "", axis_letter(jog_to_stop_axis));
