@@ -57,6 +57,11 @@ struct template_screen_rec {
 };
 inline constexpr int16_t template_lines_max = 512;  // lines of one hand-off (a face plan of 250 passes)
 
+// Whether the axes were all zeroed at the last pass of a template screen
+// (the run prompt is drawn when they become so).
+extern bool run_prompt_zeroed;
+// Puts the template screens' RAM words back to their values at program start.
+void reset_template_screen_words();
 // The content callback pattern of every template screen (first -1 on entry).
 void run_template_screen(template_screen_rec* screen, int16_t first);
 // The return to conversational jog one second after the machine came to rest

@@ -69,6 +69,12 @@ bool program_cycle_under_way() {
 
 }  // namespace
 
+bool run_prompt_zeroed;
+
+void reset_template_screen_words() {
+  run_prompt_zeroed = false;
+}
+
 int16_t return_when_at_rest(template_screen_rec* screen) {
   if (cycle_running || is_machine_busy() || !screen->run_pending) return 0;
   const int32_t now = int32_t(tick_count.load());
@@ -92,8 +98,11 @@ void enter_mdi_for_template_run() {
 }
 
 void run_template_screen(template_screen_rec* screen, int16_t first) {
+  // A pass with no key and no change draws nothing: the run prompt stands
+  // until a key or the end of a run may have drawn over it.
+  const bool key_seen = conversational_key != 0;
   // 1.
-  return_when_at_rest(screen);
+  const bool returned = return_when_at_rest(screen) != 0;
   // 2.
   if (first) {
     show_hint_window();
@@ -134,7 +143,9 @@ void run_template_screen(template_screen_rec* screen, int16_t first) {
   }
   // The run prompt stays up while the screen is entered and the machine is
   // zeroed, except in the pass of F4 (the recorder draws there).
-  if (all_axes_zeroed() && conversational_key != KFUN4) show_run_prompt();
+  const bool zeroed = all_axes_zeroed();
+  if (zeroed && conversational_key != KFUN4 && (first || key_seen || returned || !run_prompt_zeroed)) show_run_prompt();
+  run_prompt_zeroed = zeroed;
   // 6.
   run_template_handoff(screen);
 }

@@ -293,6 +293,7 @@ void reset_control_ram() {
   reset_recorder_words();
   if constexpr (is_mill) {
     reset_template_generator_words();
+    reset_template_screen_words();
     reset_pocket_template_words();
     reset_engraving_template_words();
     reset_tool_setup_words();

@@ -82,6 +82,9 @@ void draw_loader_slot(const conv_field_slot_rec* slot, int16_t focused) {
 }
 
 void run_loader_screen(const loader_screen_rec* s, int16_t first) {
+  // A pass with no key draws nothing: the help line stands until a key may
+  // have drawn over it.
+  const bool key_seen = conversational_key != 0;
   // 1. the sent delay
   run_sent_delay(s);
   // 2. entry: every field reloaded, the focus on the first
@@ -136,7 +139,7 @@ void run_loader_screen(const loader_screen_rec* s, int16_t first) {
     s->draw_picture();
   }
   // 6. the focused field's help with the exit legend
-  show_focused_help(s, first || next);
+  if (first || key_seen) show_focused_help(s, first || next);
 }
 
 int32_t load_loader_value(float variable, loader_value_kind kind) {
