@@ -453,7 +453,10 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
   if (form == FORM_LONG && address_letter_kind(letter) == 16) v = divide_by_10(v);
   if (mode == 1) {
     if (letter == 'X' && form == FORM_LOWER) v *= 10;
-    if (letter == 'A' && (form == FORM_UPPER || form == FORM_LONG)) v = divide_by_10(v);
+    // The long form of A is already in 0.001 (its letter counts in thousandths):
+    // only the 0.0001 form is brought to 0.001, or a typed 12345.678 mm would
+    // be stored as 1234.568.
+    if (letter == 'A' && form == FORM_UPPER) v = divide_by_10(v);
   }
   if (negative) v = -v;
   *value = int32_t(v);

@@ -2,6 +2,8 @@
 // returns, and the limits of the number coding.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "program_store_support.h"
 
 namespace {
@@ -180,6 +182,21 @@ TEST_F(TokenizerTest, ParseAddressValueForTypedEntries) {
   set_metric(false);
   ASSERT_EQ(parse_address_value("1.2345", 0, 6, &value, 'A', &code, 1), 0);
   EXPECT_EQ(value, 1235);  // A read to 0.001
+  if constexpr (is_mill) {
+    // Beyond the short forms a typed A keeps its thousandths, in inch and metric alike.
+    struct row {
+      bool metric;
+      const char* text;
+      int32_t value;
+    } rows[] = {{false, "1000.1234", 1000123}, {true, "8380.001", 8380001}, {true, "12345.678", 12345678},
+                {true, "99999.999", 99999999}};
+    for (const row& r : rows) {
+      set_metric(r.metric);
+      ASSERT_EQ(parse_address_value(r.text, 0, int16_t(std::strlen(r.text)), &value, 'A', &code, 1), 0) << r.text;
+      EXPECT_EQ(value, r.value) << r.text;
+    }
+    set_metric(false);
+  }
   EXPECT_EQ(parse_address_value("1.23456", 0, 7, &value, 'X', &code, 0), -1);
   EXPECT_EQ(parse_address_value("1 .5", 0, 4, &value, 'X', &code, 0), 0);
 }
