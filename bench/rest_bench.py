@@ -24,11 +24,16 @@ exit      seconds from the exit request (SIGTERM) to the end of the process
 The window mode has no key script: its keys go through xdotool, and its
 redraw and frame counts cover the whole run.
 
+--screens rests instead on the conversational screens, one headless run per
+screen (MILL: the BOLT CIRCLE template; LATHE: the DRILL cycle screen and the
+parts loader's four set-up screens): one line per screen with its CPU and
+full-screen redraws per second.
+
 --short runs each window for a second and judges no time; it exits 1 when
 the CNC thread drew more than one full screen per second in the ALARMS or the
 typing window of a headless run, 0 otherwise. CI runs it so.
 
-usage: rest_bench.py [--short] [--seconds N] [--config mill|lathe]...
+usage: rest_bench.py [--short] [--screens] [--seconds N] [--config mill|lathe]...
                      [--mode headless|window]... BUILD_DIR
 """
 import argparse
@@ -172,6 +177,48 @@ def script_text(rest_ticks, settle_ticks):
     return "\n".join(lines) + "\n"
 
 
+# The conversational screens: set-up lines, then the keys that enter the screen.
+def keys(*names):
+    out = []
+    for n in names:
+        out += [f"key {n}", "wait 15"]
+    return out
+
+
+LOADER_SETUP = ["param 57 0xB94C8295", "param 315 512", "key KSERVON", "wait 200"]
+QDX_STRIP = keys("KMDI", "KPROG", *["KRIGHT"] * 7, "KWRITE")
+SCREENS = {
+    "mill": [("bolt_circle", ["key KSERVON", "wait 100"] + keys("KMDI", "KPROG", "KRIGHT", "KRIGHT", "KRIGHT",
+                                                                  "KWRITE", "KWRITE"))],
+    "lathe": [("drill", ["key KSERVON", "wait 100"] + keys("KMDI", "KPROG", *["KRIGHT"] * 4, "KWRITE", "KWRITE")),
+              ("grid_pattern", LOADER_SETUP + QDX_STRIP + keys("KWRITE")),
+              ("load_to_chuck", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KWRITE")),
+              ("unload_from_chuck", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KRIGHT", "KWRITE")),
+              ("run_mode", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KRIGHT", "KRIGHT", "KWRITE"))],
+}
+
+
+def run_screen(program, cfg, name, entry, rest_ticks, settle_ticks, work, env):
+    """One headless run resting on one screen; prints its line."""
+    script = os.path.join(work, "rest.zks")
+    with open(script, "w") as f:
+        f.write("\n".join(['wait-text "102" 1500'] + entry +
+                          [f"wait {settle_ticks}", "stats rest-begin", f"wait {rest_ticks}", "stats rest-end",
+                           "dump-text screen.txt"] + ["wait 30000"] * 100) + "\n")
+    run = Run(program, ["--headless", "--real-clock", "--script", script], work, env)
+    limit = 120 + 4 * rest_ticks * TICK
+    ok = run.wait_label("first-screen", 60) and run.wait_label("rest-begin", limit) and \
+        run.wait_label("rest-end", limit)
+    time.sleep(0.5)
+    run.stop()
+    if not ok:
+        sys.stderr.write(f"rest_bench: {cfg} {name} run did not finish; log in {work}\n")
+        return None
+    total, threads, redraws, _ = run.window("rest-begin", "rest-end")
+    print(f"rest {cfg} screen {name} cpu={cpu_text(total, threads)} redraws/s={redraws:.1f}", flush=True)
+    return redraws
+
+
 def run_headless(program, cfg, rest_ticks, settle_ticks, work, env):
     script = os.path.join(work, "rest.zks")
     with open(script, "w") as f:
@@ -281,10 +328,23 @@ def main():
     ap.add_argument("--config", action="append", choices=("mill", "lathe"))
     ap.add_argument("--mode", action="append", choices=("headless", "window"),
                     help="headless, window (default: both, the window where Xvfb and xdotool are there)")
+    ap.add_argument("--screens", action="store_true", help="rest on the conversational screens instead")
     args = ap.parse_args()
     rest_s = 1.0 if args.short else args.seconds
     settle_s = 1.0 if args.short else 2.0
     configs = args.config or ["mill", "lathe"]
+    if args.screens:
+        failed = False
+        for cfg in configs:
+            program = os.path.abspath(os.path.join(args.build, cfg, "zelk4win"))
+            for name, entry in SCREENS[cfg]:
+                work = tempfile.mkdtemp(prefix=f"rest-{cfg}-{name}-")
+                env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+                if run_screen(program, cfg, name, entry, int(rest_s / TICK), int(settle_s / TICK), work, env) is None:
+                    failed = True
+                else:
+                    shutil.rmtree(work, ignore_errors=True)
+        return 1 if failed else 0
     wanted = args.mode or (["headless"] if args.short else ["headless", "window"])
     window = "window" in wanted and shutil.which("Xvfb") and shutil.which("xdotool")
     failed = False

@@ -370,6 +370,10 @@ void insert_recorded_blocks() {
   clear_block_selection();
 }
 
+int16_t run_prompt_owed = 2;
+
+void owe_run_prompt() { run_prompt_owed = 2; }
+
 int16_t run_recorder(int16_t active, int16_t key) {
   // 1.-2.
   if (active && is_recordable_screen_active() == -1 && all_axes_zeroed()) {
@@ -385,10 +389,20 @@ int16_t run_recorder(int16_t active, int16_t key) {
       }
       key = 0;
     } else if (recorder_state == RECORDER_IDLE) {
-      show_run_prompt();
+      // At rest the prompt stands as drawn: it is drawn in the pass of a key
+      // (or a full redraw) and the pass after it, which comes after whatever
+      // that key drew over it.
+      if (key) owe_run_prompt();
+      if (run_prompt_owed > 0) {
+        show_run_prompt();
+        --run_prompt_owed;
+      }
+    } else {
+      owe_run_prompt();
     }
-  } else if (recorder_state != RECORDER_RESTORE) {
-    recorder_state = RECORDER_IDLE;
+  } else {
+    owe_run_prompt();
+    if (recorder_state != RECORDER_RESTORE) recorder_state = RECORDER_IDLE;
   }
   // 3.
   switch (recorder_state) {
@@ -458,6 +472,7 @@ void abandon_recorder_output() {
 
 void reset_recorder_words() {
   recorder_state = RECORDER_IDLE;
+  run_prompt_owed = 2;
   recorder_owns_keys = 0;
   recorder_menu_item = 0;
   recorder_list_cursor = 1;

@@ -21,6 +21,7 @@ extern int16_t recorder_owns_keys;    // -1 while the recorder's windows take th
 extern int16_t recorder_menu_item;    // 0..2
 extern int16_t recorder_list_cursor;  // directory index, at least 1
 extern int16_t recorder_list_top;     // first directory index of the list window
+extern int16_t run_prompt_owed;       // passes that still draw the run prompt (after a key or a full redraw)
 extern window_rec recorder_menu_window;
 extern window_rec recorder_list_window;
 extern window_rec recorder_insert_window;
@@ -46,6 +47,8 @@ void restore_editor_view(const editor_view_rec* view);
 // before the tab list sees it, 0 on full redraws (which close the recorder
 // unless it is restoring). Returns recorder_owns_keys.
 int16_t run_recorder(int16_t active, int16_t key);
+// A full redraw of the page: the run prompt is drawn again over what it drew.
+void owe_run_prompt();
 // -1 while a screen whose output can be recorded runs, else 0 (the
 // configuration's conversational page decides).
 int16_t is_recordable_screen_active();

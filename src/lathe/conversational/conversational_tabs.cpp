@@ -236,6 +236,7 @@ void run_conversational_page(int16_t full) {
     full = -1;
   }
   set_page_colours();
+  if (full) owe_run_prompt();
   if (may_handle_key(full)) {
     filter_conversational_cancel();
     if (run_recorder(-1, conversational_key) == 0) handle_tab_list_key(&top_strip, conversational_key);
