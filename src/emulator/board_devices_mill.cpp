@@ -100,6 +100,62 @@ void chain_mechanism(switches_rec& sw) {
   }
 }
 
+// --- the hydraulic side-mount changer (type 8) ---
+// Its switches read 0 when made. The notch pin is in (0), riding on the
+// magazine (1) or out (2); it drops fully in only at a pocket mark, and the
+// magazine turns only while the pin is not in. The magazine counts half
+// pockets: even positions are at a mark, position 0 is pocket one's mark, and
+// MAG CW counts up. The arm's cylinder is in (0) or out (2), its turn at the
+// CW (0) or the CCW end (2), its swing at the magazine (0) or the spindle
+// (2); the slide is right (0), in the middle (2) or left (4), and with neither
+// slide valve on it is centred by its springs while the arm is away from
+// the magazine.
+part_rec hyd_pin = {0, 0, 2, 0};
+part_rec hyd_magazine = {0, 0, 0, 0};
+part_rec hyd_arm_stroke = {0, 0, 2, 0};
+part_rec hyd_arm_level = {0, 0, 2, 0};
+part_rec hyd_swing = {0, 0, 2, 0};
+part_rec hyd_slide = {0, 0, 4, 0};
+
+void hyd_mechanism(switches_rec& sw) {
+  const int16_t marks = int16_t(2 * (number_of_tools() > 0 ? number_of_tools() : 1));
+  // The magazine turns freely round its marks.
+  hyd_magazine.low = -1;
+  hyd_magazine.high = marks;
+  if (hyd_pin.at != 0) drive(hyd_magazine, dir(HYD_OUT_MAG_CW, HYD_OUT_MAG_CCW));
+  if (hyd_magazine.at < 0) hyd_magazine.at = int16_t(marks - 1);
+  if (hyd_magazine.at >= marks) hyd_magazine.at = 0;
+  const bool at_mark = (hyd_magazine.at & 1) == 0;
+  if (out(HYD_OUT_NOTCH_PIN))
+    drive(hyd_pin, 1);
+  else if (hyd_pin.at != 0)
+    hyd_pin.at = at_mark ? 0 : 1;
+  drive(hyd_arm_stroke, dir(HYD_OUT_ARM_OUT, HYD_OUT_ARM_IN));
+  drive(hyd_arm_level, dir(HYD_OUT_ARM_CCW, HYD_OUT_ARM_CW));
+  drive(hyd_swing, dir(HYD_OUT_SWING_SPIN, HYD_OUT_SWING_MAG));
+  int slide = dir(HYD_OUT_SLIDE_LEFT, HYD_OUT_SLIDE_RIGHT);
+  if (!out(HYD_OUT_SLIDE_LEFT) && !out(HYD_OUT_SLIDE_RIGHT) && hyd_swing.at != 0)
+    slide = hyd_slide.at < 2 ? 1 : hyd_slide.at > 2 ? -1 : 0;
+  drive(hyd_slide, slide);
+  sw.set(INPUT_TOOL_CHANGER_IN, false);
+  sw.set(INPUT_TOOL_CHANGER_OUT, true);
+  sw.set(INPUT_TOOL_IN_POSITION, true);
+  sw.set(HYD_IN_NOTCH_PIN, hyd_pin.at != 0);
+  sw.set(HYD_IN_TOOL_RELEASE, out(HYD_OUT_TOOL_RELEASE));
+  sw.set(HYD_IN_TOOL_ONE, hyd_magazine.at != 0);
+  sw.set(HYD_IN_TC_MARK, !at_mark);
+  sw.set(HYD_IN_ARM_IN, hyd_arm_stroke.at != 0);
+  sw.set(HYD_IN_ARM_OUT, hyd_arm_stroke.at != 2);
+  sw.set(HYD_IN_ARM_CW, hyd_arm_level.at != 0);
+  sw.set(HYD_IN_ARM_CCW, hyd_arm_level.at != 2);
+  sw.set(HYD_IN_SWING_MAG, hyd_swing.at != 0);
+  sw.set(HYD_IN_SWING_SPIN, hyd_swing.at != 2);
+  sw.set(HYD_IN_SLIDE_RIGHT, hyd_slide.at != 0);
+  sw.set(HYD_IN_SLIDE_MID, hyd_slide.at != 2);
+  sw.set(HYD_IN_SLIDE_LEFT, hyd_slide.at != 4);
+  sw.set(HYD_IN_CAGE, false);
+}
+
 // The spindle of the changers run here. The draw bar opens while its
 // unclamp output is on; the spindle reads locked at its orientation while the
 // lock output is on, and stands still there; otherwise it turns at speed
@@ -138,7 +194,7 @@ void spindle_mechanism(switches_rec& sw) {
 }
 
 // The changer types whose commands run here.
-bool carried_out(int16_t type) { return type == 7; }
+bool carried_out(int16_t type) { return type == 7 || type == 8; }
 
 // The handed-over command: started on the first tick, continued on each
 // later one until it ends; an abort's alarm is posted. A command the control
@@ -149,7 +205,8 @@ void serve_device_command() {
   if (state == BOARD_DEVICE_POSTED) {
     if (!board_device_state.compare_exchange_strong(state, BOARD_DEVICE_RUNNING, std::memory_order_acq_rel)) return;
     machine_step_code = controller_device_step;  // the controller is carrying a device command out
-    result = dispatch_tc_device_command(int16_t(board_device_code.load(std::memory_order_relaxed)));
+    const int16_t code = int16_t(board_device_code.load(std::memory_order_relaxed));
+    result = dispatch_tc_device_command(code);
   } else if (state == BOARD_DEVICE_RUNNING) {
     if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
       board_device_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
@@ -181,11 +238,13 @@ void run_board_devices() {
   switches_rec sw = {{0, 0}, {0, 0}};
   spindle_mechanism(sw);
   if (type == 7) chain_mechanism(sw);
+  if (type == 8) hyd_mechanism(sw);
   for (int bank = 0; bank < 2; ++bank) {
     board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
     board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);
   }
   board_changer_type.store(type, std::memory_order_release);
-  serve_device_command();
+  // The background first, so a command sees what it has taken up this tick.
   run_tool_changer_background();
+  serve_device_command();
 }

@@ -126,7 +126,6 @@ static bool step_tick(uint64_t now) {
 // shuttle out of the spindle's way (input 2 off), the shuttle at stand-by and
 // at its mark (inputs 45, 43), the arm in (input 33 off, 34 on) at the CW
 // level (input 36), neither at the chain nor at the spindle (44, 46 off).
-static constexpr int32_t chain_exchange_step = 500;  // the chain changer's step that exchanges the tools
 static constexpr uint32_t bank2_bit(int16_t n) { return 1u << (31 - input_bit_map[n - 32]); }
 static constexpr uint32_t chain_home_on = bank2_bit(34) | bank2_bit(36) | bank2_bit(43) | bank2_bit(45);
 static constexpr uint32_t chain_home_off = bank2_bit(33) | bank2_bit(35) | bank2_bit(44) | bank2_bit(46);
@@ -369,22 +368,12 @@ static void step_mailbox(uint64_t now) {
         if (is_mill && mb.command == controller_device_step && mb.param[6] == SMTC_END && mb.tool >= 1 &&
             mb.tool <= 200)
           tool_in_spindle.store(mb.tool);
-        // D20: a chain or hydraulic changer's tool exchange (step 500 with
-        // the pocket of the new tool) leaves that pocket's tool in the
-        // spindle, as the changer's exchange at the spindle does.
 #ifndef ZELK_MILL
         if (mb.command == 49 || mb.command == 50) complete_turret_command(mb.command, mb.param[6], mb.tool);
         take_tap_command(mb.command, controller_block.t_value);
         // D20: a bar feeder command runs until the feeder's executor ends it.
         if (mb.command == CONTROLLER_BAR_FEEDER_COMMAND && !start_bar_feeder_command(mb.param[2])) break;
 #endif
-        if constexpr (is_mill) {
-          const int16_t type = tool_changer_type();
-          if (mb.command == controller_device_step && mb.param[6] == chain_exchange_step &&
-              (type == 7 || type == 8) && mb.tool >= 1 && mb.tool <= pocket_count() &&
-              pocket_tool_table[mb.tool] > 0)
-            tool_in_spindle.store(pocket_tool_table[mb.tool]);
-        }
         emulated_command_state = 3;
         break;
     }

@@ -288,7 +288,14 @@ void queue_return_to_zero(int16_t flag, int16_t mode) {
                          ? counts_to_units(par<PAR_Z_TOOL_CHANGE_OFFSET>(), AXIS_Z) : 0;
   int32_t jx = 0, jy = 0;
   if (mode == 2) get_return_origin_xy(&jx, &jy);
-  const int32_t axes_mask = board2() ? all_machine_axes : principal_axes;
+  int32_t axes_mask = board2() ? all_machine_axes : principal_axes;
+  // A disabled axis has no reference to return to; left in, its DISABLED
+  // alarm would stop every return to zero of a machine without that axis.
+  constexpr struct { int16_t axis; int32_t bit; } movable[] = {
+      {AXIS_X, MOVE_X}, {AXIS_Y, MOVE_Y}, {AXIS_Z, MOVE_Z}, {AXIS_A, MOVE_A}, {AXIS_B, MOVE_B},
+      {AXIS_U, MOVE_U}, {AXIS_V, MOVE_V}, {AXIS_W, MOVE_W}, {AXIS_T, MOVE_T}};
+  for (const auto& m : movable)
+    if (axis_disabled(m.axis)) axes_mask &= ~m.bit;
   auto all_to = [&](const int32_t* v) {
     queue_machine_move(v[AXIS_X], v[AXIS_Y], v[AXIS_Z], v[AXIS_A], v[AXIS_B], 0, v[AXIS_U], v[AXIS_V], v[AXIS_W],
                        v[AXIS_T], -1, axes_mask);

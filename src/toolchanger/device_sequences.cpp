@@ -127,11 +127,17 @@ int16_t is_shuttle_out() {
 int16_t is_shuttle_in() {
   switch (tool_changer_type()) {
     case 1: case 2: case 3: case 4: return read_input(INPUT_TOOL_CHANGER_IN);
+    // The side-mount arm is in the spindle's way while it is away from its
+    // origin (input 44 off); at origin it must not read as in, or every
+    // orientation of a change would fault.
     case 5: case 6: case 10:
       if (side_mount_switch_fault()) return 0;
-      return read_input_bank2(12);
+      return read_input_bank2(12) ? 0 : 1;
     case 7: return read_input(INPUT_TOOL_CHANGER_OUT);
-    case 8: return read_input_bank2(11) || read_input_bank2(12) ? 1 : 0;
+    // The hydraulic arm is in the spindle's way unless it stands swung to
+    // the magazine: swung to the spindle (input 43 made) or away from the
+    // magazine (input 44 not made). Both switches read 0 when made.
+    case 8: return !read_input_bank2(11) || read_input_bank2(12) ? 1 : 0;
     default: return 0;
   }
 }

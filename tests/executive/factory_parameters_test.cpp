@@ -246,6 +246,8 @@ TEST_F(factory_parameters, EveryModelKeepsTheRules) {
       EXPECT_GE(par<65>(), 1);
       EXPECT_LE(par<65>(), 200);
       EXPECT_NE(std::find(std::begin(changer_types), std::end(changer_types), changer), std::end(changer_types));
+      // The changer that carries numbered steps reaches the controller only on the QV series.
+      if (changer == 8) { EXPECT_NE(common_switch_2() & CS2_QV_SERIES_CNC, 0); }
       int32_t pallet = par<605>();
       EXPECT_TRUE(pallet == 0 || pallet == 3 || pallet == 4 || pallet == 5);
       // Polarities under which the emulated machine reads healthy.

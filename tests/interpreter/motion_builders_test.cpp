@@ -173,6 +173,18 @@ TEST_F(MotionBuilders, ReturnToZeroFromAboveLowersZLast) {
   EXPECT_EQ(motion_queue[2].target[AXIS_Z], 0);
 }
 
+// A rotary axis the machine does not have (DISABLED) takes no part in the
+// zero return, whose moves would else stop with its DISABLED alarm.
+TEST_F(MotionBuilders, ReturnToZeroLeavesOutADisabledAxis) {
+  set_axis_parameter(KIND_SWITCHES, AXIS_A, axis_switches(AXIS_A) | SW_DISABLED);
+  axis_targets[AXIS_Z] = 5000;
+  queue_return_to_zero(1, 0);
+  ASSERT_EQ(committed(), 3);
+  EXPECT_EQ(motion_queue[0].kind[AXIS_X], 2);
+  EXPECT_EQ(motion_queue[0].kind[AXIS_B], 2);
+  EXPECT_EQ(motion_queue[0].kind[AXIS_A], 0);
+}
+
 // The zero return homes the auxiliary channels the machine has (the servo
 // channel count) and no other, so none ends with 357 AUX AXIS DISABLED.
 TEST_F(MotionBuilders, ReturnToZeroHomesOnlyTheAuxiliaryAxesThatExist) {

@@ -466,3 +466,32 @@ TEST(DeviceSequences, ClearOrientRetryForgetsTheReport) {
 }
 
 }  // namespace
+
+// The changer's arm stands in the spindle's way only away from its home; at
+// home an orientation or gear change must not see it in. The hydraulic
+// arm's swing switches (43 at the spindle, 44 at the magazine) read 0 when
+// made; the side-mount arm's origin switch (44) reads 1 at origin, its stop
+// switch (43) 1 at a stop.
+TEST(DeviceSequences, ChangerArmReadsInOnlyAwayFromHome) {
+  changer_driver d;
+  struct row {
+    const char* where;
+    int16_t type, input_43, input_44;
+    int16_t in, out;
+  };
+  const row rows[] = {
+      {"hydraulic at the magazine", 8, 1, 0, 0, 1},
+      {"hydraulic swung to the spindle", 8, 0, 1, 1, 0},
+      {"hydraulic between the two", 8, 1, 1, 1, 0},
+      {"servo arm at origin", 6, 1, 1, 0, 1},
+      {"servo arm at a stop away from origin", 6, 1, 0, 1, 1},
+      {"cam arm between stops", 5, 0, 0, 1, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.where);
+    d.set_param(710, r.type);
+    d.set_inputs({{43, r.input_43}, {44, r.input_44}, {45, 0}});
+    EXPECT_EQ(is_shuttle_in(), r.in);
+    EXPECT_EQ(is_shuttle_out(), r.out);
+  }
+}
