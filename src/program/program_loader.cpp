@@ -403,10 +403,14 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
   // removed then too, so the images saved at exit hold whole programs.
   struct stop_guard {
     bool read_ended = false;
+    bool listing = false;
     ~stop_guard() {
-      if (!read_ended && load.receiving && !load.overflow) remove_cut_program();
+      if (!read_ended && !listing && load.receiving && !load.overflow) remove_cut_program();
     }
   } guard;
+  // A device listing is read into a scratch program: a cut listing keeps the
+  // abort's own handling (memory as it was, "DISK ABORT").
+  guard.listing = command == '4';
   std::memset(program_name_digits, 0, sizeof program_name_digits);
   program_line_source read_line = source ? source : disk_receive_line;
   disk_receive_reset = 0;
@@ -456,7 +460,7 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
     if (last_program_open()) put_terminator();
   }
   if (load.overflow) drop_last_loaded_program();
-  else if (cut && load.receiving) remove_cut_program();
+  else if (cut && load.receiving && !guard.listing) remove_cut_program();
   directory_check_word = int16_t(~program_directory_crc());
 
   if (load.offsets_loaded || cut) return -1;

@@ -14,6 +14,14 @@ struct pallet_prompt : machine_test {
     machine_test::SetUp();
     exec_core_test::install_english();
     parameter(PAR_PALLET_CHANGER_TYPE, 3);  // rotary changer
+    // A healthy machine as the emulation reports it, so no monitor's alarm
+    // takes the message line: regen input 14 and M-FIN on, drive channels'
+    // bit 15 set, spindle overheat active high.
+    input_on(14);
+    input_on(10);
+    for (int w = 0; w < 7; ++w) controller_status_words[w].store(int16_t(0x8000));
+    parameter(278, 0x4000);
+    operator_station_image[11] = 0xFF;
     machine_ready.store(1);
   }
   void TearDown() override {
