@@ -463,7 +463,7 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
   else if (cut && load.receiving && !guard.listing) remove_cut_program();
   directory_check_word = int16_t(~program_directory_crc());
 
-  if (load.offsets_loaded || cut) return -1;
+  if (load.offsets_loaded || (cut && !guard.listing)) return -1;
   if (!load.start_seen) load.last_result = 430;
   if (load.last_result != 430 && (load.end_seen || load.last_result != 0)) {
     // The operator's No keeps the program in memory: the file was read

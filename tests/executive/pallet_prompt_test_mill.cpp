@@ -6,6 +6,7 @@
 #include "exec_core_fixture.h"
 #include "executive/supervision.h"
 #include "machine_fixture.h"
+#include "pages/maintenance_page.h"
 #include "pallet/pallet_changer.h"
 #include "screen/status_bar.h"
 
@@ -22,6 +23,7 @@ struct pallet_prompt : machine_test {
     for (int w = 0; w < 7; ++w) controller_status_words[w].store(int16_t(0x8000));
     parameter(278, 0x4000);
     operator_station_image[11] = 0xFF;
+    for (int16_t job = 0; job < 30; ++job) maintenance_due[job] = -1;  // no job monitored
     machine_ready.store(1);
   }
   void TearDown() override {
