@@ -119,8 +119,13 @@ TEST_F(BlockBuilders, DeviceBlocksCarryTheirArguments) {
   queue_axis_offset_block(AXIS_A, -360000);
   EXPECT_EQ(last().letter, 'T');
   EXPECT_EQ(last().value, 172);
-  EXPECT_EQ(block_parameter_a(last()), AXIS_A);
-  EXPECT_EQ(block_parameter_b(last()), -360000);
+  if constexpr (is_lathe) {  // the lathe executor reads the axis and count from these fields
+    EXPECT_EQ(last().radius, AXIS_A);
+    EXPECT_EQ(last().length_2, -360000);
+  } else {
+    EXPECT_EQ(block_parameter_a(last()), AXIS_A);
+    EXPECT_EQ(block_parameter_b(last()), -360000);
+  }
   queue_controller_flag_block(0, int16_t(0xFFDB));
   EXPECT_EQ(last().value, 165);
   EXPECT_EQ(last().kind[0], 0);

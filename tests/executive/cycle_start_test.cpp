@@ -70,6 +70,12 @@ TEST_F(CycleStart, HandleSelectionIsOnlyReleasedByTheFirstStart) {
   axis_jog_states[0] = JOG_STATE_HANDLE;
   start_cycle();
   EXPECT_EQ(axis_jog_states[0], 0);
+  if constexpr (is_lathe) {
+    // A handle armed by JOG while nothing moves is no jogging axis: the
+    // lathe's first start runs the program.
+    EXPECT_EQ(run_state, 1) << "the first start runs the program";
+    return;
+  }
   EXPECT_EQ(cycle_running, 1) << "the beacon and the running word are set";
   EXPECT_EQ(run_state, 0) << "no program cycle started";
   cycle_running = 0;

@@ -85,8 +85,13 @@ TEST_F(AxisTargets, ARotaryAxisPastAFullTurnWrapsWithAnOffsetRecord) {
   EXPECT_EQ(r.letter, 'T');
   EXPECT_EQ(r.code, 100);   // an internal word block
   EXPECT_EQ(r.value, 172);  // device code 172: shift the axis's count
-  EXPECT_EQ(block_parameter_a(r), AXIS_A);
-  EXPECT_EQ(block_parameter_b(r), units_to_counts(-360000, AXIS_A));
+  if constexpr (is_lathe) {  // the lathe executor reads the axis and count from these fields
+    EXPECT_EQ(r.radius, AXIS_A);
+    EXPECT_EQ(r.length_2, units_to_counts(-360000, AXIS_A));
+  } else {
+    EXPECT_EQ(block_parameter_a(r), AXIS_A);
+    EXPECT_EQ(block_parameter_b(r), units_to_counts(-360000, AXIS_A));
+  }
   // Within a turn, without the switch bit, or without setting 108 nothing happens.
   EXPECT_EQ(wrap_rotary_axis_position(AXIS_A), 0);
   axis_targets[AXIS_B] = -400000;
