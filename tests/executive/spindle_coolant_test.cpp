@@ -64,6 +64,7 @@ struct Spindle : machine_test {
   void SetUp() override {
     machine_test::SetUp();
     reset_motion_queue();
+    reset_abort_word.store(0);  // a RESET left by an earlier test would end the spindle waits
     ticks_per_second = 50;
   }
   static void input(int16_t n, int16_t on) {
