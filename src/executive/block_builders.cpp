@@ -5,6 +5,7 @@
 // only its own fields and commits it, which stamps and advances the ring.
 #include "executive/block_builders.h"
 
+#include <cstring>
 #include <algorithm>
 
 #include "executive/cycle_state.h"
@@ -288,6 +289,7 @@ int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t w
 
 void reset_block_builder_words() {
   label_index = {-1, 0, 0, 0, 0, 0};
+  std::memset(label_entries, 0, sizeof label_entries);
   special_block_slot = -1;
   special_block_pending = 0;
   xy_machine_move_building = 0;
