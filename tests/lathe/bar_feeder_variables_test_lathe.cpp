@@ -208,7 +208,7 @@ TEST_F(BarFeederPage, TheCursorStepsOverTheRowsThatCannotBeTyped) {
     std::vector<int16_t> rows;
   } pages[] = {
       {0, {5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 20, 5}},  // row 19, CURRENT BAR LENGTH, is skipped
-      {2, {4, 5, 6, 8, 9, 10, 13, 14, 18, 4}},
+      {2, {4, 5, 6, 8, 9, 10, 13, 14, 18, 19, 4}},  // row 19, AIR MODE CONSTANT, takes LEFT and RIGHT
   };
   for (const auto& p : pages) {
     set_parameter_by_number(PAR_BAR_FEEDER_TYPE, p.type);
