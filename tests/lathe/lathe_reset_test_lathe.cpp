@@ -434,7 +434,7 @@ TEST_F(lathe_reset, CycleStartWithOneJoggingAxisOnlyReleasesIt) {
   start_cycle();
   EXPECT_EQ(axis_jog_states[AXIS_Z], 0);
   EXPECT_EQ(cycle_running, 1);
-  EXPECT_EQ(run_state, 0);  // no new run
+  EXPECT_EQ(run_state, 1);  // nothing moves: the handle is released and the run starts at once
   EXPECT_EQ(alarm_count, 0);
 }
 
