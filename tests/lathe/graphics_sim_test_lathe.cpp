@@ -213,28 +213,30 @@ TEST_F(LatheGraphics, AZeroScaleIsTakenAsOneAndAZeroHeightTakesTheFullView) {
   EXPECT_EQ(view_point[0], -5 * 128);
 }
 
-TEST_F(LatheGraphics, TheToolOffsetInEffectPlacesThePathAtTheGraphZero) {
+TEST_F(LatheGraphics, TheTargetsAlreadyHoldTheToolOffsetSoThePlotAddsNothing) {
+  // A block's targets are built with the tool's offset, so neither the offset in
+  // effect nor the graph zero location shifts the plot a second time.
   set_setting(LSETTING_GRAPH_X_ZERO_LOCATION, 500);
   set_setting(LSETTING_GRAPH_Z_ZERO_LOCATION, -700);
-  exec_tool_term[AXIS_X] = -1000;  // the executor's term holds the offset negated
+  exec_tool_term[AXIS_X] = -1000;
   exec_tool_term[AXIS_Z] = -3000;
-  const struct { const char* what; int16_t index; int32_t value; int16_t axis; int32_t offset; } rows[] = {
-      {"X with an offset in effect", 2, 1, AXIS_X, 1500},
-      {"Z with an offset in effect", 2, 1, AXIS_Z, 2300},
-      {"no offset in effect", -1, 1, AXIS_X, 0},
-      {"value 0", 2, 0, AXIS_Z, 0},
-      {"Y never", 2, 1, AXIS_Y, 0},
+  const struct { const char* what; int16_t index; int32_t value; int16_t axis; } rows[] = {
+      {"X with an offset in effect", 2, 1, AXIS_X},
+      {"Z with an offset in effect", 2, 1, AXIS_Z},
+      {"no offset in effect", -1, 1, AXIS_X},
+      {"value 0", 2, 0, AXIS_Z},
+      {"Y never", 2, 1, AXIS_Y},
   };
   for (const auto& c : rows) {
     active_offset_index_page = c.index;
-    EXPECT_EQ(get_tool_axis_offset(c.axis, c.value), c.offset) << c.what;
+    EXPECT_EQ(get_tool_axis_offset(c.axis, c.value), 0) << c.what;
   }
-  // A move's simulated end carries it.
+  // A move's simulated end is the block's own target.
   active_offset_index_page = 2;
   move(1, -4000, -6000);
   simulate_motion_block();
-  EXPECT_EQ(graphics_positions[AXIS_X], -2500);
-  EXPECT_EQ(graphics_positions[AXIS_Z], -3700);
+  EXPECT_EQ(graphics_positions[AXIS_X], -4000);
+  EXPECT_EQ(graphics_positions[AXIS_Z], -6000);
   exec_tool_term[AXIS_X] = exec_tool_term[AXIS_Z] = 0;
 }
 

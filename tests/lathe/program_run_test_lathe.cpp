@@ -1,6 +1,6 @@
 // The lathe's CYCLE START through the main loop's passes on the emulated
-// machine (the pass harness): one jogging axis is only stopped and the cycle
-// runs on without a new run; a spindle turning without a direction output is
+// machine (the pass harness): a handle axis that JOG armed is let go and the
+// run starts at the first press; a spindle turning without a direction output is
 // alarm 149; both gear switches alike are alarm 126; a start from a feed
 // hold resumes the queued blocks. The manual recovery posts the gearbox's
 // recovery only with both gear switches alike, a gearbox fitted and the
@@ -50,15 +50,13 @@ struct lathe_program_run : machine_test {
   }
 };
 
-TEST_F(lathe_program_run, StartWhileOneAxisJogsOnlyStopsTheJog) {
+TEST_F(lathe_program_run, StartWithAHandleAxisArmedButStillReleasesItAndRuns) {
   pass_harness h;
   ready(h);
-  axis_jog_states[AXIS_Z] = 1;
+  axis_jog_states[AXIS_Z] = 1;  // JOG armed the handle; nothing moves
   start(h);
   EXPECT_EQ(axis_jog_states[AXIS_Z], 0);
-  EXPECT_EQ(cycle_running, 1);
-  EXPECT_EQ(run_state, 0) << "no new run";
-  EXPECT_EQ(read_ahead_running, 0);
+  EXPECT_EQ(run_state, 1) << "the run starts at the first press";
   EXPECT_EQ(alarm_count, 0);
 }
 

@@ -43,7 +43,10 @@ constexpr int32_t HOLD = -50000, RETRACT = 20000, ADVANCE = 10000;  // settings 
 constexpr int32_t MARGIN = 300;                                     // counts
 constexpr int32_t DRIFT_TOL = 100;                                  // 0.0001 units: 200 counts
 
+// An alarm counts as raised when it is listed or waits in the pending fault word, through
+// which the tailstock posts the alarms that must also stop the spindle.
 bool alarm_listed(int16_t n) {
+  if (pending_fault_alarm.load() == n) return true;
   for (int16_t i = 0; i < alarm_count; ++i)
     if (alarm_list[i] == n) return true;
   return false;
@@ -52,6 +55,7 @@ bool alarm_listed(int16_t n) {
 struct LatheTailstock : interpreter_test {
   void SetUp() override {
     interpreter_test::SetUp();
+    pending_fault_alarm.store(0);
     install_english();
     pending_stop_code = 0;
     set_parameter_by_number(278, LCS3_HYDRAULIC_TAILSTOCK);

@@ -545,8 +545,8 @@ TEST_F(LatheTurret, RunningBlockTextsOfTheMotorTurret) {
     machine_status_bits = STATUS_TURRET_UNCLAMPED;
     turret_change_display_flags = 1;
     show_turret_block_text(motion_queue[c.slot].radius);
-    // The finish shows FIND TOOL and the block's word value (180).
-    const std::string want = c.text ? c.text : std::string(get_setup_page_text(0)) + "180";
+    // The finish shows FIND TOOL and the tool the block turns to.
+    const std::string want = c.text ? c.text : std::string(get_setup_page_text(0)) + " 4";
     EXPECT_EQ(std::string(message_line_text), want) << c.slot;
     const bool clears = c.slot == 1 || c.slot == 4;
     EXPECT_EQ(machine_status_bits, clears ? 0 : STATUS_TURRET_UNCLAMPED) << c.slot;

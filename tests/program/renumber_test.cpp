@@ -195,6 +195,7 @@ TEST_F(renumber, RemoveAllLineNumbersKeepsTheReferencedOnes) {
 }
 
 TEST_F(renumber, RenumberByToolOffersOneHundredTimesTheToolAndAllSkipsTheQuestion) {
+  if (!is_mill) GTEST_SKIP() << "the LATHE writes T words with four digits: its offers are tested below";
   open(1000, {"T1 M06", "G00 X1.", "T12 M06", "G01 X2.", "M30"});
   renumber_by_tool_command();
   EXPECT_TRUE(screen_shows("RENUMBER (YES/NO/ALL/CANCEL) ?"));
@@ -219,6 +220,22 @@ TEST_F(renumber, RenumberByToolOffersOneHundredTimesTheToolAndAllSkipsTheQuestio
   EXPECT_EQ(program_text(), "O01000 ;\nN100 T1 M06 ;\nN105 G00 X1. ;\nN1200 T12 M06 ;\nN1205 G01 X2. ;\nN1210 M30 ;\n");
   EXPECT_EQ(block_selection.end, 0);  // the marks as they were
   expect_unmarked_and_sound();
+}
+
+// The offer is read from the T word's text as the program shows it: the LATHE's
+// T0101 begins with 0 and offers nothing; T1200 offers 100 times its number.
+TEST_F(renumber, RenumberByToolOnTheLatheOffersFromTheFourDigitText) {
+  if (is_mill) GTEST_SKIP() << "LATHE only";
+  open(1000, {"T0101", "G00 X1.", "T1200", "G01 X2.", "M30"});
+  renumber_by_tool_command();
+  EXPECT_TRUE(screen_shows("RENUMBER (YES/NO/ALL/CANCEL) ?"));
+  EXPECT_EQ(std::string(prompt_defaults[0]), "");
+  answer('N');
+  EXPECT_TRUE(screen_shows("RENUMBER (YES/NO/ALL/CANCEL) ?"));
+  EXPECT_EQ(std::string(prompt_defaults[0]), "120000");
+  answer('C');
+  EXPECT_EQ(edit_prompt_handler, nullptr);
+  EXPECT_EQ(program_text(), "O01000 ;\nT0101 ;\nG00 X1. ;\nT1200 ;\nG01 X2. ;\nM30 ;\n");
 }
 
 TEST_F(renumber, ReverseSignsNegatesTheNamedLettersAndLeavesZero) {
