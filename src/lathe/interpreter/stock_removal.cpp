@@ -333,6 +333,8 @@ int16_t check_pq_cycle_block() {
   if (!block_has('P') || block_word_codes[letter_slot('P')] < 128) alarm = ALARM_INVALID_P_CODE_IN_CALL;
   else if (!block_has('Q') || block_word_codes[letter_slot('Q')] < 128) alarm = ALARM_INVALID_Q_IN_CANNED_CYCLE;
   else if (profile_pass_code != 0) alarm = LALARM_PQ_CYCLE_ACTIVE;
+  // A DNC program is a stream with no file behind it to search the P and Q blocks in.
+  else if (operating_mode == MODE_DNC) alarm = ALARM_INVALID_CODE_IN_DNC;
   else if (block_has('M')) alarm = LALARM_INVALID_CODE_IN_CANNED_CYCLE;
   if (alarm == 0) return 0;
   queue_special_block(alarm);
