@@ -578,6 +578,11 @@ void hardware_emulation_pass(uint64_t now) {
   const bool ticked = step_tick(now);
   hold_emulated_inputs();
   step_mailbox(now);
+#ifndef ZELK_MILL
+  // Under G96 the controller keeps the surface speed: the drive's speed
+  // follows the diameter at the tool as the moves change X.
+  if (const int32_t rpm = track_constant_surface_speed(); rpm >= 0) emulated_spindle_speed = rpm;
+#endif
   follow_spindle_outputs();
 #ifndef ZELK_MILL
   step_spindle_tap_registers(emulated_spindle_speed, emulated_spindle_outputs, ticked);

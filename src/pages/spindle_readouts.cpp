@@ -32,6 +32,9 @@
 #include "screen/lang_texts.h"
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
+#ifndef ZELK_MILL
+#include "lathe/control/run_time_blocks.h"
+#endif
 
 namespace {
 
@@ -94,7 +97,13 @@ bool tick_reached(int32_t when) { return int32_t(uint32_t(tick_count.load()) - u
 // --- speeds and feeds ---
 
 int32_t get_commanded_spindle_rpm() {
-  return clamp_spindle_speed(int32_t(commanded_spindle_speed) * spindle_override / 100);
+  int32_t rpm = commanded_spindle_speed;
+#ifndef ZELK_MILL
+  // Under G96 the S word is a surface speed: the rpm in force is the one it
+  // gives at the diameter at the tool.
+  if (css_in_force.load(std::memory_order_acquire) != 0) rpm = css_spindle_rpm.load(std::memory_order_acquire);
+#endif
+  return clamp_spindle_speed(rpm * spindle_override / 100);
 }
 
 int32_t get_shown_spindle_rpm() {

@@ -28,6 +28,13 @@
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/control/spindle_io.h"
+#include "executive/machine_parameters.h"
+#include "executive/power_up.h"
+#include "executive/controller_registers.h"
+#include "executive/units.h"
+#include "interpreter/modal_state.h"
+#include "interpreter/axis_targets.h"
 #include "lathe/control/lathe_supervision.h"
 #include "offsets/tool_life.h"
 
@@ -279,6 +286,58 @@ TEST_F(LatheRunTimeBlocks, SurfaceSpeedRpmForTheDiameter) {
   EXPECT_EQ(css_rpm_for_diameter(0), int32_t(400.0 * 113000.0 / (100.0 * 71.0) * 120.0));
   set_metric(true);
   EXPECT_EQ(css_rpm_for_diameter(2500), int32_t(400.0 * 113000.0 / (2500.0 * 71.0) * 1000.0));
+}
+
+// The rpm for a surface speed at a radius in tenths of the unit, truncated:
+// 400 SFM at 1.0, 0.5 and 3.0 in on the diameter; 200 m/min at 50 mm.
+TEST_F(LatheRunTimeBlocks, SurfaceSpeedGivesTheRpmAtTheDiameter) {
+  struct row {
+    bool metric;
+    int32_t surface_speed, radius, rpm;
+  };
+  const row rows[] = {
+      {false, 400, 50000, 1527}, {false, 400, 25000, 3055}, {false, 400, 150000, 509},
+      {false, 400, -50000, 1527}, {true, 200, 250000, 1273},
+  };
+  for (const row& r : rows) {
+    set_metric(r.metric);
+    EXPECT_EQ(css_rpm_at_radius(r.surface_speed, r.radius), r.rpm) << r.radius;
+  }
+}
+
+// A speed block under G96 starts the spindle at the rpm for X in work
+// coordinates (work and tool offsets in force); the emulated controller
+// then follows each new diameter, limited by G50 S, until a speed block
+// without G96.
+TEST_F(LatheRunTimeBlocks, SurfaceSpeedFollowsTheDiameterAtTheTool) {
+  input_word.fetch_or(1u << (31 - input_bit_map[LINPUT_TURRET_LOCKED]));
+  css_spindle_is_main = 1;
+  spindle_speed_limit = 3000;
+  set_axis_parameter(KIND_RATIO, AXIS_X, 10000);  // one count a unit
+  compute_axis_unit_scales();
+  work_offsets_in_effect[AXIS_X] = -20000;  // 2.0 in (radius) towards the centre line
+  auto put_x = [](int32_t machine_radius_tenths) {
+    axis_command_position[AXIS_X].store(tenth_units_to_counts(machine_radius_tenths, AXIS_X));
+  };
+  put_x(250000);  // X1.0 on the diameter in work coordinates
+  motion_block_rec& r = at_read('S', 100, 400);
+  r.marks = MARK_CONSTANT_SURFACE_SPEED;
+  execute_queued_word();
+  EXPECT_EQ(argument(), int32_t(uint32_t(1527) << 16));
+  EXPECT_EQ(css_spindle_rpm.load(), 1527);
+  EXPECT_EQ(track_constant_surface_speed(), -1);  // nothing moved
+  put_x(225000);  // X0.5: 3055 rpm, limited to 3000
+  EXPECT_EQ(track_constant_surface_speed(), 3000);
+  EXPECT_EQ(css_spindle_rpm.load(), 3055);
+  put_x(350000);  // X3.0
+  EXPECT_EQ(track_constant_surface_speed(), 509);
+  controller_mailbox.pending.store(0);
+  run('S', 100, 500);  // G97 S500
+  EXPECT_EQ(css_in_force.load(), 0);
+  put_x(250000);
+  EXPECT_EQ(track_constant_surface_speed(), -1);
+  work_offsets_in_effect[AXIS_X] = 0;
+  spindle_speed_limit = 0;
 }
 
 TEST_F(LatheRunTimeBlocks, SpeedBlockPostsTheClampedSpeed) {

@@ -80,6 +80,9 @@ float sub_spindle_orient_angle;
 int16_t spindle_drive_busy;
 int16_t bar_feeder_command_copy;
 int16_t main_spindle_orient_state;
+std::atomic<int16_t> css_in_force;
+std::atomic<int32_t> css_surface_speed;
+std::atomic<int32_t> css_spindle_rpm;
 controller_block_rec controller_block;
 
 namespace {
@@ -96,6 +99,7 @@ constexpr int16_t RELAY_BASE = 84;
 constexpr int16_t STATE_RESTORE = 3, STATE_SUSPEND = 4;
 constexpr int16_t BEACON_PROGRAM_STOP = 2, BEACON_PROGRAM_END = 4;
 constexpr int16_t MIN_CSS_DIAMETER = 100;
+std::atomic<int32_t> css_tracked_radius;  // the radius the rpm in force was computed for (emulation thread; RESET clears it)
 constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
 constexpr int16_t tool_usage_table_entries = 200;  // the battery-backed table's int16 entries
 
@@ -613,10 +617,7 @@ int16_t execute_device_block(int32_t code, int32_t argument) {
       else sub_spindle_output_bits.store(0);
       arg28() = t_value(r);
       int32_t speed = t_value(r);
-      if (r.marks & MARK_CONSTANT_SURFACE_SPEED) {
-        const int32_t x = counts_to_units(axis_command_position[0].load(std::memory_order_relaxed), 0);
-        speed = css_rpm_for_diameter(x / 2);
-      }
+      if (r.marks & MARK_CONSTANT_SURFACE_SPEED) speed = css_rpm_for_diameter(css_work_radius());
       arg12() = int32_t(uint32_t(clamp_sub_spindle_speed(speed < 0 ? -speed : speed)) << 16);
       set_spindle_scale_hw(100);
       break;
@@ -665,13 +666,40 @@ int16_t execute_device_block(int32_t code, int32_t argument) {
 
 // --- spindles ---
 
-int32_t css_rpm_for_diameter(int32_t diameter) {
+// 113000 / 71 stands for 5000 / pi: with the radius in tenths of the unit,
+// x x 120 is the rpm in inch (feet per minute) and x x 1000 in metric
+// (metres per minute). The rpm is truncated toward zero.
+int32_t css_rpm_at_radius(int32_t surface_speed, int32_t radius) {
   // Sound form: X at or near 0 computes with 100 instead of dividing by nothing.
-  int32_t d = diameter < 0 ? -diameter : diameter;
+  int32_t d = radius < 0 ? -radius : radius;
   if (d < MIN_CSS_DIAMETER) d = MIN_CSS_DIAMETER;
-  const int32_t s = css_spindle_is_main ? int32_t(commanded_spindle_speed) : sub_spindle_running_speed;
-  const double x = (double(s) * 113000.0) / (double(d) * 71.0);
+  const double x = (double(surface_speed) * 113000.0) / (double(d) * 71.0);
   return int32_t(get_setting(SETTING_DIMENSIONING) == 1 ? x * 1000.0 : x * 120.0);
+}
+
+int32_t css_rpm_for_diameter(int32_t diameter) {
+  const int32_t s = css_spindle_is_main ? int32_t(commanded_spindle_speed) : sub_spindle_running_speed;
+  return css_rpm_at_radius(s, diameter);
+}
+
+// The diameter at the tool is X in work coordinates, as the WORK position
+// shows it: the commanded machine position plus the work and tool offsets
+// the executor has in force (not the finish-allowance shift of a profile
+// cycle, which moves the program, not the part).
+int32_t css_work_radius() {
+  const int32_t machine = counts_to_display_tenth_units(axis_command_position[AXIS_X].load(std::memory_order_relaxed), AXIS_X);
+  const int32_t radius = machine + (work_offsets_in_effect[AXIS_X] - exec_profile_shift[AXIS_X]) * 10;
+  return radius < 0 ? -radius : radius;
+}
+
+int32_t track_constant_surface_speed() {
+  if (css_in_force.load(std::memory_order_acquire) == 0) return -1;
+  const int32_t radius = css_work_radius();
+  if (radius == css_tracked_radius.load(std::memory_order_relaxed)) return -1;
+  css_tracked_radius.store(radius, std::memory_order_relaxed);
+  const int32_t rpm = css_rpm_at_radius(css_surface_speed.load(std::memory_order_relaxed), radius);
+  css_spindle_rpm.store(rpm, std::memory_order_release);
+  return clamp_spindle_speed(rpm);
 }
 
 int32_t clamp_sub_spindle_speed(int32_t rpm) {
@@ -741,10 +769,20 @@ void execute_spindle_speed_block() {
   } else {
     sub_spindle_running_speed = r.value;
   }
-  // 6. Constant surface speed: the speed for half the current X (a diameter).
+  // 6. Constant surface speed: the speed for the diameter at the tool. The
+  // main spindle's surface speed stays in force for the moves that follow.
   if (r.marks & MARK_CONSTANT_SURFACE_SPEED) {
-    const int32_t x = counts_to_units(axis_command_position[0].load(std::memory_order_relaxed), 0);
-    speed = css_rpm_for_diameter(x / 2);
+    const int32_t radius = css_work_radius();
+    speed = css_rpm_for_diameter(radius);
+    if (r.code == 100 && css_spindle_is_main) {
+      css_tracked_radius.store(radius, std::memory_order_relaxed);
+      css_surface_speed.store(r.value, std::memory_order_relaxed);
+      css_spindle_rpm.store(speed, std::memory_order_relaxed);
+      css_in_force.store(1, std::memory_order_release);
+    }
+  } else if (r.code == 100) {
+    css_in_force.store(0, std::memory_order_relaxed);
+    css_spindle_rpm.store(0, std::memory_order_relaxed);
   }
   // 7.
   if (r.code == 100) start_spindle_command(speed, 1);
@@ -778,6 +816,10 @@ void reset_run_time_block_words() {
   // follow the outputs, which a reset leaves to the spindle stop that switches them;
   // controller_block is written by the hand-off on the hardware-emulation thread.
   css_spindle_is_main = 1;
+  css_in_force.store(0);
+  css_surface_speed.store(0);
+  css_spindle_rpm.store(0);
+  css_tracked_radius.store(0);
   spindle_speed_variation_on = 0;
   spindle_variation_restart = 0;
   block_mode_bits = 0;

@@ -31,6 +31,13 @@ extern float sub_spindle_orient_angle;       // angle of the last secondary-spin
 extern int16_t spindle_drive_busy;           // non-zero while the spindle drive carries out command 117 (M410)
 extern int16_t bar_feeder_command_copy;      // the bar feeder's copy of the last spindle-drive command
 extern int16_t main_spindle_orient_state;    // 1 after an orientation of the main spindle was sent
+// Constant surface speed of the main spindle (G96). The speed block under G96
+// turns it on with its surface speed and the rpm for the diameter at the tool;
+// a speed block without G96 turns it off; the emulated controller then keeps
+// the surface speed as X moves (track_constant_surface_speed).
+extern std::atomic<int16_t> css_in_force;       // non-zero while the main spindle's speed follows the diameter
+extern std::atomic<int32_t> css_surface_speed;  // feet (metres) per minute of the speed block under G96
+extern std::atomic<int32_t> css_spindle_rpm;    // rpm for that surface speed at the diameter at the tool, 0 outside G96
 
 inline constexpr int16_t BLOCK_MODE_CHUCK_WAIT = int16_t(0x8000);
 inline constexpr int16_t BLOCK_MODE_SUB_CHUCK_WAIT = 0x4000;
@@ -48,7 +55,16 @@ void execute_aux_axis_move();         // letter 'B'
 void start_spindle_command(int32_t rpm, int16_t post);
 void start_sub_spindle_command(int32_t rpm, int16_t post);
 int32_t clamp_sub_spindle_speed(int32_t rpm);  // 0 with alarm 199 below 0; parameter 353, G50 and chuck limits
-int32_t css_rpm_for_diameter(int32_t diameter);  // rpm for the surface speed at the diameter (0.0001 in / 0.001 mm)
+// rpm for the commanded surface speed at the radius (tenths of the unit: 0.00001 in / 0.0001 mm), truncated.
+int32_t css_rpm_for_diameter(int32_t diameter);
+int32_t css_rpm_at_radius(int32_t surface_speed, int32_t radius);  // the same for a given surface speed
+// The radius of the part at the tool in tenths of the unit: X in work
+// coordinates (the work and tool offsets the executor has in force).
+int32_t css_work_radius();
+// Emulation thread, each pass: while constant surface speed is in force and
+// the diameter at the tool changed, the new rpm (clamped by G50 S and the
+// parameter limits) for the spindle drive; -1 when nothing changed.
+int32_t track_constant_surface_speed();
 // Records which spindle outputs are on after an output block or device 85.
 void record_spindle_output_state(int16_t output, int16_t state);
 // Non-zero while the spindle that feeds per revolution reports at speed (mask 0x6).

@@ -11,6 +11,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
+#include "lathe/control/run_time_blocks.h"
 #include "lathe/pages/lathe_positions.h"
 #include "pages/axis_positions.h"
 #include "pages/machine_state_panes.h"
@@ -24,6 +25,8 @@ constexpr int16_t F_CLASS_NORMAL = 230;         // the usual F word
 }  // namespace
 
 int32_t get_surface_speed() {
+  // Under G96 the programmed surface speed itself.
+  if (css_in_force.load(std::memory_order_acquire) != 0) return css_surface_speed.load(std::memory_order_relaxed);
   // X work position as a radius in tenths of the display unit; the factors
   // 71 / 1356000 (inch) and 71 / 11300000 (metric) take the radius in display
   // units, so the tenths are divided by 10 more.
