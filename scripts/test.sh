@@ -38,9 +38,10 @@ cmake -S "$top" -B "$top/build-tsan-lathe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
 ninja -C "$top/build-tsan-lathe" zelk4win_lathe
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
    "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
-# The lathe's spindle at CYCLE START, the speed on its screens and a start
-# after JOG, driven through the executor, under ThreadSanitizer.
-for name in run_m00_spindle run_spindle_display run_jog_mdi_start; do
+# The lathe's spindle at CYCLE START, the speed on its screens, constant
+# surface speed and a start after JOG, driven through the executor, under
+# ThreadSanitizer.
+for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done
