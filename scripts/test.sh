@@ -39,9 +39,9 @@ ninja -C "$top/build-tsan-lathe" zelk4win_lathe
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
    "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
 # The lathe's spindle at CYCLE START, the speed on its screens, constant
-# surface speed and a start after JOG, driven through the executor, under
-# ThreadSanitizer.
-for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css; do
+# surface speed, a start after JOG and the chuck pedal from the PC, driven
+# through the executor, under ThreadSanitizer.
+for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css chuck_pedal; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done

@@ -61,7 +61,8 @@ inline constexpr std::array<host_key_rec, 39> host_plain_keys{{
 }};
 
 // Ctrl keys (key + 1000). LATHE leaves the home switch and the rotary, pallet
-// and tool-changer auxiliary keys unmapped.
+// and tool-changer auxiliary keys unmapped. LATHE Ctrl+P and Ctrl+T are no
+// keys of the control: they hold the foot pedals down (handle_window_key).
 inline constexpr std::array<host_key_rec, 36> host_ctrl_keys{{
     {1044, KHMESW, 0},            // Ctrl+PrintScreen
     {1049, KCNVFWD, KCNVFWD},     // Ctrl+1

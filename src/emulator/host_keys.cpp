@@ -3,7 +3,9 @@
 // Ctrl + 2000 Shift + 4000 Alt) and post it through translate_host_key, which
 // maps it to the control's key code with the tables below. The mouse buttons
 // post WRITE and CANCEL, the wheel turns the emulated jog handle, and Ctrl+E
-// (like the keypad's E-STOP) presses the emergency stop.
+// (like the keypad's E-STOP) presses the emergency stop. In the LATHE,
+// Ctrl+P and Ctrl+T hold the chuck's and the second foot pedal down for as
+// long as the key is down.
 #include <array>
 #include <cstddef>
 
@@ -11,6 +13,7 @@
 #include "emulator/host_key_table.h"
 #include "emulator/keys.h"
 #include "emulator/screen_output.h"
+#include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
 #include "executive/fault_alarm.h"
 #include "executive/key_codes.h"
@@ -18,6 +21,8 @@
 
 key_modifiers_rec key_modifiers;
 std::atomic<int16_t> estop_pressed_word;
+std::atomic<int16_t> foot_pedal_down[foot_pedal_count];
+std::atomic<int32_t> foot_pedal_release_tick[foot_pedal_count];
 uint8_t keypad_switch_matrix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -29,6 +34,13 @@ int16_t look_up(const std::array<host_key_rec, N>& table, int32_t composite) {
   for (const host_key_rec& k : table)
     if (k.composite == composite) return is_mill ? k.mill : k.lathe;
   return 0;
+}
+
+// The foot pedal a Ctrl key holds in the LATHE: P the chuck's, T the second; -1 none.
+constexpr int vk_chuck_pedal = 'P', vk_second_pedal = 'T';
+int16_t pedal_of_key(int virtual_key) {
+  if (!is_lathe) return -1;
+  return virtual_key == vk_chuck_pedal ? 0 : virtual_key == vk_second_pedal ? 1 : -1;
 }
 
 void post_composite(int virtual_key) {
@@ -82,9 +94,15 @@ void handle_window_key(platform::key_message message, int virtual_key) {
       // PrintScreen alone is the snapshot key (taken on its key-up); only
       // Ctrl+PrintScreen is a key of the control.
       if (virtual_key == vk_print_screen && key_modifiers.ctrl == 0) return;
+      if (const int16_t pedal = pedal_of_key(virtual_key);
+          pedal >= 0 && key_modifiers.ctrl != 0 && key_modifiers.shift == 0 && key_modifiers.alt == 0) {
+        press_foot_pedal(pedal, true);
+        return;
+      }
       post_composite(virtual_key);
       return;
     case key_message::key_up:
+      if (const int16_t pedal = pedal_of_key(virtual_key); pedal >= 0) press_foot_pedal(pedal, false);
       if (virtual_key == key_modifiers.alt_repeat_key) key_modifiers.alt_repeat_key = 0;
       if (virtual_key == vk_print_screen) save_screen_snapshot(0, 0, 1024, 768);
       return;
@@ -129,4 +147,22 @@ void press_emergency_stop() {
   machine_ready.store(0);
   estop_pressed_word.store(-1);
   pending_fault_alarm.store(ALARM_EMERGENCY_OFF);  // posted by the periodic service
+}
+
+void press_foot_pedal(int16_t pedal, bool down) {
+  if (!is_lathe || pedal < 0 || pedal >= foot_pedal_count) return;
+  if (!down) {
+    foot_pedal_down[pedal].store(0, std::memory_order_release);
+    return;
+  }
+  if (foot_pedal_down[pedal].load(std::memory_order_acquire) == 0)
+    foot_pedal_release_tick[pedal].store(int32_t(uint32_t(tick_count.load()) + pedal_least_press_ticks),
+                                         std::memory_order_relaxed);
+  foot_pedal_down[pedal].store(1, std::memory_order_release);
+}
+
+bool foot_pedal_pressed(int16_t pedal) {
+  if (foot_pedal_down[pedal].load(std::memory_order_acquire) != 0) return true;
+  const int32_t until = foot_pedal_release_tick[pedal].load(std::memory_order_relaxed);
+  return int32_t(uint32_t(until) - uint32_t(tick_count.load())) > 0;
 }

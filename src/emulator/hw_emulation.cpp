@@ -7,6 +7,7 @@
 
 #include "emulator/board_devices.h"
 #include "emulator/host.h"
+#include "emulator/keys.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include <cstring>
@@ -184,13 +185,22 @@ static void hold_changer_home_inputs() {
 void hold_emulated_inputs() {
   hold_changer_home_inputs();
   controller_status_words[7].store(0);
-  // The lathe's chuck pedals (inputs 25 and 22) read 1 while released.
+  // The lathe's chuck pedals (inputs 25 and 22) read 1 while released and
+  // 0 while the PC presses them (Ctrl+P, Ctrl+T, the keypad's pedal boxes).
   constexpr uint32_t lathe_released_pedals = is_lathe ? 1u << (31 - input_bit_map[LINPUT_SUB_CHUCK_PEDAL]) : 0u;
+  uint32_t pressed_pedals = 0;
+  if constexpr (is_lathe) {
+    const uint32_t pedal_bits[foot_pedal_count] = {input_bit_25, lathe_released_pedals};
+    for (int16_t p = 0; p < foot_pedal_count; ++p)
+      if (foot_pedal_pressed(p)) pressed_pedals |= pedal_bits[p];
+    pressed_pedals &= ~held_inputs_on[0].load(std::memory_order_acquire);
+  }
   // D26: the draw bar of a changer run here reads as its mechanism stands.
   const uint32_t mechanism_off = board_inputs_off[0].load(std::memory_order_relaxed) &
                                  (board_changer_type.load(std::memory_order_acquire) != 0 ? ~0u : 0u);
   apply_held_inputs((input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish |
-                     lathe_released_pedals) & ~mechanism_off);
+                     lathe_released_pedals) & ~mechanism_off & ~pressed_pedals);
+  if (pressed_pedals) input_word.fetch_and(~pressed_pedals);
   // A healthy bus until the start-up has chosen its simulated reading; from
   // then on that reading is held, so the low-voltage check sees what the
   // start-up set (a fixed pattern would undo it on the next pass).

@@ -49,6 +49,17 @@ constexpr uint32_t palette_colours[] = {
 // The E-STOP box (inclusive pixel ranges).
 constexpr int estop_left = 191, estop_top = 206, estop_right = 263, estop_bottom = 221;
 
+// The LATHE's foot-pedal boxes in the free panel beside AUX CLNT, above
+// E-STOP (inclusive pixel ranges): the chuck's pedal, then the second one.
+struct pedal_box_rec {
+  int x0, x1, y0, y1;
+  const char* legend;
+};
+constexpr pedal_box_rec pedal_boxes[foot_pedal_count] = {
+    {205, 239, 166, 199, "CHUCK\nPEDAL"},
+    {243, 275, 166, 199, "TS\nPEDAL"},
+};
+
 // The pointer position line: from (240, 155) in the free panel strip below
 // the END and DOWN keys, up to the column of keys at x 431.
 constexpr int pointer_text_x = 240, pointer_text_y = 155;
@@ -294,8 +305,24 @@ void draw_keypad_picture() {
     fill(k.x0 + 2, k.y0 + 2, k.x1 - 1, k.y1 - 1, face_of(code));
     draw_legend(keypad_legend(code), k.x0 + 1, k.y0 + 1, k.x1, k.y1, legend_ink);
   }
+  if (is_lathe)
+    for (const pedal_box_rec& b : pedal_boxes) {
+      fill(b.x0, b.y0, b.x1, b.y1, key_frame);
+      fill(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, key_light);
+      fill(b.x0 + 2, b.y0 + 2, b.x1 - 1, b.y1 - 1, face_machine);
+      draw_legend(b.legend, b.x0 + 1, b.y0 + 1, b.x1, b.y1, legend_ink);
+    }
   bool pressed = (input_word.load() & input_bit_emergency_stop) != 0;
   draw_estop_box(pressed);
+}
+
+int16_t hit_test_pedal_box(int x, int y) {
+  if (!is_lathe) return -1;
+  for (int16_t p = 0; p < foot_pedal_count; ++p) {
+    const pedal_box_rec& b = pedal_boxes[p];
+    if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) return p;
+  }
+  return -1;
 }
 
 void draw_estop_box(bool pressed) {
@@ -319,6 +346,12 @@ void create_keypad_window(int main_x, int main_y) {
 }
 
 void keypad_mouse_down(int x, int y) {
+  // A click on a pedal box taps the pedal: pressed for the least press time.
+  if (const int16_t pedal = hit_test_pedal_box(x, y); pedal >= 0) {
+    press_foot_pedal(pedal, true);
+    press_foot_pedal(pedal, false);
+    return;
+  }
   int16_t code = hit_test_keypad(x, y);
   if (code == 0) return;
   if (code == KESTOP) {

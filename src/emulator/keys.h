@@ -86,6 +86,22 @@ void handle_mouse_wheel(int delta);
 // alarm 107 left for the periodic service to post.
 void press_emergency_stop();
 
+// --- the LATHE's foot pedals from the PC ---
+// Pedal 0 is the chuck's foot pedal (input 25), pedal 1 the second pedal
+// (input 22: the tailstock's foot switch, or the secondary chuck's pedal).
+// A pedal reads 0 while pressed: from its press until its release, and at
+// least pedal_least_press_ticks, so a key or a click that comes and goes
+// within one tick still counts as a press. UI thread writes; the emulation
+// thread holds the inputs.
+inline constexpr int16_t foot_pedal_count = 2;
+inline constexpr int32_t pedal_least_press_ticks = 10;
+extern std::atomic<int16_t> foot_pedal_down[foot_pedal_count];          // non-zero while the key holds it
+extern std::atomic<int32_t> foot_pedal_release_tick[foot_pedal_count];  // tick before which it still reads pressed
+// Presses (down) or lets go of a pedal; nothing in the MILL.
+void press_foot_pedal(int16_t pedal, bool down);
+// True while the pedal reads pressed (emulation thread).
+bool foot_pedal_pressed(int16_t pedal);
+
 // --- keypad window (UI thread) ---
 // One key of the keypad picture: inclusive pixel ranges in client coordinates
 // and the code a click posts in each configuration.
@@ -122,3 +138,6 @@ int legend_line_width(std::string_view line);
 void draw_keypad_picture();
 // Draws the E-STOP box, red when pressed and grey when released, and shows it.
 void draw_estop_box(bool pressed);
+// LATHE: the two foot-pedal boxes beside E-STOP ("CHUCK PEDAL", "TS PEDAL");
+// a click taps the pedal. -1 outside both boxes.
+int16_t hit_test_pedal_box(int x, int y);

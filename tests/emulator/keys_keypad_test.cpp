@@ -12,6 +12,7 @@
 #include "config.h"
 #include "emulator/keypad_layout.h"
 #include "emulator/keys.h"
+#include "emulator/tick_count.h"
 #include "executive/discrete_io.h"
 #include "executive/key_codes.h"
 #include "executive/fault_alarm.h"
@@ -105,6 +106,41 @@ TEST(Keypad, EstopClickedTwicePressesThenReleases) {
   EXPECT_EQ(estop_pressed_word.load(), 0);
   EXPECT_EQ(box_colour(), 0xFFC8C8C8u);
   EXPECT_EQ(drain(), (std::vector<int16_t>{196, 196}));
+}
+
+// LATHE: Ctrl+P and Ctrl+T hold the chuck's and the second foot pedal down
+// while the key is down, and at least the least press time; a click on a
+// pedal box taps it. Neither posts a key. The MILL has no pedals.
+TEST(Keypad, PedalKeysAndBoxesPressTheFootPedals) {
+  clear_key_queue();
+  tick_count.store(1000);
+  auto pressed = [](int16_t p) { return foot_pedal_pressed(p); };
+  handle_window_key(platform::key_message::key_down, vk_control);
+  handle_window_key(platform::key_message::key_down, 'P');
+  EXPECT_EQ(pressed(0), is_lathe);
+  EXPECT_FALSE(pressed(1));
+  tick_count.store(1000 + 5 * pedal_least_press_ticks);
+  EXPECT_EQ(pressed(0), is_lathe);  // held as long as the key is down
+  handle_window_key(platform::key_message::key_up, 'P');
+  EXPECT_FALSE(pressed(0));
+  handle_window_key(platform::key_message::key_down, 'T');  // a quick tap
+  handle_window_key(platform::key_message::key_up, 'T');
+  EXPECT_EQ(pressed(1), is_lathe);
+  handle_window_key(platform::key_message::key_up, vk_control);
+  tick_count.store(1000 + 6 * pedal_least_press_ticks);
+  EXPECT_FALSE(pressed(1));
+  if (is_lathe) EXPECT_TRUE(drain().empty());
+  clear_key_queue();
+  keypad_mouse_down(222, 182);  // CHUCK PEDAL
+  EXPECT_EQ(pressed(0), is_lathe);
+  keypad_mouse_down(259, 182);  // TS PEDAL
+  EXPECT_EQ(pressed(1), is_lathe);
+  EXPECT_TRUE(drain().empty());
+  tick_count.store(1000 + 7 * pedal_least_press_ticks);
+  EXPECT_FALSE(pressed(0));
+  EXPECT_FALSE(pressed(1));
+  for (auto& t : foot_pedal_release_tick) t.store(0);
+  tick_count.store(0);
 }
 
 TEST(Keypad, EveryKeyHasALegendThatFitsAndIsDrawn) {
