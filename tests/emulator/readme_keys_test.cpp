@@ -103,6 +103,9 @@ std::string render_key_table() {
   render_rows(host_shift_keys, &out);
   render_rows(host_alt_keys, &out);
   out += "| PrintScreen | no key: saves the screen as `snapshots/SNAPnnnn.bmp` | same |\n";
+  // The LATHE's foot pedals are held by two Ctrl keys outside the table (handle_window_key).
+  out += "| Ctrl+P | no key | no key: holds the chuck's foot pedal down |\n";
+  out += "| Ctrl+T | no key | no key: holds the second foot pedal (tailstock, secondary chuck) down |\n";
   out += "| left mouse button (main window) | " + describe(KWRITE) + " | same |\n";
   out += "| right mouse button (main window) | " + describe(KCANCEL) + " | same |\n";
   out += "| mouse wheel | the jog handle, one count a notch | same |\n";
