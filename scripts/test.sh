@@ -39,9 +39,10 @@ ninja -C "$top/build-tsan-lathe" zelk4win_lathe
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
    "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
 # The lathe's spindle at CYCLE START, the speed on its screens, constant
-# surface speed, a start after JOG and the chuck pedal from the PC, driven
-# through the executor, under ThreadSanitizer.
-for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css chuck_pedal; do
+# surface speed, a start after JOG, the chuck pedal from the PC and a
+# controller alarm that stops the spindle, driven through the executor,
+# under ThreadSanitizer.
+for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css chuck_pedal run_fault_spindle_stop; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done

@@ -167,7 +167,7 @@ bool store_parameter_from_script(int n, int32_t value, std::string* error) {
 bool inject_fault_from_script(const std::string& name, long index, long value, std::string* error) {
   if (index < INT32_MIN || index > INT32_MAX || value < INT32_MIN || value > INT32_MAX ||
       !inject_board_fault(name.c_str(), int32_t(index), int32_t(value))) {
-    *error = "inject: unknown fault '" + name + "' or index " + std::to_string(index) + " out of range";
+    *error = "inject: unknown fault '" + name + "', or index " + std::to_string(index) + " or value " + std::to_string(value) + " out of range";
     return false;
   }
   return true;

@@ -24,9 +24,9 @@
 #include "interpreter/motion_queue.h"
 #include "offsets/pocket_table.h"
 #include "toolchanger/tool_changer.h"
+#include "executive/fault_alarm.h"
 #ifndef ZELK_MILL
 #include "emulator/tick_count.h"
-#include "executive/fault_alarm.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/bar_feeder.h"
 #endif
@@ -448,7 +448,7 @@ struct fault_name_rec {
 constexpr fault_name_rec fault_names[] = {
     {"axis-fault", 10}, {"limit-switch", 10}, {"axis-load", 12}, {"axis-state", 10},
     {"load-word", 0},   {"hold-to-run", 0},   {"indexer-fault", 0}, {"home-switch", 0},
-    {"spindle-load", 0}, {"second-board", 0},
+    {"spindle-load", 0}, {"second-board", 0}, {"controller-alarm", 0},
 };
 
 void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
@@ -497,6 +497,13 @@ bool inject_board_fault(const char* name, int32_t index, int32_t value) {
     if (std::strcmp(f.name, name) == 0) found = &f;
   if (!found) return false;
   if (found->index_limit > 0 ? (index < 0 || index >= found->index_limit) : index != -1) return false;
+  if (std::strcmp(found->name, "controller-alarm") == 0) {
+    // Once, as a failed controller command reports its alarm: the periodic
+    // service posts it. Only alarm numbers the control has.
+    if (value < 1 || value > 32767) return false;
+    pending_fault_alarm.store(int16_t(value));
+    return true;
+  }
   emulated_board_faults_rec& b = emulated_board_faults;
   const std::string_view n = found->name;
   if (n == "axis-fault") b.axis_fault[index].store(int16_t(value));
