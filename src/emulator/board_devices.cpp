@@ -11,6 +11,7 @@ std::atomic<int32_t> board_device_code;
 std::atomic<int16_t> board_changer_type;
 std::atomic<uint32_t> board_inputs_on[2];
 std::atomic<uint32_t> board_inputs_off[2];
+std::atomic<int16_t> board_gear_engaged;
 
 bool post_board_device_command(int32_t code) {
   if (board_changer_type.load(std::memory_order_acquire) == 0) return false;

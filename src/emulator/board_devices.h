@@ -28,6 +28,11 @@ extern std::atomic<int16_t> board_changer_type;
 extern std::atomic<uint32_t> board_inputs_on[2];
 extern std::atomic<uint32_t> board_inputs_off[2];
 
+// The gear the emulated gearbox stands in: 0 high, 1 low. The emulation
+// thread sets it when it completes a gear change at once; the CNC thread's
+// mechanism sets it from the gear solenoids and reports it on the gear inputs.
+extern std::atomic<int16_t> board_gear_engaged;
+
 // Emulation thread: hands command code over to the CNC thread. False when the
 // changer in force is not carried out here (the caller completes it at once).
 bool post_board_device_command(int32_t code);
@@ -40,3 +45,7 @@ void reset_board_devices();
 // mechanism follows its outputs, the handed-over command takes a step and
 // the changer's background sequence a pass.
 void run_board_devices();
+
+// Emulation thread, each pass while a changer is carried out here: the
+// spindle drive's switches (first input bank) as its outputs stand.
+void board_spindle_inputs(uint32_t& on, uint32_t& off);

@@ -157,40 +157,17 @@ void hyd_mechanism(switches_rec& sw) {
 }
 
 // The spindle of the changers run here. The draw bar opens while its
-// unclamp output is on; the spindle reads locked at its orientation while the
-// lock output is on, and stands still there; otherwise it turns at speed
-// while a direction output is on and stands still without one; the gearbox shifts to the gear whose solenoid is
-// on. The drive word is the first input word, or the spindle drive's status
-// word with the digital drive.
-int16_t gear_engaged;  // 0 high, 1 low
-
+// unclamp output is on; the gearbox shifts to the gear whose solenoid is on.
 void spindle_mechanism(switches_rec& sw) {
   const bool unclamp = out(OUTPUT_UNCLAMP_TOOL) || out(OUTPUT_TOOL_UNCLAMP);
   sw.set(INPUT_DRAW_BAR_OPEN, unclamp);
   sw.set(INPUT_DRAW_BAR_CLOSED, !unclamp);
-  if (out(OUTPUT_SPINDLE_HIGH_GEAR) && !out(OUTPUT_SPINDLE_LOW_GEAR)) gear_engaged = 0;
-  if (out(OUTPUT_SPINDLE_LOW_GEAR) && !out(OUTPUT_SPINDLE_HIGH_GEAR)) gear_engaged = 1;
+  if (out(OUTPUT_SPINDLE_HIGH_GEAR) && !out(OUTPUT_SPINDLE_LOW_GEAR)) board_gear_engaged.store(0);
+  if (out(OUTPUT_SPINDLE_LOW_GEAR) && !out(OUTPUT_SPINDLE_HIGH_GEAR)) board_gear_engaged.store(1);
+  const int16_t gear_engaged = board_gear_engaged.load();
   const bool inverted = (common_switch_3() & CS3_INVERT_GEARBOX_SIGS) != 0;
   sw.set(INPUT_SPINDLE_HIGH_GEAR, (gear_engaged == 0) != inverted);
   sw.set(INPUT_SPINDLE_LOW_GEAR, (gear_engaged == 1) != inverted);
-  // The lock output makes the drive hold the spindle at its orientation.
-  const bool locked = out(OUTPUT_LOCK_SPINDLE);
-  const bool turning = (out(OUTPUT_DRIVE_SPINDLE_FORWARD) || out(OUTPUT_DRIVE_SPINDLE_REVERSE)) && !locked;
-  // The stopped switch reads 0 while stopped unless NONINV SPINDLE STOP.
-  const bool stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) != 0;
-  if (digital_spindle_drive()) {
-    // Status bits: 28 at orientation, 12 stopped (as the switch), 4 clear at speed.
-    uint32_t set = 0, clear = 0;
-    (locked ? set : clear) |= 1u << 28;
-    ((turning ? !stopped_level : stopped_level) ? set : clear) |= 1u << 12;
-    (turning ? clear : set) |= 1u << 4;
-    spindle_drive_status_word.fetch_or(set);
-    spindle_drive_status_word.fetch_and(~clear);
-    return;
-  }
-  sw.set(INPUT_SPINDLE_LOCK, locked);
-  sw.set(INPUT_SPINDLE_STOPPED, turning ? !stopped_level : stopped_level);
-  sw.set(INPUT_SPINDLE_AT_SPEED, !turning);  // reads 0 at speed
 }
 
 // The changer types whose commands run here.
@@ -247,4 +224,34 @@ void run_board_devices() {
   // The background first, so a command sees what it has taken up this tick.
   run_tool_changer_background();
   serve_device_command();
+}
+
+// The spindle drive of a changer run here answers on the emulation thread,
+// on every pass, so a wait of the CNC thread for the spindle (its start at
+// CYCLE START, its stop) sees it: the spindle reads locked at its
+// orientation while the lock output is on, and stands still there;
+// otherwise it turns at speed while a direction output is on and stands
+// still without one. The drive word is the first input word, or the
+// spindle drive's status word with the digital drive.
+void board_spindle_inputs(uint32_t& on, uint32_t& off) {
+  switches_rec sw = {{0, 0}, {0, 0}};
+  const bool locked = out(OUTPUT_LOCK_SPINDLE);
+  const bool turning = (out(OUTPUT_DRIVE_SPINDLE_FORWARD) || out(OUTPUT_DRIVE_SPINDLE_REVERSE)) && !locked;
+  // The stopped switch reads 0 while stopped unless NONINV SPINDLE STOP.
+  const bool stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) != 0;
+  if (digital_spindle_drive()) {
+    // Status bits: 28 at orientation, 12 stopped (as the switch), 4 clear at speed.
+    uint32_t set = 0, clear = 0;
+    (locked ? set : clear) |= 1u << 28;
+    ((turning ? !stopped_level : stopped_level) ? set : clear) |= 1u << 12;
+    (turning ? clear : set) |= 1u << 4;
+    spindle_drive_status_word.fetch_or(set);
+    spindle_drive_status_word.fetch_and(~clear);
+  } else {
+    sw.set(INPUT_SPINDLE_LOCK, locked);
+    sw.set(INPUT_SPINDLE_STOPPED, turning ? !stopped_level : stopped_level);
+    sw.set(INPUT_SPINDLE_AT_SPEED, !turning);  // reads 0 at speed
+  }
+  on = sw.on[0];
+  off = sw.off[0];
 }

@@ -146,7 +146,10 @@ static void hold_changer_home_inputs() {
   hold_turret_clamped_inputs();
 #endif
   if constexpr (!is_mill) return;
-  if (board_changer_type.load(std::memory_order_acquire) != 0) {
+  // A changer type just written takes its home inputs at once, before the
+  // CNC thread's next tick drops the old type's mechanism.
+  const int16_t mechanism_type = board_changer_type.load(std::memory_order_acquire);
+  if (mechanism_type != 0 && mechanism_type == tool_changer_type()) {
     // D26: the changer's mechanism reports where its parts stand.
     for (int bank = 0; bank < 2; ++bank) {
       std::atomic<uint32_t>& word = bank == 0 ? input_word : input_word_2;
@@ -156,6 +159,10 @@ static void hold_changer_home_inputs() {
       if (const uint32_t clear = board_inputs_off[bank].load(std::memory_order_relaxed) & ~held_on)
         word.fetch_and(~clear);
     }
+    uint32_t on = 0, off = 0;
+    if constexpr (is_mill) board_spindle_inputs(on, off);
+    if (const uint32_t set = on & ~held_inputs_off[0].load(std::memory_order_acquire)) input_word.fetch_or(set);
+    if (const uint32_t clear = off & ~held_inputs_on[0].load(std::memory_order_acquire)) input_word.fetch_and(~clear);
     return;
   }
   const int16_t type = tool_changer_type();
@@ -364,7 +371,17 @@ static void step_mailbox(uint64_t now) {
       default:
         // D26: a changer command the CNC thread carries out with the
         // changer's own step machines; completed when they end it.
-        if (is_mill && mb.command == controller_device_step && post_board_device_command(mb.param[6])) {
+        // The spindle's own commands outside a tool change complete at once,
+        // as moves do: a gear change on a healthy gearbox, which then stands
+        // in the commanded gear (the zero return shifts through both gears,
+        // a program's M41/M42 or speed range), and the spindle-running check
+        // of a spindle start. Neither waits for its seconds of strokes,
+        // settling and spin-up.
+        if (is_mill && mb.command == controller_device_step &&
+            (mb.param[6] == DEVICE_GEAR_HIGH || mb.param[6] == DEVICE_GEAR_LOW)) {
+          board_gear_engaged.store(mb.param[6] == DEVICE_GEAR_LOW ? 1 : 0);
+        } else if (is_mill && mb.command == controller_device_step && mb.param[6] == DEVICE_SPINDLE_CHECK) {
+        } else if (is_mill && mb.command == controller_device_step && post_board_device_command(mb.param[6])) {
           emulated_command_state = 2;
           break;
         }
