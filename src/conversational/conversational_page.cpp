@@ -11,6 +11,9 @@
 
 #include "config.h"
 #include "conversational/shape_creator.h"
+#ifdef ZELK_MILL
+#include "conversational/probing.h"
+#endif
 #include "executive/key_codes.h"
 #include "screen/dual_text.h"
 #include "screen/lang_texts.h"
@@ -208,6 +211,10 @@ void hide_conv_message() {
 
 void show_run_prompt() {
   if (current_page != PAGE_CONVERSATIONAL || shape_creator_open || shape_selector_open) return;
+#ifdef ZELK_MILL
+  // An open probing window lies over the legend's place.
+  if (probe_ops.current_op != 0) return;
+#endif
   window_rec* w = &conversational_tabs[0]->window;
   set_window_colour(w, COLOUR_MESSAGE);
   draw_window_wrapped_text(w, 420, 200, 175, 80,

@@ -759,7 +759,9 @@ void start_work_probe_cal() {
                work_probe_cal_ball_diameter / s, work_probe_cal_point_y / s, work_probe_cal_point_x / s);
     put_line(sink, "G28 G91 Z0; M30");
   }
-  if (!hand_to_mdi(lines, sink.count)) return;
+  // A busy machine refuses the run with WAIT OR RESET; the phase advances
+  // all the same, so the wizard's next start goes on with its next step.
+  hand_to_mdi(lines, sink.count);
   work_probe_cal_screen.run_pending = 1;
   work_probe_cal_screen.start_tick = 0;
   if (full_form()) {
@@ -904,11 +906,10 @@ void handle_work_probe_point_key() {
       {
         char line[1][template_line_size];
         format_string_n(line[0], template_line_size, "G%ld;", long(work_probe_cal_work_offset));
-        if (hand_to_mdi(line, 1)) {
-          work_probe_cal_screen.run_pending = 1;
-          work_probe_cal_screen.start_tick = 0;
-          work_probe_cal_phase = 0;
-        }
+        hand_to_mdi(line, 1);
+        work_probe_cal_screen.run_pending = 1;
+        work_probe_cal_screen.start_tick = 0;
+        work_probe_cal_phase = 0;
       }
       break;
     case KUP:

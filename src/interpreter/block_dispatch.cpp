@@ -90,6 +90,11 @@ bool handle_t_word() {
       }
       tc_target_pocket = find_tool_pocket(int16_t(tool));
     } else if (type == 5 || type == 6 || type == 10) {
+      // A tool change under cutter compensation is refused by the change
+      // itself (613); the pocket is not preselected for it.
+      const bool change = has('M') && (word('M') == 6 || word('M') == 16);
+      const int16_t comp = modal_codes[GROUP_CUTTER_COMP];
+      if (change && (comp == 41 || comp == 42)) return true;
       if (comp_held_slot >= 0) {
         pending_stop_code = ALARM_COMP_LOOK_AHEAD;
         queue_special_block(ALARM_COMP_LOOK_AHEAD);

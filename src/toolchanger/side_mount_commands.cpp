@@ -28,7 +28,7 @@
 
 int16_t servo_arm_busy;
 int16_t tc_deferred_command;
-int16_t saved_rapid_override;
+int16_t saved_rapid_override = no_saved_rapid_override;
 
 namespace {
 
@@ -900,10 +900,10 @@ void limit_arm_rapid(int16_t on) {
     }
     return;
   }
-  if (saved_rapid_override != 0) {
+  if (saved_rapid_override != no_saved_rapid_override) {
     rapid_override_pct = saved_rapid_override;
     set_rapid_override(saved_rapid_override);
-    saved_rapid_override = 0;
+    saved_rapid_override = no_saved_rapid_override;
   }
 }
 
@@ -918,14 +918,15 @@ int16_t get_arm_slow_flags() {
   return flags;
 }
 
-int16_t get_side_mount_rapid_limit() { return saved_rapid_override != 0 ? int16_t(1) : int16_t(0); }
+int16_t get_side_mount_rapid_limit() { return saved_rapid_override != no_saved_rapid_override ? int16_t(1) : int16_t(0); }
 
 void set_side_mount_rapid(int16_t percent) {
-  if (saved_rapid_override != 0) saved_rapid_override = percent;
+  if (saved_rapid_override != no_saved_rapid_override) saved_rapid_override = percent;
 }
 
 void reset_side_mount_command_words() {
-  servo_arm_busy = tc_deferred_command = saved_rapid_override = 0;
+  servo_arm_busy = tc_deferred_command = 0;
+  saved_rapid_override = no_saved_rapid_override;
   defer_state_cage = defer_state_arm = 0;
   timer = count = count_2 = arm_limit = 0;
   arm_code = arm_move = shuttle_dir = shuttle_was_home = shuttle_left = noted_shuttle = noted_carousel = 0;

@@ -255,7 +255,7 @@ int16_t check_side_mount_home() {
 int16_t clear_side_mount_pocket_state() {
   const int16_t t = type();
   if (t != 5 && t != 6 && t != 10) return carousel_task_state;
-  saved_rapid_override = 0;
+  saved_rapid_override = no_saved_rapid_override;
   servo_arm_busy = 0;
   tc_deferred_command = 0;
   tc_change_active = 0;
@@ -274,7 +274,7 @@ int16_t clear_side_mount_pocket_state() {
 // The words a stopped cage sequencer leaves clear: the change, the command,
 // the carousel request and every cage activity (the motors are the caller's).
 void clear_cage_sequencer_words() {
-  saved_rapid_override = 0;
+  saved_rapid_override = no_saved_rapid_override;
   servo_arm_busy = 0;
   tc_recovery_shown = 0;
   tc_change_active = 0;

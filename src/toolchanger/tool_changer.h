@@ -699,7 +699,9 @@ extern int32_t pocket_settle_tick;      // tick_count of the last pocket-table s
 extern int16_t low_air_cancel_flag;     // set by the supervision's alarm 120 while a pocket is requested
 extern int16_t servo_arm_busy;          // 1 while a servo-arm move runs
 extern int16_t tc_deferred_command;     // a command held back while the changer is busy or manual
-extern int16_t saved_rapid_override;    // rapid override before the arm limited it, 0 none
+// A 0 % rapid override is a value the arm must give back: "none" is -1.
+inline constexpr int16_t no_saved_rapid_override = -1;
+extern int16_t saved_rapid_override;    // rapid override before the arm limited it, percent; -1 none
 extern int16_t manual_step_request;     // 1 next pocket CW, 2 previous pocket CCW
 extern int16_t manual_search_state;     // 0, 1 wait for the changer, 2 search
 extern int16_t carousel_last_request;   // the request of the last motor carousel start

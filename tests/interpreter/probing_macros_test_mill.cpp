@@ -164,4 +164,40 @@ TEST_F(ProbingMacros, TrippedMacrosWriteTheirOffsets) {
   EXPECT_EQ(tool_offset_table[TOOL_LENGTH_GEOMETRY][3], 50000);
 }
 
+// The stored offset is the same whether or not NEGATIVE WRK OFFSET is set:
+// under it the control negates what G10 gives, so the macros hand it their
+// change negated. The pages then show the stored value with its sign turned.
+TEST_F(ProbingMacros, TheStoredOffsetKeepsItsSignUnderNegativeWorkOffset) {
+  struct row {
+    const char* call;
+    std::vector<trip> trips;
+    int16_t offset_row, axis;
+    int32_t stored;
+  } rows[] = {
+      // bore of 2 in around machine X 0.1 Y -0.2 on G55
+      {"G65 P9351 W55. D2.", {{-9000, 0, 0}, {11000, 0, 0}, {1000, -12000, 0}, {1000, 8000, 0}}, 2, AXIS_X, -1000},
+      {"G65 P9351 W55. D2.", {{-9000, 0, 0}, {11000, 0, 0}, {1000, -12000, 0}, {1000, 8000, 0}}, 2, AXIS_Y, 2000},
+      // the same with an X adjustment of 0.05 in: the centre becomes X 0.05
+      {"G65 P9351 W54. D2. X.05", {{-9000, 0, 0}, {11000, 0, 0}, {1000, -12000, 0}, {1000, 8000, 0}}, 1, AXIS_X, -500},
+      // a single surface found at machine X 0.3 on G56
+      {"G65 P9359 W56. X1.", {{3000, 0, 0}}, 3, AXIS_X, -3000},
+      // an inside corner 4 at machine X -0.4 Y 0.6 on G54
+      {"G65 P9357 W54. V4.", {{-4000, 0, 0}, {0, 6000, 0}}, 1, AXIS_Y, -6000},
+  };
+  for (const row& r : rows) {
+    for (const bool negative : {false, true}) {
+      TearDown();
+      SetUp();
+      const int32_t cs1 = common_switch_1();
+      set_parameter_by_number(57, negative ? cs1 | CS1_NEGATIVE_WORK_OFFSET : cs1 & ~CS1_NEGATIVE_WORK_OFFSET);
+      trips = r.trips;
+      macro_alarms.clear();
+      run_call(r.call);
+      EXPECT_TRUE(macro_alarms.empty()) << r.call;
+      EXPECT_EQ(work_offset_table[r.offset_row][r.axis], r.stored) << r.call << (negative ? " negative" : "");
+    }
+  }
+  set_parameter_by_number(57, common_switch_1() & ~CS1_NEGATIVE_WORK_OFFSET);
+}
+
 }  // namespace

@@ -413,6 +413,34 @@ TEST_F(SideMountDriver, ZeroRapidOverrideGivesTheArmAFiniteLimit) {
   reset_tool_changer_words();
 }
 
+// The arm's rapid limit gives back the override it found, 0 % included.
+TEST_F(SideMountDriver, ArmRapidLimitRestoresTheOverrideItFound) {
+  struct row {
+    int32_t max_speed;
+    int16_t before, limited;
+  } rows[] = {
+      {400000, 0, 100},   // a slow arm runs at 100 %, then 0 % again
+      {400000, 50, 100},
+      {400000, 100, 100}, // nothing to limit: nothing saved
+      {500000, 100, 100}, // a fast arm with no slow tool: nothing limited
+  };
+  changer_driver d;
+  healthy_side_mount(d, 6);
+  const int16_t saved = rapid_override_pct;
+  for (const row& r : rows) {
+    d.set_param(PAR_B_MAX_SPEED, r.max_speed);
+    rapid_override_pct = r.before;
+    limit_arm_rapid(1);
+    EXPECT_EQ(rapid_override_pct, r.limited) << r.max_speed << " " << r.before;
+    limit_arm_rapid(0);
+    EXPECT_EQ(rapid_override_pct, r.before) << r.max_speed << " " << r.before;
+    EXPECT_EQ(saved_rapid_override, no_saved_rapid_override);
+  }
+  rapid_override_pct = saved;
+  d.set_param(PAR_B_MAX_SPEED, 0);
+  reset_tool_changer_words();
+}
+
 // --- the carousel ---
 
 TEST_F(SideMountDriver, MotorCarouselTakesTheShorterWayAndChecksPocketOne) {
