@@ -204,9 +204,11 @@ void show_display_for_mode() {
       if (current_display != DISPLAY_CONVERSATIONAL) {
         change_display(DISPLAY_CONVERSATIONAL);
       } else {
-        // PROG again on the conversational display: back to MDI and its program.
+        // PROG again on the conversational display: back to MDI and its
+        // program's page, so the next WRITE goes into the MDI program.
         set_operating_mode(MODE_MDI, MODE_REASON_KEY);
         change_display(DISPLAY_PROGRAM);
+        switch_page(PAGE_PROGRAM);
       }
       break;
     case MODE_MDI: change_display(DISPLAY_PROGRAM); break;
