@@ -21,6 +21,7 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
@@ -295,6 +296,18 @@ TEST_F(probe_calibration, FullFormWritesTheOffsetAndMeasuresAtANegativeDepth) {
   EXPECT_NE(mdi.find(shown("G43 H3")), std::string::npos) << mdi;
   EXPECT_NE(mdi.find(shown("G65 P9301 D2.0000 S0.2500 E1 K-0.5000 Y-0.2500 X0.5000")), std::string::npos) << mdi;
   EXPECT_NE(mdi.find(shown("G28 G91 Z0")), std::string::npos) << mdi;
+
+  // CYCLE START while the machine is busy (a tool change under way): the run
+  // is refused with WAIT OR RESET, yet the phase goes on to 2; the next pass
+  // gives the measuring-point window its CYCLE START, which ends phase 2.
+  tool_changer_step = 1;
+  work_key(KSTART);
+  EXPECT_EQ(work_probe_cal_phase, 2);
+  EXPECT_EQ(probe_ops.current_op, 0);
+  run_work_probe_cal_tab(0);
+  EXPECT_EQ(work_probe_cal_phase, 3);
+  EXPECT_EQ(conversational_key, 0);
+  tool_changer_step = 0;
 }
 
 }  // namespace
