@@ -25,6 +25,9 @@ namespace {
 constexpr int16_t ticks_per_position = 3;
 
 int32_t last_tick;  // tick of the last run
+// The spindle drive's setup, published by the CNC thread for the emulation
+// thread (which reads no parameter): bit 0 digital drive, bit 1 NONINV SPINDLE STOP.
+std::atomic<int16_t> board_spindle_setup;
 
 // One moving part: its position, the positions it may take and its pace.
 struct part_rec {
@@ -220,6 +223,11 @@ void run_board_devices() {
     board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
     board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);
   }
+  // The spindle drive's switches as the emulation thread reads them: bit 0
+  // the digital drive, bit 1 NONINV SPINDLE STOP.
+  board_spindle_setup.store(int16_t((digital_spindle_drive() ? 1 : 0) |
+                                    ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 2 : 0)),
+                            std::memory_order_release);
   board_changer_type.store(type, std::memory_order_release);
   // The background first, so a command sees what it has taken up this tick.
   run_tool_changer_background();
@@ -238,8 +246,9 @@ void board_spindle_inputs(uint32_t& on, uint32_t& off) {
   const bool locked = out(OUTPUT_LOCK_SPINDLE);
   const bool turning = (out(OUTPUT_DRIVE_SPINDLE_FORWARD) || out(OUTPUT_DRIVE_SPINDLE_REVERSE)) && !locked;
   // The stopped switch reads 0 while stopped unless NONINV SPINDLE STOP.
-  const bool stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) != 0;
-  if (digital_spindle_drive()) {
+  const int16_t setup = board_spindle_setup.load(std::memory_order_acquire);
+  const bool stopped_level = (setup & 2) != 0;
+  if (setup & 1) {
     // Status bits: 28 at orientation, 12 stopped (as the switch), 4 clear at speed.
     uint32_t set = 0, clear = 0;
     (locked ? set : clear) |= 1u << 28;
