@@ -27,6 +27,9 @@
 #include "transfer/boot_info.h"
 
 uint32_t program_memory_end;
+namespace {
+constexpr uint32_t standard_memory_end = 0x100000;  // program memory's end with EXTENDED MEMORY off (1 MiB)
+}  // namespace
 int32_t lead_comp_shift[12];
 int32_t fuse_level_root[12];
 uint8_t mcode_relay_board_flag;
@@ -67,7 +70,7 @@ void apply_machine_parameters() {
 
 void set_program_memory_end(int32_t extended) {
   uint32_t image_end = bbu_area_last;  // the last byte the control addresses
-  uint32_t end = extended ? (boot_info_says_resume() ? uint32_t(0x2AAAA8) : image_end) : uint32_t(0x100000);
+  uint32_t end = extended ? (boot_info_says_resume() ? uint32_t(0x2AAAA8) : image_end) : standard_memory_end;
   if (end > image_end) end = image_end;
   if (end == program_memory_end) return;
   program_memory_end = end;
@@ -127,7 +130,11 @@ void check_axis_boards() {
 }
 
 void reset_derived_value_words() {
-  program_memory_end = 0;
+  // A start finds the end that EXTENDED MEMORY off gives already in place:
+  // the power-up opens the whole image to programs whatever the switch says,
+  // so with the switch off and unchanged the start must not cut back (257)
+  // the programs that the last run stored beyond 1 MiB.
+  program_memory_end = standard_memory_end;
   for (auto& s : lead_comp_shift) s = 0;
   for (auto& f : fuse_level_root) f = 0;
   mcode_relay_board_flag = 0;

@@ -8,6 +8,7 @@
 #include "executive/alarms.h"
 #include "executive/check_words.h"
 #include "executive/key_codes.h"
+#include "executive/reset.h"
 #include "executive/settings_access.h"
 #include "program/block_store.h"
 #include "program/directory.h"
@@ -179,17 +180,22 @@ void start_program_line(int32_t* last_number) {
 }
 
 // RESET or the exit ended the read inside a program: the part stored is
-// removed, so memory holds only programs whose every block came in, and the
-// message line names the program that did not.
+// removed, so memory holds only programs whose every block came in.
 void remove_cut_program() {
   const int32_t end = memory_used_end;
   cut_program_number = last_started_number;
   drop_last_loaded_program();
   if (end > memory_used_end) std::memset(program_memory + memory_used_end, 0, size_t(end - memory_used_end));
+}
+
+// The message line names the program that a cut read removed.
+void show_cut_program() {
   char text[48];
   std::snprintf(text, sizeof text, "O%05ld %s", long(cut_program_number), get_message_text(MESSAGE_CUT_PROGRAM_REMOVED));
   show_message(text, 0);
 }
+
+int16_t read_program_lines(char command, int32_t* last_number, program_line_source source);
 
 }  // namespace
 
@@ -394,6 +400,21 @@ void ask_load_offsets() {
 }
 
 int16_t load_programs_from_text(char command, int32_t* last_number, program_line_source source) {
+  // RESET ending a device read takes its action (reset_control, which checks
+  // the directory and may move the current program to the end of memory)
+  // only after the program it cut is removed: a half-stored program would be
+  // "repaired" into the directory and the cut one no longer stored last.
+  disk_reset_action_deferred = source ? int16_t(0) : int16_t(-1);
+  const int16_t result = read_program_lines(command, last_number, source);
+  disk_reset_action_deferred = 0;
+  if (!source && disk_receive_reset != 0) reset_control();
+  if (cut_program_number >= 0) show_cut_program();
+  return result;
+}
+
+namespace {
+
+int16_t read_program_lines(char command, int32_t* last_number, program_line_source source) {
   load = load_state_rec{};
   overwrite_all_flag = source ? -1 : 0;
   last_load_alarm = 0;
@@ -405,7 +426,9 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
     bool read_ended = false;
     bool listing = false;
     ~stop_guard() {
-      if (!read_ended && !listing && load.receiving && !load.overflow) remove_cut_program();
+      if (read_ended || listing || !load.receiving || load.overflow) return;
+      remove_cut_program();
+      show_cut_program();
     }
   } guard;
   // A device listing is read into a scratch program: a cut listing keeps the
@@ -481,6 +504,8 @@ int16_t load_programs_from_text(char command, int32_t* last_number, program_line
   if (!load.end_seen && !load.overwritten) restore_directory_backup();
   return -1;
 }
+
+}  // namespace
 
 void reset_program_loader_words() {
   directory_backup = {};

@@ -27,6 +27,7 @@
 int32_t disk_received_bytes;
 int16_t disk_receive_error;
 int16_t disk_receive_reset;
+int16_t disk_reset_action_deferred;
 
 namespace {
 
@@ -65,7 +66,7 @@ void drop_owed_block_reply() {
 
 // The next character of the file, masked to 7 bits: the character, or -1
 // when the transfer is over (end of file, error, or RESET, which also runs
-// the RESET key's action).
+// the RESET key's action unless the reader runs it itself).
 int next_file_char() {
   for (;;) {
     const int16_t ready = disk_block_ready();
@@ -79,8 +80,8 @@ int next_file_char() {
       for (int16_t key; (key = pop_key()) != 0;)
         if (key == KRESET) break;
       drop_owed_block_reply();
-      reset_control();
       disk_receive_reset = -1;
+      if (!disk_reset_action_deferred) reset_control();
       return -1;
     }
     cnc_pass_boundary();
@@ -254,5 +255,6 @@ void reset_disk_read_words() {
   disk_received_bytes = 0;
   disk_receive_error = 0;
   disk_receive_reset = 0;
+  disk_reset_action_deferred = 0;
   filtered = filtered_read_rec{};
 }

@@ -13,6 +13,9 @@ extern char load_error_line[load_error_line_size];  // the last rejected line, a
 extern int32_t disk_received_bytes;     // characters read from the open file so far
 extern int16_t disk_receive_error;      // -1 after a line read ended the transfer (no "DISK DONE")
 extern int16_t disk_receive_reset;      // -1 when RESET (or the exit) ended the read before the file's end
+// -1 while the program loader reads: the RESET that ends the read leaves its
+// action (reset_control) to the loader, which runs it once memory is whole.
+extern int16_t disk_reset_action_deferred;
 
 // Waits for the file server's answer to the open request; -1 when the
 // transfer was aborted (RESET).

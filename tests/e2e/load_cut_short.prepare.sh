@@ -58,12 +58,19 @@ for moment in 0.02 0.1 0.2; do
   wait "$pid"
 done
 # RESET 60 and 160 ms after the keys that start the read, on the real clock.
+# Its action runs once the program it cut is removed, so it finds the
+# directory whole: the alarm list then holds no directory alarm.
 for ticks in 3 8; do
-  { load_all; echo "wait $ticks"; echo "key KRESET"; echo "wait 100"; echo "dump-text reset$ticks.txt"; echo exit; } \
-      > "$data/reset.zks"
+  { load_all; echo "wait $ticks"; echo "key KRESET"; echo "wait 100"; echo "dump-text reset$ticks.txt"
+    echo "key KALARM"; echo "wait 10"; echo "dump-text alarms$ticks.txt"; echo exit; } > "$data/reset.zks"
   "$program" --headless --real-clock --data-dir "$data" --script "$data/reset.zks" > "$data/reset.out" 2> "$data/reset.err"
 done
 if ! grep -h "CUT SHORT, REMOVED" "$data/reset3.txt" "$data/reset8.txt"; then
   echo "no RESET cut a program short" >&2
+  exit 1
+fi
+if grep -hE "PROGRAMS CRC ERROR|PROG INTEGRITY ERROR|FREE MEMORY PTR CHANGED|NO. OF PROGRAMS CHANGED|PROG DATA" \
+    "$data/reset3.txt" "$data/reset8.txt" "$data/alarms3.txt" "$data/alarms8.txt" >&2; then
+  echo "the RESET that cut the read found the directory damaged" >&2
   exit 1
 fi

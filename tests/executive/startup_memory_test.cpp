@@ -159,6 +159,23 @@ TEST_F(startup_memory, NarrowerProgramMemoryCutsTheUsedEndIn32Bits) {
   EXPECT_EQ(alarm_count, 0);
 }
 
+TEST_F(startup_memory, StartKeepsProgramsTheLastRunStoredBeyondOneMiB) {
+  // The power-up opens the whole image whatever EXTENDED MEMORY says, so a
+  // run may store programs beyond 1 MiB; the next start, with the switch as
+  // it was, keeps them.
+  for (int32_t extended : {0, 0x4}) {
+    SCOPED_TRACE(extended);
+    reset_derived_value_words();
+    program_memory_size = default_program_memory_size();
+    alarm_count = 0;
+    memory_used_end = 2000000;
+    set_program_memory_end(extended);
+    EXPECT_EQ(memory_used_end, 2000000);
+    EXPECT_EQ(program_memory_size, default_program_memory_size());
+    EXPECT_FALSE(alarm_listed(257));
+  }
+}
+
 TEST_F(startup_memory, DerivedValuesFromTheParameters) {
   parameter(PAR_LEAD_COMPENS_SHIFT, 9);
   axis_par(KIND_LEAD_COMPENS_SHIFT, 1, 3);
