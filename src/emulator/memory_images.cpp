@@ -5,6 +5,8 @@
 // between main-loop passes and a short-lived writer thread writes.
 #include "emulator/memory_images.h"
 
+#include "executive/bbu_layout.h"
+
 #include <fcntl.h>
 
 #include <atomic>
@@ -179,19 +181,41 @@ static uint8_t seen_bbu[bbu_image_size];
 static uint8_t seen_flash[flash_used_size];
 static bool seen_valid;
 static uint8_t unsaved;            // images whose copy holds changes not yet written (bbu_image_bit, flash_image_bit)
-static uint64_t first_unsaved_ms;  // when the oldest unwritten change was seen
-static uint64_t last_change_ms;    // when the copy last changed
+static bool timers_unsaved;        // the copy holds running-timer changes alone not yet written
+static uint64_t first_unsaved_ms;  // when the oldest unwritten change was seen (the running timers aside)
+static uint64_t last_change_ms;    // when the copy last changed (the running timers aside)
+static uint64_t first_timer_change_ms;  // when the oldest unwritten running-timer change was seen
 static uint64_t last_look_ms;
 static std::atomic<bool> autosave_writing;
 static std::atomic<bool> autosave_failed;  // a save failed: the next try is the one at exit
 std::atomic<bool> image_autosave_enabled;
+std::atomic<uint32_t> image_autosaves;
+
+// The battery-backed words that change by themselves while the control
+// stands or runs, in ascending order: the last tick seen, the LATHE's time
+// counters (none in MILL), the power-on and idle timers.
+struct image_range {
+  uint32_t first, end;
+};
+static constexpr image_range running_timer_words[] = {
+    {bbu::last_tick_seen, bbu::last_tick_seen + 4},
+    {bbu::lathe_time_counters, bbu::lathe_time_counters + bbu::lathe_time_counter_bytes},
+    {bbu::power_on_time, bbu::idle_time + 4},
+};
+static_assert(bbu::last_tick_seen + 4 <= bbu::lathe_time_counters &&
+              bbu::lathe_time_counters + bbu::lathe_time_counter_bytes <= bbu::power_on_time &&
+              bbu::power_on_time + 4 == bbu::idle_time);
 
 // The writer is detached: however the program ends, no thread object is
 // left joinable; finish_image_autosave waits on autosave_writing instead.
 static void start_autosave_writer() {
-  const uint8_t mask = unsaved;
+  const uint8_t images = unsaved;
+  const bool timers = timers_unsaved;
+  const uint8_t mask = uint8_t(images | (timers ? bbu_image_bit : 0));
   unsaved = 0;
+  timers_unsaved = false;
   autosave_writing.store(true, std::memory_order_release);
+  image_autosaves.fetch_add(1);
   try {
     std::thread([mask] {
       if (!save_images_from(seen_bbu, seen_flash, mask)) autosave_failed.store(true);
@@ -199,8 +223,31 @@ static void start_autosave_writer() {
     }).detach();
   } catch (const std::system_error&) {
     autosave_writing.store(false, std::memory_order_release);  // tried again at the next look
-    unsaved = mask;
+    unsaved = images;
+    timers_unsaved = timers;
   }
+}
+
+// True when the battery-backed image differs from the copy outside the
+// running timers.
+static bool bbu_changed_beyond_timers() {
+  uint32_t from = 0;
+  for (const image_range& r : running_timer_words) {
+    if (std::memcmp(seen_bbu + from, bbu_image + from, r.first - from) != 0) return true;
+    from = r.end;
+  }
+  return std::memcmp(seen_bbu + from, bbu_image + from, bbu_image_size - from) != 0;
+}
+
+// Copies the running timers into the copy; whether any changed.
+static bool take_changed_timers() {
+  bool changed = false;
+  for (const image_range& r : running_timer_words) {
+    if (std::memcmp(seen_bbu + r.first, bbu_image + r.first, r.end - r.first) == 0) continue;
+    std::memcpy(seen_bbu + r.first, bbu_image + r.first, r.end - r.first);
+    changed = true;
+  }
+  return changed;
 }
 
 // Copies the pages of live that differ from seen; whether any did. At rest
@@ -232,7 +279,15 @@ void autosave_memory_images(uint64_t now_ms) {
     std::memcpy(seen_flash, flash_image, flash_used_size);
     changed = bbu_image_bit | flash_image_bit;
   } else {
-    if (take_changed_pages(seen_bbu, bbu_image, bbu_image_size)) changed |= bbu_image_bit;
+    // A change beyond the running timers takes its pages (the timers with
+    // them); the timers alone are taken as timer changes.
+    if (bbu_changed_beyond_timers()) {
+      take_changed_pages(seen_bbu, bbu_image, bbu_image_size);
+      changed |= bbu_image_bit;
+    } else if (take_changed_timers()) {
+      if (!timers_unsaved) first_timer_change_ms = now_ms;
+      timers_unsaved = true;
+    }
     if (take_changed_pages(seen_flash, flash_image, flash_used_size)) changed |= flash_image_bit;
   }
   if (changed) {
@@ -243,8 +298,11 @@ void autosave_memory_images(uint64_t now_ms) {
   }
   // Saved once they have been still for a moment, and in any case at the
   // latest image_save_longest_ms after the first unsaved change (words that
-  // change all the time, such as run-time counters, never hold still).
+  // change all the time never hold still); the running timers alone wait
+  // image_timer_save_ms, so an idle control does not rewrite its files all day.
   if (unsaved && (now_ms - last_change_ms >= image_save_quiet_ms || now_ms - first_unsaved_ms >= image_save_longest_ms))
+    start_autosave_writer();
+  else if (!unsaved && timers_unsaved && now_ms - first_timer_change_ms >= image_timer_save_ms)
     start_autosave_writer();
 }
 

@@ -78,6 +78,11 @@ uint8_t save_memory_images();
 inline constexpr uint64_t image_look_interval_ms = 1000;
 inline constexpr uint64_t image_save_quiet_ms = 2000;
 inline constexpr uint64_t image_save_longest_ms = 10000;
+// The timers that run by themselves (power-on and idle time, the last tick
+// seen, the LATHE's time counters) never hold still: a change of those words
+// alone is saved image_timer_save_ms after it was first seen (and at exit).
+inline constexpr uint64_t image_timer_save_ms = 300000;
+extern std::atomic<uint32_t> image_autosaves;  // autosaves started since the program began
 extern std::atomic<bool> image_autosave_enabled;  // set by the program's start when the data folder is writable
 void autosave_memory_images(uint64_t now_ms);
 // Waits for an autosave writer that is still writing (the save at exit does).

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "../support/temp_dir.h"
 #include "emulator/memory_images.h"
+#include "executive/bbu_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -104,4 +107,54 @@ TEST(MemoryImages, ByteOrderHelpers) {
   EXPECT_EQ(read_file_u32_be(f), 0xAB000000u);
   EXPECT_TRUE(std::feof(f));
   std::fclose(f);
+}
+
+// An idle control: its running timers change every second, which alone is
+// saved at the slow cadence; any other change keeps the 2 s / 10 s rule, and
+// only the image that changed is written.
+TEST(MemoryImages, RunningTimersAloneAreSavedAtASlowCadence) {
+  temp_dir dir(true);
+  clear_memory_images();
+  image_autosave_enabled = true;
+  const uint64_t t0 = 1'000'000'000;  // a clock of its own, far from any other test's
+  auto look = [](uint64_t ms) {
+    autosave_memory_images(ms);
+    finish_image_autosave();
+  };
+  auto tick_timers = [] {
+    bbu_ref<int32_t>(bbu::last_tick_seen) += 50;
+    bbu_ref<int32_t>(bbu::power_on_time) += 50;
+    bbu_ref<int32_t>(bbu::idle_time) += 50;
+  };
+  auto inode = [](const char* name) {
+    struct stat st {};
+    return stat(name, &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  look(t0);
+  look(t0 + 2000);  // the first look counts as a change: saved once still
+  ASSERT_TRUE(fs::exists(bbu_image_file_name()));
+  const uint32_t first = image_autosaves;
+  const ino_t flash_file = inode(flash_image_file_name());
+  struct row {
+    const char* what;
+    uint64_t from_s, to_s;  // the looks, a second apart
+    bool other_change;      // a byte beyond the timers changes at the first look
+    uint32_t saves;         // autosaves over the rows so far
+  } rows[] = {
+      {"a minute of timers alone", 3, 62, false, 0},
+      {"a stored change is saved 2 s after it", 63, 66, true, 1},
+      {"timers alone, up to the slow cadence", 67, 365, false, 1},
+      {"the slow cadence reached", 366, 370, false, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (uint64_t s = r.from_s; s <= r.to_s; ++s) {
+      tick_timers();
+      if (r.other_change && s == r.from_s) ++bbu_image[bbu::memory_used_end];
+      look(t0 + s * 1000);
+    }
+    EXPECT_EQ(image_autosaves - first, r.saves);
+  }
+  EXPECT_EQ(inode(flash_image_file_name()), flash_file);  // the flash never changed: never rewritten
+  image_autosave_enabled = false;
 }
