@@ -11,8 +11,10 @@
 
 #include "conversational/conversational.h"
 #include "conversational/quick_code.h"
+#include "diagnostics/online_monitor.h"
 #include "executive/alarms.h"
 #include "executive/cycle_start.h"
+#include "executive/cycle_state.h"
 #include "executive/devices/door_hold.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
@@ -24,6 +26,7 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_state.h"
 #include "interpreter/run_tracking.h"
@@ -57,6 +60,30 @@ int16_t run_mode_door_refusal;
 namespace {
 
 input_field_rec run_mode_widgets[run_mode_slot_count];
+
+// What the listing showed when last drawn: it is drawn again only on entry,
+// after a key (the frame may have cleared the area) or when one of these
+// changed, so a screen at rest draws nothing.
+struct listing_shown_rec {
+  int16_t program;
+  int32_t offset, used_end;
+  int16_t running, mode, dnc, source_flags, debug, display;
+  bool operator==(const listing_shown_rec&) const = default;
+};
+listing_shown_rec listing_shown;
+bool listing_stale = true;  // entry or a key: draw the listing and the refusal again
+
+listing_shown_rec listing_now() {
+  return {current_program,
+          current_program >= 0 ? program_offsets[current_program] : -1,
+          memory_used_end,
+          int16_t(cycle_running),
+          int16_t(operating_mode),
+          dnc_state.load(),
+          executing_source_flags,
+          debug_display_mode,
+          current_display};
+}
 
 constexpr int16_t COLOUR_FRAME = 23;
 constexpr int16_t COLOUR_HINT_WARNING = 71;
@@ -127,7 +154,10 @@ void handle_run_mode_tab(int16_t first) {
   // The frame: entry, keys, WRITE through the check, focus, the hint line.
   // No key of the frame changes the variables the counters follow, so the
   // sync after it sees what the key left.
-  if (conversational_key != 0 || first) run_mode_door_refusal = 0;  // the door refusal stays to the next key
+  if (conversational_key != 0 || first) {
+    run_mode_door_refusal = 0;  // the door refusal stays to the next key
+    listing_stale = true;
+  }
   run_loader_screen(&run_mode_screen, first);
   sync_run_mode_variables(0);
   select_loader_program();
@@ -204,9 +234,9 @@ void select_loader_program() {
 
 void start_loader_cycle() {
   const int16_t colour = get_colour();
-  // The frame writes the focused field's help on every pass; the refusal
-  // stays over it until the next key, so the operator gets to read it.
-  if (run_mode_door_refusal) show_door_refusal();
+  // The frame writes the focused field's help on entry and after a key; the
+  // refusal stays over it until the next key, so the operator gets to read it.
+  if (run_mode_door_refusal && listing_stale) show_door_refusal();
   // 1.-5. only CYCLE START, and only when a program may start here
   if (conversational_key == KSTART && alarm_count == 0 && !held_cycle_in_progress() &&
       execution_state.load() != EXEC_PROGRAM_STOP) {
@@ -249,6 +279,10 @@ void draw_run_mode_frame() {
 }
 
 void draw_run_mode_program() {
+  const listing_shown_rec now = listing_now();
+  if (!listing_stale && now == listing_shown) return;
+  listing_stale = false;
+  listing_shown = now;
   set_colour(COLOUR_FRAME);
   if (current_program < 0) return;
   draw_program_lines(program_offsets[current_program], 0, listing_column, listing_row, listing_lines);
@@ -280,4 +314,6 @@ void reset_run_mode_words() {
   run_mode_door_refusal = 0;
   run_mode_sent_flag = 0;
   run_mode_sent_tick = 0;
+  listing_shown = listing_shown_rec{};
+  listing_stale = true;
 }
