@@ -258,7 +258,10 @@ void run_file_server() {
     // little.
     if (!file_server_state.network_published && tick_count.load() > 100) publish_default_network_block();
     uint32_t seen = file_server_wake_word.load(std::memory_order_acquire);
-    if (file_server_pass()) continue;
+    if (file_server_pass()) {
+      wake_cnc_thread();  // a control resting between ticks takes the answer now
+      continue;
+    }
     // Idle: on the real clock it sleeps until a command is posted (looking
     // again every 100 ms for the default block); the virtual clock keeps its
     // 5 ms looks, made where the clock moves until there is work.

@@ -6,6 +6,12 @@
 #include <cstring>
 
 #include "emulator/hw_emulation.h"
+#include "emulator/serial_ports.h"
+#include "interpreter/machine_queries.h"
+#include "executive/mode_words.h"
+#include "transfer/file_requests.h"
+#include "transfer/network_settings.h"
+#include "executive/display_keys.h"
 #include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
@@ -96,7 +102,40 @@ void reset_exit_words() {
   exit_reset_posted_ms = 0;
 }
 
+std::atomic<uint32_t> cnc_wake_word;
+std::atomic<bool> cnc_thread_may_rest;
+
+void wake_cnc_thread() { platform::wake_word(&cnc_wake_word); }
+
+// The control at rest on the real clock: nothing runs, moves, transfers or
+// waits for an answer, no key is queued, and the last pass drew nothing (a
+// page that draws over several passes keeps its pace).
+static uint64_t drawn_at_last_boundary;
+static bool cnc_at_rest() {
+  const uint64_t drawn = screen_drawn_pixels.load(std::memory_order_relaxed);
+  const bool drew = drawn != drawn_at_last_boundary;
+  drawn_at_last_boundary = drawn;
+  return !drew && cnc_thread_may_rest.load(std::memory_order_relaxed) && !platform::clock_is_virtual() &&
+         !cycle_running &&
+         key_queue_size.load(std::memory_order_acquire) == 0 && hardware_emulation_at_rest() &&
+         is_machine_busy() == 0 && get_file_server_ready() && network_ready && file_request_state == 1 &&
+         file_slot_count == 0 && system_command_pending == 0 && fnc_active == 0 && pending_transfer_op == 0 &&
+         !background_operation_running() && list_operation_state == 0 && current_display != DISPLAY_GRAPHICS &&
+         !serial_port_attached(1) && !serial_port_attached(2);
+}
+
+// At rest a pass has nothing to do before the next tick or key: the CNC
+// thread sleeps until one of them wakes it (a tick at the latest 20 ms on)
+// instead of passing thousands of times a second between its 2 ms pauses.
+static void rest_until_tick_or_key() {
+  const uint32_t seen = cnc_wake_word.load(std::memory_order_acquire);
+  if (!cnc_at_rest()) return;
+  platform::sleep_until_woken(&cnc_wake_word, seen, 20);
+}
+
 void cnc_main_loop_boundary() {
+  if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
+  rest_until_tick_or_key();
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
   // On the real clock nothing else may paint the kept glyphs for a while.
   flush_deferred_glyphs_each_tick(tick_count.load(std::memory_order_relaxed));

@@ -40,7 +40,11 @@ bool start_cnc_thread();
 // Called by the main loop at each pass boundary: ends the CNC thread when the
 // program is stopping, and saves the memory images a few seconds after they
 // last changed (no operation is half done there).
+// At rest on the real clock it sleeps until the next tick or key.
 void cnc_main_loop_boundary();
+// Ends a resting CNC thread's sleep: a key was queued or the tick moved on.
+void wake_cnc_thread();
+extern std::atomic<bool> cnc_thread_may_rest;  // set by the program's start: a pass harness never rests
 // Called by the waiting loops inside an operation (a transfer, a question, a
 // start-up step). When the program is stopping, the operation is first ended
 // the way RESET ends it (RESET is posted, and the abort word set), so that

@@ -97,6 +97,7 @@ bool start_cnc_thread() {
   if (host_stopping.load()) return false;
   if (cnc_thread.joinable()) cnc_thread.join();
   platform::reserve_clock_thread();
+  cnc_thread_may_rest.store(true);
   try {
     cnc_thread = std::thread(cnc_thread_main);
   } catch (const std::system_error&) {

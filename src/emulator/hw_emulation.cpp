@@ -113,6 +113,7 @@ void init_hardware_emulation() {
 static bool step_tick(uint64_t now) {
   if (now < next_tick_deadline) return false;
   tick_count.fetch_add(1, std::memory_order_release);
+  wake_cnc_thread();
   next_tick_deadline = (now - next_tick_deadline < 20) ? next_tick_deadline + 20 : now + 20;
   return true;
 }

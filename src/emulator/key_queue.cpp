@@ -26,6 +26,7 @@ static void push_key(int16_t code) {
   std::lock_guard<std::mutex> lock(key_queue_mutex);
   key_queue.push_back(code);
   key_queue_size.store(int32_t(key_queue.size()), std::memory_order_release);
+  wake_cnc_thread();
 }
 
 void post_key(int16_t code, uint8_t translate) {
