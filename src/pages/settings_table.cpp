@@ -180,7 +180,7 @@ constexpr settings_page_rec general_pages[] = {
     page(408, {90, 91, 114, 115, 116, 117, 131, 142}),                               // MISCELLANEOUS
 };
 constexpr settings_page_rec program_pages[] = {
-    page(403, {31, 36, 39, 51, 56, 118, 59, 60, 61, 62, 63, 71, 72, 73, 188, 189, 190}),  // PROGRAM 1
+    page(is_mill ? 403 : 586, {31, 36, 39, 51, 56, 118, 59, 60, 61, 62, 63, 71, 72, 73, 188, 189, 190}),  // PROGRAM 1
     page(404, {30, 34, 78, 79, 38, 164, 22, 28, 52, 57, 43, 44, 58, 85, 191}),            // PROGRAM 2
     page(405, {15, 27, 29, 32, 35, 42, 49, 86, 108, 45, 46, 47, 48, 80, 130, 133}),       // PROGRAM 3
 };
@@ -189,7 +189,7 @@ constexpr settings_page_rec io_pages[] = {
     network_page(),                                                                        // NETWORK
 };
 constexpr settings_page_rec control_panel_pages[] = {
-    page(407, {6, 55, 76, 16, 17, 18, 10, 103, 104, 163, 84}),  // CONTROL PANL
+    page(is_mill ? 407 : 587, {6, 55, 76, 16, 17, 18, 10, 103, 104, 163, 84}),  // CONTROL PANL
     page(409, {7, 119, 120, 8, 23, 74, 75, 162}),               // EDITING
     page(410, {3, 4, 5, 65, 66, 67, 68}),                       // GRAPHICS
 };
@@ -211,22 +211,24 @@ const std::array<uint8_t, 200> setting_unit_flags = make_unit_flags();
 
 // Entry v of list n is this label text + v.
 const std::array<int16_t, word_list_count> setting_word_lists = {
-    239,  // 0 OFF, ON
-    241,  // 1 INCH, MM
+    // The LATHE's text table holds its own labels at some of the MILL's
+    // numbers, so its word lists and page titles there have lathe numbers.
+    is_mill ? 239 : 248,  // 0 OFF, ON
+    is_mill ? 241 : 250,  // 1 INCH, MM
     389,  // 2 baud rates
     255,  // 3 parity
-    259,  // 4 stop bits
+    is_mill ? 259 : 252,  // 4 stop bits
     261,  // 5 synchronization
     269,  // 6 end of block
     273,  // 7 leader
     276,  // 8 shift direction
-    280,  // 9 radius, diameter
+    is_mill ? 280 : 573,  // 9 radius, diameter
     282,  // 10 coolant override
     285,  // 11 cutter compensation type
     291,  // 12 dialects
     289,  // 13 data bits
     413,  // 14 rotary tables
-    297,  // 15 scale of integer F
+    is_mill ? 297 : 580,  // 15 scale of integer F
     -1,   // 16 the registered languages
     450,  // 17 overload action
     is_mill ? 161 : 184,  // 18 setup-page texts: FLOPPY, NET, ZIP

@@ -13,6 +13,7 @@
 #include "executive/stored_tables.h"
 #include "executive/switch_bits.h"
 #include "transfer/file_board.h"
+#include "pages/settings_page.h"
 #include "pages/settings_table.h"
 #include "screen/lang_texts.h"
 #include "screen/unit_settings.h"
@@ -204,6 +205,29 @@ TEST_F(settings_table, LatheKindsAndValueNames) {
     EXPECT_EQ(get_setting_type(int16_t(r.number - 1)), r.kind) << r.number;
     EXPECT_EQ(setting_limits[size_t(r.number - 1)], r.limit) << r.number;
   }
+}
+
+// The words and titles the LATHE shows where its text table holds lathe texts
+// at the MILL's label numbers (the MILL numbers showed "PGM ", "TELDO2", "LOW
+// GEAR ", "BITS IN RED ..." and "HELP" there).
+TEST_F(settings_table, LatheWordsAndTitlesAreTheLatheTables) {
+  if (!is_lathe) GTEST_SKIP() << "LATHE texts";
+  const struct { int16_t number; int32_t value; const char* word; } words[] = {
+      {2, 1, "      ON"},  {2, 0, "     OFF"},  {9, 1, "      MM"},  {9, 0, "    INCH"},
+      {13, 1, "       2"}, {13, 0, "       1"}, {40, 1, "DIAMETER"}, {40, 0, "  RADIUS"},
+      {77, 0, " DEFAULT"}, {77, 1, " INTEGER"}, {77, 2, "     0.1"}, {77, 5, "  0.0001"},
+      {84, 1, "FEEDHOLD"}, {33, 1, "  YASNAC"}, {25, 1, " LF ONLY"},
+  };
+  for (auto w : words) {
+    char out[16] = {};
+    format_setting_value(int16_t(w.number - 1), w.value, out);
+    EXPECT_STREQ(out, w.word) << "setting " << w.number << " value " << w.value;
+  }
+  const struct { int16_t group, page; const char* title; } titles[] = {
+      {1, 0, "PROGRAM 1"}, {3, 0, "CONTROL PANL"}, {3, 1, "EDITING"}, {0, 0, "GENERAL"},
+  };
+  for (auto t : titles)
+    EXPECT_STREQ(get_label_text(settings_page_groups[size_t(t.group)].pages[t.page].title), t.title) << t.title;
 }
 
 }  // namespace
