@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/input_line.h"
 #include "executive/parameters.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr int16_t highlight_attribute = 71;  // frames of a highlighted toggle
 constexpr uint8_t greyed_colour = 100;
 constexpr uint8_t focused_colour = 7;
-constexpr int16_t SCREEN_INCH = 423, SCREEN_MM = 424;
+// The LATHE's screen texts end before the MILL's unit texts; it keeps them lower.
+constexpr int16_t SCREEN_INCH = is_mill ? 423 : 17, SCREEN_MM = is_mill ? 424 : 18;
 // " deg" is label 30 in both configurations' tables; the LATHE's screen
 // texts hold other texts where the MILL's hold it.
 constexpr int16_t LABEL_DEGREES = 30;

@@ -130,6 +130,10 @@ void create_tab_list(tab_list_rec* tabs, const char* const* titles, int16_t side
       e.line_x1 = prev ? int16_t(prev_x1 + e.width - overlap) : int16_t(x0 + e.width);
       e.line_y0 = e.line_y1 = baseline;
       build_shape(e, e.line_x0, baseline, e.width, side);
+      // Mended: the tab before this one is drawn over its first `overlap`
+      // pixels, where a centred title (8 pixels in) would lose its first
+      // letters; the title starts one pixel clear of that tab's side instead.
+      if (prev && overlap > 0) e.shape[0][0] = int16_t(e.shape[0][0] + overlap - 7);
       tabs->tab_count = (!prev || !present(*prev)) ? int16_t(i + 1) : int16_t(tabs->tab_count + 1);
     } else {
       e.side = 0;
@@ -197,8 +201,14 @@ void draw_tab_title(const tab_entry_rec* entry, int16_t highlight) {
   if (!present(*entry)) return;
   int32_t cells = get_text_cells(entry->title);
   int16_t offset = cells * 8 < entry->width ? int16_t((entry->width - cells * 8) / 2) : 0;
-  draw_text_transparent_at(widen_text(entry->title), int16_t(entry->shape[0][0] + offset), entry->shape[0][1],
-                           highlight ? 7 : 0, 0);
+  const int16_t x = int16_t(entry->shape[0][0] + offset);
+  // Mended: a title moved clear of the tab before it (overlapping tabs) is
+  // cut to what fits before its own tab's side, not written into the next tab.
+  char shown[tab_title_size];
+  std::memcpy(shown, entry->title, sizeof shown);
+  const int32_t fit = (entry->line_x0 + entry->width + 1 - x) / 8;
+  if (!is_wide_text(shown) && fit >= 0 && fit < cells && fit < tab_title_size) shown[fit] = 0;
+  draw_text_transparent_at(widen_text(shown), x, entry->shape[0][1], highlight ? 7 : 0, 0);
 }
 
 void draw_tab_underline(tab_list_rec* tabs) {

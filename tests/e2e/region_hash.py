@@ -22,6 +22,6 @@ digest = hashlib.sha256()
 for row in range(y, y + h):
     stored = abs(height) - 1 - row if height > 0 else row
     start = offset + stored * stride
-    for index in data[start + x:start + x + w]:
-        digest.update(palette[index])
+    # One update a row: the same bytes as one a pixel, far fewer calls.
+    digest.update(b"".join([palette[index] for index in data[start + x:start + x + w]]))
 print(digest.hexdigest())

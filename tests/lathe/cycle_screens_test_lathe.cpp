@@ -26,6 +26,7 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/reset.h"
 #include "executive/setting_numbers.h"
@@ -395,18 +396,20 @@ TEST_F(cycle_screens, RefusedCycleStartsWriteNothing) {
     void (*prepare)();
     void (*undo)();
     const char* message;
+    bool key_used;  // a field check's refusal uses CYCLE START up: its message alone answers
   };
   const refusal cases[] = {
-      {"alarm", [] { alarm_count = 1; }, [] { alarm_count = 0; }, nullptr},
-      {"busy", [] { controller_mailbox.busy.store(1); }, [] { controller_mailbox.busy.store(0); }, "WAIT OR RESET"},
-      {"tool", [] { feed_move_tool = 13; }, [] { feed_move_tool = 1; }, nullptr},
-      {"work offset", [] { feed_move_work_offset = 60; }, [] { feed_move_work_offset = 54; }, nullptr},
+      {"alarm", [] { alarm_count = 1; }, [] { alarm_count = 0; }, nullptr, false},
+      {"busy", [] { controller_mailbox.busy.store(1); }, [] { controller_mailbox.busy.store(0); }, "WAIT OR RESET",
+       false},
+      {"tool", [] { feed_move_tool = 13; }, [] { feed_move_tool = 1; }, nullptr, true},
+      {"work offset", [] { feed_move_work_offset = 60; }, [] { feed_move_work_offset = 54; }, nullptr, true},
       {"offsets", [] { tool_offset_table[TOOL_Z_GEOMETRY][0] = 3; },
-       [] { tool_offset_table[TOOL_Z_GEOMETRY][0] = 5000; }, nullptr},
+       [] { tool_offset_table[TOOL_Z_GEOMETRY][0] = 5000; }, nullptr, true},
       {"single block in a cycle", [] { run_state = 2; single_block_switch = -1; },
-       [] { run_state = 0; single_block_switch = 0; }, nullptr},
+       [] { run_state = 0; single_block_switch = 0; }, nullptr, false},
       {"feed hold in a cycle", [] { run_state = 2; execution_state.store(EXEC_FEED_HOLD); },
-       [] { run_state = 0; execution_state.store(0); }, nullptr},
+       [] { run_state = 0; execution_state.store(0); }, nullptr, false},
   };
   handle_feed_move_key(-1);
   for (const refusal& c : cases) {
@@ -414,13 +417,15 @@ TEST_F(cycle_screens, RefusedCycleStartsWriteNothing) {
     const bytes before = memory();
     message_line_text[0] = 0;
     c.prepare();
-    conversational_key = KSTART;
+    conversational_key = current_key = KSTART;
     handle_feed_move_key(0);
     c.undo();
     EXPECT_EQ(memory(), before);
     EXPECT_EQ(operating_mode, MODE_CONV_JOG);
     EXPECT_EQ(feed_move_sent_flag, 0);
-    EXPECT_EQ(conversational_key, KSTART);
+    EXPECT_EQ(conversational_key, c.key_used ? 0 : KSTART);
+    EXPECT_EQ(current_key, c.key_used ? 0 : KSTART);
+    current_key = 0;
     if (c.message) {
       EXPECT_NE(message().find(c.message), std::string::npos) << message();
     }

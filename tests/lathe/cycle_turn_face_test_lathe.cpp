@@ -82,6 +82,23 @@ TEST_F(turn_face, TurnGoldenLines) {
        {1, 54, 1000, 120000, 105000, 120000, 500, 100, 1000, 200, 1250, 315},
        {nullptr, nullptr, nullptr, nullptr,
         "G01 X10.5000 Z-11.8065;G02 X10.6870 Z-11.9000 R0.0935; N102 G01 X12.0750 Z-11.9000;", nullptr}},
+      // Mended: the machinist's -1.0 is the field's 1.0, toward -Z.
+      {"OD inch negative Z dimension",
+       true,
+       0,
+       {1, 54, 1000, 20000, 15000, -10000, 500, 100, 1000, 200, 0, 315},
+       {nullptr, nullptr, nullptr, nullptr, "G01 X1.5000 Z-0.9000; N102 G01 X2.0750;", nullptr}},
+      {"OD inch fillet equal to the nose: the nose's own corner",
+       true,
+       0,
+       {1, 54, 1000, 20000, 15000, 10000, 500, 100, 1000, 200, 315, 315},
+       {nullptr, nullptr, nullptr, nullptr, "G01 X1.5000 Z-0.9000; N102 G01 X2.0750;", nullptr}},
+      {"ID inch negative Z dimension with a fillet",
+       false,
+       0,
+       {4, 56, 0, 10000, 15000, -7500, 300, 60, 2000, 300, 500, 315},
+       {nullptr, nullptr, nullptr, nullptr,
+        "G01 X1.5000 Z-0.7315; G03 X1.4630 Z-0.7500 R0.0185; N102 G01 X0.9500 Z-0.7500;", nullptr}},
       {"ID inch fillet",
        false,
        0,
@@ -215,6 +232,31 @@ TEST_F(turn_face, ChecksAndTheFirstMessage) {
   EXPECT_EQ(end_face_errors[9], 1);
   get_end_face_error_text();
   EXPECT_TRUE(screen_shows("CHECK YOUR TOOL OFFSETS."));
+}
+
+// Mended: a fillet below the tool nose (an arc of negative radius in the
+// program) is refused with its own message on both turning screens.
+TEST_F(turn_face, FilletBelowTheNoseIsRefused) {
+  const struct {
+    bool outside;
+    int32_t fillet, nose;
+    int16_t refused;
+  } cases[] = {
+      {true, 0, 315, 0},    {true, 625, 315, 0},  {true, 315, 315, 0}, {true, 200, 315, -1},
+      {true, -625, 315, -1}, {false, 200, 315, -1}, {false, 500, 315, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.outside ? "OD" : "ID") << " fillet " << c.fillet);
+    hide_conv_message();
+    turn_values_rec& v = c.outside ? od_turn_values : id_turn_values;
+    v = {1, 54, 1000, 20000, 15000, 10000, 500, 100, 1000, 200, c.fillet, c.nose};
+    EXPECT_EQ(c.outside ? check_od_turn_fields(1) : check_id_turn_fields(1), c.refused);
+    if (c.outside)
+      get_od_turn_error_text();
+    else
+      get_id_turn_error_text();
+    EXPECT_EQ(screen_shows("FILLET RADII SMALLER"), c.refused != 0);
+  }
 }
 
 TEST_F(turn_face, FocusLinks) {

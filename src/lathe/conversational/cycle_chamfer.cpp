@@ -218,9 +218,9 @@ int16_t check_corner(int32_t tool, int32_t work_offset, int16_t* errors, int16_t
 
 void generate_corner_code(int16_t (*check)(int16_t), void (*format)(corner_lines_rec*), int16_t* sent_flag,
                           int32_t* sent_tick) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check(1) == 0) {
+  if (key && refuse_cycle_key(key, check(1), &kept) == 0) {
     leave_manual_axis_mode();
     corner_lines_rec text;
     format(&text);

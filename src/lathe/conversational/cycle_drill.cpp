@@ -226,9 +226,9 @@ void format_lines(const drill_twin& t, drill_lines_rec* out) {
 }
 
 void generate(const drill_twin& t, int16_t* sent_flag, int32_t* sent_tick) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check(t, 1) == 0) {
+  if (key && refuse_cycle_key(key, check(t, 1), &kept) == 0) {
     leave_manual_axis_mode();
     drill_lines_rec text;
     format_lines(t, &text);

@@ -158,9 +158,9 @@ void format_end_face_lines(end_face_lines_rec* out) {
 }
 
 void generate_end_face_code() {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check_end_face_fields(1) == 0) {
+  if (key && refuse_cycle_key(key, check_end_face_fields(1), &kept) == 0) {
     leave_manual_axis_mode();
     end_face_lines_rec text;
     format_end_face_lines(&text);

@@ -158,9 +158,9 @@ void get_feed_move_error_text() {
 }
 
 void generate_feed_move_code() {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check_feed_move_fields(1) == 0) {
+  if (key && refuse_cycle_key(key, check_feed_move_fields(1), &kept) == 0) {
     leave_manual_axis_mode();
     feed_move_lines_rec text;
     format_feed_move_lines(&text);

@@ -186,9 +186,9 @@ void format_lines(const part_off_twin& t, part_off_lines_rec* out) {
 }
 
 void generate(const part_off_twin& t) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check(t, 1) == 0) {
+  if (key && refuse_cycle_key(key, check(t, 1), &kept) == 0) {
     leave_manual_axis_mode();
     part_off_lines_rec text;
     format_lines(t, &text);

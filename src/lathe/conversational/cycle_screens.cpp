@@ -20,6 +20,7 @@
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
 #include "executive/position_output.h"
@@ -179,6 +180,16 @@ int16_t cycle_generation_key() {
     if (read_hold_state() != 0 && !(run_mode_marks & RUN_MARK_HOLD_SUPPRESSED)) return 0;
   }
   return key;
+}
+
+int16_t refuse_cycle_key(int16_t key, int16_t check_result, int16_t* kept) {
+  // A refusal's message is the whole answer: CYCLE START goes no further
+  // (the machine keys would add WRONG MODE in the conversational jog mode).
+  if (check_result != 0 && key == KSTART) {
+    *kept = 0;
+    if (current_key == KSTART) current_key = 0;
+  }
+  return check_result;
 }
 
 int16_t begin_cycle_hand_off(int16_t key, int32_t* remembered) {

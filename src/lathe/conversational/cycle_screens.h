@@ -20,7 +20,8 @@ struct input_field_rec;
 inline constexpr int16_t LT_TOOL_NUMBER = 2266, LT_WORK_OFFSET = 2267, LT_TOOL_HELP = 2270,
                          LT_WORK_OFFSET_HELP = 2271;
 inline constexpr int16_t LT_INVALID_TOOL = 2277, LT_INVALID_WORK_OFFSET = 2278, LT_DIAMETER_TOO_LARGE = 2279,
-                         LT_DEPTH_TOO_LARGE = 2280, LT_CHECK_TOOL_OFFSETS = 2281, LT_TOOL_WIDTH_TOO_LARGE = 2282;
+                         LT_DEPTH_TOO_LARGE = 2280, LT_CHECK_TOOL_OFFSETS = 2281, LT_TOOL_WIDTH_TOO_LARGE = 2282,
+                         LT_FILLET_BELOW_NOSE = 2283;
 
 // Unit kinds of the field widgets.
 inline constexpr int32_t CYCLE_KIND_INCH = 1, CYCLE_KIND_MM = 4, CYCLE_KIND_COUNT = 5;
@@ -101,6 +102,10 @@ void open_cycle_picture(int16_t outline);
 // nothing is to happen (another key, an alarm, a program cycle standing in
 // its way). The recorder's output state turns the key into the record request.
 int16_t cycle_generation_key();
+// Step 6's refusal: when check_result is non-zero and the key is CYCLE
+// START, the key is used up (*kept, the key put back, and the pass's key
+// become 0) so that only the check's message answers it. Returns check_result.
+int16_t refuse_cycle_key(int16_t key, int16_t check_result, int16_t* kept);
 // Steps 9-13 for lines already formatted: the busy refusal, MDI or the
 // recorder program, the lines, "M30;" or "M01;" with the reselection.
 // -1 when handed off, else 0.

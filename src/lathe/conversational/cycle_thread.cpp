@@ -369,10 +369,10 @@ int16_t format_lines(const thread_twin& t, thread_lines_rec* out) {
 // The frame's generation with the field check made before the program-cycle
 // test, and a refusal's message shown at once.
 void generate(const thread_twin& t) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t asked = recorder_state == RECORDER_OUTPUT ? RECORDER_OUTPUT_KEY : conversational_key;
   if ((asked == KSTART || asked == RECORDER_OUTPUT_KEY) && alarm_count == 0) {
-    if (check(t, -1) != 0) {
+    if (refuse_cycle_key(asked, check(t, -1), &kept) != 0) {
       error_text(t);
     } else if (const int16_t key = cycle_generation_key()) {
       leave_manual_axis_mode();

@@ -506,10 +506,10 @@ void format_lines(const repair_twin& t, thread_repair_lines_rec* out) {
 // test; a refusal marks the check failed for the next pass, which shows the
 // message and focuses the field.
 void generate(const repair_twin& t) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t asked = recorder_state == RECORDER_OUTPUT ? RECORDER_OUTPUT_KEY : conversational_key;
   if ((asked == KSTART || asked == RECORDER_OUTPUT_KEY) && alarm_count == 0) {
-    if (check(t, 1) != 0) {
+    if (refuse_cycle_key(asked, check(t, 1), &kept) != 0) {
       *t.check_failed = 1;
     } else if (const int16_t key = cycle_generation_key()) {
       leave_manual_axis_mode();

@@ -17,6 +17,8 @@
 #include "screen/graphics_driver.h"
 #include "screen/input_fields.h"
 
+#include <cmath>
+
 namespace {
 
 // Language texts of the fields.
@@ -32,7 +34,8 @@ constexpr int16_t LT_Z_START = 2272, LT_Z_START_HELP = 2273, LT_OUTSIDE_DIA = 20
 constexpr int16_t SLOT_TOOL = 0, SLOT_WORK_OFFSET = 1, SLOT_Z_START = 2, SLOT_STOCK = 3, SLOT_CUT = 4,
                   SLOT_Z_DIMENSION = 5, SLOT_DEPTH = 6, SLOT_FEED = 7, SLOT_MAX_RPM = 8, SLOT_SFM = 9,
                   SLOT_FILLET = 10, SLOT_NOSE = 11;
-constexpr int16_t ERR_TOOL = 0, ERR_WORK_OFFSET = 1, ERR_DIAMETERS = 4, ERR_TOOL_OFFSETS = 10, ERR_NONE = 11;
+constexpr int16_t ERR_TOOL = 0, ERR_WORK_OFFSET = 1, ERR_DIAMETERS = 4, ERR_FILLET = 5, ERR_TOOL_OFFSETS = 10,
+                  ERR_NONE = 11;
 constexpr int16_t COLOUR_OUTLINE = 23, COLOUR_BREAK = 7, COLOUR_MARK = 71;
 constexpr int16_t Y0 = 21;  // top of the tab area
 
@@ -76,8 +79,8 @@ constexpr turn_field_table turn_fields_for(turn_texts t) {
 constexpr turn_field_table od_fields_inch = turn_fields_for(od_inch), od_fields_metric = turn_fields_for(od_metric),
                            id_fields_inch = turn_fields_for(id_inch), id_fields_metric = turn_fields_for(id_metric);
 
-constexpr int16_t turn_messages[ERR_NONE] = {LT_INVALID_TOOL, LT_INVALID_WORK_OFFSET, 0, 0, LT_DIAMETER_TOO_LARGE, 0,
-                                             0,               0,                      0, 0, LT_CHECK_TOOL_OFFSETS};
+constexpr int16_t turn_messages[ERR_NONE] = {LT_INVALID_TOOL, LT_INVALID_WORK_OFFSET, 0, 0, LT_DIAMETER_TOO_LARGE,
+                                             LT_FILLET_BELOW_NOSE, 0, 0, 0, 0, LT_CHECK_TOOL_OFFSETS};
 
 // First-set-up defaults, inch / metric, in stored units.
 struct turn_defaults {
@@ -147,6 +150,10 @@ int16_t check_turn(const turn_values_rec& v, int16_t* errors, bool outside, int1
     errors[ERR_TOOL] = check_cycle_tool(v.tool);
     errors[ERR_WORK_OFFSET] = check_cycle_work_offset(v.work_offset);
     if (outside) errors[ERR_DIAMETERS] = v.stock_dia < v.cut_dia ? 1 : 0;
+    // Mended: the tool path's fillet is the fillet less the nose radius; a
+    // fillet below the nose would write an arc of negative radius, which the
+    // G71 cannot cut. A fillet equal to the nose is the nose's own corner.
+    errors[ERR_FILLET] = v.fillet != 0 && v.fillet < v.tool_nose ? 1 : 0;
     errors[ERR_TOOL_OFFSETS] = check_cycle_tool_offsets(v.tool);
   }
   return any_cycle_error(errors, cycle_error_count);
@@ -160,7 +167,10 @@ void format_turn(const turn_values_rec& v, bool outside, turn_lines_rec* out) {
   const float cx = outside ? (metric ? 1.905f : 0.075f) : (metric ? 1.27f : 0.05f);
   const float cz = metric ? 1.27f : 0.05f;
   const float z_start = cycle_length(v.z_start), stock = cycle_length(v.stock_dia), cut = cycle_length(v.cut_dia);
-  const float z_end = z_start - cycle_length(v.z_dimension);
+  // Mended: the Z DIMENSION is a length from the start point towards the
+  // chuck whatever its sign (a machinist's -1.0 is the 1.0 of the field), so
+  // the profile always runs toward -Z as the G71 cuts it.
+  const float z_end = z_start - std::fabs(cycle_length(v.z_dimension));
   const float r = cycle_length(v.fillet) - cycle_length(v.tool_nose);
   const float clear_x = outside ? stock + cx : stock - cx, clear_z = z_start + cz;
   format_string(out->head, outside ? od_turn_head : id_turn_head, t_word_base(v.tool) + v.tool, v.work_offset,
@@ -170,7 +180,7 @@ void format_turn(const turn_values_rec& v, bool outside, turn_lines_rec* out) {
                 metric ? "G71 P101 Q102 U0 W0 D%2.3f F%2.3f;" : "G71 P101 Q102 U0 W0 D%2.4f F%2.4f;",
                 cycle_length(v.depth_of_cut), cycle_length(v.feed));
   format_string(out->start, metric ? "N101 G00 X%2.3f;" : "N101 G00 X%2.4f;", cut);
-  if (v.fillet == 0) {
+  if (v.fillet == 0 || v.fillet == v.tool_nose) {
     if (outside)
       format_string(out->profile,
                     metric ? "G01 X%2.3f Z%2.3f; N102 G01 X%2.3f;" : "G01 X%2.4f Z%2.4f; N102 G01 X%2.4f;", cut,
@@ -195,9 +205,9 @@ void format_turn(const turn_values_rec& v, bool outside, turn_lines_rec* out) {
 
 void generate_turn(int16_t (*check)(int16_t), void (*format)(turn_lines_rec*), int16_t* sent_flag,
                    int32_t* sent_tick) {
-  const int16_t kept = conversational_key;
+  int16_t kept = conversational_key;
   const int16_t key = cycle_generation_key();
-  if (key && check(1) == 0) {
+  if (key && refuse_cycle_key(key, check(1), &kept) == 0) {
     leave_manual_axis_mode();
     turn_lines_rec text;
     format(&text);

@@ -16,6 +16,7 @@
 #include "conversational/shape_store.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
 #include "lathe/control/machine_control.h"
@@ -437,6 +438,7 @@ void generate_profile_code() {
   if (check_profile_fields(-1) != 0) {
     profile_show_error = -1;
     conversational_key = 0;
+    if (asked == KSTART && current_key == KSTART) current_key = 0;  // its message alone answers it
     return;
   }
   const int32_t n = irregular_pocket_shape_number;
