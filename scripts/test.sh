@@ -26,9 +26,9 @@ ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
    "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
 # A feed hold and its resume, alarms met by the executor on the emulation
-# thread (posted on the CNC thread), the chain changer and the spindle a
-# CYCLE START brings back, under ThreadSanitizer.
-for name in run_feed_hold run_spindle_stops chain_changer run_m00_spindle; do
+# thread (posted on the CNC thread), the chain changer, the rotary pallet
+# changer and the spindle a CYCLE START brings back, under ThreadSanitizer.
+for name in run_feed_hold run_spindle_stops chain_changer pallet_rotary_change run_m00_spindle; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
@@ -39,10 +39,10 @@ ninja -C "$top/build-tsan-lathe" zelk4win_lathe
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
    "$top/tests/e2e/run_moves.lathe.zks" "$top/build-tsan-lathe/e2e-run-moves"
 # The lathe's spindle at CYCLE START, the speed on its screens, constant
-# surface speed, a start after JOG, the chuck pedal from the PC and a
-# controller alarm that stops the spindle, driven through the executor,
-# under ThreadSanitizer.
-for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css chuck_pedal run_fault_spindle_stop; do
+# surface speed, a start after JOG, the chuck pedal from the PC, a
+# controller alarm that stops the spindle and the parts loader's run,
+# driven through the executor, under ThreadSanitizer.
+for name in run_m00_spindle run_spindle_display run_jog_mdi_start run_css chuck_pedal run_fault_spindle_stop loader_cycle; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done

@@ -49,3 +49,38 @@ void run_board_devices();
 // Emulation thread, each pass while a changer is carried out here: the
 // spindle drive's switches (first input bank) as its outputs stand.
 void board_spindle_inputs(uint32_t& on, uint32_t& off);
+
+// --- the pallet changers' step commands (MILL, command 54) ---
+// The same hand-over for the rotary and lift-frame changers' pallet steps:
+// the emulation posts the step code, the CNC thread runs the changer's step
+// machine with the emulated turntable or frame following its outputs
+// (board_devices_pallet_mill.cpp), and the emulation completes the command
+// when it ends. The state words take the BOARD_DEVICE_* values.
+extern std::atomic<int16_t> pallet_device_state;
+extern std::atomic<int32_t> pallet_device_code;
+// The pallet changer type whose steps the CNC thread carries out, 0 none
+// (the emulation then completes command 54 at once). Published by the CNC thread.
+extern std::atomic<int16_t> board_pallet_type;
+// The switches of the pallet changer's mechanism (MILL) or the parts
+// loader's rotator (LATHE) per input bank: bits held on and bits held off,
+// published by the CNC thread; valid while mechanism_inputs_live is non-zero.
+extern std::atomic<uint32_t> mechanism_inputs_on[2];
+extern std::atomic<uint32_t> mechanism_inputs_off[2];
+extern std::atomic<int16_t> mechanism_inputs_live;
+// Emulation thread: hands pallet step code over; false when not carried out here.
+bool post_pallet_device_step(int32_t code);
+// Emulation thread: true once the CNC thread has ended the handed-over step.
+bool pallet_device_step_done();
+// Emulation thread, every pass: the mechanism's switches into the input
+// words, under the inputs a script holds.
+void apply_mechanism_inputs();
+// CNC thread (MILL), every pass of the periodic service: once per tick the
+// handed-over pallet step runs its controller cycles with the mechanism.
+void run_pallet_board_device();
+
+// --- the parts loader (LATHE) ---
+// CNC thread, every pass of the lathe's periodic tick: once per tick the
+// loader's background sequence takes a step, the loader axes U, V and W
+// stand at the targets it gives them (each move in the motion trace) and the
+// gripper rotator turns while its motor runs (board_devices_lathe.cpp).
+void run_loader_board_device();

@@ -96,6 +96,7 @@ void init_hardware_emulation() {
   for (auto& b : emulated_axis_status_bytes) b.store(0);
   emulated_command_state = 0;
   reset_board_devices();
+  pallet_device_state.store(BOARD_DEVICE_IDLE, std::memory_order_release);
   emulated_spindle_speed = 0;
   emulated_spindle_outputs = 0;
 #ifndef ZELK_MILL
@@ -192,6 +193,7 @@ static void hold_changer_home_inputs() {
 
 void hold_emulated_inputs() {
   hold_changer_home_inputs();
+  apply_mechanism_inputs();  // D26: the pallet changer's or loader rotator's switches as they stand
   controller_status_words[7].store(0);
   // The lathe's chuck pedals (inputs 25 and 22) read 1 while released and
   // 0 while the PC presses them (Ctrl+P, Ctrl+T, the keypad's pedal boxes).
@@ -204,8 +206,10 @@ void hold_emulated_inputs() {
     pressed_pedals &= ~held_inputs_on[0].load(std::memory_order_acquire);
   }
   // D26: the draw bar of a changer run here reads as its mechanism stands.
-  const uint32_t mechanism_off = board_inputs_off[0].load(std::memory_order_relaxed) &
-                                 (board_changer_type.load(std::memory_order_acquire) != 0 ? ~0u : 0u);
+  const uint32_t mechanism_off = (board_inputs_off[0].load(std::memory_order_relaxed) &
+                                  (board_changer_type.load(std::memory_order_acquire) != 0 ? ~0u : 0u)) |
+                                 (mechanism_inputs_off[0].load(std::memory_order_relaxed) &
+                                  (mechanism_inputs_live.load(std::memory_order_acquire) != 0 ? ~0u : 0u));
   apply_held_inputs((input_bit_14 | input_bit_draw_bar_closed | input_bit_25 | input_bit_mcode_finish |
                      lathe_released_pedals) & ~mechanism_off & ~pressed_pedals);
   if (pressed_pedals) input_word.fetch_and(~pressed_pedals);
@@ -386,6 +390,11 @@ static void step_mailbox(uint64_t now) {
           emulated_command_state = 2;
           break;
         }
+        // D26: a pallet step of the rotary or lift-frame changer, likewise.
+        if (is_mill && mb.command == controller_pallet_step && post_pallet_device_step(mb.param[2])) {
+          emulated_command_state = 2;
+          break;
+        }
         if (is_move_command(mb.command)) {
           report_block(mb);
           follow_move(mb);
@@ -414,6 +423,10 @@ static void step_mailbox(uint64_t now) {
 #endif
   if (emulated_command_state == 2 && mb.command == controller_device_step) {
     if (board_device_command_done()) emulated_command_state = 3;
+    return;
+  }
+  if (emulated_command_state == 2 && mb.command == controller_pallet_step) {
+    if (pallet_device_step_done()) emulated_command_state = 3;
     return;
   }
   if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control

@@ -168,6 +168,7 @@ int16_t run_periodic_service() {
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   run_millisecond_devices(elapsed);
   run_board_devices();  // the emulated controller's changer commands and mechanism (D26)
+  run_pallet_board_device();  // and its pallet changer's steps
   update_aux_axis_wait();  // the executor waits for an auxiliary axis or the spigot
   if (!get_jog_axis_selector()) handle_jog_word = 0;  // 18
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON) measure_debug_motion();  // 19

@@ -1,6 +1,7 @@
 // The motion trace of a run: copies of the motion records taken at
 // preprocessing, written out one line each as the records complete.
 #include <cstdio>
+#include <cstring>
 
 #include "emulator/tick_count.h"
 #include "executive/machine_state.h"
@@ -23,6 +24,18 @@ int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each 
 int16_t trace_tools[motion_queue_size];        // LATHE: the turret tool and offset when each slot was committed
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
+int16_t trace_tool;  // the tool of the last record traced, for a device's moves
+
+void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool) {
+  char line[512];
+  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool) < 0) return;
+  ++trace_number;
+  std::fputs(line, trace_file);
+  std::fputc('\n', trace_file);
+  trace_unflushed = true;
+  for (int16_t a = 0; a < 10; ++a)
+    if (r.kind[a] > 0) trace_position[a] = r.target[a];
+}
 
 // Moves carry the motion letters (0 a straight move, 2 and 3 arcs).
 bool is_traced_letter(int16_t letter) { return letter == 0 || letter == 2 || letter == 3; }
@@ -71,18 +84,37 @@ void write_motion_trace_line(int16_t slot) {
   const motion_block_rec& r = trace_copies[slot];
   int32_t offsets[10] = {};
   for (int16_t a = 0; a < 5; ++a) offsets[a] = trace_offsets[slot][a];  // work = machine + offset
-  char line[512];
   int16_t tool = tool_in_spindle.load();
 #ifndef ZELK_MILL
   tool = trace_tools[slot];  // the lathe's turret tool and offset the block was queued with
 #endif
+  trace_tool = tool;
+  write_line(r, offsets, tool);
+}
+
+void write_motion_trace_device_move(const char* device, int16_t axis, int32_t target) {
+  if (!trace_file || axis < 0 || axis >= 10) return;
+  motion_block_rec r = {};
+  r.program_index = -1;
+  r.kind[axis] = 1;
+  r.target[axis] = target;
+  const int32_t offsets[10] = {};
+  int16_t tool = tool_in_spindle.load();
+#ifndef ZELK_MILL
+  tool = trace_tool;
+#endif
+  char line[512];
   if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool) < 0) return;
+  // The device stands where a program block would: "12 LOADER RAPID U1.0000/1.0000".
+  const char* block = std::strstr(line, " O- L0 ");
+  if (!block) return;
   ++trace_number;
-  std::fputs(line, trace_file);
+  std::fwrite(line, 1, size_t(block - line) + 1, trace_file);
+  std::fputs(device, trace_file);
+  std::fputs(block + 6, trace_file);
   std::fputc('\n', trace_file);
   trace_unflushed = true;
-  for (int16_t a = 0; a < 10; ++a)
-    if (r.kind[a] > 0) trace_position[a] = r.target[a];
+  trace_position[axis] = target;
 }
 
 int32_t motion_trace_line_count() { return trace_number; }
@@ -92,7 +124,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number and
-  // trace_position belong to the run's trace, which the host opens once for
+  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number,
+  // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

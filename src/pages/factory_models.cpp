@@ -158,16 +158,18 @@ const changer_set_rec changer_sets[] = {
       {223, 1500}, {254, 500}, {761, 1}, {615, 5000}, {616, 100}, {617, 200}, {702, 500}}},
 };
 
-// Pallet changers: type, pallets and axis (605, 606, 708), clamp and chain
-// timing (316-321, 727), the lift frame's dwells (747, 748).
+// Pallet changers: type, pallets and axis (605, 606, 708), clamp, drawbar
+// and frame timing (316-321, 727), the lift frame's dwells (747, 748).
 const pallet_set_rec pallet_sets[] = {
     /* PAL_NONE */ {},
     /* PAL_ROTARY, type 3 */
     {{{605, 3}, {606, 2}, {708, 9}, {316, 1500}, {317, 1500}, {320, 500}, {321, 500}, {727, 1000}}},
-    /* PAL_LIFT_FRAME, type 4 */
-    {{{605, 4}, {606, 2}, {708, 9}, {316, 2000}, {317, 2000}, {727, 1500}, {747, 500}, {748, 500}}},
+    /* PAL_LIFT_FRAME, type 4: the frame's lift and lower times (321, 320) as the turntable's */
+    {{{605, 4}, {606, 2}, {708, 9}, {316, 2000}, {317, 2000}, {320, 2000}, {321, 2000}, {727, 1500}, {747, 500},
+      {748, 500}}},
     /* PAL_LIFT_FRAME_INV, type 5 */
-    {{{605, 5}, {606, 2}, {708, 9}, {316, 2000}, {317, 2000}, {727, 1500}, {747, 500}, {748, 500}}},
+    {{{605, 5}, {606, 2}, {708, 9}, {316, 2000}, {317, 2000}, {320, 2000}, {321, 2000}, {727, 1500}, {747, 500},
+      {748, 500}}},
 };
 
 // The switch words. Every set keeps the polarities under which the machine
@@ -231,11 +233,12 @@ const column_rec tool_changer_arm_column = {
      {K_MAX_TRAVEL, 1474560}, {K_ACCELERATION, 4000000}, {K_MAX_SPEED, 2000000}, {K_MAX_ERROR, 8000},
      {K_FUSE_LEVEL, 600000}, {K_STEPS_PER_REV, 32768}, {K_IN_POSITION, 200}, {K_MAX_CURRENT, 1500}}};
 
-// T as the pallet changer's axis. It stays DISABLED as an operator axis: the
-// changer's own steps drive and home it.
+// T as the pallet changer's axis. It stays DISABLED as an operator axis and
+// hidden from the operator (INVIS AXIS): the changer's own steps drive and
+// home it, and its M50 refuses a visible axis.
 const column_rec pallet_axis_column = {
     12,
-    {{K_SWITCHES, 0x103 | SW_DISABLED}, {K_P_GAIN, 24}, {K_D_GAIN, 3000}, {K_I_GAIN, 16}, {K_RATIO, 8192},
+    {{K_SWITCHES, 0x103 | SW_DISABLED | SW_INVIS_AXIS}, {K_P_GAIN, 24}, {K_D_GAIN, 3000}, {K_I_GAIN, 16}, {K_RATIO, 8192},
      {K_MAX_TRAVEL, 3381927}, {K_ACCELERATION, 2000000}, {K_MAX_SPEED, 1000000}, {K_MAX_ERROR, 8000},
      {K_FUSE_LEVEL, 600000}, {K_IN_POSITION, 500}, {K_MAX_CURRENT, 1800}}};
 

@@ -11,6 +11,7 @@
 
 #include "diagnostics/data_collection.h"
 #include "diagnostics/online_monitor.h"
+#include "emulator/board_devices.h"
 #include "emulator/clock_chip.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
@@ -199,6 +200,7 @@ int16_t run_periodic_service() {
   move_handle_axis_by_clicks();  // the handle axis follows the handle on this host
   run_data_collection_ticks(elapsed);  // the debug data collection samples once a millisecond
   run_millisecond_devices(elapsed);  // the minimum-oil unit and the coolant spigot
+  run_loader_board_device();  // the emulated parts loader (D26)
   update_aux_axis_wait();  // the executor waits for an auxiliary axis
   update_interlock_permission(INTERLOCK_SPINDLE);  // 19
   stop_spindles_on_open_door();  // 20

@@ -10,5 +10,8 @@
 // steps go idle (device_services.cpp).
 void reset_lathe_device_state();
 // The bar feeder's air off, remembering the tick: switch_bar_feeder_air_off (lathe/devices/bar_feeder.h).
-// the turret's recovery step by turret type 2, 3 or 4 (run_devices_pending.cpp until it is built).
+// The turret's recovery step by turret type (turret.cpp): the motor turrets
+// (types 2 and 3) search their home station and return to the tool they
+// held; the servo turret of type 4 is unclamped and clamped again when it
+// reads unlocked; other types nothing.
 void recover_turret();

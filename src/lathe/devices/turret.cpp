@@ -8,6 +8,7 @@
 // finish_turret_t_block run inside the block executor, which the
 // hardware-emulation thread steps while the mailbox is idle.
 #include "lathe/devices/turret.h"
+#include "lathe/devices/device_services.h"
 #include "lathe/devices/turret_sequences.h"
 
 #include "config.h"
@@ -519,6 +520,22 @@ void home_turret_after_zero_return(int16_t tool) {
     if (!(axis_switches_2(TURRET_AXIS) & LSW2_NO_ZERO_HOME)) rotate_turret(tool, 1);
   } else if (f != family::none) {
     rotate_turret(tool, 1);
+  }
+}
+
+void recover_turret() {
+  switch (tool_changer_type()) {
+    case 2:
+    case 3: {
+      // The station is forgotten: the rotation starts with the turret's own home search.
+      int16_t tool = tool_in_spindle.load();
+      if (tool <= 0) tool = int16_t(get_setting(SETTING_TOOL_AT_POWER_UP));
+      if (tool <= 0) tool = 1;
+      rotate_turret(tool, 1);
+      break;
+    }
+    case 4: reclamp_turret(); break;
+    default: break;
   }
 }
 
