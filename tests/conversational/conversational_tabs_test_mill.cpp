@@ -176,7 +176,7 @@ TEST_F(conversational_tabs_test, ProgKeyEntersConversationalJogAndAgainReturnsTo
   handle_display_key(KPROG);
   EXPECT_EQ(operating_mode, MODE_MDI);
   EXPECT_EQ(current_display, DISPLAY_PROGRAM);
-  EXPECT_EQ(current_page, PAGE_CONVERSATIONAL);  // the page stays current
+  EXPECT_EQ(current_page, PAGE_PROGRAM);  // the MDI program's page: the next WRITE goes into the MDI program
   handle_display_key(KPROG);
   EXPECT_EQ(operating_mode, MODE_CONV_JOG);
   EXPECT_EQ(current_display, DISPLAY_CONVERSATIONAL);
