@@ -31,7 +31,7 @@
 #include "lathe/devices/bar_feeder.h"
 #endif
 
-int32_t emulated_command_state;
+std::atomic<int32_t> emulated_command_state;
 uint64_t emulated_command_deadline;
 uint64_t next_tick_deadline;
 static int32_t emulation_pass_count;
@@ -646,7 +646,7 @@ void hardware_emulation_pass(uint64_t now) {
 }
 
 bool hardware_emulation_at_rest() {
-  return emulated_command_state == 0 && controller_mailbox.pending.load(std::memory_order_acquire) == 0 &&
+  return emulated_command_state.load(std::memory_order_acquire) == 0 && controller_mailbox.pending.load(std::memory_order_acquire) == 0 &&
          motion_queue_count.load(std::memory_order_acquire) == 0;
 }
 

@@ -12,7 +12,8 @@
 #include "executive/machine_state.h"
 
 // Mailbox emulation state: 0 idle, 1 command taken, 2 waiting, 3 completing.
-extern int32_t emulated_command_state;
+// Written by the emulation thread; the CNC thread reads it to tell whether it may rest.
+extern std::atomic<int32_t> emulated_command_state;
 extern uint64_t emulated_command_deadline;  // millisecond clock value a waiting command completes at
 extern uint64_t next_tick_deadline;         // millisecond clock value of the next tick
 // Inputs a test script holds (the `input` command), per bank: [0] input_word
