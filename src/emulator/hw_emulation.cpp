@@ -143,6 +143,15 @@ static constexpr uint32_t cage_home_off = bank2_bit(37) | bank2_bit(46);
 static constexpr uint32_t hyd_home_on = bank2_bit(38) | bank2_bit(39) | bank2_bit(41) | bank2_bit(42) | bank2_bit(43);
 static constexpr uint32_t hyd_home_off = bank2_bit(33) | bank2_bit(34) | bank2_bit(35) | bank2_bit(36) |
                                          bank2_bit(37) | bank2_bit(40) | bank2_bit(44) | bank2_bit(45) | bank2_bit(46);
+// The changer type as the emulation thread reads it: a key script's store of
+// parameter 710 lands on the CNC thread meanwhile, so the word is read whole
+// as one relaxed atomic access (the store side does the same).
+static int16_t emulation_changer_type() {
+  constexpr int16_t slot = parameter_slot(PAR_TOOL_CHANGER_TYPE);
+  return int16_t(std::atomic_ref<int32_t>(bbu_ref<int32_t>(bbu::parameters + uint32_t(slot) * 4))
+                     .load(std::memory_order_relaxed));
+}
+
 static void hold_changer_home_inputs() {
 #ifndef ZELK_MILL
   hold_turret_clamped_inputs();
@@ -151,7 +160,7 @@ static void hold_changer_home_inputs() {
   // A changer type just written takes its home inputs at once, before the
   // CNC thread's next tick drops the old type's mechanism.
   const int16_t mechanism_type = board_changer_type.load(std::memory_order_acquire);
-  if (mechanism_type != 0 && mechanism_type == tool_changer_type()) {
+  if (mechanism_type != 0 && mechanism_type == emulation_changer_type()) {
     // D26: the changer's mechanism reports where its parts stand.
     for (int bank = 0; bank < 2; ++bank) {
       std::atomic<uint32_t>& word = bank == 0 ? input_word : input_word_2;
@@ -167,7 +176,7 @@ static void hold_changer_home_inputs() {
     if (const uint32_t clear = off & ~held_inputs_on[0].load(std::memory_order_acquire)) input_word.fetch_and(~clear);
     return;
   }
-  const int16_t type = tool_changer_type();
+  const int16_t type = emulation_changer_type();
   const bool side_mount = type == 5 || type == 6 || type == 10 || type == 7;
   const uint32_t held_on = held_inputs_on[0].load(std::memory_order_acquire);
   const uint32_t held_off = held_inputs_off[0].load(std::memory_order_acquire);
