@@ -64,12 +64,7 @@ static void store_script_value() {
     set_setting(n, value);
     renew_after_setting_store(n, previous);
   } else {
-    // Stored whole as one relaxed atomic access: the emulation thread reads
-    // the changer type meanwhile.
-    const int16_t slot = parameter_slot(n);
-    if (slot >= 0)
-      std::atomic_ref<int32_t>(bbu_ref<int32_t>(bbu::parameters + uint32_t(slot) * 4))
-          .store(value, std::memory_order_relaxed);
+    store_shared_parameter(parameter_slot(n), value);  // the emulation thread reads the changer type meanwhile
     apply_machine_parameters();
     table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   }

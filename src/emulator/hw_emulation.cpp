@@ -143,13 +143,24 @@ static constexpr uint32_t cage_home_off = bank2_bit(37) | bank2_bit(46);
 static constexpr uint32_t hyd_home_on = bank2_bit(38) | bank2_bit(39) | bank2_bit(41) | bank2_bit(42) | bank2_bit(43);
 static constexpr uint32_t hyd_home_off = bank2_bit(33) | bank2_bit(34) | bank2_bit(35) | bank2_bit(36) |
                                          bank2_bit(37) | bank2_bit(40) | bank2_bit(44) | bank2_bit(45) | bank2_bit(46);
+static std::atomic_ref<int32_t> shared_parameter(int16_t slot) {
+  return std::atomic_ref<int32_t>(bbu_ref<int32_t>(bbu::parameters + uint32_t(slot) * 4));
+}
+
+int32_t load_shared_parameter(int16_t slot) {
+  if (slot < 0 || uint32_t(slot) >= bbu::parameter_count) return 0;
+  return shared_parameter(slot).load(std::memory_order_relaxed);
+}
+
+void store_shared_parameter(int16_t slot, int32_t value) {
+  if (slot < 0 || uint32_t(slot) >= bbu::parameter_count) return;
+  shared_parameter(slot).store(value, std::memory_order_relaxed);
+}
+
 // The changer type as the emulation thread reads it: a key script's store of
-// parameter 710 lands on the CNC thread meanwhile, so the word is read whole
-// as one relaxed atomic access (the store side does the same).
+// parameter 710 lands on the CNC thread meanwhile.
 static int16_t emulation_changer_type() {
-  constexpr int16_t slot = parameter_slot(PAR_TOOL_CHANGER_TYPE);
-  return int16_t(std::atomic_ref<int32_t>(bbu_ref<int32_t>(bbu::parameters + uint32_t(slot) * 4))
-                     .load(std::memory_order_relaxed));
+  return int16_t(load_shared_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE)));
 }
 
 static void hold_changer_home_inputs() {

@@ -14,6 +14,11 @@
 // Mailbox emulation state: 0 idle, 1 command taken, 2 waiting, 3 completing.
 // Written by the emulation thread; the CNC thread reads it to tell whether it may rest.
 extern std::atomic<int32_t> emulated_command_state;
+// A parameter slot read or stored whole as one relaxed atomic access, for the
+// words the emulation thread reads while a key script's store lands on the
+// CNC thread (the changer type). 0 / nothing for a slot outside the table.
+int32_t load_shared_parameter(int16_t slot);
+void store_shared_parameter(int16_t slot, int32_t value);
 extern uint64_t emulated_command_deadline;  // millisecond clock value a waiting command completes at
 extern uint64_t next_tick_deadline;         // millisecond clock value of the next tick
 // Inputs a test script holds (the `input` command), per bank: [0] input_word
