@@ -360,9 +360,7 @@ static void step_mailbox(uint64_t now) {
   }
   if (emulated_command_state == 0) {  // idle: take a posted command, else step the motion queue
     if (mb.pending.load(std::memory_order_acquire) == 0) {
-      retire_word_block();
-      word_done_marker.store(-2);
-      step_block_executor();
+      run_block_executor_pass();
       return;
     }
     emulated_command_state = 1;

@@ -57,6 +57,7 @@
 #include "interpreter/block_parser.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
 #ifndef ZELK_MILL
@@ -161,6 +162,8 @@ void reset_program_execution() {
   }
   // 2-5.
   alarm_already_listed = 0;
+  // The emulated controller stays out of the records while they are reset.
+  hold_block_executor();
   word_block_pending.store(0);
   manual_motion_active = 0;
   clear_executor_run_words();
@@ -215,6 +218,7 @@ void reset_program_execution() {
   single_block_stop = 1;
   index_jog_lock = 0;
   restore_executor_modal_word();
+  release_block_executor();
 }
 
 void start_servo_on() {

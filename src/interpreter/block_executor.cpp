@@ -4,6 +4,8 @@
 // and the run-time G words (work offset rows, G92 and G10 at run time).
 #include "interpreter/block_executor.h"
 
+#include <thread>
+
 #include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/cycle_start.h"
@@ -59,6 +61,7 @@ std::atomic<int16_t> executor_active;
 std::atomic<int16_t> executor_busy;
 std::atomic<int16_t> deferred_executor_event;
 std::atomic<int16_t> executor_stop_request;
+std::atomic<int16_t> executor_hold;
 std::atomic<int16_t> executing_block_state;
 std::atomic<int16_t> executing_block_begins;
 std::atomic<int16_t> executing_block_flags;
@@ -484,7 +487,39 @@ void step_block_executor() {
   executor_busy.store(0);
 }
 
+namespace {
+thread_local bool in_executor_pass;  // this thread is inside run_block_executor_pass
+int16_t executor_hold_depth;         // CNC thread: nested holds
+}  // namespace
+
+// The two sides meet through executor_busy and executor_hold, both
+// sequentially consistent: the pass marks itself busy before it looks at the
+// hold, and the holder sets the hold before it looks at busy, so at least one
+// of them sees the other and the records are never read while rewritten.
+void run_block_executor_pass() {
+  in_executor_pass = true;
+  executor_busy.store(-1);
+  if (executor_hold.load() == 0) {
+    retire_word_block();
+    word_done_marker.store(-2);
+    step_block_executor();
+  }
+  executor_busy.store(0);
+  in_executor_pass = false;
+}
+
 // --- CNC thread ---
+
+void hold_block_executor() {
+  if (executor_hold_depth++ != 0) return;
+  executor_hold.store(1);
+  // The pass in progress is short and waits on nothing of this thread.
+  while (!in_executor_pass && executor_busy.load() != 0) std::this_thread::yield();
+}
+
+void release_block_executor() {
+  if (executor_hold_depth > 0 && --executor_hold_depth == 0) executor_hold.store(0);
+}
 
 void publish_executor_inputs() {
   executor_inputs.graphics.store(current_display == DISPLAY_GRAPHICS ? int16_t(1) : int16_t(0));

@@ -53,6 +53,7 @@ extern std::atomic<int16_t> executor_active;       // -1 while a stepping call h
 extern std::atomic<int16_t> executor_busy;         // -1 for the duration of step_block_executor
 extern std::atomic<int16_t> deferred_executor_event;  // alarm code or DEFERRED_HOLD noted inside the emulation step
 extern std::atomic<int16_t> executor_stop_request;    // non-zero asks the executor to stop (2: program data fault)
+extern std::atomic<int16_t> executor_hold;            // non-zero while the CNC thread rewrites the records (a program reset)
 extern std::atomic<int16_t> executing_block_state;    // EXECUTING_* of the record loaded last
 extern std::atomic<int16_t> executing_block_begins;   // 1 when the record loaded last carries "BEG"
 extern std::atomic<int16_t> executing_block_flags;    // flag word of the block the executor runs (BLOCK_TAP while tapping)
@@ -96,11 +97,14 @@ struct executor_inputs_rec {
 extern executor_inputs_rec executor_inputs;
 
 // --- hardware-emulation thread ---
+void run_block_executor_pass();  // retires a finished word and steps, unless the CNC thread holds the records
 void step_block_executor();    // one machine-path step (at most one controller command)
 int16_t execute_next_block();  // handles the record at the read index; -1 go on, 0 stop
 void retire_word_block();      // advances past a finished run-time word
 
 // --- CNC thread ---
+void hold_block_executor();       // keeps the emulation step out of the records; returns once it is out
+void release_block_executor();    // lets it in again (holds nest)
 void publish_executor_inputs();   // refreshes executor_inputs
 void start_block_execution();     // starts the run-time word the executor left to the main loop
 void service_block_interpreter(); // alarm stop, one preprocessing step, the pending stop

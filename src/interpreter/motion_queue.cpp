@@ -60,6 +60,7 @@ int16_t advance_queue_write_index(int16_t slot) {
 }
 
 void reset_motion_queue() {
+  hold_block_executor();
   for (int16_t slot = 0; slot < motion_queue_size; ++slot) clear_motion_block(slot);
   // Moves still queued never run: their trace lines go with them.
   drop_motion_trace_copies();
@@ -91,6 +92,7 @@ void reset_motion_queue() {
   word_done_marker.store(0);
   executing_source_flags = run_source_flags;
   controller_reported_source = run_source_flags;
+  release_block_executor();
 }
 
 int16_t check_queue_space(int16_t n) {
