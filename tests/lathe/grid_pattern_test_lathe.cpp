@@ -243,9 +243,10 @@ TEST_F(grid_pattern, TwoOperationsMakeBarWork) {
   EXPECT_EQ(var(509), 0.0f);
   EXPECT_EQ(var(510), 0.0f);
   EXPECT_EQ(var(518), 1.0f);
-  // The focus is on NUM OF OPS: the part count is not recomputed.
-  EXPECT_EQ(value(GRID_PARTS), 18);
-  EXPECT_EQ(var(502), 18.0f);
+  // Stacking cut from 3 to 1 leaves 3 x 2 parts on the table: the count
+  // follows although the focus is on NUM OF OPS.
+  EXPECT_EQ(value(GRID_PARTS), 6);
+  EXPECT_EQ(var(502), 6.0f);
   EXPECT_EQ(greyed(GRID_RAW_STOCK), 1);
   EXPECT_EQ(greyed(GRID_FINISH_STOCK), 1);
   EXPECT_EQ(var(500), 2.0f);
@@ -260,6 +261,11 @@ TEST_F(grid_pattern, TwoOperationsMakeBarWork) {
   EXPECT_EQ(var(542), 0.0f);
   write(GRID_FINISH_GRIPPER, "1");
   EXPECT_EQ(finish_gripper_mode, 1);
+  // With nothing stacked, two operations keep a part count the operator typed.
+  write(GRID_PARTS, "5");
+  write(GRID_NUM_OPS, "2");
+  EXPECT_EQ(value(GRID_PARTS), 5);
+  EXPECT_EQ(var(502), 5.0f);
 }
 
 TEST_F(grid_pattern, EmptyWriteArrowsAndF4KeepTheValues) {

@@ -209,15 +209,24 @@ void sync_grid_pattern_variables(int16_t store) {
   publish_shared_values();
 }
 
-void update_grid_part_count() {
-  const int16_t slot = focused();
-  if (slot != GRID_U_POSITIONS && slot != GRID_WORK_TYPE && slot != GRID_V_POSITIONS && slot != GRID_STACKED)
-    return;
+namespace {
+
+// NUM OF PARTS := U x V x stacked, redrawn.
+void count_grid_parts() {
   // Sound form: counts loaded from variables a program set can be large;
   // the product saturates instead of overflowing.
   const int64_t parts = int64_t(value(GRID_U_POSITIONS)) * value(GRID_V_POSITIONS) * value(GRID_STACKED);
   value(GRID_PARTS) = parts > INT32_MAX ? INT32_MAX : parts < INT32_MIN ? INT32_MIN : int32_t(parts);
   redraw(GRID_PARTS);
+}
+
+}  // namespace
+
+void update_grid_part_count() {
+  const int16_t slot = focused();
+  if (slot != GRID_U_POSITIONS && slot != GRID_WORK_TYPE && slot != GRID_V_POSITIONS && slot != GRID_STACKED)
+    return;
+  count_grid_parts();
 }
 
 void update_grid_dependent_fields() {
@@ -231,10 +240,18 @@ void update_grid_dependent_fields() {
   // 2. bar work clamps on the outside and stacks nothing
   const bool bar = value(GRID_WORK_TYPE) > 0;
   if (bar) {
+    const bool unstacked = value(GRID_STACKED) != 1;
     value(GRID_RAW_GRIPPER) = 0;
     value(GRID_FINISH_GRIPPER) = 0;
     value(GRID_STACKED) = 1;
-    update_grid_part_count();
+    // Sound form: stacking cut back to 1 (two operations from NUM OF OPS)
+    // leaves fewer parts on the table; the count follows whatever field has
+    // the focus, so the loader never looks for parts that are not there.
+    if (unstacked) {
+      count_grid_parts();
+    } else {
+      update_grid_part_count();
+    }
     store_slot(GRID_PARTS);
     store_slot(GRID_RAW_GRIPPER);
     store_slot(GRID_FINISH_GRIPPER);
