@@ -42,7 +42,7 @@ TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-l
 # surface speed, a start after JOG, the chuck pedal from the PC, a
 # controller alarm that stops the spindle and the parts loader's run,
 # driven through the executor, under ThreadSanitizer.
-for name in run_m00_spindle run_spindle_display run_jog_mdi_start chuck_pedal run_fault_spindle_stop loader_cycle; do
+for name in run_m00_spindle run_spindle_display run_css run_jog_mdi_start chuck_pedal run_fault_spindle_stop loader_cycle; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done

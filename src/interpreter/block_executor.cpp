@@ -46,6 +46,7 @@
 #include "transfer/dnc.h"
 #ifndef ZELK_MILL
 #include "lathe/control/program_run.h"
+#include "lathe/control/run_time_blocks.h"
 #include "lathe/devices/tailstock.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #endif
@@ -536,6 +537,7 @@ void publish_executor_inputs() {
     const bool holds = (common_switch_3() & LCS3_HYDRAULIC_TAILSTOCK) != 0 && tailstock_holding != 0;
     executor_inputs.tailstock_holds.store(holds ? int16_t(1) : int16_t(0));
     executor_inputs.machine_waits.store(machine_wait_state != 0 ? int16_t(1) : int16_t(0));
+    follow_constant_surface_speed();
   }
 #endif
 }

@@ -325,16 +325,22 @@ TEST_F(LatheRunTimeBlocks, SurfaceSpeedFollowsTheDiameterAtTheTool) {
   execute_queued_word();
   EXPECT_EQ(argument(), int32_t(uint32_t(1527) << 16));
   EXPECT_EQ(css_spindle_rpm.load(), 1527);
+  // The CNC thread's pass works the rpm out; the emulated drive takes it once.
+  follow_constant_surface_speed();
   EXPECT_EQ(track_constant_surface_speed(), -1);  // nothing moved
   put_x(225000);  // X0.5: 3055 rpm, limited to 3000
+  follow_constant_surface_speed();
   EXPECT_EQ(track_constant_surface_speed(), 3000);
+  EXPECT_EQ(track_constant_surface_speed(), -1);
   EXPECT_EQ(css_spindle_rpm.load(), 3055);
   put_x(350000);  // X3.0
+  follow_constant_surface_speed();
   EXPECT_EQ(track_constant_surface_speed(), 509);
   controller_mailbox.pending.store(0);
   run('S', 100, 500);  // G97 S500
   EXPECT_EQ(css_in_force.load(), 0);
   put_x(250000);
+  follow_constant_surface_speed();
   EXPECT_EQ(track_constant_surface_speed(), -1);
   work_offsets_in_effect[AXIS_X] = 0;
   spindle_speed_limit = 0;

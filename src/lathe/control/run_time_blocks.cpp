@@ -83,6 +83,7 @@ int16_t main_spindle_orient_state;
 std::atomic<int16_t> css_in_force;
 std::atomic<int32_t> css_surface_speed;
 std::atomic<int32_t> css_spindle_rpm;
+std::atomic<int32_t> css_drive_rpm{-1};
 controller_block_rec controller_block;
 
 namespace {
@@ -99,7 +100,7 @@ constexpr int16_t RELAY_BASE = 84;
 constexpr int16_t STATE_RESTORE = 3, STATE_SUSPEND = 4;
 constexpr int16_t BEACON_PROGRAM_STOP = 2, BEACON_PROGRAM_END = 4;
 constexpr int16_t MIN_CSS_DIAMETER = 100;
-std::atomic<int32_t> css_tracked_radius;  // the radius the rpm in force was computed for (emulation thread; RESET clears it)
+int32_t css_tracked_radius;  // the radius the rpm in force was computed for (RESET clears it)
 constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
 constexpr int16_t tool_usage_table_entries = 200;  // the battery-backed table's int16 entries
 
@@ -692,14 +693,19 @@ int32_t css_work_radius() {
   return radius < 0 ? -radius : radius;
 }
 
-int32_t track_constant_surface_speed() {
-  if (css_in_force.load(std::memory_order_acquire) == 0) return -1;
+void follow_constant_surface_speed() {
+  if (css_in_force.load(std::memory_order_acquire) == 0) return;
   const int32_t radius = css_work_radius();
-  if (radius == css_tracked_radius.load(std::memory_order_relaxed)) return -1;
-  css_tracked_radius.store(radius, std::memory_order_relaxed);
+  if (radius == css_tracked_radius) return;
+  css_tracked_radius = radius;
   const int32_t rpm = css_rpm_at_radius(css_surface_speed.load(std::memory_order_relaxed), radius);
   css_spindle_rpm.store(rpm, std::memory_order_release);
-  return clamp_spindle_speed(rpm);
+  css_drive_rpm.store(clamp_spindle_speed(rpm), std::memory_order_release);
+}
+
+int32_t track_constant_surface_speed() {
+  if (css_in_force.load(std::memory_order_acquire) == 0) return -1;
+  return css_drive_rpm.exchange(-1, std::memory_order_acq_rel);
 }
 
 int32_t clamp_sub_spindle_speed(int32_t rpm) {
@@ -775,7 +781,8 @@ void execute_spindle_speed_block() {
     const int32_t radius = css_work_radius();
     speed = css_rpm_for_diameter(radius);
     if (r.code == 100 && css_spindle_is_main) {
-      css_tracked_radius.store(radius, std::memory_order_relaxed);
+      css_tracked_radius = radius;
+      css_drive_rpm.store(-1, std::memory_order_relaxed);
       css_surface_speed.store(r.value, std::memory_order_relaxed);
       css_spindle_rpm.store(speed, std::memory_order_relaxed);
       css_in_force.store(1, std::memory_order_release);
@@ -819,7 +826,8 @@ void reset_run_time_block_words() {
   css_in_force.store(0);
   css_surface_speed.store(0);
   css_spindle_rpm.store(0);
-  css_tracked_radius.store(0);
+  css_tracked_radius = 0;
+  css_drive_rpm.store(-1);
   spindle_speed_variation_on = 0;
   spindle_variation_restart = 0;
   block_mode_bits = 0;

@@ -38,6 +38,7 @@ extern int16_t main_spindle_orient_state;    // 1 after an orientation of the ma
 extern std::atomic<int16_t> css_in_force;       // non-zero while the main spindle's speed follows the diameter
 extern std::atomic<int32_t> css_surface_speed;  // feet (metres) per minute of the speed block under G96
 extern std::atomic<int32_t> css_spindle_rpm;    // rpm for that surface speed at the diameter at the tool, 0 outside G96
+extern std::atomic<int32_t> css_drive_rpm;      // a new clamped rpm for the emulated drive, -1 once it has taken it
 
 inline constexpr int16_t BLOCK_MODE_CHUCK_WAIT = int16_t(0x8000);
 inline constexpr int16_t BLOCK_MODE_SUB_CHUCK_WAIT = 0x4000;
@@ -61,9 +62,12 @@ int32_t css_rpm_at_radius(int32_t surface_speed, int32_t radius);  // the same f
 // The radius of the part at the tool in tenths of the unit: X in work
 // coordinates (the work and tool offsets the executor has in force).
 int32_t css_work_radius();
-// Emulation thread, each pass: while constant surface speed is in force and
-// the diameter at the tool changed, the new rpm (clamped by G50 S and the
-// parameter limits) for the spindle drive; -1 when nothing changed.
+// CNC thread, each pass: while constant surface speed is in force and the
+// diameter at the tool changed, works out the new rpm (clamped by G50 S and
+// the parameter limits) and hands it to the drive through css_drive_rpm. The
+// offsets in force are the CNC thread's own words, so only it reads them.
+void follow_constant_surface_speed();
+// Emulation thread, each pass: the rpm handed over for the spindle drive, -1 when none is new.
 int32_t track_constant_surface_speed();
 // Records which spindle outputs are on after an output block or device 85.
 void record_spindle_output_state(int16_t output, int16_t state);
