@@ -216,7 +216,8 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     block_identity(r, &line, &n_number);
     const int32_t program =
         r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
-    put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
+    if (r.program_index == 0 && program == mdi_program_number) put(out, size, &n, " MDI");
+    else put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
     put_number(out, size, &n, " L%lld", line);
     if (n_number >= 0) put_number(out, size, &n, " N%lld", n_number);
   }

@@ -1,6 +1,6 @@
 // The trace line of a motion record: one text line per move the control
 // sends, for the headless run's motion trace and its tests. It names the
-// record's program block (program number, the block's line in its program
+// record's program block (program number or MDI, the block's line in its program
 // counting the program's first block as 1, its N number), the kind of move,
 // each moving axis's target in machine and in work coordinates, an arc's
 // centre, radius and direction, the feed word and the F it stands for, and

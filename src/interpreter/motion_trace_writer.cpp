@@ -9,6 +9,8 @@
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/motion_trace.h"
+#include "interpreter/subprogram_calls.h"
+#include "executive/mode_words.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/offsets_lathe.h"
@@ -22,6 +24,7 @@ motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
 int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each slot was committed
 int16_t trace_tools[motion_queue_size];        // LATHE: the turret tool and offset when each slot was committed
+int16_t trace_programs[motion_queue_size];     // the program each slot's block came from
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 int16_t trace_tool;  // the tool of the last record traced, for a device's moves
@@ -66,6 +69,13 @@ void flush_motion_trace() {
 void note_motion_trace_offsets(int16_t slot) {
   if (!trace_file || slot < 0 || slot >= motion_queue_size) return;
   for (int16_t a = 0; a < 5; ++a) trace_offsets[slot][a] = axis_offsets[a];
+  // MDI runs the MDI program (entry 0) at its own level while the operator's
+  // program stays current, and the record names the current program: the
+  // trace names the program the block was read from.
+  const bool mdi_level = operating_mode == MODE_MDI && motion_queue[slot].nesting_depth == 0 &&
+                         (motion_queue[slot].source_flags & source_from_device_mask) != source_from_device;
+  const int16_t index = motion_queue[slot].program_index;
+  trace_programs[slot] = mdi_level && index >= 0 ? int16_t(0) : index;
 #ifndef ZELK_MILL
   trace_tools[slot] = interpreted_tool_and_offset();
 #endif
@@ -81,7 +91,8 @@ void take_motion_trace_copy(int16_t slot) {
 void write_motion_trace_line(int16_t slot) {
   if (!trace_file || slot < 0 || slot >= motion_queue_size || !trace_copy_valid[slot]) return;
   trace_copy_valid[slot] = false;
-  const motion_block_rec& r = trace_copies[slot];
+  motion_block_rec& r = trace_copies[slot];
+  r.program_index = trace_programs[slot];
   int32_t offsets[10] = {};
   for (int16_t a = 0; a < 5; ++a) offsets[a] = trace_offsets[slot][a];  // work = machine + offset
   int16_t tool = tool_in_spindle.load();
@@ -124,7 +135,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_number,
+  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_number,
   // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }
