@@ -436,6 +436,13 @@ void measuring_key(int16_t key) {
 void run_view_pass(page_place& p, screen_window_rec* rec, void (*handle)(int16_t)) {
   lathe_tool_view& v = *p.view;
   window_rec* w = p.window;
+  // The position sub-page display covers the pane: it draws nothing there
+  // (a typed character would paint its rows over the large positions). The
+  // display's closing redraws every window in full.
+  if (position_text_flag && current_display == DISPLAY_POSITION) {
+    v.pending_key = 0;
+    return;
+  }
   snapshot_tool_geometry_page(&v, &p.now);
   if (rec->redraw) v.full_redraw = -1;
   if (std::memcmp(&p.now, &p.drawn, sizeof p.now) != 0) v.rows_redraw = -1;
