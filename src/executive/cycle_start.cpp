@@ -56,6 +56,9 @@
 #include "transfer/file_board.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
+#ifndef ZELK_MILL
+#include "lathe/control/run_time_blocks.h"
+#endif
 
 int16_t single_block_switch;
 int16_t cold_by_calendar;
@@ -65,21 +68,128 @@ int16_t run_state;
 int16_t cycle_running;
 int16_t feed_hold_flag;
 
+// --- the steps both configurations' CYCLE STARTs share ---
+
+namespace {
+
+constexpr uint8_t long_names_version = 10;  // boards from this version join the view's folder and file name
+
+bool at_program_stop() { return sync_marker_wait.load() == SYNC_WAIT_FOR_STOP; }
+
+// The read-ahead has waited at a program stop (M00, M01, M96, #3006) since
+// the executor reached it: it reads on, and the single-block toggle starts
+// afresh. On the LATHE the stop switched the spindle off with its own output
+// blocks; the run goes on with the spindle of the program's last M03, M04 or
+// M05, which the restore then brings back (the executor stands still at the stop).
+void release_program_stop() {
+  clear_execution_wait_flags();
+  single_block_stop.store(1);
+#ifndef ZELK_MILL
+  spindle_output_bits.store(int16_t(commanded_spindle_direction.load() & 0x6));
+#endif
+}
+
+// A new run from the program pointer.
+void start_program_run() {
+  this_cycle_time = 0;
+  const bool device = fnc_active == 1;
+  // Older boards open the device file by the view's path alone.
+  if (device && file_board_version_major < long_names_version)
+    set_file_program_path(get_file_view_path(current_file_view));
+  if (run_state == 1) reset_program_execution();
+  if (device) file_view_read_end = get_file_view_end(current_file_view);
+  clear_execution_wait_flags();
+  // The tracking starts from the run position before a restart moves the
+  // program back to its start.
+  track_run_position(1);
+  if (set_cycle_start_position() < 0) {
+    // Program restart: the program is read from its start up to the cursor's
+    // block (the file view's line for a device program).
+    const bool from_device = (run_source_flags & source_from_device_mask) == source_from_device;
+    arm_program_restart(from_device ? get_file_view_end(current_file_view) : cursor_line_block());
+  }
+  read_ahead_running = 1;
+  read_ahead_state = READ_BLOCK;
+  word_block_pending.store(0);
+  single_block_stop.store(1);
+  run_state = 1;
+  if constexpr (is_mill) hold_request.store(0);
+  execution_state.store(0);
+}
+
+}  // namespace
+
+int16_t refuse_cycle_start(int16_t message) {
+  show_message(get_message_text(message), 0);
+  return 0;
+}
+
+bool cycle_start_mode() {
+  return operating_mode == MODE_MEM || operating_mode == MODE_MDI || operating_mode == MODE_DNC ||
+         (operating_mode == MODE_EDIT && current_display == DISPLAY_GRAPHICS);
+}
+
+// The spindle turns (input 83 off its stopped level) while no spindle output is on.
+bool spindle_turns_uncommanded() {
+  const int16_t stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0;
+  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) == stopped_level) return false;
+  const uint32_t word = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
+  return (word & 0x6) == 0;
+}
+
+bool resume_or_start_run() {
+  // SINGLE BLOCK just switched off.
+  if (single_block_switch == 1) {
+    single_block_switch = 0;
+    clear_display_update_bit(4);
+  }
+  bool resume = false;
+  if (single_block_stop.load() < 0) {
+    // One more block from a single-block stop.
+    if constexpr (is_mill) apply_manual_spindle_command();
+    single_block_stop.store(0);
+    if (executing_block_state.load() == EXECUTING_SINGLE_BLOCK_END) {
+      if (execution_state.load() > 0 && at_program_stop()) release_program_stop();
+      execution_state.store(0);
+      executing_block_state.store(0);
+    }
+    resume = true;
+  } else if (execution_state.load() > 0 &&
+             (motion_queue_count.load() - motion_queue_sent_count.load() > 0 || at_program_stop())) {
+    // From a hold with blocks still queued, or from a program stop. A feed
+    // hold resumes its feed and spindles first.
+    if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
+    const bool stop = at_program_stop();
+    execution_state.store(0);
+    if (stop) release_program_stop();
+    resume = true;
+  }
+  if (resume) {
+    hold_request.store(0);
+    in_position_stop.store(0);
+    return true;
+  }
+  if (is_program_cycle_active() == 0) {
+    // A new run; the spindle must not turn on its own.
+    if (spindle_turns_uncommanded()) {
+      post_alarm(ALARM_SPINDLE_TURNING);
+      return false;
+    }
+    start_program_run();
+    return true;
+  }
+  if (!(single_block_switch == -1 && !(program_flag_word & 1)) && is_machine_busy()) {
+    refuse_cycle_start(MESSAGE_WAIT_OR_RESET);
+    return false;
+  }
+  return true;
+}
+
 #ifdef ZELK_MILL
 // The MILL's CYCLE START; the LATHE's is src/lathe/control/cycle_start_lathe.cpp.
 namespace {
 
 constexpr int32_t indexer_window = 1000;  // axis units (1 degree) around an index position
-
-int16_t refuse(int16_t message) {
-  show_message(get_message_text(message), 0);
-  return 0;
-}
-
-bool run_mode() {
-  return operating_mode == MODE_MEM || operating_mode == MODE_MDI || operating_mode == MODE_DNC ||
-         (operating_mode == MODE_EDIT && current_display == DISPLAY_GRAPHICS);
-}
 
 // One axis on the handle, or the V jog of X, Y and Z together.
 bool handle_selection_only() {
@@ -87,14 +197,6 @@ bool handle_selection_only() {
   for (int16_t s : axis_jog_states) sum = int16_t(sum + s);
   const int16_t xyz_v = int16_t(vector_jog_active + axis_jog_states[0] + axis_jog_states[1] + axis_jog_states[2]);
   return sum == 1 || (vector_jog_active && xyz_v == 4);
-}
-
-// The spindle turns (input 83 off its stopped level) while no direction is commanded.
-bool spindle_turns_uncommanded() {
-  const int16_t stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0;
-  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) == stopped_level) return false;
-  const uint32_t word = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
-  return (word & 0x6) == 0;
 }
 
 bool cold_by_days() {
@@ -106,43 +208,6 @@ bool cold_by_days() {
   const int32_t days = days_since_power_off(off[2], off[3], off[4], int16_t(clock_working.day),
                                             int16_t(clock_working.month + 1), int16_t(clock_working.year % 100));
   return days >= limit;
-}
-
-// The read-ahead has waited at a program stop (M00, M01, #3006) since the
-// executor reached it: it reads on, and the single-block toggle starts afresh.
-void release_program_stop() {
-  clear_execution_wait_flags();
-  single_block_stop.store(1);
-}
-
-constexpr uint8_t long_names_version = 10;  // boards from this version join the view's folder and file name
-
-// A new cycle from the program pointer (step 11).
-void start_new_cycle() {
-  this_cycle_time = 0;
-  const bool fnc = fnc_active == 1;
-  // Older boards open the FNC file by the view's path alone.
-  if (fnc && file_board_version_major < long_names_version)
-    set_file_program_path(get_file_view_path(current_file_view));
-  if (run_state == 1) reset_program_execution();
-  if (fnc) file_view_read_end = get_file_view_end(current_file_view);
-  clear_execution_wait_flags();
-  // The tracking starts from the run position before a restart moves the
-  // program back to its start.
-  track_run_position(1);
-  if (set_cycle_start_position() < 0) {
-    // Program restart: the program is read from its start up to the cursor's
-    // block (the file view's line for a device program).
-    const bool device = (run_source_flags & source_from_device_mask) == source_from_device;
-    arm_program_restart(device ? get_file_view_end(current_file_view) : cursor_line_block());
-  }
-  read_ahead_running = 1;
-  read_ahead_state = READ_BLOCK;
-  word_block_pending.store(0);
-  single_block_stop.store(1);
-  run_state = 1;
-  hold_request.store(0);
-  execution_state.store(0);
 }
 
 }  // namespace
@@ -166,9 +231,9 @@ int32_t days_since_power_off(int16_t off_day, int16_t off_month, int16_t off_yea
 #ifdef ZELK_MILL
 int16_t start_cycle() {
   // 1-5. The machine must be able to run.
-  if (machine_ready.load() == 0) return refuse(MESSAGE_SERVO_IS_OFF);
-  if (alarm_count != 0) return refuse(MESSAGE_ALARM_ON);
-  if (!run_mode()) return refuse(MESSAGE_WRONG_MODE);
+  if (machine_ready.load() == 0) return refuse_cycle_start(MESSAGE_SERVO_IS_OFF);
+  if (alarm_count != 0) return refuse_cycle_start(MESSAGE_ALARM_ON);
+  if (!cycle_start_mode()) return refuse_cycle_start(MESSAGE_WRONG_MODE);
   if (require_axes_zeroed()) return 0;
   if constexpr (is_mill)
     if (check_lift_frame_position()) return 0;
@@ -176,43 +241,8 @@ int16_t start_cycle() {
   if (!handle_selection_only()) {
     // 7. The checks of a real start.
     if (check_cycle_start_conditions() < 0) return 0;
-    // 8. SINGLE BLOCK just switched off.
-    if (single_block_switch == 1) {
-      single_block_switch = 0;
-      clear_display_update_bit(4);
-    }
-    bool resume = false;
-    if (single_block_stop.load() < 0) {
-      // 9. One more block from a single-block stop.
-      apply_manual_spindle_command();
-      single_block_stop.store(0);
-      if (executing_block_state.load() == EXECUTING_SINGLE_BLOCK_END) {
-        if (execution_state.load() > 0 && sync_marker_wait.load() == SYNC_WAIT_FOR_STOP) release_program_stop();
-        execution_state.store(0);
-        executing_block_state.store(0);
-      }
-      resume = true;
-    } else if (execution_state.load() > 0 && (motion_queue_count.load() - motion_queue_sent_count.load() > 0 ||
-                                              sync_marker_wait.load() == SYNC_WAIT_FOR_STOP)) {
-      // 10. From a hold with blocks still queued, or from a program stop.
-      if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
-      execution_state.store(0);
-      if (sync_marker_wait.load() == SYNC_WAIT_FOR_STOP) release_program_stop();
-      resume = true;
-    }
-    if (resume) {
-      hold_request.store(0);
-      in_position_stop.store(0);
-    } else if (is_program_cycle_active() == 0) {
-      // 11. A new cycle; the spindle must not turn on its own.
-      if (spindle_turns_uncommanded()) {
-        post_alarm(ALARM_SPINDLE_TURNING);
-        return 0;
-      }
-      start_new_cycle();
-    } else if (!(single_block_switch == -1 && !(program_flag_word & 1)) && is_machine_busy()) {
-      return refuse(MESSAGE_WAIT_OR_RESET);
-    }
+    // 8-11. SINGLE BLOCK, a stop or a hold resumed, or a new cycle.
+    if (!resume_or_start_run()) return 0;
     // 12.
     apply_manual_spindle_command();
     if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);

@@ -20,6 +20,16 @@ extern std::atomic<int32_t> controller_indexer_status;
 // CYCLE START: refuses (message or alarm) or resumes a stop or hold, or starts
 // a new program cycle; 0 in all cases.
 int16_t start_cycle();
+// --- the steps both configurations' CYCLE STARTs share ---
+int16_t refuse_cycle_start(int16_t message);  // shows the message; 0
+bool cycle_start_mode();                      // MEM, MDI, DNC, or EDIT on the GRAPHICS page
+bool spindle_turns_uncommanded();             // the spindle turns while no spindle output is on
+// Once a start's checks passed: SINGLE BLOCK just switched off; one more
+// block from a single-block stop; the resume from a hold with blocks still
+// queued or from a program stop; or a new run from the program pointer. False
+// when the start ends here (the spindle turns on its own: alarm; the machine
+// is busy with something else: message).
+bool resume_or_start_run();
 // The checks of a real start: -1 when the start must not happen, else 0.
 int16_t check_cycle_start_conditions();
 // Days from the power-off date (day 1-31, month 1-12, two-digit year) to

@@ -66,71 +66,13 @@ namespace {
 
 constexpr int16_t jog_axis_count = 9;          // X Y Z A B C U V W
 constexpr int16_t turret_type_checked = 4;     // the turret whose position CYCLE START checks
-constexpr uint8_t long_names_version = 10;     // boards from this version join the view's folder and file name
 constexpr int16_t sub_running_bits = 0x6;      // sub_spindle_output_bits: 0x2 forward, 0x4 reverse
-
-int16_t refuse(int16_t message) {
-  show_message(get_message_text(message), 0);
-  return 0;
-}
-
-bool run_mode() {
-  return operating_mode == MODE_MEM || operating_mode == MODE_MDI || operating_mode == MODE_DNC ||
-         (operating_mode == MODE_EDIT && current_display == DISPLAY_GRAPHICS);
-}
 
 // Exactly one axis jogs.
 bool one_axis_jogs() {
   int16_t sum = 0;
   for (int16_t a = 0; a < jog_axis_count; ++a) sum = int16_t(sum + axis_jog_states[a]);
   return sum == 1;
-}
-
-// The spindle turns (input 83 off its stopped level) while no spindle output is on.
-bool spindle_turns_uncommanded() {
-  const int16_t stopped_level = (common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0;
-  if (read_input(INPUT_DRIVE_SPINDLE_STOPPED) == stopped_level) return false;
-  const uint32_t word = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
-  return (word & 0x6) == 0;
-}
-
-bool at_program_stop() { return sync_marker_wait.load() == SYNC_WAIT_FOR_STOP; }
-
-// The read-ahead waited at a program stop (M00, M01, M96): it reads on, and
-// the single-block toggle starts afresh. The stop switched the spindle off
-// with its own output blocks; the run goes on with the spindle of the
-// program's last M03, M04 or M05, which the restore then brings back (the
-// executor stands still at the stop).
-void release_program_stop() {
-  clear_execution_wait_flags();
-  single_block_stop.store(1);
-  spindle_output_bits.store(int16_t(commanded_spindle_direction.load() & 0x6));
-}
-
-// Step 8: a new run from the program pointer.
-void start_new_run() {
-  this_cycle_time = 0;
-  const bool device = fnc_active == 1;
-  // Older boards open the device file by the view's path alone.
-  if (device && file_board_version_major < long_names_version)
-    set_file_program_path(get_file_view_path(current_file_view));
-  if (run_state == 1) reset_program_execution();
-  if (device) file_view_read_end = get_file_view_end(current_file_view);
-  clear_execution_wait_flags();
-  // The tracking starts from the run position before a restart moves the
-  // program back to its start.
-  track_run_position(1);
-  if (set_cycle_start_position() < 0) {
-    // Program restart: the program is read from its start up to the cursor's block.
-    const bool from_device = (run_source_flags & source_from_device_mask) == source_from_device;
-    arm_program_restart(from_device ? get_file_view_end(current_file_view) : cursor_line_block());
-  }
-  read_ahead_running = 1;
-  read_ahead_state = READ_BLOCK;
-  word_block_pending.store(0);
-  single_block_stop.store(1);
-  run_state = 1;
-  execution_state.store(0);
 }
 
 // Step 9: the spindle back, the turret checked, the cycle running.
@@ -150,9 +92,9 @@ void begin_running() {
 
 int16_t start_cycle() {
   // 2. The machine must be able to run.
-  if (machine_ready.load() == 0) return refuse(MESSAGE_SERVO_IS_OFF);
-  if (alarm_count != 0) return refuse(MESSAGE_ALARM_ON);
-  if (!run_mode()) return refuse(MESSAGE_WRONG_MODE);
+  if (machine_ready.load() == 0) return refuse_cycle_start(MESSAGE_SERVO_IS_OFF);
+  if (alarm_count != 0) return refuse_cycle_start(MESSAGE_ALARM_ON);
+  if (!cycle_start_mode()) return refuse_cycle_start(MESSAGE_WRONG_MODE);
   if (require_axes_zeroed()) return 0;
   // 3. One jogging axis is only stopped; the cycle-running flag is set. A
   // handle axis that JOG armed while nothing moves is not jogging: its
@@ -167,41 +109,8 @@ int16_t start_cycle() {
   // 4.
   leave_manual_axis_mode();
   if (check_cycle_start_conditions() < 0) return 0;
-  // 5. SINGLE BLOCK just switched off.
-  if (single_block_switch == 1) {
-    single_block_switch = 0;
-    clear_display_update_bit(4);
-  }
-  if (single_block_stop.load() < 0) {
-    // 6. One more block from a single-block stop.
-    single_block_stop.store(0);
-    if (executing_block_state.load() == EXECUTING_SINGLE_BLOCK_END) {
-      if (execution_state.load() > 0 && at_program_stop()) release_program_stop();
-      execution_state.store(0);
-      executing_block_state.store(0);
-    }
-    hold_request.store(0);
-    in_position_stop.store(0);
-  } else if (execution_state.load() > 0 &&
-             (motion_queue_count.load() - motion_queue_sent_count.load() > 0 || at_program_stop())) {
-    // 7. From a hold with blocks still queued, or from a program stop. A feed
-    // hold resumes its feed and spindles first.
-    if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
-    const bool stop = at_program_stop();
-    execution_state.store(0);
-    if (stop) release_program_stop();
-    hold_request.store(0);
-    in_position_stop.store(0);
-  } else if (is_program_cycle_active() == 0) {
-    // 8. A new run; the spindle must not turn on its own.
-    if (spindle_turns_uncommanded()) {
-      post_alarm(ALARM_SPINDLE_TURNING);
-      return 0;
-    }
-    start_new_run();
-  } else if (!(single_block_switch == -1 && !(program_flag_word & 1)) && is_machine_busy()) {
-    return refuse(MESSAGE_WAIT_OR_RESET);
-  }
+  // 5-8. SINGLE BLOCK, a stop or a hold resumed, or a new run.
+  if (!resume_or_start_run()) return 0;
   // 9.
   begin_running();
   return 0;
@@ -210,7 +119,7 @@ int16_t start_cycle() {
 int16_t check_cycle_start_conditions() {
   // A device command the controller still carries out.
   if (controller_device_command.load() > 0x3FFF) {
-    refuse(MESSAGE_WAIT_OR_RESET);
+    refuse_cycle_start(MESSAGE_WAIT_OR_RESET);
     return -1;
   }
   // A start into running motion goes on without the gearbox check.
