@@ -84,3 +84,8 @@ void run_pallet_board_device();
 // stand at the targets it gives them (each move in the motion trace) and the
 // gripper rotator turns while its motor runs (board_devices_lathe.cpp).
 void run_loader_board_device();
+
+// Start-up of a fresh data folder (MILL), after the factory values: the
+// machine as shipped has its changer loaded, tool k in pocket k and the
+// spindle empty, so a program's changes run at once.
+void load_shipped_changer();

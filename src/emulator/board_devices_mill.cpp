@@ -15,6 +15,8 @@
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
+#include "executive/units.h"
+#include "offsets/pocket_table.h"
 #include "toolchanger/apc_sequence.h"
 #include "toolchanger/tool_changer.h"
 
@@ -38,12 +40,12 @@ struct part_rec {
 };
 
 // Moves a part one position towards high (+1) or low (-1) when its pace is up.
-void drive(part_rec& p, int direction) {
+void drive(part_rec& p, int direction, int16_t pace = ticks_per_position) {
   if (direction == 0) {
     p.ticks = 0;
     return;
   }
-  if (++p.ticks < ticks_per_position) return;
+  if (++p.ticks < pace) return;
   p.ticks = 0;
   const int16_t next = int16_t(p.at + direction);
   if (next >= p.low && next <= p.high) p.at = next;
@@ -159,6 +161,67 @@ void hyd_mechanism(switches_rec& sw) {
   sw.set(HYD_IN_CAGE, false);
 }
 
+// --- the side-mount changers (types 5 and 6) ---
+// The tool pocket is up (0) or down (2) as its solenoid (output 26) says.
+// The motor carousel counts half pockets: even positions stand at a pocket,
+// position 0 at pocket one, and output 10 turns it towards rising pocket
+// numbers; it turns only with the pocket up. The cam arm (type 5) runs
+// round six positions, forward with output 8: origin (0) and the
+// clamp/unclamp stops (2, 4), the odd ones between stops. The servo arm
+// (type 6) travels to the target of each arm command in a few ticks and
+// reads at origin at a whole turn, at clamp/unclamp at either of its two
+// positions.
+part_rec sm_pocket = {0, 0, 2, 0};
+part_rec sm_carousel = {0, -1, 0, 0};
+part_rec sm_cam = {0, -1, 6, 0};
+int32_t sm_arm_at, sm_arm_target;  // servo arm position and goal, counts
+int16_t sm_arm_travel;             // ticks left of the servo arm's travel
+constexpr int16_t servo_arm_travel_ticks = 6;
+// The carousel stands at a pocket, and between two, longer than the carousel
+// task's guard of 15 passes, as a real carousel does.
+constexpr int16_t carousel_pace = 20;
+
+// CNC thread, at the start of a handed-over servo arm command.
+void start_servo_arm_move() {
+  sm_arm_target = controller_mailbox.axis_value[side_mount_arm_axis()];
+  sm_arm_travel = servo_arm_travel_ticks;
+}
+
+void side_mount_mechanism(switches_rec& sw, int16_t type) {
+  drive(sm_pocket, out(OUTPUT_TOOL_CHANGER_DOOR) ? 1 : -1);
+  const int16_t marks = int16_t(2 * (number_of_tools() > 0 ? number_of_tools() : 1));
+  sm_carousel.high = marks;
+  drive(sm_carousel, sm_pocket.at == 0 ? dir(OUTPUT_ROTATE_TC_CW, OUTPUT_ROTATE_TC_CCW) : 0, carousel_pace);
+  if (sm_carousel.at < 0) sm_carousel.at = int16_t(marks - 1);
+  if (sm_carousel.at >= marks) sm_carousel.at = 0;
+  sw.set(INPUT_TOOL_CHANGER_IN, sm_pocket.at == 0);
+  sw.set(INPUT_TOOL_CHANGER_OUT, sm_pocket.at == 2);
+  sw.set(INPUT_TOOL_IN_POSITION, (sm_carousel.at & 1) != 0);
+  sw.set(INPUT_TOOL_ONE_IN_POS, sm_carousel.at != 0);
+  bool at_stop, at_origin, at_clamp;
+  if (type == 5) {
+    drive(sm_cam, dir(OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT));
+    if (sm_cam.at < 0) sm_cam.at = 5;
+    if (sm_cam.at > 5) sm_cam.at = 0;
+    at_stop = (sm_cam.at & 1) == 0;
+    at_origin = sm_cam.at == 0;
+    at_clamp = sm_cam.at == 2 || sm_cam.at == 4;
+  } else {
+    if (sm_arm_travel > 0 && --sm_arm_travel == 0) sm_arm_at = sm_arm_target;
+    const int16_t axis = side_mount_arm_axis();
+    const int32_t turn = units_to_counts(360000, axis);
+    at_stop = sm_arm_travel == 0;
+    at_origin = at_stop && turn != 0 && sm_arm_at % turn == 0;
+    at_clamp = at_stop && (sm_arm_at == units_to_counts(par<PAR_SMTC2_UNCLAMP_POS>(), axis) ||
+                           sm_arm_at == units_to_counts(par<PAR_SMTC2_CLAMP_POS>(), axis));
+  }
+  sw.set(INPUT_ARM_AT_STOP, at_stop);
+  sw.set(INPUT_ARM_AT_ORIGIN, at_origin);
+  sw.set(INPUT_ARM_AT_CLAMP, at_clamp);
+  sw.set(INPUT_SHUTTLE_AWAY, false);
+  sw.set(INPUT_AUTO_DOOR_SWITCH_2, false);
+}
+
 // The spindle of the changers run here. The draw bar opens while its
 // unclamp output is on; the gearbox shifts to the gear whose solenoid is on.
 void spindle_mechanism(switches_rec& sw) {
@@ -174,7 +237,7 @@ void spindle_mechanism(switches_rec& sw) {
 }
 
 // The changer types whose commands run here.
-bool carried_out(int16_t type) { return type == 7 || type == 8; }
+bool carried_out(int16_t type) { return type == 5 || type == 6 || type == 7 || type == 8; }
 
 // The handed-over command: started on the first tick, continued on each
 // later one until it ends; an abort's alarm is posted. A command the control
@@ -186,6 +249,7 @@ void serve_device_command() {
     if (!board_device_state.compare_exchange_strong(state, BOARD_DEVICE_RUNNING, std::memory_order_acq_rel)) return;
     machine_step_code = controller_device_step;  // the controller is carrying a device command out
     const int16_t code = int16_t(board_device_code.load(std::memory_order_relaxed));
+    if (code == SMTC_SERVO_ARM) start_servo_arm_move();
     result = dispatch_tc_device_command(code);
   } else if (state == BOARD_DEVICE_RUNNING) {
     if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
@@ -219,6 +283,7 @@ void run_board_devices() {
   spindle_mechanism(sw);
   if (type == 7) chain_mechanism(sw);
   if (type == 8) hyd_mechanism(sw);
+  if (type == 5 || type == 6) side_mount_mechanism(sw, type);
   for (int bank = 0; bank < 2; ++bank) {
     board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
     board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);
@@ -229,7 +294,8 @@ void run_board_devices() {
                                     ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 2 : 0)),
                             std::memory_order_release);
   board_changer_type.store(type, std::memory_order_release);
-  // The background first, so a command sees what it has taken up this tick.
+  // The background first, so a command sees what it has taken up this tick
+  // (the side-mount carousel's request before a pocket is lowered).
   run_tool_changer_background();
   serve_device_command();
 }
@@ -263,4 +329,10 @@ void board_spindle_inputs(uint32_t& on, uint32_t& off) {
   }
   on = sw.on[0];
   off = sw.off[0];
+}
+
+void load_shipped_changer() {
+  const int16_t type = tool_changer_type();
+  if (type != 5 && type != 6 && type != 7 && type != 8 && type != 10) return;
+  for (int16_t p = 1; p <= pocket_count(); ++p) pocket_tool_table[p] = p;
 }

@@ -22,6 +22,7 @@
 
 #include "emulator/host.h"
 #include "emulator/script_programs.h"
+#include "emulator/board_devices.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
@@ -146,6 +147,7 @@ void start_host_control() {
   if (!(loaded & 1)) {
     std::memset(bbu_image, 0, sizeof bbu_image);
     set_factory_parameters(1);
+    if constexpr (is_mill) load_shipped_changer();
   }
   if (!(loaded & 2)) std::memset(flash_image, 0xFF, sizeof flash_image);
   report_unreadable_image(bbu_image_file_name(), bbu_image_file, "the control runs on factory values");

@@ -440,7 +440,11 @@ static void step_mailbox(uint64_t now) {
   }
 #endif
   if (emulated_command_state == 2 && mb.command == controller_device_step) {
-    if (board_device_command_done()) emulated_command_state = 3;
+    if (!board_device_command_done()) return;
+    // The end of a side-mount change (1004 with the tool) reports the tool
+    // the changer has put in the spindle.
+    if (is_mill && mb.param[6] == SMTC_END && mb.tool >= 1 && mb.tool <= 200) tool_in_spindle.store(mb.tool);
+    emulated_command_state = 3;
     return;
   }
   if (emulated_command_state == 2 && mb.command == controller_pallet_step) {

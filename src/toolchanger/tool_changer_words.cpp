@@ -21,8 +21,19 @@ int16_t tc_request_word;
 // The program reset's changer words: the staging pocket of a large tool.
 void clear_tc_run_words() { tc_staging_pocket = 0; }
 // The changer's step after the servo-on: the servo carousel's axis is taken
-// from its parameter again.
-void tool_changer_power_up_step() { carousel_axis = int16_t(par<PAR_TC_CAROUSEL_AXIS>()); }
+// from its parameter again. A side-mount motor carousel counts its pockets
+// from pocket one's switch, so while the control does not know where it
+// stands (after a start) it seeks pocket one before its first move, as the
+// power-up tool load does; otherwise the first change would count from
+// nowhere and stop with a positioning error.
+void tool_changer_power_up_step() {
+  carousel_axis = int16_t(par<PAR_TC_CAROUSEL_AXIS>());
+  const int16_t type = tool_changer_type();
+  if ((type == 5 || type == 6) && par<PAR_CAROUSEL_TYPE>() < 2 && tc_current_pocket < 1 && tc_target_pocket >= 0) {
+    carousel_home_request = -1;
+    tc_target_pocket = 1;
+  }
+}
 
 
 // The motion controller's changer mode word: the emulated controller never
