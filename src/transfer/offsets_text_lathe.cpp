@@ -66,6 +66,11 @@ int16_t put_line(text_line_writer put, const char* format, const A&... args) {
 
 // --- writing ---
 
+// Decimals of a length in table units (0.00001 in, 0.0001 mm): four in
+// inch and three in mm, one more when the table's last digit is not 0.
+// Sound form: the text then reads back as stored, so its check line holds.
+int16_t length_places(int32_t v) { return int16_t((metric() ? 3 : 4) + (v % 10 != 0 ? 1 : 0)); }
+
 // One numbered line: "%05d V%ld" with the next running number, its first
 // digit then replaced by 'N'.
 int16_t put_numbered(text_line_writer put, int32_t value, bool tip) {
@@ -120,13 +125,14 @@ int16_t write_numbered_layout(text_line_writer put) {
 void append_axis_fields(char* line, size_t size, int16_t n, const int32_t* values) {
   const bool mm = metric();
   for (int16_t axis = 0; axis < work_offset_axis_count; ++axis) {
-    const char* format = mm ? " %c%.3f  " : " %c%.4f ";
     double divisor;
     if (axis <= 2) divisor = mm ? 10000.0 : 100000.0;
     // A rotary axis holds 0.001 degree: degrees in both unit modes.
     else divisor = rotary(axis) ? 1000.0 : mm ? 1000.0 : 10000.0;
     const int32_t v = axis == diameter_axis ? scale_for_diameter(values[axis], axis, 0) : values[axis];
-    n = int16_t(n + format_string_n(line + n, size - size_t(n), format, axis_letters[axis], v / divisor));
+    const int16_t places = axis <= 2 ? length_places(v) : int16_t(mm ? 3 : 4);
+    const char* format = places > (mm ? 3 : 4) ? " %c%.*f " : mm ? " %c%.*f  " : " %c%.*f ";
+    n = int16_t(n + format_string_n(line + n, size - size_t(n), format, axis_letters[axis], int32_t(places), v / divisor));
   }
 }
 
@@ -142,12 +148,13 @@ int16_t write_tool_geometry_lines(text_line_writer put) {
   const double divisor = mm ? 10000.0 : 100000.0;
   if (put(get_status_text(status_tool_geometry_head)) != 0) return -1;
   if (put("(         X        Z      RADIUS    TAPER   TIP)") != 0) return -1;
-  const char* format = mm ? "H%.2d  X%.3f   Z%.3f   R%.3f   T%.4f    P%d" : "H%.2d  X%.4f  Z%.4f  R%.4f  T%.5f   P%d";
+  const char* format = mm ? "H%.2d  X%.*f   Z%.*f   R%.*f   T%.4f    P%d" : "H%.2d  X%.*f  Z%.*f  R%.*f  T%.5f   P%d";
   for (int16_t tool = 0; tool < tool_offset_count; ++tool) {
     const int32_t x = scale_for_diameter(tool_offset_table[TOOL_X_GEOMETRY][tool], diameter_axis, 0);
-    if (put_line(put, format, tool + 1, x / divisor, tool_offset_table[TOOL_Z_GEOMETRY][tool] / divisor,
-                 tool_offset_table[TOOL_RADIUS_GEOMETRY][tool] / divisor,
-                 tool_offset_table[TOOL_TAPER][tool] / divisor, int16_t(tool_tips[tool])) != 0)
+    const int32_t z = tool_offset_table[TOOL_Z_GEOMETRY][tool], r = tool_offset_table[TOOL_RADIUS_GEOMETRY][tool];
+    if (put_line(put, format, tool + 1, int32_t(length_places(x)), x / divisor, int32_t(length_places(z)), z / divisor,
+                 int32_t(length_places(r)), r / divisor, tool_offset_table[TOOL_TAPER][tool] / divisor,
+                 int16_t(tool_tips[tool])) != 0)
       return -1;
   }
   return 0;
@@ -158,12 +165,14 @@ int16_t write_tool_wear_lines(text_line_writer put) {
   const double divisor = mm ? 10000.0 : 100000.0;
   if (put(get_status_text(status_tool_wear_head)) != 0) return -1;
   if (put("(         X        Z      RADIUS )") != 0) return -1;
-  const char* format = mm ? "D%.2d   X%.3f    Z%.3f    R%.3f" : "D%.2d   X%.4f   Z%.4f   R%.4f";
-  for (int16_t tool = 0; tool < tool_offset_count; ++tool)
-    if (put_line(put, format, tool + 1, tool_offset_table[TOOL_X_WEAR][tool] / divisor,
-                 tool_offset_table[TOOL_Z_WEAR][tool] / divisor,
-                 tool_offset_table[TOOL_RADIUS_WEAR][tool] / divisor) != 0)
+  const char* format = mm ? "D%.2d   X%.*f    Z%.*f    R%.*f" : "D%.2d   X%.*f   Z%.*f   R%.*f";
+  for (int16_t tool = 0; tool < tool_offset_count; ++tool) {
+    const int32_t x = tool_offset_table[TOOL_X_WEAR][tool], z = tool_offset_table[TOOL_Z_WEAR][tool],
+                  r = tool_offset_table[TOOL_RADIUS_WEAR][tool];
+    if (put_line(put, format, tool + 1, int32_t(length_places(x)), x / divisor, int32_t(length_places(z)), z / divisor,
+                 int32_t(length_places(r)), r / divisor) != 0)
       return -1;
+  }
   return 0;
 }
 
@@ -271,6 +280,7 @@ int16_t take_offset_word(char c, int16_t start, int16_t count, void*) {
   offset_read_rec& r = reading;
   const bool mm = metric();
   const int16_t length_places = mm ? 3 : 4;  // the axis units
+  const int16_t table_places = int16_t(length_places + 1);  // X, Y, Z and R: the table's units
   int32_t value = 0;
   bool ok = true;
   auto number_word = [&](int32_t flag) {
@@ -299,8 +309,9 @@ int16_t take_offset_word(char c, int16_t start, int16_t count, void*) {
       r.flags |= word_v;
       break;
     case 'X': case 'Y': case 'Z': case 'R':
-      // Stored ten times finer: a value whose tenfold does not fit is refused.
-      ok = read_fixed(start, count, length_places, &value) && value <= INT32_MAX / 10 && value >= -(INT32_MAX / 10);
+      // In the table's units, one decimal finer than the axis units: a fifth
+      // inch decimal (fourth mm decimal) is taken as written.
+      ok = read_fixed(start, count, table_places, &value);
       r.values[c == 'X' ? slot_x : c == 'Y' ? slot_y : c == 'Z' ? slot_z : slot_r] = value;
       r.flags |= c == 'X' ? word_x : c == 'Y' ? word_y : c == 'Z' ? word_z : word_r;
       break;
@@ -410,15 +421,15 @@ void store_offset_line(int32_t number, int32_t flags, const int32_t* values) {
     }
     const int16_t tool = int16_t(number - 1);
     if (flags & word_h) {
-      if (flags & word_x) tool_offset_table[TOOL_X_GEOMETRY][tool] = scale_for_diameter(values[slot_x], diameter_axis, 1) * 10;
-      if (flags & word_z) tool_offset_table[TOOL_Z_GEOMETRY][tool] = values[slot_z] * 10;
-      if (flags & word_r) tool_offset_table[TOOL_RADIUS_GEOMETRY][tool] = values[slot_r] * 10;
+      if (flags & word_x) tool_offset_table[TOOL_X_GEOMETRY][tool] = scale_for_diameter(values[slot_x], diameter_axis, 1);
+      if (flags & word_z) tool_offset_table[TOOL_Z_GEOMETRY][tool] = values[slot_z];
+      if (flags & word_r) tool_offset_table[TOOL_RADIUS_GEOMETRY][tool] = values[slot_r];
       if (flags & word_t) tool_offset_table[TOOL_TAPER][tool] = values[slot_t];
       if (flags & word_p) tool_tips[tool] = uint8_t(values[slot_p] & 0xFF);
     } else {
-      if (flags & word_x) tool_offset_table[TOOL_X_WEAR][tool] = values[slot_x] * 10;
-      if (flags & word_z) tool_offset_table[TOOL_Z_WEAR][tool] = values[slot_z] * 10;
-      if (flags & word_r) tool_offset_table[TOOL_RADIUS_WEAR][tool] = values[slot_r] * 10;
+      if (flags & word_x) tool_offset_table[TOOL_X_WEAR][tool] = values[slot_x];
+      if (flags & word_z) tool_offset_table[TOOL_Z_WEAR][tool] = values[slot_z];
+      if (flags & word_r) tool_offset_table[TOOL_RADIUS_WEAR][tool] = values[slot_r];
     }
     return;
   }
@@ -445,8 +456,7 @@ void store_offset_line(int32_t number, int32_t flags, const int32_t* values) {
   for (int16_t axis = 0; axis < work_offset_axis_count; ++axis) {
     if (!(flags & (word_x << axis))) continue;
     int32_t v = values[axis];
-    if (axis == diameter_axis) v = scale_for_diameter(v * 10, axis, 1);
-    else if (axis <= 2) v *= 10;
+    if (axis == diameter_axis) v = scale_for_diameter(v, axis, 1);
     row[axis] = axis_units ? offset_to_axis_units(v, work_offset_factor(axis)) : v;
   }
 }

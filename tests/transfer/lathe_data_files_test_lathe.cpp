@@ -129,7 +129,8 @@ TEST_F(lathe_offsets, LayoutsRoundTripInInchAndMm) {
 }
 
 // What the sectioned layout writes for stored values and what reading it
-// back stores: four decimals in inch (the print rounds), X geometry doubled.
+// back stores: four decimals in inch, five when the table's last digit is
+// not 0, so every value reads back as stored; X geometry doubled.
 TEST_F(lathe_offsets, SectionedValuesAsWrittenAndRead) {
   const struct {
     int16_t column;
@@ -139,10 +140,12 @@ TEST_F(lathe_offsets, SectionedValuesAsWrittenAndRead) {
     std::vector<int16_t> alarms;
   } rows[] = {
       {TOOL_X_GEOMETRY, 50000, "H01  X1.0000  Z0.0000", 50000, {}},
-      // The text's check word was of the value before rounding.
-      {TOOL_Z_GEOMETRY, 12345, "H01  X0.0000  Z0.1235", 12350, {ALARM_OFFSET_CRC}},
-      // The X columns lie outside the check word.
-      {TOOL_X_GEOMETRY, 12345, "H01  X0.2469  Z0.0000", 12340, {}},
+      // A fifth decimal is written, so the check word holds.
+      {TOOL_Z_GEOMETRY, 12345, "H01  X0.0000  Z0.12345  R0.0000", 12345, {}},
+      {TOOL_Z_GEOMETRY, -7, "H01  X0.0000  Z-0.00007  R0.0000", -7, {}},
+      // The doubled diameter has no fifth digit; halved it is the stored radius.
+      {TOOL_X_GEOMETRY, 12345, "H01  X0.2469  Z0.0000", 12345, {}},
+      {TOOL_X_WEAR, 12345, "D01   X0.12345   Z0.0000", 12345, {}},
   };
   for (const auto& r : rows) {
     wipe_offsets();
@@ -205,7 +208,9 @@ TEST_F(lathe_offsets, ReaderAnswersLineByLine) {
       {{"(TIP OFFSET)", "N0400 V3"}, {ALARM_RS232_NUMBER_RANGE}, nullptr, 0},
       {{"N1037 V3"}, {ALARM_RS232_NUMBER_RANGE}, nullptr, 0},
       // Bad words: 407 and the alarm of the word error; the line is skipped.
-      {{"H01 Z0.12345"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_FRAMING_ERROR}, nullptr, 0},
+      {{"H01 Z0.12345"}, {}, &tool_offset_table[TOOL_Z_GEOMETRY][0], 12345},  // the table's own decimals
+      {{"G55 Z-1.00001"}, {}, &work_offset_table[2][2], -100001},
+      {{"H01 Z0.123456"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_FRAMING_ERROR}, nullptr, 0},
       {{"H01 Z214748.3647"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_FRAMING_ERROR}, nullptr, 0},  // ten times too big to store
       {{"H01 Z0.1 (OPEN"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_PARITY_ERROR}, nullptr, 0},
       {{"H01 Z0.1 #"}, {ALARM_RS232_INVALID_CODE, ALARM_RS232_OVERRUN}, nullptr, 0},
