@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int16_t LABEL_CURRENT_COMMANDS = 222;  // "CURRENT DISPLAY COMMAND"
+constexpr int16_t LONG_VALUE_OFFSET = 0xA0;       // letter + this: the letter's long-value code (F 0xE6)
 
 }  // namespace
 
@@ -30,10 +31,13 @@ void draw_active_codes() {
   for (int16_t c = 0; c < 3; ++c) {
     for (int16_t r = 0; r < entries[c]; ++r, ++index) {
       if (letters[index] == 0) continue;
-      const int16_t code = int16_t(letters[index] + 64);
-      format_address_value(text, shown_word_values[letters[index] - 'A'], code, -1);
-      char letter = char(token_letter(code));
-      bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
+      const char letter = letters[index];
+      const bool wide = letter == 'F' || letter == 'R' || letter == 'X' || letter == 'Y' || letter == 'Z';
+      // F, R, X, Y and Z are held as long values (F in ten-thousandths), so
+      // they are written in their long form (F12.3456); the rest in their
+      // byte form (M03, H01).
+      const int16_t code = int16_t(wide ? letter + LONG_VALUE_OFFSET : letter + 64);
+      format_address_value(text, shown_word_values[letter - 'A'], code, -1);
       print_text_field(text, wide ? 12 : 10, columns[c], int16_t(4 + r), 0, 0);
     }
   }

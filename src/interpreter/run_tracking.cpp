@@ -237,7 +237,12 @@ void choose_position() {
   }
   const int16_t read = motion_queue_read_index.load(std::memory_order_acquire);
   const int16_t prep = motion_queue_prep_index.load();
-  if (tool_changer_step || check_axis_faults()) {
+  if (execution_state.load() == EXEC_PROGRAM_STOP) {
+    // Stopped at M00, M01 or a stop after M06: the view shows the block of
+    // the stop, which the executor holds, not the next one already read.
+    take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),
+                  executing_identity.source_flags.load());
+  } else if (tool_changer_step || check_axis_faults()) {
     take_position(controller_reported_position.load(), controller_reported_program.load(), controller_reported_source.load());
   } else if (controller_mailbox.pending.load(std::memory_order_acquire) && executor_active.load()) {
     take_position(executing_identity.memory_position.load(), executing_identity.program_index.load(),

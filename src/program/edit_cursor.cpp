@@ -48,6 +48,14 @@ int32_t* screen_line_offsets = pane_line_tables[left_pane_tables].offsets;
 int16_t* screen_line_lengths = pane_line_tables[left_pane_tables].lengths;
 int16_t* screen_line_word_counts = pane_line_tables[left_pane_tables].word_counts;
 int16_t screen_line_count;
+// The context a running drawing put above the executing block: the block it
+// stepped back from, the blocks stepped over and the cursor line it left.
+// A later drawing from the same place counts that context once.
+namespace {
+int32_t context_from_position = -1;
+int16_t context_blocks;
+int16_t context_cursor_line;
+}  // namespace
 
 namespace {
 
@@ -389,15 +397,33 @@ int16_t draw_edit_lines(int16_t flags) {
   int16_t before = cursor_line;
   if ((executing_source_flags & 1) && get_setting(SETTING_9XXX_PROGS_TRACE) == 0) return before;
   bool running = running_colours();
+  // Nothing moved the view since the last running drawing: its context
+  // still stands in the cursor line.
+  const int16_t context_left = (context_blocks > 0 && edit_position == context_from_position &&
+                                cursor_line == context_cursor_line)
+                                   ? context_blocks
+                                   : int16_t(0);
+  context_blocks = 0;
+  context_from_position = -1;
   int32_t offset = edit_position;
   if (running) {
-    // The executing block is drawn after up to 3 blocks of context.
+    // The executing block is drawn after up to 3 blocks of context, counted
+    // once however often the same place is drawn.
+    cursor_line = int16_t(cursor_line > context_left ? cursor_line - context_left : 0);
+    context_from_position = edit_position;
     for (int16_t i = 0; i < 3; ++i) {
       int32_t previous = step_block(offset, -1);
       if (previous == offset) break;
       offset = previous;
       ++cursor_line;
+      ++context_blocks;
     }
+  } else if (context_left > 0 && screen_line_count > 0) {
+    // The run stopped where it was shown (an alarm, a stop): the drawing
+    // starts at the first block the running one drew, so the cursor line
+    // stays on the block the run stopped at.
+    edit_position = screen_line_offsets[0];
+    offset = edit_position;
   }
   uint8_t normal = get_foreground();
   if (running) set_foreground(running_text_colour);
@@ -477,6 +503,7 @@ int16_t draw_edit_lines(int16_t flags) {
   screen_line_lengths[k] = ended ? -2 : -1;
   if (cursor_line >= screen_line_count) cursor_line = int16_t(screen_line_count > 0 ? screen_line_count - 1 : 0);
   else screen_restart_flag = 0;
+  context_cursor_line = cursor_line;
   return before;
 }
 
@@ -823,6 +850,9 @@ void reset_edit_cursor_words() {
   inactive_pane_drawing = 0;
   handle_cursor_count = 0;
   last_placed_block = -1;
+  context_from_position = -1;
+  context_blocks = 0;
+  context_cursor_line = 0;
   for (auto& t : pane_line_tables) t = {};
   owed_lines[0].count = owed_lines[1].count = 0;
   owed_lines_filling = 0;
