@@ -88,6 +88,12 @@ uint32_t address_area_end(uint32_t address) {
 int16_t read_address_byte(uint32_t address, uint8_t* value) { return read_checked(address, value); }
 int16_t read_address_word(uint32_t address, uint16_t* value) { return read_checked(address, value); }
 int16_t read_address_long(uint32_t address, uint32_t* value) { return read_checked(address, value); }
+int16_t read_address_bytes(uint32_t address, uint32_t count, uint8_t* out) {
+  const uint8_t* p = checked_bytes(address, count, false);
+  if (p == nullptr) return -1;
+  std::memcpy(out, p, count);
+  return 0;
+}
 int16_t write_address_byte(uint32_t address, uint8_t value) { return write_checked(address, value); }
 int16_t write_address_word(uint32_t address, uint16_t value) { return write_checked(address, value); }
 int16_t write_address_long(uint32_t address, uint32_t value) { return write_checked(address, value); }

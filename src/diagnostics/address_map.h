@@ -61,6 +61,8 @@ uint32_t address_area_end(uint32_t address);
 int16_t read_address_byte(uint32_t address, uint8_t* value);
 int16_t read_address_word(uint32_t address, uint16_t* value);
 int16_t read_address_long(uint32_t address, uint32_t* value);
+// count bytes from address into out, when they lie in one area.
+int16_t read_address_bytes(uint32_t address, uint32_t count, uint8_t* out);
 int16_t write_address_byte(uint32_t address, uint8_t value);
 int16_t write_address_word(uint32_t address, uint16_t value);
 int16_t write_address_long(uint32_t address, uint32_t value);

@@ -155,6 +155,28 @@ char printable_byte(uint8_t b) {
   return (c < 32 || c > 'z') ? '@' : char(c);
 }
 
+// A dumped word as "%6d " (signed) or "%4x " (lowercase hexadecimal) put it,
+// right-aligned in its field and a blank after; the characters written. A
+// dump formats one word for every two bytes of memory, so it is written here
+// instead of through the general formatter.
+int32_t put_dump_word(char* out, uint16_t w, bool hex) {
+  char digits[8];
+  int32_t n = 0;
+  if (hex) {
+    for (uint32_t v = w; n == 0 || v != 0; v >>= 4) digits[n++] = "0123456789abcdef"[v & 15];
+  } else {
+    const int32_t value = int16_t(w);
+    for (uint32_t v = uint32_t(value < 0 ? -value : value); n == 0 || v != 0; v /= 10) digits[n++] = char('0' + v % 10);
+    if (value < 0) digits[n++] = '-';
+  }
+  int32_t at = 0;
+  for (int32_t width = hex ? 4 : 6; width > n; --width) out[at++] = ' ';
+  while (n > 0) out[at++] = digits[--n];
+  out[at++] = ' ';
+  out[at] = 0;
+  return at;
+}
+
 // D (signed words) and H (hexadecimal words), stopping at the end of the area.
 void command_dump(uint32_t address, int32_t count, bool hex) {
   const uint32_t area_end = address_area_end(address);
@@ -167,22 +189,24 @@ void command_dump(uint32_t address, int32_t count, bool hex) {
   const uint32_t end = wanted < area_end ? uint32_t(wanted) : area_end;
   char line[160] = "";
   int32_t n = 0;
+  // The bytes of a line are read at once: the whole dump lies in one area, so
+  // what a byte or word at a time would read is the same.
+  uint8_t bytes[16] = {};
+  uint32_t line_start = address;
   for (uint32_t a = address; a < end && uint64_t(a) + 2 <= area_end; a += 2) {
     if ((a - address) % 16 == 0) {
       if (a != address) send_line(line);
+      line_start = a;
+      const uint32_t readable = area_end - a < 16 ? area_end - a : 16;
+      if (read_address_bytes(a, readable, bytes) != 0) std::memset(bytes, 0, sizeof bytes);
       n = format_string(line, "[%8lx] ", a);
-      for (uint32_t i = a; i < a + 16 && i < end; ++i) {
-        uint8_t b = 0;
-        read_address_byte(i, &b);
-        line[n++] = printable_byte(b);
-      }
+      for (uint32_t i = a; i < a + 16 && i < end; ++i) line[n++] = printable_byte(bytes[i - a]);
       line[n++] = ' ';
       line[n] = 0;
     }
     uint16_t w = 0;
-    read_address_word(a, &w);
-    n += hex ? format_string_n(line + n, sizeof line - size_t(n), "%4x ", uint32_t(w))
-             : format_string_n(line + n, sizeof line - size_t(n), "%6d ", int32_t(int16_t(w)));
+    std::memcpy(&w, bytes + (a - line_start), 2);
+    n += put_dump_word(line + n, w, hex);
     if (ctrl_c_waiting()) break;
   }
   if (n > 0) send_line(line);

@@ -1,20 +1,35 @@
 // Check-word arithmetic of the stored tables (CNC thread).
 #include "executive/check_words.h"
 
+#include <array>
+
 #include "program/block_store.h"
 #include "program/program_memory.h"
+
+namespace {
+
+// The CRC of one byte run high bit first from a zero register: the register
+// after a byte is the old one shifted by eight, xored with the row of the
+// byte that left it, so a word takes two lookups instead of sixteen steps.
+constexpr auto crc16_byte_table = [] {
+  std::array<uint16_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b) {
+    uint16_t crc = uint16_t(b << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = uint16_t((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+    t[b] = crc;
+  }
+  return t;
+}();
+
+}  // namespace
 
 uint16_t crc16_words(const uint8_t* data, int32_t byte_count, uint16_t seed) {
   uint16_t crc = seed;
   for (int32_t i = 0; i + 1 < byte_count; i += 2) {
-    // Words are read explicitly as little-endian, whatever the host.
-    uint16_t word = uint16_t(data[i] | (data[i + 1] << 8));
-    for (int bit = 0; bit < 16; ++bit) {
-      bool differ = ((crc ^ word) & 0x8000) != 0;
-      crc = uint16_t(crc << 1);
-      if (differ) crc ^= 0x8005;
-      word = uint16_t(word << 1);
-    }
+    // Words are read explicitly as little-endian, whatever the host, and run
+    // high byte first.
+    crc = uint16_t((crc << 8) ^ crc16_byte_table[uint8_t(crc >> 8) ^ data[i + 1]]);
+    crc = uint16_t((crc << 8) ^ crc16_byte_table[uint8_t(crc >> 8) ^ data[i]]);
   }
   return crc;
 }

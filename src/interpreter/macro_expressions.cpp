@@ -492,39 +492,52 @@ constexpr macro_word macro_words[] = {
     {"TAN", 31},   {"FIX", 32},   {"DPRNT", 33},
 };
 
-// The characters that may follow prefix (its length n) in some word, 0-ended;
-// the token when prefix is a whole word.
-int16_t trie_state(const char* prefix, int16_t n, char* next_set) {
-  int16_t count = 0;
-  int16_t token = 0;
+// The trie of the words, built once at compile time: a state holds the
+// characters that may follow its prefix (0-ended), the state each leads to,
+// and the token of a final state (one whose set is empty).
+struct trie_node {
+  char set[24];  // the root has a character for each first letter
+  int16_t next[24];
+  int16_t token;
+};
+constexpr int trie_capacity = 96;  // states; the build fails at compile time when they do not fit
+struct macro_trie {
+  trie_node nodes[trie_capacity];
+};
+
+constexpr macro_trie build_macro_trie() {
+  macro_trie t{};
+  int16_t used = 1;
   for (const macro_word& w : macro_words) {
-    if (std::strncmp(w.text, prefix, size_t(n)) != 0) continue;
-    const char c = w.text[n];
-    if (c == 0) {
-      token = w.token;
-      continue;
+    int16_t state = 0;
+    for (const char* c = w.text; *c; ++c) {
+      trie_node& node = t.nodes[state];
+      int16_t i = 0;
+      while (node.set[i] != 0 && node.set[i] != *c) ++i;
+      if (node.set[i] == 0) {
+        node.set[i] = *c;
+        node.next[i] = used++;
+      }
+      state = node.next[i];
     }
-    int16_t index;
-    if (!find_char_index(next_set, c, &index)) next_set[count++] = c, next_set[count] = 0;
+    t.nodes[state].token = w.token;
   }
-  return count == 0 ? token : 0;
+  return t;
 }
+constexpr macro_trie trie = build_macro_trie();
 
 }  // namespace
 
 int16_t match_macro_keyword(const char* text, int16_t length, int16_t* out) {
   *out = 0;
-  char prefix[8] = {};
+  int16_t state = 0;
   for (int16_t n = 0; n < length && n < 6; ++n) {
-    char set[32] = {};
-    trie_state(prefix, n, set);
     int16_t index;
-    if (!find_char_index(set, text[n], &index)) return 0;
-    prefix[n] = set[index];
-    char after[32] = {};
-    if (int16_t token = trie_state(prefix, int16_t(n + 1), after)) {
+    if (!find_char_index(trie.nodes[state].set, text[n], &index)) return 0;
+    state = trie.nodes[state].next[index];
+    if (trie.nodes[state].set[0] == 0) {
       *out = int16_t(n + 1);
-      return token;
+      return trie.nodes[state].token;
     }
   }
   return 0;

@@ -327,6 +327,22 @@ TEST_F(OnlineMonitor, DumpFormats) {
   EXPECT_EQ(reply("H2FFFFE 100"), "[  2ffffe] @@    0 \r\n" + end_prompt);
   // The last byte of an area holds no whole word: nothing to show.
   EXPECT_EQ(reply("H2FFFFF 100"), end_prompt);
+  // Every width of a word in both forms: signs, the ends of the range, each
+  // digit count.
+  const uint16_t edges[][8] = {
+      {0x8000, 0x8001, 0xFFFF, 0x0000, 0x7FFF, 0x0009, 0x000A, 0xFFF6},
+      {0xD8F0, 0x2710, 0x0FFF, 0x1000, 0x00FF, 0x0100, 0xFC18, 0x03E8},
+  };
+  for (const auto& row : edges) {
+    std::memcpy(bbu_image + 0x3000, row, 16);
+    char expect_d[128] = "", expect_h[128] = "";
+    for (uint16_t v : row) {
+      std::snprintf(expect_d + std::strlen(expect_d), 16, "%6d ", int(int16_t(v)));
+      std::snprintf(expect_h + std::strlen(expect_h), 16, "%4x ", unsigned(v));
+    }
+    EXPECT_EQ(reply("D3000 10").substr(28, std::strlen(expect_d)), expect_d);
+    EXPECT_EQ(reply("H3000 10").substr(28, std::strlen(expect_h)), expect_h);
+  }
 }
 
 TEST_F(OnlineMonitor, ListStoredBlocks) {
