@@ -2,7 +2,14 @@
 // queries on: line editing, recall and every command, with the RS-232 port
 // detached. Every address reaches memory through the address map, so no byte
 // beyond the battery-backed area the map names may change.
+//
+// A dump (D, H) asks for at most dump_cap bytes: the peer's count is cut to
+// it on the line before the command runs. A dump's loop is the same for any
+// length, and its stop at the end of an area is reached from an address near
+// that end; a count of megabytes cost seconds per input and held the harness
+// to a hundred inputs a second.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +20,24 @@
 #include "executive/settings_access.h"
 #include "program/directory.h"
 #include "screen/screen_pass.h"
+
+namespace {
+
+constexpr int32_t dump_cap = 0x200;
+
+// Cuts the count of a D or H line (as the command will read it) to dump_cap.
+void cap_dump_count() {
+  if (monitor_unlock_count != MONITOR_UNLOCKED) return;
+  const int16_t length = monitor_line_length;
+  if (length < 1 || length > monitor_line_limit || (monitor_line[0] != 'D' && monitor_line[0] != 'H')) return;
+  int16_t separator = 1;
+  while (separator < length && monitor_line[separator] != ' ' && monitor_line[separator] != ',') ++separator;
+  if (separator + 1 >= length || parse_monitor_hex(int16_t(separator + 1), length) <= dump_cap) return;
+  const int n = std::snprintf(monitor_line + separator + 1, size_t(monitor_line_limit - separator), "%X", unsigned(dump_cap));
+  monitor_line_length = int16_t(separator + 1 + n);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
@@ -25,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_setting(SETTING_MACHINE_DATA_COLLECT, 1);
   monitor_unlock_count = MONITOR_UNLOCKED;
   monitor_line_length = 0;
-  for (size_t i = 0; i < size; ++i) take_monitor_byte(data[i]);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\r' || data[i] == 3 || data[i] == '?') cap_dump_count();
+    take_monitor_byte(data[i]);
+  }
+  cap_dump_count();
   take_monitor_byte('\r');
   screen_text_dump_request = 0;
   // The bytes beyond the mapped part of the battery-backed image stay 0.
