@@ -89,20 +89,38 @@ bool record_fits(const uint8_t* header) {
 // record this way, the built-in ones too).
 namespace {
 constexpr uint16_t font_check_step(uint16_t r) { return (r & 0x8000) ? uint16_t((r << 1) ^ 0x8005) : uint16_t(r << 1); }
-// [0][h]: sixteen steps of a register holding h in its high byte;
-// [1][l]: sixteen steps of a register holding l in its low byte.
-constexpr std::array<std::array<uint16_t, 256>, 2> make_font_check_tables() {
-  std::array<std::array<uint16_t, 256>, 2> tables{};
-  for (int half = 0; half < 2; ++half) {
-    for (int n = 0; n < 256; ++n) {
+// [k][0][h]: 16 * (k + 1) steps of a register holding h in its high byte;
+// [k][1][l]: as many steps of a register holding l in its low byte. A step
+// is linear (a shift and an xor decided by the bit shifted out), so the
+// steps of a register are the xor of the steps of its two bytes, and four
+// words fold into one register as
+//   check' = f4(check ^ w0) ^ f3(w1) ^ f2(w2) ^ f1(w3),
+// fk being 16 k steps: the four lookups of a group do not wait for each other.
+using font_check_table = std::array<std::array<std::array<uint16_t, 256>, 2>, 4>;
+constexpr font_check_table make_font_check_tables() {
+  font_check_table tables{};
+  for (size_t half = 0; half < 2; ++half) {
+    for (size_t n = 0; n < 256; ++n) {
       uint16_t r = uint16_t(half == 0 ? n << 8 : n);
       for (int b = 0; b < 16; ++b) r = font_check_step(r);
-      tables[size_t(half)][size_t(n)] = r;
+      tables[0][half][n] = r;
     }
   }
+  // Each further table: sixteen steps more, through the first one.
+  for (size_t k = 1; k < 4; ++k)
+    for (size_t half = 0; half < 2; ++half)
+      for (size_t n = 0; n < 256; ++n) {
+        const uint16_t r = tables[k - 1][half][n];
+        tables[k][half][n] = uint16_t(tables[0][0][r >> 8] ^ tables[0][1][r & 0xFF]);
+      }
   return tables;
 }
-constexpr std::array<std::array<uint16_t, 256>, 2> font_check_tables = make_font_check_tables();
+constexpr font_check_table font_check_tables = make_font_check_tables();
+
+// 16 * (k + 1) steps of the register r.
+constexpr uint16_t font_check_steps(int k, uint16_t r) {
+  return uint16_t(font_check_tables[size_t(k)][0][r >> 8] ^ font_check_tables[size_t(k)][1][r & 0xFF]);
+}
 }  // namespace
 
 uint16_t compute_font_check(const uint8_t* data, uint32_t bytes, uint16_t check) {
@@ -110,17 +128,15 @@ uint16_t compute_font_check(const uint8_t* data, uint32_t bytes, uint16_t check)
   for (; i + 8 <= bytes; i += 8) {
     uint64_t four;
     std::memcpy(&four, data + i, 8);
-    for (int k = 0; k < 4; ++k) {
-      // The k-th word in memory order, as rd16 reads it.
+    // The k-th word in memory order, as rd16 reads it.
+    auto word = [four](int k) {
       const int shift = std::endian::native == std::endian::little ? 16 * k : 48 - 16 * k;
-      check ^= uint16_t(four >> shift);
-      check = uint16_t(font_check_tables[0][check >> 8] ^ font_check_tables[1][check & 0xFF]);
-    }
+      return uint16_t(four >> shift);
+    };
+    check = uint16_t(font_check_steps(3, uint16_t(check ^ word(0))) ^ font_check_steps(2, word(1)) ^
+                     font_check_steps(1, word(2)) ^ font_check_steps(0, word(3)));
   }
-  for (; i + 1 < bytes; i += 2) {
-    check ^= rd16(data + i);
-    check = uint16_t(font_check_tables[0][check >> 8] ^ font_check_tables[1][check & 0xFF]);
-  }
+  for (; i + 1 < bytes; i += 2) check = font_check_steps(0, uint16_t(check ^ rd16(data + i)));
   return check;
 }
 
