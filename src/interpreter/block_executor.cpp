@@ -754,7 +754,9 @@ void reset_block_executor_words() {
   // executor_wait_count, executor_step_count, executing_identity and
   // executor_inputs are the words the hardware-emulation thread steps with;
   // the motion queue reset and the program reset clear them where the
-  // executor is idle.
+  // executor is idle. Kept: executor_hold and executor_hold_depth are
+  // taken and let go inside the program reset's own work, so they are 0
+  // between resets.
   execution_state.store(0);
   hold_request.store(0);
   single_block_stop.store(0);
