@@ -49,12 +49,6 @@ fi
 # pictures that are both right (a window whose first line depends on where a
 # running view stood when the run stopped).
 if [ -f "$golden" ]; then
-  while read -r file x y w h sum; do
-    got=$(python3 "$(dirname "$0")/region_hash.py" "$data/$file" "$x" "$y" "$w" "$h")
-    if [[ "|$sum|" != *"|$got|"* ]]; then
-      echo "snapshot $file ($x $y $w $h) differs from $golden" >&2
-      exit 1
-    fi
-  done < "$golden"
+  python3 "$(dirname "$0")/region_hash.py" --check "$golden" "$data" || exit 1
 fi
 if [ -f "$checker" ]; then bash "$checker" "$data"; fi
