@@ -116,14 +116,13 @@ constexpr font_check_table make_font_check_tables() {
   return tables;
 }
 constexpr font_check_table font_check_tables = make_font_check_tables();
-
-// 16 * (k + 1) steps of the register r.
-constexpr uint16_t font_check_steps(int k, uint16_t r) {
-  return uint16_t(font_check_tables[size_t(k)][0][r >> 8] ^ font_check_tables[size_t(k)][1][r & 0xFF]);
-}
 }  // namespace
 
 uint16_t compute_font_check(const uint8_t* data, uint32_t bytes, uint16_t check) {
+  // 16 * (k + 1) steps of the register r.
+  auto font_check_steps = [](size_t k, uint16_t r) {
+    return uint16_t(font_check_tables[k][0][r >> 8] ^ font_check_tables[k][1][r & 0xFF]);
+  };
   uint32_t i = 0;
   for (; i + 8 <= bytes; i += 8) {
     uint64_t four;
