@@ -14,7 +14,15 @@
 // unclamped, the other way round clamped) with its load station locked
 // (input 25 off); the pallet axis stands at its
 // target as soon as the step machine gives it one (a line of the motion
-// trace). With a pallet pool the steps still complete at once.
+// trace). The receiver changer's APC (type 2) runs the two-table step
+// machine for its sequence steps (controller commands 212 and 213) the same
+// way: each table's door follows its open solenoid (outputs 21 and 24; open
+// and closed switches 47/48 and 41/42), the receiver's unclamp valve (output
+// 1) reports on input 49, and a table's chain motor (outputs 8/9 and 50/51)
+// carries a pallet between its place (position switches 28, 27, 36, 35) and
+// the receiver (pin switches 23, 24, 33, 34) in the chain's least travel time
+// (parameter 727) plus one cycle; the pallet on the receiver at the start is
+// current_pallet. With a pallet pool the steps still complete at once.
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -27,6 +35,7 @@
 #include "executive/units.h"
 #include "interpreter/motion_trace.h"
 #include "pallet/pallet_changer.h"
+#include "toolchanger/apc_sequence.h"
 
 namespace {
 
@@ -36,8 +45,6 @@ int32_t last_tick;       // tick of the last run
 bool drawbar_up;         // rotary changer: the turntable unclamped and lifted
 bool frame_up;           // lift frame: up
 bool frame_unclamped;    // lift frame: the pallet unclamped
-
-bool carried_out(int16_t type) { return type >= 3 && type <= 5 && pallet_pool_present() <= 0; }
 
 // The switch masks the mechanism publishes.
 struct switches_rec {
@@ -53,9 +60,83 @@ struct switches_rec {
 
 bool out(int16_t n) { return read_output(n) != 0; }
 
-// The valves while a step runs; the pallet axis reaches the target the step
-// machine gave it.
-void follow_valves(int16_t type) {
+// The receiver changer's pallets: each table's two places (slot 0 the first
+// pallet of the side) at home, on the receiver, or carried by the chain.
+enum apc_place : int16_t { AT_HOME, ON_RECEIVER, TO_HOME, TO_RECEIVER };
+apc_place apc_pallets[2][2];
+int32_t apc_travel[2];   // cycles the chain of each table has run this move
+bool apc_chain_running[2];  // each table's chain motor was on in the last cycle
+bool apc_placed;         // the pallets were placed from current_pallet
+bool apc_unclamped;      // the receiver's pallet unclamped
+
+bool carried_out(int16_t type) { return type == 2 || (type >= 3 && type <= 5 && pallet_pool_present() <= 0); }
+
+void place_apc_pallets() {
+  for (auto& table : apc_pallets)
+    for (auto& p : table) p = AT_HOME;
+  for (auto& t : apc_travel) t = 0;
+  for (auto& r : apc_chain_running) r = false;
+  const int16_t on = current_pallet;
+  if (on >= 1 && on <= 4 && on <= pallet_count) apc_pallets[(on - 1) / 2][(on - 1) % 2] = ON_RECEIVER;
+  apc_placed = true;
+}
+
+// A table's chain: direction 0 carries slot 0 from the receiver home and
+// slot 1 from home onto the receiver, direction 1 the other way round.
+void follow_apc_chain(int16_t t, bool cycle_ends) {
+  const bool dir1 = out(t == 0 ? OUTPUT_MOVE_TC_IN : OUTPUT_APC_CHAIN_2_DIR_1);
+  const bool dir0 = out(t == 0 ? OUTPUT_MOVE_TC_OUT : OUTPUT_APC_CHAIN_2_DIR_0);
+  apc_place* slot = apc_pallets[t];
+  const bool starts = !apc_chain_running[t];
+  apc_chain_running[t] = dir0 != dir1;
+  if (dir0 == dir1) return;  // stopped: a pallet on the way stays between its switches
+  const int16_t home_going = dir0 ? 0 : 1, receiver_going = dir0 ? 1 : 0;
+  // A start of the chain takes one pallet; it stops at its switch while the chain runs on.
+  const bool moving = slot[0] == TO_HOME || slot[0] == TO_RECEIVER || slot[1] == TO_HOME || slot[1] == TO_RECEIVER;
+  if (!moving) {
+    if (!starts) return;
+    apc_travel[t] = 0;
+    if (slot[home_going] == ON_RECEIVER) slot[home_going] = TO_HOME;
+    else if (slot[receiver_going] == AT_HOME && slot[home_going] == AT_HOME) slot[receiver_going] = TO_RECEIVER;
+    else return;
+  }
+  if (cycle_ends) ++apc_travel[t];
+  if (apc_travel[t] <= par<PAR_APC_CHAIN_MIN_TIME>()) return;
+  for (int16_t i = 0; i < 2; ++i) {
+    if (slot[i] == TO_HOME) slot[i] = AT_HOME;
+    if (slot[i] == TO_RECEIVER) slot[i] = ON_RECEIVER;
+  }
+}
+
+void publish_apc_switches(switches_rec& sw) {
+  constexpr int16_t position_switch[2][2] = {{28, 27}, {36, 35}};
+  constexpr int16_t pin_switch[2][2] = {{23, 24}, {33, 34}};
+  for (int16_t t = 0; t < 2; ++t) {
+    for (int16_t i = 0; i < 2; ++i) {
+      sw.set(position_switch[t][i], apc_pallets[t][i] == AT_HOME);
+      sw.set(pin_switch[t][i], apc_pallets[t][i] == ON_RECEIVER);
+    }
+    const bool open = out(t == 0 ? OUTPUT_QV_SHUTTLE : OUTPUT_APC_DOOR_B);
+    sw.set(t == 0 ? 47 : 41, open);
+    sw.set(t == 0 ? 48 : 42, !open);
+  }
+  sw.set(INPUT_APC_DOOR, false);  // the operator doors closed, nothing holding the chain
+  sw.set(39, false);
+  sw.set(49, apc_unclamped);
+}
+
+
+// The valves while a step runs, before a cycle of the step machine and at
+// its end (when the chain's travel counts the cycle); the pallet axis
+// reaches the target the step machine gave it.
+void follow_valves(int16_t type, bool cycle_ends) {
+  if (type == 2) {
+    if (!apc_placed) place_apc_pallets();
+    apc_unclamped = out(OUTPUT_SPINDLE_FORWARD);
+    follow_apc_chain(0, cycle_ends);
+    if (pallet_count > 2) follow_apc_chain(1, cycle_ends);
+    return;
+  }
   if (type == 3) {
     drawbar_up = out(OUTPUT_SPINDLE_FORWARD);
   } else {
@@ -74,7 +155,10 @@ void follow_valves(int16_t type) {
 
 void publish_switches(int16_t type) {
   switches_rec sw;
-  if (type == 3) {
+  if (type == 2) {
+    if (!apc_placed) place_apc_pallets();
+    publish_apc_switches(sw);
+  } else if (type == 3) {
     sw.set(INPUT_APC_PALLET_2_HOME, drawbar_up);
   } else {
     sw.set(INPUT_APC_PALLET_2_HOME, frame_up);
@@ -89,6 +173,14 @@ void publish_switches(int16_t type) {
   }
 }
 
+// One cycle of the changer's step machine: the rotary and lift-frame
+// changers' pallet step (code on the first cycle, -1 after it), the APC's
+// sequence step on table code (1 or 2), whose alarms it posts itself.
+int16_t run_step(int16_t code, bool first) {
+  if (pallet_changer_type() != 2) return run_pallet_device_step(first ? code : int16_t(-1));
+  return run_two_table_pallet_step(code);
+}
+
 // One controller cycle of the handed-over step: started on the first, then
 // continued until it ends; an alarm it ends with is posted. A step the
 // control took back (it freed the mailbox) is dropped. False when no step runs.
@@ -98,15 +190,17 @@ bool serve_pallet_step() {
   if (state == BOARD_DEVICE_POSTED) {
     if (!pallet_device_state.compare_exchange_strong(state, BOARD_DEVICE_RUNNING, std::memory_order_acq_rel))
       return false;
-    result = run_pallet_device_step(int16_t(pallet_device_code.load(std::memory_order_relaxed)));
+    result = run_step(int16_t(pallet_device_code.load(std::memory_order_relaxed)), true);
   } else if (state == BOARD_DEVICE_RUNNING) {
     if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
-      // The step ends where it stood; its prompt and the blinking light go with it.
-      run_pallet_prompt_blink(0, OUTPUT_PALLET_READY_LIGHT, 0, 0);
+      // The step ends where it stood; its prompt and the blinking light go
+      // with it, and an APC's chain stops.
+      if (pallet_changer_type() == 2) stop_two_table_sequence(int16_t(pallet_device_code.load(std::memory_order_relaxed)));
+      else run_pallet_prompt_blink(0, OUTPUT_PALLET_READY_LIGHT, 0, 0);
       pallet_device_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
       return false;
     }
-    result = run_pallet_device_step(-1);
+    result = run_step(int16_t(pallet_device_code.load(std::memory_order_relaxed)), false);
   } else {
     return false;
   }
@@ -132,9 +226,9 @@ void run_pallet_board_device() {
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
     if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) break;
-    if (state == BOARD_DEVICE_RUNNING) follow_valves(type);
+    if (state == BOARD_DEVICE_RUNNING) follow_valves(type, false);
     if (!serve_pallet_step()) break;
-    follow_valves(type);
+    follow_valves(type, true);
   }
   publish_switches(type);
   mechanism_inputs_live.store(1, std::memory_order_release);

@@ -413,6 +413,12 @@ static void step_mailbox(uint64_t now) {
           emulated_command_state = 2;
           break;
         }
+        // The receiver changer's APC sequence step on table 1 (command 212) or 2 (213).
+        if (is_mill && (mb.command == controller_apc_step_a || mb.command == controller_apc_step_b) &&
+            post_pallet_device_step(mb.command - controller_apc_step_a + 1)) {
+          emulated_command_state = 2;
+          break;
+        }
         if (is_move_command(mb.command)) {
           report_block(mb);
           follow_move(mb);
@@ -447,7 +453,8 @@ static void step_mailbox(uint64_t now) {
     emulated_command_state = 3;
     return;
   }
-  if (emulated_command_state == 2 && mb.command == controller_pallet_step) {
+  if (emulated_command_state == 2 && (mb.command == controller_pallet_step || mb.command == controller_apc_step_a ||
+                                      mb.command == controller_apc_step_b)) {
     if (pallet_device_step_done()) emulated_command_state = 3;
     return;
   }

@@ -35,9 +35,11 @@ void note_motion_trace_offsets(int16_t slot);  // the interpreter's offsets at t
 void take_motion_trace_copy(int16_t slot);
 void write_motion_trace_line(int16_t slot);
 // A move a device's sequence gives one axis outside the motion queue (the
-// parts loader's axes, the pallet axis): a rapid to target (axis units),
-// named by the device where a move names its program block.
+// parts loader's axes, the pallet axis, the type-2 pallet table): a rapid
+// to target (axis units), named by the device where a move names its program block.
 void write_motion_trace_device_move(const char* device, int16_t axis, int32_t target);
+// The same for a move of count axes together (the type-2 pallet table's X and Y).
+void write_motion_trace_device_move(const char* device, int16_t count, const int16_t* axes, const int32_t* targets);
 // Writes out the lines kept in the file's buffer. Lines are not flushed one
 // by one (that was a tenth of a simulated run): the host flushes whenever no
 // cycle runs (a stop, an alarm, the end) and as the CNC thread ends, so a

@@ -104,11 +104,20 @@ void write_motion_trace_line(int16_t slot) {
 }
 
 void write_motion_trace_device_move(const char* device, int16_t axis, int32_t target) {
-  if (!trace_file || axis < 0 || axis >= 10) return;
+  const int16_t axes[1] = {axis};
+  const int32_t targets[1] = {target};
+  write_motion_trace_device_move(device, 1, axes, targets);
+}
+
+void write_motion_trace_device_move(const char* device, int16_t count, const int16_t* axes, const int32_t* targets) {
+  if (!trace_file || count <= 0) return;
   motion_block_rec r = {};
   r.program_index = -1;
-  r.kind[axis] = 1;
-  r.target[axis] = target;
+  for (int16_t i = 0; i < count; ++i) {
+    if (axes[i] < 0 || axes[i] >= 10) return;
+    r.kind[axes[i]] = 1;
+    r.target[axes[i]] = targets[i];
+  }
   const int32_t offsets[10] = {};
   int16_t tool = tool_in_spindle.load();
 #ifndef ZELK_MILL
@@ -125,7 +134,7 @@ void write_motion_trace_device_move(const char* device, int16_t axis, int32_t ta
   std::fputs(block + 6, trace_file);
   std::fputc('\n', trace_file);
   trace_unflushed = true;
-  trace_position[axis] = target;
+  for (int16_t i = 0; i < count; ++i) trace_position[axes[i]] = targets[i];
 }
 
 int32_t motion_trace_line_count() { return trace_number; }

@@ -20,6 +20,7 @@
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "interpreter/axis_targets.h"
+#include "interpreter/motion_trace.h"
 #include "pallet/pallet_changer.h"
 #include "toolchanger/apc_sequence.h"
 
@@ -56,13 +57,21 @@ void move_table(int32_t x, int32_t y, int32_t z, bool move_x, bool move_y, bool 
   prepare_controller_command(controller_jog_home);
   const bool moves[3] = {move_x, move_y, move_z};
   const int32_t targets[3] = {x, y, z};
+  int16_t traced_axes[3];
+  int32_t traced_targets[3];
+  int16_t traced = 0;
   for (int16_t a = 0; a < 3; ++a) {
     if (!moves[a]) continue;
     controller_mailbox.axis_kind[a] = MOVE_KIND_TABLE;
     controller_mailbox.axis_value[a] = units_to_counts(targets[a], a);
     axis_targets[a] = targets[a];
+    traced_axes[traced] = a;
+    traced_targets[traced++] = targets[a];
   }
-  if (!graphics_or_restart()) set_controller_mailbox_pending(1);
+  if (graphics_or_restart()) return;
+  set_controller_mailbox_pending(1);
+  // The table move goes to the controller outside the motion queue: a line of its own in the trace.
+  write_motion_trace_device_move("APC", traced, traced_axes, traced_targets);
 }
 
 void end_with_stage_55() {

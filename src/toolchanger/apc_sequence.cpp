@@ -30,10 +30,8 @@ namespace {
 constexpr int16_t PAR_COMMON_SWITCH_4 = 315;
 constexpr int16_t PAR_APC_CLAMP_TIME = 316;
 constexpr int16_t PAR_APC_UNCLAMP_TIME = 317;
-constexpr int16_t PAR_APC_CHAIN_TIME = 318;
 constexpr int16_t PAR_APC_DOOR_CLOSE_TIME = 319;
 constexpr int16_t PAR_APC_SETTLE_COUNT = 320;   // RP DRAWBAR DOWN: the settle count after a chain move
-constexpr int16_t PAR_APC_CHAIN_MIN_TIME = 727;
 constexpr int32_t settle_limit = 50;
 
 bool declared(int16_t t) { return t == 1 || t == 2; }

@@ -2,9 +2,10 @@
 // and 213 (table 2, side B) carry out, and the two-table pallet change step
 // machine that defines each step: a chain moves the pallets between the
 // receiver and the changer's two tables, each with a door, switches and
-// chain motor outputs. The step machine runs on the controller side; the
-// control's host completes commands 212 and 213 at once, so nothing in the
-// program calls run_two_table_pallet_step (the test driver does).
+// chain motor outputs. The step machine runs on the controller side: the
+// emulated controller hands commands 212 and 213 to the CNC thread, which
+// runs it once per controller cycle until it ends
+// (src/emulator/board_devices_pallet_mill.cpp).
 #pragma once
 #include <cstdint>
 
