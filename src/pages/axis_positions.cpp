@@ -139,6 +139,13 @@ void print_indexer_increment(int16_t axis) {
   print_formatted("%5.3f", get_axis_parameter(KIND_INDEXER_INCREMENT, axis) / 1000.0);
 }
 
+void convert_position_origins(int32_t (*f)(int32_t)) {
+  for (int16_t axis = 0; axis < 3; ++axis) {
+    operator_offsets[axis] = f(operator_offsets[axis]);
+    jog_offsets[axis] = f(jog_offsets[axis]);
+  }
+}
+
 void reset_axis_position_words() {
   std::memset(operator_offsets, 0, sizeof operator_offsets);
   std::memset(jog_offsets, 0, sizeof jog_offsets);

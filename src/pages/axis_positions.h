@@ -51,5 +51,10 @@ const char* format_jog_increment(int16_t first);
 int16_t print_text_chars(const char* text);  // an 8-bit text character by character; 0
 void print_indexer_increment(int16_t axis);  // INDEXER INCREMENT / 1000 as "%5.3f"
 
+// A change of DIMENSIONING: the OPERATOR and jog origins of the linear axes
+// X, Y and Z through the unit conversion f at once; rotary origins keep
+// their degrees.
+void convert_position_origins(int32_t (*f)(int32_t));
+
 // Puts this area's RAM words back to their values at program start.
 void reset_axis_position_words();

@@ -15,6 +15,7 @@
 #include "executive/units.h"
 #include "offsets/offset_tables.h"
 #include "offsets/work_offsets.h"
+#include "pages/axis_positions.h"
 #include "pages/manual_jog.h"
 #include "screen/format.h"
 
@@ -55,6 +56,8 @@ void convert_offset_units() {
   if (get_setting(SETTING_ADVANCED_JOG) != 0)
     for (uint32_t table : {bbu::travel_limit_max, bbu::travel_limit_min, bbu::jog_index_distance})
       for (uint32_t axis = 0; axis < manual_jog_axes; ++axis) convert_bbu_value(table + axis * 4, f);
+  // The OPERATOR and jog origins follow at once.
+  convert_position_origins(f);
   // 4. the offsets' check word
   renew_offset_check_word();
   // 5. the pallet schedule's positions

@@ -17,6 +17,7 @@
 #include "interpreter/modal_state.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/offset_tables.h"
+#include "pages/axis_positions.h"
 #include "pages/manual_jog.h"
 #include "screen/format.h"
 
@@ -60,6 +61,8 @@ void convert_offset_units() {
   // distances (three axes each).
   for (uint32_t table : {bbu::travel_limit_max, bbu::travel_limit_min, bbu::jog_index_distance})
     for (uint32_t axis = 0; axis < manual_jog_axes; ++axis) bbu_ref<int32_t>(table + axis * 4) = f(bbu_ref<int32_t>(table + axis * 4));
+  // The OPERATOR and jog origins follow at once.
+  convert_position_origins(f);
   // 4.
   renew_offset_check_word();
 }
