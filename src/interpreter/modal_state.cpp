@@ -99,7 +99,8 @@ void reload_work_offsets() {
   const int16_t row = work_offset_row(modal_codes[GROUP_WORK_OFFSET]);
   for (int16_t a = 0; a < 5; ++a) {
     int32_t v = row >= 0 && row < work_offset_row_count ? work_offset_axis_value(row, a) : 0;
-    if (system != 1 && row != 0) v += work_offset_axis_value(0, a);
+    // As a work offset block does: the common row and the G92 shift join the row.
+    if (system != 1 && row != 0) v += g92_offset[a] + work_offset_axis_value(0, a);
     work_offsets_in_effect[a] = v;
     // The interpreter computes the next targets with the same offset, so a
     // program without a group-12 code runs in the one in force.
