@@ -129,6 +129,10 @@ inline constexpr int16_t INPUT_APC_DOOR_B = 39;            // side B's operator 
 inline constexpr int16_t INPUT_APC_DOOR_B_CLOSED = 42;     // side B's APC door closed
 inline constexpr int16_t INPUT_APC_DOOR_A_CLOSED = 48;     // side A's APC door closed (second-bank input 16)
 inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 17 (the two-table sequence reads it as unclamped)
+inline constexpr int16_t INPUT_APC_PIN_CLEAR_3 = 33;       // table 2's first pallet on the receiver (second-bank input 1)
+inline constexpr int16_t INPUT_APC_PIN_CLEAR_4 = 34;       // table 2's second pallet on the receiver (second-bank input 2)
+inline constexpr int16_t INPUT_APC_DOOR_B_OPEN = 41;       // side B's APC door open (second-bank input 9)
+inline constexpr int16_t INPUT_APC_DOOR_A_OPEN = 47;       // side A's APC door open (second-bank input 15)
 
 // --- LATHE meanings of inputs ---
 inline constexpr int16_t LINPUT_DRIVE_SPINDLE_AT_SPEED = 79;  // LATHE: Spindle At Spd.* of the spindle drive (the rigid tap)
