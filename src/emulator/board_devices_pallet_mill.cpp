@@ -108,18 +108,24 @@ void follow_apc_chain(int16_t t, bool cycle_ends) {
   }
 }
 
+// The receiver changer's meanings of second-bank inputs that other devices
+// name in the input list.
+constexpr int16_t APC_PIN_CLEAR_3 = INPUT_LIFT_FRAME_1;    // table 2's first pallet on the receiver
+constexpr int16_t APC_PIN_CLEAR_4 = INPUT_LIFT_FRAME_2;    // table 2's second pallet on the receiver
+constexpr int16_t APC_DOOR_B_OPEN = INPUT_HYD_SLIDE_MID;   // side B's APC door open
+
 void publish_apc_switches(switches_rec& sw) {
   constexpr int16_t position_switch[2][2] = {{INPUT_APC_PALLET_1_HOME, INPUT_APC_PALLET_2_HOME},
                                              {INPUT_APC_HOME_PALLET_3, INPUT_APC_HOME_PALLET_4}};
   constexpr int16_t pin_switch[2][2] = {{INPUT_APC_PIN_CLEAR_1, INPUT_APC_PIN_CLEAR_2},
-                                        {INPUT_APC_PIN_CLEAR_3, INPUT_APC_PIN_CLEAR_4}};
+                                        {APC_PIN_CLEAR_3, APC_PIN_CLEAR_4}};
   for (int16_t t = 0; t < 2; ++t) {
     for (int16_t i = 0; i < 2; ++i) {
       sw.set(position_switch[t][i], apc_pallets[t][i] == AT_HOME);
       sw.set(pin_switch[t][i], apc_pallets[t][i] == ON_RECEIVER);
     }
     const bool open = out(t == 0 ? OUTPUT_QV_SHUTTLE : OUTPUT_APC_DOOR_B);
-    sw.set(t == 0 ? INPUT_APC_DOOR_A_OPEN : INPUT_APC_DOOR_B_OPEN, open);
+    sw.set(t == 0 ? INPUT_APC_DOOR_A_OPEN : APC_DOOR_B_OPEN, open);
     sw.set(t == 0 ? INPUT_APC_DOOR_A_CLOSED : INPUT_APC_DOOR_B_CLOSED, !open);
   }
   sw.set(INPUT_APC_DOOR, false);  // the operator doors closed, nothing holding the chain

@@ -116,6 +116,8 @@ inline constexpr int16_t INPUT_LIFT_FRAME_2 = 34;          // second-bank input 
 // These relays and switches carry the changer's own meanings on a machine that has one. It also
 // drives OUTPUT_SPINDLE_FORWARD (1) as its unclamp valve, OUTPUT_MOVE_TC_IN and OUTPUT_MOVE_TC_OUT
 // (8, 9) as table 1's chain motor and OUTPUT_QV_SHUTTLE (21) as side A's door open solenoid.
+// It reads INPUT_LIFT_FRAME_1 and _2 (33, 34) as table 2's pallets on the receiver and
+// INPUT_HYD_SLIDE_MID (41) as side B's APC door open.
 inline constexpr int16_t OUTPUT_APC_DOOR_B = 24;           // side B's (table 2's) door open solenoid
 inline constexpr int16_t OUTPUT_APC_CHAIN_BRAKE = 37;      // table 1's chain brake; on through a change
 inline constexpr int16_t OUTPUT_APC_CHANGE = 39;           // on through a change
@@ -129,9 +131,6 @@ inline constexpr int16_t INPUT_APC_DOOR_B = 39;            // side B's operator 
 inline constexpr int16_t INPUT_APC_DOOR_B_CLOSED = 42;     // side B's APC door closed
 inline constexpr int16_t INPUT_APC_DOOR_A_CLOSED = 48;     // side A's APC door closed (second-bank input 16)
 inline constexpr int16_t INPUT_APC_PALLET_CLAMPED = 49;    // second-bank input 17 (the two-table sequence reads it as unclamped)
-inline constexpr int16_t INPUT_APC_PIN_CLEAR_3 = 33;       // table 2's first pallet on the receiver (second-bank input 1)
-inline constexpr int16_t INPUT_APC_PIN_CLEAR_4 = 34;       // table 2's second pallet on the receiver (second-bank input 2)
-inline constexpr int16_t INPUT_APC_DOOR_B_OPEN = 41;       // side B's APC door open (second-bank input 9)
 inline constexpr int16_t INPUT_APC_DOOR_A_OPEN = 47;       // side A's APC door open (second-bank input 15)
 
 // --- LATHE meanings of inputs ---
