@@ -161,7 +161,7 @@ void hyd_mechanism(switches_rec& sw) {
   sw.set(HYD_IN_CAGE, false);
 }
 
-// --- the side-mount changers (types 5 and 6) ---
+// --- the side-mount changers (types 5, 6 and the cage changer 10) ---
 // The tool pocket is up (0) or down (2) as its solenoid (output 26) says.
 // The motor carousel counts half pockets: even positions stand at a pocket,
 // position 0 at pocket one, and output 10 turns it towards rising pocket
@@ -180,6 +180,25 @@ constexpr int16_t servo_arm_travel_ticks = 6;
 // The carousel stands at a pocket, and between two, longer than the carousel
 // task's guard of 15 passes, as a real carousel does.
 constexpr int16_t carousel_pace = 20;
+
+// The cage changer's staging shuttle (type 10) runs a crank: driven either
+// way it leaves home (its switch, input 46, on), carries a tool between the
+// pocket in front and the staging position and comes home again, where it
+// rests until its drive is switched off. A round lasts longer than the
+// shuttle switch's debounce.
+int16_t shuttle_travelled;  // ticks of the running round, 0 at home
+bool shuttle_round_done;    // home again with the drive still on
+constexpr int16_t shuttle_round_ticks = 150;
+
+void cage_shuttle(switches_rec& sw) {
+  if (!out(OUTPUT_MOVE_TC_IN) && !out(OUTPUT_MOVE_TC_OUT)) {
+    shuttle_round_done = false;
+  } else if (!shuttle_round_done && ++shuttle_travelled >= shuttle_round_ticks) {
+    shuttle_travelled = 0;
+    shuttle_round_done = true;
+  }
+  sw.set(INPUT_SHUTTLE_AWAY, shuttle_travelled != 0);
+}
 
 // CNC thread, at the start of a handed-over servo arm command.
 void start_servo_arm_move() {
@@ -218,7 +237,10 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
   sw.set(INPUT_ARM_AT_STOP, at_stop);
   sw.set(INPUT_ARM_AT_ORIGIN, at_origin);
   sw.set(INPUT_ARM_AT_CLAMP, at_clamp);
-  sw.set(INPUT_SHUTTLE_AWAY, false);
+  if (type == 10)
+    cage_shuttle(sw);
+  else
+    sw.set(INPUT_SHUTTLE_AWAY, false);
   sw.set(INPUT_AUTO_DOOR_SWITCH_2, false);
 }
 
@@ -237,7 +259,7 @@ void spindle_mechanism(switches_rec& sw) {
 }
 
 // The changer types whose commands run here.
-bool carried_out(int16_t type) { return type == 5 || type == 6 || type == 7 || type == 8; }
+bool carried_out(int16_t type) { return type == 5 || type == 6 || type == 7 || type == 8 || type == 10; }
 
 // The handed-over command: started on the first tick, continued on each
 // later one until it ends; an abort's alarm is posted. A command the control
@@ -283,7 +305,7 @@ void run_board_devices() {
   spindle_mechanism(sw);
   if (type == 7) chain_mechanism(sw);
   if (type == 8) hyd_mechanism(sw);
-  if (type == 5 || type == 6) side_mount_mechanism(sw, type);
+  if (type == 5 || type == 6 || type == 10) side_mount_mechanism(sw, type);
   for (int bank = 0; bank < 2; ++bank) {
     board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
     board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);

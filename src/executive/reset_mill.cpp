@@ -60,6 +60,7 @@
 #include "screen/language_boot.h"
 #include "screen/message_numbers.h"
 #include "screen/status_bar.h"
+#include "toolchanger/cage_changer.h"
 #include "toolchanger/tool_changer.h"
 #include "transfer/file_requests.h"
 #include "transfer/file_views.h"
@@ -297,10 +298,14 @@ int16_t reset_control() {
   reset_jog_away();                                 // 38
   if constexpr (is_mill) {
     manual_tool_change_prompt(0);
-    if (tool_changer_type() == 10)
+    if (tool_changer_type() == 10) {
+      // The cage changer's sequencer is cleared, then its door cycle returns
+      // a tool left on the staging position before the next change.
       reset_side_mount_sequencer();
-    else
+      start_cage_door_cycle();
+    } else {
       clear_side_mount_pocket_state();
+    }
   }
   reset_nuv_state();
   goto_text_cell(10, int16_t(get_screen_metric(4) - 4));  // 39

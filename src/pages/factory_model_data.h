@@ -73,7 +73,7 @@ struct spindle_set_rec {
 };
 // Tool-changer timing, by the changer's parameters; the list ends at number 0.
 struct changer_set_rec {
-  number_value values[16];
+  number_value values[20];
 };
 // Pallet changer parameters; the list ends at number 0. Set 0: no changer.
 struct pallet_set_rec {

@@ -153,9 +153,13 @@ const changer_set_rec changer_sets[] = {
     {{{60, 800}, {61, 800}, {62, 600}, {63, 600}, {71, 1200}, {72, 1200}, {702, 500}, {249, 300}, {250, 300}}},
     /* CH_HIGH_SPEED, type 9 */
     {{{60, 300}, {61, 300}, {62, 200}, {63, 200}, {71, 500}, {72, 500}, {249, 150}, {250, 150}}},
-    /* CH_CAGE, type 10 */
+    /* CH_CAGE, type 10: the servo arm's unclamp and clamp positions as type 6's (with both at 0 the
+       arm read at origin and at clamp/unclamp at once, 694 on every change) and the air door's X
+       clearance inside the X travel, which runs negative from home (at +500 every change ended in 316);
+       the air door on its own relay, output 31 (on the default output 26 it lowered the tool pocket) */
     {{{60, 1000}, {61, 1000}, {62, 500}, {63, 500}, {71, 1000}, {72, 1000}, {306, 500}, {307, 400}, {308, 1200},
-      {223, 1500}, {254, 500}, {761, 1}, {615, 5000}, {616, 100}, {617, 200}, {702, 500}}},
+      {223, 1500}, {254, -500}, {761, 1}, {615, 5000}, {616, 100}, {617, 200}, {702, 500}, {704, 60000},
+      {705, 90000}, {709, 31}}},
 };
 
 // Pallet changers: type, pallets and axis (605, 606, 708), clamp, drawbar

@@ -32,7 +32,12 @@ bool settled() { return now() - pocket_settle_tick > par<PAR_POCKET_UP_SETTLE>()
 bool pocket_up() { return !in(INPUT_TOOL_CHANGER_OUT) && !out(OUTPUT_TOOL_CHANGER_DOOR) && in(INPUT_TOOL_CHANGER_IN); }
 bool pocket_left_down() { return in(INPUT_TOOL_CHANGER_OUT) || (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)); }
 bool moving() { return is_carousel_moving() != 0; }
-bool door_cycle_running() { return cage_door_state != 0 && cage_door_state != 99; }
+// A running door cycle stops a positioning at the next pocket, except in its
+// state 14, where the cycle itself has asked the shuttle to return a staged
+// tool: that return must first bring the tool's own pocket in front (sound
+// form: otherwise a motor carousel could return the tool only when it
+// already stood there, and the cycle would end with the tool still staged).
+bool door_cycle_running() { return cage_door_state != 0 && cage_door_state != 99 && cage_door_state != 14; }
 int16_t spindle_tool() { return tool_in_spindle.load(std::memory_order_relaxed); }
 
 int16_t fail(int16_t pointer, int16_t alarm) {
@@ -482,7 +487,9 @@ int16_t staging_fail(int16_t r, bool servo, int16_t& st) {
 // One positioning call of the staging sequence: start on the first call
 // (step even), continue on the next (step odd); the result or 0.
 int16_t staging_position(int16_t& st, int16_t pocket, int16_t wrong_first, int16_t wrong_next) {
-  const bool first = (st % 2) == 0;
+  // Each pair of steps starts the positioning in its first step (15, 30, 50) and
+  // continues it in the next: the seek of pocket one is the odd pair 15/16.
+  const bool first = st == 15 || (st != 16 && (st % 2) == 0);
   int16_t r = run_carousel_positioning(first ? int16_t(1) : int16_t(0), pocket);
   if (first && r == 0) {
     st = int16_t(st + 1);
