@@ -219,7 +219,20 @@ void power_key() {
     return;
   }
   const int16_t type = changer_type();
-  if (is_machine_busy() || spindle_state || jog_away_state || tool_changer_step > 0 || recovery_step_running()) {
+  if (is_machine_busy() || spindle_state || jog_away_state || tool_changer_step > 0) {
+    wait_or_reset();
+    return;
+  }
+  if (recovery_step_running()) {
+    if constexpr (is_mill) {
+      // A side-mount or cage recovery left by a display key only waits at its
+      // step: the key opens its display again and it goes on from there.
+      if (side_mount(type) && current_display != DISPLAY_TC_RECOVERY) {
+        reset_tc_recovery_prompt();
+        open_tc_recovery_display();
+        return;
+      }
+    }
     wait_or_reset();
     return;
   }
