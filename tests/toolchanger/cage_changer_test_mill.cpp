@@ -1,9 +1,9 @@
 // The cage changer (type 10) under the changer test driver: the manual
 // pocket search, the cage door cycle after RESET returning a staged tool, the
 // shuttle switch's debounce, the carousel positioning (the pocket in front,
-// the cage-door pause), the transfers' guards, the power-up tool, the end of
-// a program, the executor's servo-arm refusal, and the diagnostics panels of
-// the side-mount changers.
+// the cage-door pause, the seek of pocket one, the door cycle's stop), the
+// transfers' guards, the power-up tool, the end of a program, the executor's
+// servo-arm refusal, and the diagnostics panels of the side-mount changers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -752,3 +752,43 @@ TEST_F(CageMainSequencer, StagedRequestFinishesIntoThePutAway) {
 }
 
 }  // namespace
+
+// A positioning with staging that must first find pocket one (the power-up
+// tool search asked for it, the carousel stands elsewhere) starts the seek in
+// its step 15 and goes on with it in step 16.
+TEST_F(CageChanger, StagingSeeksPocketOneBeforeTurningToTheRequest) {
+  changer_driver d;
+  healthy_cage(d);
+  d.set_inputs({{IN_POCKET_ONE, 1}});  // not at pocket one
+  tc_current_pocket = 2;
+  carousel_home_request = -1;
+  carousel_request = 3;
+  tc_target_pocket = 3;
+  d.entry = [](int16_t) {
+    run_cage_positioning_motor();
+    return int16_t(carousel_task_state == 16 && positioning_step != 0 ? 1 : 0);
+  };
+  EXPECT_EQ(d.run(0, 10), 1);
+  reset_cage_positioning_words();
+  set_carousel_motor(0);
+}
+
+// While the cage door cycle runs a carousel positioning stops at once, except
+// when the cycle itself returns a staged tool (state 14): that return needs
+// the tool's own pocket in front.
+TEST_F(CageChanger, DoorCycleStopsAPositioningExceptItsOwnReturn) {
+  const struct {
+    int16_t door_state;
+    bool stopped;
+  } rows[] = {{0, false}, {12, true}, {13, true}, {14, false}, {50, true}, {99, false}};
+  for (const auto& r : rows) {
+    changer_driver d;
+    healthy_cage(d);
+    cage_door_state = r.door_state;
+    d.entry = [](int16_t code) { return run_motor_carousel_positioning(code == 1 ? 1 : 0, 3); };
+    EXPECT_EQ(d.run(1, 2), r.stopped ? 1 : 0) << "door state " << r.door_state;
+    cage_door_state = 0;
+    reset_cage_positioning_words();
+    set_carousel_motor(0);
+  }
+}
