@@ -182,6 +182,9 @@ void change_tool_horizontal_carousel(int16_t tool) {
   }
   if (tool_changer_type() == 2 && !board2()) move_carousel_to_pocket(tool, 1);
   else step_carousel(tool, 2);
+  // The carousel now stands at the tool's pocket: the next change steps (or
+  // takes the short way) from there, and the carousel is brought back there.
+  carousel_pocket = tool;
   commanded_tool = tool;
   queue_tool_number_block(tool);
   if (qv2 || qv3) {

@@ -17,6 +17,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
+#include "executive/home_actions.h"
 #include "executive/spindle.h"
 #include "executive/travel_limits.h"
 #include "offsets/offset_tables.h"
@@ -191,6 +192,37 @@ TEST_F(ToolChangeBlocks, HorizontalCarouselWithoutAirDoorFeedsThroughTheDrawBarS
     }
     EXPECT_EQ(commanded_tool, 7);
   }
+}
+
+// The carousel of a type-3 changer steps on B from the pocket it stands at:
+// after a change to T3 it stands at pocket 3, so T5 turns it two pockets on
+// (the way back to the old tool's pocket is no move).
+TEST_F(ToolChangeBlocks, HorizontalCarouselStepsFromThePocketItStandsAt) {
+  const int16_t saved = carousel_pocket;
+  const int32_t saved_angle = pocket_angle;
+  pocket_angle = 18000;
+  set_parameter_by_number(710, 3);
+  set_axis_parameter(KIND_SWITCHES, AXIS_B, saved_b_switches & ~0x8);
+  carousel_pocket = 0;
+  const struct {
+    int16_t tool;
+    const char* turn;  // the carousel's B move (20 pockets, 18 degrees a pocket)
+  } changes[] = {{3, "B54000"}, {5, "B36000"}, {4, "B-18000"}, {4, ""}};
+  int16_t from = 0;
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.tool);
+    reset_motion_queue();
+    commanded_tool = from;
+    change_tool_horizontal_carousel(c.tool);
+    std::vector<std::string> turns;
+    for (const std::string& b : queued())
+      if (b[0] == 'B' && b != "B0") turns.push_back(b);
+    EXPECT_EQ(joined(turns), c.turn);
+    EXPECT_EQ(carousel_pocket, c.tool);
+    from = c.tool;
+  }
+  carousel_pocket = saved;
+  pocket_angle = saved_angle;
 }
 
 TEST_F(ToolChangeBlocks, SideMountWithXBeyondItsTravelReachesItOnlyWithTheLastMove) {
