@@ -12,6 +12,8 @@ std::atomic<int16_t> board_changer_type;
 std::atomic<uint32_t> board_inputs_on[2];
 std::atomic<uint32_t> board_inputs_off[2];
 std::atomic<int16_t> board_gear_engaged;
+std::atomic<int16_t> board_tool_change_state;
+std::atomic<int16_t> board_tool_change_tool;
 
 bool post_board_device_command(int32_t code) {
   if (board_changer_type.load(std::memory_order_acquire) == 0) return false;
@@ -25,4 +27,20 @@ bool board_device_command_done() {
   return board_device_state.compare_exchange_strong(done, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
 }
 
-void reset_board_devices() { board_device_state.store(BOARD_DEVICE_IDLE, std::memory_order_release); }
+bool post_board_tool_change(int16_t tool) {
+  const int16_t type = board_changer_type.load(std::memory_order_acquire);
+  if (type < 1 || type > 4) return false;
+  board_tool_change_tool.store(tool, std::memory_order_relaxed);
+  board_tool_change_state.store(BOARD_DEVICE_POSTED, std::memory_order_release);
+  return true;
+}
+
+bool board_tool_change_done() {
+  int16_t done = BOARD_DEVICE_DONE;
+  return board_tool_change_state.compare_exchange_strong(done, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
+}
+
+void reset_board_devices() {
+  board_device_state.store(BOARD_DEVICE_IDLE, std::memory_order_release);
+  board_tool_change_state.store(BOARD_DEVICE_IDLE, std::memory_order_release);
+}

@@ -41,6 +41,17 @@ bool board_device_command_done();
 // Both: forget a command (mailbox freed by the control, emulation started).
 void reset_board_devices();
 
+// The same hand-over for the tool command (4) of a carousel changer (types
+// 1 to 4): the CNC thread turns the emulated turret and reports the tool in
+// the spindle.
+extern std::atomic<int16_t> board_tool_change_state;
+extern std::atomic<int16_t> board_tool_change_tool;
+// Emulation thread: hands the tool command over; false when the changer in
+// force is not a carousel changer run here (the caller completes it itself).
+bool post_board_tool_change(int16_t tool);
+// Emulation thread: true once the CNC thread has ended the tool command.
+bool board_tool_change_done();
+
 // CNC thread, every pass of the periodic service: once per tick the
 // mechanism follows its outputs, the handed-over command takes a step and
 // the changer's background sequence a pass.

@@ -14,6 +14,7 @@
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
+#include "executive/machine_state.h"
 #include "executive/machine_parameters.h"
 #include "executive/units.h"
 #include "offsets/pocket_table.h"
@@ -244,6 +245,65 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
   sw.set(INPUT_AUTO_DOOR_SWITCH_2, false);
 }
 
+// --- the carousel changers (types 1 to 4) ---
+// The shuttle carries the carousel between its out (0) and in (4) positions
+// while its drive is on: output 8 (or the shuttle valve, output 21) in,
+// output 9 out; input 1 reads in, input 2 out. The vertical carousel's
+// turret (type 1) turns to the pocket of each change's tool command (4),
+// some ticks a pocket, with its pocket mark (input 5) off between pockets;
+// the horizontal carousels (types 2 to 4) turn on their axes, where the
+// mark stands on.
+part_rec carousel_shuttle = {0, 0, 4, 0};
+constexpr int16_t turret_ticks_per_pocket = 10;
+// At least this long from a tool command to its end (2 s of 20 ms ticks).
+constexpr int32_t tool_change_least_ticks = 100;
+int16_t turret_pocket;      // pocket at the shuttle, 0 not known yet
+int32_t turret_turn_ticks;  // ticks left of the turret's turn
+int32_t tool_change_start;  // tick the handed-over tool command started
+int16_t tool_change_tool;   // its tool
+
+void carousel_mechanism(switches_rec& sw) {
+  drive(carousel_shuttle, (out(OUTPUT_MOVE_TC_IN) || out(OUTPUT_QV_SHUTTLE) ? 1 : 0) - (out(OUTPUT_MOVE_TC_OUT) ? 1 : 0));
+  sw.set(INPUT_TOOL_CHANGER_IN, carousel_shuttle.at == 4);
+  sw.set(INPUT_TOOL_CHANGER_OUT, carousel_shuttle.at == 0);
+  sw.set(INPUT_TOOL_IN_POSITION, turret_turn_ticks == 0);
+  if (turret_turn_ticks > 0) --turret_turn_ticks;
+}
+
+// The handed-over tool command of a carousel changer: the turret (type 1)
+// turns to the tool's pocket the shorter way; the command ends no earlier
+// than 2 s after it started, with the tool in the spindle. The control keeps
+// no pocket table for these changers (tool n sits in pocket n), so nothing
+// else is recorded.
+void serve_tool_change(int16_t type, int32_t now) {
+  int16_t state = board_tool_change_state.load(std::memory_order_acquire);
+  if (state == BOARD_DEVICE_POSTED) {
+    if (!board_tool_change_state.compare_exchange_strong(state, BOARD_DEVICE_RUNNING, std::memory_order_acq_rel))
+      return;
+    tool_change_start = now;
+    tool_change_tool = board_tool_change_tool.load(std::memory_order_relaxed);
+    const int16_t n = number_of_tools() > 0 ? number_of_tools() : int16_t(1);
+    if (type == 1 && tool_change_tool >= 1 && tool_change_tool <= n) {
+      int16_t d = turret_pocket >= 1 ? int16_t(tool_change_tool - turret_pocket) : int16_t(1);
+      if (d < 0) d = int16_t(-d);
+      if (d > n / 2) d = int16_t(n - d);
+      turret_turn_ticks = int32_t(d) * turret_ticks_per_pocket;
+      turret_pocket = tool_change_tool;
+    }
+    return;
+  }
+  if (state != BOARD_DEVICE_RUNNING) return;
+  if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
+    // Taken back by the control (RESET): the turret stops where it stands.
+    board_tool_change_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
+    turret_turn_ticks = 0;
+    return;
+  }
+  if (now - tool_change_start < tool_change_least_ticks || turret_turn_ticks > 0) return;
+  tool_in_spindle.store(tool_change_tool);
+  board_tool_change_state.compare_exchange_strong(state, BOARD_DEVICE_DONE, std::memory_order_acq_rel);
+}
+
 // The spindle of the changers run here. The draw bar opens while its
 // unclamp output is on; the gearbox shifts to the gear whose solenoid is on.
 void spindle_mechanism(switches_rec& sw) {
@@ -259,7 +319,8 @@ void spindle_mechanism(switches_rec& sw) {
 }
 
 // The changer types whose commands run here.
-bool carried_out(int16_t type) { return type == 5 || type == 6 || type == 7 || type == 8 || type == 10; }
+bool carried_out(int16_t type) { return (type >= 1 && type <= 8) || type == 10; }
+bool carousel_type(int16_t type) { return type >= 1 && type <= 4; }
 
 // The handed-over command: started on the first tick, continued on each
 // later one until it ends; an abort's alarm is posted. A command the control
@@ -306,6 +367,7 @@ void run_board_devices() {
   if (type == 7) chain_mechanism(sw);
   if (type == 8) hyd_mechanism(sw);
   if (type == 5 || type == 6 || type == 10) side_mount_mechanism(sw, type);
+  if (carousel_type(type)) carousel_mechanism(sw);
   for (int bank = 0; bank < 2; ++bank) {
     board_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
     board_inputs_off[bank].store(sw.off[bank], std::memory_order_relaxed);
@@ -320,6 +382,7 @@ void run_board_devices() {
   // (the side-mount carousel's request before a pocket is lowered).
   run_tool_changer_background();
   serve_device_command();
+  if (carousel_type(type)) serve_tool_change(type, now);
 }
 
 // The spindle drive of a changer run here answers on the emulation thread,

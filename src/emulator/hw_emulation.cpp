@@ -46,6 +46,7 @@ emulated_board_setup_rec emulated_board_setup;
 emulated_board_faults_rec emulated_board_faults;
 // Motion state of each axis while a move command of the mailbox runs.
 static int16_t board_motion_state[10];
+static bool tool_change_handed_over;  // the running tool command (4) went to the CNC thread
 static int32_t emulated_spindle_speed;      // rpm of the last spindle speed command (LATHE)
 static uint32_t emulated_spindle_outputs;   // bit 0 forward (65), bit 1 reverse (66) on (LATHE)
 
@@ -369,6 +370,9 @@ static void step_mailbox(uint64_t now) {
     follow_spindle(mb);
     switch (mb.command) {
       case controller_tool_change:
+        // D26: a carousel changer's turn runs on the CNC thread, which
+        // reports the tool; other changers take their 2 s here.
+        tool_change_handed_over = is_mill && post_board_tool_change(mb.tool);
         emulated_command_deadline = now + 2000;
         emulated_command_state = 2;
         break;
@@ -456,6 +460,10 @@ static void step_mailbox(uint64_t now) {
   if (emulated_command_state == 2 && (mb.command == controller_pallet_step || mb.command == controller_apc_step_a ||
                                       mb.command == controller_apc_step_b)) {
     if (pallet_device_step_done()) emulated_command_state = 3;
+    return;
+  }
+  if (emulated_command_state == 2 && mb.command == controller_tool_change && tool_change_handed_over) {
+    if (board_tool_change_done()) emulated_command_state = 3;
     return;
   }
   if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control
@@ -668,8 +676,13 @@ void hardware_emulation_pass(uint64_t now) {
 #endif
   publish_board_words();
   watch_restart();
-  if constexpr (is_mill)
-    for (int axis = 0; axis < 5; ++axis) axis_zeroed[axis].store(-1);
+  if constexpr (is_mill) {
+    // D20: with the second board its axes U, V, W and T are fitted and read
+    // zeroed as well (T turns a type-4 changer's carousel).
+    const int axes = second_board_present.load(std::memory_order_relaxed) != 0 ? 10 : 5;
+    for (int axis = 0; axis < axes; ++axis)
+      if (axis != 5) axis_zeroed[axis].store(-1);
+  }
   else
     for (auto& b : emulated_axis_status_bytes) b.store(0xFF, std::memory_order_relaxed);
 }

@@ -141,8 +141,10 @@ const spindle_set_rec spindle_sets[] = {
 // Tool-changer timing by parameter number: turret and shuttle (60-63), draw
 // bar (71, 72), arm and carousel (306-313), and the changer's own words.
 const changer_set_rec changer_sets[] = {
-    /* CH_UMBRELLA, type 1 */
-    {{{60, 1500}, {61, 1500}, {62, 600}, {63, 600}, {71, 1500}, {72, 1500}, {312, 200}, {313, 1}}},
+    /* CH_UMBRELLA, type 1: Z's tool-change position (64) above home, where the spindle clears the
+       tool in the carousel; at 0 the Z move back to the draw-bar offset (71) after the carousel's
+       turn lay above Z's travel and every change ended in 318 */
+    {{{60, 1500}, {61, 1500}, {62, 600}, {63, 600}, {64, 600000}, {71, 1500}, {72, 1500}, {312, 200}, {313, 1}}},
     /* CH_CAM_ARM, type 5 */
     {{{60, 1000}, {61, 1000}, {62, 500}, {63, 500}, {71, 1000}, {72, 1000}, {306, 500}, {307, 400}, {308, 1500},
       {309, 3000}, {310, 300}, {311, 20}, {312, 200}, {313, 1}, {711, 200}}},

@@ -2,7 +2,12 @@
 
 #include "emulator/board_devices.h"
 #include "emulator/hw_emulation.h"
+#include "emulator/tick_count.h"
 #include "executive/controller_mailbox.h"
+#include "executive/discrete_io.h"
+#include "executive/io_numbers.h"
+#include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 
 namespace {
 
@@ -47,6 +52,76 @@ TEST_F(BoardDevices, OtherChangersCompleteAtOnce) {
   pass();
   EXPECT_EQ(controller_mailbox.pending.load(), 0);
   EXPECT_EQ(board_device_state.load(), BOARD_DEVICE_IDLE);
+}
+
+// The tool command (4) of a carousel changer (types 1 to 4) goes to the CNC
+// thread and ends when that thread ends it, however long past 2 s; the other
+// changers' tool command ends at its 2 s here.
+TEST_F(BoardDevices, CarouselToolCommandWaitsForTheCncThread) {
+  const struct {
+    int16_t type;
+    bool handed_over;
+  } cases[] = {{1, true}, {2, true}, {4, true}, {5, false}, {7, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    controller_mailbox.pending.store(0);
+    init_hardware_emulation();
+    board_changer_type.store(c.type);
+    controller_mailbox.command = controller_tool_change;
+    controller_mailbox.tool = 3;
+    controller_mailbox.pending.store(1);
+    pass();
+    EXPECT_EQ(board_tool_change_state.load(), c.handed_over ? BOARD_DEVICE_POSTED : BOARD_DEVICE_IDLE);
+    for (int i = 0; i < 2100; ++i) pass();
+    EXPECT_EQ(controller_mailbox.pending.load() != 0, c.handed_over);
+    if (!c.handed_over) continue;
+    board_tool_change_state.store(BOARD_DEVICE_DONE);
+    pass();
+    pass();
+    EXPECT_EQ(controller_mailbox.pending.load(), 0);
+    EXPECT_EQ(board_tool_change_state.load(), BOARD_DEVICE_IDLE);
+  }
+}
+
+// CNC thread: the vertical carousel's turret turns to the tool's pocket with
+// its pocket mark (input 5) off, and the tool is in the spindle only when
+// both the turn and the 2 s are over.
+TEST(BoardCarousel, TurretTurnsAndReportsTheToolAfterTwoSeconds) {
+  set_parameter_by_number(710, 1);
+  set_parameter_by_number(65, 20);
+  tool_in_spindle.store(1);
+  controller_mailbox.pending.store(1);
+  board_tool_change_tool.store(11);
+  board_tool_change_state.store(BOARD_DEVICE_POSTED);
+  const uint32_t mark = 1u << (31 - input_bit_map[INPUT_TOOL_IN_POSITION]);
+  int32_t tick = tick_count.load();
+  int16_t ticks_to_tool = 0, ticks_mark_off = 0;
+  for (int16_t i = 1; i <= 300 && ticks_to_tool == 0; ++i) {
+    tick_count.store(++tick);
+    run_board_devices();
+    if (board_inputs_off[0].load() & mark) ++ticks_mark_off;
+    if (tool_in_spindle.load() == 11) ticks_to_tool = i;
+  }
+  // The first tool command turns one pocket from an unknown place (10 ticks);
+  // the 2 s take longer.
+  EXPECT_EQ(ticks_mark_off, 10);
+  EXPECT_EQ(ticks_to_tool, 101);
+  EXPECT_EQ(board_tool_change_state.load(), BOARD_DEVICE_DONE);
+  // From pocket 11 to pocket 2 the shorter way is 9 pockets: 90 ticks of turning.
+  board_tool_change_tool.store(2);
+  board_tool_change_state.store(BOARD_DEVICE_POSTED);
+  ticks_mark_off = 0;
+  for (int16_t i = 1; i <= 300 && tool_in_spindle.load() != 2; ++i) {
+    tick_count.store(++tick);
+    run_board_devices();
+    if (board_inputs_off[0].load() & mark) ++ticks_mark_off;
+  }
+  EXPECT_EQ(ticks_mark_off, 90);
+  EXPECT_EQ(tool_in_spindle.load(), 2);
+  board_tool_change_state.store(BOARD_DEVICE_IDLE);
+  controller_mailbox.pending.store(0);
+  set_parameter_by_number(710, 0);
+  board_changer_type.store(0);
 }
 
 }  // namespace
