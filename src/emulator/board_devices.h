@@ -61,6 +61,14 @@ void run_board_devices();
 // spindle drive's switches (first input bank) as its outputs stand.
 void board_spindle_inputs(uint32_t& on, uint32_t& off);
 
+// --- the auxiliary axis controller of a type-2 changer (MILL) ---
+// CNC thread, through the auxiliary serial hooks while no line is attached
+// to the port (board_devices_aux.cpp).
+bool aux_controller_emulated();           // TOOL CHANGER TYPE 2 is carried out here
+void aux_controller_take_byte(uint8_t byte);  // a byte the control sends
+int32_t aux_controller_bytes_waiting();   // answer bytes waiting for the control
+int16_t aux_controller_read_byte();       // the next answer byte, 0 none
+
 // --- the pallet changers' step commands (MILL, command 54) ---
 // The same hand-over for the rotary and lift-frame changers' pallet steps:
 // the emulation posts the step code, the CNC thread runs the changer's step

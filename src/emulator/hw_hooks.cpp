@@ -2,6 +2,8 @@
 // ports' lines when attached, plus the numeric helpers and the CNC thread's
 // pacing.
 #include "emulator/hw_hooks.h"
+
+#include "emulator/board_devices.h"
 #include "emulator/gear_switches.h"
 
 #include <climits>
@@ -328,10 +330,19 @@ int16_t write_serial_byte_hw(int16_t port, uint8_t byte) {
   int r = platform::serial_write_byte(serial_port_lines[port], byte);
   return int16_t(r < 0 ? 2 : r);  // 2: the line refused the byte
 }
-int16_t read_aux_serial_byte_hw() { return read_serial_byte_hw(1); }
-int32_t get_aux_serial_rx_count_hw(int16_t port) { return rx_status(port); }
+// D20: with no line on the auxiliary port, a type-2 changer's auxiliary axis
+// controller is the emulation's (board_devices_aux.cpp).
+static bool aux_port_emulated() { return !serial_port_attached(1) && aux_controller_emulated(); }
+int16_t read_aux_serial_byte_hw() { return aux_port_emulated() ? aux_controller_read_byte() : read_serial_byte_hw(1); }
+int32_t get_aux_serial_rx_count_hw(int16_t port) {
+  return port == 1 && aux_port_emulated() ? aux_controller_bytes_waiting() : rx_status(port);
+}
 int16_t get_aux_serial_errors_hw() { return get_serial_errors_hw(1); }
 int16_t write_aux_serial_byte_hw(uint8_t byte) {
+  if (aux_port_emulated()) {
+    aux_controller_take_byte(byte);
+    return 0;
+  }
   if (!serial_port_attached(1)) return 0;
   // The auxiliary channel is slow and short: a byte the line cannot take now fails.
   return int16_t(platform::serial_write_byte(serial_port_lines[1], byte) == 0 ? 0 : 1);

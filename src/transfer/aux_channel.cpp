@@ -12,6 +12,7 @@
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/discrete_io.h"
+#include "executive/home_actions.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/settings_access.h"
@@ -140,6 +141,17 @@ void parse_aux_status_line(int16_t mode) {
       }
       aux_slot_state[slot] = state;
       apply_value(slot, state);
+    }
+    // Sound form: the polled channel's answer ends the wait for it, so an
+    // axis controller that answers is not marked disconnected when the
+    // wait runs out; the channel stands in the state it reports.
+    // A channel that answers at rest has ended the move or homing the link
+    // sent it (its lines go out before the poll), so the machine is no
+    // longer busy with it.
+    if (slot == aux_poll_channel && aux_poll_timer > 0 && slot < max_aux_axes) {
+      aux_poll_timer = 0;
+      aux_axis_state[slot] = aux_slot_state[slot];
+      if (aux_slot_state[slot] == 0 && aux_axis_homing == slot + 1) aux_axis_homing = 0;
     }
   }
   empty_status_line();

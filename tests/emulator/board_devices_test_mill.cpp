@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "emulator/board_devices.h"
 #include "emulator/hw_emulation.h"
 #include "emulator/tick_count.h"
@@ -122,6 +124,31 @@ TEST(BoardCarousel, TurretTurnsAndReportsTheToolAfterTwoSeconds) {
   controller_mailbox.pending.store(0);
   set_parameter_by_number(710, 0);
   board_changer_type.store(0);
+}
+
+// The emulated auxiliary axis controller of a type-2 changer: a target
+// ('S') becomes the channel's position when its move begins ('B'), and a
+// poll ('P') answers with the channel's address and position.
+TEST(AuxController, AnswersPollsWithThePositionOfTheLastBegunMove) {
+  board_changer_type.store(2);
+  EXPECT_TRUE(aux_controller_emulated());
+  const struct {
+    const char* line;
+    const char* answer;
+  } rows[] = {
+      {"ZP", "Z0\r\n"},  {"WS45.000", ""}, {"WG90", ""}, {"WF100", ""}, {"WP", "W0\r\n"},
+      {"WB", ""},         {"WP", "W45.000\r\n"}, {"UP", "U0\r\n"}, {"?P", ""},
+  };
+  for (const auto& r : rows) {
+    for (const char* p = r.line; *p; ++p) aux_controller_take_byte(uint8_t(*p));
+    aux_controller_take_byte('\r');
+    aux_controller_take_byte('\n');
+    std::string answer;
+    while (aux_controller_bytes_waiting() > 0) answer += char(aux_controller_read_byte());
+    EXPECT_EQ(answer, r.answer) << r.line;
+  }
+  board_changer_type.store(0);
+  EXPECT_FALSE(aux_controller_emulated());
 }
 
 }  // namespace

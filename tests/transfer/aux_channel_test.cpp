@@ -5,6 +5,7 @@
 
 #include "diagnostics/online_monitor.h"
 #include "executive/alarm_numbers.h"
+#include "executive/home_actions.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "serial_fixture.h"
@@ -64,6 +65,36 @@ TEST_F(aux_channel, BusyReplyAndTheReplyAtTheCommandedPosition) {
   EXPECT_EQ(aux_slot_position[0], at);
   reply("?12\r", 1);  // not a slot: dropped
   EXPECT_EQ(aux_status_length, 0);
+}
+
+// The polled channel's answer ends the wait for it (no disconnection when
+// the wait would have run out) and gives the channel its reported state; an
+// answer at rest also ends the move or homing the link sent it. Another
+// channel's answer leaves the wait running.
+TEST_F(aux_channel, AnsweredPollEndsTheWaitAndAtRestTheMove) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the mill's carousel channel W";
+  const struct {
+    const char* reply;
+    int16_t state_before, timer_after, state_after, homing_after;
+  } rows[] = {
+      {"W12.5R\r", -3, 0, 1, 4},  // answered, still moving
+      {"W12.5\r", 1, 0, 0, 0},    // answered at rest: the move is over
+      {"WO\r", 0, 0, -1, 4},      // servo off: a fault state, the move not over
+      {"U1.5\r", -3, 50, -3, 4},  // another channel's answer
+  };
+  for (const auto& r : rows) {
+    aux_poll_channel = 3;
+    aux_poll_timer = 50;
+    aux_axis_state[3] = r.state_before;
+    aux_axis_homing = 4;
+    reply(r.reply, 1);
+    EXPECT_EQ(aux_poll_timer, r.timer_after) << r.reply;
+    EXPECT_EQ(aux_axis_state[3], r.state_after) << r.reply;
+    EXPECT_EQ(aux_axis_homing, r.homing_after) << r.reply;
+  }
+  aux_poll_timer = 0;
+  aux_axis_state[3] = 0;
+  aux_axis_homing = 0;
 }
 
 TEST_F(aux_channel, EndlessLineIsDroppedAtItsEnd) {
