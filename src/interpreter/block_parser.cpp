@@ -5,6 +5,7 @@
 // it, so that the read-ahead can stop in program order.
 #include "interpreter/block_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "executive/alarm_numbers.h"
@@ -810,4 +811,9 @@ void reset_block_parser_words() {
   std::memset(display_record_valid, 0, sizeof display_record_valid);
   display_record_length = 0;
   display_clear_armed = 0;
+}
+
+int32_t metric_display_value(int32_t value) {
+  const int64_t scaled = int64_t(value) * 10;
+  return int32_t(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
 }

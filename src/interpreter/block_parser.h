@@ -130,6 +130,9 @@ void clear_gcode_error_record();  // gcode_error_record (alarm_pages.h) emptied
 int16_t record_display_group(int16_t group);         // 0, or 343 when the record is full
 // Appends a word entry; 0, or non-zero when the record is full (MILL 343, LATHE -1).
 int16_t record_display_word(int16_t letter_index);
+// A metric feed-kind word scaled to the display record's unit (x10); a value
+// beyond the record's range is held at its limit rather than wrapping.
+int32_t metric_display_value(int32_t value);
 // The record of the write slot; its first entry marks the slot's record valid.
 uint8_t* display_record_for_entry();
 void end_display_record();

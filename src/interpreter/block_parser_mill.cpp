@@ -124,7 +124,7 @@ int16_t record_display_word(int16_t letter_index) {
   if (display_record_length > display_record_size - 5) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
   int32_t value = block_word_values[letter_index];
   if (letter_index == L_SLOT) value = repeat_counts[call_stack_depth];
-  else if (metric() && address_letter_kinds[letter_index] == 48) value *= 10;
+  else if (metric() && address_letter_kinds[letter_index] == 48) value = metric_display_value(value);
   uint8_t* r = display_record_for_entry();
   r[display_record_length++] = uint8_t(letter_index + 21);
   std::memcpy(r + display_record_length, &value, 4);

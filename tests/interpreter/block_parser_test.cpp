@@ -121,6 +121,17 @@ TEST_F(BlockParser, AnIntegerFThatDoesNotFitIsARangeError) {
   EXPECT_EQ(parse("F400000"), ALARM_RANGE_ERROR);
 }
 
+TEST_F(BlockParser, AMetricFeedTooLargeForTheDisplayRecordIsHeldAtItsLimit) {
+  // F[412345] in metric is 412345000 in the word; the record's x10 would wrap.
+  struct row {
+    int32_t value, shown;
+  };
+  for (const row& r : {row{1234, 12340}, row{-1234, -12340}, row{412345000, INT32_MAX},
+                       row{-412345000, INT32_MIN}}) {
+    EXPECT_EQ(metric_display_value(r.value), r.shown) << r.value;
+  }
+}
+
 TEST_F(BlockParser, AStoredInchValueIsConvertedInMetric) {
   if constexpr (is_lathe) GTEST_SKIP() << "LATHE: a block of the motion group keeps its axis words in tenths for the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   ASSERT_TRUE(store("X1.5"));  // stored in 0.0001 in

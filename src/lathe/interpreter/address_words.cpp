@@ -160,7 +160,7 @@ int16_t set_feed_word_scale(uint8_t token) {
 int16_t record_display_word(int16_t letter_index) {
   if (display_record_length + 7 > display_record_size) return -1;
   int32_t value = block_word_values[letter_index];
-  if (metric() && address_letter_kinds[letter_index] == 48) value *= 10;
+  if (metric() && address_letter_kinds[letter_index] == 48) value = metric_display_value(value);
   uint8_t* r = display_record_for_entry();
   r[display_record_length++] = uint8_t(letter_index + 21);
   std::memcpy(r + display_record_length, &value, 4);
