@@ -26,9 +26,11 @@ ninja -C "$top/build-tsan" test_emulator_mill test_transfer_mill zelk4win_mill
 TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
    "$top/tests/e2e/run_moves.mill.zks" "$top/build-tsan/e2e-run-moves"
 # A feed hold and its resume, alarms met by the executor on the emulation
-# thread (posted on the CNC thread), the chain changer, the rotary pallet
-# changer and the spindle a CYCLE START brings back, under ThreadSanitizer.
-for name in run_feed_hold run_spindle_stops chain_changer pallet_rotary_change run_m00_spindle; do
+# thread (posted on the CNC thread), the chain changer, the type-2 carousel
+# changer (its tool command handed to the CNC thread, its auxiliary axis
+# controller on the CNC thread's serial hooks), the rotary pallet changer and
+# the spindle a CYCLE START brings back, under ThreadSanitizer.
+for name in run_feed_hold run_spindle_stops chain_changer horizontal_carousel_aux pallet_rotary_change run_m00_spindle; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
