@@ -219,8 +219,11 @@ void power_up_restart() {
     if (!(common_switch_1() & CS1_DISABLE_TOOL_CHANGER)) {
       if (common_switch_5() & CS5_LOCK_OUT_KBD_TL_CHG) {
         show_message(get_message_text(MESSAGE_TOOL_CH_LOCKED), 0);
-      } else if (get_setting(SETTING_TOOL_AT_POWER_UP) != 0) {
-        if constexpr (is_mill) load_power_up_tool();
+      } else if constexpr (is_mill) {
+        // MILL: the changer's own load decides, TOOL AT POWER UP 0 included
+        // (tool 1, or the side-mount carousel's home; the hydraulic changer
+        // homes its magazine either way).
+        load_power_up_tool();
       }
     }
     queue_return_to_zero(1, 0);

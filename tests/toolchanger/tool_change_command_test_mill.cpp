@@ -218,6 +218,53 @@ TEST_F(ToolChangeCommand, StagedLargeToolPairRunsPhasesOneTwoZero) {
   EXPECT_EQ(queued_sequence_kind, 0);
 }
 
+// POWER UP/RESTART with every axis zeroed loads the tool of TOOL AT POWER UP
+// by the changer's own path; 0 stands for tool 1.
+TEST_F(ToolChangeCommand, PowerUpRestartLoadsTheToolOfSetting81) {
+  struct row {
+    const char* name;
+    int16_t type;
+    int32_t setting_81;
+    int16_t spindle;
+    int32_t common_switch_5;
+    const char* words;     // the 't' words queued (nullptr: not checked; the
+                           // power-up check sets tool 1 on a changer off its mark)
+    int16_t commanded;     // commanded_tool after it
+    int16_t home_request;  // carousel_home_request after it
+  };
+  const row rows[] = {
+      {"carousel, 0 is tool 1", 3, 0, 3, 0, "1", 1, 0},
+      {"carousel, tool 4", 3, 4, 3, 0, "4", 4, 0},
+      {"carousel, locked", 3, 0, 3, CS5_LOCK_OUT_KBD_TL_CHG, "", 0, 0},
+      {"hydraulic restart, 0 is tool 1", 8, 0, 3, 0, "", 1, -1},
+      {"hydraulic restart, tool 1 already in: the magazine homes", 8, 0, 1, 0, "", 0, -1},
+      {"side-mount, 0 homes the carousel", 6, 0, 3, 0, "", 0, -1},
+      {"manual changer", 9, 0, 3, 0, nullptr, 3, 0},
+  };
+
+  for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(-1);
+  for (int16_t p = 1; p <= 20; ++p) pocket_tool_table[p] = p;
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    clear_alarms_for_test();
+    reset_motion_queue();
+    reset_tool_changer_words();
+    commanded_tool = 0;
+    chain_tc_state = {};
+    set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, c.type);
+    set_parameter_by_number(737, c.common_switch_5);
+    classify_tool_changer();
+    set_setting(SETTING_TOOL_AT_POWER_UP, c.setting_81);
+    tool_in_spindle.store(c.spindle);
+    power_up_restart();
+    if (c.words != nullptr) EXPECT_EQ(tool_words(), c.words);
+    EXPECT_EQ(commanded_tool, c.commanded);
+    EXPECT_EQ(carousel_home_request, c.home_request);
+  }
+  set_parameter_by_number(737, 0);
+  for (int16_t axis = 0; axis < 10; ++axis) axis_zeroed[axis].store(0);
+}
+
 // --- the pocket table ---
 
 struct PocketTable : ToolChangeCommand {
