@@ -307,6 +307,22 @@ int16_t next_usable_pocket(int16_t from, int16_t direction, int16_t type) {
   return 0;
 }
 
+// The change a tool key asks for: a side-mount changer first selects the
+// pocket (by its number when the key named or stepped to one, else by the
+// tool), so that its change fetches from that pocket and not from the one the
+// carousel stands at. An empty pocket selects nothing: the change refuses
+// tool 0 and must leave no selection behind.
+void change_by_tool_key(int16_t type, int16_t tool, int16_t pocket) {
+  if constexpr (is_mill) {
+    if (side_mount(type) && tool > 0) {
+      if (pocket != 0) select_tool_pocket(0, pocket);
+      else select_tool_pocket(tool, 0);
+      finish_tool_staging();
+    }
+    change_tool(tool);
+  }
+}
+
 // KSPINO, and KTOOLF/KTOOLR of the changers without pocket stepping (step 6).
 void manual_changer_key(int16_t key) {
   if (front_panel_locked()) return;
@@ -427,11 +443,7 @@ void tool_changer_key(int16_t key) {
         show_message(get_label_text(LABEL_INVALID_TOOL), -1);
         return;
       }
-      if (side_mount(type)) {
-        select_tool_pocket(tool, by_pocket ? entry : int16_t(0));
-        finish_tool_staging();
-      }
-      change_tool(tool);
+      change_by_tool_key(type, tool, by_pocket ? entry : int16_t(0));
       return;
     }
     int16_t from = tc_current_pocket;
@@ -441,7 +453,7 @@ void tool_changer_key(int16_t key) {
       post_alarm(ALARM_NO_VALID_POCKETS);
       return;
     }
-    change_tool(pocket_tool_table[pocket]);
+    change_by_tool_key(type, pocket_tool_table[pocket], pocket);
   }
 }
 

@@ -29,9 +29,13 @@
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "exec_core_fixture.h"
+#include "interpreter/motion_queue.h"
 #include "machine_fixture.h"
 #include "offsets/pocket_table.h"
 #include "screen/status_bar.h"
+#if defined(ZELK_MILL)
+#include "toolchanger/tool_changer.h"
+#endif
 
 namespace {
 
@@ -141,6 +145,57 @@ TEST_F(MachineKeys, ToolChangerKeyWithEveryPocketFlagged) {
   press(KTOOLF);
   EXPECT_TRUE(alarm_listed(ALARM_NO_VALID_POCKETS));
 }
+
+#if defined(ZELK_MILL)
+// The tool keys of a side-mount changer select the pocket the change fetches
+// from: the next or previous pocket from the one the carousel stands at (the
+// pocket the spindle's tool came from), or the pocket typed as P.
+TEST_F(MachineKeys, SideMountToolKeysSelectThePocketTheyNameOrStepTo) {
+  struct row {
+    const char* name;
+    int16_t key;
+    const char* typed;
+    int16_t target;     // tc_target_pocket after the key
+    int16_t commanded;  // the tool the change was built for (0: none)
+  };
+  const row rows[] = {
+      {"next", KTOOLF, "", 3, 3},
+      {"previous", KTOOLR, "", 1, 1},
+      {"pocket typed", KTOOLF, "P5", 5, 5},
+      {"tool typed", KTOOLF, "T7", 7, 7},
+      {"empty pocket typed", KTOOLF, "P6", 0, 0},
+  };
+  operating_mode = MODE_MDI;
+  parameter(710, 6);
+  parameter(65, 12);
+  input(INPUT_TOOL_CHANGER_IN, true);
+  input(INPUT_TOOL_CHANGER_OUT, false);
+  input_word_2.fetch_or(0x4);
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    for (int16_t p = 1; p <= 12; ++p) {
+      pocket_flags[p] = ' ';
+      pocket_tool_table[p] = p;
+    }
+    pocket_tool_table[2] = 1;  // tool 2 came from pocket 2, tool 1 went there
+    pocket_tool_table[6] = 0;
+    tool_in_spindle.store(2);
+    tc_current_pocket = 2;
+    tc_target_pocket = 0;
+    commanded_tool = 0;
+    reset_motion_queue();
+    alarm_count = 0;
+    show_message("", 0);
+    type(c.typed);
+    press(c.key);
+    EXPECT_EQ(tc_target_pocket, c.target) << message();
+    EXPECT_EQ(commanded_tool, c.commanded) << message();
+  }
+  tc_target_pocket = 0;
+  tc_current_pocket = 0;
+  input_word_2.fetch_and(~0x4u);
+}
+#endif
 
 // --- automatic door ---
 
