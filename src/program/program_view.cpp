@@ -452,13 +452,14 @@ void update_memory_program_view() {
 void draw_calling_program_lines() {
   set_window_colour(&program_view_main_window, 0);
   set_program_view_colours();
-  if (device_program()) {
+  // The caller's own source decides: a file may call a program in memory.
+  if ((top_level_source_flags & 0xC0) == 0x40) {
     select_view_file(top_level_program_index);
     set_file_view_line(current_file_view, get_top_level_position());
     invalidate_file_view(current_file_view);
     update_file_view(current_file_view);
     wait_for_file_view();
-    select_view_file(now_state().run_program);
+    if (device_program()) select_view_file(now_state().run_program);
   } else {
     const int16_t lines = current_display == DISPLAY_DEBUG_1 ? calling_lines_debug_1 : calling_lines;
     draw_program_lines(get_top_level_position(), 0, 2, 2, lines);
