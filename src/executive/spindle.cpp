@@ -29,6 +29,7 @@
 #include "executive/mode_words.h"
 #include "executive/startup.h"
 #include "executive/operator_actions.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
@@ -290,8 +291,13 @@ void apply_manual_spindle_command() {
 int16_t manual_function_allowed() {
   const bool at_single_block_stop = cycle_running && single_block_stop == -1 && check_axis_faults() == 0 &&
                                     controller_device_command.load() == 0;
-  // While SECOND EDIT copies are kept only a single-block stop allows it.
-  if (get_second_edit_flag() && door_hold_active == 0 && !at_single_block_stop) return 0;
+  // While SECOND EDIT copies are kept only a single-block stop allows it, or
+  // a program stop (M00, M01): the run stopped there goes on, on the program
+  // text as it is, and the copies wait for the end of the cycle. Refusing it
+  // would leave the operator only RESET.
+  const bool at_program_stop = cycle_running && execution_state.load() == EXEC_PROGRAM_STOP &&
+                               check_axis_faults() == 0 && controller_device_command.load() == 0;
+  if (get_second_edit_flag() && door_hold_active == 0 && !at_single_block_stop && !at_program_stop) return 0;
   if (at_single_block_stop) return -1;
   return is_machine_in_motion() == 0 || door_hold_active != 0 ? -1 : 0;
 }

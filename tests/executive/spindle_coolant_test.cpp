@@ -15,11 +15,14 @@
 #include "config.h"
 #include "emulator/hw_hooks.h"
 #include "executive/block_builders.h"
+#include "executive/cycle_state.h"
 #include "executive/devices/coolant.h"
 #include "executive/spindle.h"
 #include "executive/startup.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/motion_queue.h"
+#include "program/second_edit.h"
 #include "machine_fixture.h"
 #include "offsets/tool_life.h"
 
@@ -262,6 +265,36 @@ TEST_F(Spindle, ToolIsClampedOnlyWhenTheDrawBarAndTheReleaseOutputAgree) {
     tsc_step = r.tsc;
     EXPECT_EQ(is_tool_clamped(), r.want) << r.open << r.closed << r.release << r.tsc;
   }
+}
+
+// While SECOND EDIT copies are kept, a manual function (CYCLE START among
+// them) may run only where the run stands still at a stop it goes on from: a
+// single-block stop or a program stop (M00, M01).
+TEST_F(Spindle, ManualFunctionWithSecondEditCopiesOnlyAtAStop) {
+  struct {
+    const char* name;
+    int16_t copies, running, single_block, state;
+    int16_t want;
+  } rows[] = {
+      {"no copies, idle", 0, 0, 0, EXEC_RUNNING, -1},
+      {"copies, idle", -1, 0, 0, EXEC_RUNNING, 0},
+      {"copies, running", -1, 1, 0, EXEC_RUNNING, 0},
+      {"copies, single-block stop", -1, 1, -1, EXEC_RUNNING, -1},
+      {"copies, program stop", -1, 1, 0, EXEC_PROGRAM_STOP, -1},
+      {"copies, feed hold", -1, 1, 0, EXEC_FEED_HOLD, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    second_edit_flag = r.copies;
+    cycle_running = r.running;
+    single_block_stop.store(r.single_block);
+    execution_state.store(r.state);
+    EXPECT_EQ(manual_function_allowed(), r.want);
+  }
+  second_edit_flag = 0;
+  cycle_running = 0;
+  single_block_stop.store(0);
+  execution_state.store(EXEC_RUNNING);
 }
 
 // The manual spindle from the keys waits on the tick; the inputs change as
