@@ -459,7 +459,9 @@ int32_t access_ms_timer(int16_t op, int32_t value) {
 float access_hour_timer(int16_t op, float value) {
   const int32_t now = tick_count.load();
   if (op == 1) return float(now - hour_timer_base) / 180000.0f;
-  if (value < 0.0f) return -1.0f;
+  // A negative value, not a number, or more hours than the tick count holds
+  // (11930 h of 180000 ticks) is refused as an out-of-range write.
+  if (!(value >= 0.0f && value <= 11930.0f)) return -1.0f;
   hour_timer_base = now - int32_t(value * 180000.0f);
   return value;
 }

@@ -3,6 +3,7 @@
 // conversions, the parameter selection and the timers.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "emulator/clock_chip.h"
@@ -258,6 +259,11 @@ TEST_F(MacroVariables, TimerOfThreeThousandOneCountsTwentyPerTick) {
   EXPECT_EQ(write_macro_variable(3001, -1.0f), -1);
   ASSERT_EQ(write_macro_variable(3002, 2.0f), 0);
   tick_count.store(501 + 90000);
+  EXPECT_FLOAT_EQ(read(3002), 2.5f);
+  // Hours beyond the tick count's range are refused, not wrapped.
+  for (const float hours : {-1.0f, 11931.0f, 3.86e14f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(write_macro_variable(3002, hours), -1) << hours;
+  }
   EXPECT_FLOAT_EQ(read(3002), 2.5f);
 }
 
