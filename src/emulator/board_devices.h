@@ -96,6 +96,12 @@ void apply_mechanism_inputs();
 // CNC thread (MILL), every pass of the periodic service: once per tick the
 // handed-over pallet step runs its controller cycles with the mechanism.
 void run_pallet_board_device();
+// CNC thread (MILL), once per tick of the pallet changer's device run while
+// a pool is fitted: the pool's axes end their positionings and the pool's
+// loader takes its passes (board_devices_pool_mill.cpp).
+void run_pool_board_device();
+// The pool's lifter arm stands up (its valve, output 21, on).
+bool pool_lifter_arm_up();
 
 // --- the parts loader (LATHE) ---
 // CNC thread, every pass of the lathe's periodic tick: once per tick the

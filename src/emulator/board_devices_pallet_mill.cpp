@@ -22,7 +22,10 @@
 // carries a pallet between its place (position switches 28, 27, 36, 35) and
 // the receiver (pin switches 23, 24, 33, 34) in the chain's least travel time
 // (parameter 727) plus one cycle; the pallet on the receiver at the start is
-// current_pallet. With a pallet pool the steps still complete at once.
+// current_pallet. With a pallet pool the lift frame's steps run the same way
+// while the pool's loader and mechanism run beside them
+// (board_devices_pool_mill.cpp); the lifter arm's switches (inputs 23 up and
+// 24 down) are published here with the frame's.
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -69,7 +72,7 @@ bool apc_chain_running[2];  // each table's chain motor was on in the last cycle
 bool apc_placed;         // the pallets were placed from current_pallet
 bool apc_unclamped;      // the receiver's pallet unclamped
 
-bool carried_out(int16_t type) { return type == 2 || (type >= 3 && type <= 5 && pallet_pool_present() <= 0); }
+bool carried_out(int16_t type) { return type >= 2 && type <= 5; }
 
 void place_apc_pallets() {
   for (auto& table : apc_pallets)
@@ -173,6 +176,11 @@ void publish_switches(int16_t type) {
     sw.set(INPUT_LIFT_FRAME_1, frame_unclamped);
     sw.set(INPUT_LIFT_FRAME_2, !frame_unclamped);
     sw.set(INPUT_TOOL_UNCLAMP_REMOTE, false);  // the load station locked
+    if (pallet_pool_present() > 0) {
+      const bool up = pool_lifter_arm_up();
+      sw.set(INPUT_APC_PIN_CLEAR_1, up);   // 23: the pool's lifter arm up
+      sw.set(INPUT_APC_PIN_CLEAR_2, !up);  // 24: down
+    }
   }
   for (int bank = 0; bank < 2; ++bank) {
     mechanism_inputs_on[bank].store(sw.on[bank], std::memory_order_relaxed);
@@ -230,6 +238,7 @@ void run_pallet_board_device() {
     mechanism_inputs_live.store(0, std::memory_order_release);
     return;
   }
+  if (type >= 4) run_pool_board_device();
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
     if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) break;
@@ -239,5 +248,9 @@ void run_pallet_board_device() {
   }
   publish_switches(type);
   mechanism_inputs_live.store(1, std::memory_order_release);
+  // The switches reach the input words now as well as at the emulation's
+  // next pass: the control reads them later in this pass (at a power-up
+  // after a change of changer, the last changer's switches must not stand).
+  apply_mechanism_inputs();
   board_pallet_type.store(type, std::memory_order_release);
 }
