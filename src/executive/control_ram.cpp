@@ -166,6 +166,7 @@
 #include "lathe/pages/active_codes.h"
 #include "lathe/pages/axis_states.h"
 #include "lathe/pages/bar_feeder_page.h"
+#include "lathe/pages/loader_page.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/nose_comp.h"
 #include "lathe/interpreter/profile_geometry.h"
@@ -512,6 +513,7 @@ void reset_control_ram() {
   reset_lathe_dispatch_words();
   reset_lathe_macro_variable_words();
   reset_bar_feeder_page_words();
+  reset_loader_page_window_words();
   reset_lathe_diagnostics_words();
   reset_lathe_debug_view_words();
   reset_alarm_history_title_words();

@@ -114,10 +114,12 @@ commands_sub_page_rec commands_sub_page_entry(int16_t n) {
 
 bool sub_page_applies(int16_t n) {
   if constexpr (is_lathe) {
-    // The lathe has no minimum-oil or pallet pages; page 13 is the bar
-    // feeder's, shown for the bar feeder types 0 to 2.
+    // The lathe has no minimum-oil or pallet pages: the pallet page's place
+    // (12) holds the parts loader page on a machine with AUTO PARTS LOADER.
+    // Page 13 is the bar feeder's, shown for the bar feeder types 0 to 2.
     switch (n) {
-      case 11: case 12: return false;
+      case 11: return false;
+      case 12: return (common_switch_4() & LCS4_AUTO_PARTS_LOADER) != 0;
       case 13: { const int16_t t = bar_feeder_type(); return t >= 0 && t <= 2; }
       default: break;
     }

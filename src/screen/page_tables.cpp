@@ -35,6 +35,7 @@
 #include "pallet/pallet_changer.h"
 #include "lathe/devices/tailstock_window.h"
 #include "lathe/pages/bar_feeder_page.h"
+#include "lathe/pages/loader_page.h"
 #include "pallet/schedule_pages.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
@@ -46,8 +47,8 @@ namespace {
 // No screen window uses descriptor 4, so its page is never drawn.
 void draw_unused_alarm_pane(screen_window_rec*) {}
 
-// LATHE: window 23 keeps the place of the MILL's pallet schedule page; the
-// lathe has no pallets, so its page draws nothing and takes every key.
+// LATHE: the MILL's pallet recovery page has no lathe page in its place; it
+// draws nothing and takes every key.
 void draw_empty_page(screen_window_rec*) {}
 int16_t take_every_key(int16_t) { return 0; }
 
@@ -109,9 +110,9 @@ window_desc_rec window_desc_table[window_desc_count] = {
     {pack_window_size(630, 298), draw_bar_feeder_page, handle_bar_feeder_page_key},
 #endif
     {pack_window_size(1016, 26), draw_mode_window, nullptr},  // 32 title bar
-    // 33 MILL: pallet schedule page; LATHE: the empty page in its place
-    {pack_window_size(630, 468), config_page<draw_pallet_schedule_page, draw_empty_page>(),
-     config_filter<filter_pallet_schedule_key, take_every_key>()},
+    // 33 MILL: pallet schedule page; LATHE: the parts loader page in its place (page 23)
+    {pack_window_size(630, 468), config_page<draw_pallet_schedule_page, draw_loader_page_window>(),
+     config_filter<filter_pallet_schedule_key, filter_loader_page_key>()},
     {pack_window_size(630, 468), draw_parameters_page, filter_parameters_page_key},  // 34 PARAMETERS page
     {pack_window_size(630, 468), draw_pocket_tool_table_page, filter_pocket_table_key},  // 35 POCKET TOOL TABLE page
     {pack_window_size(630, 232), draw_pocket_legend_window, nullptr},  // 36 heavy and large tool legend
