@@ -112,7 +112,12 @@ int16_t take_graphics_segment(graphics_segment_rec* out) {
 
 void replay_graphics_segments() {
   graphics_segment_rec s;
+  if (graphics_segment_ring.slots[graphics_segment_ring.read_index].type == GSEG_EMPTY) return;
+  // A replay draws a dozen short lines a plotted step (the spinning tool
+  // picture above all): the window hears of them once.
+  begin_screen_report_batch();
   while (take_graphics_segment(&s)) draw_order(s);
+  end_screen_report_batch();
 }
 
 // --- the Z view ---

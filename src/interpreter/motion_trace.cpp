@@ -41,25 +41,38 @@ void put(char* out, int16_t size, int16_t* n, const char* text) {
   out[*n] = 0;
 }
 
-// value / 10^decimals, exactly.
-void put_fixed(char* out, int16_t size, int16_t* n, int64_t value, int16_t decimals) {
-  int64_t scale = 1;
-  for (int16_t i = 0; i < decimals; ++i) scale *= 10;
+// The decimal digits of value, zero-padded as printf's %0*lld pads them
+// (the sign counts in the width). A trace line carries a dozen numbers and
+// is written for every move of a run: no formatted print here.
+void put_integer(char* out, int16_t size, int16_t* n, long long value, int16_t width = 0) {
+  char digits[24];
+  int16_t count = 0;
   const bool negative = value < 0;
-  const int64_t magnitude = negative ? -value : value;
-  char text[64];
-  // The fraction is printed with a leading 1 (scale + rest) that is then dropped, keeping its zeros.
-  char fraction[24];
-  std::snprintf(fraction, sizeof fraction, "%lld", static_cast<long long>(scale + magnitude % scale));
-  std::snprintf(text, sizeof text, "%s%lld.%s", negative ? "-" : "", static_cast<long long>(magnitude / scale),
-                fraction + 1);
+  unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[count++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  char text[48];
+  int16_t length = 0;
+  if (negative) text[length++] = '-';
+  for (int16_t pad = int16_t(width - count - (negative ? 1 : 0)); pad > 0 && length < 24; --pad) text[length++] = '0';
+  while (count > 0) text[length++] = digits[--count];
+  text[length] = 0;
   put(out, size, n, text);
 }
 
-void put_number(char* out, int16_t size, int16_t* n, const char* format, long long value) {
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  put(out, size, n, text);
+// value / 10^decimals, exactly: the whole part, a point and decimals digits.
+void put_fixed(char* out, int16_t size, int16_t* n, int64_t value, int16_t decimals) {
+  unsigned long long scale = 1;
+  for (int16_t i = 0; i < decimals; ++i) scale *= 10;
+  const bool negative = value < 0;
+  const unsigned long long magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  if (negative) put(out, size, n, "-");
+  put_integer(out, size, n, static_cast<long long>(magnitude / scale));
+  put(out, size, n, ".");
+  if (decimals > 0) put_integer(out, size, n, static_cast<long long>(magnitude % scale), decimals);
 }
 
 // Where each program's line count last stopped: a run traces its blocks in
@@ -208,18 +221,27 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   if (!name) return -1;
   int16_t n = 0;
   int32_t line, n_number;
-  put_number(out, size, &n, "%lld", number);
+  put_integer(out, size, &n, number);
   if ((r.source_flags & source_from_device_mask) == source_from_device) {
     // A block of a device file: the file offset of its line.
-    put_number(out, size, &n, " FILE@%lld", r.memory_position);
+    put(out, size, &n, " FILE@");
+    put_integer(out, size, &n, r.memory_position);
   } else {
     block_identity(r, &line, &n_number);
     const int32_t program =
         r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
     if (r.program_index == 0 && program == mdi_program_number) put(out, size, &n, " MDI");
-    else put_number(out, size, &n, program >= 0 ? " O%05lld" : " O-", program);
-    put_number(out, size, &n, " L%lld", line);
-    if (n_number >= 0) put_number(out, size, &n, " N%lld", n_number);
+    else if (program < 0) put(out, size, &n, " O-");
+    else {
+      put(out, size, &n, " O");
+      put_integer(out, size, &n, program, 5);
+    }
+    put(out, size, &n, " L");
+    put_integer(out, size, &n, line);
+    if (n_number >= 0) {
+      put(out, size, &n, " N");
+      put_integer(out, size, &n, n_number);
+    }
   }
   put(out, size, &n, " ");
   put(out, size, &n, name);
@@ -267,7 +289,8 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   // The feed word and the F it stands for, rounded to nearest: F10. is
   // printed F10.0000 however the feed word's counts fall.
   if (r.code != 0 && r.code != 86) {
-    put_number(out, size, &n, " FEED %lld", r.feed);
+    put(out, size, &n, " FEED ");
+    put_integer(out, size, &n, r.feed);
     int64_t f = 0;
     int16_t decimals = metric() ? 3 : 4;
     if (per_revolution_feed(r)) {
@@ -294,10 +317,12 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   }
   if (r.flags & BLOCK_MACHINE) put(out, size, &n, " MACHINE");
   // The turret tool and its offset, two digits each.
-  put_number(out, size, &n, " T%02lld", tool / 100);
-  put_number(out, size, &n, "%02lld", tool % 100);
+  put(out, size, &n, " T");
+  put_integer(out, size, &n, tool / 100, 2);
+  put_integer(out, size, &n, tool % 100, 2);
 #else
-  put_number(out, size, &n, " T%lld", tool);
+  put(out, size, &n, " T");
+  put_integer(out, size, &n, tool);
 #endif
   return n;
 }

@@ -19,6 +19,9 @@
 namespace {
 
 std::FILE* trace_file;
+// The trace's stdio buffer: a run writes a line a move and the file is
+// flushed only when no cycle runs, so a large buffer saves most write calls.
+char trace_buffer[1 << 16];
 bool trace_unflushed;  // lines written since the last flush
 motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
@@ -48,6 +51,7 @@ bool is_traced_letter(int16_t letter) { return letter == 0 || letter == 2 || let
 bool open_motion_trace(const char* path) {
   close_motion_trace();
   trace_file = std::fopen(path, "w");
+  if (trace_file) std::setvbuf(trace_file, trace_buffer, _IOFBF, sizeof trace_buffer);
   trace_number = 0;
   for (auto& p : trace_position) p = 0;
   for (auto& v : trace_copy_valid) v = false;
@@ -144,7 +148,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_number,
+  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_number,
   // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

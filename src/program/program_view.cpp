@@ -238,7 +238,23 @@ void set_narrow_program_layout() {
   if (text_column != narrow_text_column) text_column = narrow_text_column;
 }
 
+static void draw_program_view_window(screen_window_rec* rec);
+
 void draw_program_view(screen_window_rec* rec) {
+  // A device program's view may wait for its lines from the file server
+  // within the draw: what it drew so far is shown at once there.
+  if (device_program()) {
+    draw_program_view_window(rec);
+    return;
+  }
+  // Drawn again for nearly every block of a run (frame, title, rows): the
+  // window hears of the changes once.
+  begin_screen_report_batch();
+  draw_program_view_window(rec);
+  end_screen_report_batch();
+}
+
+static void draw_program_view_window(screen_window_rec* rec) {
   program_view_window = rec;
   // 1. A hidden O9xxx program is not shown unless traced.
   if ((executing_source_flags & 1) && get_setting(SETTING_9XXX_PROGS_TRACE) == 0) return;

@@ -46,6 +46,13 @@ graphics_driver_rec& rec() { return current_graphics_driver ? *current_graphics_
 
 bool on_screen(int32_t x, int32_t y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
+// A batch of drawing reports the box around everything it changed to the
+// window once, at its end, instead of one rectangle an operation: the window
+// copies its pixels from the same buffer either way, and a replay of the
+// graphics ring draws thousands of short lines and markers a second.
+int32_t mark_batch_depth;
+int32_t mark_batch_x0, mark_batch_y0, mark_batch_x1, mark_batch_y1;  // end exclusive; empty when x1 <= x0
+
 // --- deferred glyphs ---
 // On the CNC thread an opaque glyph wholly on the screen is not painted at
 // once: its rows are kept in a list and painted when anything else is about
@@ -410,12 +417,24 @@ void plot(int32_t x, int32_t y, uint8_t colour) {
   frame_buffer_shadow[y * 1024 + x] = colour;
 }
 
-// Reports a rectangle, clipped to the screen, to the window.
+// Reports a rectangle, clipped to the screen, to the window; inside a batch
+// it only widens the batch's box.
 void mark(int32_t x, int32_t y, int32_t w, int32_t h) {
   int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
   int32_t x1 = x + w > screen_width ? screen_width : x + w;
   int32_t y1 = y + h > screen_height ? screen_height : y + h;
   if (x1 <= x0 || y1 <= y0) return;
+  if (mark_batch_depth > 0) {
+    if (mark_batch_x1 <= mark_batch_x0) {
+      mark_batch_x0 = x0, mark_batch_y0 = y0, mark_batch_x1 = x1, mark_batch_y1 = y1;
+      return;
+    }
+    if (x0 < mark_batch_x0) mark_batch_x0 = x0;
+    if (y0 < mark_batch_y0) mark_batch_y0 = y0;
+    if (x1 > mark_batch_x1) mark_batch_x1 = x1;
+    if (y1 > mark_batch_y1) mark_batch_y1 = y1;
+    return;
+  }
   show_screen_rect(int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0));
 }
 
@@ -877,6 +896,17 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
         dash = 0;
       }
     });
+  } else if (mode == 1 && (dx == dy || dx == 0 || dy == 0)) {
+    // Level, upright and 45-degree lines (the Z view's tool picture is made
+    // of them): the walk's points are one fixed step apart.
+    const int32_t step = (dy == 0 ? 0 : y1 < y0 ? -1024 : 1024) + (dx == 0 ? 0 : x1 < x0 ? -1 : 1);
+    const int32_t points = (dx > dy ? dx : dy) + 1;
+    int32_t at = y0 * 1024 + x0;
+    for (int32_t i = 0; i < points; ++i, at += step) {
+      const uint8_t colour = frame_buffer[at] == fg ? bg : fg;
+      frame_buffer[at] = colour;
+      frame_buffer_shadow[at] = colour;
+    }
   } else if (mode == 1) {
     walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { toggle_free(x, y, fg, bg); });
   } else if (mode == 2 && count > 0) {
@@ -1223,6 +1253,15 @@ void dump_screen_text(char* out, size_t size) {
 
 // --- deferred glyphs, painted ---
 
+void fb_begin_mark_batch() { ++mark_batch_depth; }
+
+void fb_end_mark_batch() {
+  if (mark_batch_depth <= 0 || --mark_batch_depth > 0) return;
+  const int32_t x0 = mark_batch_x0, y0 = mark_batch_y0, x1 = mark_batch_x1, y1 = mark_batch_y1;
+  mark_batch_x0 = mark_batch_y0 = mark_batch_x1 = mark_batch_y1 = 0;
+  if (x1 > x0 && y1 > y0) show_screen_rect(int16_t(x0), int16_t(y0), int16_t(x1 - x0), int16_t(y1 - y0));
+}
+
 void flush_deferred_glyphs() {
   fb_pay_owed_text_paint();
   if (pending_glyph_count != 0) {
@@ -1304,6 +1343,8 @@ void reset_frame_buffer_words() {
   // glyphs are painted first, so the window's copy keeps them as before.
   flush_deferred_glyphs();
   deferred_glyph_tick = 0;
+  mark_batch_depth = 0;
+  mark_batch_x0 = mark_batch_y0 = mark_batch_x1 = mark_batch_y1 = 0;
   pending_cell_count = 0;
   std::memset(pending_cells, 0, sizeof pending_cells);
   std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);

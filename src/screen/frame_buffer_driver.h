@@ -49,6 +49,10 @@ extern int32_t deferred_glyph_tick;  // tick of the last flush_deferred_glyphs_e
 void flush_deferred_glyphs();
 // Paints them when tick differs from the tick of the last call.
 void flush_deferred_glyphs_each_tick(int32_t tick);
+// Between these two calls (they nest) the operations report no rectangles to
+// the window; the end reports the box around all they changed, once.
+void fb_begin_mark_batch();
+void fb_end_mark_batch();
 // Owed text paint (see owe_text_paint in graphics_driver.h).
 bool fb_owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
 void fb_pay_owed_text_paint();

@@ -188,6 +188,8 @@ bool owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16
 void advance_as_text_run(int16_t count) {
   if (frame_buffer_text_installed()) fb_advance_as_text_run(count);
 }
+void begin_screen_report_batch() { fb_begin_mark_batch(); }
+void end_screen_report_batch() { fb_end_mark_batch(); }
 void put_char_in_place(uint16_t ch) {
   if (drv() && drv()->ops.put_char_in_place) drv()->ops.put_char_in_place(ch, drv()->drawing_colour);
 }

@@ -114,6 +114,11 @@ void put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count);
 // its drawing would have.
 bool owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
 void advance_as_text_run(int16_t count);
+// A drawing of many small operations (a replay of the graphics ring, the
+// program view's window) reports its changes to the window once, as the box
+// around them, at its end; the pixels are written as before. They nest.
+void begin_screen_report_batch();
+void end_screen_report_batch();
 void put_char_in_place(uint16_t ch);
 void put_text(const char* text);
 void put_text_inverse(const char* text);
