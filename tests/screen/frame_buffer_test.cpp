@@ -657,6 +657,12 @@ TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
       {50, 50, 150, 150, 1, 0},     // toggled diagonal
       {50, 150, 150, 50, 1, 0},     // toggled, crossing it
       {0, 60, 1023, 60, 1, 0},      // toggled across the whole screen
+      {900, 64, 610, 64, 1, 0},     // toggled level, right to left
+      {70, 20, 70, 260, 1, 0},      // toggled upright, downwards
+      {72, 260, 72, 20, 1, 0},      // toggled upright, upwards
+      {400, 100, 300, 200, 1, 0},   // toggled diagonal, down and left
+      {400, 300, 320, 220, 1, 0},   // toggled diagonal, up and left
+      {500, 100, 501, 160, 1, 0},   // toggled, nearly upright
       {7, 400, 300, 420, 2, 3},     // dashed
       {300, 430, 7, 500, 2, 1},     // dashed every pixel
       {7, 450, 300, 450, 2, 0},     // dashed with no count: solid
@@ -676,6 +682,28 @@ TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
         << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1 << " mode " << r.mode;
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << r.x0 << "," << r.y0;
   }
+}
+
+TEST_F(FrameBuffer, ABatchReportsTheBoxAroundItsDrawingOnceAtItsEnd) {
+  const uint64_t before = screen_drawn_pixels.load();
+  fb_begin_mark_batch();
+  fb_line(100, 100, 119, 100, 0x42, 0x18, 0, 0);  // 20 x 1
+  fb_begin_mark_batch();                          // batches nest
+  fb_line(110, 90, 110, 129, 0x42, 0x18, 1, 0);   // 1 x 40
+  fb_draw_ring_marker(130, 110, 0x42, 0x18);      // 40 x 40 about it
+  fb_end_mark_batch();
+  EXPECT_EQ(screen_drawn_pixels.load(), before) << "nothing reported inside a batch";
+  EXPECT_EQ(pixel(105, 100), 0x42) << "the pixels are written at once";
+  fb_end_mark_batch();
+  // The box from (100, 90) to (150, 130), end exclusive.
+  EXPECT_EQ(screen_drawn_pixels.load() - before, 50u * 40u);
+  // Outside a batch every operation reports its own box again.
+  fb_line(100, 100, 119, 100, 0x42, 0x18, 0, 0);
+  EXPECT_EQ(screen_drawn_pixels.load() - before, 50u * 40u + 20u);
+  // An empty batch reports nothing.
+  fb_begin_mark_batch();
+  fb_end_mark_batch();
+  EXPECT_EQ(screen_drawn_pixels.load() - before, 50u * 40u + 20u);
 }
 
 TEST_F(FrameBuffer, LinesAndMarkersOverKeptGlyphsPaintWhatTheyPaintAtOnce) {
