@@ -28,8 +28,8 @@ linuxcnc-uspace) with -g on the same program without its '%' and O lines,
 net of a one-block run the same way, and prints its CPU per block and the
 ratio of ours (user + sys) to it. Without rs274 the line says so.
 
-With --repeat R every run (the one-block runs too) is made R times and the
-median user and system time count: the per-block figures of 10,000 blocks
+With --repeat R every run (the one-block runs too, and rs274's) is made R
+times and the median user and system time count: the per-block figures of 10,000 blocks
 move by several µs from run to run on a busy machine, since a one-block run
 itself varies by tens of milliseconds.
 
@@ -261,9 +261,9 @@ def median_run(repeat, *args):
     return usage, mid([r[1] for r in runs]), runs[-1][2]
 
 
-def rs274_cpu(rs274, blocks, folder, config="mill"):
+def rs274_cpu(rs274, blocks, folder, config="mill", repeat=1):
     """CPU seconds of rs274 -g on the program without its '%' and O lines
-    (the turning program in its lathe-mode form)."""
+    (the turning program in its lathe-mode form): the median of repeat runs."""
     os.makedirs(folder, exist_ok=True)
     if config == "lathe":
         text = generate_lathe(blocks, "M30", rs274=True).splitlines()
@@ -272,10 +272,13 @@ def rs274_cpu(rs274, blocks, folder, config="mill"):
     path = os.path.join(folder, "program.ngc")
     with open(path, "w") as f:
         f.write("\n".join(text) + "\n")
-    child = subprocess.Popen([rs274, "-g", path], cwd=folder, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(child.pid, 0)
-    return usage.ru_utime + usage.ru_stime
+    times = []
+    for _ in range(max(1, repeat)):
+        child = subprocess.Popen([rs274, "-g", path], cwd=folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
+        times.append(usage.ru_utime + usage.ru_stime)
+    return sorted(times)[len(times) // 2]
 
 
 def main():
@@ -298,7 +301,7 @@ def main():
     rs274 = shutil.which("rs274") if a.compare_rs274 else None
     if a.compare_rs274 and not rs274:
         print("program: rs274 not found (Debian package linuxcnc-uspace); no comparison")
-    rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one"), a.config) if rs274 else 0.0
+    rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one"), a.config, a.repeat) if rs274 else 0.0
     for mode in modes:
         bases = {}
         for blocks in lengths:
@@ -315,7 +318,8 @@ def main():
             out = ("program %s%s blocks=%d source=%s user_us/block=%.1f sys_us/block=%.1f rss=%.1f MB wall=%.1f s "
                    "trace=%d" % ("lathe " if a.config == "lathe" else "", mode, blocks, source, user, system, usage.ru_maxrss / 1024.0, wall, lines))
             if rs274:
-                theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks), a.config) - rs_base) * 1e6 / n
+                theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks), a.config, a.repeat)
+                          - rs_base) * 1e6 / n
                 out += " rs274_us/block=%.1f ratio=%.1f" % (theirs, (user + system) / theirs if theirs > 0 else 0.0)
             print(out, flush=True)
 
