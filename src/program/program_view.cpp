@@ -241,9 +241,10 @@ void set_narrow_program_layout() {
 static void draw_program_view_window(screen_window_rec* rec);
 
 void draw_program_view(screen_window_rec* rec) {
-  // A device program's view may wait for its lines from the file server
-  // within the draw: what it drew so far is shown at once there.
-  if (device_program()) {
+  // The view of a device program, or of one a file called, may wait for
+  // its lines from the file server within the draw: what it drew so far is
+  // shown at once there.
+  if (device_program() || (top_level_source_flags & 0xC0) == 0x40) {
     draw_program_view_window(rec);
     return;
   }
