@@ -29,6 +29,7 @@
 #include "executive/main_loop.h"
 #include "executive/periodic_service.h"
 #include "executive/power_up.h"
+#include "pages/manual_jog.h"
 #include "executive/stored_tables.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
@@ -151,6 +152,13 @@ static void take_fresh_image() {
   reset_calculators(0);
   // A zeroed word would read as work material 0 chosen: none is chosen yet.
   work_material = WORK_MATERIAL_NONE;
+  // MILL: the jog travel limits and index distances a memory clear stores,
+  // from the factory travels (zeroed limits would hold every limited jog at
+  // machine zero and every index step at no distance).
+  if constexpr (is_mill) {
+    compute_axis_unit_scales();
+    set_default_jog_travel_limits();
+  }
   renew_all_check_words();
 }
 

@@ -10,6 +10,7 @@
 #include "machine_fixture.h"
 #include "pages/calculators.h"
 #include "pages/factory_parameters.h"
+#include "pages/manual_jog.h"
 #include "../support/temp_dir.h"
 #include "../support/ticker.h"
 #include "offsets/offset_tables.h"
@@ -55,6 +56,16 @@ TEST_F(startup_memory, FreshImageKeepsModelOneValuesAndGetsValidCheckWords) {
   EXPECT_EQ(milling_calc.states[0], VALUE_EMPTY);
   EXPECT_EQ(work_material, WORK_MATERIAL_NONE);  // no work material chosen yet
   EXPECT_EQ(tool_material_table[0], TOOL_MATERIAL_CARBIDE);
+  if constexpr (is_mill) {
+    // The jog travel limits and index distances a memory clear stores: the
+    // factory travels of model 1 (20, 18 and 13 in) both ways, and 1 in.
+    const int32_t travel[3] = {200000, 180000, 130000};
+    for (int16_t a = 0; a < 3; ++a) {
+      EXPECT_EQ(travel_limit_max()[a], travel[a]) << a;
+      EXPECT_EQ(travel_limit_min()[a], -travel[a]) << a;
+      EXPECT_EQ(jog_index_distance()[a], 10000) << a;
+    }
+  }
   compare_parameter_check_word();
   EXPECT_EQ(parameter_crc_bad, 0);
 }
