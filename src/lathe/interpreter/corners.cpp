@@ -5,6 +5,7 @@
 // the held block's words, then the next block gets its words back with its
 // plane words rewritten to start from second_new_start.
 #include "lathe/interpreter/corners.h"
+#include "lathe/interpreter/corners_words.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,26 +25,14 @@ corner_rec corner;
 
 namespace {
 
-constexpr int16_t FEED_PER_REVOLUTION = 99;
+using namespace corner_words;
+
 constexpr char axis_letter[3] = {'X', 'Y', 'Z'};       // absolute word of axis X, Y, Z
 constexpr char incremental_letter[3] = {'U', 0, 'W'};  // incremental word (Y has none here)
 constexpr char centre_letter[3] = {'I', 'J', 'K'};
 
-bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
-int32_t& word(char letter) { return block_word_values[letter_slot(letter)]; }
 bool incremental() { return modal_codes[GROUP_DISTANCE] == 91; }
-int16_t feed_mode() { return modal_codes[GROUP_FEED_MODE] == FEED_PER_REVOLUTION ? int16_t(99) : int16_t(98); }
 int32_t rounded_tenths_to_units(int32_t tenths) { return tenths_to_axis_units(tenths); }
-
-void set_word(char letter, int32_t value) {
-  word(letter) = value;
-  block_word_counts[letter_slot(letter)] = 1;
-  block_axis_mask |= letter_bit(letter);
-}
-void clear_word(char letter) {
-  block_word_counts[letter_slot(letter)] = 0;
-  block_axis_mask &= ~letter_bit(letter);
-}
 
 // The plane's axes: G17 X Y, G18 Z X, G19 Y Z.
 void plane_axes(int16_t plane, int16_t* a) {

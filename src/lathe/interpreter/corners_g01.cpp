@@ -14,6 +14,7 @@
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
 #include "lathe/interpreter/corners.h"
+#include "lathe/interpreter/corners_words.h"
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/move_builders.h"
 #include "lathe/interpreter/profile_capture.h"
@@ -21,21 +22,9 @@
 
 namespace {
 
-constexpr int16_t FEED_PER_REVOLUTION = 99;
-constexpr uint8_t TOKEN_BLOCK_DELETE = 4;  // the '!' token of a block delete
+using namespace corner_words;
 
-bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
-int32_t& word(char letter) { return block_word_values[letter_slot(letter)]; }
-int16_t feed_mode() { return modal_codes[GROUP_FEED_MODE] == FEED_PER_REVOLUTION ? int16_t(99) : int16_t(98); }
-void set_word(char letter, int32_t value) {
-  word(letter) = value;
-  block_word_counts[letter_slot(letter)] = 1;
-  block_axis_mask |= letter_bit(letter);
-}
-void clear_word(char letter) {
-  block_word_counts[letter_slot(letter)] = 0;
-  block_axis_mask &= ~letter_bit(letter);
-}
+constexpr uint8_t TOKEN_BLOCK_DELETE = 4;  // the '!' token of a block delete
 
 // The letter of a stored item's code, 0 for an item that is no address letter.
 int16_t stored_item_letter(uint8_t c, bool* variable) {
