@@ -96,14 +96,8 @@ bool check_profile_moves(int32_t p, int32_t q) {
 // Op 2: the first call at the end of block N<Q> ends the local call (-1); the
 // second, at the next block start, resumes the cycle in state next.
 int16_t end_of_pattern(int16_t g, int16_t next) {
-  if (!block_has('N') || block_word('N') != stock_removal.q_number) return 0;
-  if (profile_pass_code >= 0) {
-    return_from_subprogram();
-    profile_pass_code = int16_t(-g);
-    return -1;
-  }
-  profile_pass_code = 0;
-  modal_codes[GROUP_NONMODAL] = g;
+  const int16_t r = reach_profile_end(g);
+  if (r != 1) return r;
   multistep_code_state = next;
   return 0;
 }

@@ -216,14 +216,8 @@ void return_to_start(int16_t g) {
 // --- op 2 ---
 
 int16_t end_of_profile(int16_t g) {
-  if (!block_has('N') || block_word('N') != stock_removal.q_number) return 0;
-  if (profile_pass_code >= 0) {
-    return_from_subprogram();
-    profile_pass_code = int16_t(-g);
-    return -1;
-  }
-  profile_pass_code = 0;
-  modal_codes[GROUP_NONMODAL] = g;
+  const int16_t r = reach_profile_end(g);
+  if (r != 1) return r;
   if (finish_stage(g) == 1) {
     const bool second = stock_removal.rough_allowance_x != 0 || stock_removal.rough_allowance_z != 0;
     multistep_code_state = second ? STATE_SECOND_PASS : STATE_RETURN;
@@ -303,6 +297,19 @@ int16_t run_stock_removal(int16_t g, int16_t op) {
 
 bool block_has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t block_word(char letter) { return block_word_values[letter_slot(letter)]; }
+
+int16_t reach_profile_end(int16_t g) {
+  if (!block_has('N') || block_word('N') != stock_removal.q_number) return 0;
+  if (profile_pass_code >= 0) {
+    return_from_subprogram();
+    profile_pass_code = int16_t(-g);
+    return -1;
+  }
+  profile_pass_code = 0;
+  modal_codes[GROUP_NONMODAL] = g;
+  return 1;
+}
+
 int32_t block_tenths_word(char letter) {
   const int32_t v = block_word(letter);
   return block_words_in_tenths ? v : v * 10;

@@ -26,3 +26,7 @@ int32_t program_z_tenths();
 void cycle_move(int16_t kind, int32_t mask, int32_t x, int32_t z);
 // The last block queued becomes a single-block stop point ("SBK").
 void mark_last_block_single();
+// Op 2 of a P-Q cycle g: 0 when the block is not N<Q>; the first call at
+// N<Q> returns from the profile's local call (-1), the second resumes the
+// cycle (1: group 0 set back to g; the caller sets the state).
+int16_t reach_profile_end(int16_t g);
