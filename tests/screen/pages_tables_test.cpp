@@ -11,6 +11,8 @@
 #include "lathe/devices/tailstock_window.h"
 #include "screen/screen_pass.h"
 #include "executive/key_codes.h"
+#include "executive/machine_parameters.h"
+#include "executive/switch_bits.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -306,11 +308,18 @@ TEST(PagesTables, LatheTableIsTheMillTableLessSevenPagesPlusTwo) {
   if constexpr (is_lathe) {
     EXPECT_EQ(status_bar_record, 56);
     reset_screen_pass();
-    // Window 23 keeps its row: its page draws nothing and takes every key.
+    // Window 23 keeps its row: it shows the parts loader page, whose
+    // filter keeps the page's keys only with AUTO PARTS LOADER while the
+    // page is current.
     const screen_window_rec* w23 = find_screen_window(23);
     ASSERT_NE(w23, nullptr);
+    switch_page(23);
+    set_parameter_by_number(315, LCS4_AUTO_PARTS_LOADER);
     EXPECT_EQ(w23->desc->key(KWRITE), 0);
-    EXPECT_EQ(w23->desc->key('A'), 0);
+    EXPECT_EQ(w23->desc->key('A'), 'A');
+    set_parameter_by_number(315, 0);
+    EXPECT_EQ(w23->desc->key(KWRITE), KWRITE);
+    reset_screen_pass();
     // Of the two added pages, window 72 draws the bar feeder page and window
     // 74 the tailstock settings window.
 #ifndef ZELK_MILL
