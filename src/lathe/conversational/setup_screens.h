@@ -37,6 +37,15 @@ void commit_chamfer_field(conv_field_slot_rec* slot);
 void chamfer_angle_to_direction(double scale);
 void chamfer_direction_to_angle();
 
+// --- shared by the WORK and TOOL screens (setup_tool.cpp) ---
+// The hint window with the cursor-keys hint (or, off the page, the hint to
+// activate the tabs), and the title, or the not-zeroed screen.
+void describe_setup_tab(const char* title);
+// After an offset entry by key: the question of setting 142 when the entry
+// asks for it (the key kept for the answer; while a cycle runs the answer is
+// no and the input line cleared), else the message window hidden.
+void ask_offset_change(int16_t key);
+
 // --- the WORK screen (setup_work.cpp) ---
 inline constexpr int16_t work_offset_mode_count = 24;  // G54-G59, G110, G111, G114-G129
 extern int16_t work_offset_mode_index;    // 1..24: the row of work_offset_table shown

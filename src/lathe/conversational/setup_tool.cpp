@@ -232,18 +232,8 @@ void entry_key(int16_t key) {
   } else {
     enter_tool_offset_value(t, fields[tool_offset_mode_column - 1][tool_offset_mode_row].entry, 0);
   }
-  if (asking_key && get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
-    offset_confirm_needed = 0;
-    if (!cycle_running) {
-      show_conv_message("", 1);
-      offset_entry_key = key;
-    } else {
-      offset_confirm_answer = 0;
-      clear_input_line();
-    }
-  } else {
-    hide_conv_message();
-  }
+  if (asking_key) ask_offset_change(key);
+  else hide_conv_message();
 }
 
 }  // namespace
@@ -279,7 +269,7 @@ void format_tool_offset_mode_value(int16_t column, int16_t row, char* out) {
   format_lathe_tool_value(v, out);
 }
 
-void describe_tool_tab() {
+void describe_setup_tab(const char* title) {
   show_hint_window();
   hide_conv_message();
   if (on_page())
@@ -287,10 +277,27 @@ void describe_tool_tab() {
   else
     show_activate_tabs_hint();
   if (all_axes_zeroed())
-    show_mode_title(get_status_text(ST_TOOL_OFFSETS_MODE));
+    show_mode_title(title);
   else
     show_not_zeroed_screen();
 }
+
+void ask_offset_change(int16_t key) {
+  if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
+    offset_confirm_needed = 0;
+    if (!cycle_running) {
+      show_conv_message("", 1);
+      offset_entry_key = key;
+    } else {
+      offset_confirm_answer = 0;
+      clear_input_line();
+    }
+  } else {
+    hide_conv_message();
+  }
+}
+
+void describe_tool_tab() { describe_setup_tab(get_status_text(ST_TOOL_OFFSETS_MODE)); }
 
 void show_tool_offset_help(int16_t kind) {
   tool_offset_mode_help_kind = kind;

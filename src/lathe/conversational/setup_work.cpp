@@ -100,18 +100,7 @@ void write_key(int16_t key) {
   offset_entry_key = key;
   offset_confirm_needed = 0;
   enter_work_offset_value(-1, key);
-  if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
-    offset_confirm_needed = 0;
-    if (!cycle_running) {
-      show_conv_message("", 1);
-      offset_entry_key = key;
-    } else {
-      offset_confirm_answer = 0;
-      clear_input_line();
-    }
-  } else {
-    hide_conv_message();
-  }
+  ask_offset_change(key);
 }
 
 void part_zero_set() {
@@ -144,18 +133,7 @@ void format_work_offset_mode_value(int16_t axis, char* out) {
     format_scaled_int(v, out, metric ? 4 : 5);
 }
 
-void describe_work_tab() {
-  show_hint_window();
-  hide_conv_message();
-  if (on_page())
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    show_mode_title(get_setup_page_text(SET_WORK_OFFSET_MODE));
-  else
-    show_not_zeroed_screen();
-}
+void describe_work_tab() { describe_setup_tab(get_setup_page_text(SET_WORK_OFFSET_MODE)); }
 
 void show_work_offset_hint(int16_t focus) {
   static constexpr int16_t hints[3] = {SET_HINT_SELECTOR, SET_HINT_X, SET_HINT_Z};
