@@ -50,10 +50,6 @@ constexpr int32_t RUN_MARK_HOLD_SUPPRESSED = 0x4;  // #3004 value 2: feed hold s
 
 bool on_page() { return current_page == PAGE_CONVERSATIONAL; }
 
-void draw_slot(const conv_field_slot_rec* slot, bool focused) {
-  if (!slot || !slot->widget || slot->kind != SLOT_NUMBER) return;
-  draw_input_field_widget(static_cast<input_field_rec*>(slot->widget), focused ? -1 : 0);
-}
 
 void show_slot_help(const conv_field_slot_rec* slot) {
   if (on_page())
@@ -151,14 +147,14 @@ void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
   // 5.
   const bool moved = target && target != old;
   if (moved) {
-    draw_slot(old, false);
+    draw_cycle_slot(old, false);
     *s->current_slot = target;
-    draw_slot(target, true);
+    draw_cycle_slot(target, true);
     if (s->highlight) s->highlight();
   }
   // 6. the fields, when entered, moved, stored or a measure key filled one
   if (first || moved || stored || target) {
-    for (int16_t i = 0; i < s->slot_count; ++i) draw_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
+    for (int16_t i = 0; i < s->slot_count; ++i) draw_cycle_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
   }
   // 7.
   if (first || moved) {
@@ -318,4 +314,9 @@ void open_cycle_picture(int16_t outline) {
   draw_frame(388, y0 + 16, 622, y0 + 156, 1);
   draw_chuck_with_stock(378, y0 + 26);
   set_colour(outline);
+}
+
+void draw_cycle_slot(const conv_field_slot_rec* slot, bool focused) {
+  if (!slot || !slot->widget || slot->kind != SLOT_NUMBER) return;
+  draw_input_field_widget(static_cast<input_field_rec*>(slot->widget), focused ? -1 : 0);
 }

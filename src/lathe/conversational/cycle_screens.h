@@ -88,6 +88,8 @@ void return_after_cycle_rest(int16_t* sent_flag, int32_t* sent_tick);
 // Set-up steps 5-6: slots, widgets, labels, rectangles, values, unit kinds
 // and commit callbacks; the focus on the first slot.
 void fill_cycle_slots(const cycle_screen_rec* screen);
+// A number slot's widget drawn focused or not; other slots draw nothing.
+void draw_cycle_slot(const conv_field_slot_rec* slot, bool focused);
 // Reset: count slots and their widgets back to empty.
 void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int16_t count);
 

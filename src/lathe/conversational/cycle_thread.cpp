@@ -169,11 +169,6 @@ int16_t* choice_of(const thread_twin& t, const conv_field_slot_rec* s) {
   }
 }
 
-void draw_slot(const conv_field_slot_rec* s, bool focused) {
-  if (s && s->widget && s->kind == SLOT_NUMBER)
-    draw_input_field_widget(static_cast<input_field_rec*>(s->widget), focused ? -1 : 0);
-}
-
 // Threads per inch and pitch in mm are each other's inverse over 25.4; each
 // step is held in single precision, the last product formed in double and
 // truncated (20.000 TPI gives 1.269 mm, and that 20.015 TPI).
@@ -286,13 +281,13 @@ void run_pass(const thread_twin& t, int16_t first) {
   }
   // A move, also onto the same slot (a choice changed): the two fields and the mark.
   if (target) {
-    draw_slot(old, false);
+    draw_cycle_slot(old, false);
     *s->current_slot = target;
-    draw_slot(target, true);
+    draw_cycle_slot(target, true);
     s->highlight();
   }
   if (first)
-    for (int16_t i = 0; i < s->slot_count; ++i) draw_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
+    for (int16_t i = 0; i < s->slot_count; ++i) draw_cycle_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
   if (first || target) {
     const conv_field_slot_rec* focused = *s->current_slot;
     if (on_page())

@@ -224,11 +224,6 @@ int16_t* choice_of(const repair_twin& t, const conv_field_slot_rec* s) {
   }
 }
 
-void draw_slot(const conv_field_slot_rec* s, bool focused) {
-  if (s && s->widget && s->kind == SLOT_NUMBER)
-    draw_input_field_widget(static_cast<input_field_rec*>(s->widget), focused ? -1 : 0);
-}
-
 // Entries of the pitch list of the unit system DIMENSIONING names now.
 int16_t unit_pitch_count() { return cycle_metric() ? thread_repair_metric_pitches : thread_repair_inch_pitches; }
 
@@ -329,7 +324,7 @@ void step_pitch(const repair_twin& t, int16_t step) {
   if (i >= count) i = 0;
   t.values->pitch = i;
   t.values->height = listed_height(t);
-  draw_slot(&t.screen->slots[SLOT_HEIGHT], false);
+  draw_cycle_slot(&t.screen->slots[SLOT_HEIGHT], false);
 }
 
 int16_t error_text(const repair_twin& t) {
@@ -353,9 +348,9 @@ int16_t error_text(const repair_twin& t) {
 
 void move_focus(const repair_twin& t, conv_field_slot_rec* old, conv_field_slot_rec* target) {
   const cycle_screen_rec* s = t.screen;
-  draw_slot(old, false);
+  draw_cycle_slot(old, false);
   *s->current_slot = target;
-  draw_slot(target, true);
+  draw_cycle_slot(target, true);
   s->highlight();
   if (on_page())
     show_hint_text(target->help ? target->help : "", -1);
@@ -435,7 +430,7 @@ void run_pass(const repair_twin& t, int16_t first) {
   // A move, also onto the same slot (a choice changed): the two fields, the mark and the help.
   if (target) move_focus(t, old, target);
   if (first) {
-    for (int16_t i = 0; i < s->slot_count; ++i) draw_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
+    for (int16_t i = 0; i < s->slot_count; ++i) draw_cycle_slot(&s->slots[i], &s->slots[i] == *s->current_slot);
     const conv_field_slot_rec* focused = *s->current_slot;
     if (on_page())
       show_hint_text(focused && focused->help ? focused->help : "", -1);

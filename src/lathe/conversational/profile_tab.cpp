@@ -134,14 +134,9 @@ void set_choices(input_field_rec* w, std::initializer_list<int16_t> texts) {
 int32_t* const profile_lengths[6] = {&profile_values.x_stock,    &profile_values.z_stock,    &profile_values.depth,
                                      &profile_values.x_distance, &profile_values.z_distance, &profile_values.feed};
 
-void draw_slot(const conv_field_slot_rec* s, bool focused) {
-  if (s && s->widget && s->kind == SLOT_NUMBER)
-    draw_input_field_widget(static_cast<input_field_rec*>(s->widget), focused ? -1 : 0);
-}
-
 void draw_all_fields() {
   for (int16_t i = 0; i < profile_slot_count; ++i)
-    draw_slot(&profile_fields[i], &profile_fields[i] == profile_current_slot);
+    draw_cycle_slot(&profile_fields[i], &profile_fields[i] == profile_current_slot);
 }
 
 // The hint: the focused slot's help, or why it is greyed, with the exit
@@ -198,7 +193,7 @@ void enable_profile_fields() {
     const int16_t off = profile_slot_disabled(slot, profile_values.cut_type);
     profile_fields[slot].help_disabled = off;
     profile_widgets[slot].greyed = off;
-    if (profile_fields[slot].widget) draw_slot(&profile_fields[slot], &profile_fields[slot] == profile_current_slot);
+    if (profile_fields[slot].widget) draw_cycle_slot(&profile_fields[slot], &profile_fields[slot] == profile_current_slot);
   }
 }
 
@@ -414,9 +409,9 @@ void handle_profile_key(int16_t first) {
   }
   // 6. the move, also onto the same slot (a choice changed)
   if (target) {
-    draw_slot(old, false);
+    draw_cycle_slot(old, false);
     profile_current_slot = target;
-    draw_slot(target, true);
+    draw_cycle_slot(target, true);
     highlight_profile_field();
   }
   // 7.
