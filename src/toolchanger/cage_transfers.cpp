@@ -109,6 +109,21 @@ int16_t wait_pocket_down(transfer_rec& t, int16_t settle_step) {
   return 0;
 }
 
+// The wait for the raised pocket of every transfer: up, on to next_step;
+// after P306 calls, the pocket's fault (3 when its switches name none).
+// 0 while waiting or moving on.
+int16_t wait_pocket_up(transfer_rec& t, int16_t next_step) {
+  if (pocket_up()) {
+    t.step = next_step;
+    return 0;
+  }
+  if (++t.count > p306()) {
+    const int16_t r = check_pocket_up();
+    return r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT);
+  }
+  return 0;
+}
+
 // Steps 21-23 of every transfer: raise the pocket and let it settle; 1 when done.
 int16_t raise_and_settle(transfer_rec& t, int16_t first) {
   if (t.step == first) {
@@ -118,18 +133,40 @@ int16_t raise_and_settle(transfer_rec& t, int16_t first) {
     return 0;
   }
   if (t.step == first + 1) {
-    if (!pocket_up()) {
-      if (++t.count > p306()) {
-        const int16_t r = check_pocket_up();
-        return r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT);
-      }
-      return 0;
-    }
-    t.timer = settle_calls();
-    t.step = int16_t(first + 2);
-    return 0;
+    const int16_t r = wait_pocket_up(t, int16_t(first + 2));
+    if (r == 0 && t.step == first + 2) t.timer = settle_calls();
+    return r;
   }
   return --t.timer < 1 ? int16_t(1) : int16_t(0);
+}
+
+// The lowered pocket's shuttle drive: the motor on in the transfer's
+// direction, the P615 time and the debounce count started, on to next_step.
+void drive_shuttle(transfer_rec& t, int16_t next_step) {
+  t.count = 0;
+  set_shuttle_motor(t.dir);
+  t.timer = p615();
+  t.step = next_step;
+}
+
+// The shuttle driven out: once it has left (debounced), the records follow
+// it and the drive home is timed; on to next_step.
+void when_shuttle_left(transfer_rec& t, int16_t next_step) {
+  if (debounced(t, true)) {
+    shuttle_left(t.dir);
+    t.timer = p615();
+    t.count = 0;
+    t.step = next_step;
+  }
+}
+
+// The shuttle driving home: once it is (debounced), it stops, the records
+// follow it and the pocket is raised (step 21).
+void when_shuttle_home(transfer_rec& t) {
+  if (debounced(t, false)) {
+    shuttle_home(t.dir);
+    t.step = 21;
+  }
 }
 
 }  // namespace
@@ -171,14 +208,7 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
       }
       return 0;
     case 101:
-      if (!pocket_up()) {
-        if (++t.count > p306()) {
-          r = check_pocket_up();
-          return end(r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT));
-        }
-        return 0;
-      }
-      t.step = 102;
+      if ((r = wait_pocket_up(t, 102)) != 0) return end(r);
       return 0;
     case 102:
       if (check_pocket_down() == 0) {
@@ -217,28 +247,17 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
       if (t.dir == -1 && returned_tool() != pocket_tool(tc_current_pocket))
         return end(fail(8, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
       if ((r = check_pocket_down()) != 0) return end(r);
-      t.count = 0;
-      set_shuttle_motor(t.dir);
-      t.timer = p615();
-      t.step = 12;
+      drive_shuttle(t, 12);
       return 0;
     case 12:
       if (--t.timer <= 0) return end(fail(13, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       if ((r = check_pocket_down()) != 0) return end(r);
-      if (debounced(t, true)) {
-        shuttle_left(t.dir);
-        t.timer = p615();
-        t.count = 0;
-        t.step = 13;
-      }
+      when_shuttle_left(t, 13);
       return 0;
     case 13:
       if (--t.timer <= 0) return end(fail(14, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       if ((r = check_pocket_down()) != 0) return end(r);
-      if (debounced(t, false)) {
-        shuttle_home(t.dir);
-        t.step = 21;
-      }
+      when_shuttle_home(t);
       return 0;
     case 21:
     case 22:
@@ -262,6 +281,29 @@ int16_t shuttle_end(int16_t r) {
   shuttle_transfer_active = 0;
   shuttle_transfer_dir = 0;
   return transfer_end(shuttle_tr, r);
+}
+
+// The carousel brings `pocket` in front for a shuttle transfer: first_step
+// starts the positioning, wait_step waits on it, on to next_step once the
+// pocket is there. Pointers of the servo carousel, else of the motor
+// carousel. 0 while moving or moving on, else the transfer's end.
+int16_t position_pocket(int16_t pocket, bool servo, int16_t first_step, int16_t wait_step, int16_t next_step) {
+  transfer_rec& t = shuttle_tr;
+  if (pocket == 0) return shuttle_end(fail(servo ? 14 : 17, ALARM_POCKET_TOOL_TABLE_ERROR));
+  const bool first = t.step == first_step;
+  const int16_t r = run_carousel_positioning(first ? int16_t(1) : int16_t(0), pocket);
+  if (r == 0) {
+    t.step = wait_step;
+    return 0;
+  }
+  if (r < 0) return shuttle_end(r);
+  if (r != pocket) {
+    if (!servo) return shuttle_end(fail(first ? 16 : 18, ALARM_POCKET_TOOL_TABLE_ERROR));
+    tc_current_pocket = 0;
+    return shuttle_end(fail(9, ALARM_CAROUSEL_POSITIONING_ERROR));
+  }
+  t.step = next_step;
+  return 0;
 }
 
 // Steps 15-23 shared by both carousels: lower the pocket, drive the shuttle
@@ -291,26 +333,15 @@ int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
         t.step = 15;
         return 0;
       }
-      t.count = 0;
-      set_shuttle_motor(t.dir);
-      t.timer = p615();
-      t.step = 19;
+      drive_shuttle(t, 19);
       return 0;
     case 19:
       if (--t.timer < 1) return shuttle_end(fail(away_pointer, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
-      if (debounced(t, true)) {
-        shuttle_left(t.dir);
-        t.timer = p615();
-        t.count = 0;
-        t.step = 20;
-      }
+      when_shuttle_left(t, 20);
       return 0;
     case 20:
       if (--t.timer < 1) return shuttle_end(fail(home_pointer, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
-      if (debounced(t, false)) {
-        shuttle_home(t.dir);
-        t.step = 21;
-      }
+      when_shuttle_home(t);
       return 0;
     case 21:
     case 22:
@@ -320,25 +351,6 @@ int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
     default:
       return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
   }
-}
-
-// Steps 10-11: the pocket up before anything moves; true once it is.
-bool shuttle_pocket_up(int16_t& r) {
-  transfer_rec& t = shuttle_tr;
-  r = 0;
-  if (t.step == 10) {
-    if (!pocket_up()) set_pocket_solenoid(1);
-    t.count = 0;
-    t.step = 11;
-  }
-  if (!pocket_up()) {
-    if (++t.count > p306()) {
-      r = check_pocket_up();
-      if (r == 0) r = fail(3, ALARM_ATC_SWITCH_FAULT);
-    }
-    return false;
-  }
-  return true;
 }
 
 // The opening both shuttle transfers share: the request taken on a start,
@@ -361,12 +373,14 @@ bool shuttle_opening(int16_t start, int16_t dir, int16_t* result) {
       return true;
     case 10:
     case 11: {
-      int16_t r = 0;
-      if (!shuttle_pocket_up(r)) {
-        if (r != 0) *result = shuttle_end(r);
-        return true;
+      // The pocket up before anything moves; step 12 once it is.
+      if (t.step == 10) {
+        if (!pocket_up()) set_pocket_solenoid(1);
+        t.count = 0;
+        t.step = 11;
       }
-      t.step = 12;
+      const int16_t r = wait_pocket_up(t, 12);
+      if (r != 0) *result = shuttle_end(r);
       return true;
     }
     default:
@@ -418,33 +432,11 @@ int16_t shuttle_resume(bool servo) {
       }
       return 0;
     case 320:
-      if (!pocket_up()) {
-        if (++t.count > p306()) {
-          r = check_pocket_up();
-          return shuttle_end(r != 0 ? r : fail(3, ALARM_ATC_SWITCH_FAULT));
-        }
-        return 0;
-      }
-      t.step = 330;
+      if ((r = wait_pocket_up(t, 330)) != 0) return shuttle_end(r);
       return 0;
     case 330:
-    case 340: {
-      if (held_pocket == 0) return shuttle_end(fail(servo ? 14 : 17, ALARM_POCKET_TOOL_TABLE_ERROR));
-      const bool first = t.step == 330;
-      r = run_carousel_positioning(first ? int16_t(1) : int16_t(0), held_pocket);
-      if (r == 0) {
-        t.step = 340;
-        return 0;
-      }
-      if (r < 0) return shuttle_end(r);
-      if (r != held_pocket) {
-        if (!servo) return shuttle_end(fail(first ? 16 : 18, ALARM_POCKET_TOOL_TABLE_ERROR));
-        tc_current_pocket = 0;
-        return shuttle_end(fail(9, ALARM_CAROUSEL_POSITIONING_ERROR));
-      }
-      t.step = 344;
-      return 0;
-    }
+    case 340:
+      return position_pocket(held_pocket, servo, 330, 340, 344);
     case 344:
       t.count = 0;
       set_pocket_solenoid(-1);
@@ -467,103 +459,75 @@ int16_t shuttle_resume(bool servo) {
         r = check_pocket_down();
         return shuttle_end(r != 0 ? r : fail(20, ALARM_ATC_SWITCH_FAULT));
       }
-      t.count = 0;
-      set_shuttle_motor(t.dir);
-      t.timer = p615();
-      t.step = 352;
+      drive_shuttle(t, 352);
       return 0;
     default:  // 352: the shuttle home with the tool
       if (--t.timer < 1) return shuttle_end(fail(servo ? 9 : 12, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
-      if (debounced(t, false)) {
-        shuttle_home(t.dir);
-        t.step = 21;
-      }
+      when_shuttle_home(t);
       return 0;
   }
 }
 
 bool resuming(int16_t step) { return step >= 300 && step <= 352; }
 
+// Step 12 of the servo carousel: the request checked against the records.
+int16_t servo_request_checks() {
+  transfer_rec& t = shuttle_tr;
+  if (shuttle_tool != 0) return shuttle_end(fail(9, ALARM_POCKET_TOOL_TABLE_ERROR));
+  if (t.dir == 1) {
+    if (tc_current_pocket == 0) return shuttle_end(fail(10, ALARM_POCKET_TOOL_TABLE_ERROR));
+    if (staging_tool != 0 && staging_tool == pocket_tool(tc_current_pocket)) return shuttle_end(1);
+    if (staging_tool != 0) return shuttle_end(fail(11, ALARM_POCKET_TOOL_TABLE_ERROR));
+    t.step = 15;
+  } else if (t.dir == -1) {
+    if (staging_tool == 0) return shuttle_end(fail(12, ALARM_POCKET_TOOL_TABLE_ERROR));
+    t.step = 13;
+  } else {
+    return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
+  }
+  return 0;
+}
+
+// Step 12 of the motor carousel: kept apart from servo_request_checks, its
+// checks and their order differ (an empty pocket in front is refused here).
+int16_t motor_request_checks() {
+  transfer_rec& t = shuttle_tr;
+  if (tc_current_pocket == 0 || (t.dir == 1 && pocket_tool(tc_current_pocket) == 0) || shuttle_tool != 0)
+    return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
+  if ((t.dir == 1 && staging_tool != 0) || (t.dir == -1 && staging_tool == 0)) return shuttle_end(1);
+  if (t.dir == -1) {
+    t.step = 13;
+  } else if (t.dir == 1) {
+    t.step = 15;
+  } else {
+    return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
+  }
+  return 0;
+}
+
+// The stand-alone shuttle transfer of either carousel: the steps are the
+// same, the request checks and the alarm pointers are the carousel's.
+int16_t shuttle_transfer(int16_t start, int16_t dir, bool servo) {
+  transfer_rec& t = shuttle_tr;
+  int16_t r;
+  if (shuttle_opening(start, dir, &r)) return r;
+  if (resuming(t.step)) return shuttle_resume(servo);
+  switch (t.step) {
+    case 12:
+      return servo ? servo_request_checks() : motor_request_checks();
+    case 13:
+    case 14:
+      return position_pocket(find_tool_pocket(staging_tool), servo, 13, 14, 15);
+    default:
+      return servo ? shuttle_steps(9, 10) : shuttle_steps(11, 12);
+  }
+}
+
 }  // namespace
 
-int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) {
-  transfer_rec& t = shuttle_tr;
-  int16_t r;
-  if (shuttle_opening(start, dir, &r)) return r;
-  if (resuming(t.step)) return shuttle_resume(true);
-  switch (t.step) {
-    case 12:
-      if (shuttle_tool != 0) return shuttle_end(fail(9, ALARM_POCKET_TOOL_TABLE_ERROR));
-      if (t.dir == 1) {
-        if (tc_current_pocket == 0) return shuttle_end(fail(10, ALARM_POCKET_TOOL_TABLE_ERROR));
-        if (staging_tool != 0 && staging_tool == pocket_tool(tc_current_pocket)) return shuttle_end(1);
-        if (staging_tool != 0) return shuttle_end(fail(11, ALARM_POCKET_TOOL_TABLE_ERROR));
-        t.step = 15;
-      } else if (t.dir == -1) {
-        if (staging_tool == 0) return shuttle_end(fail(12, ALARM_POCKET_TOOL_TABLE_ERROR));
-        t.step = 13;
-      } else {
-        return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
-      }
-      return 0;
-    case 13:
-    case 14: {
-      const int16_t pocket = find_tool_pocket(staging_tool);
-      if (pocket == 0) return shuttle_end(fail(14, ALARM_POCKET_TOOL_TABLE_ERROR));
-      r = run_carousel_positioning(t.step == 13 ? int16_t(1) : int16_t(0), pocket);
-      if (r == 0) {
-        t.step = 14;
-        return 0;
-      }
-      if (r < 0) return shuttle_end(r);
-      if (r != pocket) {
-        tc_current_pocket = 0;
-        return shuttle_end(fail(9, ALARM_CAROUSEL_POSITIONING_ERROR));
-      }
-      t.step = 15;
-      return 0;
-    }
-    default:
-      return shuttle_steps(9, 10);
-  }
-}
+int16_t run_shuttle_transfer_servo(int16_t start, int16_t dir) { return shuttle_transfer(start, dir, true); }
 
-int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) {
-  transfer_rec& t = shuttle_tr;
-  int16_t r;
-  if (shuttle_opening(start, dir, &r)) return r;
-  if (resuming(t.step)) return shuttle_resume(false);
-  switch (t.step) {
-    case 12:
-      if (tc_current_pocket == 0 || (t.dir == 1 && pocket_tool(tc_current_pocket) == 0) || shuttle_tool != 0)
-        return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
-      if ((t.dir == 1 && staging_tool != 0) || (t.dir == -1 && staging_tool == 0)) return shuttle_end(1);
-      if (t.dir == -1) {
-        t.step = 13;
-      } else if (t.dir == 1) {
-        t.step = 15;
-      } else {
-        return shuttle_end(fail(15, ALARM_POCKET_TOOL_TABLE_ERROR));
-      }
-      return 0;
-    case 13:
-    case 14: {
-      const int16_t pocket = find_tool_pocket(staging_tool);
-      if (pocket == 0) return shuttle_end(fail(17, ALARM_POCKET_TOOL_TABLE_ERROR));
-      r = run_carousel_positioning(t.step == 13 ? int16_t(1) : int16_t(0), pocket);
-      if (r == 0) {
-        t.step = 14;
-        return 0;
-      }
-      if (r < 0) return shuttle_end(r);
-      if (r != pocket) return shuttle_end(fail(t.step == 13 ? 16 : 18, ALARM_POCKET_TOOL_TABLE_ERROR));
-      t.step = 15;
-      return 0;
-    }
-    default:
-      return shuttle_steps(11, 12);
-  }
-}
+int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) { return shuttle_transfer(start, dir, false); }
 
 // --- the recovery transfer ---
 
@@ -620,12 +584,11 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
         t.step = 2;
         return 0;
       }
-      t.count = 0;
-      set_shuttle_motor(t.dir);
-      t.timer = p615();
-      t.step = shuttle_away() ? 13 : 12;
+      drive_shuttle(t, shuttle_away() ? int16_t(13) : int16_t(12));
       return 0;
     case 12:
+      // Kept apart from when_shuttle_left and when_shuttle_home: the recovery
+      // moves only a staged tool, and clears a pocket the returned tool does not match.
       if (--t.timer < 0) return end(fail(16, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       if (debounced(t, true)) {
         if (t.dir == 1) {
