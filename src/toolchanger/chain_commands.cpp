@@ -661,15 +661,7 @@ void return_power_up_tool_chain() {
     abort_chain_tc_command(0);
     return;
   }
-  const int16_t t = int16_t(get_setting(SETTING_TOOL_AT_POWER_UP));
-  if (t != 0) {
-    if (tool_in_spindle.load() != t)
-      change_tool(t);
-    else
-      tc_target_pocket = 0;
-  } else if (tool_in_spindle.load() != 1) {
-    change_tool(1);
-  }
+  change_to_power_up_tool();
 }
 
 void guard_xyz_jog_chain(int16_t axis, int16_t value) {

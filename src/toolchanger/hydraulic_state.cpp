@@ -137,15 +137,7 @@ void restart_hyd_changer() {
   carousel_home_request = -1;
   queue_tc_step_block(2000, 0);
   queue_tc_step_block(300, 0);
-  const int16_t t = int16_t(get_setting(SETTING_TOOL_AT_POWER_UP));
-  if (t != 0) {
-    if (tool_in_spindle.load() != t)
-      change_tool(t);
-    else
-      tc_target_pocket = 0;
-  } else if (tool_in_spindle.load() != 1) {
-    change_tool(1);
-  }
+  change_to_power_up_tool();
 }
 
 void reset_hyd_changer_words() {

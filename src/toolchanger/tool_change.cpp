@@ -265,6 +265,18 @@ void handle_tool_key(int16_t step) {
   run_state = 1;
 }
 
+void change_to_power_up_tool() {
+  const int16_t t = int16_t(get_setting(SETTING_TOOL_AT_POWER_UP));
+  if (t != 0) {
+    if (tool_in_spindle.load() != t)
+      change_tool(t);
+    else
+      tc_target_pocket = 0;
+  } else if (tool_in_spindle.load() != 1) {
+    change_tool(1);
+  }
+}
+
 void load_power_up_tool() {
   const int16_t type = tool_changer_type();
   if (common_switch_1() & CS1_DISABLE_TOOL_CHANGER) return;

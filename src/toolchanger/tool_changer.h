@@ -69,6 +69,9 @@ void tool_changer_power_up_step();     // the changer's step after the servo-on
 void side_mount_power_up_step();       // type 10 after the servo-on
 void classify_tool_changer();          // tc_class from TOOL CHANGER TYPE and the second board
 void load_power_up_tool();             // POWER UP/RESTART: the tool of setting 81 by the changer's path
+// The chain and hydraulic changers' last power-up step: a change to the tool
+// of setting 81 (tool 1 when it is 0) unless that tool is in the spindle.
+void change_to_power_up_tool();
 
 // --- the tool change as the offset pages ask for it ---
 extern int16_t commanded_tool;  // the tool last commanded through change_tool
