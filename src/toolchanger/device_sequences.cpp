@@ -230,7 +230,7 @@ void clear_orient_retry() { orient_retry_word = 0; }
 static void clear_pending() { controller_mailbox.pending.store(0, std::memory_order_release); }
 // Fault end 133: the alarm for the periodic service, the motion held when the
 // sequence is marked so, the pending flag cleared when it is marked so.
-static int16_t fault_end(int16_t alarm, bool held, bool pending) {
+int16_t device_fault_end(int16_t alarm, bool held, bool pending) {
   device_step = 133;
   pending_fault_alarm.store(alarm);
   if (held) door_hold_active = -1;
@@ -238,11 +238,13 @@ static int16_t fault_end(int16_t alarm, bool held, bool pending) {
   device_motion_active = 0;
   return 1;
 }
-static int16_t normal_end() {
+int16_t device_normal_end() {
   device_step = 134;
   device_motion_active = 0;
   return 1;
 }
+static int16_t fault_end(int16_t alarm, bool held, bool pending) { return device_fault_end(alarm, held, pending); }
+static int16_t normal_end() { return device_normal_end(); }
 
 // --- spindle check, 10158 ---
 static int16_t spindle_check_fault(int16_t alarm) {

@@ -40,18 +40,8 @@ static bool tick_passed(int32_t deadline) {
   return int32_t(uint32_t(tick_count.load()) - uint32_t(deadline)) > 0;
 }
 
-static int16_t fault_end(int16_t alarm, bool held) {
-  device_step = 133;
-  pending_fault_alarm.store(alarm);
-  if (held) door_hold_active = -1;
-  device_motion_active = 0;
-  return 1;
-}
-static int16_t normal_end() {
-  device_step = 134;
-  device_motion_active = 0;
-  return 1;
-}
+static int16_t fault_end(int16_t alarm, bool held) { return device_fault_end(alarm, held, false); }
+static int16_t normal_end() { return device_normal_end(); }
 // A door fault: where it was found and its code for the diagnostics panels.
 static int16_t door_fault(int16_t pointer) {
   tc_alarm_pointer = pointer;

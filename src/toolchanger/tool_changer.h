@@ -218,6 +218,11 @@ void reset_device_sequence_words();
 // 10157, 10161-10164, 10166, 10167, 10170, 10171) for run_device_sequence;
 // 1 ended, 0 running.
 int16_t run_shuttle_door_sequence(int16_t code, int16_t start);
+// The two ends of every device sequence, 1 each: the fault end (step 133, the
+// alarm left for the periodic service, the motion held and the pending flag
+// cleared when asked) and the normal end (step 134).
+int16_t device_fault_end(int16_t alarm, bool held, bool clear_pending);
+int16_t device_normal_end();
 void reset_shuttle_door_words();
 int16_t show_chain_tc_diagnostics();
 void show_hyd_diagnostics();
