@@ -119,16 +119,14 @@ int16_t current_pocket_tool() {
   return p >= 0 && p < pocket_table_size ? pocket_tool_table[p] : int16_t(0);
 }
 
-void sample_cage(cage_panel_rec& s) {
-  std::memset(&s, 0, sizeof s);
-  const common_signals c = sample_common();
-  s.step = tc_recovery_step;
+// The signals both panels show, copied from one sample.
+template <typename R>
+void put_common(R& s, const common_signals& c) {
   s.pocket_down = c.pocket_down;
   s.pocket_up = c.pocket_up;
   s.tool_one = c.tool_one;
   s.tool_in_pos = c.tool_in_pos;
   s.second_board = c.second_board;
-  s.shuttle_home = in(INPUT_SHUTTLE_AWAY) ? 0 : 1;
   s.carousel_type = c.carousel_type;
   s.carousel_position = c.carousel_position;
   s.draw_bar_open = c.draw_bar_open;
@@ -137,10 +135,17 @@ void sample_cage(cage_panel_rec& s) {
   s.arm_at_origin = c.arm_at_origin;
   s.arm_at_clamp = c.arm_at_clamp;
   s.air_door_open = c.air_door_open;
-  s.arm_position = axis_units(side_mount_arm_axis());
   s.carousel_cw = c.carousel_cw;
   s.carousel_ccw = c.carousel_ccw;
   s.unclamp = c.unclamp;
+}
+
+void sample_cage(cage_panel_rec& s) {
+  std::memset(&s, 0, sizeof s);
+  put_common(s, sample_common());
+  s.step = tc_recovery_step;
+  s.shuttle_home = in(INPUT_SHUTTLE_AWAY) ? 0 : 1;
+  s.arm_position = axis_units(side_mount_arm_axis());
   s.stage_fwd = out(OUTPUT_MOVE_TC_OUT);
   s.stage_rev = out(OUTPUT_MOVE_TC_IN);
   s.air_blast = out(OUTPUT_TOOL_CLEAN_BLAST);
@@ -158,29 +163,13 @@ void sample_cage(cage_panel_rec& s) {
 
 void sample_double_arm(double_arm_panel_rec& s) {
   std::memset(&s, 0, sizeof s);
-  const common_signals c = sample_common();
+  put_common(s, sample_common());
   const int16_t type = tool_changer_type();
   s.changer_type = type;
   s.step = tc_recovery_step;
-  s.pocket_down = c.pocket_down;
-  s.pocket_up = c.pocket_up;
-  s.tool_one = c.tool_one;
-  s.tool_in_pos = c.tool_in_pos;
-  s.second_board = c.second_board;
-  s.carousel_type = c.carousel_type;
-  s.carousel_position = c.carousel_position;
-  s.draw_bar_open = c.draw_bar_open;
-  s.draw_bar_closed = c.draw_bar_closed;
-  s.arm_at_stop = c.arm_at_stop;
-  s.arm_at_origin = c.arm_at_origin;
-  s.arm_at_clamp = c.arm_at_clamp;
-  s.air_door_open = c.air_door_open;
   s.arm_fwd = type == 5 ? out(OUTPUT_MOVE_TC_IN) : int16_t(0);
   s.arm_rev = type == 5 ? out(OUTPUT_MOVE_TC_OUT) : int16_t(0);
   s.arm_position = type == 6 ? axis_units(side_mount_arm_axis()) : 0;
-  s.carousel_cw = c.carousel_cw;
-  s.carousel_ccw = c.carousel_ccw;
-  s.unclamp = c.unclamp;
   s.fg_state = int16_t(tc_block_code_arg & 0xffff);
   s.tcr_state = tc_recovery_step;
   s.spindle_tool = tool_in_spindle.load(std::memory_order_relaxed);
