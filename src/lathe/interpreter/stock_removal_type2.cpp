@@ -111,6 +111,30 @@ int16_t find_table_crossing(int32_t level, int16_t first_turn, int32_t (*reach)(
   return -1;
 }
 
+void queue_follow_move(uint16_t index, int32_t x, int32_t z) { queue_element_move(follow_table[index], x, z); }
+
+void step_to_next_level(int32_t& level, int16_t direction, int32_t peak, int16_t g_code, const char* buffer) {
+  const int32_t next = level + (direction < 0 ? -stock_removal.cut_depth : stock_removal.cut_depth);
+  if (has_trough && beyond(next, peak, direction)) {
+    multistep_code_state = STATE_READ;
+    push_domain(g_code, buffer);
+  } else {
+    level = next;
+    engine_step = 1;
+  }
+}
+
+bool pop_finished_domain(int16_t g_code, const char* buffer) {
+  corner_mode = 0;
+  if (domain_depth == 0) {
+    multistep_code_state = STATE_SECOND_PASS;
+    return false;
+  }
+  if (no_room(2)) return false;
+  pop_domain(g_code, buffer);
+  return true;
+}
+
 }  // namespace type2
 
 // --- domains ---
@@ -325,8 +349,6 @@ int16_t find_exit_point_g71() {
 
 // --- following ---
 
-void queue_follow_move_g71(uint16_t index, int32_t x, int32_t z) { queue_element_move(follow_table[index], x, z); }
-
 void queue_ring_follow_move_g71(uint16_t index, int32_t x, int32_t z) {
   queue_element_move(element_ring[index], x, z);
   exit_x = x - fax();
@@ -336,7 +358,7 @@ void queue_ring_follow_move_g71(uint16_t index, int32_t x, int32_t z) {
 // One move along the followed entry to its end; the cursor to the next entry.
 void follow_entry_to_end() {
   const profile_element_rec& e = follow_table[table_cursor];
-  queue_follow_move_g71(table_cursor, e.x_end + fax(), e.z_end + z_allowance_far);
+  queue_follow_move(table_cursor, e.x_end + fax(), e.z_end + z_allowance_far);
   follow_x = e.x_end;
   follow_z = e.z_end + far_less_near();
   table_cursor = slot_after(table_cursor);
@@ -360,7 +382,7 @@ int16_t follow_down_to_level_g71() {
   }
   if (no_room(2)) return 0;
   const profile_element_rec& e = follow_table[table_cursor];
-  queue_follow_move_g71(table_cursor, entry_x + fax(), entry_z + z_allowance_near);
+  queue_follow_move(table_cursor, entry_x + fax(), entry_z + z_allowance_near);
   if (entry_x == e.x_end && entry_z == e.z_end + far_less_near()) table_cursor = slot_after(table_cursor);
   return -1;
 }
@@ -431,7 +453,7 @@ void follow_floor_g71(const char* buffer) {
       if (corner_between_elements(e, next, &dx, &dz, 0, z_allowance_near - z_allowance_far, buffer) != 0) dx = dz = 0;
     }
   }
-  queue_follow_move_g71(table_cursor, e.x_end + fax() + dx,
+  queue_follow_move(table_cursor, e.x_end + fax() + dx,
                         e.z_end + dz + (corner_mode == 1 ? z_allowance_near : z_allowance_far));
   follow_x = e.x_end + dx;
   follow_z = e.z_end + dz + (corner_mode != 1 ? far_less_near() : 0);
@@ -445,17 +467,9 @@ void follow_floor_g71(const char* buffer) {
 void step_type2_engine_g71(const char* buffer) {
   stock_removal_rec& c = stock_removal;
   switch (engine_step) {
-    case 0: {  // the next level
-      const int32_t next = level_x + (dir_x < 0 ? -c.cut_depth : c.cut_depth);
-      if (has_trough && beyond(next, peak_x, dir_x)) {
-        multistep_code_state = STATE_READ;
-        push_domain(71, buffer);
-      } else {
-        level_x = next;
-        engine_step = 1;
-      }
+    case 0:  // the next level
+      step_to_next_level(level_x, dir_x, peak_x, 71, buffer);
       break;
-    }
     case 1: {  // the entry of the level on the P side
       if (check_table_available() == 0) break;
       const int16_t r = find_entry_point_g71();
@@ -519,17 +533,11 @@ void step_type2_engine_g71(const char* buffer) {
     case 10:  // the last move to the previous exit
       corner_mode = 0;
       if (check_table_available() == 0 || no_room(2)) break;
-      queue_follow_move_g71(table_cursor, prev_exit_x + fax(), prev_exit_z + z_allowance_near);
+      queue_follow_move(table_cursor, prev_exit_x + fax(), prev_exit_z + z_allowance_near);
       engine_step = 11;
       break;
     case 11:  // the domain is finished
-      corner_mode = 0;
-      if (domain_depth == 0) {
-        multistep_code_state = STATE_SECOND_PASS;
-        break;
-      }
-      if (no_room(2)) break;
-      pop_domain(71, buffer);
+      if (!pop_finished_domain(71, buffer)) break;
       cycle_move(0, WORD_X, level_x + fax() + 2 * c.retract_amount * (dir_x < 0 ? 1 : -1), 0);
       cycle_move(0, WORD_Z, 0, level_z + z_allowance_near);
       mark_last_block_single();

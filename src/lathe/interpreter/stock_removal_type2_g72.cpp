@@ -79,8 +79,6 @@ int16_t find_exit_point_g72() {
 
 // --- following ---
 
-void queue_follow_move_g72(uint16_t index, int32_t x, int32_t z) { queue_element_move(follow_table[index], x, z); }
-
 void queue_ring_follow_move_g72(uint16_t index, int32_t x, int32_t z) {
   queue_element_move(element_ring[index], x, z);
   exit_x = x - x_allowance_near;
@@ -94,7 +92,7 @@ int16_t follow_down_to_level_g72() {
     for (int16_t n = 0; n < type2_table_size && beyond(entry_x, extreme_x_of_entry(table_cursor), dir_x); ++n) {
       if (no_room(2)) return 0;
       const profile_element_rec& e = follow_table[table_cursor];
-      queue_follow_move_g72(table_cursor, e.x_end + x_allowance_far, e.z_end + faz());
+      queue_follow_move(table_cursor, e.x_end + x_allowance_far, e.z_end + faz());
       follow_x = e.x_end;
       follow_z = e.z_end;
       table_cursor = slot_after(table_cursor);
@@ -103,7 +101,7 @@ int16_t follow_down_to_level_g72() {
   }
   if (no_room(2)) return 0;
   const profile_element_rec& e = follow_table[table_cursor];
-  queue_follow_move_g72(table_cursor, entry_x + x_allowance_far, entry_z + faz());
+  queue_follow_move(table_cursor, entry_x + x_allowance_far, entry_z + faz());
   if (entry_x == e.x_end && entry_z == e.z_end) table_cursor = slot_after(table_cursor);
   return -1;
 }
@@ -153,11 +151,11 @@ void follow_floor_g72(const char* buffer) {
   }
   if (corner_mode == 1) {
     // The corner was passed: the move ends on the near side.
-    queue_follow_move_g72(table_cursor, e.x_end + x_allowance_near, e.z_end + faz());
+    queue_follow_move(table_cursor, e.x_end + x_allowance_near, e.z_end + faz());
     follow_x = e.x_end + x_allowance_near - x_allowance_far;
     follow_z = e.z_end;
   } else {
-    queue_follow_move_g72(table_cursor, e.x_end + dx + x_allowance_far, e.z_end + dz + faz());
+    queue_follow_move(table_cursor, e.x_end + dx + x_allowance_far, e.z_end + dz + faz());
     follow_x = e.x_end + dx;
     follow_z = e.z_end + dz;
   }
@@ -176,17 +174,9 @@ void init_type2_g72() {
 void step_type2_engine_g72(const char* buffer) {
   stock_removal_rec& c = stock_removal;
   switch (engine_step) {
-    case 0: {  // the next level
-      const int32_t next = level_z + (dir_z < 0 ? -c.cut_depth : c.cut_depth);
-      if (has_trough && beyond(next, peak_z, dir_z)) {
-        multistep_code_state = STATE_READ;
-        push_domain(72, buffer);
-      } else {
-        level_z = next;
-        engine_step = 1;
-      }
+    case 0:  // the next level
+      step_to_next_level(level_z, dir_z, peak_z, 72, buffer);
       break;
-    }
     case 1: {  // the entry of the level on the P side
       if (check_table_available() == 0) break;
       const int16_t r = find_entry_point_g72();
@@ -251,17 +241,11 @@ void step_type2_engine_g72(const char* buffer) {
     case 11:  // the last move to the previous exit
       corner_mode = 0;
       if (check_table_available() == 0 || no_room(2)) break;
-      queue_follow_move_g72(table_cursor, prev_exit_x + x_allowance_near, prev_exit_z + faz());
+      queue_follow_move(table_cursor, prev_exit_x + x_allowance_near, prev_exit_z + faz());
       engine_step = 12;
       break;
     case 12:  // the domain is finished
-      corner_mode = 0;
-      if (domain_depth == 0) {
-        multistep_code_state = STATE_SECOND_PASS;
-        break;
-      }
-      if (no_room(2)) break;
-      pop_domain(72, buffer);
+      if (!pop_finished_domain(72, buffer)) break;
       cycle_move(0, WORD_Z, 0, level_z + faz() + away_z(c.retract_amount));
       cycle_move(0, WORD_X, level_x + x_allowance_near, 0);
       mark_last_block_single();

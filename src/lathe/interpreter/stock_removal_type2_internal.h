@@ -29,6 +29,17 @@ void empty_stores();
 // (rapid elements are followed at feed too), or the arc rebuilt from its radius.
 void queue_element_move(profile_element_rec& e, int32_t x, int32_t z);
 
+// A move along follow_table entry index to (x, z), X on the diameter.
+void queue_follow_move(uint16_t index, int32_t x, int32_t z);
+// Step 0 of both engines: level (level_x of G71, level_z of G72) one cut
+// depth on in direction; when that passes the domain's inner peak the domain
+// is put on the stack instead (push_domain) and the stretch before it read.
+void step_to_next_level(int32_t& level, int16_t direction, int32_t peak, int16_t g_code, const char* buffer);
+// The first part of the finished-domain step: the outermost domain goes on
+// to the second pass; a nested one is taken back from the stack when the
+// queue has room. True when it was, and the engine's moves back to it follow.
+bool pop_finished_domain(int16_t g_code, const char* buffer);
+
 // Walks follow_table from its index while the level lies beyond an entry's
 // reach in direction: -1 the entry at the index is the one the level
 // crosses; 1 the walk passed first_turn, or the level equals that entry's
