@@ -314,6 +314,62 @@ void reset_power_up_words() {
   device_flag_byte = 0;
 }
 
+// True when some row of the work offset table holds a value.
+static bool work_offset_table_has_entry() {
+  for (uint32_t i = 0; i < 106 * 5; ++i)
+    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
+  return false;
+}
+
+void start_power_up_display() {
+  set_display_update_bit(1);
+  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
+  set_program_line_width(40);
+  program_memory_size = default_program_memory_size();
+  clear_block_selection();
+  clear_edit_cancel_handler();
+  clear_cycle_running();
+  power_down_state = 0;
+  change_display(4);
+  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  set_operating_mode(MODE_MEM, MODE_REASON_INTERNAL);
+  set_operating_mode(MODE_ZERO_RET, MODE_REASON_INTERNAL);
+}
+
+void clear_power_up_run_words() {
+  run_state = 0;
+  jog_lock = 0;
+  index_jog_lock = 0;
+  hold_request = 0;
+  hold_display_word = 0;
+  current_key = 0;
+  reset_interpreter_program_slots();
+  for (int32_t& w : channel_words) w = 0;
+  for (int16_t& f : remembered_display_fields) f = 0;
+  idle_time = 0;
+  access_ms_timer(2, 0);  // the millisecond timer of #3001 set to 0
+  last_tick_seen = tick_count.load(std::memory_order_relaxed);
+  reset_lube_monitor();
+  beacon_state = 0;
+  set_default_overrides();
+  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
+  set_rapid_override(rapid_override_pct);
+  spindle_override = 100;
+  set_feed_scale_hw(100);
+  if constexpr (is_lathe) set_spindle_scale_hw(100);
+  speed_percentage_word = 100;
+}
+
+void start_power_up_devices() {
+  controller_reference_word = 665846400;
+  detect_file_board();
+  resume_after_update();
+  if (device_flag_byte > 1) device_flag_byte = 0;
+  clear_tool_management_run_words();
+  reset_nuv_state();
+}
+
 // The start-up steps both configurations end their power-up initialisation
 // with: graphics and execution reset, the program memory words brought into
 // range, the door, E-STOP and spindle-stopped inputs, one periodic service,

@@ -23,6 +23,21 @@ extern uint8_t device_flag_byte;         // device flag, 0 or 1; power-up mends 
 
 // --- power-up ---
 void power_up_initialisation();
+// The first steps of the power-up initialisation, shared by both
+// configurations: the program view (conversational while the work offset
+// table is empty or CONVERSATIONAL is set), the program line width and memory
+// size, the edit and cycle state, the alarm display and the MEM then ZERO RET
+// mode.
+void start_power_up_display();
+// The run, jog, hold and key words, the channel words, the remembered display
+// fields, the timers, the lube monitor and the beacon, then the overrides at
+// 100% (rapid 50% with LIMIT RAPID 50), shared by both configurations.
+void clear_power_up_run_words();
+// The device steps of the power-up initialisation both configurations take:
+// the controller reference word, the file board, a software update's last
+// steps, the device flag mended, the tool management run words and the
+// NUV state.
+void start_power_up_devices();
 // The last steps of the power-up initialisation, shared by both configurations.
 void finish_power_up_initialisation();
 // Unit scale and rounding of every axis from DIMENSIONING, the switches and

@@ -283,53 +283,14 @@ int16_t run_zero_return(int16_t single, int16_t no_dwell) {
 
 // --- power-up ---
 
-// True when some row of the work offset table holds a value.
-static bool work_offset_table_has_entry() {
-  for (uint32_t i = 0; i < 106 * 5; ++i)
-    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
-  return false;
-}
-
+// Kept apart from the LATHE's power_up_initialisation (src/lathe/control/power_up.cpp):
+// the smoothness, axis boards, pocket flags, pallets and side-mount changer.
 void power_up_initialisation() {
-  // 1. Display, program view, program memory size.
-  set_display_update_bit(1);
-  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
-  set_program_line_width(40);
-  program_memory_size = default_program_memory_size();
-  clear_block_selection();
-  clear_edit_cancel_handler();
-  clear_cycle_running();
-  // 2. Alarm display, zero return mode.
-  power_down_state = 0;
-  change_display(4);
-  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
+  // 1-2. Display, program view, program memory size, alarm display, zero return mode.
+  start_power_up_display();
   set_current_sub_display(13);
-  last_tick_seen = tick_count.load(std::memory_order_relaxed);
-  set_operating_mode(MODE_MEM, 0);
-  set_operating_mode(MODE_ZERO_RET, 0);
-  // 3. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers.
-  run_state = 0;
-  jog_lock = 0;
-  index_jog_lock = 0;
-  hold_request = 0;
-  hold_display_word = 0;
-  current_key = 0;
-  reset_interpreter_program_slots();
-  for (int32_t& w : channel_words) w = 0;
-  for (int16_t& f : remembered_display_fields) f = 0;
-  idle_time = 0;
-  access_ms_timer(0, 0);
-  last_tick_seen = tick_count.load(std::memory_order_relaxed);
-  reset_lube_monitor();
-  beacon_state = 0;
-  // 4. Overrides.
-  set_default_overrides();
-  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
-  set_rapid_override(rapid_override_pct);
-  spindle_override = 100;
-  set_feed_scale_hw(100);
-  if constexpr (is_lathe) set_spindle_scale_hw(100);
-  speed_percentage_word = 100;
+  // 3-4. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers; overrides.
+  clear_power_up_run_words();
   // 5.
   display_update_mask = 0;
   set_display_update_bit(1);
@@ -362,19 +323,12 @@ void power_up_initialisation() {
   convert_travel_limits_for_view(3);
   build_position_subpages();
   if constexpr (is_mill) init_pallet_run_state();
-  controller_reference_word = 665846400;
   // 12. Devices.
-  detect_file_board();
-  resume_after_update();
-  if (device_flag_byte > 1) device_flag_byte = 0;
-  clear_tool_management_run_words();
-  reset_nuv_state();
-  if constexpr (is_mill) {
-    if (tool_changer_type() == 10)
-      reset_side_mount_sequencer();
-    else
-      clear_side_mount_pocket_state();
-  }
+  start_power_up_devices();
+  if (tool_changer_type() == 10)
+    reset_side_mount_sequencer();
+  else
+    clear_side_mount_pocket_state();
   // 13. Warm-up compensation.
   start_warmup_timer();
   ask_warmup_compensation();

@@ -84,13 +84,6 @@
 #include "program/edit_cursor.h"
 #include "screen/unit_settings.h"
 
-// True when some row of the work offset table holds a value.
-static bool work_offset_table_has_entry() {
-  for (uint32_t i = 0; i < 106 * 5; ++i)
-    if (bbu_ref<int32_t>(bbu::work_offsets + i * 4) != 0) return true;
-  return false;
-}
-
 int32_t subspindle_rpm_limit;
 int16_t manual_tool_word;
 int16_t tool_probe_word;
@@ -137,6 +130,8 @@ void reset_lathe_power_up_words() {
   tool_probe_word = 0;
 }
 
+// Kept apart from the MILL's power_up_initialisation (src/executive/power_up_mill.cpp):
+// the spindle, tailstock, chuck, controller texts, unit settings and maintenance.
 void power_up_initialisation() {
   // 1. The lathe's run words, spindle, tailstock and chuck outputs.
   clear_lathe_run_words();
@@ -146,44 +141,10 @@ void power_up_initialisation() {
   refresh_work_holding_outputs();  // the chuck outputs set up from the output image
   // 2. The controller's model texts.
   mark_lathe_controller_texts();
-  // 3. Display, program view, program memory size.
-  set_display_update_bit(1);
-  program_view_kind = (!work_offset_table_has_entry() || (common_switch_4() & CS4_CONVERSATIONAL)) ? 2 : 1;
-  set_program_line_width(40);
-  program_memory_size = default_program_memory_size();
-  // 4. Edit and cycle state, alarm display, zero return mode.
-  clear_block_selection();
-  clear_edit_cancel_handler();
-  clear_cycle_running();
-  power_down_state = 0;
-  change_display(4);
-  alarm_page_cursor = alarm_count < 2 ? alarm_count : int16_t(2);
-  last_tick_seen = tick_count.load(std::memory_order_relaxed);
-  set_operating_mode(MODE_MEM, MODE_REASON_INTERNAL);
-  set_operating_mode(MODE_ZERO_RET, 0);
-  // 5. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers.
-  run_state = 0;
-  jog_lock = 0;
-  index_jog_lock = 0;
-  hold_request = 0;
-  hold_display_word = 0;
-  current_key = 0;
-  reset_interpreter_program_slots();
-  for (int32_t& w : channel_words) w = 0;
-  for (int16_t& f : remembered_display_fields) f = 0;
-  idle_time = 0;
-  access_ms_timer(2, 0);
-  last_tick_seen = tick_count.load(std::memory_order_relaxed);
-  reset_lube_monitor();
-  beacon_state = 0;
-  // 6. Overrides.
-  set_default_overrides();
-  rapid_override_pct = get_setting(SETTING_LIMIT_RAPID_50) ? 50 : 100;
-  set_rapid_override(rapid_override_pct);
-  spindle_override = 100;
-  set_feed_scale_hw(100);
-  set_spindle_scale_hw(100);
-  speed_percentage_word = 100;
+  // 3-4. Display, program view, program memory size, edit and cycle state, alarm display, zero return mode.
+  start_power_up_display();
+  // 5-6. Run state, jog, hold and key flags, the channel words, the remembered display fields, timers; overrides.
+  clear_power_up_run_words();
   // 7. Travel view, display, calculator, zeroed axes, turret station angle.
   convert_travel_limits_for_view(3);
   display_update_mask = 0;
@@ -203,12 +164,7 @@ void power_up_initialisation() {
   if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_wide_program_layout();
   poll_handle_as_cursor_key();
   build_position_subpages();
-  controller_reference_word = 665846400;
-  detect_file_board();
-  resume_after_update();
-  if (device_flag_byte > 1) device_flag_byte = 0;
-  clear_tool_management_run_words();
-  reset_nuv_state();
+  start_power_up_devices();
   start_warmup_timer();
   ask_warmup_compensation();
 }
