@@ -1,12 +1,38 @@
-// RESET's shared words (CNC thread): the jog states RESET and the start
-// clear, the deferral flags and the tick of the last RESET, and the program
-// pointer step both configurations take. Each
+// RESET's shared words and steps (CNC thread): the jog states RESET and the
+// start clear, the deferral flags and the tick of the last RESET, the program
+// pointer step and the other steps both configurations take. Each
 // configuration links its own reset_control (reset_mill.cpp,
 // src/lathe/control/lathe_reset.cpp).
 #include "executive/reset.h"
 
+#include <cmath>
+
 #include "config.h"
+#include "emulator/file_server.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/tick_count.h"
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
+#include "executive/devices/beacon.h"
+#include "executive/devices/keypad_link.h"
+#include "executive/discrete_io.h"
+#include "executive/display_update.h"
+#include "executive/home_actions.h"
+#include "executive/io_numbers.h"
+#include "executive/machine_parameters.h"
+#include "executive/operator_actions.h"
+#include "executive/periodic_service.h"
+#include "executive/startup.h"
+#include "executive/supervision.h"
+#include "executive/switch_bits.h"
+#include "screen/graphics_driver.h"
+#include "screen/lang_texts.h"
+#include "screen/language_boot.h"
+#include "screen/message_numbers.h"
+#include "screen/status_bar.h"
+#include "transfer/rs232.h"
+#include "transfer/serial_transfer.h"
+#include "transfer/software_update.h"
 #include "executive/controller_mailbox.h"
 #include "executive/jog_selection.h"
 #include "executive/main_loop.h"
@@ -69,6 +95,99 @@ void reset_program_pointer() {
     seek_file_program(end);
     set_file_view_line(view, end);
   }
+}
+
+// --- steps both configurations' reset_control take ---
+
+int16_t defer_reset() {
+  show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
+  device_sequence_flags = int16_t(device_sequence_flags | 1);
+  return 0;
+}
+
+void wait_ticks_from(int32_t t0, int32_t ticks) {
+  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
+}
+
+bool stop_file_and_updater_work() {
+  close_all_file_slots();
+  if (file_server_ready) clear_file_transfer_word();
+  if (get_loader_screen_state()) {
+    clear_text_viewport();
+    clear_viewport();
+    set_loader_screen_state(0);
+    screen_redraw_request = -1;
+  }
+  if (updater_state == updater_idle) return false;
+  updater_state = updater_idle;
+  end_updater_mode();
+  reset_updater_state();
+  return true;
+}
+
+void restore_load_limited_feed() {
+  if (!load_limit_active) return;
+  load_limit_active = 0;
+  feed_override = saved_feed_override;
+  applied_feed_override = feed_override;
+  controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
+}
+
+int16_t take_back_newest_alarm() {
+  int16_t wait = 0;
+  if (alarm_count <= 0) return wait;
+  int32_t newest = alarm_list[alarm_count - 1];
+  if (newest == ALARM_SPINDLE_DRIVE_FAULT) {
+    if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_DRIVE_RESET_SPINDLE, 1);
+    wait = 15;
+  }
+  if (!(newest == ALARM_EMERGENCY_OFF && read_input(INPUT_EMERGENCY_STOP))) {
+    alarm_list[alarm_count - 1] = 0;
+    --alarm_count;
+    update_alarm_history_view();
+  }
+  return wait;
+}
+
+bool ask_for_estop_cycle() {
+  if (!(common_switch_1() & CS1_SAFETY_CIRCUIT) || estop_alarm_posted) return false;
+  show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
+  set_keypad_signal(15);
+  return true;
+}
+
+void end_reset_wait(int32_t t0, int32_t wait) {
+  if (fnc_active != 1) {
+    configure_serial_ports();
+    flush_serial_input();
+  }
+  aux_axis_command_word = 0;
+  wait_ticks_from(t0, wait);
+  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);
+}
+
+void mark_reset_done() {
+  set_beacon_state(0);
+  last_reset_tick = tick_count.load(std::memory_order_relaxed);
+  if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;
+}
+
+void redraw_after_reset() {
+  if (file_server_ready) clear_file_transfer_word();
+  if (fnc_active == 1) {
+    mark_file_view_changed(current_file_view);
+    invalidate_file_view(current_file_view);
+  }
+  set_display_update_bit(1);
+}
+
+void clear_reset_run_words() {
+  feed_by_handle = 0;
+  spindle_by_handle = 0;
+  spindle_overheat_time = 0;
+  spindle_overheat_last_tick = 0;
+  if (sleep_time_left != 0) sleep_time_left = -1;
+  sleep_wake_countdown = 0;
 }
 
 void reset_reset_words() {

@@ -26,5 +26,36 @@ int16_t reset_control();
 // program's start; else a device file's view back to its end).
 void reset_program_pointer();
 
+// --- steps both configurations' reset_control take ---
+// "PLEASE WAIT..." and bit 0 of device_sequence_flags set, so that the
+// periodic service runs RESET again when the sequence ends; returns 0.
+int16_t defer_reset();
+// Waits, pausing, until ticks have passed since the tick t0.
+void wait_ticks_from(int32_t t0, int32_t ticks);
+// Closes the file slots and ends a file transfer, takes the loader screen
+// down and ends a software update; true when an update was ended.
+bool stop_file_and_updater_work();
+// The spindle-load limit lowered the feed override: puts it back.
+void restore_load_limited_feed();
+// Takes back the newest alarm (107 stays while the E-STOP input is on); a
+// spindle drive fault first sets the drive reset output. Returns the wait in
+// ticks for the drive reset to act (15, else 0; 0 with no alarm listed).
+int16_t take_back_newest_alarm();
+// With SAFETY CIRCUIT and the E-STOP cycle's alarm not posted yet: "PRESS
+// EMG. STOP" and keypad signal 15, and true (RESET ends there).
+bool ask_for_estop_cycle();
+// The serial ports renewed when no device program runs, the auxiliary axis
+// command cleared, the wait of the drive reset from t0, and the spindle drive
+// reset output off.
+void end_reset_wait(int32_t t0, int32_t wait);
+// The beacon off, the tick of this RESET, and the auxiliary link's restart
+// flag cleared once the E-STOP input is off.
+void mark_reset_done();
+// The file transfer word cleared, a device program's view marked changed and
+// redrawn, and the display update bit set.
+void redraw_after_reset();
+// The handle override, spindle overheat and sleep words RESET clears.
+void clear_reset_run_words();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_reset_words();

@@ -9,8 +9,6 @@
 #include "executive/devices/door_interlock.h"
 #include "executive/reset.h"
 
-#include <cmath>
-
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
@@ -73,50 +71,17 @@
 #include "interpreter/modal_state.h"
 
 
-// Leaves bit 0 set so that the periodic service runs RESET again.
-static int16_t defer_reset() {
-  show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
-  device_sequence_flags = int16_t(device_sequence_flags | 1);
-  return 0;
-}
-
-static void busy_wait_until(int32_t t0, int32_t ticks) {
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
-}
-
 // Steps 1-6: stop what runs; defer while a device sequence runs.
 static bool stop_running_work() {
   reset_abort_word.store(-1);
   controller_question_pending = 0;
   block_parser_pending = 0;
-  close_all_file_slots();
-  if (file_server_ready) clear_file_transfer_word();
-  if (get_loader_screen_state()) {
-    clear_text_viewport();
-    clear_viewport();
-    set_loader_screen_state(0);
-    screen_redraw_request = -1;
-  }
-  if (updater_state != updater_idle) {
-    updater_state = updater_idle;
-    end_updater_mode();
-    reset_updater_state();
-    alarm_page_view = 0;
-  }
+  if (stop_file_and_updater_work()) alarm_page_view = 0;
   if (help_topic == 6)
     redraw_view_at_current_block();
   else
     remove_edit_cursor();
   return !(device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & CS2_RESET_STOPS_TL_CHGR));
-}
-
-// Step 8: the spindle-load limit lowered the feed override; put it back.
-static void restore_load_limited_feed() {
-  if (!load_limit_active) return;
-  load_limit_active = 0;
-  feed_override = saved_feed_override;
-  applied_feed_override = feed_override;
-  controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
 }
 
 // Steps 9-10: pallet and side-mount sequences.
@@ -132,33 +97,12 @@ static bool changers_at_rest() {
   return true;
 }
 
-// Step 20: one alarm per press; 107 stays while the E-STOP input is on.
-static int16_t take_back_one_alarm() {
-  int16_t wait = 0;
-  if (alarm_count <= 0) return wait;
-  int32_t newest = alarm_list[alarm_count - 1];
-  if (newest == ALARM_SPINDLE_DRIVE_FAULT) {
-    if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_DRIVE_RESET_SPINDLE, 1);
-    wait = 15;
-  }
-  if (!(newest == ALARM_EMERGENCY_OFF && read_input(INPUT_EMERGENCY_STOP))) {
-    alarm_list[alarm_count - 1] = 0;
-    --alarm_count;
-    update_alarm_history_view();
-  }
-  return wait;
-}
-
 // Step 21: servos off with the drives powered and no alarm listed when RESET
 // began (a press that takes back the last alarm does only that). false: wait
 // for the E-STOP cycle.
 static bool start_servos_after_reset(bool had_alarm) {
   if (had_alarm || alarm_count != 0 || machine_ready.load() != 0 || !drive_power_ok) return true;
-  if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && !estop_alarm_posted) {
-    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
-    set_keypad_signal(15);
-    return false;
-  }
+  if (ask_for_estop_cycle()) return false;
   start_servo_on();
   if constexpr (is_mill) {
     if (tc_target_pocket > 0) {
@@ -195,6 +139,9 @@ static void settle_changer_tools() {
   }
 }
 
+// Kept apart from the LATHE's reset_control (src/lathe/control/lathe_reset.cpp):
+// the changer, pallet and side-mount steps; the steps both take are in
+// src/executive/reset.cpp.
 int16_t reset_control() {
   if (!stop_running_work()) return defer_reset();           // steps 1-6
   update_manual_jog_limits();                               // 7
@@ -244,18 +191,13 @@ int16_t reset_control() {
   spindle_restart_codes = 0;
 
   bool had_alarm = alarm_count > 0;
-  int16_t wait = take_back_one_alarm();             // 20
+  int16_t wait = take_back_newest_alarm();          // 20: one alarm per press
   if (!start_servos_after_reset(had_alarm)) return 0;  // 21
   settle_changer_tools();                           // 22
   reset_program_pointer();                          // 23
 
   reset_program_execution();                        // 24
-  if (file_server_ready) clear_file_transfer_word();
-  if (fnc_active == 1) {
-    mark_file_view_changed(current_file_view);
-    invalidate_file_view(current_file_view);
-  }
-  set_display_update_bit(1);                        // 25
+  redraw_after_reset();                             // 25
   for (int16_t channel = 0; channel < servo_channel_count && channel < max_aux_axes; ++channel)
     if (aux_axis_state[channel] < 0) servo_status_letters[channel] = 'O';  // 26
 
@@ -264,30 +206,17 @@ int16_t reset_control() {
   handle_scroll_reference = jog_handle_count.load();
 
   bool aux_axis = get_setting(SETTING_AUX_AXIS_NUMBER) != 0 || (tool_changer_type() == 2 && !second_board_present.load());
-  if (aux_axis) busy_wait_until(t0, 15);            // 28: keep the auxiliary link quiet
-  if (fnc_active != 1) {                 // 29
-    configure_serial_ports();
-    flush_serial_input();
-  }
-  aux_axis_command_word = 0;
-  busy_wait_until(t0, wait);                        // 30
-  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);  // 31
+  if (aux_axis) wait_ticks_from(t0, 15);            // 28: keep the auxiliary link quiet
+  end_reset_wait(t0, wait);                         // 29-31
 
-  if constexpr (is_mill) clear_orient_retry();  // 32
-  set_beacon_state(0);
-  last_reset_tick = tick_count.load(std::memory_order_relaxed);
-  if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;  // 33
+  clear_orient_retry();                             // 32
+  mark_reset_done();                                // 33
   set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), int16_t(get_setting(SETTING_MAX_CORNER_ROUNDING)));  // 34
 
   character_feed_flag = 0;                          // 35
-  feed_by_handle = 0;
-  spindle_by_handle = 0;
-  spindle_overheat_time = 0;
-  spindle_overheat_last_tick = 0;
+  clear_reset_run_words();
   home_switch_flag = 0;
   input_key_variable_pending = 0;
-  if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_wake_countdown = 0;
 
   capture_value_index = -1;                         // 36
   capture_input_number = -1;

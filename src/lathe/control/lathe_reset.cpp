@@ -5,8 +5,6 @@
 // and nothing after "PRESS EMG. STOP" is done until the E-STOP cycle has
 // posted its alarm. device_sequence_flags is the controller status word of
 // the lathe: bit 0x1 a RESET waits, above 3 the controller is busy.
-#include <cmath>
-
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
@@ -66,26 +64,10 @@
 
 namespace {
 
-void busy_wait_until(int32_t t0, int32_t ticks) {
-  while (tick_count.load(std::memory_order_relaxed) - t0 < ticks) wait_pause_hw();
-}
-
 // Steps 1-7: file slots, the loader screen, the updater, the spindle, the
 // edit view, the manual axes and a temporarily changed feed override.
 void stop_running_work() {
-  close_all_file_slots();
-  if (file_server_ready) clear_file_transfer_word();
-  if (get_loader_screen_state()) {
-    clear_text_viewport();
-    clear_viewport();
-    set_loader_screen_state(0);
-    screen_redraw_request = -1;
-  }
-  if (updater_state != updater_idle) {
-    updater_state = updater_idle;
-    end_updater_mode();
-    reset_updater_state();
-  }
+  stop_file_and_updater_work();
   if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_SPINDLE_FORWARD, 0);
   reset_abort_word.store(-1);
   spindle_fault_flag = 0;
@@ -97,52 +79,29 @@ void stop_running_work() {
     remove_edit_cursor();
   leave_manual_axis_mode();
   convert_travel_limits_for_view(3);
-  if (load_limit_active) {
-    load_limit_active = 0;
-    feed_override = saved_feed_override;
-    applied_feed_override = feed_override;
-    controller_feed_override_word = int32_t(std::lround(feed_override * 655.36));
-  }
+  restore_load_limited_feed();
 }
 
 // Step 12: the newest alarm decides; with none, a machine that is not ready
 // gets its servos back. The result is the wait in ticks (0 or 15), or -1
 // when RESET must end at "PRESS EMG. STOP".
 int16_t settle_alarms() {
-  if (alarm_count > 0) {
-    int16_t wait = 0;
-    int32_t newest = alarm_list[alarm_count - 1];
-    if (newest == ALARM_SPINDLE_DRIVE_FAULT) {
-      if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_DRIVE_RESET_SPINDLE, 1);
-      wait = 15;
-    }
-    if (!(newest == ALARM_EMERGENCY_OFF && read_input(INPUT_EMERGENCY_STOP))) {
-      alarm_list[alarm_count - 1] = 0;
-      --alarm_count;
-      update_alarm_history_view();
-    }
-    return wait;
-  }
+  if (alarm_count > 0) return take_back_newest_alarm();
   if (machine_ready.load() != 0 || !drive_power_ok) return 0;
-  if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && !estop_alarm_posted) {
-    show_message(get_message_text(MESSAGE_PRESS_EMG_STOP), 0);
-    set_keypad_signal(15);
-    return -1;
-  }
+  if (ask_for_estop_cycle()) return -1;
   power_up_servos();
   return 0;
 }
 
 }  // namespace
 
+// Kept apart from the MILL's reset_control (src/executive/reset_mill.cpp): no
+// changer, pallet or side-mount steps, the lathe's devices and outputs; the
+// steps both take are in src/executive/reset.cpp.
 int16_t reset_control() {
   stop_running_work();  // 1-7
   // 8: a busy controller defers RESET to the periodic service.
-  if (device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & CS2_RESET_STOPS_TL_CHGR)) {
-    show_message(get_message_text(MESSAGE_PLEASE_WAIT), 0);
-    device_sequence_flags = int16_t(device_sequence_flags | 1);
-    return 0;
-  }
+  if (device_sequence_flags > 3 && alarm_count == 0 && !(common_switch_2() & CS2_RESET_STOPS_TL_CHGR)) return defer_reset();
   if (get_setting(SETTING_RESET_RESETS_OVERRIDE) == 1) reset_overrides_and_smoothness();  // 9
 
   // 10: the mailbox and the block start.
@@ -171,26 +130,14 @@ int16_t reset_control() {
   stop_live_tooling();
   reset_program_execution();
   clear_hold_state();
-  if (file_server_ready) clear_file_transfer_word();
-  if (fnc_active == 1) {
-    mark_file_view_changed(current_file_view);
-    invalidate_file_view(current_file_view);
-  }
-  set_display_update_bit(1);
+  redraw_after_reset();
   mark_absent_aux_axes();
   clear_axis_jog_states();
 
-  // 15: keep the auxiliary link quiet, renew the serial ports, let the drive reset act.
-  if (get_setting(SETTING_AUX_AXIS_NUMBER) > 0) busy_wait_until(t0, 15);
-  if (fnc_active != 1) {
-    configure_serial_ports();
-    flush_serial_input();
-  }
-  aux_axis_command_word = 0;
-  busy_wait_until(t0, wait);
-
-  // 16: the drive reset outputs.
-  if (!digital_spindle_drive()) write_output_relay_hw(OUTPUT_RESET_SPINDLE_DRIVE, 0);
+  // 15-16: keep the auxiliary link quiet, renew the serial ports, let the
+  // drive reset act, the drive reset outputs off.
+  if (get_setting(SETTING_AUX_AXIS_NUMBER) > 0) wait_ticks_from(t0, 15);
+  end_reset_wait(t0, wait);
   if (second_board_present.load(std::memory_order_relaxed)) {
     write_secondary_output_relay_hw(65, 0);
     write_secondary_output_relay_hw(66, 0);
@@ -198,18 +145,11 @@ int16_t reset_control() {
   }
 
   // 17: the beacon and the emergency-stop latch.
-  set_beacon_state(0);
-  last_reset_tick = tick_count.load(std::memory_order_relaxed);
-  if (aux_link_flag && !read_input(INPUT_EMERGENCY_STOP)) aux_link_flag = 0;
+  mark_reset_done();
 
   // 18: the run words of the lathe.
   reset_abort_word.store(0);
-  feed_by_handle = 0;
-  spindle_by_handle = 0;
-  spindle_overheat_time = 0;
-  spindle_overheat_last_tick = 0;
-  if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_wake_countdown = 0;
+  clear_reset_run_words();
   execution_hold = 0;
   reset_lathe_device_state();
   run_rotator(-2);  // the gripper rotator seeks home before its next positioning
