@@ -116,78 +116,90 @@ static bool may_auto_select(bool busy) {
   return true;
 }
 
-static bool within_exact_stop(int16_t axis) {
+bool axis_within_exact_stop(int16_t axis) {
   int32_t d = axis_command_position[axis].load(std::memory_order_relaxed) -
               axis_position_regs[axis][0].load(std::memory_order_relaxed);
   if (d < 0) d = -d;
   return d < get_axis_parameter(KIND_EXACT_STOP_DIST, axis);
 }
 
+void follow_handle_selectors(char& axis_seen, int16_t& step_seen) {
+  char letter = char(get_jog_axis_selector());
+  int16_t step = get_jog_step_selector();
+  if (letter == 0) {
+    axis_seen = 0;
+  } else if (letter != axis_seen) {
+    if (axis_seen == 0 && step != 0) {
+      set_jog_step(step);
+      step_seen = step;
+    }
+    axis_seen = letter;
+    select_jog_axis(letter, int16_t(operating_mode), 0);
+  }
+  if (step != 0 && step != step_seen) {
+    set_jog_step(step);
+    step_seen = step;
+  }
+}
+
 // Step 6: jog auto-select and the remote handle's selector switches.
 static void supervise_jog_modes(bool busy) {
   int16_t d = device_state_word;
-  if (may_auto_select(busy) && ((d >= 0 && d <= 4) || (d >= 6 && d <= 9)) && within_exact_stop(d)) {
+  if (may_auto_select(busy) && ((d >= 0 && d <= 4) || (d >= 6 && d <= 9)) && axis_within_exact_stop(d)) {
     int16_t type = tool_changer_type();
     bool turret = !board2() && (type == 3 || type == 6 || type == 7 || type == 10);
     const char* letters = turret ? "XYZATCUVWT" : "XYZABCUVWT";
     set_axis_jog_state(letters[d], 1);
-  } else if (may_auto_select(busy) && (common_switch_3() & CS3_GIMBAL_SPINDLE) && d == 17 && within_exact_stop(0) &&
-             within_exact_stop(1) && within_exact_stop(2)) {
+  } else if (may_auto_select(busy) && (common_switch_3() & CS3_GIMBAL_SPINDLE) && d == 17 && axis_within_exact_stop(0) &&
+             axis_within_exact_stop(1) && axis_within_exact_stop(2)) {
     set_axis_jog_state('V', 1);
   }
-  char letter = get_jog_axis_selector();
-  int16_t step = get_jog_step_selector();
-  if (letter == 0) {
-    handle_axis_selector_seen = 0;
-  } else if (letter != handle_axis_selector_seen) {
-    if (handle_axis_selector_seen == 0 && step != 0) {
-      set_jog_step(step);
-      handle_step_applied = step;
-    }
-    handle_axis_selector_seen = letter;
-    select_jog_axis(letter, int16_t(operating_mode), 0);
-  }
-  if (step != 0 && step != handle_step_applied) {
-    set_jog_step(step);
-    handle_step_applied = step;
-  }
+  follow_handle_selectors(handle_axis_selector_seen, handle_step_applied);
 }
 
-// Step 10: the maintenance check once for every hour of tick_count crossed.
 // Sound form: the hour tick is not missed by a slow pass, and is not run on
 // every pass that falls inside it.
-static void check_maintenance_hourly() {
+void check_maintenance_hourly(int32_t& checked_hour, bool check_first_hour) {
   int32_t hour = now_tick() / ticks_per_hour;
-  if (maintenance_hour < 0 || hour < maintenance_hour) maintenance_hour = hour - 1;
-  for (int16_t guard = 0; maintenance_hour < hour && guard < 24; ++guard) {
-    ++maintenance_hour;
+  if (checked_hour < 0 || hour < checked_hour) checked_hour = check_first_hour ? hour - 1 : hour;
+  for (int16_t guard = 0; checked_hour < hour && guard < 24; ++guard) {
+    ++checked_hour;
     check_maintenance_due();
   }
-  maintenance_hour = hour;
+  checked_hour = hour;
+}
+
+int32_t count_overheat(bool overheat, int32_t& ticks, int32_t& last_tick) {
+  if (!overheat) return ticks = 0;
+  const int32_t now = now_tick();
+  ticks = ticks == 0 ? 1 : ticks + (now - last_tick);
+  last_tick = now;
+  return ticks;
 }
 
 // Step 12: the spindle motor overheat must stand for more than 100 ticks.
+// Kept apart from the LATHE's check_spindle_motor_overheat
+// (src/lathe/control/supervision.cpp): its sensor and the second board's outputs.
 static void supervise_spindle_overheat() {
   bool fault = polarity_fault(read_controller_status_bit(7, 15), 0x4000, common_switch_3());
-  if (!fault) {
-    spindle_overheat_time = 0;
-    return;
-  }
-  int32_t now = now_tick();
-  if (spindle_overheat_time == 0) {
-    spindle_overheat_time = 1;
-  } else {
-    spindle_overheat_time += now - spindle_overheat_last_tick;
-  }
-  spindle_overheat_last_tick = now;
-  if (spindle_overheat_time > 100) {
-    post_alarm(ALARM_SPINDLE_MOTOR_OVERHEAT);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
-    abort_program_on_fault();
-    spindle_overheat_time = 0;
-  }
+  if (count_overheat(fault, spindle_overheat_time, spindle_overheat_last_tick) <= 100) return;
+  post_alarm(ALARM_SPINDLE_MOTOR_OVERHEAT);
+  write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+  write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+  write_output_relay_hw(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
+  abort_program_on_fault();
+  spindle_overheat_time = 0;
+}
+
+void stop_device_work() {
+  set_controller_mailbox_pending(0);
+  controller_device_command.store(0);
+  clear_axis_jog_states();
+}
+
+bool spindle_drive_fault_seen() {
+  return digital_spindle_drive() ? (spindle_drive_status_word.load() & 0x100000) != 0
+                                 : read_input(INPUT_DRIVE_SPINDLE_FAULT) != 0;
 }
 
 static void stop_spindle_sequence() {
@@ -195,14 +207,14 @@ static void stop_spindle_sequence() {
   if (spindle_state >= 1 && spindle_state <= 19) spindle_state = 20;
 }
 
-// Step 13: low air pressure for longer than LOW AIR DELAY.
+// Step 13: low air pressure for longer than LOW AIR DELAY. Kept apart from
+// the LATHE's supervise_lathe_low_air (src/lathe/control/supervision.cpp):
+// the lock word and the 9xxx single-block test differ.
 static void supervise_low_air() {
   if (low_air_time <= par<PAR_LOW_AIR_DELAY>() || (override_lock_word & 0x20)) return;
   if ((executing_program_flags & 1) && get_setting(SETTING_9XXX_PROGS_SINGLE_BLK)) return;  // a 9xxx program in single block
   post_alarm(ALARM_LOW_AIR_PRESSURE);
-  set_controller_mailbox_pending(0);
-  controller_device_command.store(0);
-  clear_axis_jog_states();
+  stop_device_work();
   stop_spindle_sequence();
   write_output_relay_hw(OUTPUT_UNCLAMP_TOOL, 0);
   if constexpr (is_mill) {
@@ -211,16 +223,29 @@ static void supervise_low_air() {
   }
 }
 
-// Step 15: E-STOP held.
+void take_down_for_estop() {
+  if (help_topic == 5 || help_topic == 6) refresh_editor_after_select();
+  if (sleep_time_left != 0) sleep_time_left = -1;
+  sleep_wake_countdown = 0;
+  stop_machine_outputs(0);
+}
+
+void power_off_at_estop(bool spindle_stopped) {
+  if (!(common_switch_1() & CS1_POWER_OFF_AT_ESTOP) || !spindle_stopped) return;
+  write_output_relay_hw(OUTPUT_AUTO_POWER_OFF, 1);
+  show_message(get_message_text(MESSAGE_POWER_DOWN), 0);
+  post_alarm(ALARM_POWER_DOWN_FAILURE);
+}
+
+// Step 15: E-STOP held. Kept apart from the LATHE's
+// supervise_lathe_emergency_stop (src/lathe/control/supervision.cpp): the
+// changers here, the bar feeder and loader there.
 static void supervise_emergency_stop() {
   if (estop_pressed_word.load() == 0) {
     estop_reset_done = 0;
     return;
   }
-  if (help_topic == 5 || help_topic == 6) refresh_editor_after_select();
-  if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_wake_countdown = 0;
-  stop_machine_outputs(0);
+  take_down_for_estop();
   if constexpr (is_mill) {
     if (tool_changer_type() == 10) reset_side_mount_sequencer();
   }
@@ -228,11 +253,7 @@ static void supervise_emergency_stop() {
     reset_program_execution();
     estop_reset_done = 1;
   }
-  if ((common_switch_1() & CS1_POWER_OFF_AT_ESTOP) && read_input(INPUT_DRIVE_SPINDLE_STOPPED) == ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0)) {
-    write_output_relay_hw(OUTPUT_AUTO_POWER_OFF, 1);
-    show_message(get_message_text(MESSAGE_POWER_DOWN), 0);
-    post_alarm(ALARM_POWER_DOWN_FAILURE);
-  }
+  power_off_at_estop(read_input(INPUT_DRIVE_SPINDLE_STOPPED) == ((common_switch_1() & CS1_NONINV_SPINDLE_STOP) ? 1 : 0));
   if (read_input(INPUT_EMERGENCY_STOP)) mark_servo_channels_estop();
   call_edit_cancel_handler();
 }
@@ -272,8 +293,7 @@ static void supervise_axis_drives() {
   }
 }
 
-// Step 18: regen overheat, and the shutdown after MAX OVER HEAT TIME.
-static void supervise_regen(int16_t elapsed) {
+void supervise_regen(int16_t elapsed) {
   if (read_input(INPUT_REGEN_OVER_HEAT) != ((common_switch_1() & CS1_OVER_TEMP_IS_NC) ? 1 : 0)) {
     regen_overheat_time = 0;
     return;
@@ -282,8 +302,9 @@ static void supervise_regen(int16_t elapsed) {
   abort_program_on_fault();
   regen_overheat_time = int16_t(regen_overheat_time + elapsed);
   if (regen_overheat_time > par<PAR_MAX_OVER_HEAT_TIME>() && power_down_state == 0) {
-    busy_lamp_state = -1;
+    if constexpr (is_mill) busy_lamp_state = -1;
     power_down_state = -3;
+    if constexpr (is_lathe) beep_request = -3;
     idle_time = 0;
     post_alarm(ALARM_OVERHEAT_SHUTDOWN);
   }
@@ -370,7 +391,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
   // 9. A door hold, and the hold that FEED HOLD (or a single-block point)
   // asks for during a program cycle: entered in front of the next block that may hold.
   if ((door_hold_active && !(hold_request.load() & 0x2)) || (hold_request.load() != 0 && cycle_running)) enter_feed_hold();
-  check_maintenance_hourly();  // 10
+  check_maintenance_hourly(maintenance_hour, true);  // 10
   low_air_time = read_input(INPUT_LOW_AIR_PRESSURE) ? int16_t(low_air_time + elapsed) : int16_t(0);  // 11
   supervise_spindle_overheat();  // 12
   supervise_low_air();  // 13
@@ -382,9 +403,7 @@ int16_t run_supervision_scan(int16_t elapsed) {
     if (par<PAR_PWR_FAULT_THRESHOLD>() != 0) watch_power_fault();
     if (freeze_history_request) handle_power_fault();
   }
-  bool drive_fault_seen = digital_spindle_drive() ? (spindle_drive_status_word.load() & 0x100000) != 0
-                                                  : read_input(INPUT_DRIVE_SPINDLE_FAULT) != 0;
-  if (drive_fault_seen) {  // 20
+  if (spindle_drive_fault_seen()) {  // 20
     stop_spindle_sequence();
     post_alarm(ALARM_SPINDLE_DRIVE_FAULT);
   }

@@ -55,5 +55,35 @@ void handle_power_fault();
 // The debug display's motion values (debug_motion_values); waits a few ticks.
 void measure_debug_motion();
 
+// --- steps both configurations' scans take ---
+// An axis stands within its EXACT STOP DIST of its command position.
+bool axis_within_exact_stop(int16_t axis);
+// The remote handle's selectors: a new axis letter selects its axis (the step
+// switch applied first when no letter was selected), a changed step switch is
+// applied; a letter of 0 clears axis_seen. The words are the scan's own.
+void follow_handle_selectors(char& axis_seen, int16_t& step_seen);
+// The maintenance check once for every hour of tick_count crossed, also when
+// no pass fell on the hour's tick, never twice for one hour; checked_hour is
+// the scan's own word (-1 before the first pass), check_first_hour runs the
+// check for the hour of the first pass too.
+void check_maintenance_hourly(int32_t& checked_hour, bool check_first_hour);
+// Counts the ticks an overheat has stood: 0 without it, 1 at the first, then
+// the ticks since; returns the count.
+int32_t count_overheat(bool overheat, int32_t& ticks, int32_t& last_tick);
+// A monitor's alarm stops the device work: the mailbox and the device command
+// cleared, every axis's jog stopped.
+void stop_device_work();
+// The spindle drive reports its fault (the vector drive's status bit, else input 14).
+bool spindle_drive_fault_seen();
+// Regen overheat (alarm, program stopped), and the shutdown after MAX OVER
+// HEAT TIME (MILL: the busy lamp; LATHE: the operator alert).
+void supervise_regen(int16_t elapsed);
+// The start of the E-STOP take-down: the editor brought up to date, sleep
+// ended, the machine outputs off.
+void take_down_for_estop();
+// POWER OFF AT E-STOP, once the spindle stands: the power is cut; a control
+// still running to see it shows "POWER DOWN" and posts that it failed.
+void power_off_at_estop(bool spindle_stopped);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_supervision_words();

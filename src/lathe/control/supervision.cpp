@@ -99,8 +99,6 @@ int16_t power_fault_latch;
 // The hour of tick_count whose maintenance check has run; -1 before the first.
 static int32_t lathe_maintenance_hour = -1;
 
-inline constexpr int32_t ticks_per_hour = 180000;
-
 static int32_t now_tick() { return tick_count.load(std::memory_order_relaxed); }
 static bool subspindle() { return (common_switch_3() & LCS3_SUBSPINDLE) != 0; }
 static bool live_tooling() { return (common_switch_3() & LCS3_LIVE_TOOLING) != 0; }
@@ -125,57 +123,26 @@ static void stop_spindle_for_fault() {
 
 // --- step 7: jog mode ---
 
-static bool within_exact_stop(int16_t axis) {
-  int32_t d = axis_command_position[axis].load(std::memory_order_relaxed) -
-              axis_position_regs[axis][0].load(std::memory_order_relaxed);
-  return std::abs(d) < get_axis_parameter(KIND_EXACT_STOP_DIST, axis);
-}
-
 static void supervise_lathe_jog(bool busy) {
   int32_t states = 0;
   for (int16_t axis = 0; axis < 9; ++axis) states += axis_jog_states[axis];
   const int16_t axis = device_state_word;
-  if (!busy && states == 0 && axis >= 0 && axis <= 8 && within_exact_stop(axis) && !jog_lock && alarm_count == 0)
+  if (!busy && states == 0 && axis >= 0 && axis <= 8 && axis_within_exact_stop(axis) && !jog_lock && alarm_count == 0)
     set_axis_jog_state("XYZABCUVWS"[axis], 1);  // re-arms the jog of the selected axis
   // The remote jog handle: a new axis selects it; its step follows the switch.
-  const char letter = char(get_jog_axis_selector());
-  const int16_t step = get_jog_step_selector();
-  if (letter != remote_axis_seen && letter != 0) {
-    if (remote_axis_seen == 0 && step != 0) {
-      set_jog_step(step);
-      remote_step_seen = step;
-    }
-    remote_axis_seen = letter;
-    select_jog_axis(letter, int16_t(operating_mode), 0);
-  }
-  if (step != 0 && step != remote_step_seen) {
-    set_jog_step(step);
-    remote_step_seen = step;
-  }
-}
-
-// Step 10: the maintenance check once for every hour of tick_count crossed,
-// also when no pass fell on the hour's tick; never twice for one hour.
-static void check_maintenance_each_hour() {
-  const int32_t hour = now_tick() / ticks_per_hour;
-  if (lathe_maintenance_hour < 0 || hour < lathe_maintenance_hour) lathe_maintenance_hour = hour;
-  for (int16_t guard = 0; lathe_maintenance_hour < hour && guard < 24; ++guard) {
-    ++lathe_maintenance_hour;
-    check_maintenance_due();
-  }
-  lathe_maintenance_hour = hour;
+  follow_handle_selectors(remote_axis_seen, remote_step_seen);
 }
 
 // Step 13: low air pressure for longer than LOW AIR DELAY. The counter is not
-// cleared: the alarm stays posted while the condition lasts.
+// cleared: the alarm stays posted while the condition lasts. Kept apart from
+// the MILL's supervise_low_air (src/executive/supervision.cpp): the block flag
+// and the controller's 9xxx single-block bit, and the secondary spindle.
 static void supervise_lathe_low_air() {
   if (low_air_time <= par<PAR_LOW_AIR_DELAY>()) return;
   if (executing_block_flags.load(std::memory_order_relaxed) & 0x20) return;
   if (read_controller_status_bit(1, 0) && get_setting(SETTING_9XXX_PROGS_SINGLE_BLK) != 0) return;
   post_alarm(ALARM_LOW_AIR_PRESSURE);
-  set_controller_mailbox_pending(0);
-  controller_device_command.store(0);
-  clear_axis_jog_states();
+  stop_device_work();
   stop_spindle_for_fault();
   if (subspindle()) notify_secondary_spindle_stop_hw();
 }
@@ -189,16 +156,15 @@ static void update_main_spindle_speed() {
   main_spindle_speed = int16_t(clamp_spindle_speed(int32_t(commanded_spindle_speed) * spindle_override / 100));
 }
 
-// Step 17: the emergency stop takes the machine down.
+// Step 17: the emergency stop takes the machine down. Kept apart from the
+// MILL's supervise_emergency_stop (src/executive/supervision.cpp): the bar
+// feeder, the loader and the auxiliary axes' letters here.
 static void supervise_lathe_emergency_stop() {
   if (estop_pressed_word.load() == 0) {
     estop_handled = 0;
     return;
   }
-  if (help_topic == 5 || help_topic == 6) refresh_editor_after_select();
-  if (sleep_time_left != 0) sleep_time_left = -1;
-  sleep_wake_countdown = 0;
-  stop_machine_outputs(0);
+  take_down_for_estop();
   if (estop_handled == 0) {
     servo_shutdown_request = 0;
     reset_program_execution();
@@ -206,13 +172,7 @@ static void supervise_lathe_emergency_stop() {
     stop_parts_loader();
     estop_handled = 1;
   }
-  // The power is cut once the spindle stands: a control still running to
-  // see it posts that the power-down failed.
-  if ((common_switch_1() & CS1_POWER_OFF_AT_ESTOP) && spindles_stopped()) {
-    write_output_relay_hw(OUTPUT_AUTO_POWER_OFF, 1);
-    show_message(get_message_text(MESSAGE_POWER_DOWN), 0);
-    post_alarm(ALARM_POWER_DOWN_FAILURE);
-  }
+  power_off_at_estop(spindles_stopped());  // with LIVE TOOLING the live tool stands too
   if (read_input(INPUT_EMERGENCY_STOP)) {
     int16_t axes = int16_t(get_setting(SETTING_AUX_AXIS_NUMBER));
     if (axes > max_aux_axes) axes = max_aux_axes;
@@ -232,28 +192,9 @@ static void supervise_axis_motor_overheat() {
   }
 }
 
-// Step 19: regenerative overheat, and the shutdown after MAX OVER HEAT TIME.
-static void supervise_lathe_regen(int16_t elapsed) {
-  if (read_input(INPUT_REGEN_OVER_HEAT) != ((common_switch_1() & CS1_OVER_TEMP_IS_NC) ? 1 : 0)) {
-    regen_overheat_time = 0;
-    return;
-  }
-  post_alarm(ALARM_REGEN_OVERHEAT);
-  abort_program_on_fault();
-  regen_overheat_time = int16_t(regen_overheat_time + elapsed);
-  if (regen_overheat_time > par<PAR_MAX_OVER_HEAT_TIME>() && power_down_state == 0) {
-    power_down_state = -3;
-    beep_request = -3;
-    idle_time = 0;
-    post_alarm(ALARM_OVERHEAT_SHUTDOWN);
-  }
-}
-
 // Step 20: the spindle drive's fault; alarm 123 follows 50 ticks later.
 static void supervise_spindle_drive_fault() {
-  const bool fault = digital_spindle_drive() ? (spindle_drive_status_word.load() & 0x100000) != 0
-                                             : read_input(INPUT_DRIVE_SPINDLE_FAULT) != 0;
-  if (fault) {
+  if (spindle_drive_fault_seen()) {
     const int16_t alarms_before = alarm_count;
     stop_spindle_for_fault();
     spindle_fault_flag = 255;
@@ -277,9 +218,7 @@ static void supervise_hydraulics(int16_t elapsed) {
   hydraulic_ticks = int16_t(hydraulic_ticks + elapsed);
   if (hydraulic_ticks <= par<LPAR_LOW_HYD_IGNORE_TIM>()) return;
   post_alarm(LALARM_LOW_HYDRAULIC_PRESSURE);
-  set_controller_mailbox_pending(0);
-  controller_device_command.store(0);
-  clear_axis_jog_states();
+  stop_device_work();
   switch_main_spindle_off();
   if (subspindle()) notify_secondary_spindle_stop_hw();
   spindle_fault_flag = 255;
@@ -387,7 +326,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   if (operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG) supervise_lathe_jog(supervision_busy != 0);  // 7
   if (control_error_word != 0) post_alarm(ALARM_INTERNAL_PROG_ERROR);  // 8: the control's own error word, never errno
   if (hold_request.load() != 0 && cycle_running && !(controller_status_words[1].load() & 0x2)) enter_feed_hold();  // 9
-  check_maintenance_each_hour();  // 10
+  check_maintenance_hourly(lathe_maintenance_hour, false);  // 10
   low_air_time = read_input(INPUT_LOW_AIR_PRESSURE) ? int16_t(low_air_time + elapsed) : int16_t(0);  // 11
   check_spindle_motor_overheat();  // 12
   check_subspindle_motor_overheat();
@@ -401,7 +340,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   }
   supervise_lathe_emergency_stop();  // 17
   supervise_axis_motor_overheat();  // 18
-  supervise_lathe_regen(elapsed);  // 19
+  supervise_regen(elapsed);  // 19
   supervise_spindle_drive_fault();  // 20
   supervise_hydraulics(elapsed);  // 21
   supervise_spindle_stall(elapsed);  // 22
@@ -437,15 +376,8 @@ int16_t run_lathe_supervision(int16_t elapsed) {
 
 // --- the motor overheat monitors ---
 
-// Counts the ticks an overheat has stood: 1 at the first, then the ticks since.
-static int32_t count_overheat(bool overheat, int32_t& ticks, int32_t& last_tick) {
-  if (!overheat) return ticks = 0;
-  const int32_t now = now_tick();
-  ticks = ticks == 0 ? 1 : ticks + (now - last_tick);
-  last_tick = now;
-  return ticks;
-}
-
+// Kept apart from the MILL's supervise_spindle_overheat (src/executive/supervision.cpp):
+// the vertical turning centre's sensor and the second board's outputs.
 void check_spindle_motor_overheat() {
   const int16_t sensor = (common_switch_4() & LCS4_VERT_TURNING_CENTER)
                              ? int16_t((spindle_drive_status_word.load() & 0x4000) ? 1 : 0)
