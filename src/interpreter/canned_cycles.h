@@ -62,6 +62,21 @@ void retract_to_initial_plane(int16_t mode);
 // queue_machine_move's mark bits to its record.
 void queue_bore_shift(int32_t x, int32_t y, int32_t extra_mask);
 
+// --- steps both configurations' drilling cycles take (drilling_cycles.cpp) ---
+// A drilling block's gear word (M41, M42, M141, M142) goes with every hole.
+void apply_hole_gear_word();
+// The rapid to the R plane stops exactly: a rigid tap, G09, G61, or a single
+// block stop of the run.
+bool r_plane_rapid_stops_exactly(bool rigid);
+// The pecks of a hole of depth (from the R plane, negative towards -Z) begin:
+// the depth left and its sign, nothing drilled, no clearance, the first peck;
+// the hole counts as drilled and the cycle goes on to its pecks (state 2).
+void begin_peck_hole(int32_t depth);
+// After a peck of p that is not the last: the clearance of CAN CYCLE DELTA Z
+// for the pecks after it, the peck reduced to no less than its minimum (I, J,
+// K pecks), and the depth drilled and left.
+void advance_peck(int32_t p);
+
 // --- rigid tapping (rigid_tapping.cpp) ---
 // The synchronised tap record of G74/G84 (and 155/164) in a cycle, or of
 // G174 (counter-clockwise) / G184 (clockwise) along X Y Z; j the retract factor.

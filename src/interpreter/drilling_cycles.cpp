@@ -65,9 +65,7 @@ void dwell() {
 // The machine's Z at the present plane of the cycle, then the rapid of Z to the R plane.
 void rapid_to_r_plane(bool rigid) {
   int32_t mask = MOVE_Z | MOVE_SINGLE_BLOCK;
-  const bool single = single_block_switch == -1 && !(run_mode_marks & 1);
-  if (rigid || modal_codes[GROUP_NONMODAL] == 9 || modal_codes[GROUP_EXACT_STOP] == 61 || single)
-    mask |= MOVE_EXACT_STOP;
+  if (r_plane_rapid_stops_exactly(rigid)) mask |= MOVE_EXACT_STOP;
   queue_machine_move(0, 0, canned_cycle_params.r_plane - axis_offsets[AXIS_Z], 0, 0, 0, 0, 0, 0, 0, -1, mask);
 }
 
@@ -96,6 +94,8 @@ void finish_cycle_block(int16_t state) {
 
 // --- the peck cycles ---
 
+// Kept apart from the LATHE's lathe_peck_step (src/lathe/interpreter/drilling_cycles_lathe.cpp):
+// the tool-axis moves, the G73 chip break and the full retract of Q pecks.
 void peck_step() {
   canned_cycle_params_rec& c = canned_cycle_params;
   const int16_t sign = c.depth_sign;
@@ -110,16 +110,9 @@ void peck_step() {
     return;
   }
   move_along_tool_axis(p + c.peck_clearance, 3, sign);
-  c.peck_clearance = get_setting(SETTING_CAN_CYCLE_DELTA_Z);
-  bool full_retract = false;
-  if (c.peck_mode == -1) {
-    full_retract = c.peck_minimum > 0 && (c.depth_drilled + p) / c.peck_minimum > c.depth_drilled / c.peck_minimum;
-  } else {
-    c.peck_current -= c.peck_reduction;
-    if (c.peck_current < c.peck_minimum) c.peck_current = c.peck_minimum;
-  }
-  c.depth_drilled += p;
-  c.depth_remaining -= p;
+  const bool full_retract = c.peck_mode == -1 && c.peck_minimum > 0 &&
+                            (c.depth_drilled + p) / c.peck_minimum > c.depth_drilled / c.peck_minimum;
+  advance_peck(p);
   const int16_t g = cycle_code();
   if ((g == 73 || g == 153) && !full_retract) {
     move_along_tool_axis(c.peck_clearance, 2, int16_t(-sign));  // the chip break
@@ -131,6 +124,8 @@ void peck_step() {
   move_along_tool_axis(c.depth_drilled + above_r - c.peck_clearance, 2, sign);
 }
 
+// Kept apart from the LATHE's run_lathe_peck_cycle (src/lathe/interpreter/drilling_cycles_lathe.cpp):
+// the pattern and G51 peck words and the tool usage record.
 void run_peck_cycle() {
   canned_cycle_params_rec& c = canned_cycle_params;
   switch (multistep_code_state) {
@@ -146,14 +141,7 @@ void run_peck_cycle() {
         return;
       }
       if (is_canned_cycle_due() && start_cycle_hole() == -1) {
-        const int32_t depth = compute_cycle_depth();
-        c.depth_remaining = depth < 0 ? -depth : depth;
-        c.depth_sign = depth < 0 ? int16_t(-1) : int16_t(1);
-        c.depth_drilled = 0;
-        c.peck_clearance = 0;
-        c.peck_current = c.peck_first;
-        c.hole_drilled = -1;
-        multistep_code_state = 2;
+        begin_peck_hole(compute_cycle_depth());
       } else {
         multistep_code_state = 3;
       }
@@ -296,14 +284,44 @@ void run_back_bore() {
 
 }  // namespace
 
+void apply_hole_gear_word() {
+  if (!has('M')) return;
+  const int32_t m = word('M');
+  if (m == 41 || m == 42 || m == 141 || m == 142) interpret_address_word('M', m);
+}
+
+bool r_plane_rapid_stops_exactly(bool rigid) {
+  const bool single = single_block_switch == -1 && !(run_mode_marks & 1);
+  return rigid || modal_codes[GROUP_NONMODAL] == 9 || modal_codes[GROUP_EXACT_STOP] == 61 || single;
+}
+
+void begin_peck_hole(int32_t depth) {
+  canned_cycle_params_rec& c = canned_cycle_params;
+  c.depth_remaining = depth < 0 ? -depth : depth;
+  c.depth_sign = depth < 0 ? int16_t(-1) : int16_t(1);
+  c.depth_drilled = 0;
+  c.peck_clearance = 0;
+  c.peck_current = c.peck_first;
+  c.hole_drilled = -1;
+  multistep_code_state = 2;
+}
+
+void advance_peck(int32_t p) {
+  canned_cycle_params_rec& c = canned_cycle_params;
+  c.peck_clearance = get_setting(SETTING_CAN_CYCLE_DELTA_Z);
+  if (c.peck_mode != -1) {
+    c.peck_current -= c.peck_reduction;
+    if (c.peck_current < c.peck_minimum) c.peck_current = c.peck_minimum;
+  }
+  c.depth_drilled += p;
+  c.depth_remaining -= p;
+}
+
 int16_t start_cycle_hole() {
   const int16_t g = cycle_code();
   const bool tilted = is_tilted_cycle() != 0;
   // 1. The spindle's gear and speed go with every hole.
-  if (has('M')) {
-    const int32_t m = word('M');
-    if (m == 41 || m == 42 || m == 141 || m == 142) interpret_address_word('M', m);
-  }
+  apply_hole_gear_word();
   if (has('S')) interpret_address_word('S', word('S'));
   else queue_spindle_speed_block(commanded_spindle_speed);
   // 2. A rigid tap may orient the spindle first.

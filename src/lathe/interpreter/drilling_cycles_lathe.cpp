@@ -124,10 +124,7 @@ int16_t start_lathe_cycle_hole() {
   const bool rigid = rigid_tap_code(g);
   // 1. The spindle's gear and speed (G95/G186 only on a vertical turning centre).
   if (!live_tool_code(g) || vertical_turning()) {
-    if (has('M')) {
-      const int32_t m = word('M');
-      if (m == 41 || m == 42 || m == 141 || m == 142) interpret_address_word('M', m);
-    }
+    apply_hole_gear_word();
     // Without an S word the speed in force goes again: the main spindle's
     // last speed queued, or the secondary spindle's last S word under G14.
     if (has('S')) interpret_address_word('S', word('S'));
@@ -142,9 +139,7 @@ int16_t start_lathe_cycle_hole() {
   // 4. Down to the R plane.
   lathe_retract_to(canned_cycle_params.r_plane, KIND_RAPID);
   int16_t flags = BLOCK_SINGLE_BLOCK;
-  const bool single = single_block_switch == -1 && !(run_mode_marks & 1);
-  if (rigid || modal_codes[GROUP_NONMODAL] == 9 || modal_codes[GROUP_EXACT_STOP] == 61 || single)
-    flags = int16_t(flags | BLOCK_EXACT_STOP);
+  if (r_plane_rapid_stops_exactly(rigid)) flags = int16_t(flags | BLOCK_EXACT_STOP);
   last_record().flags |= flags;
   // 5. The spindle's direction for the cycle.
   if (rigid) interpret_address_word('M', 5);
@@ -164,6 +159,8 @@ int16_t lathe_peck_parameters() {
   return ALARM_INVALID_IJKQ_IN_CANNED_CYCLE;
 }
 
+// Kept apart from the MILL's peck_step (src/interpreter/drilling_cycles.cpp):
+// the lathe's Z moves, no chip break.
 void lathe_peck_step() {
   canned_cycle_params_rec& c = canned_cycle_params;
   const int16_t sign = c.depth_sign;
@@ -178,20 +175,15 @@ void lathe_peck_step() {
     return;
   }
   queue_incremental_z(a + c.peck_clearance, KIND_FEED, sign);
-  c.peck_clearance = get_setting(SETTING_CAN_CYCLE_DELTA_Z);
-  if (c.peck_mode != -1) {
-    c.peck_current -= c.peck_reduction;
-    if (c.peck_current < c.peck_minimum) c.peck_current = c.peck_minimum;
-  }
-  c.depth_drilled += a;
-  c.depth_remaining -= a;
+  advance_peck(a);
   const int32_t above_r = get_setting(SETTING_G83_RETRACT_ABOVE_R);
   queue_incremental_z(above_r + c.depth_drilled, KIND_RAPID, int16_t(-sign));
   queue_incremental_z(c.depth_drilled + above_r - c.peck_clearance, KIND_RAPID, sign);
 }
 
+// Kept apart from the MILL's run_peck_cycle (src/interpreter/drilling_cycles.cpp):
+// the lathe's cycle words and peck words, no tool usage record.
 void run_lathe_peck_cycle() {
-  canned_cycle_params_rec& c = canned_cycle_params;
   switch (multistep_code_state) {
     case 1: {
       if (check_queue_space(peck_start_room)) return;
@@ -200,14 +192,7 @@ void run_lathe_peck_cycle() {
       if (pending_stop_code != 0) return;
       queued_sequence_kind = -1;
       if (is_canned_cycle_due() && start_lathe_cycle_hole() == -1) {
-        const int32_t depth = lathe_cycle_depth();
-        c.depth_remaining = depth < 0 ? -depth : depth;
-        c.depth_sign = depth < 0 ? int16_t(-1) : int16_t(1);
-        c.depth_drilled = 0;
-        c.peck_clearance = 0;
-        c.peck_current = c.peck_first;
-        c.hole_drilled = -1;
-        multistep_code_state = 2;
+        begin_peck_hole(lathe_cycle_depth());
       } else {
         multistep_code_state = 3;
       }
