@@ -7,6 +7,8 @@
 // their layout and steps through one record of their differences and keep
 // separate values. Every number of the lines is held in single precision.
 // LATHE; CNC thread, inside the display task's pass of page 32.
+// Kept apart from the thread repair screens (cycle_thread_repair.cpp), whose
+// fields, pitch list and reference differ: a fix to a step both have goes into both.
 #include "lathe/conversational/cycle_thread.h"
 
 #include <cmath>

@@ -8,6 +8,8 @@
 // marks are the thread screens'. Every number of the lines is held in
 // single precision. LATHE; CNC thread, inside the display task's pass of
 // page 32.
+// Kept apart from the thread screens (cycle_thread.cpp), whose fields and
+// steps differ: a fix to a step both have goes into both.
 #include "lathe/conversational/cycle_thread_repair.h"
 
 #include <cmath>

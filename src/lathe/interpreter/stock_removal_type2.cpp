@@ -9,6 +9,9 @@
 // finished domain follows its floor to the previous exit and the most
 // recently saved domain resumes with the trough after its peak. One small
 // group of moves a call, each group behind its queue-space check.
+// Kept apart from the G72 engine (stock_removal_type2_g72.cpp), its mirror in
+// X and Z whose steps differ in more than the axis; what is the same is in
+// stock_removal_type2_internal.h, and a fix to a step both have goes into both.
 //
 // Decisions where the control's own rules leave a choice:
 // - the element after the followed entry on the floor is the next table

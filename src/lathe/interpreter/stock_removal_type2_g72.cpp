@@ -9,6 +9,8 @@
 // store re-reads are the G71 engine's (stock_removal_type2.cpp), and so are
 // its decisions where the control's rules leave a choice. Also the type II
 // profile pass of G72. Nothing in battery-backed memory.
+// Kept apart from the G71 engine for the steps that differ in more than the
+// axis; a fix to a step both have goes into both.
 #include "executive/position_output.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_dispatch.h"
