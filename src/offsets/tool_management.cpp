@@ -375,13 +375,24 @@ int16_t read_tool_management_variable(int32_t n, float* value) {
   return 0;
 }
 
+namespace {
+
+// A macro value held to a 16-bit word; beyond it the word's limit, and a value
+// that is not a number 0.
+int16_t macro_value_to_word(float value) {
+  if (!(value == value)) return 0;
+  return int16_t(value > 32767.0f ? 32767 : value < -32768.0f ? -32768 : value);
+}
+
+}  // namespace
+
 int16_t write_tool_management_variable(int32_t n, float value) {
   if (n >= 8001 && n <= 8200) {
-    tool_expired_flags[n - 8001] = int16_t(value > 32767.0f ? 32767 : value < -32768.0f ? -32768 : value);
+    tool_expired_flags[n - 8001] = macro_value_to_word(value);
     renew_tool_management_check_word();
     return 0;
   }
-  if (n == 8500) return load_group_macro_data(int16_t(value));
+  if (n == 8500) return load_group_macro_data(macro_value_to_word(value));
   return -1;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "../support/ticker.h"
@@ -190,6 +191,12 @@ TEST_F(ToolGroups, MacroVariablesShowThePreparedGroup) {
   EXPECT_EQ(write_tool_management_variable(8500, 1999.0f), 0);
   read_tool_management_variable(8501, &v);
   EXPECT_EQ(v, 0);
+  // So does a group number beyond the 16-bit word (held at its limit), or not a number.
+  for (const float group : {1.0e8f, -1.0e8f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_EQ(write_tool_management_variable(8500, group), 0) << group;
+    read_tool_management_variable(8501, &v);
+    EXPECT_EQ(v, 0) << group;
+  }
   // #8001-#8200 are the expired marks.
   EXPECT_EQ(write_tool_management_variable(8006, 1.0f), 0);
   EXPECT_EQ(tool_expired_flags[5], 1);
