@@ -195,6 +195,14 @@ void put_drilling_lines(line_sink& sink, drill_pattern pattern, const int32_t* v
       break;
   }
   const char* pattern_format = pattern == drill_pattern::circle ? "G70 I%2.4f J%2.4f L%ld;" : "G72 I%2.4f J%2.4f L%ld;";
+  // Every tool's cycle ends alike: the pattern line (none for a single
+  // hole), the cycle cancelled, the spindle to Z home, the part zero.
+  auto put_tail = [&](bool with_pattern) {
+    if (with_pattern) put_line(sink, pattern_format, i_word, j_word, holes);
+    put_line(sink, "G00 G80 Z%2.4f M09;", r);
+    put_line(sink, "M05; G28 G91 Z0;");
+    put_line(sink, "G00 G90 G%ld X0 Y0; M01;", wrk);
+  };
   // spot drill and drill
   const struct {
     int16_t tool, depth, peck, title;
@@ -206,10 +214,7 @@ void put_drilling_lines(line_sink& sink, drill_pattern pattern, const int32_t* v
     put_line(sink, "; (%s); T%ld M06;G00 G90 G%ld X%2.4f Y%2.4f;", get_screen_text(d.title), t.tool, wrk, x, y);
     put_line(sink, "S%ld M03; G43 H%ld Z%2.4f M08;", tool_spindle_speeds[t.tool - 1], t.tool, r);
     put_line(sink, "G83 G98 Z-%2.4f F%2.4f Q%2.4f L%ld;", std::fabs(t.depth), t.feed * 0.6666f, t.peck, l_cycle);
-    if (pattern != drill_pattern::single) put_line(sink, pattern_format, i_word, j_word, holes);
-    put_line(sink, "G00 G80 Z%2.4f M09;", r);
-    put_line(sink, "M05; G28 G91 Z0;");
-    put_line(sink, "G00 G90 G%ld X0 Y0; M01;", wrk);
+    put_tail(pattern != drill_pattern::single);
   }
   // tap: feed from spindle speed and thread
   const int32_t tap = v[BC_TAP_TOOL];
@@ -221,10 +226,7 @@ void put_drilling_lines(line_sink& sink, drill_pattern pattern, const int32_t* v
     put_line(sink, "; (%s); T%ld M06;G00 G90 G%ld X%2.4f Y%2.4f;", get_screen_text(SCR_TAP), tap, wrk, x, y);
     put_line(sink, "S%ld; G43 H%ld Z%2.4f M08;", rpm, tap, r);
     put_line(sink, "G84 G98 Z-%2.4f R%2.4f F%2.4f L%ld;", std::fabs(depth), r, feed, l_cycle);
-    if (pattern != drill_pattern::single) put_line(sink, pattern_format, i_word, j_word, holes);
-    put_line(sink, "G00 G80 Z%2.4f M09;", r);
-    put_line(sink, "M05; G28 G91 Z0;");
-    put_line(sink, "G00 G90 G%ld X0 Y0; M01;", wrk);
+    put_tail(pattern != drill_pattern::single);
   }
 }
 
@@ -319,6 +321,13 @@ int16_t format_face(char (*lines)[template_line_size], int16_t max_lines) {
 
 void caption_at(int16_t x, int16_t y, const char* text) { draw_window_field_text(tab_window(), x, y, text, 12, 0); }
 
+// The part zero of a drilling template in the highlight colour, on the side
+// its X and Y centre give.
+void draw_hole_zero_marker(const template_data& d) {
+  set_colour(71);
+  draw_part_zero_marker(sign_of(d.values[BC_X_CENTER]), sign_of(d.values[BC_Y_CENTER]), 442, 52, 592, 142, 0);
+}
+
 void draw_bolt_circle_picture() {
   const int16_t kept = get_colour();
   clear_picture_area();
@@ -334,8 +343,7 @@ void draw_bolt_circle_highlight(conv_field_slot_rec* focused) {
   const int16_t kept = get_colour();
   draw_bolt_circle_picture();
   const int32_t* v = bolt_circle.values;
-  set_colour(71);
-  draw_part_zero_marker(sign_of(v[BC_X_CENTER]), sign_of(v[BC_Y_CENTER]), 442, 52, 592, 142, 0);
+  draw_hole_zero_marker(bolt_circle);
   switch (focused_index(bolt_circle, focused)) {
     case BC_DIAMETER:
       draw_line(482, 97, 552, 97);
@@ -381,9 +389,7 @@ void draw_line_or_hole_picture(bool line) {
 void draw_bolt_line_highlight(conv_field_slot_rec* focused) {
   const int16_t kept = get_colour();
   draw_line_or_hole_picture(true);
-  const int32_t* v = bolt_line.values;
-  set_colour(71);
-  draw_part_zero_marker(sign_of(v[BC_X_CENTER]), sign_of(v[BC_Y_CENTER]), 442, 52, 592, 142, 0);
+  draw_hole_zero_marker(bolt_line);
   switch (focused_index(bolt_line, focused)) {
     case BL_DISTANCE:
       draw_line(542, 82, 567, 67);
@@ -412,9 +418,7 @@ void draw_bolt_line_highlight(conv_field_slot_rec* focused) {
 void draw_single_hole_highlight(conv_field_slot_rec*) {
   const int16_t kept = get_colour();
   draw_line_or_hole_picture(false);
-  const int32_t* v = single_hole.values;
-  set_colour(71);
-  draw_part_zero_marker(sign_of(v[BC_X_CENTER]), sign_of(v[BC_Y_CENTER]), 442, 52, 592, 142, 0);
+  draw_hole_zero_marker(single_hole);
   set_colour(kept);
 }
 
