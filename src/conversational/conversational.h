@@ -49,6 +49,10 @@ extern int16_t conv_message_shown;  // -1 while a text is up, 0 after hide_conv_
 // clears the window only for a new text or after hide_conv_message.
 void show_conv_message(const char* text, int16_t kind);
 void hide_conv_message();  // erases the message window
+// After an offset entry by key on a set-up tab: the question of setting 142
+// when the entry asks for it (the key kept for the answer; while a cycle runs
+// the answer is no and the input line cleared), else the message window hidden.
+void ask_offset_change(int16_t key);
 // "Press <CYCLE START> to run in MDI ..." in the top tab list's window while
 // page 32 is current and neither the shape creator nor its selector is open.
 void show_run_prompt();

@@ -14,7 +14,13 @@
 #ifdef ZELK_MILL
 #include "conversational/probing.h"
 #endif
+#include "executive/cycle_state.h"
+#include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/main_loop.h"
+#include "executive/setting_numbers.h"
+#include "executive/settings_access.h"
+#include "offsets/offset_entry.h"
 #include "screen/dual_text.h"
 #include "screen/lang_texts.h"
 #include "screen/popups.h"
@@ -231,4 +237,19 @@ void reset_conversational_page_words() {
   conv_message_window_created = -1;
   std::memset(conv_message_kept_text, 0, sizeof conv_message_kept_text);
   conv_message_shown = 0;
+}
+
+void ask_offset_change(int16_t key) {
+  if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
+    offset_confirm_needed = 0;
+    if (!cycle_running) {
+      show_conv_message("", 1);
+      offset_entry_key = key;
+    } else {
+      offset_confirm_answer = 0;
+      clear_input_line();
+    }
+  } else {
+    hide_conv_message();
+  }
 }

@@ -404,18 +404,7 @@ void write_key(int16_t key) {
     offset_entry_column = fields[tool_setup_field].entry;
     offset_entry_key = key;
     enter_tool_data_value();
-    if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
-      offset_confirm_needed = 0;
-      if (!cycle_running) {
-        show_conv_message("", 1);
-        offset_entry_key = key;
-      } else {
-        offset_confirm_answer = 0;
-        clear_input_line();
-      }
-    } else {
-      hide_conv_message();
-    }
+    ask_offset_change(key);
   }
   if (stored_material() != TOOL_MATERIAL_USER) compute_tool_speeds_and_feeds(i);
 }

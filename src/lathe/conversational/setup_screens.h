@@ -41,10 +41,6 @@ void chamfer_direction_to_angle();
 // The hint window with the cursor-keys hint (or, off the page, the hint to
 // activate the tabs), and the title, or the not-zeroed screen.
 void describe_setup_tab(const char* title);
-// After an offset entry by key: the question of setting 142 when the entry
-// asks for it (the key kept for the answer; while a cycle runs the answer is
-// no and the input line cleared), else the message window hidden.
-void ask_offset_change(int16_t key);
 
 // --- the WORK screen (setup_work.cpp) ---
 inline constexpr int16_t work_offset_mode_count = 24;  // G54-G59, G110, G111, G114-G129

@@ -282,21 +282,6 @@ void describe_setup_tab(const char* title) {
     show_not_zeroed_screen();
 }
 
-void ask_offset_change(int16_t key) {
-  if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
-    offset_confirm_needed = 0;
-    if (!cycle_running) {
-      show_conv_message("", 1);
-      offset_entry_key = key;
-    } else {
-      offset_confirm_answer = 0;
-      clear_input_line();
-    }
-  } else {
-    hide_conv_message();
-  }
-}
-
 void describe_tool_tab() { describe_setup_tab(get_status_text(ST_TOOL_OFFSETS_MODE)); }
 
 void show_tool_offset_help(int16_t kind) {
