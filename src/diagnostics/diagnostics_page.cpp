@@ -283,20 +283,6 @@ void draw_analog_data(int16_t col, bool board2) {
   }
 }
 
-// The board's BIOS text, asked for once after the board reported.
-const char* board_bios() {
-  if (!bios_string[0] && !board_bios_fetched) {
-    board_bios_fetched = 1;
-    read_board_bios_string();
-  }
-  return bios_string[0] ? bios_string : "XXXX";
-}
-
-bool board_reports_bios() {
-  const uint8_t major = file_board_version_major, minor = file_board_version_minor;
-  return get_file_server_ready() && ((major > 8 && minor > 6) || major > 9);
-}
-
 void draw_identification(bool board2) {
   char line[64];
   if (clock_present) {
@@ -447,6 +433,20 @@ void page_down() {
 }
 
 }  // namespace
+
+// The board's BIOS text, asked for once after the board reported.
+const char* board_bios() {
+  if (!bios_string[0] && !board_bios_fetched) {
+    board_bios_fetched = 1;
+    read_board_bios_string();
+  }
+  return bios_string[0] ? bios_string : "XXXX";
+}
+
+bool board_reports_bios() {
+  const uint8_t major = file_board_version_major, minor = file_board_version_minor;
+  return get_file_server_ready() && (major > 9 || (major == 9 && minor > 6));
+}
 
 int16_t draw_diagnostics_page(int16_t key, int16_t redraw) {
   if (diagnostics_redraw == 0) diagnostics_redraw = redraw;

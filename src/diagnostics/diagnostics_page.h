@@ -26,5 +26,11 @@ void draw_lubrication_counters();
 // seconds with the blanks of minutes and seconds written as '0'.
 void format_run_time(const char* label, int32_t ticks);
 
+// --- the file board's identification ---
+// The board's BIOS text, asked for once (board_bios_fetched); "XXXX" while it is empty.
+const char* board_bios();
+// True when the file board has reported and its version (9.7 on) sends a BIOS text.
+bool board_reports_bios();
+
 // Puts this area's RAM words back to their values at program start.
 void reset_diagnostics_page_words();

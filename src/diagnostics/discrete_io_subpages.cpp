@@ -40,26 +40,18 @@ bool disk_tool_changer() {
   return t == 5 || t == 6 || t == 10;
 }
 bool vector_drive() { return (common_switch_3() & CS3_DIGITAL_SPINDLE_DRIVE) != 0; }
-bool vector_del_y() { return vector_drive() && (common_switch_3() & CS3_DEL_Y_SWITCH_ENABLE); }
-bool vector_pallet_clamp() { return vector_drive() && (pallet_changer_type() == 2 || pallet_changer_type() == 3); }
-bool vector_tc_door() { return vector_drive() && pallet_changer_type() == 4; }
 bool pallet_type_2() { return pallet_changer_type() == 2; }
 bool pallet_type_2_clamp() { return pallet_type_2() && !(common_switch_4() & CS4_PALLET_HARDCODE); }
 bool lift_frame() { return pallet_changer_type() == 4 || pallet_changer_type() == 5; }
-bool air_shuttle() { return (common_switch_3() & CS3_AIR_DRIVE_SHUTTLE) != 0; }
-bool relay_board() { return (common_switch_2() & CS2_MCODE_RELAY_BOARD) && par<PAR_RELAY_BANK_SELECT>() != 0; }
-bool relay_board_shuttle() { return relay_board() && air_shuttle(); }
 
 // --- values that the row names ---
 int16_t input_value(int16_t row) { return read_input(int16_t(row + 1)); }
 int16_t output_value(int16_t row) { return read_output(row); }
-// The controller's relay state bytes, taken as signed values.
-int16_t relay_byte(int16_t row) { return relay_state_bytes[row - 16].load(); }
-int16_t apc_door_byte(int16_t) { return relay_state_bytes[5].load(); }
 
 constexpr const char* SPARE = "SPARE           ";
 
-// Input rows 0-31; the row number is the rule's I/O number.
+// Input rows 0-31; the row number is the rule's I/O number. The output rows are
+// the DIAGNOSTICS page's (debug_output_rules of io_names.cpp).
 constexpr io_name_rule input_rows[] = {
     {16, 19, vector_drive, nullptr, 0, false, SPARE, nullptr},
     {0, 31, alternative_io, get_rotary_pallet_input_name_text, 0, false, nullptr, nullptr},
@@ -73,34 +65,6 @@ constexpr io_name_rule input_rows[] = {
     {26, 26, lift_frame, nullptr, 0, false, "Pallet Up       ", nullptr},
     {27, 27, lift_frame, nullptr, 0, false, "Pallet Down    *", nullptr},
     {0, 31, nullptr, get_input_name_text, 0, false, nullptr, nullptr},
-};
-
-// Output rows 0-31; the value is read_output of the row unless the row says otherwise.
-constexpr io_name_rule output_rows[] = {
-    {15, 15, vector_del_y, nullptr, 0, false, "SP D:Y          ", nullptr},
-    {1, 1, vector_pallet_clamp, nullptr, 0, false, "APC Pallet Clmp*", nullptr},
-    {1, 1, vector_tc_door, nullptr, 0, false, "Open TC Door    ", nullptr},
-    {1, 3, vector_drive, nullptr, 0, false, SPARE, nullptr},
-    {15, 15, vector_drive, nullptr, 0, false, SPARE, nullptr},
-    {8, 8, disk_tool_changer, nullptr, 0, false, "Disk ATC FWD    ", nullptr},
-    {9, 9, disk_tool_changer, nullptr, 0, false, "Disk ATC REV    ", nullptr},
-    {10, 10, disk_tool_changer, nullptr, 0, false, "Disk Carsl CW   ", nullptr},
-    {11, 11, disk_tool_changer, nullptr, 0, false, "Disk Carsl CCW  ", nullptr},
-    {8, 11, alternative_io, get_rotary_pallet_tc_output_text, -8, false, nullptr, nullptr},
-    {8, 8, pallet_type_2, nullptr, 0, false, "APC Chain Dr Fwd", nullptr},
-    {9, 9, pallet_type_2, nullptr, 0, false, "APC Chain Dr Rev", nullptr},
-    {0, 15, nullptr, get_output_name_text, 0, false, nullptr, nullptr},
-    // 16-23: the spigot and M-function relays
-    {16, 23, alternative_io, get_spigot_pallet_output_name_text, -16, false, nullptr, nullptr},
-    {21, 21, air_shuttle, get_mcode_relay_output_name_text, 8, true, nullptr, nullptr},
-    {16, 23, air_shuttle, get_spigot_output_name_text, -16, false, nullptr, nullptr},
-    {21, 21, pallet_type_2, nullptr, 0, false, "APC Door        ", apc_door_byte},
-    {16, 23, nullptr, get_spigot_output_name_text, -16, false, nullptr, relay_byte},
-    // 24-31: the M-code relays
-    {24, 31, alternative_io, get_pallet_rotate_output_name_text, -24, false, nullptr, nullptr},
-    {26, 26, relay_board_shuttle, get_mcode_relay_output_name_text, 9, true, nullptr, nullptr},
-    {24, 26, relay_board, get_mcode_relay_output_name_text, -24 + 10, false, nullptr, nullptr},
-    {24, 31, nullptr, get_mcode_relay_output_name_text, -24, false, nullptr, nullptr},
 };
 
 const char* row_name(std::span<const io_name_rule> rules, int16_t row, const io_name_rule** rule) {
@@ -191,7 +155,7 @@ void fill_discrete_io_names(discrete_io_rec* live) {
     const io_name_rule* rule;
     copy_io_name_field(live->input_names[r], row_name(input_rows, r, &rule));
     live->input_values[r] = input_value(r);
-    copy_io_name_field(live->output_names[r], row_name(output_rows, r, &rule));
+    copy_io_name_field(live->output_names[r], row_name(debug_output_rules, r, &rule));
     live->output_values[r] = rule ? io_rule_value(*rule, r, output_value) : output_value(r);
   }
 }

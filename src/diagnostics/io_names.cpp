@@ -72,6 +72,10 @@ int16_t del_y_state(int16_t) { return output15_state_byte.load() != 0 ? 1 : 0; }
 int16_t relay_state(int16_t n) { return relay_state_bytes[n - 16].load() != 0 ? 1 : 0; }
 int16_t apc_door_state(int16_t) { return relay_state_bytes[5].load() != 0 ? 1 : 0; }
 int16_t first_board_output(int16_t n) { return read_output(n); }
+// Debug subpage 1 shows the relay state bytes as read (signed values) and
+// SP D:Y as output 15 itself.
+int16_t relay_byte(int16_t n) { return relay_state_bytes[n - 16].load(); }
+int16_t apc_door_byte(int16_t) { return relay_state_bytes[5].load(); }
 
 constexpr const char* SPARE = "SPARE           ";
 
@@ -93,9 +97,12 @@ constexpr io_name_rule first_inputs[] = {
     {1, 32, nullptr, get_input_name_text, -1, false, nullptr, nullptr},
 };
 
-// Outputs 0-31 of the first bank (n is the output number).
+// Outputs 0-31 of the first bank (n is the output number), the same names on
+// the DIAGNOSTICS page and debug subpage 1; each reads SP D:Y (del_y), the APC
+// door (door) and the relays 16-23 (relay) its own way.
+template <int16_t (*del_y)(int16_t), int16_t (*door)(int16_t), int16_t (*relay)(int16_t)>
 constexpr io_name_rule first_outputs[] = {
-    {15, 15, vector_drive_del_y, nullptr, 0, false, "SP D:Y          ", del_y_state},
+    {15, 15, vector_drive_del_y, nullptr, 0, false, "SP D:Y          ", del_y},
     {1, 1, vector_pallet_clamp, nullptr, 0, false, "APC Pallet Clmp*", nullptr},
     {1, 1, vector_tc_door, nullptr, 0, false, "Open TC Door    ", nullptr},
     {1, 3, vector_drive, nullptr, 0, false, SPARE, nullptr},
@@ -112,8 +119,8 @@ constexpr io_name_rule first_outputs[] = {
     {16, 23, alternative_io, get_spigot_pallet_output_name_text, -16, false, nullptr, first_board_output},
     {21, 21, air_shuttle, get_mcode_relay_output_name_text, 8, true, nullptr, first_board_output},
     {16, 23, air_shuttle, get_spigot_output_name_text, -16, false, nullptr, first_board_output},
-    {21, 21, pallet_2_no_shuttle, nullptr, 0, false, "APC Door        ", apc_door_state},
-    {16, 23, nullptr, get_spigot_output_name_text, -16, false, nullptr, relay_state},
+    {21, 21, pallet_2_no_shuttle, nullptr, 0, false, "APC Door        ", door},
+    {16, 23, nullptr, get_spigot_output_name_text, -16, false, nullptr, relay},
     // 24-31: the M-code relays
     {24, 31, alternative_io, get_pallet_rotate_output_name_text, -24, false, nullptr, nullptr},
     {26, 26, relay_board_shuttle, get_mcode_relay_output_name_text, 9, true, nullptr, nullptr},
@@ -153,7 +160,8 @@ constexpr io_name_rule board2_outputs[] = {
 }  // namespace
 
 const std::span<const io_name_rule> first_bank_input_rules{first_inputs};
-const std::span<const io_name_rule> first_bank_output_rules{first_outputs};
+const std::span<const io_name_rule> first_bank_output_rules{first_outputs<del_y_state, apc_door_state, relay_state>};
+const std::span<const io_name_rule> debug_output_rules{first_outputs<nullptr, apc_door_byte, relay_byte>};
 const std::span<const io_name_rule> second_bank_input_rules{second_inputs};
 const std::span<const io_name_rule> second_bank_output_rules{second_outputs};
 const std::span<const io_name_rule> board2_input_rules{board2_inputs};

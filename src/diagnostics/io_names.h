@@ -3,8 +3,8 @@
 // I/O number and whose machine condition holds giving the name: a text of a
 // name category, a fixed 16-cell name, or "?" for a name to be made from the
 // output number. A row may also say where the value comes from. The
-// DIAGNOSTICS page and the debug I/O subpages keep their own tables and share
-// this lookup. Runs on the CNC thread; holds no state.
+// DIAGNOSTICS page and the debug I/O subpages share this lookup and the first
+// bank's output names. Runs on the CNC thread; holds no state.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -36,6 +36,8 @@ void make_bank2_output_name(int16_t k, int32_t bank_select, char* out);
 // --- the DIAGNOSTICS page's tables ---
 extern const std::span<const io_name_rule> first_bank_input_rules;    // inputs 1-32
 extern const std::span<const io_name_rule> first_bank_output_rules;   // outputs 0-31
+// Debug subpage 1's outputs 0-31: the page's names, the relay bytes as read.
+extern const std::span<const io_name_rule> debug_output_rules;
 extern const std::span<const io_name_rule> second_bank_input_rules;   // inputs 33-64
 extern const std::span<const io_name_rule> second_bank_output_rules;  // outputs 32-55
 extern const std::span<const io_name_rule> board2_input_rules;        // second board's inputs 1-32

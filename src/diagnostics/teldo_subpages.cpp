@@ -102,11 +102,6 @@ void controller_version(char* out, size_t size, const char* code, const char* te
   else format_string_n(out, size, "%.8s", text);
 }
 
-bool board_reports_bios() {
-  const uint8_t major = file_board_version_major, minor = file_board_version_minor;
-  return get_file_server_ready() && ((major > 8 && minor > 6) || major > 9);
-}
-
 const char* bios_or_placeholder() { return bios_string[0] ? bios_string : "XXXX"; }
 
 // The BIOS text of TELDO ONE: fetched once while it is empty and the board has reported.

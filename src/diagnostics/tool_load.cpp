@@ -61,6 +61,8 @@ constexpr int16_t HELP_LINE_ZERO = 10;
 constexpr int16_t HELP_LINE_ADD = 28;
 
 constexpr int16_t COLUMN_MAX_PCT = 5, COLUMN_LIMIT_PCT = 6, COLUMN_MAX_G = 7, COLUMN_LIMIT_G = 8;
+constexpr int16_t last_column = is_mill ? COLUMN_LIMIT_G : COLUMN_LIMIT_PCT;  // the LATHE has no vibration columns
+constexpr int16_t table_length = 200;  // entries of each per-tool table
 constexpr int16_t side_column = 47;
 
 uint16_t* column_table(int16_t column) {
@@ -81,7 +83,7 @@ void move_row(int16_t step) {
     return;
   }
   const int16_t tool = get_input_line_number();
-  if (tool < 0 || tool > get_max_tool_number()) return refuse_number();
+  if (tool < 0 || tool > tool_load_last_tool()) return refuse_number();
   tool_load_row = tool;
   clear_input_line();
 }
@@ -89,17 +91,17 @@ void move_row(int16_t step) {
 void zero_selection() {
   uint16_t* table = column_table(tool_load_column);
   if (tool_load_row > 0) {
-    table[tool_load_row - 1] = 0;
+    if (tool_load_row <= tool_load_last_tool()) table[tool_load_row - 1] = 0;
     return;
   }
-  for (int16_t t = 1; t <= get_max_tool_number(); ++t) table[t - 1] = 0;
+  for (int16_t t = 1; t <= tool_load_last_tool(); ++t) table[t - 1] = 0;
 }
 
 // WRITE on a tool line: LIMIT% takes a whole number, LIMIT(G) a number of g
 // from 0 to 5. Sound form: a LIMIT% that does not fit its 16-bit entry
 // (shown as 15 bits) is refused rather than wrapped.
 void write_limit() {
-  if (tool_load_row <= 0 || input_line_length == 0) return;
+  if (tool_load_row <= 0 || tool_load_row > tool_load_last_tool() || input_line_length == 0) return;
   if (tool_load_column == COLUMN_LIMIT_PCT) {
     const int32_t value = parse_input_line_digits(0);
     if (value < 0 || value > 0x7FFF) return refuse_number();
@@ -111,26 +113,6 @@ void write_limit() {
     tool_vibration_limit[tool_load_row - 1] = uint16_t(g * vibration_units_per_g);
     clear_input_line();
   }
-}
-
-void take_key(int16_t key) {
-  switch (key) {
-    case KLEFT: --tool_load_column; break;
-    case KRIGHT: ++tool_load_column; break;
-    case KUP: move_row(-1); break;
-    case KDOWN: move_row(1); break;
-    case KHOME:
-      tool_load_row = 1;
-      tool_load_column = COLUMN_MAX_PCT;
-      break;
-    case KHELP: tool_load_help_request = -1; break;
-    case KZORIG: zero_selection(); break;
-    case KWRITE: write_limit(); break;
-    default: break;
-  }
-  tool_load_row = validate_tool_number(tool_load_row);
-  if (tool_load_column < COLUMN_MAX_PCT) tool_load_column = COLUMN_MAX_PCT;
-  if (tool_load_column > COLUMN_LIMIT_G) tool_load_column = COLUMN_LIMIT_G;
 }
 
 int16_t inverse_if(bool on) { return on ? 1 : 0; }
@@ -238,12 +220,38 @@ bool cutting() {
 
 }  // namespace
 
+int16_t tool_load_last_tool() {
+  const int16_t n = get_max_tool_number();
+  return n > table_length ? table_length : n;
+}
+
+void take_tool_load_key(int16_t key) {
+  switch (key) {
+    case KLEFT: --tool_load_column; break;
+    case KRIGHT: ++tool_load_column; break;
+    case KUP: move_row(-1); break;
+    case KDOWN: move_row(1); break;
+    case KHOME:
+      tool_load_row = 1;
+      tool_load_column = COLUMN_MAX_PCT;
+      break;
+    case KHELP: tool_load_help_request = -1; break;
+    case KZORIG: zero_selection(); break;
+    case KWRITE: write_limit(); break;
+    default: break;
+  }
+  tool_load_row = validate_tool_number(tool_load_row);
+  if (tool_load_row > tool_load_last_tool()) tool_load_row = 0;
+  if (tool_load_column < COLUMN_MAX_PCT) tool_load_column = COLUMN_MAX_PCT;
+  if (tool_load_column > last_column) tool_load_column = last_column;
+}
+
 void draw_tool_load_table(int16_t key) {
 #ifndef ZELK_MILL
   draw_lathe_tool_load_table(key);
   return;
 #endif
-  take_key(key);
+  take_tool_load_key(key);
   set_colour(7);
   const int16_t rows = get_screen_metric(4);
   draw_headings();

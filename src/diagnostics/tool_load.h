@@ -24,6 +24,11 @@ extern int16_t tool_load_help_request;   // -1: the next drawing opens the help 
 extern int16_t tool_load_key;            // key held for the table by the TOOL LOAD frame or its help popup
 
 // --- table ---
+// The highest tool the table shows and changes: the machine's, held within the 200 entries.
+int16_t tool_load_last_tool();
+// Moves the cursor, zeroes or writes a limit by key (0 none), for both
+// configurations' pages: MILL columns 5-8, LATHE 5-6.
+void take_tool_load_key(int16_t key);
 // Acts on key (0 none), then draws the table, its side panel and, when asked, the help popup.
 void draw_tool_load_table(int16_t key);
 void fill_tool_load_help(popup_items_rec* popup);

@@ -222,19 +222,6 @@ void draw_second_spindle_lines() {
   put_text(get_label_text(speed < 0 ? LABEL_CCW : LABEL_CW));
 }
 
-const char* board_bios() {
-  if (!bios_string[0] && !board_bios_fetched) {
-    board_bios_fetched = 1;
-    read_board_bios_string();
-  }
-  return bios_string[0] ? bios_string : "XXXX";
-}
-
-bool board_reports_bios() {
-  const uint8_t major = file_board_version_major, minor = file_board_version_minor;
-  return get_file_server_ready() && (major > 9 || (major == 9 && minor > 6));
-}
-
 // The software version text without its fifth character ("VER L09.01X" shows as "VER 09.01X").
 void short_version(char (&out)[16]) {
   const char* v = get_version_text();

@@ -41,72 +41,10 @@ constexpr int16_t HELP_LINE_ZERO = 10;
 constexpr int16_t HELP_LINE_ADD = 28;
 
 constexpr int16_t COLUMN_MAX_PCT = 5, COLUMN_LIMIT_PCT = 6;
-constexpr int16_t table_length = 200;  // entries of tool_load_max and tool_load_limit
 constexpr int16_t window_advances = 7;
 constexpr int16_t tools_col = 20, side_col = 40;
 constexpr int16_t live_tool_axis = 1, spindle_axis = 5;
 constexpr int32_t THERMAL_SENSOR = 0x8;  // per-axis parameter 28
-
-// The highest tool the page shows and changes: the machine's, held within the tables.
-int16_t last_tool() {
-  const int16_t n = get_max_tool_number();
-  return n > table_length ? table_length : n;
-}
-
-void refuse_number() { show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0); }
-
-void move_cursor(int16_t step) {
-  if (input_line_length == 0) {
-    tool_load_row = int16_t(tool_load_row + step);
-    return;
-  }
-  const int16_t tool = get_input_line_number();
-  if (tool < 0 || tool > last_tool()) return refuse_number();
-  tool_load_row = tool;
-  clear_input_line();
-}
-
-uint16_t* column_table() { return tool_load_column == COLUMN_LIMIT_PCT ? tool_load_limit : tool_load_max; }
-
-void zero_selection() {
-  uint16_t* table = column_table();
-  if (tool_load_row > 0) {
-    if (tool_load_row <= last_tool()) table[tool_load_row - 1] = 0;
-    return;
-  }
-  for (int16_t t = 1; t <= last_tool(); ++t) table[t - 1] = 0;
-}
-
-// WRITE on a tool's LIMIT%: a whole number that fits the 16-bit entry.
-void write_limit() {
-  if (tool_load_column != COLUMN_LIMIT_PCT || input_line_length == 0) return;
-  if (tool_load_row <= 0 || tool_load_row > last_tool()) return;
-  const int32_t value = parse_input_line_digits(0);
-  if (value < 0 || value > 0x7FFF) return refuse_number();
-  tool_load_limit[tool_load_row - 1] = uint16_t(value);
-  clear_input_line();
-}
-
-void take_key(int16_t key) {
-  switch (key) {
-    case KLEFT: --tool_load_column; break;
-    case KRIGHT: ++tool_load_column; break;
-    case KUP: move_cursor(-1); break;
-    case KDOWN: move_cursor(1); break;
-    case KHOME:
-      tool_load_row = 1;
-      tool_load_column = COLUMN_MAX_PCT;
-      break;
-    case KZORIG: zero_selection(); break;
-    case KWRITE: write_limit(); break;
-    case KHELP: tool_load_help_request = -1; break;
-    default: break;
-  }
-  tool_load_row = validate_tool_number(tool_load_row);
-  if (tool_load_row > last_tool()) tool_load_row = 0;
-  if (tool_load_column < COLUMN_MAX_PCT) tool_load_column = COLUMN_MAX_PCT;
-  if (tool_load_column > COLUMN_LIMIT_PCT) tool_load_column = COLUMN_LIMIT_PCT;
-}
 
 int16_t inverse_if(bool on) { return on ? 1 : 0; }
 
@@ -114,7 +52,7 @@ void draw_tool_rows(int16_t n) {
   int16_t first = 1;
   for (int16_t i = 0; i < window_advances && tool_load_row >= first + n; ++i) first = int16_t(first + n);
   int16_t last = int16_t(first + n - 1);
-  if (last > last_tool()) last = last_tool();
+  if (last > tool_load_last_tool()) last = tool_load_last_tool();
   char text[16];
   for (int16_t i = 0; i <= n; ++i) {
     const int16_t t = int16_t(first + i);
@@ -195,7 +133,7 @@ void draw_side_column() {
 }  // namespace
 
 void draw_lathe_tool_load_table(int16_t key) {
-  take_key(key);
+  take_tool_load_key(key);
   set_colour(7);
   const bool header = tool_load_row == 0;
   print_text_field(get_label_text(LABEL_TOOL_LOAD), 9, tools_col, 2, 0, 0);
