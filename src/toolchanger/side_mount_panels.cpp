@@ -237,6 +237,20 @@ void draw_flags(int16_t col, int16_t T, const int16_t (&now)[N], const int16_t (
   }
 }
 
+// What both panels show alike: the servo carousel's angle (in the first
+// column, where the tool-one row would be) and the column of draw-bar, arm
+// and air-door switches.
+template <typename R>
+void draw_carousel_and_arm_switches(const R& n, const R& o, int16_t L, int16_t T, bool full) {
+  if (n.carousel_type == 2 && (full || n.carousel_position != o.carousel_position))
+    draw_position(int16_t(L + 2), int16_t(T + 3), " %5.3f", n.carousel_position);
+  const int16_t second[] = {n.draw_bar_open, n.draw_bar_closed, n.arm_at_stop, n.arm_at_origin, n.arm_at_clamp,
+                            n.air_door_open};
+  const int16_t second_was[] = {o.draw_bar_open, o.draw_bar_closed, o.arm_at_stop, o.arm_at_origin, o.arm_at_clamp,
+                                o.air_door_open};
+  draw_flags(int16_t(L + 35), T, second, second_was, full);
+}
+
 void draw_cage_panel(bool full) {
   const int16_t L = tc_panel_left_col(), T = tc_panel_top_row();
   const cage_panel_rec& n = cage_now;
@@ -246,13 +260,7 @@ void draw_cage_panel(bool full) {
   const int16_t first[] = {n.pocket_down, n.pocket_up, n.tool_one, n.tool_in_pos, n.second_board, n.shuttle_home};
   const int16_t first_was[] = {o.pocket_down, o.pocket_up, o.tool_one, o.tool_in_pos, o.second_board, o.shuttle_home};
   draw_flags(int16_t(L + 16), T, first, first_was, full, servo ? int16_t(2) : int16_t(-1));
-  if (servo && (full || n.carousel_position != o.carousel_position))
-    draw_position(int16_t(L + 2), int16_t(T + 3), " %5.3f", n.carousel_position);
-  const int16_t second[] = {n.draw_bar_open, n.draw_bar_closed, n.arm_at_stop, n.arm_at_origin, n.arm_at_clamp,
-                            n.air_door_open};
-  const int16_t second_was[] = {o.draw_bar_open, o.draw_bar_closed, o.arm_at_stop, o.arm_at_origin, o.arm_at_clamp,
-                                o.air_door_open};
-  draw_flags(int16_t(L + 35), T, second, second_was, full);
+  draw_carousel_and_arm_switches(n, o, L, T, full);
   if (full || n.arm_position != o.arm_position) draw_position(int16_t(L + 40), int16_t(T + 2), "%5.3f", n.arm_position);
   const int16_t outs[] = {n.carousel_cw, n.carousel_ccw, n.unclamp, n.stage_fwd, n.stage_rev, n.air_blast};
   const int16_t outs_was[] = {o.carousel_cw, o.carousel_ccw, o.unclamp, o.stage_fwd, o.stage_rev, o.air_blast};
@@ -274,13 +282,7 @@ void draw_double_arm_panel(bool full) {
   const int16_t first[] = {n.pocket_down, n.pocket_up, n.tool_one, n.tool_in_pos, n.second_board};
   const int16_t first_was[] = {o.pocket_down, o.pocket_up, o.tool_one, o.tool_in_pos, o.second_board};
   draw_flags(int16_t(L + 16), T, first, first_was, full, servo ? int16_t(2) : int16_t(-1));
-  if (servo && (full || n.carousel_position != o.carousel_position))
-    draw_position(int16_t(L + 2), int16_t(T + 3), " %5.3f", n.carousel_position);
-  const int16_t second[] = {n.draw_bar_open, n.draw_bar_closed, n.arm_at_stop, n.arm_at_origin, n.arm_at_clamp,
-                            n.air_door_open};
-  const int16_t second_was[] = {o.draw_bar_open, o.draw_bar_closed, o.arm_at_stop, o.arm_at_origin, o.arm_at_clamp,
-                                o.air_door_open};
-  draw_flags(int16_t(L + 35), T, second, second_was, full);
+  draw_carousel_and_arm_switches(n, o, L, T, full);
   if (n.changer_type == 5) {
     const int16_t arm[] = {n.arm_fwd, n.arm_rev};
     const int16_t arm_was[] = {o.arm_fwd, o.arm_rev};
