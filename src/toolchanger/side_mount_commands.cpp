@@ -172,6 +172,31 @@ int16_t step_wait_cage_ready(bool start) {
   }
 }
 
+// Steps 2 and 3 of both pocket-down commands: the pocket down (its up switch
+// off, the door output on) within the P306 time, then the unlock delay and
+// the pocket's check. A time-out is the low-air fault when the air is low,
+// else the slide fault; their pointers are the command's.
+int16_t wait_pocket_down_unlocked(int16_t low_air_pointer, int16_t slide_pointer) {
+  switch (tc_step) {
+    case 2:
+      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) {
+        timer = par<PAR_POCKT_UN_LOCK_DELAY>();
+        tc_step = 3;
+        return 0;
+      }
+      if (--timer <= 0)
+        return in(INPUT_LOW_AIR_PRESSURE) ? fail(low_air_pointer, ALARM_LOW_AIR_PRESSURE)
+                                          : fail(slide_pointer, ALARM_TOOL_POCKET_SLIDE_ERROR);
+      return 0;
+    case 3:
+      if (--timer > 0) return 0;
+      if (const int16_t r = check_pocket_down(); r != 0) return failed_check(r);
+      return done();
+    default:
+      return done();
+  }
+}
+
 // --- 1090 ---
 int16_t step_confirm_pocket_down(bool start) {
   if (start) tc_step = 1;
@@ -184,20 +209,8 @@ int16_t step_confirm_pocket_down(bool start) {
       tc_step = 2;
       return 0;
     }
-    case 2:
-      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) {
-        timer = par<PAR_POCKT_UN_LOCK_DELAY>();
-        tc_step = 3;
-        return 0;
-      }
-      if (--timer <= 0) return in(INPUT_LOW_AIR_PRESSURE) ? fail(5, ALARM_LOW_AIR_PRESSURE) : fail(3, ALARM_TOOL_POCKET_SLIDE_ERROR);
-      return 0;
-    case 3:
-      if (--timer > 0) return 0;
-      if (const int16_t r = check_pocket_down(); r != 0) return failed_check(r);
-      return done();
     default:
-      return done();
+      return wait_pocket_down_unlocked(5, 3);
   }
 }
 
@@ -515,20 +528,8 @@ int16_t step_pocket_down(bool start) {
       timer = par<PAR_POCKET_UP_DN_DELAY>();
       tc_step = 2;
       return 0;
-    case 2:
-      if (!in(INPUT_TOOL_CHANGER_IN) && out(OUTPUT_TOOL_CHANGER_DOOR)) {
-        timer = par<PAR_POCKT_UN_LOCK_DELAY>();
-        tc_step = 3;
-        return 0;
-      }
-      if (--timer < 1) return in(INPUT_LOW_AIR_PRESSURE) ? fail(6, ALARM_LOW_AIR_PRESSURE) : fail(4, ALARM_TOOL_POCKET_SLIDE_ERROR);
-      return 0;
-    case 3:
-      if (--timer > 0) return 0;
-      if (const int16_t r = check_pocket_down(); r != 0) return failed_check(r);
-      return done();
     default:
-      return done();
+      return wait_pocket_down_unlocked(6, 4);
   }
 }
 
