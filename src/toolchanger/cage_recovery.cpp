@@ -625,9 +625,7 @@ void cage_step_work() {
       clear_input_line();
       break;
     case 91:
-      if (current_key == KLEFT || current_key == KRIGHT) {
-        bump_carousel(current_key);
-      } else if (current_key == KWRITE) {
+      if (carousel_bump_keys_want_home()) {
         tc_recovery_command_sent = 1;
         if (!servo_carousel()) {
           queue_carousel_home_block();

@@ -234,6 +234,14 @@ void bump_carousel(int16_t key) {
   say_prompt(PROMPT_POCKET_IS_DOWN);
 }
 
+bool carousel_bump_keys_want_home() {
+  if (current_key == KLEFT || current_key == KRIGHT) {
+    bump_carousel(current_key);
+    return false;
+  }
+  return current_key == KWRITE;
+}
+
 int16_t move_pocket_by_output(int16_t dir) {
   const int16_t r = check_changer_idle_for_recovery();
   const bool servo_debug = debug_mode() && par<PAR_CAROUSEL_TYPE>() == 2;

@@ -235,9 +235,7 @@ void side_mount_step_work() {
       clear_input_line();
       break;
     case 91:
-      if (current_key == KLEFT || current_key == KRIGHT) {
-        bump_carousel(current_key);
-      } else if (current_key == KWRITE) {
+      if (carousel_bump_keys_want_home()) {
         if (par<PAR_CAROUSEL_TYPE>() < 2) queue_carousel_home_block();
         tc_recovery_command_sent = 1;
         tc_recovery_step = 70;

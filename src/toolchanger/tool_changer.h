@@ -447,6 +447,9 @@ void queue_arm_axis_move(int32_t position, int16_t axis);
 int16_t is_arm_at_origin();
 void draw_arm_position_status();
 void bump_carousel(int16_t key);
+// Step 91 of the side-mount and cage recoveries: LEFT and RIGHT bump the
+// carousel a pocket; true when the key is WRITE, which homes the carousel.
+bool carousel_bump_keys_want_home();
 int16_t move_pocket_by_output(int16_t dir);
 void queue_carousel_home_block();
 void home_servo_carousel_axis();
