@@ -86,6 +86,14 @@ int32_t axis_position() { return axis_position_regs[lift_frame.frame_axis][0].lo
 bool axis_moving() { return axis_command_word[lift_frame.frame_axis].load() != 0; }
 int32_t rapid_percent() { return rapid_override_pct > 0 ? rapid_override_pct : 1; }  // 0 % counts as 1 %
 
+// The pallet clamps: the unclamp output off, the clamp time started, and
+// sub-step 2 waits on the clamp switches.
+void start_clamping(lift_frame_rec& s) {
+  out(LF_OUT_UNCLAMP, 0);
+  s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
+  s.sub = 2;
+}
+
 // --- the step routines: 1 done, 0 again, negative an alarm ---
 
 int16_t check_station_ready() {  // 100
@@ -112,9 +120,7 @@ int16_t lower_and_clamp_pallet(bool start) {  // 200
     s.sub = 3;
     if (!test_pallet_clamp_switches() && (in(LF_IN_CLAMP_A) || !in(LF_IN_CLAMP_B)) &&
         (par<647>() == 0 || read_output(OUTPUT_SPINDLE_FORWARD))) {
-      out(LF_OUT_UNCLAMP, 0);
-      s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
-      s.sub = 2;
+      start_clamping(s);
     }
     return 0;
   }
@@ -130,9 +136,7 @@ int16_t clamp_changed_pallet(bool start) {  // 300
   if (start) {
     if (const int16_t a = switch_alarm(); a != 0) return a;
     if (in(LF_IN_FRAME_DOWN)) return -ALARM_APC_MISLOCATED_LIFT_FRAME;
-    out(LF_OUT_UNCLAMP, 0);
-    s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
-    s.sub = 2;
+    start_clamping(s);
     return 0;
   }
   if (s.sub == 2) {
@@ -411,9 +415,7 @@ int16_t wait_station_unlocked() {  // 900
 int16_t clamp_only(bool start) {  // 2300
   lift_frame_rec& s = lift_frame;
   if (start) {
-    out(LF_OUT_UNCLAMP, 0);
-    s.timer = par<PAR_APC_PAL_CLAMP_TIME>();
-    s.sub = 2;
+    start_clamping(s);
     return 0;
   }
   if (s.sub == 2) {
