@@ -59,9 +59,6 @@ constexpr int16_t plain_comment_width = 30;
 constexpr int16_t plain_pallet_limit = 4;
 constexpr int16_t help_column = 11;
 
-int16_t schedule_pallets() {
-  return int16_t(pallet_count < 0 ? 0 : pallet_count > MAX_SCHEDULE_PALLETS ? MAX_SCHEDULE_PALLETS : pallet_count);
-}
 
 // --- the plain page's drawing ---
 
@@ -71,19 +68,17 @@ void draw_plain_rows() {
   char text[48];
   for (int16_t j = 1; j <= schedule_pallets(); ++j) {
     const int16_t i = int16_t(j - 1), row = int16_t(5 + j);
-    const bool shown = schedule_shown_row == j;
-    set_colour(shown ? SCHEDULE_COLOUR_ROW : SCHEDULE_COLOUR_TEXT);
-    auto cell = [&](int16_t column) { return int16_t(shown && schedule_shown_column == column ? 1 : 0); };
+    set_schedule_row_colour(j);
     format_string(text, "%2d", int32_t(j));
     print_text_field(text, 3, 3, row, 0, 0);
     if (j == s.current_pallet) std::strcpy(text, " * ");
     else format_string(text, "%2d", int32_t(s.order[i]));
-    print_text_field(text, 3, 11, row, cell(1), 0);
-    print_text_field(s.names[i], 15, 16, row, cell(2), 0);
+    print_text_field(text, 3, 11, row, schedule_cell_inverse(j, 1), 0);
+    print_text_field(s.names[i], 15, 16, row, schedule_cell_inverse(j, 2), 0);
     format_string(text, "%5d", int32_t(s.usage[i]));
-    print_text_field(text, 5, 32, row, cell(3), 0);
+    print_text_field(text, 5, 32, row, schedule_cell_inverse(j, 3), 0);
     format_program_cell(s.program[i], text);
-    print_text_field(text, 7, 40, row, cell(4), 0);
+    print_text_field(text, 7, 40, row, schedule_cell_inverse(j, 4), 0);
     print_text_field("", 31, 48, row, 0, 0);
     print_text_field(s.comments[i], plain_comment_width, 48, row, 0, 0);
   }
@@ -187,11 +182,23 @@ void handle_plain_key(int16_t key) {
 
 }  // namespace
 
+int16_t schedule_pallets() {
+  return int16_t(pallet_count < 0 ? 0 : pallet_count > MAX_SCHEDULE_PALLETS ? MAX_SCHEDULE_PALLETS : pallet_count);
+}
+
+int16_t schedule_cell_inverse(int16_t row, int16_t column) {
+  return schedule_shown_row == row && schedule_shown_column == column ? int16_t(1) : int16_t(0);
+}
+
+void set_schedule_row_colour(int16_t row) {
+  set_colour(schedule_shown_row == row ? SCHEDULE_COLOUR_ROW : SCHEDULE_COLOUR_TEXT);
+}
+
 void draw_schedule_headings(const heading_column* columns, int16_t count) {
   set_colour(SCHEDULE_COLOUR_TEXT);
   for (int16_t c = 0; c < count; ++c) {
     const heading_column& h = columns[c];
-    const int16_t inverse = schedule_shown_row == 0 && schedule_shown_column == c ? 1 : 0;
+    const int16_t inverse = schedule_cell_inverse(0, c);
     print_text_field(get_prompt_text(h.line1), h.width, int16_t(h.x + 1), 3, inverse, 0);
     print_text_field(get_prompt_text(h.line2), h.width, int16_t(h.x + 1), 4, inverse, 0);
   }

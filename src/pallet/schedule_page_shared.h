@@ -40,6 +40,12 @@ struct heading_column {
 };
 // Draws count heading columns, the shown one inverse while the heading row is current.
 void draw_schedule_headings(const heading_column* columns, int16_t count);
+// The pallet rows both variants show: pallet_count held to 0..MAX_SCHEDULE_PALLETS.
+int16_t schedule_pallets();
+// 1 for the cell the cursor is shown on (row 0 the headings, j pallet j), which is drawn inverse; else 0.
+int16_t schedule_cell_inverse(int16_t row, int16_t column);
+// Sets the colour of pallet row j's text: the shown row stands out.
+void set_schedule_row_colour(int16_t row);
 
 void say_message(int16_t n);
 void say_prompt(int16_t n);

@@ -45,9 +45,6 @@ constexpr int16_t help_width = 70;
 
 int16_t pool_wait_shown;  // the pool's wait line is on the screen
 
-int16_t schedule_pallets() {
-  return int16_t(pallet_count < 0 ? 0 : pallet_count > MAX_SCHEDULE_PALLETS ? MAX_SCHEDULE_PALLETS : pallet_count);
-}
 int32_t machine_location() { return location_count - 2; }
 int32_t lifter_location() { return location_count - 1; }
 int32_t frame_location() { return location_count - 3; }
@@ -71,23 +68,21 @@ void draw_pool_rows() {
   char text[48];
   for (int16_t j = 1; j <= schedule_pallets(); ++j) {
     const int16_t i = int16_t(j - 1), row = int16_t(5 + j);
-    const bool shown = schedule_shown_row == j;
-    set_colour(shown ? SCHEDULE_COLOUR_ROW : SCHEDULE_COLOUR_TEXT);
-    auto cell = [&](int16_t column) { return int16_t(shown && schedule_shown_column == column ? 1 : 0); };
+    set_schedule_row_colour(j);
     format_string(text, j == s.current_pallet ? "%2d  *" : "%2d   ", int32_t(j));
     print_text_field(text, 5, 3, row, 0, 0);
     if (s.location[i] >= 0) format_string(text, "%2c", char('A' + s.location[i]));
     else text[0] = 0;
-    print_text_field(text, 3, 10, row, cell(1), 0);
+    print_text_field(text, 3, 10, row, schedule_cell_inverse(j, 1), 0);
     if (j == s.current_pallet) std::strcpy(text, " * ");
     else format_string(text, "%2d", int32_t(s.order[i]));
-    print_text_field(text, 3, 18, row, cell(2), 0);
-    print_text_field(s.names[i], 15, 23, row, cell(3), 0);
+    print_text_field(text, 3, 18, row, schedule_cell_inverse(j, 2), 0);
+    print_text_field(s.names[i], 15, 23, row, schedule_cell_inverse(j, 3), 0);
     if (s.menu_state != 1) {
       format_string(text, "%5d   ", int32_t(s.usage[i]));
-      print_text_field(text, 8, 39, row, cell(4), 0);
+      print_text_field(text, 8, 39, row, schedule_cell_inverse(j, 4), 0);
       format_program_cell(s.program[i], text);
-      print_text_field(text, 7, 47, row, cell(5), 0);
+      print_text_field(text, 7, 47, row, schedule_cell_inverse(j, 5), 0);
     }
     print_text_field("", pool_comment_width, 55, row, 0, 0);
     print_text_field(s.comments[i], pool_comment_width, 55, row, 0, 0);
