@@ -37,21 +37,7 @@ int16_t bg_manual_jog;     // -1 while a pendant jog runs
 int16_t bg_arm_retry;      // -1: the put-away pulls the arm out again after a pause
 int16_t estop_holdoff;     // passes to wait after the machine became ready again
 
-bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
-bool out(int16_t n) { return read_output(n) != 0; }
-
-bool arm_mark() { return in(INPUT_TOOL_CHANGER_IN); }
-bool shut_out() { return !in(INPUT_TOOL_CHANGER_OUT); }
-bool low_air() { return in(INPUT_LOW_AIR_PRESSURE); }
-bool air_ok() { return !low_air(); }
-bool arm_in() { return !in(CHAIN_IN_ARM_IN); }
-bool arm_out() { return !in(CHAIN_IN_ARM_OUT); }
-bool arm_ccw() { return in(CHAIN_IN_ARM_CCW); }
-bool arm_cw() { return in(CHAIN_IN_ARM_CW); }
-bool at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
-bool at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
-bool at_stand() { return in(CHAIN_IN_SHUT_AT_STAND); }
-bool shuttle_home() { return at_stand() && at_mark(); }
+using namespace chain_io;
 
 bool cage_bit() { return (common_switch_4() & CS4_TOOL_CAGE_DOOR) != 0; }
 bool cage_open() { return cage_bit() && in(INPUT_AUTO_DOOR_SWITCH_2); }

@@ -28,6 +28,25 @@
 
 int16_t chain_tc_hold;
 
+namespace chain_io {
+bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
+bool out(int16_t n) { return read_output(n) != 0; }
+bool arm_mark() { return in(INPUT_TOOL_CHANGER_IN); }
+bool shut_out() { return !in(INPUT_TOOL_CHANGER_OUT); }
+bool low_air() { return in(INPUT_LOW_AIR_PRESSURE); }
+bool air_ok() { return !low_air(); }
+bool arm_in() { return !in(CHAIN_IN_ARM_IN); }
+bool arm_out() { return !in(CHAIN_IN_ARM_OUT); }
+bool arm_ccw() { return in(CHAIN_IN_ARM_CCW); }
+bool arm_cw() { return in(CHAIN_IN_ARM_CW); }
+bool at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
+bool at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
+bool at_stand() { return in(CHAIN_IN_SHUT_AT_STAND); }
+bool at_spin() { return in(CHAIN_IN_SHUT_AT_SPIN); }
+bool shuttle_home() { return at_stand() && at_mark(); }
+bool arm_level() { return arm_mark() && (arm_cw() || arm_ccw()); }
+}  // namespace chain_io
+
 namespace {
 constexpr int32_t full_turn = 360000;     // 0.001 degree
 constexpr int16_t watchdog_limit = 10000;  // calls of one command
@@ -41,26 +60,11 @@ int16_t watchdog_start;   // start code of the running command
 int16_t watchdog_count;   // calls since the start
 int16_t pending_alarm;    // fault of the background, reported by the next abort
 
-bool in(int16_t n) { return (n > 32 ? read_input_bank2(int16_t(n - 32)) : read_input(n)) != 0; }
-bool out(int16_t n) { return read_output(n) != 0; }
-void set(int16_t n, int16_t on) { write_output_relay_hw(n, on); }
+using namespace chain_io;
 
-bool arm_mark() { return in(INPUT_TOOL_CHANGER_IN); }
-bool shut_out() { return !in(INPUT_TOOL_CHANGER_OUT); }
-bool low_air() { return in(INPUT_LOW_AIR_PRESSURE); }
-bool air_ok() { return !low_air(); }
+void set(int16_t n, int16_t on) { write_output_relay_hw(n, on); }
 bool draw_bar_open() { return in(INPUT_DRAW_BAR_OPEN); }
 bool draw_bar_closed() { return in(INPUT_DRAW_BAR_CLOSED); }
-bool arm_in() { return !in(CHAIN_IN_ARM_IN); }
-bool arm_out() { return !in(CHAIN_IN_ARM_OUT); }
-bool arm_ccw() { return in(CHAIN_IN_ARM_CCW); }
-bool arm_cw() { return in(CHAIN_IN_ARM_CW); }
-bool at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
-bool at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
-bool at_stand() { return in(CHAIN_IN_SHUT_AT_STAND); }
-bool at_spin() { return in(CHAIN_IN_SHUT_AT_SPIN); }
-bool shuttle_home() { return at_stand() && at_mark(); }
-bool arm_level() { return arm_mark() && (arm_cw() || arm_ccw()); }
 
 void arm_rotation_off() {
   set(CHAIN_OUT_ARM_CCW, 0);

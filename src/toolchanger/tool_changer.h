@@ -262,6 +262,26 @@ inline constexpr int16_t CHAIN_OUT_SHUT_TO_SPIN = OUTPUT_APC_CHAIN_2_DIR_1;   //
 inline constexpr int16_t CHAIN_OUT_SHUT_TO_CHAIN = OUTPUT_APC_CHAIN_2_DIR_0;  // 51: shuttle to the chain
 inline constexpr int16_t CHAIN_OUT_ARM_IN = OUTPUT_TOOL_CLEAN_BLAST;    // 52: arm cylinder in
 inline constexpr int16_t CHAIN_OUT_ARM_OUT = OUTPUT_CHAIN_ARM_OUT;      // 53: arm cylinder out
+// The chain changer's signals as its command and background sequences read
+// them (inputs above 32 are the second bank's). Defined in chain_commands.cpp.
+namespace chain_io {
+bool in(int16_t n);    // input n on
+bool out(int16_t n);   // output n on
+bool arm_mark();       // the arm at its mark (input 1)
+bool shut_out();       // the shuttle out (input 2 off)
+bool low_air();        // the low-air switch on
+bool air_ok();
+bool arm_in();         // the arm cylinder in
+bool arm_out();        // the arm cylinder out
+bool arm_ccw();        // the arm at the CCW level
+bool arm_cw();         // the arm at the CW level
+bool at_mark();        // the shuttle at a mark
+bool at_chain();       // the shuttle at the chain
+bool at_stand();       // the shuttle at stand-by
+bool at_spin();        // the shuttle at the spindle
+bool shuttle_home();   // the shuttle at stand-by and at its mark
+bool arm_level();      // the arm at its mark and at either level
+}  // namespace chain_io
 extern int16_t chain_tc_hold;  // 1: the background may start no new action
 int16_t get_chain_tc_arm_tool();          // arm_tool
 void set_chain_tc_arm_tool(int16_t tool);
