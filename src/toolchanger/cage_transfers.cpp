@@ -67,6 +67,23 @@ int16_t transfer_end(transfer_rec& t, int16_t r) {
   return r;
 }
 
+// The ends of the pocket-shuttle and the recovery transfer: the transfer's
+// active word cleared, then the common end.
+int16_t pocket_end(int16_t r) {
+  pocket_shuttle_active = 0;
+  return transfer_end(pocket_tr, r);
+}
+int16_t recovery_end(int16_t r) {
+  recovery_transfer_active = 0;
+  return transfer_end(recovery_tr, r);
+}
+
+// A transfer's request taken: its direction, and step 1 next.
+void take_request(transfer_rec& t, int16_t dir) {
+  t.dir = dir;
+  t.step = 1;
+}
+
 // The shuttle has left (phase 1) or come home (phase 2) for more than P616
 // consecutive calls; a flicker restarts the count.
 bool debounced(transfer_rec& t, bool away_wanted) {
@@ -124,20 +141,22 @@ int16_t wait_pocket_up(transfer_rec& t, int16_t next_step) {
   return 0;
 }
 
-// Steps 21-23 of every transfer: raise the pocket and let it settle; 1 when done.
-int16_t raise_and_settle(transfer_rec& t, int16_t first) {
+// Steps 21-23 of every transfer: raise the pocket and let it settle, then
+// the transfer ends through its end (with 1, or with the pocket's fault).
+int16_t raise_and_settle(transfer_rec& t, int16_t first, int16_t (*end)(int16_t)) {
+  int16_t r;
   if (t.step == first) {
     set_pocket_solenoid(1);
     t.count = 0;
     t.step = int16_t(first + 1);
-    return 0;
-  }
-  if (t.step == first + 1) {
-    const int16_t r = wait_pocket_up(t, int16_t(first + 2));
+    r = 0;
+  } else if (t.step == first + 1) {
+    r = wait_pocket_up(t, int16_t(first + 2));
     if (r == 0 && t.step == first + 2) t.timer = settle_calls();
-    return r;
+  } else {
+    r = --t.timer < 1 ? int16_t(1) : int16_t(0);
   }
-  return --t.timer < 1 ? int16_t(1) : int16_t(0);
+  return r != 0 ? end(r) : int16_t(0);
 }
 
 // The lowered pocket's shuttle drive: the motor on in the transfer's
@@ -175,23 +194,18 @@ void when_shuttle_home(transfer_rec& t) {
 
 int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
   transfer_rec& t = pocket_tr;
-  auto end = [&](int16_t r) {
-    pocket_shuttle_active = 0;
-    return transfer_end(t, r);
-  };
   if (start == 1) {
     set_shuttle_motor(0);
-    if (shuttle_tool != 0 && staging_tool != 0) return end(fail(4, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
-    if (tc_current_pocket == 0) return end(fail(29, ALARM_POCKET_TOOL_TABLE_ERROR));
+    if (shuttle_tool != 0 && staging_tool != 0) return pocket_end(fail(4, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+    if (tc_current_pocket == 0) return pocket_end(fail(29, ALARM_POCKET_TOOL_TABLE_ERROR));
     if (dir == -1) {
-      if (returned_tool() != pocket_tool(tc_current_pocket)) return end(fail(30, ALARM_POCKET_TOOL_TABLE_ERROR));
+      if (returned_tool() != pocket_tool(tc_current_pocket)) return pocket_end(fail(30, ALARM_POCKET_TOOL_TABLE_ERROR));
     } else if (dir == 1) {
-      if (staging_tool != 0 || shuttle_tool != 0) return end(fail(5, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      if (staging_tool != 0 || shuttle_tool != 0) return pocket_end(fail(5, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
     } else {
-      return end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      return pocket_end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
     }
-    t.dir = dir;
-    t.step = 1;
+    take_request(t, dir);
   }
   int16_t r;
   switch (t.step) {
@@ -208,7 +222,7 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
       }
       return 0;
     case 101:
-      if ((r = wait_pocket_up(t, 102)) != 0) return end(r);
+      if ((r = wait_pocket_up(t, 102)) != 0) return pocket_end(r);
       return 0;
     case 102:
       if (check_pocket_down() == 0) {
@@ -221,13 +235,13 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
         t.step = 2;
         return 0;
       }
-      if (r != 0) return end(r);
+      if (r != 0) return pocket_end(r);
       set_pocket_solenoid(-1);
       t.timer = p306();
       t.step = 3;
       return 0;
     case 2:
-      if (--t.timer <= 0) return end(fail(15, ALARM_TOOL_ARM_FAULT));
+      if (--t.timer <= 0) return pocket_end(fail(15, ALARM_TOOL_ARM_FAULT));
       if (check_changer_idle() == 0) {
         set_pocket_solenoid(-1);
         t.timer = p306() < 1 ? 10 : p306();
@@ -235,37 +249,36 @@ int16_t run_pocket_shuttle_transfer(int16_t start, int16_t dir) {
       }
       return 0;
     case 3:
-      if ((r = wait_pocket_down(t, 4)) != 0) return end(r);
+      if ((r = wait_pocket_down(t, 4)) != 0) return pocket_end(r);
       return 0;
     case 4:
       if (--t.timer > 0) return 0;
-      if ((r = check_pocket_down()) != 0) return end(r);
+      if ((r = check_pocket_down()) != 0) return pocket_end(r);
       t.step = 11;
       return 0;
     case 11:
-      if (t.dir == 1 && (staging_tool != 0 || shuttle_tool != 0)) return end(fail(7, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      if (t.dir == 1 && (staging_tool != 0 || shuttle_tool != 0)) return pocket_end(fail(7, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
       if (t.dir == -1 && returned_tool() != pocket_tool(tc_current_pocket))
-        return end(fail(8, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
-      if ((r = check_pocket_down()) != 0) return end(r);
+        return pocket_end(fail(8, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      if ((r = check_pocket_down()) != 0) return pocket_end(r);
       drive_shuttle(t, 12);
       return 0;
     case 12:
-      if (--t.timer <= 0) return end(fail(13, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
-      if ((r = check_pocket_down()) != 0) return end(r);
+      if (--t.timer <= 0) return pocket_end(fail(13, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if ((r = check_pocket_down()) != 0) return pocket_end(r);
       when_shuttle_left(t, 13);
       return 0;
     case 13:
-      if (--t.timer <= 0) return end(fail(14, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
-      if ((r = check_pocket_down()) != 0) return end(r);
+      if (--t.timer <= 0) return pocket_end(fail(14, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if ((r = check_pocket_down()) != 0) return pocket_end(r);
       when_shuttle_home(t);
       return 0;
     case 21:
     case 22:
     case 23:
-      r = raise_and_settle(t, 21);
-      return r != 0 ? end(r) : int16_t(0);
+      return raise_and_settle(t, 21, pocket_end);
     default:
-      return end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
+      return pocket_end(fail(6, ALARM_TOOL_SHUTTLE_MOVE_COMMAND_ERROR));
   }
 }
 
@@ -346,8 +359,7 @@ int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
     case 21:
     case 22:
     case 23:
-      r = raise_and_settle(t, 21);
-      return r != 0 ? shuttle_end(r) : int16_t(0);
+      return raise_and_settle(t, 21, shuttle_end);
     default:
       return shuttle_end(fail(13, ALARM_POCKET_TOOL_TABLE_ERROR));
   }
@@ -359,8 +371,7 @@ int16_t shuttle_steps(int16_t away_pointer, int16_t home_pointer) {
 bool shuttle_opening(int16_t start, int16_t dir, int16_t* result) {
   transfer_rec& t = shuttle_tr;
   if (start == 1 && t.step == 0) {
-    t.dir = dir;
-    t.step = 1;
+    take_request(t, dir);
   }
   *result = 0;
   switch (t.step) {
@@ -533,13 +544,8 @@ int16_t run_shuttle_transfer_motor(int16_t start, int16_t dir) { return shuttle_
 
 int16_t run_recovery_transfer(int16_t start, int16_t dir) {
   transfer_rec& t = recovery_tr;
-  auto end = [&](int16_t r) {
-    recovery_transfer_active = 0;
-    return transfer_end(t, r);
-  };
   if (start == 1 && t.step == 0) {
-    t.dir = dir;
-    t.step = 1;
+    take_request(t, dir);
   }
   int16_t r;
   switch (t.step) {
@@ -558,23 +564,23 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
           staging_tool = held;
           shuttle_tool = 0;
         }
-        if (held != pocket_tool(tc_current_pocket)) return end(fail(31, ALARM_POCKET_TOOL_TABLE_ERROR));
+        if (held != pocket_tool(tc_current_pocket)) return recovery_end(fail(31, ALARM_POCKET_TOOL_TABLE_ERROR));
       } else if (t.dir == -1 || (t.dir == 1 && staging_tool != 0) || (t.dir != 1 && t.dir != -1)) {
-        return end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+        return recovery_end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       }
       t.step = 2;
       return 0;
     }
     case 2:
       if (!fully_down()) {
-        if ((r = check_changer_idle_for_recovery()) != 0) return end(r);
+        if ((r = check_changer_idle_for_recovery()) != 0) return recovery_end(r);
         set_pocket_solenoid(-1);
       }
       t.timer = p306();
       t.step = 3;
       return 0;
     case 3:
-      if ((r = wait_pocket_down(t, 4)) != 0) return end(r);
+      if ((r = wait_pocket_down(t, 4)) != 0) return recovery_end(r);
       return 0;
     case 4:
       if (--t.timer < 1) t.step = 11;
@@ -589,7 +595,7 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
     case 12:
       // Kept apart from when_shuttle_left and when_shuttle_home: the recovery
       // moves only a staged tool, and clears a pocket the returned tool does not match.
-      if (--t.timer < 0) return end(fail(16, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (--t.timer < 0) return recovery_end(fail(16, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       if (debounced(t, true)) {
         if (t.dir == 1) {
           shuttle_tool = pocket_tool(tc_current_pocket);
@@ -603,7 +609,7 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
       }
       return 0;
     case 13:
-      if (--t.timer < 0) return end(fail(17, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      if (--t.timer < 0) return recovery_end(fail(17, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
       if (debounced(t, false)) {
         set_shuttle_motor(0);
         if (t.dir == 1) {
@@ -620,10 +626,9 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
     case 21:
     case 22:
     case 23:
-      r = raise_and_settle(t, 21);
-      return r != 0 ? end(r) : int16_t(0);
+      return raise_and_settle(t, 21, recovery_end);
     default:
-      return end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
+      return recovery_end(fail(15, ALARM_TOOL_SHUTTLE_MOVE_ERROR));
   }
 }
 
