@@ -18,6 +18,7 @@
 #include "interpreter/axis_targets.h"
 #include "program/block_store.h"
 #include "program/program_memory.h"
+#include "transfer/remote_program.h"
 
 int16_t special_block_slot = -1;
 int16_t special_block_pending;
@@ -255,7 +256,10 @@ int32_t indexed_sequence_number(int32_t n, int32_t from, int32_t last) {
 
 }  // namespace
 
-void forget_label_index() { label_index.start = -1; }
+void forget_label_index() {
+  label_index.start = -1;
+  forget_file_label_index();
+}
 
 int32_t find_block_target(int16_t letter, int32_t value, int32_t from, int32_t wrap) {
   if (letter == 'N') {

@@ -449,8 +449,11 @@ int32_t find_code_in_file(int16_t letter, int32_t value, int32_t from, int32_t w
   char text[number_text_limit + 2];
   value_text(value, text);
   const int32_t size = get_file_slot_size(r->slot);
-  int32_t found = search_file_forward(r->slot, char(letter), text, from, size);
-  if (found < 0 && wrap < from) found = search_file_forward(r->slot, char(letter), text, wrap, from);
+  int32_t found = -1;
+  if (letter != 'N' || !find_label_in_file_index(*r, value, from, wrap, size, &found)) {
+    found = search_file_forward(r->slot, char(letter), text, from, size);
+    if (found < 0 && wrap < from) found = search_file_forward(r->slot, char(letter), text, wrap, from);
+  }
   seek_file_slot(r->slot, r->position, 0);
   return found;
 }
@@ -563,4 +566,5 @@ void reset_remote_program_words() {
   file_search_task = nullptr;
   search_state = search_state_rec{};
   line_buffer[0] = 0;
+  forget_file_label_index();
 }

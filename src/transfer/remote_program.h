@@ -88,6 +88,13 @@ int16_t find_char_in_line(const char** pointer, char ch);
 // Offset of the first line at or after from holding letter with value, else
 // from wrap up to from; -1 when none (current record).
 int32_t find_code_in_file(int16_t letter, int32_t value, int32_t from, int32_t wrap);
+// While a program runs: the N value search of find_code_in_file through the
+// index of the file's N lines (built by the first search of the run); false
+// when the index cannot answer it and the file is to be read instead.
+bool find_label_in_file_index(const file_program_rec& r, int32_t value, int32_t from, int32_t wrap, int32_t size,
+                              int32_t* found);
+// Drops the index of the running file's N lines (a CYCLE START: the file may have changed).
+void forget_file_label_index();
 // For "END" and n 1..3: the offset after the next line from holding END n; -1 when none.
 int32_t find_end_in_file(const char* word, int16_t n, int32_t from);
 // The searches at once on a slot between from and to (value text normalised; empty matches any).

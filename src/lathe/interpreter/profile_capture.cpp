@@ -582,8 +582,11 @@ int16_t copy_file_lines(int32_t from, int32_t p, int32_t q, int32_t* p_at, int32
   const int32_t kept_block = device_block_position;
   int32_t at = from, n = 0;
   int16_t result = 0;
+  // The lines are read one after another, as the run reads them: one seek to
+  // the first, not a seek to each line and another to find where it ends.
+  seek_file_program(from);
   for (;;) {
-    const int16_t r = read_file_program_block_at(at);
+    const int16_t r = read_next_file_block();
     if (r < 0) {
       result = r == -3 ? ALARM_PROG_DATA_LOST : int16_t(-1);
       break;
@@ -598,7 +601,7 @@ int16_t copy_file_lines(int32_t from, int32_t p, int32_t q, int32_t* p_at, int32
     std::memcpy(lathe_profile_text + n, file_block_buffer, size_t(length));
     n += length;
     if (at >= q) break;
-    const int32_t next = file_read_line_end(at);
+    const int32_t next = get_file_program_position();
     if (next <= at) {
       result = ALARM_PROG_DATA_LOST;
       break;
