@@ -208,6 +208,10 @@ wait 20
 key KSET
 wait-text "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER" 100"""
 
+# The most ticks a key script's long wait-text may take (six hours of the
+# virtual clock); a 300,000-block turning run stays well inside it.
+LONG_WAIT_LIMIT = 1080000
+
 # Blocks of the benchmark's program that the program memory still holds.
 MEMORY_BLOCKS = 100000
 
@@ -228,7 +232,7 @@ def run(program_path, blocks, folder, mode, source, config="mill"):
     # few milliseconds of virtual time a block. The turning program's cycles
     # make about twenty moves each and its feeds are slow, so the simulation
     # takes up to ten ticks a block.
-    limit = 30000 + blocks * (10 if config == "lathe" else 1)
+    limit = min(30000 + blocks * (10 if config == "lathe" else 1), LONG_WAIT_LIMIT)
     script = SCRIPT % (LOAD_FILE if source == "file" else LOAD_MEMORY,
                        GRAPHICS_KEYS if mode == "graphics" else "",
                        "M30 FOUND" if mode == "graphics" else "PROGRAM END", limit)
