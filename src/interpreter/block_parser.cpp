@@ -457,6 +457,40 @@ int16_t check_block_opening(const parse_state& s, bool* loop_line) {
   return 0;
 }
 
+// The step both block checks share after the opening: the display record
+// takes the non-modal group when the block gave none; a motion code and a
+// canned cycle in one block are refused; a motion code or G80 cancels the
+// cycle in force, and so does a tool change (M06, M16), which is refused
+// inside a cycle the block gives. *cycle_given: the block names a cycle
+// other than G80. 0 or an alarm number.
+int16_t check_cycle_and_tool_change(bool* cycle_given) {
+  if (block_group_counts[GROUP_NONMODAL] == 0 && record_display_group(GROUP_NONMODAL))
+    return ALARM_DISPLAY_QUEUE_RECORD_FULL;
+  const bool motion = block_group_counts[GROUP_MOTION] > 0;
+  const bool cycle_code = block_group_counts[GROUP_CANNED_CYCLE] > 0;
+  *cycle_given = cycle_code && modal_codes[GROUP_CANNED_CYCLE] != 80;
+  if (motion && *cycle_given) return ALARM_MULTIPLE_CODES;
+  if ((cycle_code && !*cycle_given) || motion) cancel_canned_cycle();
+  const bool tool_change = has('M') && (block_word_values[M_SLOT] == 6 || block_word_values[M_SLOT] == 16);
+  if (tool_change) {
+    if (*cycle_given) return ALARM_TOOL_CHANGE_IN_CANNED_CYCLE;
+    cancel_canned_cycle();
+  }
+  return 0;
+}
+
+// Each letter the block gives once joins the block's word mask and the
+// display record; a letter given twice is refused. 0 or an alarm number.
+int16_t record_block_words() {
+  for (int16_t i = 0; i < letter_slot_count; ++i) {
+    if (block_word_counts[i] <= 0) continue;
+    if (block_word_counts[i] > 1) return ALARM_MULTIPLE_CODES;
+    block_axis_mask |= int32_t(uint32_t(1) << i);
+    if (record_display_word(i)) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
+  }
+  return 0;
+}
+
 // The LATHE's block checks call the lathe parser, which only the LATHE links.
 #ifndef ZELK_MILL
 // LATHE: true while the P-Q blocks of G71, G72 or G73 run as the cycle's
@@ -527,18 +561,8 @@ int16_t check_whole_lathe_block(parse_state& s) {
     modal_codes[GROUP_LENGTH_COMP] = 49;
     if (has('V') && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) return ALARM_AUX_AXIS_DISABLED;
   }
-  if (block_group_counts[GROUP_NONMODAL] == 0 && record_display_group(GROUP_NONMODAL))
-    return ALARM_DISPLAY_QUEUE_RECORD_FULL;
-  const bool motion = block_group_counts[GROUP_MOTION] > 0;
-  const bool cycle_code = block_group_counts[GROUP_CANNED_CYCLE] > 0;
-  const bool cycle_given = cycle_code && modal_codes[GROUP_CANNED_CYCLE] != 80;
-  if (motion && cycle_given) return ALARM_MULTIPLE_CODES;
-  if ((cycle_code && !cycle_given) || motion) cancel_canned_cycle();
-  const bool tool_change = has('M') && (block_word_values[M_SLOT] == 6 || block_word_values[M_SLOT] == 16);
-  if (tool_change) {
-    if (cycle_given) return ALARM_TOOL_CHANGE_IN_CANNED_CYCLE;
-    cancel_canned_cycle();
-  }
+  bool cycle_given = false;
+  if (int16_t r = check_cycle_and_tool_change(&cycle_given)) return r;
   // M17 and M18 also set the turret's direction.
   if (has('M') && (block_word_values[M_SLOT] == 17 || block_word_values[M_SLOT] == 18))
     turret_direction_mode = int16_t(block_word_values[M_SLOT]);
@@ -555,12 +579,7 @@ int16_t check_whole_lathe_block(parse_state& s) {
   if (!s.macro_call) {
     if (int16_t r = check_lathe_t_word()) return r;
   }
-  for (int16_t i = 0; i < letter_slot_count; ++i) {
-    if (block_word_counts[i] <= 0) continue;
-    if (block_word_counts[i] > 1) return ALARM_MULTIPLE_CODES;
-    block_axis_mask |= int32_t(uint32_t(1) << i);
-    if (record_display_word(i)) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
-  }
+  if (int16_t r = record_block_words()) return r;
   end_display_record();
   set_block_repeat_count();
   // An empty block ends a chain of G32 threaded moves unless G32 stays in force.
@@ -578,18 +597,8 @@ int16_t check_whole_block(parse_state& s) {
   if (int16_t r = check_block_opening(s, &loop_line)) return r;
   if (loop_line) return 0;
   if (modal_codes[GROUP_NONMODAL] == 28) modal_codes[GROUP_LENGTH_COMP] = 49;
-  if (block_group_counts[GROUP_NONMODAL] == 0 && record_display_group(GROUP_NONMODAL))
-    return ALARM_DISPLAY_QUEUE_RECORD_FULL;
-  const bool motion = block_group_counts[GROUP_MOTION] > 0;
-  const bool cycle_code = block_group_counts[GROUP_CANNED_CYCLE] > 0;
-  const bool cycle_given = cycle_code && modal_codes[GROUP_CANNED_CYCLE] != 80;
-  if (motion && cycle_given) return ALARM_MULTIPLE_CODES;
-  if ((cycle_code && !cycle_given) || motion) cancel_canned_cycle();
-  const bool tool_change = has('M') && (block_word_values[M_SLOT] == 6 || block_word_values[M_SLOT] == 16);
-  if (tool_change) {
-    if (cycle_given) return ALARM_TOOL_CHANGE_IN_CANNED_CYCLE;
-    cancel_canned_cycle();
-  }
+  bool cycle_given = false;
+  if (int16_t r = check_cycle_and_tool_change(&cycle_given)) return r;
   if (!s.macro_call && check_block_words() < 0) return ALARM_H_AND_T_NOT_MATCHED;
   if (has('B') + has('C') + has('U') + has('V') + has('W') > 1) return ALARM_MULTIPLE_AUX_AXIS;
   if (has('^') && has('`')) return ALARM_MULTIPLE_CODES;
@@ -598,12 +607,7 @@ int16_t check_whole_block(parse_state& s) {
     if (!s.goto_seen && !s.then_seen) return ALARM_CONDITIONAL_WITHOUT_THEN;
     if (block_condition_value == 0.0f) block_word_counts[M_SLOT] = 0;
   }
-  for (int16_t i = 0; i < letter_slot_count; ++i) {
-    if (block_word_counts[i] <= 0) continue;
-    if (block_word_counts[i] > 1) return ALARM_MULTIPLE_CODES;
-    block_axis_mask |= int32_t(uint32_t(1) << i);
-    if (record_display_word(i)) return ALARM_DISPLAY_QUEUE_RECORD_FULL;
-  }
+  if (int16_t r = record_block_words()) return r;
   if (modal_codes[GROUP_FEED_MODE] == 93 && !s.macro_call) {
     int16_t g = modal_codes[GROUP_NONMODAL];
     if (cycle_given) return ALARM_MOTION_IN_G93;

@@ -53,6 +53,15 @@ void straight_lengths(const int32_t* deltas, int32_t* count_length, int32_t* pat
 
 }  // namespace
 
+void open_comp_corner(comp_corner_blocks& c) {
+  c.held_slot = comp_held_slot;
+  c.new_slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  c.held = &motion_queue[c.held_slot];
+  c.next = &motion_queue[c.new_slot];
+  c.held_arc = c.held->code == CODE_ARC;
+  c.new_arc = c.next->code == CODE_ARC;
+}
+
 void comp_side_normal(double u1, double u2, int16_t side, double* n1, double* n2) {
   if (side == 41) *n1 = -u2, *n2 = u1;
   else *n1 = u2, *n2 = -u1;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct motion_block_rec;
+
 // The held block ends at the programmed corner + (dx, dy); 0, or -1 when compensation ended.
 int16_t finish_held_block(double dx, double dy);
 // Refits the held arc in slot to the end (x, y) about centre offsets (i, j) from
@@ -19,6 +21,16 @@ int16_t insert_line_block(double dx, double dy);
 void finish_exit_move();
 
 // --- shared by the mill and lathe compensation ---
+// The two blocks of a corner: the held block and the new block behind it.
+struct comp_corner_blocks {
+  int16_t held_slot, new_slot;
+  const motion_block_rec* held;
+  const motion_block_rec* next;
+  bool held_arc, new_arc;
+};
+// Takes the held block (comp_held_slot) and the new block at the write index
+// into c, each marked when it is an arc.
+void open_comp_corner(comp_corner_blocks& c);
 // The normal of u (length R) on the side: left for G41, right for G42.
 void comp_side_normal(double u1, double u2, int16_t side, double* n1, double* n2);
 // A turn of (x, y) by 90 degrees: left when left is true.

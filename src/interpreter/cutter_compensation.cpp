@@ -68,11 +68,8 @@ void arc_offsets(const motion_block_rec& r, double* i, double* j) {
   else *i = r.centre_j, *j = r.centre_i;
 }
 
-struct corner {
-  int16_t held_slot, new_slot;
-  const motion_block_rec* held;
-  const motion_block_rec* next;
-  bool held_arc, new_arc, cancelling;
+struct corner : comp_corner_blocks {
+  bool cancelling;
   int16_t side;
   double ax, ay, bx, by;
 };
@@ -230,12 +227,7 @@ void corner_directions(const corner& c) {
 
 void resolve_corner() {
   corner c{};
-  c.held_slot = comp_held_slot;
-  c.new_slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  c.held = &motion_queue[c.held_slot];
-  c.next = &motion_queue[c.new_slot];
-  c.held_arc = c.held->code == CODE_ARC;
-  c.new_arc = c.next->code == CODE_ARC;
+  open_comp_corner(c);
   const int16_t g7 = modal_codes[GROUP_CUTTER_COMP];
   c.cancelling = !left_or_right(g7) || comp_radius == 0;
   c.side = comp_side;

@@ -51,6 +51,12 @@ void plot_drill_point();                // the cross at the simulated XY point
 void simulate_tool_word(int16_t tool);
 int16_t simulate_device_code(int16_t code);  // always 0
 int16_t simulate_m_code(int16_t code);       // always 0
+// Both configurations: the message of a subprogram record (M97, M98, M99);
+// any other code says nothing.
+void say_subprogram_record(int16_t code);
+// Both configurations: M02 ends the program, M96 jumps when its input is off,
+// M97-M99 name themselves; any other code does nothing.
+void simulate_program_flow_code(int16_t code);
 
 // Puts this area's RAM words back to their values at program start (MILL;
 // the LATHE's are reset_graphics_sim_words and reset_graphics_plot_words).

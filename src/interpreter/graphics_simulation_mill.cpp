@@ -292,10 +292,7 @@ void simulate_motion_block() {
       simulate_linear_move(1);
       spindle_direction = int16_t(-spindle_direction);
       break;
-    case 97: say(MESSAGE_M97_FOUND); break;
-    case 98: say(MESSAGE_M98_FOUND); break;
-    case 99: say(MESSAGE_M99_FOUND); break;
-    default: break;
+    default: say_subprogram_record(r.code); break;
   }
   // 5. Nothing is posted to the controller.
   prepare_controller_command(0);
@@ -656,17 +653,6 @@ int16_t simulate_m_code(int16_t code) {
       if (optional_stop_word != 0) m01_pending = 1;
       optional_stop(r.length_2);
       break;
-    case RUN_PROGRAM_END_NO_REWIND:
-      say(MESSAGE_M02_FOUND);
-      execution_state.store(EXEC_PROGRAM_END_M02);
-      break;
-    case 96:
-      say(MESSAGE_M96_FOUND);
-      jump_if_input_off();
-      break;
-    case 97: say(MESSAGE_M97_FOUND); break;
-    case 98: say(MESSAGE_M98_FOUND); break;
-    case 99: say(MESSAGE_M99_FOUND); break;
     case RUN_OUTPUT_BLOCK: {
       const int16_t tct = tool_changer_type();
       if (tct != 5 && tct != 6 && tct != 10)
@@ -692,7 +678,7 @@ int16_t simulate_m_code(int16_t code) {
     case 144:
       if (pallet_changer_type() == 2 ? r.radius == 17 : r.radius == 13) clear_execution_wait_flags();
       break;
-    default: break;
+    default: simulate_program_flow_code(r.code); break;
   }
   return 0;
 }

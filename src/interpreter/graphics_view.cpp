@@ -174,12 +174,7 @@ void setup_graphics_scales(int16_t mode) {
   set_graphics_origin();
   if (!(mode == 2 && single_block_switch == -1 && !(run_mode_marks & 0x1))) clamp_graphics_position();
   // 7. The zoom box is the current view.
-  zoom_box.right = graphics_origin[AXIS_X];
-  zoom_box.left = zoom_box.right - graphics_view_width;
-  zoom_box.top = graphics_origin[AXIS_Y];
-  zoom_box.bottom = zoom_box.top - graphics_view_height;
-  zoom_box.step_x = graphics_view_width / 20;
-  zoom_box.step_y = graphics_view_height / 20;
+  set_zoom_box_to_view(graphics_origin[AXIS_X], graphics_origin[AXIS_Y]);
   // 8-11.
   publish_view_state();
   save_graphics_clip_bounds();
@@ -188,6 +183,15 @@ void setup_graphics_scales(int16_t mode) {
       int16_t(view_rect_table[RECT_TOOL_PATH].y1 - 14 * count_graphics_status_lines());
   simulated_command_pending = 0;
   simulated_restart_pending = 0;
+}
+
+void set_zoom_box_to_view(int32_t right, int32_t top) {
+  zoom_box.right = right;
+  zoom_box.left = right - graphics_view_width;
+  zoom_box.top = top;
+  zoom_box.bottom = top - graphics_view_height;
+  zoom_box.step_x = graphics_view_width / 20;
+  zoom_box.step_y = graphics_view_height / 20;
 }
 
 void set_graphics_origin() {

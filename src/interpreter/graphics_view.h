@@ -78,6 +78,9 @@ void set_graphics_zoom_settings(int32_t height_div_10, int32_t x, int32_t y, int
 // views reset, 2 after a zoom was accepted.
 void setup_graphics_scales(int16_t mode);
 void set_graphics_origin();             // origin := the negated settings 66-68
+// The zoom box becomes the current view: its top-right corner at world point
+// (right, top), the view's width and height, one twentieth of them a step.
+void set_zoom_box_to_view(int32_t right, int32_t top);
 void clamp_graphics_position();         // a simulated axis outside its travel goes to its upper limit
 int16_t count_graphics_status_lines();  // lines of the status window
 // Row of machine Z value z in the Z view (rectangle 3) into *row; returns the

@@ -319,10 +319,7 @@ void reset_scaling_rotation_words() {
   for (int16_t k = 0; k < kept_word_count; ++k) unscaled_words[k] = unrotated_words[k] = 0;
   scaling_z_hold = 0;
   rotation_plane = 0;
-  for (auto& w : remembered_words) w = 0;
-  scaling_started = 0;
-  rotation_active = 0;
-  rotation_angle = 0;
-  rotation_sin = 0.0;
-  rotation_cos = 1.0;
+  // remembered_words, scaling_started, rotation_active, rotation_angle,
+  // rotation_sin and rotation_cos take their start values as on a modal reset.
+  clear_remembered_block_words();
 }

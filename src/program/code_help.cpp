@@ -227,15 +227,19 @@ const uint8_t code_meaning_table[code_meaning_count] = {
 
 // --- the block check ---
 
-void reset_block_check() {
+void clear_block_check_lists() {
   for (auto& c : help_group_counts) c = 0;
   for (auto& c : help_group_codes) c = 255;
   for (auto& c : help_letter_counts) c = 0;
   for (auto& c : help_argument_counts) c = 0;
-  help_values['F' - 'A'] = 0;
-  word_values['F' - 'A'] = 0;
   help_argument_total = 0;
   help_error_count = 0;
+}
+
+void reset_block_check() {
+  clear_block_check_lists();
+  help_values['F' - 'A'] = 0;
+  word_values['F' - 'A'] = 0;
   in_macro_call = false;
 }
 
@@ -491,15 +495,12 @@ void refresh_code_help() {
 }
 
 void reset_code_help_words() {
-  for (auto& c : help_group_counts) c = 0;
-  for (auto& c : help_group_codes) c = 255;
-  for (auto& c : help_letter_counts) c = 0;
-  for (auto& c : help_argument_counts) c = 0;
-  help_argument_total = 0;
+  // help_group_counts, help_group_codes, help_letter_counts,
+  // help_argument_counts, help_argument_total and help_error_count:
+  clear_block_check_lists();
   for (auto& v : help_values) v = 0;
   for (auto& v : word_values) v = 0;
   for (auto& e : help_errors) e = 0;
-  help_error_count = 0;
   help_checked_block = -1;
   code_help_request = 0;
   std::memset(help_row_text, 0, sizeof help_row_text);

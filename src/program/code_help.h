@@ -43,6 +43,9 @@ void refresh_code_help();
 void update_code_help(int16_t reset);
 void check_cursor_block();
 void clear_code_help_area();
+// Empties the block check's lists (group counts and codes, letter and
+// argument counts, the errors found) before a block is checked.
+void clear_block_check_lists();
 void reset_block_check();
 void check_block_codes(int32_t offset);
 void record_block_error(int16_t code);

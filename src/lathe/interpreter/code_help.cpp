@@ -137,14 +137,9 @@ bool one_of(int16_t c, std::initializer_list<int16_t> codes) {
 }  // namespace
 
 void clear_help_lists() {
-  for (auto& c : help_group_counts) c = 0;
-  for (auto& c : help_group_codes) c = 255;
-  for (auto& c : help_letter_counts) c = 0;
-  for (auto& c : help_argument_counts) c = 0;
-  help_argument_total = 0;
+  clear_block_check_lists();
   for (auto& v : help_values) v = 0;
   for (auto& e : help_errors) e = 0;
-  help_error_count = 0;
   help_leading_gcode = no_code;
   help_leading_priority = 0;
   in_argument_mode = false;

@@ -26,21 +26,6 @@ using namespace corner_words;
 
 constexpr uint8_t TOKEN_BLOCK_DELETE = 4;  // the '!' token of a block delete
 
-// The letter of a stored item's code, 0 for an item that is no address letter.
-int16_t stored_item_letter(uint8_t c, bool* variable) {
-  *variable = false;
-  if (long_value_letter(c) != 0) return 'F';
-  if (c >= 193 && c <= 218) {
-    *variable = true;
-    return int16_t(c - 128);
-  }
-  if (c == 94 || c == 155) return '^';
-  if (c == 96 || c == 128) return '`';
-  if (c >= 65 && c <= 90) return c;
-  if (c > 96 && letter_class_table[c] != 0 && (c & 0x1F) != 0) return int16_t((c & 0x1F) | 0x40);
-  return 0;
-}
-
 // True when the block at offset holds a block-delete item.
 bool has_block_delete(const uint8_t* data, int32_t offset) {
   for (int32_t p = next_item(data, offset); p > 0 && data[p] != ';' && data[p] != 0; p = next_item(data, p))
@@ -96,7 +81,7 @@ int16_t check_next_block_perpendicular(int32_t amount) {
     if (c == 0) return ALARM_PROGRAM_END;
     if (c == ';') break;
     bool variable = false;
-    const int16_t letter = stored_item_letter(c, &variable);
+    const int16_t letter = stored_item_letter(c, &variable, false);
     if (letter == 'G') {
       const int32_t g = variable ? 1 : data[p + 1];
       if (g != 1) return LALARM_NOT_G01_AFTER_CHAMFER;

@@ -59,7 +59,6 @@ constexpr char axis_letters[6] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
 int16_t write_slot() { return motion_queue_write_index.load(std::memory_order_relaxed); }
-motion_block_rec& write_block() { return motion_queue[write_slot()]; }
 
 int16_t refuse(int16_t alarm) {
   pending_stop_code = alarm;
@@ -287,7 +286,7 @@ int16_t write_g10_block(int32_t type, int32_t p, int32_t present, int32_t increm
   }
   // 6.
   clear_motion_block(write_slot());
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.letter = 'G';
   r.code = G10_CODE;
   r.centre_i = type;
@@ -413,7 +412,7 @@ void queue_zero_shift_and_home() {
 }
 
 void queue_shift_block(int16_t type) {
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.code = G52_SHIFT_CODE;
   r.letter = 'G';
   r.feed = active_work_offset_row_lathe();
@@ -442,7 +441,7 @@ void set_axis_shift(int32_t value, int16_t axis) {
 void handle_g50_g92() {
   clear_motion_block(write_slot());
   if (queue_position_set_block() != 0) return;  // the alarm block is queued
-  if (has('S')) write_block().value = word('S');
+  if (has('S')) motion_write_block().value = word('S');
   commit_motion_block();
 }
 
@@ -460,7 +459,7 @@ void handle_g52() {
   clear_motion_block(write_slot());
   compute_tool_offset_term(AXIS_X);
   compute_tool_offset_term(AXIS_Z);
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.centre_i = tool_offset_term[AXIS_X];
   r.radius = tool_offset_term[AXIS_Z];
   queue_shift_block(2);

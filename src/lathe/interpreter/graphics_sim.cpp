@@ -124,10 +124,7 @@ void simulate_motion_block() {
       say(MESSAGE_RIGID_TAP);
       simulate_rigid_tap(z_before);
       break;
-    case 97: say(MESSAGE_M97_FOUND); break;
-    case 98: say(MESSAGE_M98_FOUND); break;
-    case 99: say(MESSAGE_M99_FOUND); break;
-    default: break;
+    default: say_subprogram_record(r.code); break;
   }
   // 4. Nothing is posted to the controller.
   prepare_controller_command(0);

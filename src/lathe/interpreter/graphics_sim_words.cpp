@@ -149,17 +149,6 @@ void describe_m_block(int16_t code) {
       if (optional_stop_word != 0) graphics_m01_flag = 1;
       optional_stop(t_value(r));
       break;
-    case RUN_PROGRAM_END_NO_REWIND:
-      say(MESSAGE_M02_FOUND);
-      execution_state.store(EXEC_PROGRAM_END_M02);
-      break;
-    case 96:
-      say(MESSAGE_M96_FOUND);
-      jump_if_input_off();
-      break;
-    case 97: say(MESSAGE_M97_FOUND); break;
-    case 98: say(MESSAGE_M98_FOUND); break;
-    case 99: say(MESSAGE_M99_FOUND); break;
     case RUN_OUTPUT_BLOCK: simulate_output_command(r.value); break;
     case 110:
     case 111:
@@ -193,7 +182,7 @@ void describe_m_block(int16_t code) {
       post_alarm(int16_t(r.value));
       break;
     }
-    default: break;
+    default: simulate_program_flow_code(code); break;
   }
 }
 

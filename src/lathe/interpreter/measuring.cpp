@@ -27,7 +27,6 @@ constexpr int16_t B_FEED_FLAGS = BLOCK_EXACT_STOP | BLOCK_B_AXIS_FEED;
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
 int16_t write_slot() { return motion_queue_write_index.load(std::memory_order_relaxed); }
-motion_block_rec& write_block() { return motion_queue[write_slot()]; }
 
 int16_t refuse(int16_t alarm) {
   pending_stop_code = alarm;
@@ -115,7 +114,7 @@ int16_t handle_g37_measure() {
 
 int16_t handle_g102_output() {
   clear_motion_block(write_slot());
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.code = POSITION_OUTPUT_CODE;
   r.letter = 'G';
   constexpr char letters[6] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
@@ -133,7 +132,7 @@ int16_t handle_g102_output() {
 int16_t handle_g187(int32_t value) {
   if (value < 0 || value > smoothness_limit) return refuse(ALARM_RANGE_ERROR);
   clear_motion_block(write_slot());
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.code = SMOOTHNESS_CODE;
   r.letter = 'M';
   r.feed = value;

@@ -54,7 +54,6 @@ constexpr int16_t KIND_RAPID = 2, KIND_FEED = 3, KIND_POLAR = 17;
 
 bool has(char letter) { return block_word_counts[letter_slot(letter)] > 0; }
 int32_t word(char letter) { return block_word_values[letter_slot(letter)]; }
-motion_block_rec& write_block() { return motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)]; }
 int16_t distance_mode() { return modal_codes[GROUP_DISTANCE]; }
 bool polar_mode() { return modal_codes[GROUP_POLAR_INTERPOLATION] == G_POLAR_INTERPOLATION; }
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
@@ -156,7 +155,7 @@ void note_travel(move_lengths& m, int16_t axis) {
 
 // Steps 7 to 9 of the feed move: lengths, feed, feed check and commit. 0 or the alarm queued.
 int16_t finish_feed_move(const move_lengths& m, int16_t mode) {
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   const int32_t unit_length = compute_move_length_hw(m.units, m.n);
   int32_t count_length = compute_move_length_hw(m.counts, m.n);
   if (count_length < m.largest_count) count_length = m.largest_count;
@@ -207,7 +206,7 @@ int16_t build_polar_targets(int32_t mask, int32_t x, int32_t y, int32_t incremen
   const int32_t x_target = axis_targets[AXIS_X];
   set_block_axis_move(AXIS_X, KIND_POLAR, x_target, sx * 10, polar_point[0] * 10);
   set_block_axis_move(AXIS_C, KIND_POLAR, axis_targets[AXIS_C], sy * 10, polar_point[1] * 10);
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.block_axis_offsets[0] = units_to_counts(axis_offsets[AXIS_X], AXIS_X);
   r.block_axis_offsets[5] = axis_offsets[AXIS_C] % full_turn;
   if (m) {
@@ -224,6 +223,8 @@ int16_t build_polar_targets(int32_t mask, int32_t x, int32_t y, int32_t incremen
 constexpr int32_t polar_refused_words = WORD_U | WORD_W | WORD_A | WORD_B | WORD_C | WORD_H;
 
 }  // namespace
+
+motion_block_rec& motion_write_block() { return motion_queue[motion_queue_write_index.load(std::memory_order_relaxed)]; }
 
 // --- units ---
 
@@ -336,7 +337,7 @@ int16_t build_feed_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t a
     note_travel(m, axis);
   }
   if (mask & WORD_B) {
-    motion_block_rec& r = write_block();
+    motion_block_rec& r = motion_write_block();
     r.flags = int16_t(r.flags | BLOCK_EXACT_STOP | BLOCK_B_AXIS_FEED);
   }
   // 7-9.
@@ -348,12 +349,12 @@ int16_t build_feed_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t a
 void queue_polar_point_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t incremental) {
   clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
   build_polar_targets(mask, x, y, incremental, nullptr);
-  write_block().code = 0;
+  motion_write_block().code = 0;
   if (mask & WORD_Z) {
     const int16_t zmode = (incremental & WORD_Z) ? int16_t(91) : distance_mode();
     set_block_axis_word(AXIS_Z, KIND_RAPID, set_axis_target(tenths_to_axis_units(z), AXIS_Z, zmode));
   }
-  if (common_switch_2() & LCS2_RAPID_EXSTOP) write_block().flags = int16_t(write_block().flags | BLOCK_EXACT_STOP);
+  if (common_switch_2() & LCS2_RAPID_EXSTOP) motion_write_block().flags = int16_t(motion_write_block().flags | BLOCK_EXACT_STOP);
   css_move_marker = 0;
   commit_motion_block();
 }
@@ -403,7 +404,7 @@ void queue_point_move(int32_t mask, int32_t x, int32_t y, int32_t z, int32_t a, 
     set_block_axis_word(axis, KIND_RAPID, set_axis_target(unit_values[i], axis, mode_of(unit_bits[i])));
   }
   // 5.
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.code = 0;
   if (common_switch_2() & LCS2_RAPID_EXSTOP) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
   css_move_marker = 0;
@@ -424,7 +425,7 @@ void queue_axis_xz_move(int32_t mask, int32_t x, int32_t z) {
     set_block_axis_word(AXIS_Z, KIND_RAPID, z);
     axis_targets[AXIS_Z] = z;
   }
-  if (common_switch_2() & LCS2_RAPID_EXSTOP) write_block().flags = int16_t(write_block().flags | BLOCK_EXACT_STOP);
+  if (common_switch_2() & LCS2_RAPID_EXSTOP) motion_write_block().flags = int16_t(motion_write_block().flags | BLOCK_EXACT_STOP);
   css_move_marker = 0;
   commit_motion_block();
 }
@@ -500,7 +501,7 @@ void clear_per_rev_feed_cache() { per_rev_feed_cache = 0; }
 
 void queue_spindle_select_block(int32_t value) {
   clear_motion_block(motion_queue_write_index.load(std::memory_order_relaxed));
-  motion_block_rec& r = write_block();
+  motion_block_rec& r = motion_write_block();
   r.letter = 'S';
   r.code = 102;
   r.value = value;

@@ -34,6 +34,9 @@ extern int32_t polar_point[2];        // G112: Cartesian X and Y (axis unit) of 
 extern int32_t per_rev_feed_cache;    // the last feed-per-revolution ratio (8.24), 0 none
 extern int16_t block_words_in_tenths; // 1 while the parsed block's axis words are in tenths for these builders
 
+// The motion record being filled at the write index.
+motion_block_rec& motion_write_block();
+
 // --- units ---
 // A word in tenths of the axis unit as a value in the axis unit, halves away from zero.
 int32_t tenths_to_axis_units(int32_t tenths);

@@ -62,11 +62,8 @@ void plane_point(const int32_t* targets, int32_t* out) {
   if (nose_comp_polar()) polar_target_point(targets[AXIS_X], targets[AXIS_C], &out[0], &out[1]);
 }
 
-struct corner {
-  int16_t held_slot, new_slot;
-  const motion_block_rec* held;
-  const motion_block_rec* next;
-  bool held_arc, new_arc, cancelling, first_corner;
+struct corner : comp_corner_blocks {
+  bool cancelling, first_corner;
   int16_t side;             // the side of the held block
   double u1, u2, v1, v2;    // exit and entry directions scaled to the nose radius
   double a1, a2, b1, b2;    // the offsets of the held end and of the new start on the side
@@ -269,12 +266,7 @@ int16_t reversal_case(const corner& c) {
 
 void compensate_corner(int16_t mode) {
   corner c{};
-  c.held_slot = comp_held_slot;
-  c.new_slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  c.held = &motion_queue[c.held_slot];
-  c.next = &motion_queue[c.new_slot];
-  c.held_arc = c.held->code == CODE_ARC;
-  c.new_arc = c.next->code == CODE_ARC;
+  open_comp_corner(c);
   c.cancelling = !left_or_right(mode) || nose_comp.nose_radius == 0;
   c.first_corner = c.held_slot == comp_entry_slot;
   c.side = nose_comp.previous_nose_comp_mode;

@@ -106,6 +106,17 @@ void stamp_like(int16_t slot, int16_t from) {
   stamp_inserted_record(slot, from);
 }
 
+// The write slot cleared for a corner record: it belongs to the held block's
+// program block and stops exactly when G09 or G61 is in force.
+motion_block_rec& open_corner_record() {
+  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(w);
+  stamp_like(w, comp_held_slot);
+  motion_block_rec& r = motion_queue[w];
+  if (exact_stop()) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
+  return r;
+}
+
 // The feed of an inserted block from the F word; its code, or the negated alarm.
 int16_t inserted_feed(motion_block_rec& r, int16_t code, int32_t count_length, int32_t distance) {
   const int32_t f = word('F');
@@ -264,11 +275,7 @@ int16_t insert_block_copy(int16_t slot) {
 }
 
 int16_t fill_corner_line(double d1, double d2) {
-  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(w);
-  stamp_like(w, comp_held_slot);
-  motion_block_rec& r = motion_queue[w];
-  if (exact_stop()) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
+  motion_block_rec& r = open_corner_record();
   const int16_t f = first(), s = second();
   const int32_t from1 = nose_comp.compensated_end[f], from2 = nose_comp.compensated_end[s];
   const int32_t to1 = from1 + rounded(d1), to2 = from2 + rounded(d2);
@@ -285,11 +292,7 @@ int16_t fill_corner_line(double d1, double d2) {
 }
 
 int16_t fill_corner_arc(double a1, double a2, double b1, double b2) {
-  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(w);
-  stamp_like(w, comp_held_slot);
-  motion_block_rec& r = motion_queue[w];
-  if (exact_stop()) r.flags = int16_t(r.flags | BLOCK_EXACT_STOP);
+  motion_block_rec& r = open_corner_record();
   const int16_t f = first(), s = second();
   const int32_t to1 = nose_comp.compensated_end[f] + rounded(b1 - a1);
   const int32_t to2 = nose_comp.compensated_end[s] + rounded(b2 - a2);

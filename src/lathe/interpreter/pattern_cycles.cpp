@@ -142,18 +142,10 @@ void set_up_g73() {
     multistep_code_state = 0;
     return;
   }
-  clear_allowances();
-  g.finish_x = g.finish_z = 0;
-  if (block_has('U')) g.finish_x = c.finish_allowance_x = block_tenths_word('U');
-  if (block_has('W')) g.finish_z = c.finish_allowance_z = block_tenths_word('W');
-  if (block_has('I')) {
-    c.rough_allowance_x = block_word('I') * 10;
-    c.finish_allowance_x += scale_for_diameter(c.rough_allowance_x, AXIS_X, 0);
-  }
-  if (block_has('K')) {
-    c.rough_allowance_z = block_word('K') * 10;
-    c.finish_allowance_z += c.rough_allowance_z;
-  }
+  take_allowance_words();
+  // The finishing allowances as the block gives them (U, W), without I and K.
+  g.finish_x = block_has('U') ? block_tenths_word('U') : 0;
+  g.finish_z = block_has('W') ? block_tenths_word('W') : 0;
   g.passes_left = int16_t(int16_t(block_word('D')) - 1);
   const uint8_t code = block_word_codes[letter_slot('D')];
   if (!block_has('D') || g.passes_left < 1 || code < first_integer_item || code > last_integer_item) {

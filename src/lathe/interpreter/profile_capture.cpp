@@ -139,7 +139,7 @@ bool is_cycle_block(int32_t offset, const char* text) {
   const uint8_t* d = bytes(text);
   for (int32_t p = bounded_next_item(d, offset); p > 0 && d[p] != ';' && d[p] != 0; p = bounded_next_item(d, p)) {
     bool variable = false;
-    if (profile_item_letter(d[p], &variable) == 'G' && !variable && d[p + 1] >= 70 && d[p + 1] <= 73) return true;
+    if (stored_item_letter(d[p], &variable, true) == 'G' && !variable && d[p + 1] >= 70 && d[p + 1] <= 73) return true;
   }
   return false;
 }
@@ -173,7 +173,7 @@ void restore_reader_state(const reader_state& s) {
 
 // --- items ---
 
-int16_t profile_item_letter(uint8_t c, bool* variable) {
+int16_t stored_item_letter(uint8_t c, bool* variable, bool letters_only) {
   *variable = false;
   if (long_value_letter(c) != 0) return 'F';
   if (c >= 193 && c <= 218) {
@@ -183,7 +183,8 @@ int16_t profile_item_letter(uint8_t c, bool* variable) {
   if (c == 94 || c == 155) return '^';
   if (c == 96 || c == 128) return '`';
   if (c >= 65 && c <= 90) return c;
-  if (c > 96 && letter_class_table[c] != 0 && (c & 0x1F) != 0 && (c & 0x1F) <= 26) return int16_t((c & 0x1F) | 0x40);
+  if (c > 96 && letter_class_table[c] != 0 && (c & 0x1F) != 0 && (!letters_only || (c & 0x1F) <= 26))
+    return int16_t((c & 0x1F) | 0x40);
   return 0;
 }
 
@@ -273,7 +274,7 @@ int16_t walk_profile_block(int32_t offset, const char* buffer, int16_t normalisi
       continue;
     }
     bool variable = false;
-    const int16_t letter = profile_item_letter(c, &variable);
+    const int16_t letter = stored_item_letter(c, &variable, true);
     if (letter == 0) return LALARM_CODE_NOT_EXPECTED;
     if (letter == 'G') {
       if (variable || letter_class_table[c] != 2) continue;
@@ -310,7 +311,7 @@ int32_t scan_block_codes(int32_t offset, const char* buffer) {
     if (d[p] == 0) return -1;
     if (d[p] == ';') return p;
     bool variable = false;
-    if (profile_item_letter(d[p], &variable) != 'G' || variable || letter_class_table[d[p]] != 2) continue;
+    if (stored_item_letter(d[p], &variable, true) != 'G' || variable || letter_class_table[d[p]] != 2) continue;
     const int16_t g = d[p + 1];
     if (g <= 3) profile_motion_code = g;
     else if (g == 90 || g == 91) profile_distance_mode = g;

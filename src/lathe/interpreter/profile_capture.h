@@ -98,6 +98,11 @@ int16_t append_profile_bytes(int32_t from, int32_t to, const char* data);
 void strip_corner_words(char* text);
 // One word of a block being normalised or read; 0 or an alarm number.
 int16_t store_profile_word(int16_t letter, int32_t value);
+// The letter of a stored item's code ('F' for a long F or E code, '^' ",C",
+// '`' ",R"), 0 for no letter; *variable for a macro item. letters_only: the
+// codes past 'Z' in the letter rows are no letter (the profile reads only
+// the letters A to Z there; a G01 corner block also takes them as '[' to '_').
+int16_t stored_item_letter(uint8_t code, bool* variable, bool letters_only);
 
 // --- reading ---
 // Reads the block at offset of buffer into profile_element: 0, -1 when the

@@ -30,6 +30,3 @@ int16_t walk_profile_block(int32_t offset, const char* buffer, int16_t normalisi
 // Sets the motion and distance modes from the G codes of the block at
 // offset; the offset of its ';', or -1 for a block it cannot step through.
 int32_t scan_block_codes(int32_t offset, const char* buffer);
-// The letter of a stored item's code ('^' ",C", '`' ",R"), 0 for no letter;
-// *variable for a macro item.
-int16_t profile_item_letter(uint8_t code, bool* variable);

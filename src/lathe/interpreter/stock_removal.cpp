@@ -83,22 +83,11 @@ void take_one_block_form(int16_t g) {
 // when the cycle was cancelled (397).
 bool take_cycle_values(int16_t g) {
   stock_removal_rec& c = stock_removal;
-  c.rough_allowance_x = c.rough_allowance_z = 0;
-  c.finish_allowance_x = c.finish_allowance_z = 0;
   // Roughing runs without nose compensation; the profile passes restore it.
   c.saved_nose_comp = modal_codes[GROUP_CUTTER_COMP];
   profile_nose_code = c.saved_nose_comp;
   modal_codes[GROUP_CUTTER_COMP] = 40;
-  if (block_has('U')) c.finish_allowance_x = block_tenths_word('U');
-  if (block_has('W')) c.finish_allowance_z = block_tenths_word('W');
-  if (block_has('I')) {
-    c.rough_allowance_x = block_word('I') * 10;
-    c.finish_allowance_x += scale_for_diameter(c.rough_allowance_x, AXIS_X, 0);
-  }
-  if (block_has('K')) {
-    c.rough_allowance_z = block_word('K') * 10;
-    c.finish_allowance_z += c.rough_allowance_z;
-  }
+  take_allowance_words();
   if (block_has('D')) {
     if (block_word('D') < 1) {
       cancel_cycle_with_alarm(LALARM_INVALID_D_CODE);
@@ -313,6 +302,21 @@ int16_t reach_profile_end(int16_t g) {
 int32_t block_tenths_word(char letter) {
   const int32_t v = block_word(letter);
   return block_words_in_tenths ? v : v * 10;
+}
+void take_allowance_words() {
+  stock_removal_rec& c = stock_removal;
+  c.rough_allowance_x = c.rough_allowance_z = 0;
+  c.finish_allowance_x = c.finish_allowance_z = 0;
+  if (block_has('U')) c.finish_allowance_x = block_tenths_word('U');
+  if (block_has('W')) c.finish_allowance_z = block_tenths_word('W');
+  if (block_has('I')) {
+    c.rough_allowance_x = block_word('I') * 10;
+    c.finish_allowance_x += scale_for_diameter(c.rough_allowance_x, AXIS_X, 0);
+  }
+  if (block_has('K')) {
+    c.rough_allowance_z = block_word('K') * 10;
+    c.finish_allowance_z += c.rough_allowance_z;
+  }
 }
 bool device_program_run() { return (run_source_flags & source_from_device_mask) == source_from_device; }
 

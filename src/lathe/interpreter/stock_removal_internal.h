@@ -9,6 +9,10 @@ bool block_has(char letter);
 int32_t block_word(char letter);
 // An axis word (U, W) in tenths, whatever unit the parser left it in.
 int32_t block_tenths_word(char letter);
+// The allowances of the cycle block into stock_removal: U and W the
+// finishing allowances, I and K the roughing allowances (radius), which the
+// finishing allowances then include; a word the block does not give is 0.
+void take_allowance_words();
 // True while the program runs from a device file.
 bool device_program_run();
 // Block N<n> in the running program (in memory or its device file) from

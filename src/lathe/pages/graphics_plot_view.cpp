@@ -73,12 +73,7 @@ void init_graphics_screen(int16_t mode) {
   reset_graphics_origin();
   if (!(mode == 2 && single_block_switch == -1 && !(run_mode_marks & 0x1))) check_graphics_start_position();
   // 4. The zoom box is the current view.
-  zoom_box.right = lathe_graphics_origin[G_Z];
-  zoom_box.left = zoom_box.right - graphics_view_width;
-  zoom_box.top = lathe_graphics_origin[G_X];
-  zoom_box.bottom = zoom_box.top - graphics_view_height;
-  zoom_box.step_x = graphics_view_width / 20;
-  zoom_box.step_y = graphics_view_height / 20;
+  set_zoom_box_to_view(lathe_graphics_origin[G_Z], lathe_graphics_origin[G_X]);
   publish_view_state();
   save_graphics_clip_bounds();
   help_topic = HELP_TOPIC_GRAPHICS;
