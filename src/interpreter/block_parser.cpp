@@ -15,6 +15,7 @@
 #include "executive/machine_parameters.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
+#include "interpreter/block_parser_internal.h"
 #include "interpreter/block_words.h"
 #include "interpreter/canned_cycles.h"
 #include "interpreter/dprnt.h"
@@ -116,6 +117,7 @@ int32_t variable_number(const uint8_t* data, int32_t pos) { return data[pos + 1]
 
 
 bool is_decimal_class(int16_t item_class) { return item_class > 8; }
+constexpr int32_t metric_decimal_limit = 8380000;  // largest metric-format decimal of a linear letter
 
 // Local state of one parse_block call.
 struct parse_state {
@@ -785,6 +787,89 @@ int16_t read_display_entry(int16_t slot, int16_t pos, display_entry* entry) {
   entry->letter = -1;
   entry->value = r[pos + 1];
   return int16_t(pos + 2);
+}
+
+void begin_block_parse() {
+  const int16_t w = motion_queue_write_index.load();
+  motion_queue[w].flags = BLOCK_BEGIN;
+  if constexpr (is_mill) {
+    if (get_setting(SETTING_G91_NON_MODAL)) modal_codes[GROUP_DISTANCE] = 90;
+  }
+  modal_codes[GROUP_NONMODAL] = -1;
+  modal_codes[GROUP_MACRO_CALL] = -1;
+  block_word_values[L_SLOT] = 1;
+  if constexpr (is_mill) {
+    if (modal_codes[GROUP_FEED_MODE] == 93) block_word_values[F_SLOT] = 0;
+  }
+  std::memset(block_word_counts, 0, sizeof block_word_counts);
+  block_axis_mask = 0;
+  std::memset(block_group_counts, 0, sizeof block_group_counts);
+  if constexpr (is_mill) remember_block_words();
+  p_word_decimal_flag = 0;
+  spindle_words_suppressed = 0;
+  clear_display_record();
+  macro_arg_total = 0;
+  motion_queue[w].marks = int16_t(motion_queue[w].marks | run_mode_marks);
+}
+
+int16_t store_block_word(int32_t* values, int16_t letter_index, int32_t value, int16_t item_class,
+                         int16_t macro_mode) {
+  // 1. A letter the store does not know.
+  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_UNKNOWN_CODE;
+  const uint8_t kind = address_letter_kinds[letter_index];
+  if (kind == 0) return ALARM_UNKNOWN_CODE;
+  // 2. A non-argument letter of a macro call keeps its raw value.
+  if (macro_mode) {
+    if (macro_arg_kind_table[letter_index] != 0 || is_decimal_class(item_class)) return ALARM_ILLEGAL_G65_PARAMETER;
+    values[letter_index] = value;
+    return 0;
+  }
+  // 3. LATHE: an axis letter needs its axis.
+  if constexpr (is_lathe) {
+    if (int16_t r = check_letter_axis(letter_index)) return r;
+  }
+  // 4. By the letter's kind.
+  int64_t v = value;
+  switch (kind) {
+    case 2:  // integers only (MILL D G H M T); the LATHE's G and M take the one-byte form only
+      if (is_decimal_class(item_class)) return ALARM_INVALID_ADDRESS_FORMAT;
+      if (item_class != 2 && (is_lathe || item_class != 8)) return ALARM_RANGE_ERROR;
+      break;
+    case 8:  // L N O S (LATHE also T)
+      if (is_decimal_class(item_class) && letter_index != N_SLOT) return ALARM_INVALID_ADDRESS_FORMAT;
+      if (v >= 100000000) return ALARM_RANGE_ERROR;
+      break;
+    case 16:  // MILL A B C, LATHE A C H
+    case 24:  // P
+      if (item_class == 32) return ALARM_INVALID_ADDRESS_FORMAT;
+      break;
+    case 48:
+      if (item_class == 16 && v > metric_decimal_limit) return ALARM_RANGE_ERROR;
+      if (letter_index == F_SLOT && item_class <= 8) {
+        static constexpr int32_t integer_f_scale[5] = {1, 10000, 1000, 100, 10};
+        const int32_t k = get_setting(SETTING_SCALE_INTEGER_F);
+        v *= integer_f_scale[k >= 1 && k <= 4 ? k : 0];
+        if (metric()) v /= 10;
+        // Sound form: a scaled F that does not fit the word is refused, never wrapped.
+        if (v > INT32_MAX || v < INT32_MIN) return ALARM_RANGE_ERROR;
+      }
+      break;
+    default:
+      return ALARM_UNKNOWN_CODE;
+  }
+  // 5-6. The axis unit and the store, each configuration its own way.
+  return store_word_value(values, letter_index, kind, item_class, v);
+}
+
+int16_t store_macro_argument(int16_t local_number, int32_t value, int16_t letter_index, int16_t item_class) {
+  if (repeat_counts[call_stack_depth] > 0) return 0;  // a repeated call keeps its first arguments
+  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_ILLEGAL_G65_PARAMETER;
+  const uint8_t kind = macro_arg_kind_table[letter_index];
+  if (kind == 0) return ALARM_ILLEGAL_G65_PARAMETER;
+  float f = 0;
+  if (int16_t r = macro_argument_value(value, letter_index, kind, item_class, &f)) return r;
+  macro_local_vars[macro_local_level + 1][local_number] = f;
+  return 0;
 }
 
 void reset_block_parser_words() {

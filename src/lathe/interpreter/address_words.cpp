@@ -1,8 +1,9 @@
-// The LATHE's word routines of the block parser (CNC thread): the per-block
-// reset, the check, scaling and storing of one address value (X, Y, Z, U, W,
-// ",C" and ",R" in tenths of their unit, F with the scale of its stored form),
-// a macro-call argument, a word entry of the display record with the F
-// scale after it, and the block's repeat count. The MILL's forms are in
+// The LATHE's steps of the block parser's word routines (CNC thread): the
+// axis check of an address letter, the scaling and storing of one address
+// value (X, Y, Z, U, W, ",C" and ",R" in tenths of their unit, F with the
+// scale of its stored form), a macro-call argument's value, and a word entry
+// of the display record with the F scale after it. The common steps are in
+// src/interpreter/block_parser.cpp. The MILL's forms are in
 // src/interpreter/block_parser_mill.cpp. Owns nothing in battery-backed memory.
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "executive/travel_limits.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
+#include "interpreter/block_parser_internal.h"
 #include "interpreter/macro_expressions.h"
 #include "interpreter/macro_variables.h"
 #include "interpreter/modal_state.h"
@@ -23,10 +25,9 @@
 
 namespace {
 
-constexpr int16_t L_SLOT = letter_slot('L'), F_SLOT = letter_slot('F'), N_SLOT = letter_slot('N');
+constexpr int16_t F_SLOT = letter_slot('F'), N_SLOT = letter_slot('N');
 constexpr int16_t P_SLOT = letter_slot('P'), Q_SLOT = letter_slot('Q'), A_SLOT = letter_slot('A');
 constexpr int16_t C_SLOT = letter_slot('C');
-constexpr int32_t metric_decimal_limit = 8380000;  // largest metric-format decimal of a linear letter
 constexpr int16_t polar_interpolation_code = 112;   // G112 of group 4
 // Token bytes of the F and E words with five (0x7B, 0x7C) and six (0x7D-0x7F) decimals.
 constexpr uint8_t TOKEN_F5 = 0x7B, TOKEN_E5 = 0x7C, TOKEN_F6 = 0x7D, TOKEN_F6_LONG = 0x7F;
@@ -54,64 +55,12 @@ int16_t check_axis_letter(int16_t letter_index, int16_t axis) {
 
 }  // namespace
 
-void begin_block_parse() {
-  const int16_t w = motion_queue_write_index.load();
-  motion_queue[w].flags = BLOCK_BEGIN;
-  modal_codes[GROUP_NONMODAL] = -1;
-  modal_codes[GROUP_MACRO_CALL] = -1;
-  block_word_values[L_SLOT] = 1;
-  std::memset(block_word_counts, 0, sizeof block_word_counts);
-  block_axis_mask = 0;
-  std::memset(block_group_counts, 0, sizeof block_group_counts);
-  spindle_words_suppressed = 0;
-  p_word_decimal_flag = 0;
-  clear_display_record();
-  macro_arg_total = 0;
-  motion_queue[w].marks = int16_t(motion_queue[w].marks | run_mode_marks);
+int16_t check_letter_axis(int16_t letter_index) {
+  const int16_t axis = letter_axis[letter_index];
+  return axis >= 0 ? check_axis_letter(letter_index, axis) : int16_t(0);
 }
 
-int16_t store_block_word(int32_t* values, int16_t letter_index, int32_t value, int16_t item_class,
-                         int16_t macro_mode) {
-  // 1. A letter the store does not know.
-  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_UNKNOWN_CODE;
-  const uint8_t kind = address_letter_kinds[letter_index];
-  if (kind == 0) return ALARM_UNKNOWN_CODE;
-  // 2. A non-argument letter of a macro call keeps its raw value.
-  if (macro_mode) {
-    if (macro_arg_kind_table[letter_index] != 0 || item_class > 8) return ALARM_ILLEGAL_G65_PARAMETER;
-    values[letter_index] = value;
-    return 0;
-  }
-  // 3. Axis letters need their axis.
-  if (const int16_t axis = letter_axis[letter_index]; axis >= 0) {
-    if (int16_t r = check_axis_letter(letter_index, axis)) return r;
-  }
-  // 4. By the letter's class.
-  int64_t v = value;
-  switch (kind) {
-    case 2:  // G M: the one-byte form only
-      if (item_class != 2) return item_class > 8 ? ALARM_INVALID_ADDRESS_FORMAT : ALARM_RANGE_ERROR;
-      break;
-    case 8:  // L N O S T
-      if (item_class > 8 && letter_index != N_SLOT) return ALARM_INVALID_ADDRESS_FORMAT;
-      if (v >= 100000000) return ALARM_RANGE_ERROR;
-      break;
-    case 16:  // A C H
-    case 24:  // P
-      if (item_class == 32) return ALARM_INVALID_ADDRESS_FORMAT;
-      break;
-    case 48:
-      if (item_class == 16 && v > metric_decimal_limit) return ALARM_RANGE_ERROR;
-      if (letter_index == F_SLOT && item_class <= 8) {
-        static constexpr int32_t integer_f_scale[5] = {1, 10000, 1000, 100, 10};
-        const int32_t k = get_setting(SETTING_SCALE_INTEGER_F);
-        v *= integer_f_scale[k >= 1 && k <= 4 ? k : 0];
-        if (metric()) v /= 10;
-      }
-      break;
-    default:
-      return ALARM_UNKNOWN_CODE;
-  }
+int16_t store_word_value(int32_t* values, int16_t letter_index, uint8_t kind, int16_t item_class, int64_t v) {
   // 5. Units.
   if (!metric()) {
     if (item_class == 16 && kind == 48) v *= 10;
@@ -128,11 +77,7 @@ int16_t store_block_word(int32_t* values, int16_t letter_index, int32_t value, i
   return 0;
 }
 
-int16_t store_macro_argument(int16_t local_number, int32_t value, int16_t letter_index, int16_t item_class) {
-  if (repeat_counts[call_stack_depth] > 0) return 0;  // a repeated call keeps its first arguments
-  if (letter_index < 0 || letter_index >= letter_slot_count) return ALARM_ILLEGAL_G65_PARAMETER;
-  const uint8_t kind = macro_arg_kind_table[letter_index];
-  if (kind == 0) return ALARM_ILLEGAL_G65_PARAMETER;
+int16_t macro_argument_value(int32_t value, int16_t letter_index, uint8_t kind, int16_t item_class, float* out) {
   const bool rotary = letter_index <= C_SLOT;
   int16_t scale_letter = rotary ? 'A' : 'X';
   double v = value;
@@ -146,7 +91,7 @@ int16_t store_macro_argument(int16_t local_number, int32_t value, int16_t letter
   const uint8_t token = block_word_codes[letter_index];
   if (token == TOKEN_F5 || token == TOKEN_E5) f /= 10;
   else if (item_class == 48 || token == TOKEN_F6_LONG) f /= 100;
-  macro_local_vars[macro_local_level + 1][local_number] = f;
+  *out = f;
   return 0;
 }
 
