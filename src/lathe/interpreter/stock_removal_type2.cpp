@@ -138,6 +138,40 @@ bool pop_finished_domain(int16_t g_code, const char* buffer) {
   return true;
 }
 
+void cut_level_to_exit(int32_t mask, int32_t x, int32_t z) {
+  pass_exit_x = exit_x;
+  pass_exit_z = exit_z;
+  cycle_move(1, mask, x, z);
+  saved_count = int16_t(elements_read);
+  follow_step = 0;
+  engine_step = 4;
+}
+
+void next_level_from_entry() {
+  follow_x = entry_x;
+  follow_z = entry_z;
+  prev_exit_x = pass_exit_x;
+  prev_exit_z = pass_exit_z;
+  engine_step = 0;
+}
+
+void run_type2_profile_pass(int16_t g_code) {
+  stock_removal_rec& c = stock_removal;
+  mark_last_block_single();
+  profile_read_offset = profile_p_offset = saved_p_offset;
+  profile_q_offset = saved_q_offset;
+  track_profile_direction(1, g_code, profile_source_text());
+  // The allowances as the profile's direction has left them.
+  const int32_t x = g_code == 71 ? start_x + c.finish_allowance_x : start_x - c.finish_allowance_x;
+  const int32_t z = g_code == 71 ? start_z - c.finish_allowance_z : start_z + c.finish_allowance_z;
+  cycle_move(c.first_move_kind == 0 ? 0 : 1, WORD_X | WORD_Z, x, z);
+  modal_codes[GROUP_CUTTER_COMP] = c.saved_nose_comp;
+  profile_pass_code = g_code;
+  (g_code == 71 ? finish_stage_g71 : finish_stage_g72) = 2;
+  queue_offset_block();
+  call_local_subprogram(c.p_number);
+}
+
 }  // namespace type2
 
 // --- domains ---
@@ -503,12 +537,7 @@ void step_type2_engine_g71(const char* buffer) {
     case 3:  // the cut along Z
       if (check_ring_available() == 0 || no_room(2)) break;
       if (find_exit_point_g71() != 0) {
-        pass_exit_x = exit_x;
-        pass_exit_z = exit_z;
-        cycle_move(1, WORD_Z, 0, exit_z + z_allowance_near);
-        saved_count = int16_t(elements_read);
-        follow_step = 0;
-        engine_step = 4;
+        cut_level_to_exit(WORD_Z, 0, exit_z + z_allowance_near);
       } else {
         reread_ring_chunk();
       }
@@ -524,11 +553,7 @@ void step_type2_engine_g71(const char* buffer) {
       cycle_move(0, WORD_Z, 0, entry_z + z_allowance_near);
       mark_last_block_single();
       cycle_move(0, WORD_X, entry_x + fax(), 0);
-      follow_x = entry_x;
-      follow_z = entry_z;
-      prev_exit_x = pass_exit_x;
-      prev_exit_z = pass_exit_z;
-      engine_step = 0;
+      next_level_from_entry();
       break;
     case 9:  // along the floor to the previous exit
       follow_floor_g71(buffer);
@@ -592,17 +617,7 @@ void start_type2_profile_pass_g71() {
   c.finish_allowance_z -= c.rough_allowance_z;
   z_allowance_near = c.finish_allowance_z;
   z_allowance_far = -c.finish_allowance_z;
-  mark_last_block_single();
-  profile_read_offset = profile_p_offset = saved_p_offset;
-  profile_q_offset = saved_q_offset;
-  track_profile_direction(1, 71, profile_source_text());
-  cycle_move(stock_removal.first_move_kind == 0 ? 0 : 1, WORD_X | WORD_Z, start_x + c.finish_allowance_x,
-             start_z - c.finish_allowance_z);
-  modal_codes[GROUP_CUTTER_COMP] = c.saved_nose_comp;
-  profile_pass_code = 71;
-  finish_stage_g71 = 2;
-  queue_offset_block();
-  call_local_subprogram(c.p_number);
+  run_type2_profile_pass(71);
 }
 
 void reset_type2_words() {

@@ -211,12 +211,7 @@ void step_type2_engine_g72(const char* buffer) {
     case 3:  // the cut along X
       if (check_ring_available() == 0 || no_room(2)) break;
       if (find_exit_point_g72() != 0) {
-        pass_exit_x = exit_x;
-        pass_exit_z = exit_z;
-        cycle_move(1, WORD_X, exit_x + x_allowance_near, 0);
-        saved_count = int16_t(elements_read);
-        follow_step = 0;
-        engine_step = 4;
+        cut_level_to_exit(WORD_X, exit_x + x_allowance_near, 0);
       } else {
         reread_ring_chunk();
       }
@@ -231,11 +226,7 @@ void step_type2_engine_g72(const char* buffer) {
       cycle_move(0, WORD_X, entry_x + x_allowance_far, 0);
       mark_last_block_single();
       cycle_move(0, WORD_Z, 0, entry_z + faz());
-      follow_x = entry_x;
-      follow_z = entry_z;
-      prev_exit_x = pass_exit_x;
-      prev_exit_z = pass_exit_z;
-      engine_step = 0;
+      next_level_from_entry();
       break;
     case 9:  // along the floor to the previous exit
       follow_floor_g72(buffer);
@@ -299,15 +290,5 @@ void start_type2_profile_pass_g72() {
   c.finish_allowance_z -= c.rough_allowance_z;
   x_allowance_near = c.finish_allowance_x;
   x_allowance_far = -c.finish_allowance_x;
-  mark_last_block_single();
-  profile_read_offset = profile_p_offset = saved_p_offset;
-  profile_q_offset = saved_q_offset;
-  track_profile_direction(1, 72, profile_source_text());
-  cycle_move(stock_removal.first_move_kind == 0 ? 0 : 1, WORD_X | WORD_Z, start_x - c.finish_allowance_x,
-             start_z + c.finish_allowance_z);
-  modal_codes[GROUP_CUTTER_COMP] = c.saved_nose_comp;
-  profile_pass_code = 72;
-  finish_stage_g72 = 2;
-  queue_offset_block();
-  call_local_subprogram(c.p_number);
+  run_type2_profile_pass(72);
 }

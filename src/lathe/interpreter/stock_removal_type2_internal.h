@@ -40,6 +40,19 @@ void step_to_next_level(int32_t& level, int16_t direction, int32_t peak, int16_t
 // queue has room. True when it was, and the engine's moves back to it follow.
 bool pop_finished_domain(int16_t g_code, const char* buffer);
 
+// Step 3 of both engines once the level's exit is found: the exit is kept
+// as the pass's exit and the cut runs along the level (mask the moving axis)
+// to (x, z), X on the diameter; then the follow up the Q side (step 4).
+void cut_level_to_exit(int32_t mask, int32_t x, int32_t z);
+// The end of step 5 of both engines: the follow starts again at the level's
+// entry, the pass's exit becomes the previous exit, the next level follows.
+void next_level_from_entry();
+// The profile pass of both type II cycles after its approach: the P-Q blocks
+// run as a local call from the start point less the finishing allowances as
+// the profile's direction leaves them (G71 X+, Z-; G72 X-, Z+), with the
+// nose compensation the cycle block found.
+void run_type2_profile_pass(int16_t g_code);
+
 // Walks follow_table from its index while the level lies beyond an entry's
 // reach in direction: -1 the entry at the index is the one the level
 // crosses; 1 the walk passed first_turn, or the level equals that entry's
