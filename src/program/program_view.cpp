@@ -137,6 +137,16 @@ void invalidate_program_view() {
     if (screen_window_table[i].desc == &window_desc_table[program_view_desc]) screen_window_table[i].drawn = 0;
 }
 
+// True when the window's state differs from the last drawing's at most in
+// the run position (and the calling program's, which lays the window out
+// again when it is split).
+static bool only_run_position_moved() {
+  program_view_state_rec s = now_state();
+  s.run_position = before_state().run_position;
+  s.top_level_position = before_state().top_level_position;
+  return bytes_differ(&s, &before_state(), sizeof s) == 0;
+}
+
 void reset_program_view_state() {
   program_view_split = VIEW_UNDECIDED;
   program_view_redraw = -1;
@@ -283,11 +293,15 @@ static void draw_program_view_window(screen_window_rec* rec) {
   if (device_program() && !file_view_loaded(current_file_view)) redraw = true;
   if (operating_mode == MODE_DNC && dnc_display_wants_redraw()) redraw = true;
   if (redraw) program_view_redraw = -1;
+  // A file's lines that only followed the run to another line, in the window
+  // as it was, may leave out the rows that show the same again.
+  bool keep_rows = !full && program_view_pending_key == 0 && operating_mode != MODE_DNC && only_run_position_moved();
   // 5. The narrow layout of this window.
   set_narrow_program_layout();
   // 6. Split, sizes and title.
   if (redraw) {
     const int16_t rebuild = update_program_view_split();
+    if (rebuild) keep_rows = false;
     if (rebuild || full) {
       switch (program_view_split) {
         case VIEW_SPLIT_OPENS:  // the subprogram was called: caller above, sub window below
@@ -318,7 +332,10 @@ static void draw_program_view_window(screen_window_rec* rec) {
     }
   }
   // 7. The lines.
+  if (keep_rows) allow_file_view_row_skip(current_file_view, 1);
+  else forget_file_view_rows(current_file_view);
   if (redraw || program_view_pending_key != 0) update_program_view_lines(program_view_pending_key);
+  allow_file_view_row_skip(current_file_view, 0);
   // 8. Remembered for the next draw; the layout put back.
   before_state() = now_state();
   program_view_redraw = 0;

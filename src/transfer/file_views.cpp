@@ -18,6 +18,7 @@
 #include "program/detokenizer.h"
 #include "program/tokenizer.h"
 #include "screen/format.h"
+#include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -41,6 +42,26 @@ constexpr int16_t pocket_text_size = 256;
 
 char line_buffer[line_text_limit + 3];
 char pocket_text_area[pocket_text_size];
+
+// What a row of a view showed when it was last printed: a row is left out
+// of a drawing only when all of it is the same again and the text map still
+// holds what the print left there.
+constexpr int16_t kept_row_limit = 54;
+constexpr int16_t kept_row_width = 80;
+struct kept_row_rec {
+  int32_t cell;  // screen text cell of the row's first character; -1 unknown
+  const graphics_driver_rec* driver;
+  int16_t attr;
+  uint8_t drawing, foreground, background, glyphs;
+  char text[kept_row_width + 1];  // the characters handed to the print, zero-filled
+  char map[kept_row_width];       // the text map's cells after the print
+};
+struct kept_rows_rec {
+  int16_t allowed;  // the caller vouches that nothing else drew in the window
+  int16_t valid;    // the rows below tell what the view printed last
+  kept_row_rec rows[kept_row_limit];
+};
+kept_rows_rec kept_rows[file_view_count];
 
 file_view_rec* view_of(int16_t view) { return view >= 0 && view < file_view_count ? &file_view_table[view] : nullptr; }
 
@@ -582,23 +603,83 @@ int32_t step_view_line_back(int16_t view, int32_t offset) {
   return previous;
 }
 
+namespace {
+
+// Prints a row of the view unless skip allows leaving it out and it would
+// show what it shows; true when printed.
+bool print_view_row(const file_view_rec& v, kept_rows_rec& k, int32_t row, const char* text, int16_t attr, bool skip) {
+  const int32_t index = row - v.row;
+  const graphics_driver_rec* d = current_graphics_driver;
+  kept_row_rec* m = index >= 0 && index < kept_row_limit ? &k.rows[index] : nullptr;
+  int32_t col = -1, line = -1;
+  if (d != nullptr) {
+    col = v.column + d->viewport_column;
+    line = row + d->viewport_row;
+  }
+  // Text that starts with a wide-text mark reads past the row's width.
+  const bool known = m != nullptr && d != nullptr && v.column >= 0 && row >= 0 && line >= 0 && line < 54 && col >= 0 &&
+                     col + v.width <= 128 && v.width > 0 && v.width <= kept_row_width && uint8_t(text[0]) < 127;
+  char shown[kept_row_width + 1] = {};
+  if (known)
+    for (int32_t i = 0; i < v.width && text[i] != 0; ++i) shown[i] = text[i];
+  if (skip && known && m->cell == line * 128 + col && m->driver == d && m->attr == attr &&
+      m->drawing == d->drawing_colour && m->foreground == d->foreground && m->background == d->background &&
+      m->glyphs == glyph_drawing_enabled && std::memcmp(m->text, shown, sizeof shown) == 0 &&
+      std::memcmp(m->map, &screen_text_map[line][col], size_t(v.width)) == 0)
+    return false;
+  print_text_field(text, int16_t(v.width), int16_t(v.column), int16_t(row), attr, 0);
+  if (m == nullptr) return true;
+  m->cell = -1;
+  if (!known) return true;
+  m->cell = line * 128 + col;
+  m->driver = d;
+  m->attr = attr;
+  m->drawing = d->drawing_colour;
+  m->foreground = d->foreground;
+  m->background = d->background;
+  m->glyphs = glyph_drawing_enabled;
+  std::memcpy(m->text, shown, sizeof shown);
+  std::memcpy(m->map, &screen_text_map[line][col], size_t(v.width));
+  return true;
+}
+
+}  // namespace
+
 void draw_file_view(int16_t view) {
   file_view_rec* vp = view_of(view);
   if (vp == nullptr) return;
   file_view_rec& v = *vp;
+  kept_rows_rec& k = kept_rows[view];
+  // Rows are left out only while the caller allows it and the kept rows tell
+  // what the view printed last; a drawing leaves every row it covers known.
+  const bool skip = k.allowed != 0 && k.valid != 0;
+  if (!skip)
+    for (kept_row_rec& m : k.rows) m.cell = -1;
+  k.valid = v.lines > 0 && v.lines <= kept_row_limit ? int16_t(1) : int16_t(0);
   const bool running = cycle_running != 0;
   const uint8_t normal = get_foreground();
   int32_t row = v.row;
   const int32_t last = v.row + v.lines - 1;
+  bool last_printed = true;
   for (int16_t i = 0; i < v.line_count && row <= last; ++i) {
     if (running) set_contrast_colour(uint8_t(i == v.current_index ? par<746>() : i > v.current_index ? par<744>() : par<745>()));
     const int16_t attr = i == v.current_index ? int16_t(1) : int16_t(0);
     for (int32_t start = 0; row <= last && (start == 0 || start < v.lengths[i]); start += v.width)
-      print_text_field(v.text[i] + start, int16_t(v.width), int16_t(v.column), int16_t(row++), attr, 0);
+      last_printed = print_view_row(v, k, row++, v.text[i] + start, attr, skip);
   }
   if (running) set_foreground(normal);
-  for (; row <= last; ++row) print_text_field("", int16_t(v.width), int16_t(v.column), int16_t(row), 0, 0);
+  for (; row <= last; ++row) last_printed = print_view_row(v, k, row, "", 0, skip);
+  // The text cursor ends where the last row's print leaves it.
+  if (!last_printed) goto_text_cell(int16_t(v.column + v.width), int16_t(last));
   v.pending = 0;
+}
+
+void allow_file_view_row_skip(int16_t view, int16_t allow) {
+  if (view_of(view) != nullptr) kept_rows[view].allowed = allow;
+}
+
+void forget_file_view_rows(int16_t view) {
+  if (view_of(view) != nullptr) kept_rows[view].valid = 0;
 }
 
 void draw_file_view_lines(int16_t view, int16_t previous_index) {
@@ -734,4 +815,5 @@ void reset_file_view_words() {
   view_free_mode = 0;
   line_buffer[0] = 0;
   pocket_text_area[0] = 0;
+  std::memset(kept_rows, 0, sizeof kept_rows);
 }

@@ -91,6 +91,14 @@ void close_file_view(int16_t view);
 void close_all_file_views();
 int32_t step_view_line_back(int16_t view, int32_t offset);
 void draw_file_view(int16_t view);
+// The view remembers what each of its rows last showed (text, inverse,
+// colours, screen cell and the text map there). A caller that knows nothing
+// else drew in the view's window since the view's last drawing allows the
+// next drawing to leave out the rows that would show the same again; the
+// permission lasts until withdrawn. Forgetting makes the next drawing print
+// every row.
+void allow_file_view_row_skip(int16_t view, int16_t allow);
+void forget_file_view_rows(int16_t view);
 void draw_file_view_lines(int16_t view, int16_t previous_index);  // the previous and the new current line (no caller)
 void draw_file_view_frame(int16_t view, int16_t on);             // mode-1 frame and title (no caller)
 // Rows a cached line of length characters takes at width.
