@@ -150,13 +150,9 @@ bool next_program_name_from_list(int16_t mode, const char* text, int16_t length)
   return true;
 }
 
-int16_t insert_directory_entry(int32_t number, int32_t offset, bool rewrite_check_word_now) {
-  if (program_count >= max_directory_count) {
-    show_text(MESSAGE_DIR_FULL);
-    return -1;
-  }
-  int16_t j = 0;
-  while (j < program_count && !(program_numbers[j] >= number && program_numbers[j] != 100000)) ++j;
+// Row j of the directory opened for the program at offset: the rows from j
+// move down one, and the count and the list's rows grow by one.
+static void open_directory_row(int16_t j, int32_t number, int32_t offset) {
   ++program_count;
   ++program_list_rows;
   for (int16_t i = int16_t(program_count - 1); i > j; --i) {
@@ -164,11 +160,21 @@ int16_t insert_directory_entry(int32_t number, int32_t offset, bool rewrite_chec
     program_numbers[i] = program_numbers[i - 1];
     program_flags[i] = program_flags[i - 1];
   }
-  if (current_program >= j) ++current_program;
-  if (tail_program >= j) ++tail_program;
   program_numbers[j] = number;
   program_offsets[j] = offset;
   program_flags[j] = 0;
+}
+
+int16_t insert_directory_entry(int32_t number, int32_t offset, bool rewrite_check_word_now) {
+  if (program_count >= max_directory_count) {
+    show_text(MESSAGE_DIR_FULL);
+    return -1;
+  }
+  int16_t j = 0;
+  while (j < program_count && !(program_numbers[j] >= number && program_numbers[j] != 100000)) ++j;
+  open_directory_row(j, number, offset);
+  if (current_program >= j) ++current_program;
+  if (tail_program >= j) ++tail_program;
   if (rewrite_check_word_now) rewrite_check_word();
   return j;
 }
@@ -180,16 +186,7 @@ int16_t insert_directory_entry_after_equal(int32_t number, int32_t offset) {
   }
   int16_t j = 0;
   while (j < program_count && program_numbers[j] <= number) ++j;
-  ++program_count;
-  ++program_list_rows;
-  for (int16_t i = int16_t(program_count - 1); i > j; --i) {
-    program_offsets[i] = program_offsets[i - 1];
-    program_numbers[i] = program_numbers[i - 1];
-    program_flags[i] = program_flags[i - 1];
-  }
-  program_numbers[j] = number;
-  program_offsets[j] = offset;
-  program_flags[j] = 0;
+  open_directory_row(j, number, offset);
   return j;
 }
 

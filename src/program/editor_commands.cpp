@@ -129,6 +129,20 @@ bool may_alter_or_delete() {
          (tail_program == 0 && find_program_by_number(block_selection.number, 0) < 0);
 }
 
+// ALTER and DELETE refused, with the reason shown: memory locked, or a change
+// the current mode does not allow.
+bool alter_or_delete_refused() {
+  if (memory_locked()) {
+    say(MESSAGE_MEMORY_LOCKED);
+    return true;
+  }
+  if (!may_alter_or_delete()) {
+    say(MESSAGE_NOT_AVAILABLE);
+    return true;
+  }
+  return false;
+}
+
 void insert_key(int16_t text_length, int16_t kind, int32_t item) {
   if (memory_locked()) {
     say(MESSAGE_MEMORY_LOCKED);
@@ -166,14 +180,7 @@ void insert_key(int16_t text_length, int16_t kind, int32_t item) {
 }
 
 void alter_key(int16_t text_length, int16_t kind, int32_t item) {
-  if (memory_locked()) {
-    say(MESSAGE_MEMORY_LOCKED);
-    return;
-  }
-  if (!may_alter_or_delete()) {
-    say(MESSAGE_NOT_AVAILABLE);
-    return;
-  }
+  if (alter_or_delete_refused()) return;
   if (text_length <= 0 && input_line_length > 0 && check_input_codes(input_line, INPUT_CHECKS_ALTER) < 0) {
     say(MESSAGE_BAD_CODE);
     return;
@@ -184,14 +191,7 @@ void alter_key(int16_t text_length, int16_t kind, int32_t item) {
 }
 
 void delete_key(int16_t text_length, int16_t kind, int32_t item) {
-  if (memory_locked()) {
-    say(MESSAGE_MEMORY_LOCKED);
-    return;
-  }
-  if (!may_alter_or_delete()) {
-    say(MESSAGE_NOT_AVAILABLE);
-    return;
-  }
+  if (alter_or_delete_refused()) return;
   if (selection_exists()) delete_block_selection();
   else if (cursor_char > 0 && cursor_char < text_length - 1) edit_word_text(item, kind, text_length, WORD_TEXT_DELETE);
   else delete_word(cursor_line, cursor_word);

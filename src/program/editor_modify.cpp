@@ -486,13 +486,7 @@ void reverse_x_y_command() {
   }
   uint8_t* m = program_memory;
   int32_t at, end;
-  if (selection_in_tail()) {
-    at = block_selection.begin;
-    end = block_selection.end;
-  } else {
-    at = tail_begin();
-    end = memory_used_end;
-  }
+  modify_command_range(memory_used_end, &at, &end);
   while (at < end && m[at] == '@' && m[at + 1] >= 4) {
     const int32_t block_end = at + m[at + 1];
     for (int32_t p = at + 2; p < block_end && m[p] != ';';) {

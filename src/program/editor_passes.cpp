@@ -676,16 +676,20 @@ void close_gap_and_finish_pass() {
 
 // --- sign reversal ---
 
+void modify_command_range(int32_t tail_end, int32_t* begin, int32_t* end) {
+  if (selection_in_tail()) {
+    *begin = block_selection.begin;
+    *end = block_selection.end;
+  } else {
+    *begin = tail_begin();
+    *end = tail_end;
+  }
+}
+
 void reverse_signs() {
   uint8_t* m = mem();
   int32_t at, end;
-  if (selection_in_tail()) {
-    at = block_selection.begin;
-    end = block_selection.end;
-  } else {
-    at = tail_begin();
-    end = tail_terminator();
-  }
+  modify_command_range(tail_terminator(), &at, &end);
   auto named = [](int16_t letter) {
     for (int16_t i = 0; i < input_line_length; ++i)
       if (input_line[i] == letter) return true;
@@ -808,6 +812,41 @@ void table_reference(int32_t pos, int32_t next_block) {
   if (pass_range_start == pass_read_pos) pass_range_start = next_block;
 }
 
+// Marks the GOTO or M97 P word of the block at at and notes it in the table,
+// then moves the scan behind the block. A one-byte P word keeps its code
+// (renumbering has widened every such word before it gets here).
+void note_block_reference(int32_t at, const block_facts& f) {
+  uint8_t* m = mem();
+  int32_t marked = -1;
+  if (f.goto_pos >= 0) {
+    m[f.goto_pos] = MARK_GOTO;
+    marked = f.goto_pos;
+  } else if (f.m97 && f.p_pos >= 0) {
+    if (m[f.p_pos] != CODE_P_BYTE) m[f.p_pos] = MARK_P;
+    marked = f.p_pos;
+  }
+  const int32_t next = at + m[at + 1];
+  table_reference(marked, next);
+  pass_read_pos = next;
+  pass_range_end = next;
+}
+
+// The block at at read for a pass; false after "SYSTEM ERROR", the pass
+// ended by `end`.
+bool read_pass_block(int32_t at, block_facts* f, pass_fn end) {
+  if (read_block(at, f)) return true;
+  say(MESSAGE_SYSTEM_ERROR);
+  end();
+  return false;
+}
+
+// The line number a pass is at, on the bottom row.
+void show_pass_line_number(int32_t number) {
+  char text[16];
+  format_string(text, "N%.7lu", number);
+  print_bottom(text, 0);
+}
+
 }  // namespace
 
 void collect_references() {
@@ -817,11 +856,7 @@ void collect_references() {
     if (at == renumber_start) reference_index = 1;
     if (at >= renumber_end) reference_index = 0;
     block_facts f;
-    if (!read_block(at, &f)) {
-      say(MESSAGE_SYSTEM_ERROR);
-      finish_edit_pass();
-      return;
-    }
+    if (!read_pass_block(at, &f, finish_edit_pass)) return;
     const bool widen = f.m97 && f.p_pos >= 0 && m[f.p_pos] == CODE_P_BYTE;
     const int32_t n_growth = reference_index == 0 ? 0 : f.n_size == 0 ? 4 : f.n_size == 2 ? 2 : 0;
     // The block's new length is known before anything of it changes.
@@ -842,18 +877,7 @@ void collect_references() {
       if (f.goto_pos > f.p_pos) f.goto_pos += 2;
     }
     pass_growth += n_growth;
-    int32_t marked = -1;
-    if (f.goto_pos >= 0) {
-      m[f.goto_pos] = MARK_GOTO;
-      marked = f.goto_pos;
-    } else if (f.m97 && f.p_pos >= 0) {
-      m[f.p_pos] = MARK_P;
-      marked = f.p_pos;
-    }
-    const int32_t next = at + m[at + 1];
-    table_reference(marked, next);
-    pass_read_pos = next;
-    pass_range_end = next;
+    note_block_reference(at, f);
     if (out_of_time()) return;
   }
   // Every reference in the table: no lookup range is left.
@@ -887,18 +911,12 @@ void renumber_pass() {
       say(MESSAGE_INVALID_NUMBER);
       return;
     }
-    char text[16];
-    format_string(text, "N%.7lu", pass_counter);
-    print_bottom(text, 0);
+    show_pass_line_number(pass_counter);
     const int32_t r = pass_read_pos;
     const int32_t w = pass_write_pos;
     const int32_t length = m[r + 1];
     block_facts f;
-    if (!read_block(r, &f)) {
-      say(MESSAGE_SYSTEM_ERROR);
-      close_gap_and_finish_pass();
-      return;
-    }
+    if (!read_pass_block(r, &f, close_gap_and_finish_pass)) return;
     if (f.n_size) retarget_references(pass_counter, item_key(f.n_pos));
     const bool references = block_has_reference(r);
     int32_t new_length = length;
@@ -997,7 +1015,6 @@ void unmark_references() {
 // --- removal of line numbers ---
 
 void collect_references_for_removal() {
-  uint8_t* m = mem();
   while (pass_read_pos < pass_end && walkable_block(pass_read_pos)) {
     const int32_t at = pass_read_pos;
     block_facts f;
@@ -1007,31 +1024,16 @@ void collect_references_for_removal() {
       finish_edit_pass();
       return;
     }
-    int32_t noted = -1;
-    if (f.goto_pos >= 0) {
-      m[f.goto_pos] = MARK_GOTO;
-      noted = f.goto_pos;
-    } else if (f.m97 && f.p_pos >= 0) {
-      if (m[f.p_pos] != CODE_P_BYTE) m[f.p_pos] = MARK_P;
-      noted = f.p_pos;
-    }
-    const int32_t next = at + m[at + 1];
-    table_reference(noted, next);
-    pass_read_pos = next;
-    pass_range_end = next;
+    note_block_reference(at, f);
     if (out_of_time()) return;
   }
   if (pass_range_start >= pass_range_end) pass_range_end = pass_range_start;
   reference_index = 0;
   int32_t start, end;
-  if (selection_in_tail()) {
-    start = block_selection.begin;
-    end = block_selection.end;
+  modify_command_range(memory_used_end, &start, &end);
+  // Marked blocks: the references in front of them stay as they are.
+  if (selection_in_tail())
     while (reference_index < reference_count && reference_table[reference_index] < start) ++reference_index;
-  } else {
-    start = tail_begin();
-    end = memory_used_end;
-  }
   pass_growth = 0;
   pass_write_pos = start;
   pass_read_pos = start;
@@ -1048,17 +1050,11 @@ void remove_line_numbers_pass() {
     const int32_t w = pass_write_pos;
     const int32_t length = m[r + 1];
     block_facts f;
-    if (!read_block(r, &f)) {
-      say(MESSAGE_SYSTEM_ERROR);
-      close_gap_and_finish_pass();
-      return;
-    }
+    if (!read_pass_block(r, &f, close_gap_and_finish_pass)) return;
     int32_t removed = 0;
     if (f.n_size) {
       const int32_t number = item_key(f.n_pos);
-      char text[16];
-      format_string(text, "N%.7lu", number);
-      print_bottom(text, 0);
+      show_pass_line_number(number);
       if (!is_referenced_number(number)) removed = f.n_size;
     }
     const int32_t new_length = length - removed;

@@ -81,6 +81,9 @@ void show_replace_count();
 // blocks; 0, MESSAGE_BLOCK_TOO_LONG or MESSAGE_END_OF_PROG.
 int16_t reframe_replaced_block(uint8_t* buffer, int32_t* length);
 void start_replace_all();
+// The blocks a MODIFY command works on: the marked blocks when they lie in
+// the edited program, else that program from its first block to tail_end.
+void modify_command_range(int32_t tail_end, int32_t* begin, int32_t* end);
 // Negates the words whose letters the input line names, in the marked blocks
 // or the whole edited program.
 void reverse_signs();

@@ -80,9 +80,9 @@ int32_t program_blocks_end(int32_t offset) {
   return offset;
 }
 
-// The next group heading after the heading at offset, -1 none.
-int32_t next_group_after(int32_t offset) {
-  int32_t at = next_block(offset), next = -1;
+// The first group heading from the block at at on, -1 none.
+int32_t group_heading_from(int32_t at) {
+  int32_t next = -1;
   while (at >= 0) {
     int16_t level = find_next_heading(&at, &next);
     if (level < 0) return -1;
@@ -91,6 +91,9 @@ int32_t next_group_after(int32_t offset) {
   }
   return -1;
 }
+
+// The next group heading after the heading at offset, -1 none.
+int32_t next_group_after(int32_t offset) { return group_heading_from(next_block(offset)); }
 
 // The first item heading of the group at offset, -1 when the group has none.
 int32_t first_item_of(int32_t group) {
@@ -257,16 +260,7 @@ int16_t find_next_heading(int32_t* offset, int32_t* next) {
   return -1;
 }
 
-int32_t find_first_group() {
-  int32_t at = quick_code_file(), next = -1;
-  while (at >= 0) {
-    int16_t level = find_next_heading(&at, &next);
-    if (level < 0) return -1;
-    if (level == 1) return at;
-    at = next;
-  }
-  return -1;
-}
+int32_t find_first_group() { return group_heading_from(quick_code_file()); }
 
 int32_t find_item_code(int32_t heading, int32_t* end) {
   int32_t at = next_block(heading);
