@@ -47,6 +47,7 @@
 #include "transfer/disk_read.h"
 #include "transfer/file_board.h"
 #include "transfer/file_mailbox.h"
+#include "transfer/program_texts.h"
 #include "transfer/network_settings.h"
 #include "transfer/offsets_text.h"
 #include "transfer/software_update.h"
@@ -58,7 +59,6 @@ int16_t disk_dnc_active;
 
 namespace {
 
-constexpr int16_t block_text_line = 29;         // the display line block_to_text records a written block in
 constexpr int16_t reply_overwrite = 144;        // reply word that lets the first block replace a file
 constexpr int16_t progress_width = 260;
 constexpr int16_t progress_height = 34;
@@ -162,6 +162,19 @@ bool write_refused() {
   return false;
 }
 
+// The common refusals of a table read and of DNC: FLOPPY ENABLE and a typed name.
+bool read_refused() {
+  if (!floppy_enabled()) {
+    show(MESSAGE_FLOPPY_NOT_ENABLED);
+    return true;
+  }
+  if (input_line_length == 0) {
+    show(MESSAGE_FILE_NAME_REQUIRED);
+    return true;
+  }
+  return false;
+}
+
 // Puts the name into the mailbox and, for a file that exists, asks whether
 // to replace it (question_name: the name shown, nullptr none). 0 go on, 1 bad
 // name (shown), -1 the operator kept the old file.
@@ -250,28 +263,6 @@ bool directory_name_refused(const char* name, int16_t length) {
   return false;
 }
 
-// The blanks of a written block: outside comments a blank is dropped, except
-// that with setting 41 on a blank before a non-blank stays (runs become one
-// blank) and with it off the blank after THEN stays (IF [..] THEN #1=2).
-int16_t compact_block_text(const char* text, int16_t length, char* line) {
-  const bool keep_spaces = get_setting(SETTING_ADD_SPACES_RS232_OUT) != 0;
-  int16_t out = 0;
-  bool in_comment = false;
-  for (int16_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '(') in_comment = true;
-    else if (c == ')') in_comment = false;
-    if (c == ' ' && !in_comment) {
-      const bool before_word = i + 1 < length && text[i + 1] != ' ';
-      const bool after_then = out >= 4 && std::memcmp(line + out - 4, "THEN", 4) == 0;
-      if (keep_spaces ? !before_word : !after_then) continue;
-    }
-    line[out++] = c;
-  }
-  line[out] = 0;
-  return out;
-}
-
 }  // namespace
 
 // --- the disk writers ---
@@ -330,20 +321,7 @@ int16_t write_program_file_end() {
 
 int16_t write_program_to_disk_file(int16_t index) {
   if (!disk_write_counting) show(MESSAGE_SENDING);
-  int32_t offset = program_offsets[index];
-  if (offset < 0) return 0;
-  while (program_memory[offset] != 0) {
-    const int32_t next = block_to_text(offset, block_text_line, 0);
-    if (next == offset) return 0;
-    const char* text = reinterpret_cast<const char*>(block_line_buffer);
-    int16_t length = int16_t(std::strlen(text));
-    if (length > 0) --length;  // the ';', which the end of block replaces
-    char line[line_text_limit + 2];
-    compact_block_text(text, length, line);
-    if (write_disk_line(line) != 0) return -1;
-    offset = next;
-  }
-  return 0;
+  return write_program_lines(write_disk_line, index, true);
 }
 
 int16_t write_selected_programs() {
@@ -596,14 +574,7 @@ int16_t save_alarm_history_to_disk() {
 int16_t load_table_from_disk(int16_t kind) {
   current_key = 0;
   if (kind < 0 || kind > 9 || table_kind_refused(kind) || table_readers[kind] == nullptr) return 0;
-  if (!floppy_enabled()) {
-    show(MESSAGE_FLOPPY_NOT_ENABLED);
-    return 0;
-  }
-  if (input_line_length == 0) {
-    show(MESSAGE_FILE_NAME_REQUIRED);
-    return 0;
-  }
+  if (read_refused()) return 0;
   if (usb_missing()) {
     report_disk_error(-6);
     return -1;
@@ -642,14 +613,7 @@ int16_t load_table_from_disk(int16_t kind) {
 
 int16_t start_disk_dnc() {
   current_key = 0;
-  if (!floppy_enabled()) {
-    show(MESSAGE_FLOPPY_NOT_ENABLED);
-    return 0;
-  }
-  if (input_line_length == 0) {
-    show(MESSAGE_FILE_NAME_REQUIRED);
-    return 0;
-  }
+  if (read_refused()) return 0;
   if (disk_dnc_active) return 0;
   reset_program_execution();
   if (long_names()) {

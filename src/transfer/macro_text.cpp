@@ -114,83 +114,75 @@ void scan_macro_line(const char* line, macro_read_rec* read) {
   int32_t number = 0;
   bool number_seen = false;
   value_word_rec value;
-  for (const char* p = line;; ++p) {
-    const char c = *p;
-    if (c == 0) return;
-    if (c == 'N') {
-      word = number_word, number = 0, number_seen = true;
-      if (++read->numbers_seen > macro_text_most_numbers) {
-        post_alarm(ALARM_RS232_NUMBER_RANGE);
-        return;
-      }
-    } else if (c == 'V') {
-      word = value_word, value = value_word_rec{};
-    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-      if (word == none) {
-        post_alarm(ALARM_RS232_MISSING_CODE);
-        return;
-      }
-      if (word == number_word) {
-        if (c == '-' || c == '.') {
-          post_alarm(ALARM_FILE_INVALID_N_CODE);
-          return;
+  const bool complete = scan_table_line(
+      line, "NV0123456789-.",
+      [&](char c) {
+        if (c == 'N') {
+          word = number_word, number = 0, number_seen = true;
+          if (++read->numbers_seen > macro_text_most_numbers) {
+            post_alarm(ALARM_RS232_NUMBER_RANGE);
+            return false;
+          }
+        } else if (c == 'V') {
+          word = value_word, value = value_word_rec{};
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+          if (word == none) {
+            post_alarm(ALARM_RS232_MISSING_CODE);
+            return false;
+          }
+          if (word == number_word) {
+            if (c == '-' || c == '.') {
+              post_alarm(ALARM_FILE_INVALID_N_CODE);
+              return false;
+            }
+            if (number < 100000) number = number * 10 + (c - '0');
+            return true;
+          }
+          if (c == '-') {
+            // Only a leading '-' gives the sign.
+            if (value.negative || value.integer_digits || value.point) {
+              post_alarm(ALARM_FILE_INVALID_V_CODE);
+              return false;
+            }
+            value.negative = true;
+          } else if (c == '.') {
+            if (value.point) {
+              post_alarm(ALARM_FILE_INVALID_V_CODE);
+              return false;
+            }
+            value.point = true;
+          } else if (value.point) {
+            if (value.scale < 1e15) value.fraction = value.fraction * 10 + (c - '0'), value.scale *= 10;
+          } else {
+            value.integer = value.integer * 10 + (c - '0');
+            // Sound form: integer parts up to what "%f" writes come back; only longer ones are refused.
+            if (++value.integer_digits > macro_integer_digit_limit) {
+              post_alarm(ALARM_RS232_NUMBER_RANGE);
+              return false;
+            }
+          }
         }
-        if (number < 100000) number = number * 10 + (c - '0');
-        continue;
-      }
-      if (c == '-') {
-        // Only a leading '-' gives the sign.
-        if (value.negative || value.integer_digits || value.point) {
-          post_alarm(ALARM_FILE_INVALID_V_CODE);
-          return;
-        }
-        value.negative = true;
-      } else if (c == '.') {
-        if (value.point) {
-          post_alarm(ALARM_FILE_INVALID_V_CODE);
-          return;
-        }
-        value.point = true;
-      } else if (value.point) {
-        if (value.scale < 1e15) value.fraction = value.fraction * 10 + (c - '0'), value.scale *= 10;
-      } else {
-        value.integer = value.integer * 10 + (c - '0');
-        // Sound form: integer parts up to what "%f" writes come back; only longer ones are refused.
-        if (++value.integer_digits > macro_integer_digit_limit) {
-          post_alarm(ALARM_RS232_NUMBER_RANGE);
-          return;
-        }
-      }
-    } else if (c == ' ') {
-      word = none;
-    } else if (c == '\r') {
-    } else if (c == '(') {
-      return;
-    } else if (c == '\n') {
-      if (!number_seen) return;
-      if (number == 9999) {
-        read->check_seen = true;
-        read->check_value = uint16_t(int32_t(value.negative ? -value.integer : value.integer));
-        return;
-      }
-      if (is_device_variable(number)) {
-        store_device_variable(number, value_of(value));
-        read->last_stored = int16_t(number);
-        return;
-      }
-      const int16_t index = macro_text_index(number);
-      if (index < 0) {
-        post_alarm(ALARM_FILE_INVALID_N_CODE);
-        return;
-      }
-      macro_common_vars[index] = value_of(value);
-      read->last_stored = int16_t(number);
-      return;
-    } else {
-      post_alarm(ALARM_RS232_INVALID_CODE);
-      return;
-    }
+        return true;
+      },
+      [&] { word = none; });
+  if (!complete || !number_seen) return;
+  if (number == 9999) {
+    read->check_seen = true;
+    read->check_value = uint16_t(int32_t(value.negative ? -value.integer : value.integer));
+    return;
   }
+  if (is_device_variable(number)) {
+    store_device_variable(number, value_of(value));
+    read->last_stored = int16_t(number);
+    return;
+  }
+  const int16_t index = macro_text_index(number);
+  if (index < 0) {
+    post_alarm(ALARM_FILE_INVALID_N_CODE);
+    return;
+  }
+  macro_common_vars[index] = value_of(value);
+  read->last_stored = int16_t(number);
 }
 
 }  // namespace

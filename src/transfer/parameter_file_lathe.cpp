@@ -41,66 +41,27 @@ int16_t write_parameter_file(int16_t dest) {
 }
 
 int16_t read_parameter_file(int16_t dest) {
-  int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, c_lines = 0;
-  bool data_seen = false, bad_number = false;
+  int32_t lead_screw_lines = 0, c_lines = 0;
+  parameter_file_read r;
   // N0 and N1000 replace the stored check words; a text without them keeps the old ones.
-  int16_t check_parameters = table_check_words[CHECK_PARAMETERS];
-  int16_t check_lead_screw = table_check_words[CHECK_LEAD_SCREW];
-  parameter_text_reader text;
-  int16_t number = 0;
-  int32_t value = 0;
+  r.check_parameters = table_check_words[CHECK_PARAMETERS];
+  r.check_lead_screw = table_check_words[CHECK_LEAD_SCREW];
   receive_text_line(dest, 0, 0);
-  while (next_parameter_line(dest, text, number, value)) {
-    if (number == 0) {
-      check_parameters = int16_t(value);
-      continue;
-    }
-    if (number == 1000) {
-      check_lead_screw = int16_t(value);
-      continue;
-    }
-    if (number == 7000) {
+  while (next_own_parameter_line(dest, r)) {
+    if (r.number == 7000) {
       // The common format's rotary word: kept, never checked (the lathe has no rotary tables).
-      table_check_words[CHECK_ROTARY] = int16_t(value);
-      continue;
-    }
-    data_seen = true;
-    if (number <= highest_parameter_number) {
-      int16_t kind;
-      const int16_t slot = find_parameter_slot(number, &kind);
-      if (slot < 0) {
-        bad_number = true;  // a number the lathe's table does not know stores nothing
-        continue;
-      }
-      set_parameter(slot, value);
-      (kind == 1 ? axis_lines : common_lines) += 1;
-    } else if (number >= 1001 && number <= 6256) {
-      const int16_t table = int16_t(number / 1000 - 1), entry = int16_t(number % 1000 - 1);
+      table_check_words[CHECK_ROTARY] = int16_t(r.value);
+    } else if (r.number >= 1001 && r.number <= 6256) {
+      const int16_t table = int16_t(r.number / 1000 - 1), entry = int16_t(r.number % 1000 - 1);
       if (entry < 0 || entry >= lead_screw_entries) continue;
-      if (table < 3) lead_screw_bytes(table)[entry] = int8_t(value);
-      else lead_screw_words(table)[entry] = int16_t(value);
+      if (table < 3) lead_screw_bytes(table)[entry] = int8_t(r.value);
+      else lead_screw_words(table)[entry] = int16_t(r.value);
       (table == 5 ? c_lines : lead_screw_lines) += 1;
     }
     // Any other number (the common format's rotary section from N7001 among them) is skipped.
   }
-  receive_text_line(dest, 2, 0);
-  if (data_seen)
-    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
-  if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
-      lead_screw_lines != 5 * lead_screw_entries || c_lines != lead_screw_entries || bad_number)
-    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
-  if (text.error || !text.end) {
-    if (text.error) post_alarm(text.error);
-    return -1;
-  }
-  apply_machine_parameters();
-  const int16_t parameters_word = int16_t(parameter_checksum());
-  if (check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
-  else if (check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
-  if (check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
-  else if (check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
-  table_check_words[CHECK_PARAMETERS] = parameters_word;
-  table_check_words[CHECK_LEAD_SCREW] = check_lead_screw;
+  const bool sections_whole = lead_screw_lines == 5 * lead_screw_entries && c_lines == lead_screw_entries;
+  if (finish_parameter_file_read(dest, r, sections_whole) != 0) return -1;
   mark_page_for_redraw(-1);
   return 0;
 }

@@ -79,75 +79,35 @@ int16_t write_parameter_file(int16_t dest) {
 }
 
 int16_t read_parameter_file(int16_t dest) {
-  int32_t axis_lines = 0, common_lines = 0, lead_screw_lines = 0, rotary_lines = 0;
-  bool data_seen = false, bad_number = false;
-  int16_t check_parameters = 0, check_lead_screw = 0, check_rotary = 0;
+  int32_t lead_screw_lines = 0, rotary_lines = 0;
+  int16_t check_rotary = 0;
   int32_t* const rotary_values = rotary_tables;
-  parameter_text_reader text;
-  int16_t number = 0;
-  int32_t value = 0;
+  parameter_file_read r;
   receive_text_line(dest, 0, 0);
-  while (next_parameter_line(dest, text, number, value)) {
-    if (number == 0) {
-      check_parameters = int16_t(value);
-      continue;
-    }
-    if (number == 1000) {
-      check_lead_screw = int16_t(value);
-      continue;
-    }
-    if (number == 7000) {
-      check_rotary = int16_t(value);
-      continue;
-    }
-    data_seen = true;
-    if (number <= highest_parameter_number) {
-      int16_t kind;
-      const int16_t slot = find_parameter_slot(number, &kind);
-      if (slot < 0) {
-        bad_number = true;
-        continue;
-      }
-      set_parameter(slot, value);
-      (kind == 1 ? axis_lines : common_lines) += 1;
-    } else if (number >= 1001 && number <= 5256) {
-      const int16_t table = int16_t(number / 1000), entry = int16_t(number % 1000 - 1);
+  while (next_own_parameter_line(dest, r)) {
+    if (r.number == 7000) {
+      check_rotary = int16_t(r.value);
+    } else if (r.number >= 1001 && r.number <= 5256) {
+      const int16_t table = int16_t(r.number / 1000), entry = int16_t(r.number % 1000 - 1);
       if (entry < 0 || entry >= lead_screw_entries) continue;
-      if (table <= 3) lead_screw_bytes(int16_t(table - 1))[entry] = int8_t(value);
-      else lead_screw_words(int16_t(table - 4))[entry] = int16_t(value);
+      if (table <= 3) lead_screw_bytes(int16_t(table - 1))[entry] = int8_t(r.value);
+      else lead_screw_words(int16_t(table - 4))[entry] = int16_t(r.value);
       ++lead_screw_lines;
-    } else if (number >= 7001 && number <= 9246) {
-      const int16_t table = rotary_table_of_number(number);
+    } else if (r.number >= 7001 && r.number <= 9246) {
+      const int16_t table = rotary_table_of_number(r.number);
       if (table < 0) {
-        bad_number = true;
+        r.bad_number = true;
         continue;
       }
-      rotary_values[(number - 7001) - 54 * (table - 1)] = value;
+      rotary_values[(r.number - 7001) - 54 * (table - 1)] = r.value;
       ++rotary_lines;
     }
   }
-  receive_text_line(dest, 2, 0);
-  if (data_seen)
-    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
-  if (axis_lines != first_common_parameter_slot || common_lines != common_parameter_count ||
-      lead_screw_lines != 5 * lead_screw_entries || rotary_lines != rotary_value_count || bad_number)
-    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
-  if (text.error || !text.end) {
-    if (text.error) post_alarm(text.error);
-    return -1;
-  }
-  apply_machine_parameters();
-  const int16_t parameters_word = int16_t(parameter_checksum());
-  if (check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
-  else if (check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
-  if (check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
-  else if (check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
+  const bool sections_whole = lead_screw_lines == 5 * lead_screw_entries && rotary_lines == rotary_value_count;
+  if (finish_parameter_file_read(dest, r, sections_whole) != 0) return -1;
   if (check_rotary == 0) post_alarm(ALARM_ROTARY_CRC_MISSING);
   else if (check_rotary != int16_t(rotary_table_checksum())) post_alarm(ALARM_ROTARY_CRC);
-  table_check_words[CHECK_PARAMETERS] = parameters_word;
-  table_check_words[CHECK_LEAD_SCREW] = check_lead_screw;
   table_check_words[CHECK_ROTARY] = check_rotary;
   mark_page_for_redraw(-1);
   return 0;
 }
-

@@ -70,28 +70,6 @@ void with_axis_letter(const char* text, char letter, char* out, size_t size) {
   out[i] = 0;
 }
 
-int16_t write_lead_screw_table(text_line_writer put, const int8_t* table, char letter, int32_t base) {
-  char text[48];
-  with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
-  show_message(text, 1);
-  with_axis_letter(get_label_text(label_lead_screw_head), letter, text, sizeof text);
-  if (put(text) != 0) return -1;
-  for (int32_t i = 0; i < lead_screw_entries; ++i)
-    if (put_numbered_line(put, "%4ld V%d", 10001 + base + i, int16_t(table[i])) != 0) return -1;
-  return 0;
-}
-
-int16_t write_lead_screw_table16(text_line_writer put, const int16_t* table, char letter, int32_t base) {
-  char text[48];
-  with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
-  show_message(text, 1);
-  with_axis_letter(get_label_text(label_lead_screw_head), letter, text, sizeof text);
-  if (put(text) != 0) return -1;
-  for (int32_t i = 0; i < lead_screw_entries; ++i)
-    if (put_numbered_line(put, "%4ld V%d", 10001 + base + i, table[i]) != 0) return -1;
-  return 0;
-}
-
 // The first motion-controller board's version field, else its version text.
 void board_version(int16_t board, char* out, size_t size) {
   if (board == 1) {
@@ -240,9 +218,74 @@ int16_t next_parameter_line(int16_t dest, parameter_text_reader& r, int16_t& num
   }
 }
 
+namespace {
+
+// A line of the shared part taken (true), or left to the configuration.
+bool take_common_parameter_line(parameter_file_read& r, int16_t number, int32_t value) {
+  if (number == 0) {
+    r.check_parameters = int16_t(value);
+    return true;
+  }
+  if (number == 1000) {
+    r.check_lead_screw = int16_t(value);
+    return true;
+  }
+  if (number == 7000) return false;  // the rotary check word: the configuration's
+  r.data_seen = true;
+  if (number > highest_parameter_number) return false;
+  int16_t kind;
+  const int16_t slot = find_parameter_slot(number, &kind);
+  if (slot < 0) {
+    r.bad_number = true;  // a number the configuration's table does not know stores nothing
+    return true;
+  }
+  set_parameter(slot, value);
+  (kind == 1 ? r.axis_lines : r.common_lines) += 1;
+  return true;
+}
+
+}  // namespace
+
+bool next_own_parameter_line(int16_t dest, parameter_file_read& r) {
+  while (next_parameter_line(dest, r.text, r.number, r.value))
+    if (!take_common_parameter_line(r, r.number, r.value)) return true;
+  return false;
+}
+
+int16_t finish_parameter_file_read(int16_t dest, const parameter_file_read& r, bool sections_whole) {
+  receive_text_line(dest, 2, 0);
+  if (r.data_seen)
+    record_alarm_history(dest == DEST_DISK ? HISTORY_PARAMETERS_LOADED_BY_DISK : HISTORY_PARAMETERS_LOADED_BY_RS232);
+  if (r.axis_lines != first_common_parameter_slot || r.common_lines != common_parameter_count || !sections_whole ||
+      r.bad_number)
+    post_alarm(ALARM_POSSIBLY_CORRUPTED_FILE);
+  if (r.text.error || !r.text.end) {
+    if (r.text.error) post_alarm(r.text.error);
+    return -1;
+  }
+  apply_machine_parameters();
+  const int16_t parameters_word = int16_t(parameter_checksum());
+  if (r.check_parameters == 0) post_alarm(ALARM_PARAMETER_CRC_MISSING);
+  else if (r.check_parameters != parameters_word) post_alarm(ALARM_PARAMETER_CRC);
+  if (r.check_lead_screw == 0) post_alarm(ALARM_LEAD_SCREW_CRC_MISSING);
+  else if (r.check_lead_screw != int16_t(~lead_screw_tables_crc())) post_alarm(ALARM_LEAD_SCREW_CRC);
+  table_check_words[CHECK_PARAMETERS] = parameters_word;
+  table_check_words[CHECK_LEAD_SCREW] = r.check_lead_screw;
+  return 0;
+}
+
 int16_t write_lead_screw_block(text_line_writer put, char letter, int32_t block, const int8_t* bytes,
                                const int16_t* words) {
-  return bytes ? write_lead_screw_table(put, bytes, letter, block) : write_lead_screw_table16(put, words, letter, block);
+  char text[48];
+  with_axis_letter(get_label_text(label_sending_lead_screw), letter, text, sizeof text);
+  show_message(text, 1);
+  with_axis_letter(get_label_text(label_lead_screw_head), letter, text, sizeof text);
+  if (put(text) != 0) return -1;
+  for (int32_t i = 0; i < lead_screw_entries; ++i) {
+    const int16_t entry = bytes ? int16_t(bytes[i]) : words[i];
+    if (put_numbered_line(put, "%4ld V%d", 10001 + block + i, entry) != 0) return -1;
+  }
+  return 0;
 }
 int16_t parse_number_word(const char* line) {
   if (line[0] != 'N') {
@@ -338,68 +381,60 @@ void scan_settings_line(const char* line, bool* check_seen, int16_t* check_word)
   enum { none, number_word, value_word } word = none;
   int32_t number = 0, value = 0;
   bool number_seen = false, value_seen = false, value_negative = false;
-  for (const char* p = line;; ++p) {
-    const char c = *p;
-    if (c == 0) return;
-    if (c == 'N') {
-      word = number_word, number = 0, number_seen = true;
-    } else if (c == 'V') {
-      word = value_word, value = 0, value_seen = true, value_negative = false;
-    } else if (c >= '0' && c <= '9') {
-      if (word == none) {
-        post_alarm(ALARM_RS232_MISSING_CODE);
-        return;
-      }
-      if (word == number_word) number = number * 10 + (c - '0');
-      else value = value * 10 + (c - '0');
-      if (number > setting_count || value > 999999) {
-        post_alarm(ALARM_RS232_NUMBER_RANGE);
-        return;
-      }
-    } else if (c == '-') {
-      if (word == number_word) {
-        post_alarm(ALARM_FILE_INVALID_N_CODE);
-        return;
-      }
-      if (word == none) {
-        post_alarm(ALARM_RS232_MISSING_CODE);
-        return;
-      }
-      if (value_negative) {
-        post_alarm(ALARM_FILE_INVALID_V_CODE);
-        return;
-      }
-      value_negative = true;
-    } else if (c == ' ') {
-      word = none;
-    } else if (c == '\r') {
-    } else if (c == '(') {
-      return;
-    } else if (c == '\n') {
-      if (!number_seen) return;  // an empty line stores nothing
-      const int32_t signed_value = value_negative ? -value : value;
-      if (number == 0) {
-        *check_seen = true;
-        *check_word = int16_t(signed_value);
-        return;
-      }
-      const int16_t s = int16_t(number);
-      // The magnitude stays below the setting's limit; settings without one (0) take any value.
-      const int32_t limit = setting_limits[size_t(s - 1)];
-      if (!value_seen || (limit > 0 && value >= limit)) {
-        post_alarm(ALARM_FILE_INVALID_V_CODE);
-        return;
-      }
-      if (s == SETTING_PARAMETER_LOCK || s == SETTING_SERIAL_NUMBER) return;
-      // The MILL keeps setting 116 out of a file outside the debug display; the LATHE takes it.
-      if (is_mill && s == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
-      set_setting(s, signed_value);
-      return;
-    } else {
-      post_alarm(ALARM_RS232_INVALID_CODE);
-      return;
-    }
+  const bool complete = scan_table_line(
+      line, "NV0123456789-",
+      [&](char c) {
+        if (c == 'N') {
+          word = number_word, number = 0, number_seen = true;
+        } else if (c == 'V') {
+          word = value_word, value = 0, value_seen = true, value_negative = false;
+        } else if (c >= '0' && c <= '9') {
+          if (word == none) {
+            post_alarm(ALARM_RS232_MISSING_CODE);
+            return false;
+          }
+          if (word == number_word) number = number * 10 + (c - '0');
+          else value = value * 10 + (c - '0');
+          if (number > setting_count || value > 999999) {
+            post_alarm(ALARM_RS232_NUMBER_RANGE);
+            return false;
+          }
+        } else if (c == '-') {
+          if (word == number_word) {
+            post_alarm(ALARM_FILE_INVALID_N_CODE);
+            return false;
+          }
+          if (word == none) {
+            post_alarm(ALARM_RS232_MISSING_CODE);
+            return false;
+          }
+          if (value_negative) {
+            post_alarm(ALARM_FILE_INVALID_V_CODE);
+            return false;
+          }
+          value_negative = true;
+        }
+        return true;
+      },
+      [&] { word = none; });
+  if (!complete || !number_seen) return;  // an empty line stores nothing either
+  const int32_t signed_value = value_negative ? -value : value;
+  if (number == 0) {
+    *check_seen = true;
+    *check_word = int16_t(signed_value);
+    return;
   }
+  const int16_t s = int16_t(number);
+  // The magnitude stays below the setting's limit; settings without one (0) take any value.
+  const int32_t limit = setting_limits[size_t(s - 1)];
+  if (!value_seen || (limit > 0 && value >= limit)) {
+    post_alarm(ALARM_FILE_INVALID_V_CODE);
+    return;
+  }
+  if (s == SETTING_PARAMETER_LOCK || s == SETTING_SERIAL_NUMBER) return;
+  // The MILL keeps setting 116 out of a file outside the debug display; the LATHE takes it.
+  if (is_mill && s == SETTING_PIVOT_LENGTH && debug_display_mode != DEBUG_DISPLAY_MODE_ON) return;
+  set_setting(s, signed_value);
 }
 
 }  // namespace

@@ -40,17 +40,27 @@ constexpr int16_t leader_between_programs = 120;
 
 bool is_name_line(const char* line) { return line[0] == 'O' || line[0] == ':'; }
 
+// The end of a SEND: "RS-232 ABORT" and -1 when it failed, else its done
+// message, the input line cleared, and 0.
+int16_t end_rs232_send(bool failed) {
+  if (failed) {
+    show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
+    return -1;
+  }
+  show_message(get_message_text(MESSAGE_SERIAL_SEND_DONE), 0);
+  clear_input_line();
+  return 0;
+}
+
 }  // namespace
 
 char received_program_head[8];  // first 7 characters of the program being received, for error notes
 
 // --- sending ---
 
-int16_t send_program_text(int16_t dest, int16_t n) {
-  show_message(get_message_text(MESSAGE_SENDING), 1);
-  const text_line_writer put = line_writer_of(dest);
+int16_t write_program_lines(text_line_writer put, int16_t index, bool keep_blank_after_then) {
   const bool keep_spaces = get_setting(SETTING_ADD_SPACES_RS232_OUT) != 0;
-  int32_t offset = program_offsets[n];
+  int32_t offset = program_offsets[index];
   if (offset < 0) return 0;
   while (program_memory[offset] != 0) {
     const int32_t next = block_to_text(offset, block_text_line, 0);
@@ -65,7 +75,11 @@ int16_t send_program_text(int16_t dest, int16_t n) {
       const char c = text[i];
       if (c == '(') in_comment = true;
       else if (c == ')') in_comment = false;
-      if (c == ' ' && !in_comment && !(keep_spaces && i + 1 < length && text[i + 1] != ' ')) continue;
+      if (c == ' ' && !in_comment) {
+        const bool before_word = i + 1 < length && text[i + 1] != ' ';
+        const bool after_then = out >= 4 && std::memcmp(line + out - 4, "THEN", 4) == 0;
+        if (keep_spaces ? !before_word : !(keep_blank_after_then && after_then)) continue;
+      }
       line[out++] = c;
     }
     line[out] = 0;
@@ -73,6 +87,11 @@ int16_t send_program_text(int16_t dest, int16_t n) {
     offset = next;
   }
   return 0;
+}
+
+int16_t send_program_text(int16_t dest, int16_t n) {
+  show_message(get_message_text(MESSAGE_SENDING), 1);
+  return write_program_lines(line_writer_of(dest), n, false);
 }
 
 int16_t send_selected_programs_rs232() {
@@ -101,13 +120,7 @@ int16_t send_selected_programs_rs232() {
     }
     failed = failed || save_offsets_as_program(DEST_RS232) != 0 || send_transfer_end(DEST_RS232) != 0;
   }
-  if (failed) {
-    show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
-    return -1;
-  }
-  show_message(get_message_text(MESSAGE_SERIAL_SEND_DONE), 0);
-  clear_input_line();
-  return 0;
+  return end_rs232_send(failed);
 }
 
 int16_t send_programs_rs232() {
@@ -142,13 +155,7 @@ int16_t send_programs_rs232() {
   bool failed = send_transfer_start(DEST_RS232) != 0;
   for (int16_t i = 0; i < count && !failed; ++i) failed = send_program_text(DEST_RS232, indexes[i]) != 0;
   failed = failed || send_transfer_end(DEST_RS232) != 0;
-  if (failed) {
-    show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
-    return -1;
-  }
-  show_message(get_message_text(MESSAGE_SERIAL_SEND_DONE), 0);
-  clear_input_line();
-  return 0;
+  return end_rs232_send(failed);
 }
 
 // --- receiving ---

@@ -5,6 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "transfer/table_texts.h"
+
+// The program in directory row index written a block a line through put, 0 or
+// -1 when a line failed. Outside comments a blank is dropped, except that
+// with setting 41 on a blank before a non-blank stays (runs become one
+// blank), and with it off the blank after THEN stays when
+// keep_blank_after_then (the disk writer: IF [..] THEN #1=2).
+int16_t write_program_lines(text_line_writer put, int16_t index, bool keep_blank_after_then);
 // Program n (directory index) through the line writer of dest; 0, or -1 when a line failed.
 int16_t send_program_text(int16_t dest, int16_t n);
 // The SEND action of LIST PROG: the selected program, or ALL (with leaders

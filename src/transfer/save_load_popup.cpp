@@ -49,8 +49,8 @@ constexpr const char* help_save = "Enter filename to save to and then press WRIT
 constexpr const char* help_load =
     "Either enter name of file to load and press WRITE or press WRITE to load the highlighted file.";
 
-// The MILL's menu; the LATHE's lacks the tool-management items (codes 6 and 14).
-constexpr popup_item_rec save_load_items_mill[] = {
+// The menu. The LATHE shows it without the tool-management items (6 and 14).
+constexpr popup_item_rec save_load_items[] = {
     {"Save Offsets", help_save, save_offsets},
     {"Save Settings", help_save, save_settings},
     {"Save Macros", help_save, save_macros},
@@ -74,28 +74,6 @@ constexpr popup_item_rec save_load_items_mill[] = {
      load_all},
 };
 
-constexpr popup_item_rec save_load_items_lathe[] = {
-    {"Save Offsets", help_save, save_offsets},
-    {"Save Settings", help_save, save_settings},
-    {"Save Macros", help_save, save_macros},
-    {"Save Parameters", help_save, save_parameters},
-    {"Save History", help_save, save_history},
-    {"Save Program", help_save, save_program},
-    {"Save Key History", "Enter filename and press WRITE", save_key_history},
-    {"Save All - Back Up",
-     "Enter filename and then press WRITE. Data will be saved in files with .OFS, .VAR, .SET, .PAR, .PGM and .HIS "
-     "extensions.",
-     save_all},
-    {"Load Offsets", help_load, load_offsets},
-    {"Load Settings", help_load, load_settings},
-    {"Load Macros", help_load, load_macros},
-    {"Load Parameters", help_load, load_parameters},
-    {"Load Program", help_load, load_program},
-    {"Load All - Restore",
-     "Either navigate to one of the files with backed up data or enter the filename omitting the .xxx in the end.",
-     load_all},
-};
-
 // Table kinds of save_table_to_disk and load_table_from_disk by item.
 constexpr int16_t save_kinds[] = {1, 2, 3, 0, 6, -1, 7};         // items 0..6 (5: programs)
 constexpr int16_t load_kinds[] = {1, 2, 3, 0, -1, 7};            // items 9..14 (13: programs)
@@ -105,23 +83,18 @@ struct set_file_rec {
   const char* extension;
   int16_t kind;
 };
-constexpr set_file_rec save_set_mill[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2}, {".PAR", 0},
-                                          {".WQF", 7}, {".HIS", 6}, {".PGM", -1}};
-constexpr set_file_rec load_set_mill[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2},
-                                          {".PAR", 0}, {".WQF", 7}, {".PGM", -1}};
-// The LATHE's sets: five table files and the programs saved, four and the programs loaded.
-constexpr set_file_rec save_set_lathe[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2}, {".PAR", 0}, {".HIS", 6}, {".PGM", -1}};
-constexpr set_file_rec load_set_lathe[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2}, {".PAR", 0}, {".PGM", -1}};
+// The sets, in the order they are written and read. The LATHE's leave out
+// the tool-management file (.WQF).
+constexpr set_file_rec save_set[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2}, {".PAR", 0},
+                                     {".WQF", 7}, {".HIS", 6}, {".PGM", -1}};
+constexpr set_file_rec load_set[] = {{".OFS", 1}, {".VAR", 3}, {".SET", 2}, {".PAR", 0}, {".WQF", 7}, {".PGM", -1}};
+constexpr int16_t kind_tool_management = 7;  // the .WQF file's table kind
 
-// The configuration's menu and sets.
-template <typename T, size_t M, size_t L>
-constexpr std::span<const T> of_config(const T (&mill)[M], const T (&lathe)[L]) {
-  if constexpr (is_mill) return std::span<const T>(mill);
-  else return std::span<const T>(lathe);
+// False for what the configuration lacks: the LATHE has no tool management.
+constexpr bool in_configuration(int16_t value) { return is_mill || (value != save_wqf && value != load_wqf); }
+constexpr bool set_file_in_configuration(const set_file_rec& file) {
+  return is_mill || file.kind != kind_tool_management;
 }
-const std::span<const popup_item_rec> save_load_items = of_config(save_load_items_mill, save_load_items_lathe);
-const std::span<const set_file_rec> save_set = of_config(save_set_mill, save_set_lathe);
-const std::span<const set_file_rec> load_set = of_config(load_set_mill, load_set_lathe);
 
 constexpr int16_t extension_length = 4;
 
@@ -215,6 +188,7 @@ void load_programs(const char* base, bool highlighted) {
 
 void run_set(std::span<const set_file_rec> files, const char* base, bool saving) {
   for (const set_file_rec& file : files) {
+    if (!set_file_in_configuration(file)) continue;
     if (file.kind < 0) {
       saving ? save_programs(base) : load_programs(base, false);
       continue;
@@ -270,7 +244,8 @@ void open_save_and_load_popup() { open_popup(fill_save_load_menu, select_save_lo
 void fill_save_load_menu(popup_items_rec* area) {
   area->title = "SAVE AND LOAD";
   uint8_t n = 0;
-  for (const popup_item_rec& item : save_load_items) area->items[n++] = item;
+  for (const popup_item_rec& item : save_load_items)
+    if (in_configuration(item.id)) area->items[n++] = item;
   area->count = n;
   area->x = 180;
   area->y = 55;

@@ -9,6 +9,10 @@
 // thread.
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#include "executive/alarm_numbers.h"
+#include "executive/alarms.h"
 
 // --- the line writer and line reader of a destination (0 disk, 1 RS-232) ---
 using text_line_writer = int16_t (*)(const char* text);
@@ -28,6 +32,31 @@ int16_t receive_text_line(int16_t dest, int16_t mode, int16_t state);
 // over 20 characters, -1 a number that does not scan.
 using text_word_taker = int16_t (*)(char letter, int16_t start, int16_t count, void* context);
 int16_t scan_line_words(int16_t length, const char* letters, int16_t unknown, text_word_taker take, void* context);
+
+// Walks a settings or macro-variable line: each of its word characters
+// (word_chars) goes to take (false: the line is refused, its alarm posted), a
+// blank ends the word (end_word), a carriage return is passed over, any other
+// character is refused ("RS-232 INVALID CODE"). True at the line feed, when the words
+// are complete; false when it was refused or a comment '(' or the text's end
+// stopped it first (nothing is stored).
+template <typename Take, typename EndWord>
+bool scan_table_line(const char* line, const char* word_chars, Take take, EndWord end_word) {
+  for (const char* p = line;; ++p) {
+    switch (*p) {
+      case ' ': end_word(); break;
+      case '\r': break;
+      case '(':
+      case 0: return false;
+      case '\n': return true;
+      default:
+        if (!std::strchr(word_chars, *p)) {
+          post_alarm(ALARM_RS232_INVALID_CODE);
+          return false;
+        }
+        if (!take(*p)) return false;
+    }
+  }
+}
 
 // Reads the lines of one '%'-framed text from the destination's line reader
 // (already started): lines before the first '%' are skipped (unless `framed`
@@ -69,6 +98,28 @@ struct parameter_text_reader {
 // text (after the closing '%', after a bad line, or when the source ends).
 // Lines before the opening '%', comments and lines without N or V are passed over.
 int16_t next_parameter_line(int16_t dest, parameter_text_reader& r, int16_t& number, int32_t& value);
+// What a parameter-file read has found in the part both configurations share.
+struct parameter_file_read {
+  parameter_text_reader text;
+  int16_t number = 0;                        // the line just read: its number
+  int32_t value = 0;                         // ... and value
+  int16_t check_parameters = 0;              // N0 (the LATHE starts from the stored word)
+  int16_t check_lead_screw = 0;              // N1000 (likewise)
+  int32_t axis_lines = 0, common_lines = 0;  // parameter lines stored, per kind
+  bool data_seen = false;                    // a line other than a check word was read
+  bool bad_number = false;                   // a line named a number that stores nothing
+};
+// The next line the configuration stores itself (N7000 and the numbers
+// beyond the parameters) in r.number and r.value; false at the text's end.
+// The shared part is taken on the way: N0 and N1000 as the check words,
+// N1..N<highest> in its slot (counted, or marked bad without a slot).
+bool next_own_parameter_line(int16_t dest, parameter_file_read& r);
+// The read closed (receive_text_line(dest, 2, 0)): the history entry when
+// data came, 423 unless every count is whole (sections_whole: the
+// configuration's own sections), the reader's alarm. -1 when the text failed;
+// else 0 after the parameters are applied and the parameter and lead-screw
+// check words are checked (their alarms) and stored.
+int16_t finish_parameter_file_read(int16_t dest, const parameter_file_read& r, bool sections_whole);
 // The number after a leading 'N'; -1 when the line does not begin with 'N'
 // and holds no 'V'; -409 when malformed (also above 32767 or with a '-').
 int16_t parse_number_word(const char* line);
