@@ -23,7 +23,9 @@ struct backend {
   virtual void present_rect(window_id w, int x, int y, int width, int height) = 0;
   virtual uint64_t presented_frames() = 0;
   virtual void message_box(const char* text, const char* caption, box_icon icon) = 0;
-  virtual bool prompt_save_name(const std::string& suggested, std::string* chosen) = 0;
+  // No file dialog in either back end: the snapshot takes the suggested name,
+  // said on standard error.
+  virtual bool prompt_save_name(const std::string& suggested, std::string* chosen);
 };
 
 backend* make_headless_backend();

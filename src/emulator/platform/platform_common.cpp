@@ -72,6 +72,11 @@ void message_box(const char* text, const char* caption, box_icon icon) {
   else
     std::fprintf(stderr, "zelk4win: [%s] %s\n", caption, text);
 }
+bool backend::prompt_save_name(const std::string& suggested, std::string* chosen) {
+  *chosen = suggested;
+  std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
+  return true;
+}
 bool prompt_save_name(const std::string& suggested, std::string* chosen) {
   run_sleep_hook();
   if (!the_backend) {

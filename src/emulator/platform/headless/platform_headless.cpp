@@ -95,11 +95,6 @@ struct headless_backend final : backend {
     std::lock_guard<std::mutex> lock(box_mutex);
     boxes.emplace_back(text);
   }
-  bool prompt_save_name(const std::string& suggested, std::string* chosen) override {
-    *chosen = suggested;
-    std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
-    return true;
-  }
   // Called from the signal handler too: only atomics here.
   void quit(int status) override {
     if (status) quit_status.store(status);

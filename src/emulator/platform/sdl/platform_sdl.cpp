@@ -282,13 +282,6 @@ struct sdl_backend final : backend {
     box_cv.notify_all();
   }
 
-  // No file dialog here: the snapshot takes the suggested next free name.
-  bool prompt_save_name(const std::string& suggested, std::string* chosen) override {
-    *chosen = suggested;
-    std::fprintf(stderr, "zelk4win: saving snapshot as %s\n", suggested.c_str());
-    return true;
-  }
-
   void quit(int status) override {
     if (status) quit_status.store(status);
     quitting.store(true);
