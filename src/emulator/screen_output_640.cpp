@@ -14,6 +14,7 @@
 #include "emulator/screen_output.h"
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
+#include "screen/line_pixels.h"
 
 int16_t host_text_cursor_column;
 int16_t host_text_cursor_row;
@@ -41,22 +42,7 @@ void plot(int32_t x, int32_t y, uint8_t byte) {
 
 // Caller holds screen_mutex. Both end pixels are drawn.
 void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t byte) {
-  int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x0 < x1 ? 1 : -1;
-  int32_t dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y0 < y1 ? 1 : -1;
-  int32_t err = dx + dy;
-  for (;;) {
-    plot(x0, y0, byte);
-    if (x0 == x1 && y0 == y1) return;
-    int32_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  for_each_line_pixel(x0, y0, x1, y1, [byte](int32_t x, int32_t y) { plot(x, y, byte); });
 }
 
 // Caller holds screen_mutex.

@@ -18,6 +18,7 @@
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/line_pixels.h"
 #include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -53,22 +54,7 @@ struct taper_canvas {
     if (x >= 0 && x < taper_w && y >= 0 && y < taper_h) px[size_t(y * taper_w + x)] = c;
   }
   constexpr void line(int x0, int y0, int x1, int y1, uint8_t c) {
-    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-      plot(x0, y0, c);
-      if (x0 == x1 && y0 == y1) return;
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x0 += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y0 += sy;
-      }
-    }
+    for_each_line_pixel(x0, y0, x1, y1, [this, c](int32_t x, int32_t y) { plot(int(x), int(y), c); });
   }
 };
 
