@@ -30,28 +30,31 @@ bool page_keys_taken() {
 
 int16_t select_bar_feeder_page_kind() { return bar_feeder_type() == 2 ? 4 : 5; }
 
-int16_t handle_bar_feeder_page_key(int16_t key) {
-  bar_feeder_page_redraw = -1;
-  if (!page_keys_taken()) return key;
+bool is_device_page_key(int16_t key) {
   switch (key) {
-    case KWRITE:
-      capture_bar_feeder_values();
-      [[fallthrough]];
     case KLEFT:
     case KRIGHT:
     case KUP:
     case KDOWN:
     case KHOME:
     case KZORIG:
+    case KWRITE:
     case KSEND:
     case KRECV:
     case KFUN2:
     case KFUN3:
-      bar_feeder_page_key = key;
-      return 0;
+      return true;
     default:
-      return key;
+      return false;
   }
+}
+
+int16_t handle_bar_feeder_page_key(int16_t key) {
+  bar_feeder_page_redraw = -1;
+  if (!page_keys_taken() || !is_device_page_key(key)) return key;
+  if (key == KWRITE) capture_bar_feeder_values();
+  bar_feeder_page_key = key;
+  return 0;
 }
 
 void draw_bar_feeder_page(screen_window_rec* rec) {

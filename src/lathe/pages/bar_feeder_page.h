@@ -12,6 +12,9 @@ extern int16_t bar_feeder_page_key;        // the key the filter kept for the ne
 extern int16_t bar_feeder_page_redraw;     // -1 asks for a redraw at the next pass
 extern int16_t bar_feeder_page_kind_drawn; // the page kind last drawn, 0 none
 
+// The keys the device pages (bar feeder, parts loader) keep for their own
+// drawing: the cursor keys, HOME, ZERO ORIGIN, WRITE, SEND, RECEIVE, F2, F3.
+bool is_device_page_key(int16_t key);
 // 4 for the short bar feeder (type 2), else 5 (the servo bar feeder).
 int16_t select_bar_feeder_page_kind();
 // Key filter: every key of a bar feeder type other than 0, 1 and 2 passes;

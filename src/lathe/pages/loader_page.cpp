@@ -17,6 +17,7 @@
 #include "executive/switch_bits.h"
 #include "interpreter/axis_targets.h"
 #include "lathe/devices/parts_loader.h"
+#include "lathe/pages/bar_feeder_page.h"
 #include "pages/machine_state_panes.h"
 #include "screen/screen_pass.h"
 #include "screen/window_widget.h"
@@ -59,24 +60,9 @@ bool loader_fitted() { return (common_switch_4() & LCS4_AUTO_PARTS_LOADER) != 0;
 }  // namespace
 
 int16_t filter_loader_page_key(int16_t key) {
-  if (!loader_fitted() || get_current_page() != PAGE_PARTS_LOADER) return key;
-  switch (key) {
-    case KLEFT:
-    case KRIGHT:
-    case KUP:
-    case KDOWN:
-    case KHOME:
-    case KZORIG:
-    case KWRITE:
-    case KSEND:
-    case KRECV:
-    case KFUN2:
-    case KFUN3:
-      loader_window_key = key;
-      return 0;
-    default:
-      return key;
-  }
+  if (!loader_fitted() || get_current_page() != PAGE_PARTS_LOADER || !is_device_page_key(key)) return key;
+  loader_window_key = key;
+  return 0;
 }
 
 void draw_loader_page_window(screen_window_rec* rec) {
