@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "config.h"
 #include "diagnostics/servo_plots.h"
@@ -543,4 +544,55 @@ void reset_calculator_words() {
   move_mode = 7;
   calculator_spare_word = 0;
   operator_symbols[0] = "";  // the LOAD label is fetched again at the next drawing
+}
+
+// --- tab 2's shared steps ---
+
+namespace {
+
+// Value indexes of milling_calc, the same in both configurations' tab 2.
+enum { SPINDLE = 2, FLUTES, FEED, CHIP, PITCH, TAP_SPEED, TAP_FEED };
+
+double* speed_values() { return milling_calc.values; }
+bool speed_known(int i) { return milling_calc.states[i] != VALUE_EMPTY; }
+
+}  // namespace
+
+void put_computed_milling_value(int i, double v) {
+  if (!std::isfinite(v)) return;  // left empty
+  milling_calc.values[i] = v;
+  milling_calc.states[i] = VALUE_COMPUTED;
+}
+
+int milling_values_known(std::initializer_list<int> list) {
+  int n = 0;
+  for (int i : list) n += speed_known(i);
+  return n;
+}
+
+void solve_tapping_three(bool metric) {
+  if (milling_values_known({PITCH, TAP_SPEED, TAP_FEED}) != 2) return;
+  const double* v = speed_values();
+  if (metric) {
+    if (!speed_known(TAP_FEED)) put_computed_milling_value(TAP_FEED, v[PITCH] * v[TAP_SPEED]);
+    else if (!speed_known(TAP_SPEED)) put_computed_milling_value(TAP_SPEED, v[TAP_FEED] / v[PITCH]);
+    else put_computed_milling_value(PITCH, v[TAP_FEED] / v[TAP_SPEED]);
+  } else {
+    if (!speed_known(TAP_FEED)) put_computed_milling_value(TAP_FEED, v[TAP_SPEED] / v[PITCH]);
+    else if (!speed_known(TAP_SPEED)) put_computed_milling_value(TAP_SPEED, v[PITCH] * v[TAP_FEED]);
+    else put_computed_milling_value(PITCH, v[TAP_SPEED] / v[TAP_FEED]);
+  }
+}
+
+bool solve_chip_load_four() {
+  if (milling_values_known({SPINDLE, FLUTES, FEED, CHIP}) != 3) return false;
+  const double* v = speed_values();
+  if (!speed_known(CHIP)) put_computed_milling_value(CHIP, v[FEED] / (v[SPINDLE] * v[FLUTES]));
+  else if (!speed_known(FEED)) put_computed_milling_value(FEED, v[SPINDLE] * v[FLUTES] * v[CHIP]);
+  else if (!speed_known(FLUTES)) put_computed_milling_value(FLUTES, v[FEED] / (v[SPINDLE] * v[CHIP]));
+  else {
+    put_computed_milling_value(SPINDLE, v[FEED] / (v[FLUTES] * v[CHIP]));
+    return true;
+  }
+  return false;
 }

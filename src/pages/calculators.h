@@ -10,6 +10,7 @@
 // survive a restart; the core's own words are ordinary memory.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "config.h"
 #include "executive/bbu_layout.h"
@@ -153,6 +154,16 @@ void build_circle_gcode();  // MILL four G90/G91 lines; LATHE two lines, X a dia
 // --- tab 2: MILL milling and tapping, LATHE turning and tapping ---
 void enter_milling_value();
 void solve_milling();               // LATHE: the nine-field solver
+// milling_calc value i as computed; a value that is not finite leaves it as it was.
+void put_computed_milling_value(int i, double v);
+// How many of the listed milling_calc values are known.
+int milling_values_known(std::initializer_list<int> list);
+// Steps both tab-2 solvers share on milling_calc (value indexes 0..8 alike):
+// two of pitch (threads in inch), tapping rpm and tapping feed give the third.
+void solve_tapping_three(bool metric);
+// Three of rpm, flutes, feed and chip load give the fourth; true when that
+// was the rpm (the caller then completes diameter, surface speed and rpm).
+bool solve_chip_load_four();
 void draw_milling_calculator();
 
 // --- tangents ---

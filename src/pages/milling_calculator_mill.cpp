@@ -81,29 +81,19 @@ double* values() { return milling_calc.values; }
 bool known(int i) { return milling_calc.states[i] != VALUE_EMPTY; }
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 
-void put(int i, double v) {
-  if (!std::isfinite(v)) return;  // left empty
-  values()[i] = v;
-  milling_calc.states[i] = VALUE_COMPUTED;
-}
-
 void clear_computed() {
   for (int i = 0; i < 13; ++i)
     if (milling_calc.states[i] == VALUE_COMPUTED) milling_calc.states[i] = VALUE_EMPTY, values()[i] = 0;
 }
 
-int known_of(std::initializer_list<int> list) {
-  int n = 0;
-  for (int i : list) n += known(i);
-  return n;
-}
-
+// Kept apart from lathe/pages/calculators_lathe.cpp's solve_cutting_speed: it takes the products in
+// another order, so the last bit of a result may differ.
 void solve_cutting_speed() {
-  if (known_of({DIAMETER, SURFACE, SPINDLE}) != 2) return;
+  if (milling_values_known({DIAMETER, SURFACE, SPINDLE}) != 2) return;
   double k = metric() ? 1000 : 12;
-  if (!known(SPINDLE)) put(SPINDLE, k * values()[SURFACE] / (M_PI * values()[DIAMETER]));
-  else if (!known(SURFACE)) put(SURFACE, M_PI * values()[DIAMETER] * values()[SPINDLE] / k);
-  else put(DIAMETER, k * values()[SURFACE] / (M_PI * values()[SPINDLE]));
+  if (!known(SPINDLE)) put_computed_milling_value(SPINDLE, k * values()[SURFACE] / (M_PI * values()[DIAMETER]));
+  else if (!known(SURFACE)) put_computed_milling_value(SURFACE, M_PI * values()[DIAMETER] * values()[SPINDLE] / k);
+  else put_computed_milling_value(DIAMETER, k * values()[SURFACE] / (M_PI * values()[SPINDLE]));
 }
 
 // Field f to its value index.
@@ -186,27 +176,9 @@ void draw_ranges() {
 void solve_milling() {
   clear_computed();
   bool is_metric = metric();
-  if (known_of({PITCH, TAP_SPEED, TAP_FEED}) == 2) {
-    if (is_metric) {
-      if (!known(TAP_FEED)) put(TAP_FEED, values()[TAP_SPEED] * values()[PITCH]);
-      else if (!known(TAP_SPEED)) put(TAP_SPEED, values()[TAP_FEED] / values()[PITCH]);
-      else put(PITCH, values()[TAP_FEED] / values()[TAP_SPEED]);
-    } else {
-      if (!known(TAP_FEED)) put(TAP_FEED, values()[TAP_SPEED] / values()[PITCH]);
-      else if (!known(TAP_SPEED)) put(TAP_SPEED, values()[PITCH] * values()[TAP_FEED]);
-      else put(PITCH, values()[TAP_SPEED] / values()[TAP_FEED]);
-    }
-  }
+  solve_tapping_three(is_metric);
   solve_cutting_speed();
-  if (known_of({SPINDLE, FLUTES, FEED, CHIP}) == 3) {
-    if (!known(CHIP)) put(CHIP, values()[FEED] / (values()[SPINDLE] * values()[FLUTES]));
-    else if (!known(FEED)) put(FEED, values()[SPINDLE] * values()[FLUTES] * values()[CHIP]);
-    else if (!known(FLUTES)) put(FLUTES, values()[FEED] / (values()[SPINDLE] * values()[CHIP]));
-    else {
-      put(SPINDLE, values()[FEED] / (values()[FLUTES] * values()[CHIP]));
-      solve_cutting_speed();
-    }
-  }
+  if (solve_chip_load_four()) solve_cutting_speed();
 }
 
 void enter_milling_value() {

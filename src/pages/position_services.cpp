@@ -83,6 +83,14 @@ void format_column_value(char* out, int32_t value, bool inch) {
 
 // --- rotary unclamp ---
 
+bool read_origin_value(bool three_decimals, int32_t* value) {
+  if (input_line_length <= 1) return false;
+  int16_t code = 0;
+  const int16_t parsed = parse_address_value(input_line, 1, int16_t(input_line_length - 1), value,
+                                             three_decimals ? 'A' : 'X', &code, 1);
+  return parsed == 0 && *value >= -999999 && *value <= 999999;
+}
+
 int16_t rotary_unclamp_code_for(bool a, bool b, bool swap_a_c, bool map_4th) {
   if (a && b) {
     if (swap_a_c) return map_4th ? UNCLAMP_CA : UNCLAMP_CB;

@@ -41,6 +41,9 @@ extern int16_t aux_axis_listed_count;  // auxiliary axes draw_position_column li
 // LATHE: axes X Y Z A B C, the jog axis 0..5, X and Z in tenths with X on
 // the diameter (the offset then holds tenths too).
 int16_t set_operator_origin();
+// ORIGIN's number: true when the input line after its axis letter holds a
+// number within +-999999 (thousandths with three_decimals, else ten-thousandths).
+bool read_origin_value(bool three_decimals, int32_t* value);
 // The rotary-unclamp code from the brake outputs and the axis switches,
 // stored with set_unclamp_indicator; not changed on the conversational display.
 void update_rotary_unclamp_indicator();

@@ -195,24 +195,45 @@ void solve_circle_line() {
   calculator_status = 0;
 }
 
-void solve_straight_tangents() {
+namespace {
+
+// The two circles of the circle-circle calculator, the distance d of their
+// centres and the direction m from centre 2 to centre 1.
+struct circle_pair {
+  double x1, y1, r1, x2, y2, r2, d, m;
+};
+
+// Clears the tangent points and shows the first prompt, with `prompt` after
+// it when it is not 0.
+void clear_tangent_points(int16_t prompt) {
+  clear_results(circle_circle_calc.values, circle_circle_calc.states, AX, DY);
+  show_tangent_prompt(0);
+  if (prompt) show_tangent_prompt(prompt);
+}
+
+// Takes the circles off the record after the input line is cleared; false
+// (tangent points cleared) while one of the six inputs is missing.
+bool take_circle_pair(circle_pair* c) {
   auto& cc = circle_circle_calc;
   clear_input_line();
   if (!inputs_known(cc.states)) {
-    clear_results(cc.values, cc.states, AX, DY);
-    show_tangent_prompt(0);
-    return;
+    clear_tangent_points(0);
+    return false;
   }
-  double x1 = cc.values[C1X], y1 = cc.values[C1Y], r1 = cc.values[R1];
-  double x2 = cc.values[C2X], y2 = cc.values[C2Y], r2 = cc.values[R2];
-  double d = std::hypot(x1 - x2, y1 - y2);
-  double m = std::atan2(y1 - y2, x1 - x2);
-  if (std::fabs(r1 - r2) > d || d == 0) {
-    clear_results(cc.values, cc.states, AX, DY);
-    show_tangent_prompt(0);
-    show_tangent_prompt(1);
-    return;
-  }
+  c->x1 = cc.values[C1X], c->y1 = cc.values[C1Y], c->r1 = cc.values[R1];
+  c->x2 = cc.values[C2X], c->y2 = cc.values[C2Y], c->r2 = cc.values[R2];
+  c->d = std::hypot(c->x1 - c->x2, c->y1 - c->y2);
+  c->m = std::atan2(c->y1 - c->y2, c->x1 - c->x2);
+  return true;
+}
+
+}  // namespace
+
+void solve_straight_tangents() {
+  circle_pair c;
+  if (!take_circle_pair(&c)) return;
+  const auto [x1, y1, r1, x2, y2, r2, d, m] = c;
+  if (std::fabs(r1 - r2) > d || d == 0) return clear_tangent_points(1);
   double l = std::asin(std::fabs(r1 - r2) / d);
   double u = M_PI / 2 + l;
   bool smaller_first = r1 < r2;
@@ -225,23 +246,10 @@ void solve_straight_tangents() {
 }
 
 void solve_cross_tangents() {
-  auto& cc = circle_circle_calc;
-  clear_input_line();
-  if (!inputs_known(cc.states)) {
-    clear_results(cc.values, cc.states, AX, DY);
-    show_tangent_prompt(0);
-    return;
-  }
-  double x1 = cc.values[C1X], y1 = cc.values[C1Y], r1 = cc.values[R1];
-  double x2 = cc.values[C2X], y2 = cc.values[C2Y], r2 = cc.values[R2];
-  double d = std::hypot(x1 - x2, y1 - y2);
-  double m = std::atan2(y1 - y2, x1 - x2);
-  if (std::fabs(r1 + r2) > d || d == 0) {
-    clear_results(cc.values, cc.states, AX, DY);
-    show_tangent_prompt(0);
-    show_tangent_prompt(2);
-    return;
-  }
+  circle_pair c;
+  if (!take_circle_pair(&c)) return;
+  const auto [x1, y1, r1, x2, y2, r2, d, m] = c;
+  if (std::fabs(r1 + r2) > d || d == 0) return clear_tangent_points(2);
   double l = std::asin(std::fabs(r1 + r2) / d) + M_PI / 2;
   store_tangent_points(m + l, m + l - M_PI, m - l, m + M_PI - l);
   show_tangent_prompt(2);

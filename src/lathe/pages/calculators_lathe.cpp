@@ -47,26 +47,17 @@ int16_t* states() { return milling_calc.states; }
 bool known(int i) { return states()[i] != VALUE_EMPTY; }
 bool metric() { return get_setting(SETTING_DIMENSIONING) == 1; }
 
-void put(int i, double v) {
-  if (!std::isfinite(v)) return;  // left empty
-  values()[i] = v;
-  states()[i] = VALUE_COMPUTED;
-}
-
-int known_of(std::initializer_list<int> list) {
-  int n = 0;
-  for (int i : list) n += known(i);
-  return n;
-}
 
 // Two of diameter, surface speed and rpm give the third.
+// Kept apart from pages/milling_calculator_mill.cpp's solve_cutting_speed: it takes the products in
+// another order, so the last bit of a result may differ.
 void solve_cutting_speed() {
-  if (known_of({DIAMETER, SURFACE, SPINDLE}) != 2) return;
+  if (milling_values_known({DIAMETER, SURFACE, SPINDLE}) != 2) return;
   const double k = metric() ? 1000.0 : 12.0;
   const double pi = 3.141592653589793;
-  if (!known(SPINDLE)) put(SPINDLE, k * values()[SURFACE] / (values()[DIAMETER] * pi));
-  else if (!known(SURFACE)) put(SURFACE, values()[DIAMETER] * values()[SPINDLE] * pi / k);
-  else put(DIAMETER, k * values()[SURFACE] / (values()[SPINDLE] * pi));
+  if (!known(SPINDLE)) put_computed_milling_value(SPINDLE, k * values()[SURFACE] / (values()[DIAMETER] * pi));
+  else if (!known(SURFACE)) put_computed_milling_value(SURFACE, values()[DIAMETER] * values()[SPINDLE] * pi / k);
+  else put_computed_milling_value(DIAMETER, k * values()[SURFACE] / (values()[SPINDLE] * pi));
 }
 
 // The 10-character value text of field i (or the overflow label).
@@ -119,27 +110,9 @@ void circle_word(char* out, char letter, double value, bool is_metric) {
 void solve_milling() {
   for (int i = 0; i < turning_fields; ++i)
     if (states()[i] == VALUE_COMPUTED) states()[i] = VALUE_EMPTY, values()[i] = 0;
-  if (known_of({PITCH, TAP_SPEED, TAP_FEED}) == 2) {
-    if (metric()) {
-      if (!known(TAP_FEED)) put(TAP_FEED, values()[PITCH] * values()[TAP_SPEED]);
-      else if (!known(TAP_SPEED)) put(TAP_SPEED, values()[TAP_FEED] / values()[PITCH]);
-      else put(PITCH, values()[TAP_FEED] / values()[TAP_SPEED]);
-    } else {
-      if (!known(TAP_FEED)) put(TAP_FEED, values()[TAP_SPEED] / values()[PITCH]);
-      else if (!known(TAP_SPEED)) put(TAP_SPEED, values()[PITCH] * values()[TAP_FEED]);
-      else put(PITCH, values()[TAP_SPEED] / values()[TAP_FEED]);
-    }
-  }
+  solve_tapping_three(metric());
   solve_cutting_speed();
-  if (known_of({SPINDLE, FLUTES, FEED, CHIP}) == 3) {
-    if (!known(CHIP)) put(CHIP, values()[FEED] / (values()[SPINDLE] * values()[FLUTES]));
-    else if (!known(FEED)) put(FEED, values()[SPINDLE] * values()[FLUTES] * values()[CHIP]);
-    else if (!known(FLUTES)) put(FLUTES, values()[FEED] / (values()[SPINDLE] * values()[CHIP]));
-    else {
-      put(SPINDLE, values()[FEED] / (values()[FLUTES] * values()[CHIP]));
-      solve_cutting_speed();
-    }
-  }
+  if (solve_chip_load_four()) solve_cutting_speed();
 }
 
 void enter_milling_value() {

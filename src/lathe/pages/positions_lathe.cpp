@@ -110,18 +110,14 @@ int16_t set_operator_origin() {
     const char letter = input_line[0];
     const bool three_decimals = letter == 'A' || letter == 'B' || letter == 'C' || get_setting(SETTING_DIMENSIONING) == 1;
     int32_t value = 0;
-    int16_t code = 0;
-    const int16_t parsed = input_line_length > 1
-                               ? parse_address_value(input_line, 1, int16_t(input_line_length - 1), &value,
-                                                     three_decimals ? 'A' : 'X', &code, 1)
-                               : -1;
+    const bool number = read_origin_value(three_decimals, &value);
     static constexpr char letters[] = "XYZABC";
     const char* p = letter ? std::strchr(letters, letter) : nullptr;
     if (p == nullptr) {
       say(MESSAGE_INVALID_AXIS);
       return 0;
     }
-    if (parsed != 0 || value < -999999 || value > 999999) {
+    if (!number) {
       say(MESSAGE_INVALID_NUMBER);
       return 0;
     }
