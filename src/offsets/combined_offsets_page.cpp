@@ -20,6 +20,7 @@
 #include "executive/switch_bits.h"
 #include "interpreter/execution.h"
 #include "offsets/offset_entry.h"
+#include "offsets/offset_page_look.h"
 #include "offsets/offset_tables.h"
 #include "offsets/tool_offsets_page.h"
 #include "screen/draw_primitives.h"
@@ -41,29 +42,13 @@ int32_t combined_next_compare_tick;
 
 namespace {
 
+using namespace offset_page_look;
+
 // --- texts ---
-constexpr int16_t HEADING_TOOL_OFFSETS = is_mill ? 88 : 62;  // LATHE: the tool geometry page's title
 constexpr int16_t HEADING_TOOL_HELP = 89;      // "PROGRAM TOOL OFFSET HELP"
 constexpr int16_t HEADING_ACTIVE_WORK = 56;    // "ACTIVE WORK OFFSET"
-constexpr int16_t HEADING_KWZ_ON = 11;
 constexpr int16_t LABEL_WORK_ZERO = 66;
-constexpr int16_t LABEL_G_CODE = 67;
-constexpr int16_t LABEL_LENGTH = 73;
-constexpr int16_t LABEL_GEOMETRY = 78;
-constexpr int16_t LABEL_WEAR = 79;
-constexpr int16_t LABEL_TOOL = 197;
-constexpr int16_t LABEL_COOLANT = 203;
-constexpr int16_t LABEL_CLNT_POS = 312;
-constexpr int16_t LABEL_POSITION = 375;
 constexpr int16_t STATUS_SPINDLE = 112;
-
-// --- colours ---
-constexpr int16_t COLOUR_WINDOW = 243;
-constexpr int16_t COLOUR_TEXT = 0;
-constexpr int16_t COLOUR_CURSOR_TEXT = 192;
-constexpr int16_t COLOUR_CURSOR_FILL = 127;
-constexpr int16_t COLOUR_GRID = 192;
-constexpr int16_t COLOUR_BAR = 23;
 
 // --- layout (client pixels) ---
 constexpr int16_t visible_rows = 10, row_height = 20;
@@ -104,12 +89,6 @@ int16_t drawn_view_tools;  // the view last drawn: -1 tools, 0 work, 1 none yet
 bool has_keys() { return get_current_page() == PAGE_OFFSETS_MEM; }
 bool tools_view() { return combined_view_is_tools != 0; }
 bool spigot_fitted() { return (common_switch_1() & CS1_COOLANT_SPIGOT) != 0; }
-
-bool offset_locked() {
-  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
-  show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-  return true;
-}
 
 void take_snapshot() {
   std::memset(&snapshot_now, 0, sizeof snapshot_now);
@@ -290,7 +269,7 @@ void move_tool_row(int16_t step) {
 
 void tool_entry_key(int16_t key) {
   combined_tool_view& v = combined_tools;
-  if (offset_locked()) return;
+  if (offsets_locked()) return;
   offset_tool_index = v.cursor_row;
   offset_entry_column = v.cursor_column;
   offset_entry_key = key;
@@ -317,14 +296,7 @@ void draw_work_headings() {
   set_window_opaque_text(w, 0);
   draw_centred_title(HEADING_ACTIVE_WORK, 12);
   set_window_colour(w, COLOUR_TEXT);
-  draw_window_field_text(w, work_label_x, work_heading_y, get_label_text(LABEL_G_CODE), 80, 0);
-  int16_t axes[work_offset_axis_count];
-  const int16_t shown = shown_work_axes(axes);
-  char heading[16];
-  for (int16_t i = 0; i < shown; ++i) {
-    work_axis_heading(axes[i], heading, sizeof heading);
-    draw_window_field_text(w, int16_t(work_axis_x + column_width * i), work_heading_y, heading, 80, 0);
-  }
+  draw_work_offset_headings(w, work_label_x, work_axis_x, work_heading_y, column_width);
   const uint8_t previous = set_foreground(uint8_t(COLOUR_GRID));
   const int16_t x0 = w->client_x0, y0 = w->client_y0;
   const int16_t bottom = int16_t(y0 + work_first_row_y + visible_rows * row_height);

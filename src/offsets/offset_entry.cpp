@@ -271,14 +271,17 @@ int32_t lathe_column_limit(int16_t code) {
 
 }  // namespace
 
+bool offsets_locked() {
+  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
+  show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
+  return true;
+}
+
 int32_t enter_tool_offset_value(int16_t tool_index, int16_t column, int16_t x_mode) {
   // 1.
   if (column < LATHE_X_GEOMETRY || column > LATHE_RADIUS_WEAR) return 0;
   if (tool_index < 0 || tool_index >= tool_offset_count) return 0;  // Sound form: only the turret's tools
-  if (get_setting(SETTING_OFFSET_LOCK) != 0) {
-    show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-    return 0;
-  }
+  if (offsets_locked()) return 0;
   if (input_line_length <= 0) return 0;
   // 2. Five decimals in inch, four in metric; the taper five in both.
   int32_t typed = 0;

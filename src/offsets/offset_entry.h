@@ -56,6 +56,9 @@ extern int16_t work_offset_axis;     // axis counted over the shown axes; the en
 extern int16_t offset_entry_key;      // F1, F2 or WRITE that started the entry; handed back with the answer
 extern uint8_t offset_confirm_needed; // 0xFF after an entry held back a change above setting 142; the page clears it
 
+// True, with "FUNCTION LOCKED" shown, while OFFSET LOCK refuses offset changes.
+bool offsets_locked();
+
 // --- entries (0 always; refusals show "INVALID NUMBER") ---
 // The input line into the per-tool value of offset_entry_column for offset_tool_index.
 int16_t enter_tool_data_value();

@@ -437,6 +437,25 @@ void handle_pocket_table_key(int16_t key) {
   pocket_page_screen = int16_t(pocket_page_cursor / pockets_per_screen);
 }
 
+// The steps both pocket entries begin with: "WAIT OR RESET" while busy,
+// ORIGIN sets the pockets up afresh, an empty line is an invalid number.
+// True when the entry ends there.
+bool pocket_entry_ended(bool busy, int16_t key) {
+  if (busy) {
+    wait_or_reset();
+    return true;
+  }
+  if (key == KZORIG) {
+    origin_pockets();
+    return true;
+  }
+  if (input_line_length == 0) {
+    invalid_number();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int16_t pocket_count() {
@@ -445,18 +464,7 @@ int16_t pocket_count() {
 }
 
 void edit_pocket_table_entry(int16_t key) {
-  if (cycle_running) {
-    wait_or_reset();
-    return;
-  }
-  if (key == KZORIG) {
-    origin_pockets();
-    return;
-  }
-  if (input_line_length == 0) {
-    invalid_number();
-    return;
-  }
+  if (pocket_entry_ended(cycle_running != 0, key)) return;
   const int16_t m = pocket_page_cursor < 0 || pocket_page_cursor > pocket_count() ? int16_t(0) : pocket_page_cursor;
   if (input_line_length == 1 && is_code(input_line[0])) {
     edit_pocket_code(input_line[0], m);
@@ -466,18 +474,7 @@ void edit_pocket_table_entry(int16_t key) {
 }
 
 void edit_tool_pocket_entry(int16_t key) {
-  if (is_machine_busy()) {
-    wait_or_reset();
-    return;
-  }
-  if (key == KZORIG) {
-    origin_pockets();
-    return;
-  }
-  if (input_line_length == 0) {
-    invalid_number();
-    return;
-  }
+  if (pocket_entry_ended(is_machine_busy(), key)) return;
   const int16_t n = pocket_count();
   const int16_t tool = int16_t(offset_tool_index + 1);
   int16_t held = 0;

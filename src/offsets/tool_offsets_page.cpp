@@ -28,6 +28,7 @@
 #include "interpreter/machine_queries.h"
 #include "interpreter/motion_queue.h"
 #include "offsets/offset_entry.h"
+#include "offsets/offset_page_look.h"
 #include "offsets/offset_tables.h"
 #include "offsets/pocket_table.h"
 #include "pages/manual_jog.h"
@@ -57,28 +58,16 @@ int16_t tool_pocket_columns_active;
 
 namespace {
 
+using namespace offset_page_look;
+
 // --- texts ---
-constexpr int16_t HEADING_TOOL_OFFSETS = is_mill ? 88 : 62;  // LATHE: the tool geometry page's title
 constexpr int16_t HEADING_TYPE_NAMES = 1;                    // 1..6: "0-NONE" .. "5-SPOT DRILL"
-constexpr int16_t HEADING_KWZ_ON = 11;
 constexpr int16_t LABEL_INVALID_TOOL = 88;
-constexpr int16_t LABEL_LENGTH = 73;
-constexpr int16_t LABEL_GEOMETRY = 78;
-constexpr int16_t LABEL_WEAR = 79;
-constexpr int16_t LABEL_TOOL = 197;
-constexpr int16_t LABEL_COOLANT = 203;
-constexpr int16_t LABEL_CLNT_POS = 312;
-constexpr int16_t LABEL_POSITION = 375;
 constexpr int16_t PROMPT_TYPE_LIST = is_mill ? 408 : 102;
 
 // --- colours (palette bytes) ---
-constexpr int16_t COLOUR_WINDOW = 243;
-constexpr int16_t COLOUR_TEXT = 0;
-constexpr int16_t COLOUR_CURSOR_TEXT = 192;
-constexpr int16_t COLOUR_CURSOR_FILL = 127;
 constexpr int16_t COLOUR_CURSOR_ROW = 246;
 constexpr int16_t COLOUR_PLAIN = 255;
-constexpr int16_t COLOUR_BAR = 23;
 constexpr int16_t COLOUR_TRACK = 119;
 constexpr int16_t COLOUR_THUMB = 17;
 
@@ -363,12 +352,6 @@ int16_t selected_tool() {
   return tool_list[row]->index;
 }
 
-bool offset_locked() {
-  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
-  show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-  return true;
-}
-
 void move_row(int16_t step) {
   const int16_t row_count = tool_page_row_count();
   if (input_line_length > 0) {
@@ -450,7 +433,7 @@ void entry_key(int16_t key) {
     clear_input_line();
     return;
   }
-  if (offset_locked()) return;
+  if (offsets_locked()) return;
   offset_tool_index = selected_tool();
   offset_entry_column = column == 8 ? ENTRY_TOOL_TYPE : int16_t(column - 1);
   // A tool type is stored as typed whichever key stores it.
@@ -577,7 +560,7 @@ void handle_tool_offsets_key(int16_t key) {
     case KFUN1:
     case KFUN2: entry_key(key); break;
     case KTLM:
-      if (offset_locked()) break;
+      if (offsets_locked()) break;
       offset_tool_index = selected_tool();
       measure_tool_length();
       break;

@@ -25,6 +25,7 @@
 #include "lathe/pages/work_offsets_lathe.h"
 #endif
 #include "offsets/offset_entry.h"
+#include "offsets/offset_page_look.h"
 #include "offsets/offset_tables.h"
 #include "offsets/tool_offsets_page.h"
 #include "pages/axis_positions.h"
@@ -44,17 +45,12 @@ int16_t work_page_full_redraw;
 
 namespace {
 
+using namespace offset_page_look;
+
 // --- texts ---
 constexpr int16_t LABEL_AXIS = 13;          // " AXIS"
 constexpr int16_t LABEL_WORK_ZERO = 66;     // "WORK ZERO OFFSET"
 constexpr int16_t LABEL_G_CODE = 67;        // "G CODE   "
-
-// --- colours (palette bytes) ---
-constexpr int16_t COLOUR_WINDOW = 243;
-constexpr int16_t COLOUR_TEXT = 0;
-constexpr int16_t COLOUR_CURSOR_TEXT = 192;
-constexpr int16_t COLOUR_GRID = 192;
-constexpr int16_t COLOUR_BAR = 23;
 
 // --- layout (client pixels) ---
 constexpr int16_t title_x = 206, title_y = 1, title_width = 200;
@@ -81,12 +77,6 @@ int16_t help_key;             // the key the help list handed back
 int16_t pocket_columns_seen;  // tool_pocket_columns_active of the last pass
 
 bool has_keys() { return get_current_page() == PAGE_WORK_OFFSETS; }
-
-bool offset_locked() {
-  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
-  show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-  return true;
-}
 
 void take_snapshot() {
   std::memset(&snapshot_now, 0, sizeof snapshot_now);
@@ -133,14 +123,7 @@ void draw_headings() {
   set_window_opaque_text(w, 0);
   set_window_colour(w, COLOUR_TEXT);
   draw_window_field_text(w, title_x, title_y, get_label_text(LABEL_WORK_ZERO), title_width, FIELD_CENTRE);
-  draw_window_field_text(w, label_heading_x, heading_y, get_label_text(LABEL_G_CODE), 80, 0);
-  int16_t axes[work_offset_axis_count];
-  const int16_t shown = shown_work_axes(axes);
-  char heading[16];
-  for (int16_t i = 0; i < shown; ++i) {
-    work_axis_heading(axes[i], heading, sizeof heading);
-    draw_window_field_text(w, int16_t(axis_heading_x + column_width * i), heading_y, heading, 80, 0);
-  }
+  draw_work_offset_headings(w, label_heading_x, axis_heading_x, heading_y, column_width);
   // The grid: under the headings, at the top and the bottom of the rows, and between the columns.
   const uint8_t previous = set_foreground(uint8_t(COLOUR_GRID));
   const int16_t x0 = w->client_x0, y0 = w->client_y0;
@@ -199,7 +182,7 @@ void draw_rows() {
 // --- keys ---
 
 void entry_key(work_offset_view* view, int16_t key) {
-  if (offset_locked()) return;
+  if (offsets_locked()) return;
   int16_t axes[work_offset_axis_count];
   if (shown_work_axes(axes) == 0) return;
   offset_entry_key = key;
@@ -259,6 +242,17 @@ void work_axis_heading(int16_t axis, char* out, int size) {
   std::snprintf(out, size_t(size), "%s%s", letter, get_label_text(LABEL_AXIS));
 }
 
+void draw_work_offset_headings(window_rec* w, int16_t label_x, int16_t axis_x, int16_t y, int16_t column_width) {
+  draw_window_field_text(w, label_x, y, get_label_text(LABEL_G_CODE), 80, 0);
+  int16_t axes[work_offset_axis_count];
+  const int16_t shown = shown_work_axes(axes);
+  char heading[16];
+  for (int16_t i = 0; i < shown; ++i) {
+    work_axis_heading(axes[i], heading, sizeof heading);
+    draw_window_field_text(w, int16_t(axis_x + column_width * i), y, heading, 80, 0);
+  }
+}
+
 int32_t work_offset_value(int16_t row, int16_t axis) {
   if (axis < 0 || axis >= work_offset_axis_count) return 0;
   // The G92 row is kept in axis units; shown in the table's.
@@ -296,7 +290,7 @@ void format_work_offset(int32_t value, int16_t axis, char* out, int size) {
 
 void part_zero_set(work_offset_view* view) {
   // 1.
-  if (offset_locked()) return;
+  if (offsets_locked()) return;
   int16_t axes[work_offset_axis_count];
   const int16_t shown = shown_work_axes(axes);
   const int16_t row = view->cursor_row;

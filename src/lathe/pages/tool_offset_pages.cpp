@@ -109,12 +109,6 @@ bool debug_shown() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 bool is_current(const page_place& p) { return get_current_page() == p.page_id; }
 void message(int16_t n) { show_message(get_message_text(n), 0); }
 
-bool offset_locked() {
-  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
-  message(MESSAGE_FUNCTION_LOCKED);
-  return true;
-}
-
 int32_t column_value(int16_t tool, int16_t column) {
   switch (column + 1) {
     case LATHE_X_GEOMETRY: return tool_offset_table[TOOL_X_GEOMETRY][tool];
@@ -326,7 +320,7 @@ void zero_all_key(page_place& p) {
 // WRITE, F1 and F2 through the entry; the question of setting 142 when the
 // entry held the change back.
 void entry_key(lathe_tool_view& v, int16_t key) {
-  if (offset_locked()) return;
+  if (offsets_locked()) return;
   const int16_t column = int16_t(v.cursor_column + 1);
   if (column != LATHE_TIP) offset_entry_key = key;
   offset_confirm_needed = 0;
@@ -420,7 +414,7 @@ void measuring_key(int16_t key) {
     if (!move_to_typed_tool(v) && current_tool >= 1 && current_tool <= tool_count) v.cursor_row = int16_t(current_tool - 1);
     return;
   }
-  if (offset_locked() || v.wear_view) return;
+  if (offsets_locked() || v.wear_view) return;
   if (get_operating_mode() != MODE_JOG) {
     message(MESSAGE_WRONG_MODE);
     return;
@@ -635,7 +629,7 @@ void handle_tool_geometry_key(int16_t key) {
     case KZORIG: zero_all_key(geometry_place); break;
     case KWRITE:
       if (tool_geometry_diameter_pending) {
-        if (!offset_locked()) run_tool_measure_key(KWRITE, v.cursor_row);
+        if (!offsets_locked()) run_tool_measure_key(KWRITE, v.cursor_row);
         break;
       }
       entry_key(v, key);
@@ -644,7 +638,7 @@ void handle_tool_geometry_key(int16_t key) {
       // The centre-line step comes before the lock test.
       if (get_operating_mode() == MODE_JOG && v.cursor_column == 0 && input_line_length == 0) {
         set_x_offset_to_centre_line(v.cursor_row);
-        offset_locked();
+        offsets_locked();
         break;
       }
       entry_key(v, key);

@@ -100,12 +100,6 @@ struct whole_screen {
   ~whole_screen() { set_viewport(x, y, width, height); }
 };
 
-bool offset_locked() {
-  if (get_setting(SETTING_OFFSET_LOCK) == 0) return false;
-  message(MESSAGE_FUNCTION_LOCKED);
-  return true;
-}
-
 // The column of the jog axis: Z unless the handle is on X.
 int16_t jog_column() { return last_jog_letter == 'X' ? 1 : 2; }
 
@@ -234,33 +228,27 @@ bool typed_number_key() {
   return true;
 }
 
+// Steps the cursor to row; a row above the first goes over to the work
+// offsets, one past the last to the tool offsets.
+void step_row_to(int16_t row) {
+  if (row < 0 || row >= tool_count) {
+    offset_view = row < 0 ? OFFSET_VIEW_WORK : OFFSET_VIEW_TOOLS;
+    clear_pane_screen();
+    return;
+  }
+  wear_pane.row = row;
+}
+
 void move_row(int16_t key) {
   wear_pane_rec& p = wear_pane;
   const int16_t per_page = wear_pane_rows_per_page();
   switch (key) {
     case KUP:
-    case KDOWN: {
+    case KDOWN:
       if (typed_number_key()) return;
-      const int16_t row = int16_t(p.row + (key == KUP ? -1 : 1));
-      if (row < 0 || row >= tool_count) {
-        offset_view = row < 0 ? OFFSET_VIEW_WORK : OFFSET_VIEW_TOOLS;
-        clear_pane_screen();
-        return;
-      }
-      p.row = row;
-      return;
-    }
+      return step_row_to(int16_t(p.row + (key == KUP ? -1 : 1)));
     case KPUP:
-    case KPDOWN: {
-      const int16_t row = int16_t(p.row + (key == KPUP ? -per_page : per_page));
-      if (row < 0 || row >= tool_count) {
-        offset_view = row < 0 ? OFFSET_VIEW_WORK : OFFSET_VIEW_TOOLS;
-        clear_pane_screen();
-        return;
-      }
-      p.row = row;
-      return;
-    }
+    case KPDOWN: return step_row_to(int16_t(p.row + (key == KPUP ? -per_page : per_page)));
     case KHOME:
     case KEND:
       p.row = key == KHOME ? int16_t(0) : int16_t(tool_count - 1);
@@ -344,7 +332,7 @@ bool handle_key(int16_t key) {
       return true;
     case KFUN3:
       if (!list_prog) return false;
-      if (!offset_locked()) load_table_from_disk(1);
+      if (!offsets_locked()) load_table_from_disk(1);
       return false;
     case KFUN4:
       offset_tool_index = wear_pane.row;
@@ -359,7 +347,7 @@ bool handle_key(int16_t key) {
       return true;
     case KRECV:
       if (!list_prog) return false;
-      if (offset_locked()) return false;
+      if (offsets_locked()) return false;
       receive_offsets(1);
       return true;
     case KZORIG: zero_wear_columns(); return true;

@@ -41,7 +41,6 @@ namespace {
 
 // --- texts ---
 constexpr int16_t HEADING_ACTIVE_WORK = 56;    // "ACTIVE WORK OFFSET"
-constexpr int16_t LABEL_G_CODE = 67;           // "G CODE   "
 constexpr int16_t LABEL_NO_TOOL_HOME = 193;    // "NO TOOL HOME"
 
 // --- colours ---
@@ -81,14 +80,7 @@ void draw_active_work_offset_frame() {
   set_window_colour(w, COLOUR_TEXT);
   draw_window_field_text(w, 0, title_y, get_heading_text(HEADING_ACTIVE_WORK), int16_t(w->client_x1 - w->client_x0),
                          FIELD_CENTRE);
-  draw_window_field_text(w, label_heading_x, heading_y, get_label_text(LABEL_G_CODE), 80, 0);
-  int16_t axes[work_offset_axis_count];
-  const int16_t shown = shown_work_axes(axes);
-  char heading[16];
-  for (int16_t i = 0; i < shown; ++i) {
-    work_axis_heading(axes[i], heading, sizeof heading);
-    draw_window_field_text(w, int16_t(axis_heading_x + column_width * i), heading_y, heading, 80, 0);
-  }
+  draw_work_offset_headings(w, label_heading_x, axis_heading_x, heading_y, column_width);
   // The grid: at the top, under the headings, at the bottom and between the columns.
   const uint8_t previous = set_foreground(uint8_t(COLOUR_GRID));
   const int16_t x0 = w->client_x0, y0 = w->client_y0;
