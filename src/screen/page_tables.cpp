@@ -254,81 +254,23 @@ const screen_window_rec mill_screen_windows[75] = {
 };
 
 // The LATHE table: the MILL table without the pocket tool table (57), the
-// heavy-tool legend (64), the minimum-oil set-up page (71), the tool-management
-// box (50) and page (51), the tool changer recovery window (52) and the pallet
-// changer recovery page (123); the bar feeder page (72) takes the place of the
-// minimum-oil page and the tailstock settings window (74) that of the
-// tool-management box.
-const screen_window_rec lathe_screen_windows[68] = {
-    row(69, 4, 738, 25, all, all, all),  // 0
-    row(1, 390, 34, 34, all, bits({5}), all),  // 1
-    row(2, 390, 34, 40, all, bits({8}), all),  // 2
-    row(3, 390, 34, 0, bits({0}), bits({0, 1, 2}), all),  // 3
-    row(10, 788, 34, 12, bits({0}), bits({0, 1, 2}), all),  // 4
-    row(30, 866, 34, 1, bits({0}), bits({0, 1, 2}), all),  // 5
-    row(30, 866, 34, 1, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 6
-    row(3, 390, 34, 0, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 7
-    row(35, 390, 204, 11, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({12})),  // 8
-    row(10, 788, 34, 12, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0, 1, 2, 11, 12, 14})),  // 9
-    row(31, 804, 506, 2, bits({4}), bits({1, 4, 5, 6, 7, 8, 9}), all),  // 10
-    row(31, 804, 506, 2, bits({0}), bits({7}), all),  // 11
-    row(31, 804, 506, 2, bits({1, 6, 7}), all_but({3, 22, 23}), all),  // 12
-    row(40, 390, 506, 37, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 13
-    row(75, 390, 34, 38, all, bits({3}), bits({16})),  // 14
-    row(4, 4, 4, 32, all, all, all),  // 15
-    row(53, 390, 204, 49, bits({0}), bits({0, 1, 2}), all),  // 16
-    row(23, 390, 34, 33, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({15})),  // 17
-    row(58, 390, 34, 29, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({7})),  // 18
-    row(68, 390, 34, 47, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({6})),  // 19
-    row(67, 390, 34, 48, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({5})),  // 20
-    row(55, 390, 34, 50, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 21
-    row(55, 390, 34, 50, bits({7}), bits({2}), all),  // 22
-    row(56, 390, 270, 51, bits({1, 3, 4, 5, 6}), bits({1, 2, 13}), all),  // 23
-    row(56, 390, 270, 51, bits({7}), bits({2}), all),  // 24
-    row(256, 4, 506, 42, all_but({2, 4}), all_but({DISPLAY_EDIT, 22, 23}), all),  // 25
-    row(256, 4, 506, 42, bits({0, 1, 2, 3, 4, 5}), bits({22}), all),  // 26
-    row(256, 4, 506, 42, bits({4}), bits({1, 2, 4, 5, 6, 7, 8, 9}), all),  // 27
-    row(255, 4, 506, 41, bits({2}), all_but({22, 23}), all),  // 28
-    row(5, 390, 34, 27, bits({5}), bits({0}), all),  // 29
-    row(5, 390, 34, 27, all, bits({12}), all),  // 30
-    row(6, 4, 34, 20, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 31
-    row(8, 514, 34, 21, bits({4}), bits({0, DISPLAY_EDIT}), all),  // 32
-    row(8, 514, 34, 21, bits({0}), bits({11}), all),  // 33
-    row(22, 4, 506, 22, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 34
-    row(21, 390, 506, 9, bits({4}), all_but({1, 2, 4, 5, 6, 7, 8, 9, 21, 22, 23}), all),  // 35
-    row(32, 390, 34, 26, bits({6, 7}), bits({0, 1, 21}), all),  // 36
-    row(32, 390, 34, 26, bits({1}), bits({0, 21}), all),  // 37
-    row(32, 390, 34, 26, bits({3}), bits({21}), all),  // 38
-    row(33, 4, 34, 13, bits({0, 1, 2, 3, 5, 6, 7}), all, all),  // 39
-    row(33, 4, 34, 13, bits({4}), bits({7}), all),  // 40
-    row(55, 390, 34, 50, bits({3}), bits({0, 1, 2}), all),  // 41
-    row(56, 390, 270, 51, bits({3}), bits({0, 1, 2}), all),  // 42
-    row(33, 4, 34, 13, bits({4}), all_but({DISPLAY_EDIT}), all),  // 43
-    row(9, 390, 34, 24, all, bits({6}), all),  // 44
-    row(7, 390, 34, 23, bits({0, 1, 4, 6}), bits({7}), all),  // 45
-    row(11, 804, 506, 44, bits({0, 3, 5}), all_but({7, 22, 23}), all),  // 46
-    row(11, 804, 506, 44, bits({4}), bits({2}), all),  // 47
-    row(11, 804, 506, 44, bits({1}), bits({3}), all),  // 48
-    row(24, 390, 204, 43, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({1})),  // 49
-    row(12, 390, 204, 10, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({2})),  // 50
-    row(72, 390, 204, 31, all, bits({DISPLAY_COMMANDS}), bits({14})),  // 51 bar feeder page
-    row(13, 390, 204, 28, bits({0, 1, 2, 3, 4, 5, 6, 7}), bits({3}), bits({0})),  // 52
-    row(40, 390, 506, 37, bits({0, 1, 3, 5, 6, 7}), all_but({22, 23}), all),  // 53
-    row(41, 256, 506, 6, bits({2}), all_but({22, 23}), all),  // 54
-    row(74, 742, 506, 7, bits({MODE_JOG}), all_but({22}), all),  // 55 tailstock settings window
-    row(14, 4, 698, 30, all, all, all),  // 56
-    row(70, 398, 738, 19, all, all, all),  // 57
-    row(20, 390, 34, 5, all, bits({4}), all),  // 58
-    row(18, 390, 34, 3, all, bits({9}), all),  // 59
-    row(55, 390, 34, 50, bits({2}), bits({0, 1, 2, 13}), all),  // 60
-    row(56, 390, 270, 51, bits({2}), bits({0, 1, 2, 13}), all),  // 61
-    row(59, 390, 34, 15, all, bits({22, 23}), all),  // 62
-    row(60, 390, 366, 18, all, bits({22}), all),  // 63
-    row(65, 4, 366, 17, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 64
-    row(62, 4, 130, 16, all, bits({22}), all),  // 65
-    row(63, 4, 366, 14, all, bits({22}), all),  // 66
-    row(66, 4, 226, 39, bits({0, 1, 2, 3, 4, 5}), bits({23}), all),  // 67
-};
+// heavy-tool legend (64), the tool-management page (51), the tool changer
+// recovery window (52) and the pallet changer recovery page (123); the bar
+// feeder page (72) takes the row of the minimum-oil set-up page (71) and the
+// tailstock settings window (74) that of the tool-management box (50).
+// False for a row the LATHE leaves out.
+bool lathe_row(const screen_window_rec& mill, screen_window_rec* out) {
+  switch (mill.page_id) {
+    case 57:
+    case 64:
+    case 51:
+    case 52:
+    case 123: return false;
+    case 71: *out = row(72, 390, 204, 31, all, bits({DISPLAY_COMMANDS}), bits({14})); return true;
+    case 50: *out = row(74, 742, 506, 7, bits({MODE_JOG}), all_but({22}), all); return true;
+    default: *out = mill; return true;
+  }
+}
 
 }  // namespace
 
@@ -336,14 +278,16 @@ screen_window_rec screen_window_table[screen_window_count];
 int16_t screen_window_table_count = screen_window_count;
 
 void init_screen_window_table() {
-  const screen_window_rec* initial = nullptr;
-  if constexpr (is_mill) initial = mill_screen_windows;
-  else initial = lathe_screen_windows;
-  for (int i = 0; i < screen_window_count; ++i) screen_window_table[i] = initial[i];
+  int n = 0;
+  for (const screen_window_rec& r : mill_screen_windows) {
+    if (n == screen_window_count) break;
+    if constexpr (is_mill) screen_window_table[n++] = r;
+    else if (lathe_row(r, &screen_window_table[n])) ++n;
+  }
   screen_window_table[title_bar_record] =
-      with_hooks(initial[title_bar_record], create_screen_window, nullptr, 9, nullptr);
+      with_hooks(screen_window_table[title_bar_record], create_screen_window, nullptr, 9, nullptr);
   screen_window_table[status_bar_record] =
-      with_hooks(initial[status_bar_record], create_screen_window, init_status_window, 243, "MESSAGES");
+      with_hooks(screen_window_table[status_bar_record], create_screen_window, init_status_window, 243, "MESSAGES");
   screen_window_table_count = screen_window_count;
 }
 
