@@ -316,6 +316,24 @@ int16_t alarm_display_key(int16_t key, int16_t left, int16_t top, int16_t right,
   return alarm_page_view;
 }
 
+bool run_update_or_model_word(bool update_word) {
+  if (update_word) {
+    begin_updater_mode();
+    alarm_page_view = ALARM_VIEW_UPDATE;
+    updater_state = updater_start;
+    clear_viewport();
+    return true;
+  }
+  if (find_model_name(input_line, 0) <= 0) return false;
+  // The model's factory values replace the whole machine set-up: never while
+  // the axes are powered.
+  if (machine_ready.load())
+    show_message(get_message_text(MESSAGE_SERVO_IS_ON), -1);
+  else
+    clear_all_memory(find_model_name(input_line, 1));
+  return true;
+}
+
 #ifdef ZELK_MILL
 // The MILL reads each word at the start of the line; the LATHE has its own
 // (src/lathe/control/alarm_pages_lathe.cpp).
@@ -336,17 +354,7 @@ void run_alarm_page_command() {
     }
   }
   if (in_debug_mode() && input_line_length > 0) {
-    if (starts_with("UPDATE")) {
-      begin_updater_mode();
-      alarm_page_view = ALARM_VIEW_UPDATE;
-      updater_state = updater_start;
-      clear_viewport();
-    } else if (find_model_name(input_line, 0) > 0) {
-      if (machine_ready.load())
-        show_message(get_message_text(MESSAGE_SERVO_IS_ON), -1);
-      else
-        clear_all_memory(find_model_name(input_line, 1));
-    }
+    run_update_or_model_word(starts_with("UPDATE"));
   }
   clear_input_line();
 }

@@ -43,6 +43,11 @@ void draw_alarm_viewer(int16_t key, int16_t left, int16_t top, int16_t right, in
 int16_t last_history_page_start(int16_t rows);
 // KWRITE on the ALARMS page: the hidden command words of the input line.
 void run_alarm_page_command();
+// The debug display mode's words of that command, in each configuration's
+// matching: the software update (update_word, as the caller matched it) and a
+// model name, whose memory clear is refused while the axes are powered; true
+// when the line was one of them.
+bool run_update_or_model_word(bool update_word);
 
 // --- the MESSAGES page (descriptor 3) ---
 void messages_page_draw(screen_window_rec* rec);

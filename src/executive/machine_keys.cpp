@@ -177,13 +177,7 @@ void cycle_start_key() {
     apply_manual_spindle_command();
     door_hold_active = 0;
     clear_display_update_bit(DISPLAY_UPDATE_HOLD);
-    if (!dryrun_override) {
-      apply_feed_override();
-      set_rapid_override(rapid_override_pct);
-    } else {
-      set_handle_controlled_rates();
-    }
-    if (execution_state.load() == EXEC_FEED_HOLD) execution_state.store(0);
+    restore_rates_after_hold();
     if (!(display_update_mask & 0x2)) display_update_mask = int16_t(display_update_mask | 0x20);
     set_beacon_state(1);
     if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);

@@ -150,6 +150,15 @@ void clear_spindle_orient_state() {
   write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
 }
 
+void stop_spindle_for_supervision() {
+  if constexpr (is_mill) {
+    clear_spindle_orient_state();
+  } else {
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
+    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
+  }
+}
+
 int16_t flush_pending_sync_block() {
   // Under G96 a move after a drilling rapid first waits for the spindle to settle.
   if (spindle_check_pending || (last_move_was_feed == 0 && modal_codes[GROUP_CONSTANT_SURFACE_SPEED] == 96)) {

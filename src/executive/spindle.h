@@ -64,6 +64,10 @@ void limit_door_open_spindle_speed();
 int16_t check_spindle_free();
 // Switches the spindle to commanded_spindle_direction and waits for it.
 void apply_manual_spindle_command();
+// The spindle stop of the machine supervisions (door, lubrication, brake oil):
+// on the MILL the changer's orient-state clear (direction words stopped too);
+// on the LATHE both drive direction outputs off, spindle_direction left as it is.
+void stop_spindle_for_supervision();
 // -1 when a manual machine function may act now, else 0.
 int16_t manual_function_allowed();
 // -1 when the tool is clamped (draw-bar inputs and the tool-release output agree), else 0.

@@ -16,6 +16,7 @@
 #include "executive/machine_services.h"
 #include "executive/mode_words.h"
 #include "executive/operator_actions.h"
+#include "executive/spindle.h"
 #include "interpreter/machine_queries.h"
 #include "toolchanger/tool_changer.h"
 
@@ -27,16 +28,6 @@ int32_t fan_accumulator;
 namespace {
 
 int32_t brake_oil_last_tick;
-
-
-void stop_spindle() {
-  if constexpr (is_mill) {
-    clear_spindle_orient_state();
-  } else {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-  }
-}
 
 }  // namespace
 
@@ -97,7 +88,7 @@ void run_spindle_fan_and_trans_oil(int16_t elapsed) {
       abort_program_on_fault();
       post_alarm(ALARM_LOW_TRANS_OIL);
       fan_accumulator = 0;
-      stop_spindle();
+      stop_spindle_for_supervision();
       if (tsc_step >= 1 && tsc_step <= 19) tsc_step = 20;
     }
   } else if (fan_on) {

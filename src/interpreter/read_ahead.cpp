@@ -19,6 +19,7 @@
 #include "executive/devices/door_hold.h"
 #include "executive/devices/door_supervision.h"
 #include "executive/discrete_io.h"
+#include "executive/execution_reset.h"
 #include "executive/machine_parameters.h"
 #include "executive/machine_services.h"
 #include "executive/mode_words.h"
@@ -39,6 +40,7 @@
 #include "interpreter/run_tracking.h"
 #include "interpreter/skip_moves.h"
 #include "interpreter/subprogram_calls.h"
+#include "lathe/control/program_run.h"  // count_pending_axis_work (LATHE)
 #include "offsets/offset_tables.h"
 #include "offsets/work_offsets.h"
 #include "program/program_memory.h"
@@ -123,21 +125,6 @@ void step_block_codes() {
   }
 }
 
-// The end record of a source block that queued nothing of its own.
-void commit_end_record() {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  const bool plain_end = pending_stop_code == 0 ||
-                         (pending_stop_code == STOP_PROGRAM_END && (run_state == 3 || dnc_mode()));
-  if (plain_end) {
-    r.letter = 'E';
-    r.flags = int16_t(r.flags | BLOCK_END | BLOCK_BEGIN);
-  } else {
-    r.flags = -1;  // the stop record
-  }
-  commit_motion_block();
-}
 #endif
 
 // Row of the work offset table that the group-12 code selects.
@@ -319,11 +306,27 @@ int16_t continue_multistep_code() {
 }
 #endif
 
+void commit_end_record() {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_block_rec& r = motion_queue[slot];
+  const bool plain_end = pending_stop_code == 0 ||
+                         (pending_stop_code == STOP_PROGRAM_END && (run_state == 3 || dnc_mode()));
+  if (plain_end) {
+    r.letter = 'E';
+    r.flags = int16_t(r.flags | BLOCK_END | BLOCK_BEGIN);
+  } else {
+    r.flags = -1;  // the stop record
+  }
+  commit_motion_block();
+}
+
 // --- served for the block executor ---
 
 void serve_pending_stop() {
-  // 1. A stopped execution keeps its own state.
-  if (execution_state == -2) execution_state = -99;
+  // 1. A travel error becomes an alarm stop. The running block's flags stay
+  // with the executor: a held canned sequence runs on to its block end by them.
+  if (execution_state.load() == EXEC_TRAVEL_ERROR) execution_state.store(EXEC_ALARM_STOP);
   // 2. The records before the stop go first.
   if (rdyq.load() > 0) return;
   if (special_block_slot >= 0 && executor_step_count.load() > executor_settled_count) {
@@ -349,19 +352,25 @@ void serve_pending_stop() {
     }
     return;
   }
-  // 6. The end of the program text, once the machine has come to rest.
+  // 6. The end of the program text, once the machine has come to rest (the
+  // LATHE's also waits for jogs, spindle commands and aux commands).
   if (pending_stop_code == STOP_PROGRAM_END) {
-    if (count_unsettled_axes() != 0 || motion_queue_count.load() != 0 || executor_busy.load()) return;
+    int16_t unsettled;
+    if constexpr (is_mill) unsettled = count_unsettled_axes();
+    else unsettled = count_pending_axis_work();
+    if (unsettled != 0 || motion_queue_count.load() != 0 || executor_busy.load()) return;
     if (call_stack_depth != 0) post_alarm(ALARM_PROGRAM_END);
     if (run_state == 3) run_state = 2;
     if (dnc_mode()) {
       if (dnc_state == 3) return;
       dnc_state = 3;
+      pending_stop_code = 0;
     } else {
-      reset_interpreter_state();
+      // Both resets clear pending_stop_code with the run state.
+      if constexpr (is_mill) reset_interpreter_state();
+      else end_program_reset();
       run_state = 1;
     }
-    pending_stop_code = 0;
     set_beacon_state(2);
     show_message(get_message_text(MESSAGE_PROGRAM_END), 0);
     return;

@@ -46,6 +46,9 @@ int16_t position_for_restart();   // the next state (stays READ_RESTART while th
 // 0 when the block is complete and its end marked; -1 while it needs more
 // passes, is stopped, or the queue lacks room.
 int16_t continue_multistep_code();
+// Queues the end record of a block that queued nothing of its own: END, or
+// the stop record (flags -1) while a stop other than the plain program end is pending.
+void commit_end_record();
 
 // --- served for the block executor ---
 void serve_pending_stop();        // the pending stop once the queue before it has drained

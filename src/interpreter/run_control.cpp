@@ -98,6 +98,16 @@ int16_t find_char_in_entry_line(int16_t start, char ch, int16_t* out) {
   return 0;
 }
 
+void restore_rates_after_hold() {
+  if (!dryrun_override) {
+    apply_feed_override();
+    set_rapid_override(rapid_override_pct);
+  } else {
+    set_handle_controlled_rates();
+  }
+  if (execution_state.load() == EXEC_FEED_HOLD) execution_state.store(0);
+}
+
 void reset_run_control_words() {
   controller_rate_mode = 0;
   controller_handle_scale = 0;

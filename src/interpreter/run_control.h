@@ -10,6 +10,10 @@ extern int32_t controller_handle_scale;  // the handle scale sent with it, step 
 
 void resume_from_feed_hold();          // cycle start continues a held run
 int16_t set_handle_controlled_rates(); // the handle-derived rates to the controller; 0
+// The rates a held run takes back (the overrides, or the handle's rates under
+// DRY RUN), and a feed hold's execution state ends; the end of a door hold and
+// the resumes after a feed hold share it.
+void restore_rates_after_hold();
 int32_t block_word_in_common_units(int16_t letter_index);  // the letter's value, x 10 in metric
 // Searches token_text_buffer from start for ch (at most 80 characters, not
 // past CR or LF): -1 with the position in *out when found, else 0 with the stop position.

@@ -25,6 +25,7 @@
 #include "executive/spindle.h"
 #include "interpreter/execution.h"
 #include "interpreter/machine_queries.h"
+#include "interpreter/run_control.h"
 #include "interpreter/run_state.h"
 #include "pallet/pallet_changer.h"
 #include "screen/lang_texts.h"
@@ -43,7 +44,6 @@ namespace {
 // Status texts shown on the message line while the door must be cycled.
 inline constexpr int16_t PALLET_CHANGER_WITH_SWITCH = 3;  // the pallet changer type whose switch gates the door
 inline constexpr int16_t PROGRAM_FLAG_HOLD_STAYS = 0x2;   // program_flag_word: a door hold may not end
-inline constexpr int16_t EXECUTION_FEED_HOLD = 98;        // execution_state while held
 inline constexpr int16_t DOOR_UNLOCK_DELAY = 50;          // ticks (1 s) from the unlock request to the unlock
 inline constexpr int16_t STATION_DOOR_BYTE = 24;          // operator_station_image byte with the door bit 0x20
 
@@ -161,13 +161,7 @@ void end_door_hold() {
   door_hold_word = 0;
   clear_display_update_bit(2);
   clear_display_update_bit(3);
-  if (!dryrun_override) {
-    apply_feed_override();
-    set_rapid_override(rapid_override_pct);
-  } else {
-    set_handle_controlled_rates();
-  }
-  if (execution_state == EXECUTION_FEED_HOLD) execution_state = 0;
+  restore_rates_after_hold();
   if (!(display_update_mask & 0x2)) display_update_mask = int16_t(display_update_mask | 0x20);
   set_beacon_state(BEACON_RUNNING);
 }

@@ -67,15 +67,6 @@ bool spindle_stopped() {
 int16_t door_unlocked_level() { return (common_switch_3() & CS3_DOOR_SAFETY_SW_INV) ? 1 : 0; }
 bool door_lock_locked() { return read_output(OUTPUT_CE_DOOR_LOCK) != door_unlocked_level(); }
 
-void stop_spindle() {
-  if constexpr (is_mill) {
-    clear_spindle_orient_state();
-  } else {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-  }
-}
-
 bool at_single_block_stop() {
   return cycle_running && single_block_stop == -1 && check_axis_faults() == 0 && controller_device_command.load() == 0;
 }
@@ -113,7 +104,7 @@ void supervise_door() {
     // The operator station asks to release the spindle orientation for more than 5 ticks.
     if ((operator_station_image[19] & 0x05) == 0x05 && (operator_station_image[24] & 0x20)) {
       orient_release_ticks = int16_t(orient_release_ticks + (now() - orient_release_last_tick));
-      if (orient_release_ticks > 5) stop_spindle();
+      if (orient_release_ticks > 5) stop_spindle_for_supervision();
     } else {
       orient_release_ticks = 0;
     }
@@ -124,7 +115,7 @@ void supervise_door() {
         door_hold_word = -1;
       } else {
         post_alarm(ALARM_DOOR_LOCK_FAILURE);
-        stop_spindle();
+        stop_spindle_for_supervision();
         tsc_step = 0;
         reset_program_execution();
       }
@@ -215,7 +206,7 @@ int16_t supervise_spindle_load(int16_t elapsed) {
       if (action == 0) {
         post_alarm(ALARM_TOOL_LOAD_EXCEEDED);
         abort_program_on_fault();
-        stop_spindle();
+        stop_spindle_for_supervision();
       } else if (action == 1) {
         door_hold_word = 0;
         clear_display_update_bit(2);

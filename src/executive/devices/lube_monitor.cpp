@@ -22,6 +22,7 @@
 #include "executive/global_keys.h"
 #include "executive/machine_parameters.h"
 #include "executive/periodic_service.h"
+#include "executive/spindle.h"
 #include "interpreter/machine_queries.h"
 #include "toolchanger/tool_changer.h"
 #ifndef ZELK_MILL
@@ -86,15 +87,6 @@ bool past_same_sign(int32_t a, int32_t b) { return (a ^ b) >= 0 && a > b; }
 
 bool machine_idle() { return is_machine_busy() == 0 && cycle_running == 0 && jog_lock != -1; }
 
-void stop_spindle() {
-  if constexpr (is_mill) {
-    clear_spindle_orient_state();
-  } else {
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_FORWARD, 0);
-    write_output_relay_hw(OUTPUT_DRIVE_SPINDLE_REVERSE, 0);
-  }
-}
-
 void stop_active_tsc() {
   if (tsc_step >= 1 && tsc_step <= 19) tsc_step = 20;
 }
@@ -119,7 +111,7 @@ void lathe_secondary_stop() {
 
 void post_way_lube_alarm() {
   if (!machine_idle()) return;
-  stop_spindle();
+  stop_spindle_for_supervision();
   lathe_coolant_stop();
   post_alarm(way_lube_failures < 5 ? ALARM_LOW_WAY_LUBE : ALARM_GREASE_CANISTER_EMPTY);
   if (way_lube_failures > 6) way_lube_failures = 0;
@@ -128,7 +120,7 @@ void post_way_lube_alarm() {
 
 void post_spindle_lube_alarm() {
   if (!machine_idle()) return;
-  stop_spindle();
+  stop_spindle_for_supervision();
   lathe_coolant_stop();
   post_alarm(spindle_lube_failures < 2 ? ALARM_LOW_SPINDLE_LUBE : ALARM_LOW_SPINDLE_LUBE_ACTION);
   if (spindle_lube_failures > 3) spindle_lube_failures = 0;
@@ -195,7 +187,7 @@ int16_t check_lube_pressure_switch(int32_t ticks) {
   if (!((common_switch_1() & CS1_OILER_ON_OFF) && !read_output(OUTPUT_SPINDLE_MOTOR_FAN))) lube_on_time += ticks;
   lube_off_time = 0;
   if (lube_on_time > cycle && machine_idle()) {
-    stop_spindle();
+    stop_spindle_for_supervision();
     stop_active_tsc();
     post_alarm(ALARM_LOW_LUBE);
     lube_on_time = 0;
@@ -356,7 +348,7 @@ void check_gear_position() {
   const uint32_t outputs = digital_spindle_drive() ? spindle_drive_command_word.load() : output_word.load();
   if (code != 0 && code != 3) return;
   if (controller_device_command.load() >= 3 || !(outputs & 0x6)) return;
-  stop_spindle();
+  stop_spindle_for_supervision();
   post_alarm(ALARM_GEAR_FAULT);
   door_hold_active = -1;
 }

@@ -45,19 +45,7 @@ bool run_debug_display_word() {
 void run_alarm_page_command() {
   const bool matched = get_setting(SETTING_PARAMETER_LOCK) == 0 && run_debug_display_word();
   if (!matched && debug_display_mode == DEBUG_DISPLAY_MODE_ON) {
-    if (line_is("UPDATE")) {
-      begin_updater_mode();
-      alarm_page_view = ALARM_VIEW_UPDATE;
-      updater_state = updater_start;
-      clear_viewport();
-    } else if (find_model_name(input_line, 0) > 0) {
-      // The model's factory values replace the whole machine set-up: never
-      // while the axes are powered.
-      if (machine_ready.load())
-        show_message(get_message_text(MESSAGE_SERVO_IS_ON), -1);
-      else
-        clear_all_memory(find_model_name(input_line, 1));
-    } else if (line_is("TRACE")) {
+    if (!run_update_or_model_word(line_is("UPDATE")) && line_is("TRACE")) {
       // The serial trace switch of the debug flags.
       debug_variables.debug_flagL6 = debug_variables.debug_flagL6 ? 0 : 1;
     }

@@ -135,13 +135,7 @@ void resume_from_feed_hold() {
   door_hold_active = 0;
   feed_hold_flag = 0;
   clear_display_update_bit(3);
-  if (!dryrun_override) {
-    apply_feed_override();
-    set_rapid_override(rapid_override_pct);
-  } else {
-    set_handle_controlled_rates();
-  }
-  if (execution_state.load() == EXEC_FEED_HOLD) execution_state.store(0);
+  restore_rates_after_hold();
   if (!(display_update_mask & 0x2)) set_display_update_bit(5);
   set_beacon_state(1);
   if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);

@@ -26,9 +26,9 @@ void restore_secondary_spindle();
 
 // --- stops and program end ---
 // Serves the interpreter's pending stop once the records before it have gone:
-// an alarm record reached, M02/M30, the end of the program text (after the
-// machine has come to rest: end_program_reset, beacon 2, "PROGRAM END"), a
-// read-time alarm (300 + code below 100). Called with the mailbox idle.
+// the common serve_pending_stop (interpreter/read_ahead.h), whose program end
+// on the LATHE waits for count_pending_axis_work and runs end_program_reset.
+// Called with the mailbox idle.
 void handle_program_stop_code();
 // Jogs, auxiliary jog, spindle commands and aux commands still running, plus
 // one per positioned axis whose following error is beyond its in-position

@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr int16_t settled_passes = 5;         // executor passes at an alarm record before it counts as reached
 constexpr int16_t jogged_axis_words = 9;      // X Y Z A B U V W T
 constexpr int16_t spindle_command_busy = 0x40;
 
@@ -93,55 +92,6 @@ void resync_positions_after_stop() {
   }
 }
 
-void handle_program_stop_code() {
-  // 1. A travel error becomes an alarm stop. The running block's flags stay
-  // with the executor: a held canned sequence runs on to its block end by them.
-  if (execution_state.load() == EXEC_TRAVEL_ERROR) execution_state.store(EXEC_ALARM_STOP);
-  // 2. An alarm record the executor has reached is raised; the records before the stop go first.
-  if (rdyq.load() > 0) return;
-  if (special_block_slot >= 0 && executor_step_count.load() > settled_passes) {
-    const motion_block_rec& r = motion_queue[special_block_slot];
-    const int16_t code = r.code;
-    if (code < 0) note_alarm_block(r.memory_position, r.program_index, r.source_flags);
-    special_block_slot = -1;
-    raise_alarm_block(code);
-    return;
-  }
-  const int16_t prep = motion_queue_prep_index.load();
-  if (prep != motion_queue_write_index.load() && motion_queue[prep].flags != -1 && prep != comp_held_slot) return;
-  // 3. By the stop code.
-  if (pending_stop_code == 0) {
-    if (operating_mode == MODE_DNC && dnc_state != 2 && dnc_state != 3) dnc_block_wait = -1;
-    return;
-  }
-  if (pending_stop_code == STOP_NORMAL) {
-    if (run_state == 3) {
-      run_state = 2;
-      restart_mode = 0;
-    }
-    return;
-  }
-  if (pending_stop_code == STOP_PROGRAM_END) {
-    // The end waits until jogs, spindle commands and the axes have come to rest.
-    if (count_pending_axis_work() != 0 || motion_queue_count.load() != 0 || executor_busy.load()) return;
-    if (call_stack_depth != 0) post_alarm(ALARM_PROGRAM_END);
-    if (run_state == 3) run_state = 2;
-    if (operating_mode == MODE_DNC) {
-      if (dnc_state == 3) return;
-      dnc_state = 3;
-      pending_stop_code = 0;
-    } else {
-      end_program_reset();
-      run_state = 1;
-    }
-    set_beacon_state(2);
-    show_message(get_message_text(MESSAGE_PROGRAM_END), 0);
-    return;
-  }
-  // An alarm found while reading: the run stops at the refused block.
-  if (pending_stop_code > 0) {
-    note_alarm_block(block_start_position, block_program_index, block_source_flags);
-    post_alarm(stop_code_alarm(pending_stop_code));
-    track_run_position(3);
-  }
-}
+// The stop-code service is common (serve_pending_stop); its LATHE steps are
+// count_pending_axis_work and end_program_reset.
+void handle_program_stop_code() { serve_pending_stop(); }

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int16_t GROUP_18 = 18;  // no lathe code belongs to it; dispatched as the control does
-constexpr int16_t RUN_END_MODE_PROGRAM_END = 3;
 
 bool dnc_mode() { return operating_mode == MODE_DNC; }
 
@@ -44,19 +43,7 @@ void mark_end_of_blocks() {
     p.flags = int16_t(p.flags | BLOCK_END);
     return;
   }
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  const bool plain_end =
-      pending_stop_code == 0 ||
-      (pending_stop_code == STOP_PROGRAM_END && (run_state == RUN_END_MODE_PROGRAM_END || dnc_mode()));
-  if (plain_end) {
-    r.letter = 'E';
-    r.flags = int16_t(r.flags | BLOCK_END | BLOCK_BEGIN);
-  } else {
-    r.flags = -1;  // the stop record
-  }
-  commit_motion_block();
+  commit_end_record();
 }
 
 }  // namespace
