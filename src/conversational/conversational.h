@@ -52,7 +52,9 @@ void hide_conv_message();  // erases the message window
 // After an offset entry by key on a set-up tab: the question of setting 142
 // when the entry asks for it (the key kept for the answer; while a cycle runs
 // the answer is no and the input line cleared), else the message window hidden.
-void ask_offset_change(int16_t key);
+// The MILL's work tab keeps the answer word as it stands while a cycle runs
+// (keep_answer_in_cycle true).
+void ask_offset_change(int16_t key, bool keep_answer_in_cycle = false);
 // "Press <CYCLE START> to run in MDI ..." in the top tab list's window while
 // page 32 is current and neither the shape creator nor its selector is open.
 void show_run_prompt();

@@ -239,14 +239,14 @@ void reset_conversational_page_words() {
   conv_message_shown = 0;
 }
 
-void ask_offset_change(int16_t key) {
+void ask_offset_change(int16_t key, bool keep_answer_in_cycle) {
   if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
     offset_confirm_needed = 0;
     if (!cycle_running) {
       show_conv_message("", 1);
       offset_entry_key = key;
     } else {
-      offset_confirm_answer = 0;
+      if (!keep_answer_in_cycle) offset_confirm_answer = 0;
       clear_input_line();
     }
   } else {

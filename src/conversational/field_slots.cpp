@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "conversational/conversational.h"
+#include "conversational/recorder.h"
 #include "executive/input_line.h"
 #include "interpreter/machine_queries.h"
 #include "program/detokenizer.h"
@@ -75,14 +76,7 @@ int16_t open_recorder_program() {
     say(MESSAGE_PROGRAM_IN_USE);
     return 0;
   }
-  if (find_program_by_number(RECORDER_PROGRAM_NUMBER, 0) >= 0) {
-    const int32_t offset = find_program_offset(RECORDER_PROGRAM_NUMBER);
-    if (offset >= 0) delete_program_text(offset);
-    remove_program_entry(RECORDER_PROGRAM_NUMBER);
-    recompute_program_pointers();
-    directory_checked = 0;
-    check_program_directory();
-  }
+  if (find_program_by_number(RECORDER_PROGRAM_NUMBER, 0) >= 0) delete_recorder_program();
   format_string(input_line, "O%ld", static_cast<long>(RECORDER_PROGRAM_NUMBER));
   input_line_length = int16_t(std::strlen(input_line));
   select_program_command(1);

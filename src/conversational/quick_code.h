@@ -124,6 +124,20 @@ void read_template(qc_template_rec* tpl, int32_t* position);
 inline constexpr int32_t QCD_END = 0, QCD_STROKE = 1, QCD_ZIGZAG = 2, QCD_LABEL = 3, QCD_DATUM = 4,
                          QCD_ARROW = 5, QCD_CIRCLE = 6, QCD_SKIPPED = 7;
 int32_t read_diagram_item(qc_diagram_rec* diagram, qc_stroke_rec* stroke, qc_label_rec* label, qc_point_rec* datum);
+// Reads the diagram's items from its position to its end, handing each to
+// visit(kind, stroke, label, datum); an item's records keep what the items
+// before it left in the fields it does not read.
+template <class Visit>
+void for_each_diagram_item(qc_diagram_rec* diagram, Visit&& visit) {
+  qc_stroke_rec stroke{};
+  qc_label_rec label{};
+  qc_point_rec datum{};
+  for (;;) {
+    const int32_t kind = read_diagram_item(diagram, &stroke, &label, &datum);
+    if (kind == QCD_END) return;
+    visit(kind, stroke, label, datum);
+  }
+}
 void read_diagram_bounds(qc_diagram_rec* diagram, int32_t* position);
 void inflate_rect(int32_t* top, int32_t* left, int32_t* bottom, int32_t* right, int32_t by);
 void read_variables(qc_template_rec* tpl, int32_t* position);

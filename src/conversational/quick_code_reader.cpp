@@ -210,12 +210,8 @@ void read_diagram_bounds(qc_diagram_rec* diagram, int32_t* position) {
     if (lo_y < min_y) min_y = lo_y;
     if (hi_y > max_y) max_y = hi_y;
   };
-  qc_stroke_rec stroke{};
-  qc_label_rec label{};
-  qc_point_rec datum{};
-  for (;;) {
-    const int32_t kind = read_diagram_item(diagram, &stroke, &label, &datum);
-    if (kind == QCD_END) break;
+  for_each_diagram_item(diagram, [&](int32_t kind, const qc_stroke_rec& stroke, const qc_label_rec& label,
+                                     const qc_point_rec& datum) {
     switch (kind) {
       case QCD_STROKE:
       case QCD_ZIGZAG:
@@ -235,7 +231,7 @@ void read_diagram_bounds(qc_diagram_rec* diagram, int32_t* position) {
       default:
         break;
     }
-  }
+  });
   if (!any) {
     // A diagram without items: one unit around the origin, so drawing stays sound.
     diagram->top = 1, diagram->left = -1, diagram->bottom = -1, diagram->right = 1;

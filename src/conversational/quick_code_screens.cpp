@@ -420,17 +420,15 @@ int16_t parse_variable_value(qc_variable_rec* v, const char* line) {
       case START:
         if (c == ' ') {
           ok = true;
-        } else if (c == '+' || c == '-') {
+          break;
+        }
+        if (c == '+' || c == '-') {
           sign = c == '-' ? -1 : 1;
           state = SIGN, ok = true;
-        } else if (digit) {
-          integer = c - '0';
-          state = INTEGER, ok = true;
-        } else if (c == '.') {
-          point = true;
-          state = LEAD_POINT, ok = true;
+          break;
         }
-        break;
+        // Past the blanks and the sign, the number starts as after a sign.
+        [[fallthrough]];
       case SIGN:
         if (digit) {
           integer = c - '0';

@@ -345,12 +345,8 @@ void draw_diagram(qc_diagram_rec* diagram, view_rec* v, int32_t flags) {
   v->top = diagram->top, v->left = diagram->left, v->bottom = diagram->bottom, v->right = diagram->right;
   if (diagram->position == nullptr) return;
   *diagram->position = diagram->first;
-  qc_stroke_rec stroke{};
-  qc_label_rec label{};
-  qc_point_rec datum{};
-  for (;;) {
-    const int32_t kind = read_diagram_item(diagram, &stroke, &label, &datum);
-    if (kind == QCD_END) break;
+  for_each_diagram_item(diagram, [&](int32_t kind, const qc_stroke_rec& stroke, const qc_label_rec& label,
+                                     const qc_point_rec& datum) {
     int16_t sx, sy, ex, ey;
     if (flags & QC_DRAW_GEOMETRY) {
       if (kind == QCD_STROKE && stroke.kind == 2) {
@@ -379,5 +375,5 @@ void draw_diagram(qc_diagram_rec* diagram, view_rec* v, int32_t flags) {
         draw_arrow(v, sx, sy, ex, ey);
       }
     }
-  }
+  });
 }

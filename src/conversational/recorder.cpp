@@ -13,6 +13,7 @@
 #include "diagnostics/online_monitor.h"
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
+#include "executive/display_keys.h"
 #include "executive/key_codes.h"
 #include "interpreter/machine_queries.h"
 #include "interpreter/run_tracking.h"
@@ -237,13 +238,8 @@ void run_insert_point(int16_t first, int16_t key) {
     update = true;
   }
   if (!restoring) {
+    if (is_line_move_key(key)) update = true;
     switch (key) {
-      case KUP:
-      case KDOWN:
-      case KHOME:
-      case KEND:
-      case KPUP:
-      case KPDOWN: update = true; break;
       case KWRITE:
         recorder_state = RECORDER_OUTPUT;
         clear_area(recorder_insert_window.client_x0, recorder_insert_window.client_y0,
@@ -361,13 +357,17 @@ void insert_recorded_blocks() {
     return;
   }
   // 4.
+  delete_recorder_program();
+  clear_block_selection();
+}
+
+void delete_recorder_program() {
   const int32_t offset = find_program_offset(RECORDER_PROGRAM_NUMBER);
   if (offset >= 0) delete_program_text(offset);
   remove_program_entry(RECORDER_PROGRAM_NUMBER);
   recompute_program_pointers();
   directory_checked = 0;
   check_program_directory();
-  clear_block_selection();
 }
 
 int16_t run_prompt_owed = 2;

@@ -55,6 +55,8 @@ int16_t is_recordable_screen_active();
 // Copies O90000 after its header block behind the cursor block of the
 // current program, then deletes O90000. A refused copy keeps O90000.
 void insert_recorded_blocks();
+// O90000's text and directory entry deleted, the directory checked again.
+void delete_recorder_program();
 void create_recorder_windows();
 // The template refused its output (its message is up): the recording ends
 // without a copy, and the program and its view are put back.

@@ -310,32 +310,9 @@ void change_tool_from_setup_impl(int16_t tool, int16_t update_tab) {
   manual_block_marker = -1;
   jog_rate = 100;
   jog_speed_word = 100;
-  const int16_t type = tool_changer_type();
-  int16_t taken = tool;
-  if (common_switch_2() & CS2_QV_SERIES_CNC) {
-    // 4. Y back where it was; X one count inside its negative travel end.
-    const int32_t y = counts_to_units(axis_position_regs[1][0].load(), 1);
-    change_tool(tool);
-    queue_machine_move(0, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Y);
-    if (!(common_switch_4() & CS4_NO_X_MOVE_NEXT_TOOL)) {
-      const int32_t x = counts_to_units(1 - get_axis_parameter(KIND_MAX_TRAVEL, 0), 0);
-      queue_machine_move(x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X);
-    }
-    queue_axis_jog_block(jog_axis);
-  } else if (type == 5 || type == 6 || type == 10) {
-    // 5. The first tool from the requested one upwards that the changer can give.
-    taken = search_side_mount_tool(tool, 1, select_tool_pocket);
-    if (taken != 0) {
-      finish_tool_staging();
-      change_tool(taken);
-      queue_machine_move(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Z);
-      queue_axis_jog_block(2);
-    }
-  } else {
-    // 6.
-    change_tool(tool);
-    queue_axis_jog_block(2);
-  }
+  // 4-6. A QV series parks Y and X after the change; a side-mount changer
+  // takes the first tool from the requested one upwards that it can give.
+  queue_manual_tool_change(tool, 1, (common_switch_2() & CS2_QV_SERIES_CNC) != 0);
   // 7. The action's end: the executor's manual-move words and the tool key's
   // own word go back, so a later M06 of a program is no manual action.
   manual_block_marker = 0;

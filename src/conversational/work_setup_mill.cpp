@@ -166,19 +166,8 @@ void write_key(int16_t key) {
   work_offset_axis = column;
   offset_entry_key = key;
   enter_work_offset_value(-1, key);
-  // Kept apart from ask_offset_change (conversational_page.cpp): while a cycle
-  // runs, this tab leaves the question's answer word as it stands.
-  if (get_setting(SETTING_OFFSET_CHNG_TOLERANCE) != 0 && offset_confirm_needed) {
-    offset_confirm_needed = 0;
-    if (!cycle_running) {
-      show_conv_message("", 1);
-      offset_entry_key = key;
-    } else {
-      clear_input_line();
-    }
-  } else {
-    hide_conv_message();
-  }
+  // While a cycle runs, this tab leaves the question's answer word as it stands.
+  ask_offset_change(key, true);
 }
 
 void handle_work_setup_key() {

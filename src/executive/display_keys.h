@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "executive/key_codes.h"
 #include "transfer/dnc.h"  // dnc_state: 1 while a DNC program arrives
 
 // --- state ---
@@ -24,6 +25,10 @@ int16_t filter_key_through_input_line(int16_t key);
 int16_t handle_display_key(int16_t key);
 // Steps and shows the COMMANDS sub-pages (KPUP, KPDOWN, KCCMD) on DISPLAY_COMMANDS; returns the key left.
 int16_t select_commands_sub_page(int16_t key);
+
+// UP, DOWN, HOME, END, PAGE UP, PAGE DOWN: the keys that move through the
+// lines of a list or a program.
+constexpr bool is_line_move_key(int16_t key) { return key >= KUP && key <= KPDOWN; }
 
 // --- shared with the global keys ---
 // Leaving the graphics display ends a DNC program that arrives for it.

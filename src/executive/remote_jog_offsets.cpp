@@ -683,30 +683,40 @@ void change_tool_from_pendant(int16_t tool, int16_t direction) {
   jog_speed_word = 100;
   // 5. By changer.
   if constexpr (is_mill) {
-    const int16_t type = tool_changer_type();
-    if (tc_class == 1) {
-      change_tool(tool);
-      queue_machine_move(0, counts_to_units(axis_position_regs[1][0].load(), 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Y);
-      if (!(common_switch_4() & CS4_NO_X_MOVE_NEXT_TOOL)) {
-        const int32_t x = counts_to_units(-(get_axis_parameter(KIND_MAX_TRAVEL, 0) - 1), 0);
-        queue_machine_move(x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X);
-      }
-      queue_axis_jog_block(jog_axis);
-    } else if (type == 5 || type == 6 || type == 10) {
-      const int16_t found = search_side_mount_tool(tool, direction, select_tool_pocket);
-      if (found == 0) {
-        show_message(get_message_text(MESSAGE_NOT_AVAILABLE), -1);
-      } else {
-        finish_tool_staging();
-        change_tool(found);
-        queue_machine_move(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Z);
-        queue_axis_jog_block(2);
-      }
-    } else {
-      change_tool(tool);
-      queue_axis_jog_block(2);
-    }
+    if (queue_manual_tool_change(tool, direction, tc_class == 1) == 0)
+      show_message(get_message_text(MESSAGE_NOT_AVAILABLE), -1);
   }
   manual_block_marker = 0;
   finish();
+}
+
+int16_t queue_manual_tool_change(int16_t tool, int16_t direction, bool park_y_and_x) {
+  if constexpr (is_mill) {
+    if (park_y_and_x) {
+      // Y back where it was; X one count inside its negative travel end.
+      const int32_t y = counts_to_units(axis_position_regs[1][0].load(), 1);
+      change_tool(tool);
+      queue_machine_move(0, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Y);
+      if (!(common_switch_4() & CS4_NO_X_MOVE_NEXT_TOOL)) {
+        const int32_t x = counts_to_units(1 - get_axis_parameter(KIND_MAX_TRAVEL, 0), 0);
+        queue_machine_move(x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_X);
+      }
+      queue_axis_jog_block(jog_axis);
+      return tool;
+    }
+    const int16_t type = tool_changer_type();
+    if (type == 5 || type == 6 || type == 10) {
+      // The first tool from the requested one on that the changer can give.
+      const int16_t found = search_side_mount_tool(tool, direction, select_tool_pocket);
+      if (found == 0) return 0;
+      finish_tool_staging();
+      change_tool(found);
+      queue_machine_move(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MOVE_Z);
+      queue_axis_jog_block(2);
+      return found;
+    }
+    change_tool(tool);
+    queue_axis_jog_block(2);
+  }
+  return tool;
 }

@@ -139,6 +139,14 @@ void change_tool_from_pendant(int16_t tool, int16_t direction);
 // Side-mount search from tool in direction: the first tool that is in the spindle or has
 // a pocket (pocket(tool, 0) non-zero); 0 after NUMBER OF TOOLS + 1 steps without one.
 int16_t search_side_mount_tool(int16_t tool, int16_t direction, int16_t (*pocket)(int16_t, int16_t));
+// MILL: the blocks of a manual tool change (the pendant's and the tool set-up
+// tab's), by changer: with park_y_and_x, the change, Y back where it was, X
+// one count inside its negative travel end (unless switched off) and the jog
+// axis's block; a side-mount changer changes to the first tool it can give
+// from tool on in direction, with Z to machine zero; the others change and
+// jog Z. Returns the tool changed to; 0 when the side-mount search found none
+// (nothing queued).
+int16_t queue_manual_tool_change(int16_t tool, int16_t direction, bool park_y_and_x);
 void set_work_offset_from_edge();
 void set_work_offset_from_bore();
 int32_t get_tool_setting_work_z();  // the work Z that SET Z adds (setting 64)

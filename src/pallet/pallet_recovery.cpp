@@ -20,6 +20,7 @@
 #include "executive/execution_reset.h"
 #include "executive/global_keys.h"
 #include "executive/input_line.h"
+#include "executive/display_keys.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
 #include "executive/main_loop.h"
@@ -479,19 +480,13 @@ int16_t record_pallet_recovery_key(int16_t key) {
     case 'c':
     case 'm':
     case 'y':
-    case KUP:
-    case KDOWN:
-    case KHOME:
-    case KEND:
-    case KPUP:
-    case KPDOWN:
     case KFUN1:
-    case KFUN2:
-      pallet_recovery_key = key;
-      return 0;
+    case KFUN2: break;
     default:
-      return key;
+      if (!is_line_move_key(key)) return key;
   }
+  pallet_recovery_key = key;
+  return 0;
 }
 
 void run_pallet_recovery_keys() {

@@ -12,6 +12,7 @@
 #include "emulator/keys.h"
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
+#include "executive/display_keys.h"
 #include "executive/key_codes.h"
 #include "executive/machine_conditions.h"
 #include "executive/machine_state.h"
@@ -524,12 +525,12 @@ void handle_program_cursor_key(int16_t key, int16_t flag, int16_t* changed) {
   const int32_t old_top = edit_position;
   const int16_t old_line = cursor_line;
   switch (key) {
-    case KUP:
-    case KDOWN:
-    case KHOME:
-    case KEND:
-    case KPUP:
-    case KPDOWN:
+    case KFUN1: show_text(MESSAGE_WRONG_MODE); break;
+    case KFUN2:
+      if (!debug_display(current_display)) show_text(MESSAGE_WRONG_MODE);
+      break;
+    default:
+      if (!is_line_move_key(key)) break;
       if (is_machine_busy()) {
         show_text(MESSAGE_WAIT_OR_RESET);
         break;
@@ -554,11 +555,6 @@ void handle_program_cursor_key(int16_t key, int16_t flag, int16_t* changed) {
         page_down();
       }
       break;
-    case KFUN1: show_text(MESSAGE_WRONG_MODE); break;
-    case KFUN2:
-      if (!debug_display(current_display)) show_text(MESSAGE_WRONG_MODE);
-      break;
-    default: break;
   }
   const bool same_place = current_display == view_memory_display && operating_mode == view_memory_mode;
   if (key == KRESET || edit_position != old_top || cursor_line != old_line || *changed || flag || !same_place) {

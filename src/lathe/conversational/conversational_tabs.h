@@ -66,6 +66,12 @@ int16_t is_cycle_screen_entered();
 // --- titles, descriptions, help ---
 void show_mode_title(const char* text);  // large title at (250, 150) of the top strip's window
 void show_not_zeroed_screen();           // picture and the way to zero the lathe
+// A top tab's title step: the conversational message hidden, the cursor-keys
+// hint (or, off the page, the hint to activate the tabs), then the title, or
+// the not-zeroed screen before the lathe has been zeroed.
+void show_tab_title(const char* title);
+// Text in the large (12 x 20) font at (x, y) of a window, 80 pixels wide.
+void draw_large_window_text(window_rec* w, int16_t x, int16_t y, const char* text);
 // Title callbacks of the top tabs.
 void describe_manual_tab();
 void describe_setup_tab();

@@ -56,7 +56,9 @@ void join(char* text, size_t size, std::initializer_list<const char*> pieces) {
     if (!append_text_if_fits(text, size, p)) return;
 }
 
-void title_callback(const char* title) {
+}  // namespace
+
+void show_tab_title(const char* title) {
   hide_conv_message();
   if (on_page())
     show_cursor_keys_hint();
@@ -68,7 +70,13 @@ void title_callback(const char* title) {
     show_not_zeroed_screen();
 }
 
-}  // namespace
+void draw_large_window_text(window_rec* w, int16_t x, int16_t y, const char* text) {
+  font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
+  font_select_rec* large = find_font_for_charset(&query);
+  font_select_rec* previous = large ? select_font(large) : nullptr;
+  draw_window_field_text(w, x, y, text, field_width, 0);
+  if (previous) restore_font(previous);
+}
 
 // The cycle leaves' pictures and lines (numbers of the LATHE block's texts).
 const cycle_description_rec cycle_descriptions[cycle_leaf_count] = {
@@ -99,11 +107,7 @@ void show_mode_title(const char* text) {
   window_rec* w = content_window();
   set_background(page_background());
   set_window_colour(w, COLOUR_TEXT);
-  font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
-  font_select_rec* large = find_font_for_charset(&query);
-  font_select_rec* previous = large ? select_font(large) : nullptr;
-  draw_window_field_text(w, 250, 150, text, field_width, 0);
-  if (previous) restore_font(previous);
+  draw_large_window_text(w, 250, 150, text);
 }
 
 void show_not_zeroed_screen() {
@@ -123,20 +127,20 @@ void show_not_zeroed_screen() {
   draw_window_wrapped_text(w, 55, 164, 525, 100, joined, 0);
 }
 
-void describe_manual_tab() { title_callback(get_status_text(ST_MANUAL_MODE)); }
-void describe_setup_tab() { title_callback(get_setup_page_text(SET_SETUP_MODE)); }
-void describe_chamfer_tab() { title_callback(get_status_text(ST_CHAMFER_MODE)); }
-void describe_turn_face_tab() { title_callback(get_status_text(ST_TURN_FACE_MODE)); }
-void describe_chamfer_radius_tab() { title_callback(get_status_text(ST_CHAMFER_RADIUS_MODE)); }
-void describe_drill_tap_tab() { title_callback(get_status_text(ST_DRILL_TAP_MODE)); }
-void describe_threading_tab() { title_callback(get_status_text(ST_THREADING_MODE)); }
-void describe_grooving_tab() { title_callback(get_status_text(ST_GROOVING_MODE)); }
-void describe_qdx_tab() { title_callback(get_setup_page_text(SET_QDX_SETUP)); }
+void describe_manual_tab() { show_tab_title(get_status_text(ST_MANUAL_MODE)); }
+void describe_setup_tab() { show_tab_title(get_setup_page_text(SET_SETUP_MODE)); }
+void describe_chamfer_tab() { show_tab_title(get_status_text(ST_CHAMFER_MODE)); }
+void describe_turn_face_tab() { show_tab_title(get_status_text(ST_TURN_FACE_MODE)); }
+void describe_chamfer_radius_tab() { show_tab_title(get_status_text(ST_CHAMFER_RADIUS_MODE)); }
+void describe_drill_tap_tab() { show_tab_title(get_status_text(ST_DRILL_TAP_MODE)); }
+void describe_threading_tab() { show_tab_title(get_status_text(ST_THREADING_MODE)); }
+void describe_grooving_tab() { show_tab_title(get_status_text(ST_GROOVING_MODE)); }
+void describe_qdx_tab() { show_tab_title(get_setup_page_text(SET_QDX_SETUP)); }
 
 void describe_quick_code_tab() {
   set_background(page_background());
   set_foreground(0);
-  title_callback(quick_code_title);
+  show_tab_title(quick_code_title);
 }
 
 void describe_cycle_tab(int16_t leaf) {

@@ -101,14 +101,6 @@ int16_t wrapped_tool(int16_t tool) {
   return tool;
 }
 
-void draw_large_text(window_rec* w, int16_t x, int16_t y, const char* text) {
-  font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
-  font_select_rec* large = find_font_for_charset(&query);
-  font_select_rec* previous = large ? select_font(large) : nullptr;
-  draw_window_field_text(w, x, y, text, value_width, 0);
-  if (previous) restore_font(previous);
-}
-
 // Text at a text cell of the page, in a colour.
 void cell_text(int16_t col, int16_t row, const char* text, int16_t colour) {
   window_rec* w = content_window();
@@ -187,26 +179,8 @@ void next_tool_steps() {
   }
   if (check_manual_action_allowed() == 0) return;
   if (refuse_if_alarm_or_busy(MODE_CONV_JOG) != 0 || require_axes_zeroed() != 0) return;
-  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM) && read_input(INPUT_SKIP)) {
-    message(LMESSAGE_PROBE_IN_WAY);
-    return;
-  }
-  // The warning stands until a tool change starts; it lets the change go
-  // once X or Z has moved since.
-  if (get_setting(SETTING_JOG_OR_HOME_BEFORE_TC) != 0) {
-    const int32_t x = axis_position_regs[0][0].load(), z = axis_position_regs[2][0].load();
-    if ((x != 0 || z != 0) && !next_tool_warned) {
-      message(LMESSAGE_CHK_TOOL_CLEAR);
-      next_tool_warned = -1;
-      next_tool_warned_x = x;
-      next_tool_warned_z = z;
-      return;
-    }
-    if (next_tool_warned && x == next_tool_warned_x && z == next_tool_warned_z) {
-      message(LMESSAGE_CHK_TOOL_CLEAR);
-      return;
-    }
-  }
+  // The clearance warning stands until a tool change starts.
+  if (refuse_next_tool_if_not_clear() != 0) return;
   next_tool_warned = 0;
   reset_program_execution();
   index_turret_to_tool(tool_offset_mode_tool);
@@ -271,15 +245,7 @@ void format_tool_offset_mode_value(int16_t column, int16_t row, char* out) {
 
 void describe_setup_tab(const char* title) {
   show_hint_window();
-  hide_conv_message();
-  if (on_page())
-    show_cursor_keys_hint();
-  else
-    show_activate_tabs_hint();
-  if (all_axes_zeroed())
-    show_mode_title(title);
-  else
-    show_not_zeroed_screen();
+  show_tab_title(title);
 }
 
 void describe_tool_tab() { describe_setup_tab(get_status_text(ST_TOOL_OFFSETS_MODE)); }
@@ -300,9 +266,9 @@ void draw_tool_offset_labels() {
   window_rec* w = content_window();
   set_window_opaque_text(w, 1);
   set_window_colour(w, colour_normal);
-  draw_large_text(w, 300, 45, "X");
-  draw_large_text(w, 300, 125, "Z");
-  draw_large_text(w, 465, 45, "R");
+  draw_large_window_text(w, 300, 45, "X");
+  draw_large_window_text(w, 300, 125, "Z");
+  draw_large_window_text(w, 465, 45, "R");
   for (int16_t c = 0; c < 2; ++c)
     for (int16_t r = 0; r < 4; ++r) {
       const tool_field& f = fields[c][r];
@@ -334,7 +300,7 @@ void draw_tool_offset_values() {
     drawn_colours[0] = tool_colour;
     set_window_colour(w, tool_colour);
     clear_window_cells(w, 90, 40, int16_t(value_width / 8));
-    draw_large_text(w, 90, 40, text);
+    draw_large_window_text(w, 90, 40, text);
   }
   // 2. The eight values.
   for (int16_t c = 1; c <= 2; ++c)

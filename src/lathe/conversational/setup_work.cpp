@@ -69,14 +69,6 @@ void derive_focus() {
   work_offset_mode_focus = work_offset_mode_column == 0 ? int16_t(0) : int16_t(work_offset_mode_row + 1);
 }
 
-void draw_large_text(window_rec* w, int16_t x, int16_t y, const char* text) {
-  font_query_rec query{20, 12, 1, {0, 0, 0}, get_font_charset()};
-  font_select_rec* large = find_font_for_charset(&query);
-  font_select_rec* previous = large ? select_font(large) : nullptr;
-  draw_window_field_text(w, x, y, text, value_width, 0);
-  if (previous) restore_font(previous);
-}
-
 void draw_value(window_rec* w, int16_t x, int16_t y, const char* text, int16_t colour) {
   clear_window_cells(w, x, y, int16_t(value_width / 8));
   set_window_colour(w, colour);
@@ -167,7 +159,7 @@ void draw_work_offset_values() {
   std::snprintf(text, sizeof text, "%3d", int(work_offset_mode_code(work_offset_mode_index)));
   set_window_colour(w, work_offset_mode_focus == 0 ? colour_focus : colour_normal);
   clear_window_cells(w, 90, 40, int16_t(value_width / 8));
-  draw_large_text(w, 90, 40, text);
+  draw_large_window_text(w, 90, 40, text);
   // 3-4. X and Z.
   static constexpr int16_t axes[2] = {0, 2};
   static constexpr int16_t ys[2] = {28, 85};

@@ -370,26 +370,8 @@ void next_tool(int16_t tool_index) {
     message(MESSAGE_TOOL_CH_LOCKED);
     return;
   }
-  // 4.
-  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM) && read_input(INPUT_SKIP)) {
-    message(LMESSAGE_PROBE_IN_WAY);
-    return;
-  }
-  // 5. Warn once while X or Z is away from home; go on once either moved.
-  if (get_setting(SETTING_JOG_OR_HOME_BEFORE_TC) != 0) {
-    const int32_t x = axis_position_regs[0][0].load(), z = axis_position_regs[2][0].load();
-    if ((x != 0 || z != 0) && !next_tool_warned) {
-      message(LMESSAGE_CHK_TOOL_CLEAR);
-      next_tool_warned_x = x;
-      next_tool_warned_z = z;
-      next_tool_warned = -1;
-      return;
-    }
-    if (next_tool_warned && x == next_tool_warned_x && z == next_tool_warned_z) {
-      message(LMESSAGE_CHK_TOOL_CLEAR);
-      return;
-    }
-  }
+  // 4-5.
+  if (refuse_next_tool_if_not_clear() != 0) return;
   // 6.
   const int16_t n = read_typed_tool_number();
   if (n < 0) return;
@@ -494,6 +476,29 @@ void fill_help(popup_items_rec* area, const help_item* items, int16_t count, con
 }
 
 }  // namespace
+
+int16_t refuse_next_tool_if_not_clear() {
+  if ((common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM) && read_input(INPUT_SKIP)) {
+    message(LMESSAGE_PROBE_IN_WAY);
+    return -1;
+  }
+  // Warn once while X or Z is away from home; go on once either moved.
+  if (get_setting(SETTING_JOG_OR_HOME_BEFORE_TC) != 0) {
+    const int32_t x = axis_position_regs[0][0].load(), z = axis_position_regs[2][0].load();
+    if ((x != 0 || z != 0) && !next_tool_warned) {
+      message(LMESSAGE_CHK_TOOL_CLEAR);
+      next_tool_warned_x = x;
+      next_tool_warned_z = z;
+      next_tool_warned = -1;
+      return -1;
+    }
+    if (next_tool_warned && x == next_tool_warned_x && z == next_tool_warned_z) {
+      message(LMESSAGE_CHK_TOOL_CLEAR);
+      return -1;
+    }
+  }
+  return 0;
+}
 
 // --- shared pieces ---
 

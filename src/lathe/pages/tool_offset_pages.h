@@ -45,6 +45,11 @@ extern int16_t next_tool_warned;               // -1 after "CHK TOOL CLEAR." unt
 extern int32_t next_tool_warned_x, next_tool_warned_z;  // machine positions (counts) at the warning
 
 // --- shared pieces, also for tests ---
+// NEXT TOOL's clearance steps (the offsets page's and the conversational TOOL
+// screen's): "PROBE IN WAY" while the tool setter arm is down on a tripped
+// probe; with setting 132 "CHK TOOL CLEAR." once while X or Z is away from
+// home, and again until either has moved since. -1 when refused, else 0.
+int16_t refuse_next_tool_if_not_clear();
 // A stored value as the pages show it: ten characters, 4 decimals in inch
 // and 3 in metric rounded half away from zero, "   0.     " / "    0.    "
 // for zero; every stored decimal in the debug display mode.
