@@ -70,6 +70,14 @@ inline constexpr int16_t conv_tab_area_top = 21;
 // The page's pass: builds the tree on first use, then either redraws it in
 // full or routes conversational_key to the recorder and the tab list.
 void run_conversational_page(int16_t full);
+// The pass both trees share after their build and page colours: with nothing
+// that asks for a full draw (full, a requested redraw, a new display, a
+// screen restart, every axis zeroed since POWER UP, a new alarm count or
+// machine-ready state), conversational_key goes through the CANCEL rules to
+// the recorder, else the tab list; otherwise the recorder sees the pass, the
+// tree is drawn (redraw_covered after a display change, for the strips a
+// screen may have drawn over) and what the draw saw is remembered.
+void run_conversational_tree(int16_t full, void (*redraw_covered)());
 void invalidate_conversational_tabs();  // the tree is built again at the next draw of page 32
 void request_conversational_redraw();   // the whole tree drawn again at the next pass
 // The tree is built again; on display 21 the shape windows and the recorder close.

@@ -10,21 +10,30 @@
 #include <cstring>
 
 #include "config.h"
-#include "conversational/shape_creator.h"
-#ifdef ZELK_MILL
 #include "conversational/probing.h"
-#endif
+#include "conversational/quick_code.h"
+#include "conversational/recorder.h"
+#include "conversational/shape_creator.h"
+#include "executive/alarms.h"
 #include "executive/cycle_state.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_state.h"
 #include "executive/main_loop.h"
+#include "executive/mode_words.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#include "interpreter/machine_queries.h"
 #include "offsets/offset_entry.h"
+#include "program/edit_cursor.h"
 #include "screen/dual_text.h"
+#include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
+#include "screen/message_numbers.h"
 #include "screen/popups.h"
 #include "screen/screen_pass.h"
+#include "screen/status_bar.h"
+#include "screen/tab_lists.h"
 
 int16_t conversational_key;
 uint8_t shape_creator_running;
@@ -227,6 +236,29 @@ void show_run_prompt() {
                            "Press <CYCLE START> to run in MDI or <F4> to record output to a program. ", 0);
 }
 
+namespace {
+
+// Redraw memory of the tab tree: what its last full draw saw.
+int16_t drawn_display;
+int16_t drawn_alarm_count;
+int16_t drawn_machine_ready;
+// -1: the whole tree drawn again at the next pass (a screen's popup window was
+// erased over it; the edit pane may take the screen-restart flag first).
+int16_t tree_redraw_requested;
+
+bool may_handle_key(int16_t full) {
+  if (full) return false;
+  if (tree_redraw_requested) return false;
+  if (current_display != drawn_display) return false;
+  if (screen_restart_flag == -2) return false;
+  if (conv_redraw_after_zero && all_axes_zeroed() && !is_machine_busy()) return false;
+  if (alarm_count != drawn_alarm_count) return false;
+  if (machine_ready.load() != drawn_machine_ready) return false;
+  return true;
+}
+
+}  // namespace
+
 void reset_conversational_page_words() {
   conversational_key = 0;
   shape_creator_running = 0;
@@ -237,6 +269,76 @@ void reset_conversational_page_words() {
   conv_message_window_created = -1;
   std::memset(conv_message_kept_text, 0, sizeof conv_message_kept_text);
   conv_message_shown = 0;
+  drawn_display = 0;
+  drawn_alarm_count = 0;
+  drawn_machine_ready = 0;
+  tree_redraw_requested = 0;
+}
+
+// --- the tab tree's pass ---
+
+void run_conversational_tree(int16_t full, void (*redraw_covered)()) {
+  tab_list_rec* const top = conversational_tabs[0];
+  if (full) owe_run_prompt();
+  if (may_handle_key(full)) {
+    filter_conversational_cancel();
+    if (run_recorder(-1, conversational_key) == 0) handle_tab_list_key(top, conversational_key);
+    conversational_key = 0;
+    return;
+  }
+  run_recorder(0, conversational_key);
+  draw_tab_list(top);
+  if (current_display != drawn_display) redraw_covered();
+  drawn_display = current_display;
+  drawn_alarm_count = alarm_count;
+  drawn_machine_ready = machine_ready.load();
+  screen_restart_flag = 0;
+  conv_redraw_after_zero = 0;
+  tree_redraw_requested = 0;
+}
+
+void request_conversational_redraw() { tree_redraw_requested = -1; }
+
+void invalidate_conversational_tabs() { conversational_tabs[0]->built = 0; }
+
+int16_t conversational_tab() { return conversational_tabs[0]->current_tab; }
+
+int16_t conversational_sub_tab() {
+  const tab_list_rec* const top = conversational_tabs[0];
+  const tab_list_rec* n = top->tabs[top->current_tab].nested;
+  return n ? n->current_tab : 0;
+}
+
+int16_t conversational_page_number() { return conversational_tabs[0]->current_tab; }
+
+void filter_conversational_cancel() {
+  if (conversational_key != KCANCEL) return;
+  if (is_machine_busy() || cycle_running) {
+    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
+    conversational_key = 0;
+    return;
+  }
+  if (shape_creator_open == -1) {
+    if (get_popup_depth() != 0) {
+      close_shape_help();
+    } else if constexpr (is_mill) {
+      goto_text_cell(41, 33);
+      put_text("                                      ");  // cells 41 to 78 of row 33
+    } else {
+      clear_text_rect(41, 33, 78, 33);
+    }
+    conversational_key = 0;
+    return;
+  }
+  // MILL: an open probing window takes CANCEL.
+  if constexpr (is_mill) {
+    if (dispatch_probe_request(54, 0) != 0) {
+      conversational_key = 0;
+      return;
+    }
+  }
+  if (conversational_tabs[0]->tabs[quick_code_tab_index].content_shown)
+    conversational_key = filter_quick_code_cancel(conversational_key);
 }
 
 void ask_offset_change(int16_t key, bool keep_answer_in_cycle) {

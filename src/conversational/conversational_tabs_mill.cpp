@@ -50,11 +50,6 @@ const char* drill_names[tab_count_max];
 const char* pocket_names[tab_count_max];
 const char* engrave_names[tab_count_max];
 
-// Redraw memory: what the last full draw saw.
-int16_t drawn_display;
-int16_t drawn_alarm_count;
-int16_t drawn_machine_ready;
-
 constexpr char quick_code_title[] = "JXD";
 
 // Screen texts of the tree's titles and captions.
@@ -182,19 +177,12 @@ void set_page_colours() {
   set_foreground(0);
 }
 
-// A screen whose popup window was erased over the tree asks for the whole
-// tree at the next pass (the edit pane may take the screen-restart flag first).
-int16_t tree_redraw_requested;
-
-bool may_handle_key(int16_t full) {
-  if (full) return false;
-  if (tree_redraw_requested) return false;
-  if (current_display != drawn_display) return false;
-  if (screen_restart_flag == -2) return false;
-  if (conv_redraw_after_zero && all_axes_zeroed() && !is_machine_busy()) return false;
-  if (alarm_count != drawn_alarm_count) return false;
-  if (machine_ready.load() != drawn_machine_ready) return false;
-  return true;
+// The irregular pocket's content draws over the strips: both again.
+void redraw_covered_strips() {
+  if (!pocket_strip.tabs[2].content_shown) return;
+  set_foreground(0);
+  draw_tab_strip(&top_strip);
+  draw_tab_strip(&pocket_strip);
 }
 
 }  // namespace
@@ -211,32 +199,8 @@ void run_conversational_page(int16_t full) {
     full = -1;
   }
   set_page_colours();
-  if (full) owe_run_prompt();
-  if (may_handle_key(full)) {
-    filter_conversational_cancel();
-    if (run_recorder(-1, conversational_key) == 0) handle_tab_list_key(&top_strip, conversational_key);
-    conversational_key = 0;
-    return;
-  }
-  run_recorder(0, conversational_key);
-  draw_tab_list(&top_strip);
-  if (current_display != drawn_display && pocket_strip.tabs[2].content_shown) {
-    // The irregular pocket's content draws over the strips: both again.
-    set_foreground(0);
-    draw_tab_strip(&top_strip);
-    draw_tab_strip(&pocket_strip);
-  }
-  drawn_display = current_display;
-  drawn_alarm_count = alarm_count;
-  drawn_machine_ready = machine_ready.load();
-  screen_restart_flag = 0;
-  conv_redraw_after_zero = 0;
-  tree_redraw_requested = 0;
+  run_conversational_tree(full, redraw_covered_strips);
 }
-
-void request_conversational_redraw() { tree_redraw_requested = -1; }
-
-void invalidate_conversational_tabs() { top_strip.built = 0; }
 
 void reset_conversational_page() {
   top_strip.built = 0;
@@ -270,31 +234,6 @@ void show_not_zeroed_notice() {
       append_text_if_fits(joined, sizeof joined, " "))
     append_text_if_fits(joined, sizeof joined, get_status_text(ST_THEN_POWER_UP));
   draw_window_wrapped_text(w, 55, 164, 525, 100, joined, 0);
-}
-
-void filter_conversational_cancel() {
-  if (conversational_key != KCANCEL) return;
-  if (is_machine_busy() || cycle_running) {
-    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
-    conversational_key = 0;
-    return;
-  }
-  if (shape_creator_open == -1) {
-    if (get_popup_depth() != 0) {
-      close_shape_help();
-    } else {
-      goto_text_cell(41, 33);
-      put_text("                                      ");  // cells 41 to 78 of row 33
-    }
-    conversational_key = 0;
-    return;
-  }
-  if (dispatch_probe_request(54, 0) != 0) {
-    conversational_key = 0;
-    return;
-  }
-  if (top_strip.tabs[quick_code_tab_index].content_shown)
-    conversational_key = filter_quick_code_cancel(conversational_key);
 }
 
 // --- previews of this tree ---
@@ -403,15 +342,6 @@ int16_t is_recordable_screen_active() {
   return 0;
 }
 
-int16_t conversational_tab() { return top_strip.current_tab; }
-
-int16_t conversational_sub_tab() {
-  const tab_list_rec* n = top_strip.tabs[top_strip.current_tab].nested;
-  return n ? n->current_tab : 0;
-}
-
-int16_t conversational_page_number() { return top_strip.current_tab; }
-
 void reset_conversational_tabs_words() {
   // top_strip, setup_strip, drill_strip, pocket_strip, engrave_strip
   for (tab_list_rec* t : conversational_tabs) *t = tab_list_rec{};
@@ -420,9 +350,5 @@ void reset_conversational_tabs_words() {
   clear_names(drill_names);
   clear_names(pocket_names);
   clear_names(engrave_names);
-  drawn_display = 0;
-  drawn_alarm_count = 0;
-  drawn_machine_ready = 0;
   conv_redraw_after_zero = 0;
-  tree_redraw_requested = 0;
 }

@@ -3,6 +3,7 @@
 // lengths after a change of DIMENSIONING, their pictures with the focused
 // field's highlight, and their generators, which the common template frame
 // hands into the MDI program or the recorder program. MILL; CNC thread.
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -41,8 +42,10 @@ constexpr int16_t SCR_CENTER_PECK = 24, SCR_DRILL_PECK = 27;
 constexpr int16_t SCR_PASS = 184, SCR_SPOT_DRILL = 190, SCR_TAP = 191, SCR_DRILL = 192;
 
 // --- the field tables ---
-constexpr field_def bolt_circle_defs[bolt_circle_field_count] = {
-    {22, 1, 3, 15, 4, UNIT_NUMBER, 240, false, 15, 1, 6, 3},
+// Fields 1-8 (the center drill's depth and peck, the drill's tool, depth and
+// peck, the tap's tool and depth, the work offset), which the bolt circle and
+// the bolt line lay out and link alike.
+constexpr field_def bolt_shared_rows[8] = {
     {23, 1, 7, 15, 8, UNIT_LENGTH, 241, true, 0, 2, 7, 4},
     {24, 1, 11, 15, 12, UNIT_LENGTH, 242, true, 1, 3, 5, 5},
     {25, 17, 3, 31, 4, UNIT_NUMBER, 243, false, 2, 4, 0, 6},
@@ -51,35 +54,39 @@ constexpr field_def bolt_circle_defs[bolt_circle_field_count] = {
     {28, 33, 3, 47, 4, UNIT_NUMBER, 255, false, 5, 7, 3, 0},
     {29, 33, 7, 47, 8, UNIT_LENGTH, 246, true, 6, 8, 4, 1},
     {33, 1, 15, 15, 16, UNIT_NUMBER, 247, false, 7, 9, 14, 10},
-    {34, 1, 19, 15, 20, UNIT_LENGTH, 248, true, 8, 10, 15, 11},
-    {35, 1, 23, 15, 24, UNIT_LENGTH, 249, true, 9, 11, 8, 12},
-    {36, 17, 15, 31, 16, UNIT_LENGTH, 250, true, 10, 12, 9, 13},
-    {37, 17, 19, 31, 20, UNIT_LENGTH, 251, true, 11, 13, 10, 14},
-    {38, 17, 23, 31, 24, UNIT_ANGLE, 252, false, 12, 14, 11, 15},
-    {39, 33, 15, 47, 16, UNIT_NUMBER, 253, false, 13, 15, 12, 8},
-    {40, 33, 19, 47, 20, UNIT_NUMBER, 254, false, 14, 0, 13, 9},
 };
+
+// A bolt screen's table: its field 0, the shared fields 1-8, then its own.
+template <size_t N>
+constexpr std::array<field_def, N> bolt_defs(const field_def& first, const field_def (&own)[N - 9]) {
+  std::array<field_def, N> defs{};
+  defs[0] = first;
+  for (size_t i = 0; i < 8; ++i) defs[1 + i] = bolt_shared_rows[i];
+  for (size_t i = 0; i < N - 9; ++i) defs[9 + i] = own[i];
+  return defs;
+}
+
+constexpr auto bolt_circle_defs = bolt_defs<bolt_circle_field_count>(
+    {22, 1, 3, 15, 4, UNIT_NUMBER, 240, false, 15, 1, 6, 3},
+    {{34, 1, 19, 15, 20, UNIT_LENGTH, 248, true, 8, 10, 15, 11},
+     {35, 1, 23, 15, 24, UNIT_LENGTH, 249, true, 9, 11, 8, 12},
+     {36, 17, 15, 31, 16, UNIT_LENGTH, 250, true, 10, 12, 9, 13},
+     {37, 17, 19, 31, 20, UNIT_LENGTH, 251, true, 11, 13, 10, 14},
+     {38, 17, 23, 31, 24, UNIT_ANGLE, 252, false, 12, 14, 11, 15},
+     {39, 33, 15, 47, 16, UNIT_NUMBER, 253, false, 13, 15, 12, 8},
+     {40, 33, 19, 47, 20, UNIT_NUMBER, 254, false, 14, 0, 13, 9}});
 constexpr int16_t bolt_circle_conversion[] = {BC_CENTER_DEPTH, BC_CENTER_PECK, BC_DRILL_DEPTH, BC_DRILL_PECK,
                                               BC_TAP_DEPTH,    BC_X_CENTER,    BC_Y_CENTER,    BC_DIAMETER,
                                               BC_R_PLANE};
 
-constexpr field_def bolt_line_defs[bolt_line_field_count] = {
+constexpr auto bolt_line_defs = bolt_defs<bolt_line_field_count>(
     {22, 1, 3, 15, 4, UNIT_NUMBER, 240, false, 14, 1, 6, 3},
-    {23, 1, 7, 15, 8, UNIT_LENGTH, 241, true, 0, 2, 7, 4},
-    {24, 1, 11, 15, 12, UNIT_LENGTH, 242, true, 1, 3, 5, 5},
-    {25, 17, 3, 31, 4, UNIT_NUMBER, 243, false, 2, 4, 0, 6},
-    {26, 17, 7, 31, 8, UNIT_LENGTH, 241, true, 3, 5, 1, 7},
-    {27, 17, 11, 31, 12, UNIT_LENGTH, 244, true, 4, 6, 2, 2},
-    {28, 33, 3, 47, 4, UNIT_NUMBER, 255, false, 5, 7, 3, 0},
-    {29, 33, 7, 47, 8, UNIT_LENGTH, 246, true, 6, 8, 4, 1},
-    {33, 1, 15, 15, 16, UNIT_NUMBER, 247, false, 7, 9, 14, 10},
-    {34, 1, 19, 15, 20, UNIT_LENGTH, 248, true, 8, 10, 14, 11},
-    {35, 1, 23, 15, 24, UNIT_LENGTH, 249, true, 9, 11, 8, 12},
-    {36, 17, 15, 31, 16, UNIT_LENGTH, 250, true, 10, 12, 9, 13},
-    {56, 17, 19, 31, 20, UNIT_LENGTH, 256, true, 11, 13, 10, 8},
-    {58, 17, 23, 31, 24, UNIT_ANGLE, 252, false, 12, 14, 11, 14},
-    {39, 33, 15, 47, 16, UNIT_NUMBER, 238, false, 13, 0, 13, 9},
-};
+    {{34, 1, 19, 15, 20, UNIT_LENGTH, 248, true, 8, 10, 14, 11},
+     {35, 1, 23, 15, 24, UNIT_LENGTH, 249, true, 9, 11, 8, 12},
+     {36, 17, 15, 31, 16, UNIT_LENGTH, 250, true, 10, 12, 9, 13},
+     {56, 17, 19, 31, 20, UNIT_LENGTH, 256, true, 11, 13, 10, 8},
+     {58, 17, 23, 31, 24, UNIT_ANGLE, 252, false, 12, 14, 11, 14},
+     {39, 33, 15, 47, 16, UNIT_NUMBER, 238, false, 13, 0, 13, 9}});
 constexpr int16_t bolt_line_conversion[] = {BC_CENTER_DEPTH, BC_CENTER_PECK, BC_DRILL_DEPTH, BC_DRILL_PECK, BC_TAP_DEPTH,
                                             BC_X_CENTER,     BC_Y_CENTER,    BL_DISTANCE,    BC_R_PLANE};
 
@@ -111,9 +118,9 @@ constexpr field_def face_defs[face_field_count] = {
 };
 constexpr int16_t face_conversion[] = {FC_X_DIMENSION, FC_Y_DIMENSION, FC_R_PLANE, FC_DEPTH, FC_CLEARANCE};
 
-template_data bolt_circle{bolt_circle_defs, bolt_circle_field_count, bolt_circle_field_count, BC_R_PLANE,
+template_data bolt_circle{bolt_circle_defs.data(), bolt_circle_field_count, bolt_circle_field_count, BC_R_PLANE,
                           BC_WORK_OFFSET, {4, 28, 400, 195}, bolt_circle_conversion, 9, {}, {}, {}, -1, 0};
-template_data bolt_line{bolt_line_defs, bolt_line_field_count, bolt_line_field_count, BC_R_PLANE,
+template_data bolt_line{bolt_line_defs.data(), bolt_line_field_count, bolt_line_field_count, BC_R_PLANE,
                         BC_WORK_OFFSET, {4, 28, 400, 195}, bolt_line_conversion, 9, {}, {}, {}, -1, 0};
 template_data single_hole{single_hole_defs, single_hole_field_count, single_hole_field_count, SH_R_PLANE,
                           BC_WORK_OFFSET, {4, 28, 400, 195}, single_hole_conversion, 8, {}, {}, {}, -1, 0};

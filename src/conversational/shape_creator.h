@@ -98,6 +98,22 @@ void run_shape_table_editor(int16_t x, int16_t y);
 // column on after a WRITE (past RADIUS the next row's TYPE, row 29 at most).
 void step_shape_rows_down();
 void step_shape_focus_on();
+// What a configuration's shape table does itself on the table's keys.
+struct shape_table_actions {
+  void (*write_typed)();          // WRITE with a value typed in the input line
+  void (*commit_pending)();       // WRITE on an empty input line, with a value pending
+  void (*insert_row)();           // INSERT
+  void (*own_key)(int16_t key);   // every other key but RESET
+};
+// The table's keys on conversational_key, consumed: HOME goes to row 0's X,
+// ORIGIN empties the current shape and its name, UP and DOWN step the row
+// (the rows shown follow), LEFT and RIGHT the column round, WRITE enters
+// the typed value, or commits the pending ones and steps the focus on.
+// RESET is left for the page.
+void handle_shape_table_key(const shape_table_actions& actions);
+// Rows row..28 of the current shape one down (row 29 dropped), each corner
+// record index going with its row, grown by 2.
+void open_shape_row(int16_t row);
 // E x ((x_to/E - x_from/E) / 2 x tan(270 - angle) + y_base/E), angle in 0.0001 degree.
 int32_t coordinate_at_angle(int32_t x_from, int32_t y_base, int32_t x_to, int32_t angle);
 

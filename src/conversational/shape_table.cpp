@@ -154,20 +154,35 @@ void insert_row() {
     show_message(get_message_text(MESSAGE_TABLE_FULL), -1);
     return;
   }
-  for (int16_t r = shape_row_count - 2; r >= shape_current_row; --r) {
-    int32_t* from = row_of(shape_current_shape, r);
-    int32_t* to = row_of(shape_current_shape, int16_t(r + 1));
-    std::memcpy(to, from, 6 * sizeof(int32_t));
-    if (from[SHAPE_CORNER_SLOT] != 0) {
-      to[SHAPE_CORNER_SLOT] = from[SHAPE_CORNER_SLOT] + 2;
-      from[SHAPE_CORNER_SLOT] = 0;
-    }
-  }
+  open_shape_row(shape_current_row);
   current_row()[SHAPE_TYPE] = SHAPE_NONE;
   mark_written();
 }
 
-void handle_table_key() {
+// The MILL's own keys of the table: the X and Y jog keys pick their column,
+// UNDO drops the focused column's pending value.
+void handle_own_table_key(int16_t key) {
+  switch (key) {
+    case KJOGXP: case KJOGXM:
+      shape_current_column = SHAPE_X;
+      break;
+    case KJOGYP: case KJOGYM:
+      shape_current_column = SHAPE_Y;
+      break;
+    case KUNDO:
+      if (has_pending_shape_value(shape_current_column)) {
+        clear_pending_shape_value(shape_current_column);
+        draw_shape_cursor(current_row()[SHAPE_X], current_row()[SHAPE_Y], -1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void handle_shape_table_key(const shape_table_actions& actions) {
   switch (conversational_key) {
     case KHOME:
       shape_current_row = shape_first_row = 0;
@@ -193,38 +208,37 @@ void handle_table_key() {
     case KRIGHT:
       shape_current_column = shape_current_column == 5 ? int16_t(0) : int16_t(shape_current_column + 1);
       break;
-    case KJOGXP: case KJOGXM:
-      shape_current_column = SHAPE_X;
-      break;
-    case KJOGYP: case KJOGYM:
-      shape_current_column = SHAPE_Y;
-      break;
     case KWRITE:
       if (input_line_length > 0) {
-        write_typed_value();
+        actions.write_typed();
       } else {
-        if (has_pending_shape_value(-1)) commit_pending_values();
+        if (has_pending_shape_value(-1)) actions.commit_pending();
         step_shape_focus_on();
       }
       break;
-    case KUNDO:
-      if (has_pending_shape_value(shape_current_column)) {
-        clear_pending_shape_value(shape_current_column);
-        draw_shape_cursor(current_row()[SHAPE_X], current_row()[SHAPE_Y], -1);
-      }
-      break;
     case KINSERT:
-      insert_row();
+      actions.insert_row();
       break;
     case KRESET:
       return;  // left for the page
     default:
+      actions.own_key(conversational_key);
       break;
   }
   conversational_key = 0;
 }
 
-}  // namespace
+void open_shape_row(int16_t row) {
+  for (int16_t r = shape_row_count - 2; r >= row; --r) {
+    int32_t* from = row_of(shape_current_shape, r);
+    int32_t* to = row_of(shape_current_shape, int16_t(r + 1));
+    std::memcpy(to, from, 6 * sizeof(int32_t));
+    if (from[SHAPE_CORNER_SLOT] != 0) {
+      to[SHAPE_CORNER_SLOT] = from[SHAPE_CORNER_SLOT] + 2;
+      from[SHAPE_CORNER_SLOT] = 0;
+    }
+  }
+}
 
 // --- pending values ---
 
@@ -297,7 +311,7 @@ void run_shape_table_editor(int16_t x, int16_t y) {
     if constexpr (is_mill) {
       take_handle();
       take_type_digit();
-      handle_table_key();
+      handle_shape_table_key({write_typed_value, commit_pending_values, insert_row, handle_own_table_key});
     }
 #ifndef ZELK_MILL
     // The lathe's point table has its own handle, digit and key rules.

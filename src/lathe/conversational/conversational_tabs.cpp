@@ -53,11 +53,6 @@ const char* threading_names[tab_count_max];
 const char* grooving_names[tab_count_max];
 const char* qdx_names[tab_count_max];
 
-// Redraw memory: what the last full draw saw.
-int16_t drawn_display;
-int16_t drawn_alarm_count;
-int16_t drawn_machine_ready;
-int16_t tree_redraw_requested;  // -1: the whole tree drawn again at the next pass (a popup closed over it)
 
 constexpr int16_t area_x0 = 0, area_x1 = 628, area_y1 = 355;
 constexpr int16_t profile_tab = 5;  // PROFILE in the TURN & FACE strip
@@ -92,17 +87,6 @@ void install(tab_list_rec* strip, const leaf_install_rec* leaves, int count) {
 void set_page_colours() {
   set_background(uint8_t(current_page == PAGE_CONVERSATIONAL ? 255 : get_setting(SETTING_BACKGROUND_COLOR)));
   set_foreground(0);
-}
-
-bool may_handle_key(int16_t full) {
-  if (full) return false;
-  if (current_display != drawn_display) return false;
-  if (screen_restart_flag == -2) return false;
-  if (tree_redraw_requested) return false;
-  if (conv_redraw_after_zero && all_axes_zeroed() && !is_machine_busy()) return false;
-  if (alarm_count != drawn_alarm_count) return false;
-  if (machine_ready.load() != drawn_machine_ready) return false;
-  return true;
 }
 
 bool any_entered(const tab_list_rec& strip, int count) {
@@ -236,32 +220,14 @@ void run_conversational_page(int16_t full) {
     full = -1;
   }
   set_page_colours();
-  if (full) owe_run_prompt();
-  if (may_handle_key(full)) {
-    filter_conversational_cancel();
-    if (run_recorder(-1, conversational_key) == 0) handle_tab_list_key(&top_strip, conversational_key);
-    conversational_key = 0;
-    return;
-  }
-  run_recorder(0, conversational_key);
-  draw_tab_list(&top_strip);
-  if (current_display != drawn_display && turnface_strip.tabs[profile_tab].content_shown) {
+  run_conversational_tree(full, [] {
     // The profile screens draw over the strips: both again.
+    if (!turnface_strip.tabs[profile_tab].content_shown) return;
     draw_tab_strip(&top_strip);
     turnface_strip.built = 0;
     draw_tab_strip(&turnface_strip);
-  }
-  drawn_display = current_display;
-  drawn_alarm_count = alarm_count;
-  drawn_machine_ready = machine_ready.load();
-  screen_restart_flag = 0;
-  tree_redraw_requested = 0;
-  conv_redraw_after_zero = 0;
+  });
 }
-
-void invalidate_conversational_tabs() { top_strip.built = 0; }
-
-void request_conversational_redraw() { tree_redraw_requested = -1; }
 
 void reset_conversational_page() {
   top_strip.built = 0;
@@ -269,26 +235,6 @@ void reset_conversational_page() {
     set_colour(7);
     run_recorder(0, 0);
   }
-}
-
-void filter_conversational_cancel() {
-  if (conversational_key != KCANCEL) return;
-  if (is_machine_busy() || cycle_running) {
-    show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
-    conversational_key = 0;
-    return;
-  }
-  if (shape_creator_open == -1) {
-    if (get_popup_depth() != 0) {
-      close_shape_help();
-    } else {
-      clear_text_rect(41, 33, 78, 33);
-    }
-    conversational_key = 0;
-    return;
-  }
-  if (top_strip.tabs[quick_code_tab_index].content_shown)
-    conversational_key = filter_quick_code_cancel(conversational_key);
 }
 
 int16_t is_cycle_screen_entered() {
@@ -316,15 +262,6 @@ void return_to_conversational_jog() {
   set_operating_mode(MODE_CONV_JOG, MODE_REASON_INTERNAL);
 }
 
-int16_t conversational_tab() { return top_strip.current_tab; }
-
-int16_t conversational_sub_tab() {
-  const tab_list_rec* n = top_strip.tabs[top_strip.current_tab].nested;
-  return n ? n->current_tab : 0;
-}
-
-int16_t conversational_page_number() { return top_strip.current_tab; }
-
 void reset_conversational_tabs_words() {
   // top_strip, setup_strip, turnface_strip, chfrradius_strip, drilltap_strip,
   // threading_strip, grooving_strip, qdx_strip
@@ -332,9 +269,5 @@ void reset_conversational_tabs_words() {
   for (auto* names : {&trltab_names, &setup_names, &turnface_names, &chfrradius_names, &drilltap_names,
                       &threading_names, &grooving_names, &qdx_names})
     clear_names(*names);
-  drawn_display = 0;
-  drawn_alarm_count = 0;
-  drawn_machine_ready = 0;
   conv_redraw_after_zero = 0;
-  tree_redraw_requested = 0;
 }

@@ -106,7 +106,21 @@ void clear_cycle_slots(conv_field_slot_rec* slots, input_field_rec* widgets, int
   }
 }
 
-void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
+float cycle_pitch(int32_t pitch, bool metric) {
+  if (metric) return float(pitch / 1000.0);
+  const float tpi = float(pitch / 1000.0);
+  return pitch == 0 ? 0.0f : 1.0f / tpi;
+}
+
+bool write_cycle_choice(int16_t* choice) {
+  const int32_t v = parse_input_line_digits(0);
+  if (v != 0 && v != 1) return false;
+  *choice = int16_t(v);
+  clear_input_line();
+  return true;
+}
+
+void start_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
   // 1.
   return_after_cycle_rest(s->sent_flag, s->sent_tick);
   // 2.
@@ -119,6 +133,11 @@ void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
     else
       s->draw_picture();
   }
+}
+
+void run_cycle_screen_pass(const cycle_screen_rec* s, int16_t first) {
+  // 1.-2.
+  start_cycle_screen_pass(s, first);
   // 3.
   if (conversational_key) hide_conv_message();
   // 4. the screen's own keys, then the focus keys and WRITE

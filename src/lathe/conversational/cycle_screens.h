@@ -56,6 +56,23 @@ constexpr cycle_field_def cycle_grid_field(int16_t slot, int16_t count, int16_t 
           right};
 }
 
+// A field at column c (0-2) and row r (0-4) of a grid of four text-cell rows,
+// 16 cells a column, with the links its screen gives.
+constexpr cycle_field_def cycle_cell_field(int16_t c, int16_t r, int16_t label, int16_t help, int16_t length,
+                                           int16_t up, int16_t down, int16_t left, int16_t right) {
+  return {label,
+          help,
+          length,
+          int16_t(1 + 16 * c),
+          int16_t(3 + 4 * r),
+          int16_t(15 + 16 * c),
+          int16_t(4 + 4 * r),
+          up,
+          down,
+          left,
+          right};
+}
+
 // One screen as the frame's steps see it: pointers to its own variables.
 struct cycle_screen_rec {
   conv_field_slot_rec* slots;
@@ -82,6 +99,9 @@ struct cycle_screen_rec {
 // Steps 1-7 of a pass (everything but the generation); first -1 on entry
 // and full redraws.
 void run_cycle_screen_pass(const cycle_screen_rec* screen, int16_t first);
+// Steps 1-2 of a pass, for screens that work their keys themselves: the
+// return after the rest, and on entry the set-up and the picture.
+void start_cycle_screen_pass(const cycle_screen_rec* screen, int16_t first);
 // The return to conversational jog one second after the machine came to rest
 // from a hand-off (step 1 of every pass).
 void return_after_cycle_rest(int16_t* sent_flag, int32_t* sent_tick);
@@ -133,6 +153,12 @@ int16_t any_cycle_error(const int16_t* errors, int16_t count);
 // --- numbers of the generated lines ---
 int16_t cycle_metric();                    // DIMENSIONING is 1
 float cycle_length(int32_t value);         // value / 10000.0 (inch) or / 1000.0 (mm), single precision
+// The lead of a thread or tap from its pitch word (0.001 mm in metric, 0.001
+// threads per inch in inch): mm, or inches (0 for no threads), single precision.
+float cycle_pitch(int32_t pitch, bool metric);
+// A choice typed and written: only 0 or 1 is taken (the input line cleared);
+// false for any other number.
+bool write_cycle_choice(int16_t* choice);
 const char* cycle_length_format();         // "%2.4f" or "%2.3f"
 int32_t t_word_base(int32_t tool);         // tool x 100 for tool > 0, else 0
 // Converts the lengths values[0..count-1] to the unit DIMENSIONING now names

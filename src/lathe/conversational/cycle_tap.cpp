@@ -124,13 +124,7 @@ int16_t check(const tap_twin& t, int16_t recompute) {
 void format_lines(const tap_twin& t, tap_lines_rec* out) {
   const tap_values_rec& v = *t.values;
   const bool metric = cycle_metric() != 0;
-  float p;
-  if (metric) {
-    p = float(v.pitch / 1000.0);
-  } else {
-    const float tpi = float(v.pitch / 1000.0);
-    p = v.pitch == 0 ? 0.0f : 1.0f / tpi;
-  }
+  const float p = cycle_pitch(v.pitch, metric);
   const float zs = cycle_length(v.z_start);
   const float r = zs + (metric ? 5.08f : 0.2f);  // the clearance plane
   const float bottom = zs - cycle_length(v.depth), x = 0.0f;

@@ -56,22 +56,6 @@ constexpr int16_t Y0 = 21;  // top of the tab area
 constexpr int32_t KIND_THOUSANDTHS = 0;  // three decimals, no unit
 constexpr int32_t default_depth_inch = 150, default_depth_metric = 381;  // 0.0150 in, 0.381 mm
 
-// A field at column c (0-2) and row r (0-4) of the grid, with its links.
-constexpr cycle_field_def thread_field(int16_t c, int16_t r, int16_t label, int16_t help, int16_t length,
-                                       int16_t up, int16_t down, int16_t left, int16_t right) {
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * c),
-          int16_t(3 + 4 * r),
-          int16_t(15 + 16 * c),
-          int16_t(4 + 4 * r),
-          up,
-          down,
-          left,
-          right};
-}
-
 struct thread_field_table {
   cycle_field_def f[thread_slot_count];
 };
@@ -81,19 +65,19 @@ struct thread_field_table {
 constexpr thread_field_table thread_fields_for(int16_t length_help, int16_t minor_help, int16_t major_help,
                                                int16_t depth_help, int16_t rpm_help, int16_t pitch,
                                                int16_t pitch_help, int16_t taper_help) {
-  return {{thread_field(0, 0, LT_TOOL_NUMBER, LT_TOOL_HELP, 0, 12, 1, 8, 4),
-           thread_field(0, 1, LT_WORK_OFFSET, LT_WORK_OFFSET_HELP, 0, 0, 2, 9, 5),
-           thread_field(0, 2, LT_Z_START, LT_Z_START_HELP, 1, 1, 3, 10, 6),
-           thread_field(0, 3, LT_THREAD_LENGTH, length_help, 1, 2, 4, 11, 7),
-           thread_field(1, 0, LT_MINOR, minor_help, 1, 3, 5, 0, 8),
-           thread_field(1, 1, LT_MAJOR, major_help, 1, 4, 6, 1, 9),
-           thread_field(1, 2, pitch, pitch_help, 0, 5, 7, 2, 10),
-           thread_field(1, 3, LT_DEPTH_OF_CUT, depth_help, 1, 6, 8, 3, 11),
-           thread_field(2, 0, LT_SPINDLE_RPM, rpm_help, 0, 7, 9, 4, 0),
-           thread_field(2, 1, LT_TAPER, taper_help, 1, 8, 10, 5, 1),
-           thread_field(2, 2, LT_THREAD_DIR, 0, 0, 9, 11, 10, 10),
-           thread_field(2, 3, LT_CHAMFER, 0, 0, 10, 12, 11, 11),
-           thread_field(2, 4, LT_COOLANT, LT_COOLANT_HELP, 0, 11, 0, 12, 12)}};
+  return {{cycle_cell_field(0, 0, LT_TOOL_NUMBER, LT_TOOL_HELP, 0, 12, 1, 8, 4),
+           cycle_cell_field(0, 1, LT_WORK_OFFSET, LT_WORK_OFFSET_HELP, 0, 0, 2, 9, 5),
+           cycle_cell_field(0, 2, LT_Z_START, LT_Z_START_HELP, 1, 1, 3, 10, 6),
+           cycle_cell_field(0, 3, LT_THREAD_LENGTH, length_help, 1, 2, 4, 11, 7),
+           cycle_cell_field(1, 0, LT_MINOR, minor_help, 1, 3, 5, 0, 8),
+           cycle_cell_field(1, 1, LT_MAJOR, major_help, 1, 4, 6, 1, 9),
+           cycle_cell_field(1, 2, pitch, pitch_help, 0, 5, 7, 2, 10),
+           cycle_cell_field(1, 3, LT_DEPTH_OF_CUT, depth_help, 1, 6, 8, 3, 11),
+           cycle_cell_field(2, 0, LT_SPINDLE_RPM, rpm_help, 0, 7, 9, 4, 0),
+           cycle_cell_field(2, 1, LT_TAPER, taper_help, 1, 8, 10, 5, 1),
+           cycle_cell_field(2, 2, LT_THREAD_DIR, 0, 0, 9, 11, 10, 10),
+           cycle_cell_field(2, 3, LT_CHAMFER, 0, 0, 10, 12, 11, 11),
+           cycle_cell_field(2, 4, LT_COOLANT, LT_COOLANT_HELP, 0, 11, 0, 12, 12)}};
 }
 
 constexpr thread_field_table od_inch = thread_fields_for(LT_LENGTH_HELP, LT_MINOR_HELP, LT_MAJOR_HELP, LT_DEPTH_HELP,
@@ -228,10 +212,7 @@ void set_up(const thread_twin& t) {
 
 // A choice typed and written: only 0 or 1 is taken.
 bool write_choice(int16_t* choice) {
-  const int32_t v = parse_input_line_digits(0);
-  if (v != 0 && v != 1) return false;
-  *choice = int16_t(v);
-  clear_input_line();
+  if (!write_cycle_choice(choice)) return false;
   conversational_key = 0;
   return true;
 }
@@ -241,13 +222,7 @@ bool write_choice(int16_t* choice) {
 // full only when the tab is entered.
 void run_pass(const thread_twin& t, int16_t first) {
   const cycle_screen_rec* s = t.screen;
-  return_after_cycle_rest(s->sent_flag, s->sent_tick);
-  if (first) {
-    if (on_page()) return_to_conversational_jog();
-    show_hint_window();
-    s->set_up();
-    s->highlight();
-  }
+  start_cycle_screen_pass(s, first);
   if (conversational_key) hide_conv_message();
   conv_field_slot_rec* const old = *s->current_slot;
   conv_field_slot_rec* target = nullptr;
@@ -320,13 +295,7 @@ int16_t format_lines(const thread_twin& t, thread_lines_rec* out) {
   const thread_values_rec& v = *t.values;
   const bool metric = cycle_metric() != 0;
   // 1. the pitch; no threads per inch gives none
-  float p;
-  if (metric) {
-    p = float(v.pitch / 1000.0);
-  } else {
-    const float tpi = float(v.pitch / 1000.0);
-    p = v.pitch == 0 ? 0.0f : 1.0f / tpi;
-  }
+  const float p = cycle_pitch(v.pitch, metric);
   // 2. clearance on the diameter
   const float cl = t.outside ? (metric ? 2.54f : 0.1f) : (metric ? 1.27f : 0.05f);
   // 3. the M codes

@@ -96,22 +96,6 @@ constexpr int32_t start_rpm = 350, start_clear_threads = 3;
 // The text cells the WRITE of a number clears (beside the fields).
 constexpr int16_t write_clear_col0 = 52, write_clear_row0 = 16, write_clear_col1 = 76, write_clear_row1 = 26;
 
-// A field at column c (0-2) and row r (0-4) of the grid, with its links.
-constexpr cycle_field_def repair_field(int16_t c, int16_t r, int16_t label, int16_t help, int16_t length,
-                                       int16_t up, int16_t down, int16_t left, int16_t right) {
-  return {label,
-          help,
-          length,
-          int16_t(1 + 16 * c),
-          int16_t(3 + 4 * r),
-          int16_t(15 + 16 * c),
-          int16_t(4 + 4 * r),
-          up,
-          down,
-          left,
-          right};
-}
-
 struct repair_field_table {
   cycle_field_def f[thread_repair_slot_count];
 };
@@ -119,21 +103,21 @@ struct repair_field_table {
 // The unit's label and help of the pitch list and help of the taper. The
 // pitch list and the choices link LEFT and RIGHT to themselves.
 constexpr repair_field_table repair_fields_for(int16_t pitch, int16_t pitch_help, int16_t taper_help) {
-  return {{repair_field(0, 0, LT_REFERENCE, LT_REFERENCE_HELP, 0, 14, 1, 10, 5),
-           repair_field(0, 1, pitch, pitch_help, 0, 0, 2, 1, 1),
-           repair_field(0, 2, LT_HEIGHT, LT_HEIGHT_HELP, 1, 1, 3, 12, 7),
-           repair_field(0, 3, LT_CLEARANCE, LT_CLEARANCE_HELP, 1, 2, 4, 13, 8),
-           repair_field(0, 4, LT_THREADS, LT_THREADS_HELP, 0, 3, 5, 14, 9),
-           repair_field(1, 0, LT_THREAD_LENGTH, LT_LENGTH_HELP, 1, 4, 6, 0, 10),
-           repair_field(1, 1, LT_CLEAR_THREADS, LT_CLEAR_THREADS_HELP, 0, 5, 7, 1, 11),
-           repair_field(1, 2, LT_DEPTH_OF_CUT, LT_DEPTH_HELP, 1, 6, 8, 2, 12),
-           repair_field(1, 3, LT_SPINDLE_RPM, LT_RPM_HELP, 0, 7, 9, 3, 13),
-           repair_field(1, 4, LT_TAPER, taper_help, 1, 8, 10, 4, 14),
-           repair_field(2, 0, LT_X_OFFSET, LT_X_OFFSET_HELP, 1, 9, 11, 5, 0),
-           repair_field(2, 1, LT_Z_OFFSET, LT_Z_OFFSET_HELP, 1, 10, 12, 6, 1),
-           repair_field(2, 2, LT_THREAD_DIR, LT_DIRECTION_HELP, 0, 11, 13, 12, 12),
-           repair_field(2, 3, LT_CHAMFER, LT_CHAMFER_HELP, 0, 12, 14, 13, 13),
-           repair_field(2, 4, LT_COOLANT, LT_COOLANT_HELP, 0, 13, 0, 14, 14)}};
+  return {{cycle_cell_field(0, 0, LT_REFERENCE, LT_REFERENCE_HELP, 0, 14, 1, 10, 5),
+           cycle_cell_field(0, 1, pitch, pitch_help, 0, 0, 2, 1, 1),
+           cycle_cell_field(0, 2, LT_HEIGHT, LT_HEIGHT_HELP, 1, 1, 3, 12, 7),
+           cycle_cell_field(0, 3, LT_CLEARANCE, LT_CLEARANCE_HELP, 1, 2, 4, 13, 8),
+           cycle_cell_field(0, 4, LT_THREADS, LT_THREADS_HELP, 0, 3, 5, 14, 9),
+           cycle_cell_field(1, 0, LT_THREAD_LENGTH, LT_LENGTH_HELP, 1, 4, 6, 0, 10),
+           cycle_cell_field(1, 1, LT_CLEAR_THREADS, LT_CLEAR_THREADS_HELP, 0, 5, 7, 1, 11),
+           cycle_cell_field(1, 2, LT_DEPTH_OF_CUT, LT_DEPTH_HELP, 1, 6, 8, 2, 12),
+           cycle_cell_field(1, 3, LT_SPINDLE_RPM, LT_RPM_HELP, 0, 7, 9, 3, 13),
+           cycle_cell_field(1, 4, LT_TAPER, taper_help, 1, 8, 10, 4, 14),
+           cycle_cell_field(2, 0, LT_X_OFFSET, LT_X_OFFSET_HELP, 1, 9, 11, 5, 0),
+           cycle_cell_field(2, 1, LT_Z_OFFSET, LT_Z_OFFSET_HELP, 1, 10, 12, 6, 1),
+           cycle_cell_field(2, 2, LT_THREAD_DIR, LT_DIRECTION_HELP, 0, 11, 13, 12, 12),
+           cycle_cell_field(2, 3, LT_CHAMFER, LT_CHAMFER_HELP, 0, 12, 14, 13, 13),
+           cycle_cell_field(2, 4, LT_COOLANT, LT_COOLANT_HELP, 0, 13, 0, 14, 14)}};
 }
 
 constexpr repair_field_table repair_inch = repair_fields_for(LT_TPI, LT_TPI_LIST_HELP, LT_TAPER_HELP_INCH);
@@ -298,15 +282,6 @@ void set_up(const repair_twin& t) {
   }
 }
 
-// A choice typed and written: only 0 or 1 is taken.
-bool write_choice(int16_t* choice) {
-  const int32_t v = parse_input_line_digits(0);
-  if (v != 0 && v != 1) return false;
-  *choice = int16_t(v);
-  clear_input_line();
-  return true;
-}
-
 // X DIA MESUR on REFERENCE: the machine X and Z (tenths of the unit on this
 // control, truncated to the unit) and the spindle angle.
 void take_reference(const repair_twin& t) {
@@ -366,12 +341,8 @@ void move_focus(const repair_twin& t, conv_field_slot_rec* old, conv_field_slot_
 // field a refused request names, and the fields drawn in full only on entry.
 void run_pass(const repair_twin& t, int16_t first) {
   const cycle_screen_rec* s = t.screen;
-  return_after_cycle_rest(s->sent_flag, s->sent_tick);
+  start_cycle_screen_pass(s, first);
   if (first) {
-    if (on_page()) return_to_conversational_jog();
-    show_hint_window();
-    s->set_up();
-    s->highlight();
     // The entry: no reference and no corrections yet, the listed height.
     t.reference->set = 0;
     t.values->x_offset = 0;
@@ -416,7 +387,7 @@ void run_pass(const repair_twin& t, int16_t first) {
       case KWRITE:
         if (input_line_length > 0) {
           if (choice) {
-            if (!write_choice(choice)) break;  // refused: nothing moves, the key and the line stay
+            if (!write_cycle_choice(choice)) break;  // refused: nothing moves, the key and the line stay
           } else if (slot != SLOT_REFERENCE && slot != SLOT_PITCH) {
             commit_field(old);
             clear_text_rect(write_clear_col0, write_clear_row0, write_clear_col1, write_clear_row1);

@@ -225,75 +225,31 @@ void insert_row() {
     return;
   }
   if (shape_current_row >= shape_row_count - 1 || row_of(shape_row_count - 1)[SHAPE_TYPE] != SHAPE_NONE) return;
-  for (int16_t r = shape_row_count - 2; r > shape_current_row; --r) {
-    int32_t* from = row_of(r);
-    int32_t* to = row_of(int16_t(r + 1));
-    std::memcpy(to, from, 6 * sizeof(int32_t));
-    if (from[SHAPE_CORNER_SLOT] != 0) {
-      to[SHAPE_CORNER_SLOT] = from[SHAPE_CORNER_SLOT] + 2;
-      from[SHAPE_CORNER_SLOT] = 0;
-    }
-  }
+  open_shape_row(int16_t(shape_current_row + 1));
   int32_t* copy = row_of(int16_t(shape_current_row + 1));
   std::memcpy(copy, current_row(), 6 * sizeof(int32_t));
   copy[SHAPE_TYPE] = SHAPE_NONE;
   mark_written();
 }
 
-void handle_table_key() {
-  switch (conversational_key) {
-    case KLEFT:
-      shape_current_column = shape_current_column == 0 ? int16_t(5) : int16_t(shape_current_column - 1);
-      break;
-    case KRIGHT:
-      shape_current_column = shape_current_column == 5 ? int16_t(0) : int16_t(shape_current_column + 1);
-      break;
-    case KUP:
-      if (shape_current_row > 0) --shape_current_row;
-      if (shape_current_row < shape_first_row) shape_first_row = shape_current_row;
-      break;
-    case KDOWN:
-      step_shape_rows_down();
-      break;
-    case KHOME:
-      shape_current_row = shape_first_row = 0;
-      shape_current_column = SHAPE_X;
-      break;
-    // The lathe's Z jog keys carry the codes of the mill's X keys.
+// The LATHE's own keys of the table: the jog keys pick their column (the Z
+// jog keys carry the codes of the mill's X keys), UNDO drops the focused
+// column's pending value.
+void handle_own_table_key(int16_t key) {
+  switch (key) {
     case KJOGXP: case KJOGXM:
       shape_current_column = SHAPE_Z;
       break;
     case KJOGZP: case KJOGZM:
       shape_current_column = SHAPE_X;
       break;
-    case KINSERT:
-      insert_row();
-      break;
     case KUNDO:
       clear_pending_shape_value(shape_current_column);
       draw_shape_cursor(current_row()[SHAPE_X], current_row()[SHAPE_Z], -1);
       break;
-    case KZORIG:
-      std::snprintf(shape_names[shape_current_shape], shape_name_size, "%s", shape_text(SHT_EMPTY));
-      clear_shape(shape_current_shape);
-      shape_current_row = shape_first_row = 0;
-      shape_current_column = SHAPE_X;
-      mark_written();
-      break;
-    case KWRITE:
-      if (input_line_length > 0) {
-        write_typed_value();
-      } else {
-        if (has_pending_shape_value(-1)) commit_pending_values();
-        step_shape_focus_on();
-      }
-      break;
-    case KRESET:
-      return;  // left for the page
     default:
       break;
   }
-  conversational_key = 0;
 }
 
 }  // namespace
@@ -321,7 +277,7 @@ bool profile_z_from_angle(int32_t xp, int32_t zp, int32_t x, int32_t angle, int3
 void handle_profile_table_input() {
   take_handle();
   take_type_digit();
-  handle_table_key();
+  handle_shape_table_key({write_typed_value, commit_pending_values, insert_row, handle_own_table_key});
 }
 
 void open_profile_editor(int16_t profile) {
