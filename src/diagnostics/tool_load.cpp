@@ -54,7 +54,7 @@ constexpr int16_t LABEL_NO_SENSOR = 25;
 constexpr int16_t LABEL_SP_LOAD = is_mill ? 200 : 194;
 constexpr int16_t LABEL_BALL_SCREW_TEMPS = 488;
 constexpr int16_t LABEL_SENSOR_FIRST = 483;  // X, Y, Z Sensor
-constexpr int16_t HEADING_TOOL_LOAD_HELP = 52;
+constexpr int16_t HEADING_TOOL_LOAD_HELP = is_mill ? 52 : 24;  // empty in the LATHE table: the popup has no title text
 constexpr int16_t KEY_HELP_ZERO = 17;
 constexpr int16_t KEY_HELP_ADD = 13;
 constexpr int16_t HELP_LINE_ZERO = 10;
@@ -264,10 +264,6 @@ void draw_tool_load_table(int16_t key) {
 }
 
 void fill_tool_load_help(popup_items_rec* popup) {
-#ifndef ZELK_MILL
-  fill_lathe_tool_load_help(popup);
-  return;
-#endif
   popup->title = get_heading_text(HEADING_TOOL_LOAD_HELP);
   popup->items[0] = {get_key_help_text(KEY_HELP_ZERO), get_help_line_text(HELP_LINE_ZERO), KZORIG};
   popup->items[1] = {get_key_help_text(KEY_HELP_ADD), get_help_line_text(HELP_LINE_ADD), KWRITE};
@@ -275,7 +271,7 @@ void fill_tool_load_help(popup_items_rec* popup) {
   popup->x = 125;
   popup->y = 150;
   popup->width = 420;
-  popup->help_area = 1;
+  popup->help_area = is_mill ? 1 : -1;
   popup->help_rows = 3;
 }
 

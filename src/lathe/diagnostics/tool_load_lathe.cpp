@@ -34,11 +34,6 @@ constexpr int16_t LABEL_AXIS_LOAD_FIRST = 679;  // "  X LOAD:" .. "  C LOAD:"
 constexpr int16_t LABEL_SP_LOAD = 689;
 constexpr int16_t LABEL_SS_LOAD = 690;
 constexpr int16_t LABEL_LT_LOAD = 691;
-constexpr int16_t HEADING_HELP = 24;  // empty in the LATHE table: the popup has no title text
-constexpr int16_t KEY_HELP_ZERO = 17;
-constexpr int16_t KEY_HELP_ADD = 13;
-constexpr int16_t HELP_LINE_ZERO = 10;
-constexpr int16_t HELP_LINE_ADD = 28;
 
 constexpr int16_t COLUMN_MAX_PCT = 5, COLUMN_LIMIT_PCT = 6;
 constexpr int16_t window_advances = 7;
@@ -148,16 +143,4 @@ void draw_lathe_tool_load_table(int16_t key) {
     open_popup(fill_tool_load_help, take_tool_load_help_choice, -1, 0);
     tool_load_help_request = 0;
   }
-}
-
-void fill_lathe_tool_load_help(popup_items_rec* popup) {
-  popup->title = get_heading_text(HEADING_HELP);
-  popup->items[0] = {get_key_help_text(KEY_HELP_ZERO), get_help_line_text(HELP_LINE_ZERO), KZORIG};
-  popup->items[1] = {get_key_help_text(KEY_HELP_ADD), get_help_line_text(HELP_LINE_ADD), KWRITE};
-  popup->count = 2;
-  popup->x = 125;
-  popup->y = 150;
-  popup->width = 420;
-  popup->help_area = -1;
-  popup->help_rows = 3;
 }
