@@ -2,6 +2,8 @@
 // its flutes, tip, spindle face and work-zero line. CNC thread.
 #include "interpreter/graphics_ring.h"
 
+#include <algorithm>
+
 #include "config.h"
 
 #include "executive/cycle_state.h"
@@ -22,36 +24,89 @@ constexpr uint8_t WORK_ZERO_COLOUR = 56, WORK_ZERO_ABOVE_COLOUR = 7, WORK_ZERO_B
 
 int16_t next_slot(int16_t i) { return i >= graphics_ring_size - 1 ? int16_t(0) : int16_t(i + 1); }
 
+// A plotted step ends by drawing the tool marker at its end point, and the
+// next step begins by erasing it there (drawing it again). Within a replay
+// the drawing at the end is held back: when the next step starts at the same
+// point the two become one pass over the marker's pixels (they give the same
+// pixels as two), and anything else that might touch the marker's pixels
+// first has the held drawing done. Inset lines away from the marker do not
+// touch them and pass it by.
+struct held_marker_rec {
+  bool held;
+  int16_t x, y;
+};
+held_marker_rec held_marker;
+
+int16_t nn(int16_t v) { return v < 0 ? 0 : v; }
+
+void draw_held_marker() {
+  if (!held_marker.held) return;
+  held_marker.held = false;
+  set_clip_window(RECT_TOOL_PATH, 0);
+  plot_clipped_marker(held_marker.x, held_marker.y);
+}
+
+// The marker a step starts with: the held one at the same point is erased with it.
+void first_marker(int16_t x, int16_t y) {
+  if (held_marker.held && held_marker.x == x && held_marker.y == y) {
+    held_marker.held = false;
+    plot_clipped_marker(x, y, 2);
+    return;
+  }
+  draw_held_marker();
+  plot_clipped_marker(x, y);
+}
+
+// The marker a step ends with: held.
+void last_marker(int16_t x, int16_t y) {
+  draw_held_marker();
+  held_marker = {true, x, y};
+}
+
+// True when the line's pixels cannot meet the held marker's: every point of
+// the marker lies within 20 pixels of its centre, every point of a line within
+// the box of its ends (both as the driver wrappers raise them to 0).
+bool away_from_held_marker(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const int32_t mx = nn(held_marker.x), my = nn(held_marker.y);
+  const int32_t lx0 = std::min(nn(x1), nn(x2)), lx1 = std::max(nn(x1), nn(x2));
+  const int32_t ly0 = std::min(nn(y1), nn(y2)), ly1 = std::max(nn(y1), nn(y2));
+  return lx1 < mx - 20 || lx0 > mx + 20 || ly1 < my - 20 || ly0 > my + 20;
+}
+
 void draw_order(const graphics_segment_rec& s) {
   switch (s.type) {
     case GSEG_MOVE:
       set_clip_window(RECT_TOOL_PATH, 0);
-      plot_clipped_marker(s.x1, s.y1);
-      plot_clipped_marker(s.x2, s.y2);
+      first_marker(s.x1, s.y1);
+      last_marker(s.x2, s.y2);
       break;
     case GSEG_LINE:
       set_clip_window(RECT_TOOL_PATH, 0);
-      plot_clipped_marker(s.x1, s.y1);
+      first_marker(s.x1, s.y1);
       draw_clipped_line(s.x1, s.y1, s.x2, s.y2, 0);
-      plot_clipped_marker(s.x2, s.y2);
+      last_marker(s.x2, s.y2);
       break;
     case GSEG_MARKER:
       set_clip_window(RECT_TOOL_PATH, 0);
-      plot_clipped_marker(s.x1, s.y1);
+      last_marker(s.x1, s.y1);
       break;
     case GSEG_INSET_LINE:
+      if (held_marker.held && !away_from_held_marker(s.x1, s.y1, s.x2, s.y2)) draw_held_marker();
       draw_line(s.x1, s.y1, s.x2, s.y2);
       break;
     case GSEG_Z_TOOL:
+      draw_held_marker();
       if constexpr (is_lathe) break;  // the LATHE page has no Z view
       draw_z_view_tool(s.x1, s.y1);
       draw_z_view_tool(s.x2, s.y2);
       break;
     case GSEG_DRILL_POINT:
+      draw_held_marker();
       draw_clipped_line(s.x1 - 3, s.y1 - 3, s.x1 + 3, s.y1 + 3, 0);
       draw_clipped_line(s.x1 - 3, s.y1 + 3, s.x1 + 3, s.y1 - 3, 0);
       break;
     default:
+      draw_held_marker();
       break;
   }
 }
@@ -117,6 +172,7 @@ void replay_graphics_segments() {
   // picture above all): the window hears of them once.
   begin_screen_report_batch();
   while (take_graphics_segment(&s)) draw_order(s);
+  draw_held_marker();
   end_screen_report_batch();
 }
 
@@ -150,5 +206,6 @@ void reset_work_zero_line() { work_zero_line_row = -1; }
 
 void reset_graphics_ring_words() {
   clear_graphics_ring();  // graphics_segment_ring: every slot empty, both indices 0
+  held_marker = {};
   work_zero_line_row = -1;
 }

@@ -259,10 +259,9 @@ void draw_clipped_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t u
     draw_line(clamp16(clip_p0.x), clamp16(clip_p0.y), clamp16(clip_p1.x), clamp16(clip_p1.y));
 }
 
-void plot_clipped_marker(int32_t x, int32_t y) {
+void plot_clipped_marker(int32_t x, int32_t y, int16_t times) {
   if (x < clip_window.left || x > clip_window.right || y < clip_window.top || y > clip_window.bottom) return;
-  draw_plus_marker(clamp16(x), clamp16(y));
-  draw_ring_marker(clamp16(x), clamp16(y));
+  draw_path_marker(clamp16(x), clamp16(y), times);
 }
 
 // --- wrapped text ---

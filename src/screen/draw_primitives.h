@@ -75,7 +75,9 @@ void set_clip_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t use_s
 // -1 when a part of the clip line is visible (clip_p0 and clip_p1 hold it), 0 when none is.
 int16_t clip_line(int16_t world);
 void draw_clipped_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t use_saved);
-void plot_clipped_marker(int32_t x, int32_t y);
+// The plus and the ring marker at (x, y) inside the clip window, times
+// times over (2: drawn and at once erased).
+void plot_clipped_marker(int32_t x, int32_t y, int16_t times = 1);
 
 // --- text and digits ---
 // Prints a text over text-cell rows col..right_col-1 from row to last_row;

@@ -1013,6 +1013,70 @@ void fb_draw_plus_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   mark(x - 4, y - 4, 9, 9);
 }
 
+namespace {
+
+// The path marker: the plus and then the ring at one point, as the graphics
+// ring's replay draws it. Each toggle reads only its own pixel, so what the
+// two do to a pixel depends only on how often they toggle it: an odd number
+// of times, one toggle; an even number (two or more), fg stays fg and any
+// other colour becomes bg. The marker, and the marker drawn and at once
+// drawn again (erased) at the same point, is then one pass over its distinct
+// pixels.
+struct path_marker_pixel {
+  int32_t offset;  // y * 1024 + x from the point
+  bool odd;        // toggled an odd number of times by one marker
+};
+struct path_marker_table {
+  path_marker_pixel pixels[128];
+  int32_t count = 0;
+};
+
+const path_marker_table& path_marker() {
+  static const path_marker_table table = [] {
+    uint8_t times[41][41] = {};  // dy + 20, dx + 20
+    auto toggle = [&](int32_t dx, int32_t dy) { ++times[dy + 20][dx + 20]; };
+    for (int32_t i = -4; i <= 4; ++i) toggle(i, 0);
+    for (int32_t i = -4; i <= 4; ++i) toggle(0, i);
+    ring_marker_points(0, 0, toggle);
+    path_marker_table t;
+    for (int32_t dy = -20; dy <= 20; ++dy)
+      for (int32_t dx = -20; dx <= 20; ++dx)
+        if (const uint8_t n = times[dy + 20][dx + 20]; n != 0)
+          t.pixels[t.count++] = {dy * 1024 + dx, (n & 1) != 0};
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int16_t times) {
+  if (times <= 0) return;
+  const int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
+  // Near an edge of the screen or over kept glyphs: the two markers one by one.
+  if (!free_on_screen(x - 20, y - 20, x + 20, y + 20)) {
+    for (int16_t i = 0; i < times; ++i) {
+      fb_draw_plus_marker(x_in, y_in, fg, bg);
+      fb_draw_ring_marker(x_in, y_in, fg, bg);
+    }
+    return;
+  }
+  const path_marker_table& t = path_marker();
+  const int32_t at = y * 1024 + x;
+  const bool odd_times = (times & 1) != 0;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const int32_t p = at + t.pixels[i].offset;
+    const uint8_t v = frame_buffer[p];
+    const uint8_t colour = odd_times && t.pixels[i].odd ? (v == fg ? bg : fg) : (v == fg ? fg : bg);
+    frame_buffer[p] = colour;
+    frame_buffer_shadow[p] = colour;
+  }
+  for (int16_t i = 0; i < times; ++i) {
+    mark(x - 4, y - 4, 9, 9);
+    mark(x - 20, y - 20, 40, 40);
+  }
+}
+
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
   if (!on_screen(x, y)) return;

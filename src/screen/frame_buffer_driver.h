@@ -80,6 +80,9 @@ void fb_set_pixel(int16_t x, int16_t y, uint8_t colour);
 uint8_t fb_get_pixel(int16_t x, int16_t y);
 void fb_draw_ring_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
 void fb_draw_plus_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
+// The plus and then the ring at (x, y), times times over (1: the path
+// marker drawn, 2: drawn and erased again): the same pixels, in one pass.
+void fb_draw_path_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg, int16_t times);
 void fb_toggle_pixel(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
 void fb_draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void fb_open_screen();

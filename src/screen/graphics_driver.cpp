@@ -245,6 +245,18 @@ void draw_plus_marker(int16_t x, int16_t y) {
   if (drv() && drv()->ops.draw_plus_marker)
     drv()->ops.draw_plus_marker(nn(x), nn(y), drv()->foreground, drv()->background);
 }
+void draw_path_marker(int16_t x, int16_t y, int16_t times) {
+  if (!drv()) return;
+  const graphics_driver_ops& o = drv()->ops;
+  if (o.draw_plus_marker == fb_draw_plus_marker && o.draw_ring_marker == fb_draw_ring_marker) {
+    fb_draw_path_marker(nn(x), nn(y), drv()->foreground, drv()->background, times);
+    return;
+  }
+  for (int16_t i = 0; i < times; ++i) {
+    draw_plus_marker(x, y);
+    draw_ring_marker(x, y);
+  }
+}
 void toggle_pixel(int16_t x, int16_t y) {
   if (drv() && drv()->ops.toggle_pixel) drv()->ops.toggle_pixel(nn(x), nn(y), drv()->foreground, drv()->background);
 }

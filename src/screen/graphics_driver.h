@@ -136,6 +136,9 @@ uint8_t get_pixel(int16_t x, int16_t y);
 void erase_pixel(int16_t x, int16_t y);
 void draw_ring_marker(int16_t x, int16_t y);
 void draw_plus_marker(int16_t x, int16_t y);
+// The plus and then the ring marker at (x, y), times times over; the frame
+// buffer does both in one pass.
+void draw_path_marker(int16_t x, int16_t y, int16_t times);
 void toggle_pixel(int16_t x, int16_t y);
 void draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void open_screen();
