@@ -83,14 +83,6 @@ uint32_t pending_slot_of(int32_t x, int32_t y) {
   return (k * 2654435761u) >> 19 & (pending_slot_count - 1);
 }
 
-void paint_glyph_rows(const pending_glyph_rec& g) {
-  for (int32_t r = 0; r < g.height; ++r) {
-    uint8_t row[16];
-    for (int32_t i = 0; i < g.pixels; ++i) row[i] = (g.rows[r] >> (15 - i)) & 1 ? g.set_colour : g.clear_colour;
-    std::memcpy(frame_buffer + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
-    std::memcpy(frame_buffer_shadow + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
-  }
-}
 
 // Glyphs of the 8 x 14 font at text cells (all text drawn at the text
 // cursor in that font, the program view's lines among it) are kept in a grid
@@ -223,6 +215,18 @@ struct row_expansion {
   }
 };
 constexpr row_expansion row_masks{};
+
+// A kept glyph's rows, eight pixels at a time through the row masks.
+void paint_glyph_rows(const pending_glyph_rec& g) {
+  const uint64_t set = uint64_t(g.set_colour) * 0x0101010101010101u;
+  const uint64_t clear = uint64_t(g.clear_colour) * 0x0101010101010101u;
+  for (int32_t r = 0; r < g.height; ++r) {
+    const uint64_t left = row_masks.masks[g.rows[r] >> 8], right = row_masks.masks[g.rows[r] & 0xFF];
+    uint64_t row[2] = {(set & left) | (clear & ~left), (set & right) | (clear & ~right)};
+    std::memcpy(frame_buffer + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
+    std::memcpy(frame_buffer_shadow + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
+  }
+}
 
 void paint_cell(int32_t column, int32_t row) {
   const pending_cell_rec& c = pending_cells[row][column];
@@ -1022,13 +1026,9 @@ namespace {
 // other colour becomes bg. The marker, and the marker drawn and at once
 // drawn again (erased) at the same point, is then one pass over its distinct
 // pixels.
-struct path_marker_pixel {
-  int32_t offset;  // y * 1024 + x from the point
-  bool odd;        // toggled an odd number of times by one marker
-};
 struct path_marker_table {
-  path_marker_pixel pixels[128];
-  int32_t count = 0;
+  int32_t offsets[128];  // y * 1024 + x from the point: the odd pixels first, then the even
+  int32_t odd_count = 0, count = 0;
 };
 
 const path_marker_table& path_marker() {
@@ -1039,10 +1039,12 @@ const path_marker_table& path_marker() {
     for (int32_t i = -4; i <= 4; ++i) toggle(0, i);
     ring_marker_points(0, 0, toggle);
     path_marker_table t;
-    for (int32_t dy = -20; dy <= 20; ++dy)
-      for (int32_t dx = -20; dx <= 20; ++dx)
-        if (const uint8_t n = times[dy + 20][dx + 20]; n != 0)
-          t.pixels[t.count++] = {dy * 1024 + dx, (n & 1) != 0};
+    for (int32_t odd = 1; odd >= 0; --odd) {
+      for (int32_t dy = -20; dy <= 20; ++dy)
+        for (int32_t dx = -20; dx <= 20; ++dx)
+          if (const uint8_t n = times[dy + 20][dx + 20]; n != 0 && (n & 1) == odd) t.offsets[t.count++] = dy * 1024 + dx;
+      if (odd) t.odd_count = t.count;
+    }
     return t;
   }();
   return table;
@@ -1062,19 +1064,24 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
     return;
   }
   const path_marker_table& t = path_marker();
-  const int32_t at = y * 1024 + x;
-  const bool odd_times = (times & 1) != 0;
-  for (int32_t i = 0; i < t.count; ++i) {
-    const int32_t p = at + t.pixels[i].offset;
-    const uint8_t v = frame_buffer[p];
-    const uint8_t colour = odd_times && t.pixels[i].odd ? (v == fg ? bg : fg) : (v == fg ? fg : bg);
-    frame_buffer[p] = colour;
-    frame_buffer_shadow[p] = colour;
+  uint8_t* const pixels = frame_buffer + y * 1024 + x;
+  uint8_t* const shadow = frame_buffer_shadow + y * 1024 + x;
+  // Toggled an odd number of times in all: one toggle.
+  const int32_t odd_end = (times & 1) != 0 ? t.odd_count : 0;
+  for (int32_t i = 0; i < odd_end; ++i) {
+    const int32_t p = t.offsets[i];
+    const uint8_t colour = pixels[p] == fg ? bg : fg;
+    pixels[p] = colour;
+    shadow[p] = colour;
   }
-  for (int16_t i = 0; i < times; ++i) {
-    mark(x - 4, y - 4, 9, 9);
-    mark(x - 20, y - 20, 40, 40);
+  // An even number: fg stays, anything else becomes bg.
+  for (int32_t i = odd_end; i < t.count; ++i) {
+    const int32_t p = t.offsets[i];
+    const uint8_t colour = pixels[p] == fg ? fg : bg;
+    pixels[p] = colour;
+    shadow[p] = colour;
   }
+  mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
 }
 
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
