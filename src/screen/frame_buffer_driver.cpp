@@ -71,7 +71,7 @@ struct pending_glyph_rec {
   uint8_t height;
   uint8_t set_colour, clear_colour;
   uint8_t live;         // 0 once a later glyph in the same box replaced it
-  uint16_t rows[pending_glyph_rows];  // glyph bits, the row mask applied
+  const uint8_t* glyph;  // the font's rows, two bytes each (fonts are painted out before they change)
 };
 pending_glyph_rec pending_glyphs[pending_glyph_limit];
 int32_t pending_glyph_count;
@@ -221,7 +221,8 @@ void paint_glyph_rows(const pending_glyph_rec& g) {
   const uint64_t set = uint64_t(g.set_colour) * 0x0101010101010101u;
   const uint64_t clear = uint64_t(g.clear_colour) * 0x0101010101010101u;
   for (int32_t r = 0; r < g.height; ++r) {
-    const uint64_t left = row_masks.masks[g.rows[r] >> 8], right = row_masks.masks[g.rows[r] & 0xFF];
+    // Bits past the glyph's pixels are never copied.
+    const uint64_t left = row_masks.masks[g.glyph[2 * r]], right = row_masks.masks[g.glyph[2 * r + 1]];
     uint64_t row[2] = {(set & left) | (clear & ~left), (set & right) | (clear & ~right)};
     std::memcpy(frame_buffer + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
     std::memcpy(frame_buffer_shadow + (g.y + r) * 1024 + g.x, row, size_t(g.pixels));
@@ -590,8 +591,7 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
     g.x = int16_t(x), g.y = int16_t(y);
     g.pixels = uint8_t(pixels), g.width = uint8_t(w), g.height = uint8_t(h);
     g.set_colour = set_colour_byte, g.clear_colour = clear_colour_byte;
-    const uint16_t row_mask = uint16_t(0xFFFF0000u >> pixels);
-    for (int32_t r = 0; r < h; ++r) g.rows[r] = uint16_t(((glyph[2 * r] << 8) | glyph[2 * r + 1]) & row_mask);
+    g.glyph = glyph;
     keep_glyph(g);
     map_glyph(x, y, w, map_char_of_code(code));
     advance_text_cursor(int16_t(w));
