@@ -102,6 +102,51 @@ TEST_F(FrameBuffer, MarkersDrawnTwiceRestoreEveryPixel) {
   EXPECT_EQ(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
 }
 
+TEST_F(FrameBuffer, PathMarkerPaintsWhatThePlusAndTheRingPaint) {
+  // A background of the two toggle colours and two others, so every rule of
+  // the toggle shows; markers in the middle, at the edges and over kept text.
+  use_test_font(14, 8, 32, 127, [](uint16_t c, int row) { return uint16_t((0x5AC0 ^ (c << 4)) >> (row % 4)); });
+  enable_glyph_drawing();
+  struct marker_case {
+    int16_t x, y, times;
+  };
+  const marker_case cases[] = {{300, 300, 1}, {300, 300, 2}, {301, 302, 3}, {5, 400, 1},     {400, 3, 2},
+                               {1020, 765, 2}, {30, 2 * 14 + 5, 1}, {40, 3 * 14, 2}, {600, 200, 0}};
+  auto background = [] {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const uint8_t colours[4] = {0x42, 0xFF, 0x07, 0x39};
+        frame_buffer[y * 1024 + x] = frame_buffer_shadow[y * 1024 + x] = colours[(x * 7 + y * 3) % 4];
+      }
+  };
+  auto text = [] {
+    uint16_t codes[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    uint8_t inverse[8] = {};
+    goto_text_cell(2, 2);
+    put_chars(codes, inverse, 8);
+  };
+  set_colour(0x42);
+  for (const marker_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " x" << c.times);
+    glyph_deferral_on = true;
+    background();
+    text();
+    for (int16_t i = 0; i < c.times; ++i) {
+      draw_plus_marker(c.x, c.y);
+      draw_ring_marker(c.x, c.y);
+    }
+    flush_deferred_glyphs();
+    const std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+    background();
+    text();
+    draw_path_marker(c.x, c.y, c.times);
+    flush_deferred_glyphs();
+    glyph_deferral_on = false;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
+  }
+}
+
 TEST_F(FrameBuffer, RingMarkerShape) {
   draw_ring_marker(30, 30);
   point_set s = drawn_points();
