@@ -649,9 +649,49 @@ void trace_text(const char* text16, uint8_t colour, int16_t inverse, int32_t x, 
   send_text_trace(set_c, clear_c, name, int16_t(f->height), ty, tx, text16);
 }
 
+// The same text drawn again at the same place, in the same colours and font,
+// while its glyphs are still the last ones kept in the list (a window title
+// drawn on every pass of a run): nothing kept since can lie over them, so
+// keeping them again would paint the same pixels in the same order. The kept
+// glyphs stay; the text map, the glyph run and the text cursor move as the
+// drawing would. False, and nothing done, when anything differs.
+bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t colour, int16_t inverse) {
+  if (!glyph_deferral_on || n <= 0 || n > pending_glyph_count) return false;
+  const font_select_rec* font = select_font(nullptr);
+  if (font == nullptr || font->glyphs == nullptr) return false;
+  const int32_t h = font->height, w = font->width;
+  const int32_t pixels = ((w + 3) / 4) * 4 > 16 ? 16 : ((w + 3) / 4) * 4;
+  if (h > pending_glyph_rows || y < 0 || y + h > screen_height) return false;
+  const uint8_t background = rec().background;
+  const uint8_t set_colour_byte = inverse ? background : colour, clear_colour_byte = inverse ? colour : background;
+  const pending_glyph_rec* kept = pending_glyphs + (pending_glyph_count - n);
+  for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
+    const uint16_t code = get_text_unit(text16, size_t(i) + 1);
+    if (code < font->first_code || code > font->last_code) return false;
+    if (gx < 0 || gx + pixels > screen_width || fits_cell_grid(gx, y, pixels, w, h)) return false;
+    const pending_glyph_rec& g = kept[i];
+    if (!g.live || g.x != gx || g.y != y || g.pixels != pixels || g.width != w || g.height != h ||
+        g.set_colour != set_colour_byte || g.clear_colour != clear_colour_byte ||
+        g.glyph != font->glyphs + size_t(code - font->first_code) * size_t(2 * h + 2) + 2)
+      return false;
+  }
+  // Keeping would paint what is kept or owed under the text first.
+  const int32_t x1 = x + (n - 1) * w + pixels;
+  if (cells_under(x, y, x1, y + h)) return false;
+  if (owed_paint.pay != nullptr && x1 > owed_paint.x0 && x < owed_paint.x1 && y + h > owed_paint.y0 &&
+      y < owed_paint.y1)
+    return false;
+  for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
+    map_glyph(gx, y, w, map_char_of_code(get_text_unit(text16, size_t(i) + 1)));
+    advance_text_cursor(int16_t(w));
+  }
+  return true;
+}
+
 // A 16-bit text at absolute pixel (x, y); the pixel position moves glyph by glyph.
 void draw_text_run(const char* text16, int32_t x, int32_t y, uint8_t colour, int16_t inverse, glyph_mode mode) {
   int32_t n = get_wide_text_length(text16);
+  if (mode == glyph_mode::background && keep_again(text16, n, x, y, colour, inverse)) return;
   for (int32_t i = 0; i < n; ++i) x += draw_one_glyph(get_text_unit(text16, size_t(i) + 1), x, y, colour, inverse, mode);
 }
 
