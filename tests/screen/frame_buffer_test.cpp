@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -749,6 +750,76 @@ TEST_F(FrameBuffer, ABatchReportsTheBoxAroundItsDrawingOnceAtItsEnd) {
   fb_begin_mark_batch();
   fb_end_mark_batch();
   EXPECT_EQ(screen_drawn_pixels.load() - before, 50u * 40u + 20u);
+}
+
+// A text drawn again at the same place (a window title on every pass)
+// paints, maps and moves the cursor as drawn at once, whether its glyphs are
+// still the last ones kept or something was kept after them, over them or
+// under them, or its colours or text changed. The glyphs are 10 pixels apart
+// and 12 wide, so neighbours overlap and their order shows.
+TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
+  auto wide = [](const char* text) {
+    static char out[4][64];
+    static int next = 0;
+    char* w = out[next++ & 3];
+    set_text_unit(w, 0, wide_text_mark);
+    size_t n = 0;
+    for (; text[n]; ++n) set_text_unit(w, n + 1, uint8_t(text[n]));
+    set_text_unit(w, n + 1, 0);
+    return w;
+  };
+  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, text_map_over };
+  const std::vector<std::vector<step>> cases = {
+      {again},      {again, again},   {inverse},       {again, other_text}, {kept_over, inverse},
+      {kept_elsewhere, other_text}, {cell_under}, {text_map_over}, {again, kept_over, again}, {inverse, again}};
+  auto scene = [&](const std::vector<step>& steps, std::vector<int>* reads) {
+    set_colour(0x47);
+    fill_rect(0, 0, 300, 120);
+    goto_text_cell(0, 0);
+    draw_text_at(wide("TITLE ONE"), 13, 5, 0x42, 0);
+    for (step s : steps) {
+      switch (s) {
+        case again: break;
+        case inverse: draw_text_at(wide("TITLE ONE"), 13, 5, 0x42, 1); continue;
+        case other_text: draw_text_at(wide("TITLE TWO"), 13, 5, 0x42, 0); continue;
+        case kept_over: draw_text_at(wide("XY"), 31, 5, 7, 0); break;        // over two of its glyphs
+        case kept_elsewhere: draw_text_at(wide("FAR"), 200, 90, 7, 0); break;
+        case cell_under: goto_text_cell(2, 0); put_char('C'); break;
+        case text_map_over: goto_text_cell(3, 0); put_blank_cell(); break;
+      }
+      draw_text_at(wide("TITLE ONE"), 13, 5, 0x42, 0);
+      reads->push_back(text_char_cursor);
+    }
+  };
+  struct outcome {
+    std::vector<uint8_t> pixels, window;
+    std::vector<int> reads;
+    std::string text;
+  };
+  auto run = [&](const std::vector<step>& steps, bool deferred) {
+    fresh_screen();
+    use_test_font(14, 10, 32, 127, [](uint16_t c, int row) { return uint16_t((0xB4F0 ^ (c << 6)) >> (row % 5)); });
+    enable_glyph_drawing();
+    glyph_deferral_on = deferred;
+    outcome o;
+    scene(steps, &o.reads);
+    flush_deferred_glyphs();
+    glyph_deferral_on = false;
+    char text[54 * 130];
+    dump_screen_text(text, sizeof text);
+    o.text = text;
+    o.pixels.assign(frame_buffer, frame_buffer + 1024 * 768);
+    o.window.assign(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+    return o;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    const outcome at_once = run(cases[i], false), kept = run(cases[i], true);
+    EXPECT_EQ(kept.reads, at_once.reads);
+    EXPECT_EQ(kept.text, at_once.text);
+    EXPECT_TRUE(kept.pixels == at_once.pixels);
+    EXPECT_TRUE(kept.window == at_once.window);
+  }
 }
 
 TEST_F(FrameBuffer, LinesAndMarkersOverKeptGlyphsPaintWhatTheyPaintAtOnce) {
