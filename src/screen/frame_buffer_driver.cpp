@@ -1018,7 +1018,7 @@ uint8_t fb_get_pixel(int16_t x_in, int16_t y_in) {
 
 // The points of the ring marker, in the order they are toggled.
 template <typename Toggle>
-static void ring_marker_points(int32_t x, int32_t y, Toggle&& toggle) {
+static constexpr void ring_marker_points(int32_t x, int32_t y, Toggle&& toggle) {
   if constexpr (is_lathe) {
     for (const offset_pair& p : lathe_arc_points) toggle(x + p.dx, y + p.dy);
   } else {
@@ -1067,28 +1067,26 @@ namespace {
 // drawn again (erased) at the same point, is then one pass over its distinct
 // pixels.
 struct path_marker_table {
-  int32_t offsets[128];  // y * 1024 + x from the point: the odd pixels first, then the even
+  int32_t offsets[128]{};  // y * 1024 + x from the point: the odd pixels first, then the even
   int32_t odd_count = 0, count = 0;
 };
 
-const path_marker_table& path_marker() {
-  static const path_marker_table table = [] {
-    uint8_t times[41][41] = {};  // dy + 20, dx + 20
-    auto toggle = [&](int32_t dx, int32_t dy) { ++times[dy + 20][dx + 20]; };
-    for (int32_t i = -4; i <= 4; ++i) toggle(i, 0);
-    for (int32_t i = -4; i <= 4; ++i) toggle(0, i);
-    ring_marker_points(0, 0, toggle);
-    path_marker_table t;
-    for (int32_t odd = 1; odd >= 0; --odd) {
-      for (int32_t dy = -20; dy <= 20; ++dy)
-        for (int32_t dx = -20; dx <= 20; ++dx)
-          if (const uint8_t n = times[dy + 20][dx + 20]; n != 0 && (n & 1) == odd) t.offsets[t.count++] = dy * 1024 + dx;
-      if (odd) t.odd_count = t.count;
-    }
-    return t;
-  }();
-  return table;
+constexpr path_marker_table make_path_marker() {
+  uint8_t times[41][41] = {};  // dy + 20, dx + 20
+  auto toggle = [&](int32_t dx, int32_t dy) { ++times[dy + 20][dx + 20]; };
+  for (int32_t i = -4; i <= 4; ++i) toggle(i, 0);
+  for (int32_t i = -4; i <= 4; ++i) toggle(0, i);
+  ring_marker_points(0, 0, toggle);
+  path_marker_table t;
+  for (int32_t odd = 1; odd >= 0; --odd) {
+    for (int32_t dy = -20; dy <= 20; ++dy)
+      for (int32_t dx = -20; dx <= 20; ++dx)
+        if (const uint8_t n = times[dy + 20][dx + 20]; n != 0 && (n & 1) == odd) t.offsets[t.count++] = dy * 1024 + dx;
+    if (odd) t.odd_count = t.count;
+  }
+  return t;
 }
+constexpr path_marker_table path_marker = make_path_marker();
 
 }  // namespace
 
@@ -1103,7 +1101,7 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
     }
     return;
   }
-  const path_marker_table& t = path_marker();
+  const path_marker_table& t = path_marker;
   uint8_t* const pixels = frame_buffer + y * 1024 + x;
   uint8_t* const shadow = frame_buffer_shadow + y * 1024 + x;
   // Toggled an odd number of times in all: one toggle.
