@@ -7,8 +7,10 @@
 #include "diagnostics_support.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
+#include "executive/control_utilities.h"
 #include "executive/devices/door_hold.h"
 #include "executive/key_codes.h"
+#include "executive/machine_parameters.h"
 #include "executive/main_loop.h"
 #include "executive/reset.h"
 #include "interpreter/run_state.h"
@@ -44,6 +46,39 @@ TEST_F(ToolLoad, UpOnTheHeaderSelectsTheLastToolAndDownOnTheLastTheHeader) {
   draw_tool_load_table(KUP);
   EXPECT_EQ(tool_load_row, 7);
   EXPECT_TRUE(refused());
+}
+
+// A machine of more than 200 tools: the page keeps to its 200-entry tables,
+// so a typed tool beyond them is refused and ORIGIN on the header zeroes
+// only the tables' own entries, not the battery-backed words after them.
+TEST_F(ToolLoad, AToolBeyondTheTablesIsRefusedOnAMachineOfMoreTools) {
+  set_parameter_by_number(PAR_NUMBER_OF_TOOLS, 250);
+  ASSERT_EQ(get_max_tool_number(), 250);
+  tool_load_row = 0;
+  draw_tool_load_table(KUP);
+  EXPECT_EQ(tool_load_row, 200);
+  diag_test::type_input("201");
+  draw_tool_load_table(KDOWN);
+  EXPECT_EQ(tool_load_row, 200);
+  EXPECT_TRUE(refused());
+  diag_test::type_input("200");
+  draw_tool_load_table(KDOWN);
+  EXPECT_EQ(tool_load_row, 200);
+  EXPECT_EQ(input_line_length, 0);
+  if constexpr (!is_mill) return;  // the LATHE page's columns: tool_load_test_lathe.cpp
+  // The words after the tables stand where the 201st entries would.
+  const uint16_t after_max = tool_load_max[200];
+  const uint16_t after_vibration = tool_vibration_max[200];
+  tool_load_max[199] = tool_vibration_max[199] = 9;
+  tool_load_row = 0;
+  for (int16_t column : {5, 7}) {
+    tool_load_column = column;
+    draw_tool_load_table(KZORIG);
+  }
+  EXPECT_EQ(tool_load_max[199], 0);
+  EXPECT_EQ(tool_vibration_max[199], 0);
+  EXPECT_EQ(tool_load_max[200], after_max);
+  EXPECT_EQ(tool_vibration_max[200], after_vibration);
 }
 
 TEST_F(ToolLoad, ColumnsStayWithinTheTableAndHomeSelectsTheFirstTool) {
