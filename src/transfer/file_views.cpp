@@ -118,6 +118,23 @@ void fill_file_view(file_view_rec& v) {
     // would take the opening '%' for the closing one and show nothing.
     if (v.file_start >= 0 && v.first_offset < v.file_start) v.first_offset = v.file_start;
     if (v.file_start >= 0 && v.current_offset >= 0 && v.current_offset < v.file_start) v.current_offset = v.file_start;
+    // A complete cache of lines that go on past it, which holds the new first
+    // line further down (the run moved on near its last lines): its lines
+    // from there are taken over and the file is read on after them, without
+    // a seek back to lines already read. Only when the last fill cached every
+    // line it read: then the file goes on at next_offset.
+    v.fill_kept = 0;
+    v.fill_shift = 0;
+    v.fill_read_at = v.first_offset;
+    if (v.complete == -1 && v.line_count > 1 && v.fill_lines == v.line_count && v.lengths[v.line_count] == -1) {
+      for (int16_t k = 1; k < v.line_count; ++k)
+        if (v.offsets[k] == v.first_offset) {
+          v.fill_kept = int16_t(v.line_count - k);
+          v.fill_shift = k;
+          v.fill_read_at = v.next_offset;
+          break;
+        }
+    }
     v.fill_offset = v.first_offset;
     v.fill_row = int16_t(v.row);
     v.fill_last_row = int16_t(v.row + v.lines - 1);
@@ -127,7 +144,7 @@ void fill_file_view(file_view_rec& v) {
     v.pending = int16_t(v.pending | VIEW_FILLING);
   }
   // 2.
-  if (seek_file_slot(v.slot, v.fill_offset, 0) != 0) {
+  if (seek_file_slot(v.slot, v.fill_kept > 0 ? v.fill_read_at : v.fill_offset, 0) != 0) {
     post_alarm(ALARM_DISK_FILE_OFFSET_NOT_FOUND);
     v.pending = 0;
     return;
@@ -138,6 +155,19 @@ void fill_file_view(file_view_rec& v) {
   for (int16_t read = 0;
        v.fill_row <= v.fill_last_row && read < file_view_lines_per_pass && v.fill_lines < file_view_cache_lines; ++read) {
     const int16_t i = v.fill_lines;
+    if (v.fill_kept > 0) {
+      // A line taken over counts as a line read, so the fill takes the same passes.
+      const int16_t from = int16_t(i + v.fill_shift);
+      --v.fill_kept;
+      v.offsets[i] = v.offsets[from];
+      v.lengths[i] = v.lengths[from];
+      std::memmove(v.text[i], v.text[from], size_t(v.lengths[from]) + 1);
+      v.fill_offset = v.fill_kept > 0 ? v.offsets[from + 1] : v.fill_read_at;
+      if (v.offsets[i] == v.current_offset) v.current_index = i;
+      v.fill_row = int16_t(v.fill_row + file_view_rows(v.lengths[i], v.width));
+      ++v.fill_lines;
+      continue;
+    }
     v.offsets[i] = v.fill_offset;
     if (read_slot_line(line_buffer, int16_t(sizeof line_buffer), v.slot) == nullptr) {
       // Sound form: a file that ends without its closing '%' shows the lines

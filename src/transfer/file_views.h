@@ -50,6 +50,9 @@ struct file_view_rec {
   int16_t fill_row;        // next screen row
   int16_t fill_last_row;   // last screen row
   int32_t fill_offset;     // read offset
+  int16_t fill_kept;       // lines of the last cache that the fill still takes over
+  int16_t fill_shift;      // cache index of the first line taken over
+  int32_t fill_read_at;    // where the file is read on after them
 };
 
 // --- state ---
