@@ -48,6 +48,26 @@ int32_t main_loop_pass_count;
 int16_t main_loop_key_marker;
 uint8_t last_key_byte;
 
+void begin_main_loop_pass() {
+  cnc_main_loop_boundary();
+  ++main_loop_pass_count;
+  run_pending_transfer();  // the send or receive that SEND or RECV chose on the last pass
+  current_key = 0;
+  update_interlock_permission(INTERLOCK_CYCLE);
+}
+
+int16_t take_pass_key(bool dnc_only, bool* from_queue) {
+  *from_queue = false;
+  if (dnc_only) {
+    poll_dnc_input();
+  } else {
+    int16_t key = pop_pendant_key();
+    if (!key) key = poll_online_monitor();
+    if (key) return key;
+  }
+  return take_queue_or_run_key(from_queue);
+}
+
 // The key queue's next key when the pass may take one (it restarts the
 // conveyor timer; *from_queue says so), else the key of the setting-driven
 // run sources: CYCLE START as FEED HOLD, then the jog handle in single block.
@@ -92,6 +112,18 @@ void service_file_server() {
     format_board_version(file_server_id_text);
     board_version_refresh = 0;
   }
+}
+
+void finish_main_loop_pass(int16_t pass_key) {
+  service_file_server();
+  previous_operating_mode = int16_t(operating_mode);
+  if (pass_key) last_key = pass_key;
+}
+
+void run_control_main_loop() {
+  main_loop_pass_count = 0;
+  run_startup();
+  for (;;) run_main_loop_pass();
 }
 
 void reset_main_loop_words() {

@@ -22,6 +22,17 @@ extern int16_t main_loop_key_marker;      // -2 asks for a beep (vibration group
 // One pass of the main loop. Each configuration links its own body (MILL
 // main_loop_mill.cpp, LATHE src/lathe/control/main_cycle.cpp).
 void run_main_loop_pass();
+// The first steps of every pass: the host's pass boundary and count, the
+// transfer chosen on the last pass, a fresh key word and the door-interlock
+// permission of the program cycle.
+void begin_main_loop_pass();
+// The pass's key: with dnc_only the DNC input is polled and only the key
+// queue and the setting-driven sources follow; else the pendant ring, then
+// the on-line monitor first. *from_queue says the key came from the queue.
+int16_t take_pass_key(bool dnc_only, bool* from_queue);
+// The last steps of every pass: the file server, then the mode and key the
+// next pass compares with.
+void finish_main_loop_pass(int16_t pass_key);
 // The file-board and network service at the end of a pass (both configurations).
 void service_file_server();
 void draw_display_or_sleep_screen(int16_t pass_key);

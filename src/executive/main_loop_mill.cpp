@@ -40,17 +40,9 @@
 // Key sources in priority: pendant ring, on-line monitor (in DNC mode without
 // alarms the DNC poll replaces both), the key queue, then the two
 // setting-driven sources.
-static int16_t take_pass_key() {
-  int16_t key = 0;
-  if (operating_mode == MODE_DNC && alarm_count == 0) {
-    poll_dnc_input();
-  } else {
-    key = pop_pendant_key();
-    if (!key) key = poll_online_monitor();
-  }
-  if (key) return key;
+static int16_t take_mill_pass_key() {
   bool from_queue = false;
-  key = take_queue_or_run_key(&from_queue);
+  const int16_t key = take_pass_key(operating_mode == MODE_DNC && alarm_count == 0, &from_queue);
   if (from_queue) busy_lamp_state = 0;
   return key;
 }
@@ -65,18 +57,11 @@ static int16_t substitute_coolant_key(int16_t key) {
 }
 
 void run_main_loop_pass() {
-  cnc_main_loop_boundary();
-  ++main_loop_pass_count;
-
-  // 0. the send or receive that SEND or RECV chose on the last pass
-  run_pending_transfer();
-
-  // 1. fresh key; door-interlock permission of class 6
-  current_key = 0;
-  update_interlock_permission(INTERLOCK_CYCLE);
+  // 0-1. the transfer chosen on the last pass; fresh key; door-interlock permission of class 6
+  begin_main_loop_pass();
 
   // 2-3. key sources
-  current_key = take_pass_key();
+  current_key = take_mill_pass_key();
 
   // 4. a non-character key drops a pending yes/no question
   if (current_key && offset_confirm_answer && (current_key < 32 || current_key > 127)) offset_confirm_answer = 0;
@@ -136,17 +121,7 @@ void run_main_loop_pass() {
   // 21. a key in the hidden debug display mode shortens a running sleep
   if (debug_display_mode == DEBUG_DISPLAY_MODE_ON && pass_key) wake_sleep_screen();
 
-  // 22. file server
-  service_file_server();
-
-  // 23.
-  previous_operating_mode = int16_t(operating_mode);
-  if (pass_key) last_key = pass_key;
-}
-
-void run_control_main_loop() {
-  main_loop_pass_count = 0;
-  run_startup();
-  for (;;) run_main_loop_pass();
+  // 22-23. file server; the mode and key the next pass compares with
+  finish_main_loop_pass(pass_key);
 }
 

@@ -17,6 +17,7 @@
 #include "executive/devices/chip_conveyor.h"
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
+#include "executive/cycle_start.h"
 #include "executive/discrete_io.h"
 #include "executive/devices/door_hold.h"
 #include "executive/devices/nuv.h"
@@ -38,6 +39,7 @@
 #include "executive/stored_tables.h"
 #include "executive/supervision.h"
 #include "executive/timed_monitors.h"
+#include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "offsets/position_shifts.h"
@@ -112,6 +114,57 @@ bool count_no_tick_passes(int16_t elapsed) {
 }
 
 void set_lamp(int16_t output, bool on) { write_output_relay_hw(output, on ? 1 : 0); }
+
+void update_status_outputs(int32_t now) {
+  if (now - status_lamp_deadline < 0) return;
+  status_lamp_deadline = now + 50;
+  const bool running = program_motion();
+  if ((common_switch_4() & CS4_STATUS_RELAYS) && (common_switch_2() & CS2_MCODE_RELAY_BOARD)) {
+    set_lamp(47, operating_mode == MODE_EDIT);
+    set_lamp(46, spindle_override != 100);
+    set_lamp(45, feed_override != 100);
+    // The run state: the MILL lights 44 for a stop and 43 for a program
+    // stop, both for a door hold, none with an alarm; the LATHE lights 44
+    // with an alarm, 43 while stopped, both for a feed hold.
+    bool o44 = false, o43 = false;
+    if constexpr (is_mill) {
+      if (alarm_count > 0) {
+      } else if (door_hold_active) {
+        o44 = o43 = true;
+      } else if (execution_state == 1) {
+        o43 = true;
+      } else if (execution_state != 0) {
+        o44 = true;
+      }
+    } else {
+      if (alarm_count > 0) {
+        o44 = true;
+      } else if (hold_request.load() != 0) {
+        o44 = o43 = true;
+      } else if (execution_state != 0) {
+        o43 = true;
+      }
+    }
+    set_lamp(44, o44);
+    set_lamp(43, o43);
+    // 42 alone while single block (MILL: a requested run), both in MEM, 41 in MDI.
+    const bool single = is_mill ? run_request_word < 0 : single_block_switch == -1;
+    bool o42 = false, o41 = false;
+    if (single) {
+      o42 = true;
+    } else if (operating_mode == MODE_MEM) {
+      o42 = o41 = true;
+    } else if (operating_mode == MODE_MDI) {
+      o41 = true;
+    }
+    set_lamp(42, o42);
+    set_lamp(41, o41);
+    set_lamp(40, running);
+  } else {
+    const int32_t relay = par<PAR_RUNNING_RELAY>();
+    if (relay >= 32) set_lamp(int16_t(relay), running);
+  }
+}
 
 // Step 8: the controller's cabinet temperature reading.
 void read_cabinet_temperature() {

@@ -51,6 +51,10 @@ int16_t run_periodic_service();
 bool in_run_mode();             // MEM, MDI or DNC
 bool program_motion();          // axes move under a program: the running relay and the cycle timers
 void set_lamp(int16_t output, bool on);  // a status output through the output hook
+// Every 50 ticks: the status outputs of the M-code relay board (47 EDIT, 46
+// and 45 the overrides, 44 and 43 the run state, 42 and 41 single block, MEM
+// and MDI, 40 program motion), or the RUNNING RELAY alone without the board.
+void update_status_outputs(int32_t now);
 void read_cabinet_temperature();         // cabinet temperature reading; 253 above 140 F
 void run_conveyor_cycle(int32_t now);    // the chip conveyor's cycle and on-time
 // Clears the position shifts of the axes in mask (bit 0 X .. bit 4 B).

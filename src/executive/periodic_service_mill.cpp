@@ -46,43 +46,6 @@
 #include "transfer/serial_transfer.h"
 #include "interpreter/machine_queries.h"
 
-// Step 10: the remote status panel, or the running relay, every 50 ticks.
-static void update_status_lamps(int32_t now) {
-  if (now - status_lamp_deadline < 0) return;
-  status_lamp_deadline = now + 50;
-  bool running = program_motion();
-  if ((common_switch_4() & CS4_STATUS_RELAYS) && (common_switch_2() & CS2_MCODE_RELAY_BOARD)) {
-    set_lamp(47, operating_mode == MODE_EDIT);
-    set_lamp(46, spindle_override != 100);
-    set_lamp(45, feed_override != 100);
-    bool o44 = false, o43 = false;
-    if (alarm_count > 0) {
-    } else if (door_hold_active) {
-      o44 = o43 = true;
-    } else if (execution_state == 1) {
-      o43 = true;
-    } else if (execution_state != 0) {
-      o44 = true;
-    }
-    set_lamp(44, o44);
-    set_lamp(43, o43);
-    bool o42 = false, o41 = false;
-    if (run_request_word < 0) {
-      o42 = true;
-    } else if (operating_mode == MODE_MEM) {
-      o42 = o41 = true;
-    } else if (operating_mode == MODE_MDI) {
-      o41 = true;
-    }
-    set_lamp(42, o42);
-    set_lamp(41, o41);
-    set_lamp(40, running);
-  } else {
-    int32_t relay = par<PAR_RUNNING_RELAY>();
-    if (relay >= 32) set_lamp(int16_t(relay), running);
-  }
-}
-
 static bool aux_axis_fitted() {
   return get_setting(SETTING_AUX_AXIS_NUMBER) != 0 || (tool_changer_type() == 2 && !second_board_present.load(std::memory_order_relaxed));
 }
@@ -156,7 +119,7 @@ int16_t run_periodic_service() {
   if (common_switch_4() & CS4_VIBRATION_SENSOR) check_tool_vibration();  // 7
   read_cabinet_temperature();  // 8
   reset_abort_word.store(0);  // 9
-  update_status_lamps(now);  // 10
+  update_status_outputs(now);  // 10
   if constexpr (is_mill) clear_tc_please_wait();  // 11
   post_pending_fault_alarm();
   if ((device_sequence_flags & 1) && device_sequence_flags <= 3 && alarm_count == 0) reset_control();  // 12

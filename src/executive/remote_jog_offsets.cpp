@@ -270,6 +270,13 @@ int16_t pendant_step_tool_soft_keys(int16_t device) {
   return pendant_send_soft_keys(device, labels);
 }
 
+// Takes a gathered button of the pendant: true (and the button cleared) when it was pressed.
+static bool take_button(pendant_device_rec& d, uint16_t bit) {
+  if (!(d.gathered_buttons & bit)) return false;
+  d.gathered_buttons = uint16_t(d.gathered_buttons & ~bit);
+  return true;
+}
+
 static void move_cursor(uint8_t* cursor, int32_t* drawn, int16_t first, int16_t last, int16_t by) {
   drawn[*cursor] = PENDANT_NOT_DRAWN;
   int16_t c = int16_t(*cursor + by);
@@ -283,34 +290,29 @@ void handle_pendant_tool_offset_keys(int16_t device) {
   pendant_device_rec& d = pendant_devices[device];
   pendant_page_state_rec& p = pendant_pages[device];
   apply_pendant_increment_keys(device);
-  auto take = [&](uint16_t bit) {
-    if (!(d.gathered_buttons & bit)) return false;
-    d.gathered_buttons = uint16_t(d.gathered_buttons & ~bit);
-    return true;
-  };
-  if (take(PENDANT_UP)) move_cursor(&p.tool_cursor, p.tool_drawn, 1, 7, -1);
-  if (take(PENDANT_DOWN)) move_cursor(&p.tool_cursor, p.tool_drawn, 1, 7, +1);
+  if (take_button(d, PENDANT_UP)) move_cursor(&p.tool_cursor, p.tool_drawn, 1, 7, -1);
+  if (take_button(d, PENDANT_DOWN)) move_cursor(&p.tool_cursor, p.tool_drawn, 1, 7, +1);
   const int16_t most = most_tools();
-  if (take(PENDANT_SOFT_KEY_1)) {  // SET Z
+  if (take_button(d, PENDANT_SOFT_KEY_1)) {  // SET Z
     pendant_position_system = 2;
     const int32_t z = get_axis_display_position(0, 2, 2);
     set_tool_offset_axis_value(TOOL_LENGTH_GEOMETRY, pendant_tool_number - 1, device == 2 ? z : get_tool_setting_work_z() + z);
     renew_offset_check_word();
   }
-  if (take(PENDANT_SOFT_KEY_2)) {  // NEXT
+  if (take_button(d, PENDANT_SOFT_KEY_2)) {  // NEXT
     pendant_tool_number = pendant_tool_number >= most ? int16_t(1) : int16_t(pendant_tool_number + 1);
     offset_tool_index = int16_t(pendant_tool_number - 1);
     pendant_tool_pick = pendant_tool_number;
     // The lathe steps the number only; its turret is indexed by a T word.
     if constexpr (is_mill) change_tool_from_pendant(pendant_tool_number, +1);
   }
-  if (take(PENDANT_SOFT_KEY_3)) {  // PRIOR
+  if (take_button(d, PENDANT_SOFT_KEY_3)) {  // PRIOR
     pendant_tool_number = pendant_tool_number <= 1 ? most : int16_t(pendant_tool_number - 1);
     offset_tool_index = int16_t(pendant_tool_number - 1);
     pendant_tool_pick = pendant_tool_number;
     if constexpr (is_mill) change_tool_from_pendant(pendant_tool_number, -1);
   }
-  if (take(PENDANT_SOFT_KEY_4)) {  // M08 / M09, or M06 to the pendant tool
+  if (take_button(d, PENDANT_SOFT_KEY_4)) {  // M08 / M09, or M06 to the pendant tool
     const int16_t spindle = tool_in_spindle.load();
     if (device == 1 && p.tool_cursor == 6) {
       push_pendant_key(KCOOL);
@@ -319,7 +321,7 @@ void handle_pendant_tool_offset_keys(int16_t device) {
       change_tool_from_pendant(pendant_tool_number, pendant_tool_number < spindle ? int16_t(-1) : int16_t(1));
     }
   }
-  if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_TOOL) && take(PENDANT_SOFT_KEY_5)) {
+  if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_TOOL) && take_button(d, PENDANT_SOFT_KEY_5)) {
     change_display(DISPLAY_OFFSET);
     switch_page(56);
   }
@@ -496,13 +498,8 @@ void handle_pendant_work_offset_keys(int16_t device) {
   pendant_device_rec& d = pendant_devices[device];
   pendant_page_state_rec& p = pendant_pages[device];
   apply_pendant_increment_keys(device);
-  auto take = [&](uint16_t bit) {
-    if (!(d.gathered_buttons & bit)) return false;
-    d.gathered_buttons = uint16_t(d.gathered_buttons & ~bit);
-    return true;
-  };
   for (int16_t by : {int16_t(-1), int16_t(1)}) {
-    if (!take(by < 0 ? PENDANT_UP : PENDANT_DOWN)) continue;
+    if (!take_button(d, by < 0 ? PENDANT_UP : PENDANT_DOWN)) continue;
     const int16_t old = p.work_cursor;
     int16_t c = old;
     do {
@@ -520,15 +517,15 @@ void handle_pendant_work_offset_keys(int16_t device) {
   // 109 passes on), so its keys write no work offset from values nobody sees
   // (they were never taken from the table); only the way back to JOG stays.
   if (is_lathe) {
-    for (uint16_t bit : {PENDANT_SOFT_KEY_1, PENDANT_SOFT_KEY_2, PENDANT_SOFT_KEY_3, PENDANT_SOFT_KEY_4}) take(bit);
-    if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_WORK) && take(PENDANT_SOFT_KEY_5)) {
+    for (uint16_t bit : {PENDANT_SOFT_KEY_1, PENDANT_SOFT_KEY_2, PENDANT_SOFT_KEY_3, PENDANT_SOFT_KEY_4}) take_button(d, bit);
+    if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_WORK) && take_button(d, PENDANT_SOFT_KEY_5)) {
       change_display(DISPLAY_POSITION);
       switch_page(41);
     }
     return;
   }
   const int16_t row = current_work_row();
-  if (take(PENDANT_SOFT_KEY_1)) {
+  if (take_button(d, PENDANT_SOFT_KEY_1)) {
     int16_t mode = work_key_mode(device);
     if (device == 2 && mode == 4) mode = 3;
     const uint8_t axis = selected_pendant_axis;
@@ -543,7 +540,7 @@ void handle_pendant_work_offset_keys(int16_t device) {
       default: break;
     }
   }
-  if (take(PENDANT_SOFT_KEY_2)) {
+  if (take_button(d, PENDANT_SOFT_KEY_2)) {
     if (pendant_probe_mode == 1) {
       record_point(1);
       set_work_offset_from_edge();
@@ -552,12 +549,12 @@ void handle_pendant_work_offset_keys(int16_t device) {
       set_work_offset_from_bore();
     }
   }
-  if (take(PENDANT_SOFT_KEY_3) && pendant_probe_mode == 2) {
+  if (take_button(d, PENDANT_SOFT_KEY_3) && pendant_probe_mode == 2) {
     record_point(2);
     set_work_offset_from_bore();
   }
-  if (device == 2 && take(PENDANT_SOFT_KEY_4)) pendant_probe_mode = int16_t((pendant_probe_mode + 1) % 3);
-  if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_WORK) && take(PENDANT_SOFT_KEY_5)) {
+  if (device == 2 && take_button(d, PENDANT_SOFT_KEY_4)) pendant_probe_mode = int16_t((pendant_probe_mode + 1) % 3);
+  if ((device == 2 || d.current_page != PENDANT_PAGE_CONV_WORK) && take_button(d, PENDANT_SOFT_KEY_5)) {
     change_display(DISPLAY_POSITION);
     switch_page(41);
   }

@@ -159,6 +159,17 @@ void queue_h_word() {
 
 }  // namespace
 
+void interpret_m_word(int32_t value, bool m_word_in_block) {
+  // Codes of 200 and more are no M codes; the class table covers 0..199.
+  const int16_t kind = value >= 0 && value < 200 ? mcode_kind_table[value] : int16_t(0);
+  if (kind != 2 && value != 97 && value != 98 && repeat_counts[call_stack_depth] > 0 && m_word_in_block &&
+      value == word('M'))
+    pending_stop_code = ALARM_NO_LOOP_FOR_M_CODE;
+  else if (kind == 2) call_mcode_macro(int16_t(value));
+  else if (kind == 0) pending_stop_code = ALARM_UNDEFINED_M_CODE;
+  else dispatch_m_code(int16_t(value));
+}
+
 void apply_work_offset_selection() {
   // 1.
   if (!block_group_counts[GROUP_WORK_OFFSET] && !block_group_counts[GROUP_LENGTH_COMP] && !has('H')) return;

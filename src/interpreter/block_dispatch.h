@@ -22,6 +22,10 @@ void run_canned_cycle();                     // one step of the active canned cy
 // LATHE: G H K M P S T V, src/lathe/control/machine_functions.cpp) at the
 // write index; 0 or the alarm number left in pending_stop_code.
 int16_t interpret_address_word(int16_t letter, int32_t value);
+// The M word of interpret_address_word: a macro M code is called, an unknown
+// one is refused; a repeated block's own built-in M code (m_word_in_block: the
+// block has its M word; the MILL takes that as given) has no loop.
+void interpret_m_word(int32_t value, bool m_word_in_block);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_block_dispatch_words();

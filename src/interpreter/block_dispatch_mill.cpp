@@ -51,15 +51,7 @@ int16_t interpret_address_word(int16_t letter, int32_t value) {
       queue_coolant_spigot_block(value, 0);
       if (restart_scan()) restart_remembered_states.spigot_position = value;
       break;
-    case 'M': {
-      const int16_t kind = value >= 0 && value < 200 ? mcode_kind_table[value] : int16_t(0);
-      if (kind != 2 && value != 97 && value != 98 && repeat_counts[call_stack_depth] > 0 && value == word('M'))
-        pending_stop_code = ALARM_NO_LOOP_FOR_M_CODE;
-      else if (kind == 2) call_mcode_macro(int16_t(value));
-      else if (kind == 0) pending_stop_code = ALARM_UNDEFINED_M_CODE;
-      else dispatch_m_code(int16_t(value));
-      break;
-    }
+    case 'M': interpret_m_word(value, true); break;
     case 'P': pending_stop_code = queue_dwell_block(value); break;
     case 'S':
       if (spindle_words_suppressed & 1) break;

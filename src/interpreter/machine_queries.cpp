@@ -69,12 +69,7 @@ int16_t busy_test(bool count_at_single_block_stop) {
   for (int16_t axis = 0; axis < 3; ++axis)
     if (axis_state_words[axis].load() == AXIS_MANUAL_MOTION) return -1;
   if (manual_motion_set_up()) return 0;
-  const bool unsent = motion_queue_count.load() - motion_queue_sent_count.load() > 0;
-  if (execution_state == 0 && unsent &&
-      (count_at_single_block_stop || executing_block_state.load() != EXECUTOR_AT_SINGLE_BLOCK_STOP))
-    return -1;
-  if (controller_mailbox.pending.load(std::memory_order_acquire) || controller_mailbox_pending_2.load()) return -1;
-  return 0;
+  return queued_work_pending(count_at_single_block_stop) ? -1 : 0;
 }
 #endif
 
@@ -91,7 +86,19 @@ int16_t all_axes_zeroed() {
 }
 
 int16_t require_axes_zeroed() {
-  const char* letters = carousel_on_fifth_axis() ? "XYZATCUVWT" : "XYZABCUVWT";
+  return report_unzeroed_axis(carousel_on_fifth_axis() ? "XYZATCUVWT" : "XYZABCUVWT");
+}
+#endif
+
+bool queued_work_pending(bool count_at_single_block_stop) {
+  const bool unsent = motion_queue_count.load() - motion_queue_sent_count.load() > 0;
+  if (execution_state == 0 && unsent &&
+      (count_at_single_block_stop || executing_block_state.load() != EXECUTOR_AT_SINGLE_BLOCK_STOP))
+    return true;
+  return controller_mailbox.pending.load(std::memory_order_acquire) || controller_mailbox_pending_2.load();
+}
+
+int16_t report_unzeroed_axis(const char* letters) {
   for (int16_t axis = 0; axis < 10; ++axis) {
     if (axis_disabled(axis) || axis_zeroed[axis].load() == -1) continue;
     char line[64];
@@ -101,7 +108,6 @@ int16_t require_axes_zeroed() {
   }
   return 0;
 }
-#endif
 
 int16_t find_program_by_number(int32_t number, int16_t all) {
   if (!all && get_setting(SETTING_9XXX_PROGS_EDIT_LOCK) && number >= 9000 && number <= 9999) return -1;

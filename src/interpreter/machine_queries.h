@@ -19,6 +19,14 @@ int16_t is_machine_busy();
 int16_t is_machine_in_motion();
 int16_t all_axes_zeroed();       // 1 when every axis in use is zeroed, else 0
 int16_t require_axes_zeroed();   // 0 when all are zeroed; else "NO ZERO" with the first axis and -1
+// The last tests of the busy checks: queued records not yet sent while the
+// run goes on (at a single-block stop only with count_at_single_block_stop),
+// or a controller command pending.
+bool queued_work_pending(bool count_at_single_block_stop);
+// The check of require_axes_zeroed over the ten axes, with each
+// configuration's axis letters (one per axis): -1 after "NO ZERO" and the
+// letter of the first axis in use and not zeroed, else 0.
+int16_t report_unzeroed_axis(const char* letters);
 // Directory index 1..count-1 of program number; O9000-O9999 skipped while
 // setting 23 is on unless all is non-zero; -1 when not found.
 int16_t find_program_by_number(int32_t number, int16_t all);

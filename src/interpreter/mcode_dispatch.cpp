@@ -31,11 +31,7 @@ bool restart_scan() { return restart_mode == -2; }
 
 // An 'M' block at the write slot with the run-time code and its arguments, committed.
 void queue_m_block(int16_t code, int32_t value, int32_t length_2) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'M';
-  r.code = code;
+  motion_block_rec& r = start_queue_record('M', code);
   r.value = value;
   r.length_2 = length_2;
   commit_motion_block();

@@ -75,11 +75,7 @@ bool apc_type_2_to_5() {
 
 // An 'M' block at the write slot with the run-time code and its arguments, committed.
 void queue_m_block(int16_t code, int32_t value, int32_t radius, int32_t length_2) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'M';
-  r.code = code;
+  motion_block_rec& r = start_queue_record('M', code);
   r.value = value;
   r.radius = radius;
   r.length_2 = length_2;
@@ -326,11 +322,7 @@ void dispatch_m_code(int16_t m) {
     case 95: queue_sleep_block(); return;
     case 96: queue_input_jump(); return;
     case 97: queue_local_call(); return;
-    case 98:
-      if (!has('P')) pending_stop_code = ALARM_NO_P_CODE;
-      else if (p_decimal()) pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;
-      else call_subprogram(word('P'));
-      return;
+    case 98: call_subprogram_of_p(); return;
     case 99: m99_return_or_jump(); return;
     case 101: case 102: case 103: {
       const int16_t type = nuv_unit_type();

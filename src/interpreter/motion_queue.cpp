@@ -95,6 +95,15 @@ void reset_motion_queue() {
   release_block_executor();
 }
 
+motion_block_rec& start_queue_record(int16_t letter, int16_t code) {
+  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
+  clear_motion_block(slot);
+  motion_block_rec& r = motion_queue[slot];
+  r.letter = letter;
+  r.code = code;
+  return r;
+}
+
 int16_t check_queue_space(int16_t n) {
   return motion_queue_count.load(std::memory_order_relaxed) + n < queue_space_limit ? 0 : -1;
 }
@@ -102,11 +111,7 @@ int16_t check_queue_space(int16_t n) {
 void queue_sync_marker_block() {
   if (comp_held_slot >= 0) queue_special_block(ALARM_COMMAND_IN_CUTTER_COMP);
   sync_marker_wait.store(1);
-  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(w);
-  motion_block_rec& r = motion_queue[w];
-  r.letter = 'd';
-  r.code = INTERNAL_COMMAND;
+  motion_block_rec& r = start_queue_record('d', INTERNAL_COMMAND);
   r.value = SYNC_MARKER_VALUE;
   r.marks = int16_t(r.marks | MARK_NO_SINGLE_STOP);
   r.flags = int16_t(r.flags | BLOCK_END);
@@ -115,11 +120,7 @@ void queue_sync_marker_block() {
 
 void queue_coolant_spigot_block(int32_t position, int16_t step) {
   if (!(common_switch_1() & CS1_COOLANT_SPIGOT) || position == 0) return;
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_queue[slot].letter = 'M';
-  motion_queue[slot].code = int16_t(SPIGOT_CODE + step);
-  motion_queue[slot].value = position;
+  start_queue_record('M', int16_t(SPIGOT_CODE + step)).value = position;
   commit_motion_block();
 }
 

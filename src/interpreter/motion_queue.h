@@ -104,6 +104,9 @@ extern int32_t last_move_targets[10];  // commanded targets as of the last commi
 
 // --- operations ---
 void clear_motion_block(int16_t slot);  // zeroes the record, keeping "BEG"
+// The record at the write index, cleared, with its letter and run-time code
+// set: the start of a builder, which fills the rest and commits it.
+motion_block_rec& start_queue_record(int16_t letter, int16_t code);
 // Stamps and queues the record at the write index; 0. A full ring posts 207
 // and leaves the write index where it was (LATHE: and returns -1).
 int16_t commit_motion_block();

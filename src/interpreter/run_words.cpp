@@ -90,6 +90,23 @@ void start_user_input() {
   set_controller_mailbox_pending(1);
 }
 
+void run_macro_stop(const motion_block_rec& r) {
+  char comment[block_comment_limit + 1];
+  if (read_block_comment(r.memory_position, comment) > 0) show_message(comment, 0);
+  else if (is_mill) show_message(get_message_text(MESSAGE_MACRO_STOP_FOUND), 0);
+  execution_state.store(EXEC_PROGRAM_STOP);
+  set_beacon_state(BEACON_STOPPED);
+}
+
+void run_macro_alarm(const motion_block_rec& r) {
+  constexpr int16_t text_limit = 39;  // characters of the comment the alarm's text takes
+  char comment[block_comment_limit + 1];
+  const int16_t n = read_block_comment(r.memory_position, comment);
+  std::memset(macro_alarm_text, 0, sizeof macro_alarm_text);
+  if (n > 0) std::memcpy(macro_alarm_text, comment, size_t(n < text_limit ? n : text_limit));
+  post_alarm(int16_t(r.value));
+}
+
 void reset_run_words() {
   capture_axis = -1;
   capture_input = -1;

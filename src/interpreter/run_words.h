@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+struct motion_block_rec;
+
 // --- state ---
 extern int16_t capture_axis;   // the axis of M93, -1 none
 extern int16_t capture_input;  // its input, -1 none
@@ -21,6 +23,12 @@ void count_program_end();              // code 30: the end of M30
 void jump_if_input_off();              // code 96
 void start_user_input();               // code 109
 void execute_output_block();           // code 100: value n x 256 + s
+// Code 131: the macro stop shows the block's comment (without one the MILL
+// says "MACRO STP FOUND") and stops as a program stop.
+void run_macro_stop(const motion_block_rec& r);
+// Code 132: the block's comment becomes the macro alarm's text, and the
+// alarm of the block's value is posted.
+void run_macro_alarm(const motion_block_rec& r);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_run_words();

@@ -55,7 +55,6 @@ constexpr int16_t FIRST_RELAY = 100;            // outputs from here are pulsed 
 constexpr int16_t RELAY_BASE = 84;              // relay n - 84 of command 14
 constexpr int16_t BEACON_PROGRAM_STOP = 2;
 constexpr int16_t BEACON_PROGRAM_END = 4;
-constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
 
 motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)]; }
 int16_t shower_relay() { return int16_t(par<PAR_SHOWER_COOLANT_RELAY>()); }
@@ -180,23 +179,6 @@ void pallet_jump(const motion_block_rec& r) {
   clear_execution_wait_flags();
 }
 
-// Code 131: the macro stop shows the block's comment, else "MACRO STP FOUND".
-void macro_stop(const motion_block_rec& r) {
-  char comment[block_comment_limit + 1];
-  if (read_block_comment(r.memory_position, comment) > 0) show_message(comment, 0);
-  else say(MESSAGE_MACRO_STOP_FOUND);
-  execution_state.store(EXEC_PROGRAM_STOP);
-  set_beacon_state(BEACON_PROGRAM_STOP);
-}
-
-// Code 132: the block's comment becomes the macro alarm's text.
-void macro_alarm(const motion_block_rec& r) {
-  char comment[block_comment_limit + 1];
-  const int16_t n = read_block_comment(r.memory_position, comment);
-  std::memset(macro_alarm_text, 0, sizeof macro_alarm_text);
-  std::memcpy(macro_alarm_text, comment, size_t(n < MACRO_ALARM_TEXT_LIMIT ? n : MACRO_ALARM_TEXT_LIMIT));
-  post_alarm(int16_t(r.value));
-}
 
 // Code 187: the smoothness and corner rounding of G187.
 void apply_smoothing_block(const motion_block_rec& r) {
@@ -295,8 +277,8 @@ void execute_m_block(int16_t code) {
     case 100: execute_output_block(); return;
     case 108: post_argument(controller_spigot_position, r.value); return;
     case 109: start_user_input(); return;
-    case 131: macro_stop(r); return;
-    case 132: macro_alarm(r); return;
+    case 131: run_macro_stop(r); return;
+    case 132: run_macro_alarm(r); return;
     case 150:
       if (pallet_changer_type() == 2) post_value(controller_pallet_change, r.radius);
       if (common_switch_4() & CS4_MAP_4TH_AXIS) post_value(controller_pallet_orient, r.radius);

@@ -286,6 +286,12 @@ void return_from_subprogram() {
 
 // --- the calls ---
 
+void call_subprogram_of_p() {
+  if (block_word_counts[letter_slot('P')] <= 0) pending_stop_code = ALARM_NO_P_CODE;
+  else if (p_word_decimal_flag != 0) pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;
+  else call_subprogram(block_word_values[letter_slot('P')]);
+}
+
 void call_subprogram(int32_t number) {
   // LATHE: M98 finds its callee as G65 does (memory first, a device file only
   // while the USB device runs programs).
@@ -444,7 +450,7 @@ void queue_local_call() {
     return;
   }
   // 3. M97 P label.
-  if (block_word_counts[letter_slot('P')] == 0) pending_stop_code = ALARM_NO_P_CODE;
+  if (block_word_counts[letter_slot('P')] <= 0) pending_stop_code = ALARM_NO_P_CODE;
   else if (p_word_decimal_flag) pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;
   else call_local_subprogram(block_word_values[letter_slot('P')]);
 }

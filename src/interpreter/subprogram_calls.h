@@ -60,6 +60,8 @@ void set_call_target(int16_t kind, int16_t index, const char* name);
 void push_subprogram_return();          // saves the caller, one level deeper, opens call_target
 void return_from_subprogram();          // back to the caller; at depth 0 the program starts again
 void call_subprogram(int32_t number);   // M98 P
+// M98 from the block: the subprogram of its P; no P or a P with decimals is refused.
+void call_subprogram_of_p();
 void call_local_subprogram(int32_t label);  // M97 P
 // G65 P (kind 65, and 47 for the engraving program) and the G-code macros
 // (kind -1): a new level of locals; 0 or the alarm number.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "config.h"
 #include "conversational/soft_stops.h"
 #include "emulator/tick_count.h"
 #include "executive/bbu_layout.h"
@@ -528,6 +529,28 @@ void draw_manjog_indicator() {
     print_text_field(text, 11, 15, row, 1, 0);
   } else {
     print_text_field("", 11, 14, row, 0, 0);
+  }
+}
+
+void convert_travel_limits_for_view(int16_t view) {
+  for (int16_t a = 0; a < manual_jog_axes; ++a) {
+    int32_t shift;
+    switch (view) {
+      case MJ_VIEW_OPERATOR: shift = -operator_offsets[a]; break;
+      case MJ_VIEW_WORK: shift = -work_offsets_in_effect[a]; break;
+      case MJ_VIEW_MACHINE: shift = 0; break;
+      case MJ_VIEW_JOG:
+      case MJ_VIEW_COMBINED: shift = jog_offsets[a]; break;
+      default:
+        if constexpr (is_mill) return;  // the MILL converts for its views alone
+        shift = jog_offsets[a];
+        break;
+    }
+    // A LATHE diameter axis keeps its limits on the diameter; the controller counts the radius.
+    const bool diameter = is_lathe && (axis_switches(a) & LSW_DIAMETER_PRG) != 0;
+    const int32_t max = travel_limit_max()[a] + shift, min = travel_limit_min()[a] + shift;
+    controller_limit_max[a] = units_to_counts(diameter ? max / 2 : max, a);
+    controller_limit_min[a] = units_to_counts(diameter ? min / 2 : min, a);
   }
 }
 

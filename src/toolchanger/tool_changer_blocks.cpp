@@ -48,11 +48,7 @@ namespace {
 
 // The record at the write index, cleared, as a 'T' block of run-time code.
 motion_block_rec& device_record(int32_t code) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = INTERNAL_WORD_CODE;
+  motion_block_rec& r = start_queue_record('T', INTERNAL_WORD_CODE);
   r.value = code;
   return r;
 }
@@ -204,12 +200,7 @@ void queue_tc_step_block(int16_t step, int16_t pocket) {
 }
 
 void queue_tool_number_block(int16_t tool) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 't';
-  r.code = INTERNAL_WORD_CODE;
-  r.value = tool;
+  start_queue_record('t', INTERNAL_WORD_CODE).value = tool;
   commit_motion_block();
 }
 
@@ -226,12 +217,7 @@ void queue_attention_off_block() {
 void queue_m00_after_m06_block() {
   // The read-ahead waits until the executor has passed the stop.
   sync_marker_wait.store(SYNC_WAIT_FOR_STOP);
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'M';
-  r.code = 32;
-  r.length_2 = 6;  // the stop after a tool change
+  start_queue_record('M', 32).length_2 = 6;  // the stop after a tool change
   commit_motion_block();
 }
 

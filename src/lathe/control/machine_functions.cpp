@@ -185,17 +185,7 @@ int16_t interpret_address_word(int16_t letter, int32_t value) {
     case 'G': call_gcode_macro(int16_t(value)); break;
     case 'H': break;  // the lathe has no word block for H
     case 'K': queue_spindle_jog_block(value); break;
-    case 'M': {
-      // Codes of 200 and more are no M codes; the class table covers 0..199.
-      const int16_t kind = value >= 0 && value < 200 ? mcode_kind_table[value] : int16_t(0);
-      if (kind != 2 && value != 97 && value != 98 && repeat_counts[call_stack_depth] > 0 && has('M') &&
-          value == word('M'))
-        pending_stop_code = ALARM_NO_LOOP_FOR_M_CODE;
-      else if (kind == 2) call_mcode_macro(int16_t(value));
-      else if (kind == 0) pending_stop_code = ALARM_UNDEFINED_M_CODE;
-      else dispatch_m_code(int16_t(value));
-      break;
-    }
+    case 'M': interpret_m_word(value, has('M')); break;
     case 'P': pending_stop_code = queue_dwell_block(value); break;
     case 'S':
       // With G50 the S is the spindle's speed limit, not a speed.
@@ -405,11 +395,7 @@ void dispatch_m_code(int16_t m) {
         call_local_subprogram(word('P'));
       }
       return;
-    case 98:
-      if (!has('P')) pending_stop_code = ALARM_NO_P_CODE;
-      else if (p_decimal()) pending_stop_code = ALARM_INVALID_P_CODE_IN_CALL;
-      else call_subprogram(word('P'));
-      return;
+    case 98: call_subprogram_of_p(); return;
     case 99: m99_return_or_jump(); return;
     case 109: queue_user_input(); return;
     case 110: queue_sub_spindle_chuck_clamp(); return;

@@ -44,28 +44,15 @@ int32_t aux_handle_count_seen;
 // queue (only its keys end the operator alert and restart the conveyor
 // timer), then the two setting-driven sources.
 static int16_t take_lathe_pass_key() {
-  int16_t key = 0;
-  if (operating_mode == MODE_DNC && machine_ready.load() != 0) {
-    poll_dnc_input();
-  } else {
-    key = pop_pendant_key();
-    if (!key) key = poll_online_monitor();
-  }
-  if (key) return key;
   bool from_queue = false;
-  key = take_queue_or_run_key(&from_queue);
+  const int16_t key = take_pass_key(operating_mode == MODE_DNC && machine_ready.load() != 0, &from_queue);
   if (from_queue) beep_request = 0;
   return key;
 }
 
 void run_main_loop_pass() {
-  cnc_main_loop_boundary();
-  ++main_loop_pass_count;
-  run_pending_transfer();  // the send or receive that SEND or RECV chose on the last pass
-
-  // 1. fresh key; door-interlock permission of the program cycle
-  current_key = 0;
-  update_interlock_permission(INTERLOCK_CYCLE);
+  // 1. the transfer chosen on the last pass; fresh key; door-interlock permission of the program cycle
+  begin_main_loop_pass();
 
   // 2-3. key sources
   current_key = take_lathe_pass_key();
@@ -123,18 +110,8 @@ void run_main_loop_pass() {
   apply_pending_tool_holes();  // holes the block executor recorded since the last pass
   update_position_overlay(0);
 
-  // 20. file server
-  service_file_server();
-
-  // 21.
-  previous_operating_mode = int16_t(operating_mode);
-  if (pass_key) last_key = pass_key;
-}
-
-void run_control_main_loop() {
-  main_loop_pass_count = 0;
-  run_startup();
-  for (;;) run_main_loop_pass();
+  // 20-21. file server; the mode and key the next pass compares with
+  finish_main_loop_pass(pass_key);
 }
 
 void reset_main_cycle_words() {

@@ -53,43 +53,6 @@
 #include "transfer/aux_channel.h"
 #include "transfer/serial_transfer.h"
 
-// Step 11: the status outputs of the M-code relay board, or the RUNNING'
-// RELAY alone, every 50 ticks.
-static void update_lathe_status_outputs(int32_t now) {
-  if (now - status_lamp_deadline < 0) return;
-  status_lamp_deadline = now + 50;
-  const bool running = program_motion();
-  if ((common_switch_4() & CS4_STATUS_RELAYS) && (common_switch_2() & CS2_MCODE_RELAY_BOARD)) {
-    set_lamp(47, operating_mode == MODE_EDIT);
-    set_lamp(46, spindle_override != 100);
-    set_lamp(45, feed_override != 100);
-    bool o44 = false, o43 = false;
-    if (alarm_count > 0) {
-      o44 = true;
-    } else if (hold_request.load() != 0) {
-      o44 = o43 = true;
-    } else if (execution_state != 0) {
-      o43 = true;
-    }
-    set_lamp(44, o44);
-    set_lamp(43, o43);
-    bool o42 = false, o41 = false;
-    if (single_block_switch == -1) {
-      o42 = true;
-    } else if (operating_mode == MODE_MEM) {
-      o42 = o41 = true;
-    } else if (operating_mode == MODE_MDI) {
-      o41 = true;
-    }
-    set_lamp(42, o42);
-    set_lamp(41, o41);
-    set_lamp(40, running);
-  } else {
-    const int32_t relay = par<PAR_RUNNING_RELAY>();
-    if (relay >= 32) set_lamp(int16_t(relay), running);
-  }
-}
-
 // Step 16: the auxiliary axis, its handle moves and the watch of its link.
 static void service_lathe_aux_axis(int16_t elapsed, int32_t now) {
   if (get_setting(SETTING_AUX_AXIS_NUMBER) <= 0) {
@@ -187,7 +150,7 @@ int16_t run_periodic_service() {
   if (par<PAR_SS_LUBE_CYCLE_TIME>() != 0) run_sub_spindle_fan(elapsed);
   monitor_tool_load(elapsed);
   read_cabinet_temperature();  // 10
-  update_lathe_status_outputs(now);  // 11
+  update_status_outputs(now);  // 11
   post_pending_monitor_alarms();  // 12
   post_deferred_axis_alarms();
   post_pending_fault_alarm();

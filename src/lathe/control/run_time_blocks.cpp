@@ -101,7 +101,6 @@ constexpr int16_t STATE_RESTORE = 3, STATE_SUSPEND = 4;
 constexpr int16_t BEACON_PROGRAM_STOP = 2, BEACON_PROGRAM_END = 4;
 constexpr int16_t MIN_CSS_DIAMETER = 100;
 int32_t css_tracked_radius;  // the radius the rpm in force was computed for (RESET clears it)
-constexpr int16_t MACRO_ALARM_TEXT_LIMIT = 39;
 constexpr int16_t tool_usage_table_entries = 200;  // the battery-backed table's int16 entries
 
 motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.load(std::memory_order_acquire)]; }
@@ -158,23 +157,6 @@ void chuck_wait_block(motion_block_rec& r, bool main_chuck) {
   }
   hold_request.store(0);
   if (flag == CLOSER_FLAG) feed_hold_inhibit = 0;
-}
-
-// Code 131: the macro stop shows the block's comment.
-void macro_stop(const motion_block_rec& r) {
-  char comment[block_comment_limit + 1];
-  if (read_block_comment(r.memory_position, comment) > 0) show_message(comment, 0);
-  execution_state.store(EXEC_PROGRAM_STOP);
-  set_beacon_state(BEACON_PROGRAM_STOP);
-}
-
-// Code 132: the block's comment becomes the macro alarm's text.
-void macro_alarm(const motion_block_rec& r) {
-  char comment[block_comment_limit + 1];
-  const int16_t n = read_block_comment(r.memory_position, comment);
-  std::memset(macro_alarm_text, 0, sizeof macro_alarm_text);
-  if (n > 0) std::memcpy(macro_alarm_text, comment, size_t(n < MACRO_ALARM_TEXT_LIMIT ? n : MACRO_ALARM_TEXT_LIMIT));
-  post_alarm(int16_t(r.value));
 }
 
 void conveyor_block(const motion_block_rec& r, int16_t command, bool disable_test) {
@@ -345,8 +327,8 @@ void execute_m_block(int16_t code) {
     case 109: start_user_input(); return;
     case 110: case 111: chuck_wait_block(r, true); return;
     case 210: case 211: chuck_wait_block(r, false); return;
-    case 131: macro_stop(r); return;
-    case 132: macro_alarm(r); return;
+    case 131: run_macro_stop(r); return;
+    case 132: run_macro_alarm(r); return;
     case 187: set_smoothness(int16_t(get_setting(SETTING_DEFAULT_SMOOTHNESS) + 1), r.feed); return;
     case 188: execute_hpc_block(); return;
     case 212:

@@ -291,23 +291,6 @@ int32_t track_manual_axis(int16_t axis) {
   return position - previous;
 }
 
-void convert_travel_limits_for_view(int16_t view) {
-  for (int16_t a = 0; a < manual_jog_axes; ++a) {
-    int32_t shift;
-    switch (view) {
-      case MJ_VIEW_OPERATOR: shift = -operator_offsets[a]; break;
-      case MJ_VIEW_WORK: shift = -work_offsets_in_effect[a]; break;
-      case MJ_VIEW_MACHINE: shift = 0; break;
-      default: shift = jog_offsets[a]; break;
-    }
-    // A diameter axis keeps its limits on the diameter; the controller counts the radius.
-    const bool diameter = (axis_switches(a) & LSW_DIAMETER_PRG) != 0;
-    const int32_t max = travel_limit_max()[a] + shift, min = travel_limit_min()[a] + shift;
-    controller_limit_max[a] = units_to_counts(diameter ? max / 2 : max, a);
-    controller_limit_min[a] = units_to_counts(diameter ? min / 2 : min, a);
-  }
-}
-
 int16_t get_tc_command_code() { return tc_jog_command; }
 
 void check_turret_jog_state() {

@@ -79,11 +79,7 @@ int16_t sub_spindle_chuck_clamped() { return output_agrees(LOUTPUT_SUB_SPINDLE_C
 // --- sequences ---
 
 void queue_m_class_block(int16_t code, int16_t value, int16_t flag) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'M';
-  r.code = code;
+  motion_block_rec& r = start_queue_record('M', code);
   r.value = value;
   t_value(r) = flag;
   commit_motion_block();

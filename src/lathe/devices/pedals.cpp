@@ -23,6 +23,7 @@
 #include "interpreter/read_ahead.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/devices/tailstock.h"  // pedal_refused_by_lock_or_mode: steps 3 and 4 of the refusal rules
 #include "lathe/devices/turret.h"
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
@@ -41,18 +42,6 @@ int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
 
 bool halted_at_program_stop() { return sync_marker_wait.load() == SYNC_WAIT_FOR_STOP; }
 
-// Steps 3 and 4 of the refusal rules: the lock-out setting and the modes.
-bool refused_by_setting_or_mode() {
-  if (get_setting(LSETTING_FOOT_PEDAL_LOCK_OUT) != 0) {
-    show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-    return true;
-  }
-  if (operating_mode == MODE_EDIT || operating_mode == MODE_LIST_PROG) {
-    show_message(get_message_text(MESSAGE_WRONG_MODE), 0);
-    return true;
-  }
-  return false;
-}
 
 // The refusal rules of the sub-spindle and steady-rest pedals: a busy
 // machine is accepted at a program stop in any positive execution state,
@@ -60,7 +49,7 @@ bool refused_by_setting_or_mode() {
 bool other_pedal_refused(int32_t speed) {
   if (is_machine_busy() != 0 && !(execution_state.load() > 0 && halted_at_program_stop())) return true;
   if ((block_mode_bits & PEDAL_BITS) != 0 || door_hold_active != 0) return true;
-  if (refused_by_setting_or_mode()) return true;
+  if (pedal_refused_by_lock_or_mode()) return true;
   return magnitude(speed) > par<LPAR_CHUCK_UNCLAMP_RPM>();
 }
 
@@ -88,7 +77,7 @@ int16_t steady_rest_pedal_input() {
 int16_t chuck_pedal_refused(int32_t rpm_limit) {
   if ((block_mode_bits & PEDAL_BITS) != 0 || door_hold_active != 0) return -1;
   if (is_machine_busy() != 0 && !(execution_state.load() == 1 && halted_at_program_stop())) return -1;
-  if (refused_by_setting_or_mode()) return -1;
+  if (pedal_refused_by_lock_or_mode()) return -1;
   const int32_t closer = par<LPAR_CHUCK_CLOSER_TYPE>();
   const int16_t speed = int16_t(spindle_speed_word.load(std::memory_order_relaxed));
   if (closer == 0 && magnitude(speed) > rpm_limit) return -1;

@@ -93,17 +93,6 @@ bool halted_at_program_stop() {
 }
 bool arm_down() { return (common_switch_3() & LCS3_TL_SET_PROBE) && read_input(LINPUT_TOOL_SETTER_ARM) != 0; }
 
-bool refused_by_lock_or_mode() {
-  if (get_setting(LSETTING_FOOT_PEDAL_LOCK_OUT) != 0) {
-    show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
-    return true;
-  }
-  if (operating_mode == MODE_EDIT || operating_mode == MODE_LIST_PROG) {
-    show_message(get_message_text(MESSAGE_WRONG_MODE), 0);
-    return true;
-  }
-  return false;
-}
 
 void show_probe_down() { show_message(get_message_text(LMESSAGE_PROBE_IS_DOWN), 0); }
 
@@ -161,6 +150,18 @@ void release_door_pedal() {
 }
 
 }  // namespace
+
+bool pedal_refused_by_lock_or_mode() {
+  if (get_setting(LSETTING_FOOT_PEDAL_LOCK_OUT) != 0) {
+    show_message(get_message_text(MESSAGE_FUNCTION_LOCKED), 0);
+    return true;
+  }
+  if (operating_mode == MODE_EDIT || operating_mode == MODE_LIST_PROG) {
+    show_message(get_message_text(MESSAGE_WRONG_MODE), 0);
+    return true;
+  }
+  return false;
+}
 
 // --- conversions ---
 
@@ -281,7 +282,7 @@ void run_tailstock_pedal() {
     return;
   }
   if ((cycle_running != 0 && !halted_at_program_stop()) || door_hold_active != 0) return;
-  if (refused_by_lock_or_mode()) return;
+  if (pedal_refused_by_lock_or_mode()) return;
   if (arm_down()) {
     show_probe_down();
     return;
@@ -338,7 +339,7 @@ void run_tailstock_door_pedal() {
     }
     if (!axis_zeroed_now()) return;
     if ((is_machine_busy() != 0 && !halted_at_program_stop()) || door_hold_active != 0) return;
-    if (refused_by_lock_or_mode()) return;
+    if (pedal_refused_by_lock_or_mode()) return;
     if (arm_down()) {
       show_probe_down();
       tailstock_door_pedal_state = 0;
@@ -398,7 +399,7 @@ void run_simple_tailstock_pedal() {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), 0);
     return;
   }
-  if (refused_by_lock_or_mode()) return;
+  if (pedal_refused_by_lock_or_mode()) return;
   if ((common_switch_1() & CS1_SAFETY_CIRCUIT) && read_input(INPUT_DOOR_SAFETY_SWITCH) != 0) return;
   if (arm_down()) {
     show_probe_down();

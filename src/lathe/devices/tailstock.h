@@ -55,6 +55,10 @@ void simple_tailstock_off();
 
 // --- entries ---
 void run_tailstock_tick();
+// The first refusals of every foot pedal (tailstock, sub-spindle, steady
+// rest): FOOT PEDAL LOCK OUT ("FUNCTION LOCKED"), then EDIT and LIST PROG
+// ("WRONG MODE"); true when refused, its message shown.
+bool pedal_refused_by_lock_or_mode();
 void run_tailstock_pedal();
 void run_tailstock_door_pedal();
 void run_simple_tailstock_pedal();

@@ -97,11 +97,7 @@ motion_block_rec& read_record() { return motion_queue[motion_queue_read_index.lo
 // --- blocks ---
 
 motion_block_rec& device_record(int32_t code) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = INTERNAL_WORD_CODE;
+  motion_block_rec& r = start_queue_record('T', INTERNAL_WORD_CODE);
   r.value = TURRET_DEVICE_WORD;
   r_value(r) = code;
   return r;
@@ -125,11 +121,7 @@ void queue_clamp_start_block(int32_t code) {
 // Shifts the turret axis's coordinate by counts (run-time device 172: the
 // axis in r_value, the counts in t_value).
 void queue_turret_axis_shift(int32_t counts) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = 'T';
-  r.code = INTERNAL_WORD_CODE;
+  motion_block_rec& r = start_queue_record('T', INTERNAL_WORD_CODE);
   r.value = DEVICE_AXIS_OFFSET;
   r_value(r) = TURRET_AXIS;
   t_value(r) = counts;

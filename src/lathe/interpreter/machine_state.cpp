@@ -44,12 +44,7 @@ int16_t busy_test(bool count_at_single_block_stop) {
   if (motion_queue_read_index.load(std::memory_order_acquire) != main_loop_read_index) return -1;
   if (manual_motion_set_up()) return 0;     // the controller stands in manual motion, idle for a program
   if (machine_function_busy) return -1;     // a device sequence waits
-  const bool unsent = motion_queue_count.load() - motion_queue_sent_count.load() > 0;
-  if (execution_state == 0 && unsent &&
-      (count_at_single_block_stop || executing_block_state.load() != EXECUTOR_AT_SINGLE_BLOCK_STOP))
-    return -1;
-  if (controller_mailbox.pending.load(std::memory_order_acquire) || controller_mailbox_pending_2.load()) return -1;
-  return 0;
+  return queued_work_pending(count_at_single_block_stop) ? -1 : 0;
 }
 
 // GRID words of the data line: axis 0..11, -1 X and Z.
@@ -97,14 +92,8 @@ int16_t all_axes_zeroed() {
 }
 
 int16_t require_axes_zeroed() {
-  for (int16_t axis = 0; axis < zeroed_axes; ++axis) {
-    if (axis_disabled(axis) || axis_zeroed[axis].load() == -1) continue;
-    char line[64];
-    format_string(line, "%s %c ", get_message_text(MESSAGE_NO_ZERO), axis_letters[axis]);
-    show_message(line, -1);
-    return -1;
-  }
-  return 0;
+  static_assert(zeroed_axes == 10, "report_unzeroed_axis checks ten axes");
+  return report_unzeroed_axis(axis_letters);
 }
 
 void clear_axes_zeroed() {
