@@ -62,6 +62,9 @@ void note_motion(motion_block_rec& r) {
 
 }  // namespace
 
+// Kept apart from src/lathe/execution/motion_blocks.cpp's clear_motion_block:
+// the records differ (the MILL's keeps the C slot; the LATHE's clears up to S
+// and its spindle-feed words).
 void clear_motion_block(int16_t slot) {
   motion_block_rec& r = motion_queue[slot];
   r.flags = int16_t(r.flags & BLOCK_BEGIN);

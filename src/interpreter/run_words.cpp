@@ -90,6 +90,24 @@ void start_user_input() {
   set_controller_mailbox_pending(1);
 }
 
+void set_capture_words(int16_t axis, int16_t input) {
+  capture_axis = axis;
+  capture_input = input;
+}
+
+void check_skip_signal(int16_t code) {
+  const bool found = read_skip_input(-1) == -1;
+  if (code == 78 && found) post_alarm(ALARM_SKIP_SIGNAL_FOUND);
+  if (code == 79 && !found) post_alarm(ALARM_SKIP_SIGNAL_NOT_FOUND);
+}
+
+void arm_power_off_at_m30() {
+  if (get_setting(SETTING_POWER_OFF_AT_M30) != 1) return;
+  idle_time = 0;
+  power_down_state = -2;
+  beep_request = -1;
+}
+
 void run_macro_stop(const motion_block_rec& r) {
   char comment[block_comment_limit + 1];
   if (read_block_comment(r.memory_position, comment) > 0) show_message(comment, 0);

@@ -23,6 +23,15 @@ void count_program_end();              // code 30: the end of M30
 void jump_if_input_off();              // code 96
 void start_user_input();               // code 109
 void execute_output_block();           // code 100: value n x 256 + s
+// Codes 93 and 94: M93 takes the axis and the input whose switch captures
+// its position; M94 ends the capture (-1, -1).
+void set_capture_words(int16_t axis, int16_t input);
+// Codes 78 and 79: the skip signal after a G31 move; 78 posts "SKIP SIGNAL
+// FOUND" when it switched, 79 "SKIP SIGNAL NOT FOUND" when it did not.
+void check_skip_signal(int16_t code);
+// The first step of M30's end: with POWER OFF AT M30 the automatic power-down
+// starts its countdown (idle time from 0) and the beep asks for attention.
+void arm_power_off_at_m30();
 // Code 131: the macro stop shows the block's comment (without one the MILL
 // says "MACRO STP FOUND") and stops as a program stop.
 void run_macro_stop(const motion_block_rec& r);

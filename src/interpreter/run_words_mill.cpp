@@ -247,12 +247,7 @@ void execute_m_block(int16_t code) {
       return;
     case 76: clear_display_update_bit(int16_t(r.value)); return;
     case 77: set_display_update_bit(int16_t(r.value)); return;
-    case 78:
-      if (read_skip_input(-1) == -1) post_alarm(ALARM_SKIP_SIGNAL_FOUND);
-      return;
-    case 79:
-      if (read_skip_input(-1) != -1) post_alarm(ALARM_SKIP_SIGNAL_NOT_FOUND);
-      return;
+    case 78: case 79: check_skip_signal(code); return;
     case 80: execute_auto_door_block(); return;
     case 83:
       write_output_relay_hw(OUTPUT_AIR_BLAST, 1);
@@ -265,13 +260,9 @@ void execute_m_block(int16_t code) {
         execute_nuv_block(r.value, r.radius, r.centre_i, int16_t(r.length_2), code);
       return;
     case 93:
-      capture_axis = int16_t(r.radius);
-      capture_input = int16_t(r.length_2);
+      set_capture_words(int16_t(r.radius), int16_t(r.length_2));
       return;
-    case 94:
-      capture_axis = -1;
-      capture_input = -1;
-      return;
+    case 94: set_capture_words(-1, -1); return;
     case 95: start_sleep_mode(); return;
     case 96: jump_if_input_off(); return;
     case 100: execute_output_block(); return;
@@ -363,11 +354,7 @@ void optional_stop(int32_t argument) {
 
 void count_program_end() {
   // 1.
-  if (get_setting(SETTING_POWER_OFF_AT_M30) == 1) {
-    idle_time = 0;
-    power_down_state = -2;
-    beep_request = -1;
-  }
+  arm_power_off_at_m30();
   // 2.
   reset_nuv_state();
   if constexpr (is_mill) {

@@ -295,21 +295,12 @@ void execute_m_block(int16_t code) {
     }
     case 76: clear_display_update_bit(1); return;
     case 77: set_display_update_bit(1); return;
-    case 78:
-      if (read_skip_input(-1) == -1) post_alarm(ALARM_SKIP_SIGNAL_FOUND);
-      return;
-    case 79:
-      if (read_skip_input(-1) != -1) post_alarm(ALARM_SKIP_SIGNAL_NOT_FOUND);
-      return;
+    case 78: case 79: check_skip_signal(code); return;
     case 85: execute_auto_door_block(r); return;
     case 93:
-      capture_axis = int16_t(r_value(r));
-      capture_input = int16_t(t_value(r));
+      set_capture_words(int16_t(r_value(r)), int16_t(t_value(r)));
       return;
-    case 94:
-      capture_axis = -1;
-      capture_input = -1;
-      return;
+    case 94: set_capture_words(-1, -1); return;
     case 95: start_sleep_mode(); return;
     case 96: jump_if_input_off(); return;
     case 100: execute_output_block(); return;
@@ -476,11 +467,7 @@ void execute_hpc_block() {
 // --- stops and ends ---
 
 void count_program_end() {
-  if (get_setting(SETTING_POWER_OFF_AT_M30) == 1) {
-    idle_time = 0;
-    power_down_state = -2;
-    beep_request = -1;
-  }
+  arm_power_off_at_m30();
   beep_at_stop();
   ++m30_counter_1;
   ++m30_counter_2;

@@ -82,16 +82,6 @@ int16_t door_switch(int16_t input, int32_t invert_bit) {
   return (input_invert() & invert_bit) ? level : int16_t(level == 0);
 }
 
-// The record at the write index cleared, with its class letter and code.
-motion_block_rec& loader_block(int16_t letter, int16_t code) {
-  const int16_t slot = motion_queue_write_index.load(std::memory_order_relaxed);
-  clear_motion_block(slot);
-  motion_block_rec& r = motion_queue[slot];
-  r.letter = letter;
-  r.code = code;
-  return r;
-}
-
 }  // namespace
 
 // --- battery-backed words ---
@@ -165,19 +155,19 @@ int16_t queue_loader_g_code(int16_t code) {
 }
 
 void queue_loader_t_block(int32_t value) {
-  loader_block('T', INTERNAL_WORD_CODE).value = value;
+  start_queue_record('T', INTERNAL_WORD_CODE).value = value;
   commit_motion_block();
 }
 
 void queue_rotate_grippers_block(int32_t position) {
-  motion_block_rec& r = loader_block('T', INTERNAL_WORD_CODE);
+  motion_block_rec& r = start_queue_record('T', INTERNAL_WORD_CODE);
   r.value = LOADER_T_ROTATE;
   t_value(r) = position;
   commit_motion_block();
 }
 
 int16_t queue_loader_door_block(int16_t direction) {
-  t_value(loader_block('M', LOADER_DOOR_CODE)) = direction;
+  t_value(start_queue_record('M', LOADER_DOOR_CODE)) = direction;
   commit_motion_block();
   return 0;
 }

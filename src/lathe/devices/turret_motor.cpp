@@ -263,6 +263,9 @@ int16_t station_step(bool held, int16_t next, int32_t limit) {
   return 0;
 }
 
+// Kept apart from rotation_3_step below: type 2 brakes in its slow zone and
+// faults at once (clamping again), type 3 counts the station marks of the
+// second bank and ends a fault through its pending alarm (step 40).
 int16_t rotation_2_step() {
   const int16_t n = turret_stations();
   const int32_t in_pos = p(LPAR_TURRET_IN_POS_DELAY);
@@ -550,6 +553,8 @@ int16_t station_step_3(bool held, int16_t next) {
   return 0;
 }
 
+// Kept apart from rotation_2_step above: the steps differ (station marks of
+// the second bank, the pending alarm instead of an immediate fault).
 int16_t rotation_3_step() {
   const bool mark = in2(LINPUT2_TURRET_STATION_MARK) == 1;
   switch (turret_device_step) {

@@ -64,6 +64,9 @@ void note_motion(motion_block_rec& b) {
 
 }  // namespace
 
+// Kept apart from src/interpreter/motion_queue_mill.cpp's clear_motion_block:
+// the records differ (the LATHE's clears up to S and its spindle-feed words;
+// the MILL's keeps the C slot).
 void clear_motion_block(int16_t slot) {
   motion_block_rec& b = motion_queue[slot];
   b.flags = int16_t(b.flags & BLOCK_BEGIN);
