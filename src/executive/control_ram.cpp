@@ -695,6 +695,7 @@ void reset_control_ram() {
   reset_disk_transfer_words();
   reset_load_error_line_words();
   reset_remote_program_words();
+  reset_file_label_index_words();
   reset_network_settings_words();
   reset_network_tab_words();
   reset_rs232_words();

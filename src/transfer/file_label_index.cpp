@@ -122,3 +122,10 @@ bool find_label_in_file_index(const file_program_rec& r, int32_t value, int32_t 
 }
 
 void forget_file_label_index() { file_label_index.record = -1; }
+
+void reset_file_label_index_words() {
+  file_label_index = file_label_index_rec{-1, 0, {}, 0, 0, 0, -1, 0};
+  // file_labels and file_line_starts keep their contents: they are read only
+  // below the counts of an index that holds, and a build fills them first.
+  index_line[0] = 0;
+}

@@ -566,5 +566,4 @@ void reset_remote_program_words() {
   file_search_task = nullptr;
   search_state = search_state_rec{};
   line_buffer[0] = 0;
-  forget_file_label_index();
 }

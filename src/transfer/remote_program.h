@@ -95,6 +95,8 @@ bool find_label_in_file_index(const file_program_rec& r, int32_t value, int32_t 
                               int32_t* found);
 // Drops the index of the running file's N lines (a CYCLE START: the file may have changed).
 void forget_file_label_index();
+// Puts the index's RAM words back to their values at program start.
+void reset_file_label_index_words();
 // For "END" and n 1..3: the offset after the next line from holding END n; -1 when none.
 int32_t find_end_in_file(const char* word, int16_t n, int32_t from);
 // The searches at once on a slot between from and to (value text normalised; empty matches any).
