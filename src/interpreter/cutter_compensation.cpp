@@ -74,6 +74,9 @@ struct corner : comp_corner_blocks {
   double ax, ay, bx, by;
 };
 
+// The corner steps below are kept apart from the LATHE's nose compensation
+// (src/lathe/interpreter/nose_comp.cpp), which walks the same steps with its
+// own block store and the nose's tip; a fix to one is made in both.
 // The held block ends at (dx, dy) from the corner; the new block becomes held.
 void finish_and_hold(const corner& c, double dx, double dy) {
   if (finish_held_block(dx, dy) == 0) comp_held_slot = c.new_slot;

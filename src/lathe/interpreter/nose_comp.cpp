@@ -70,6 +70,9 @@ struct corner : comp_corner_blocks {
   int16_t cross, dot;       // signs of the turn
 };
 
+// The corner steps below are kept apart from the MILL's cutter compensation
+// (src/interpreter/cutter_compensation.cpp), which walks the same steps with
+// its own block store and no nose tip; a fix to one is made in both.
 // The held block ends at (d1, d2) from the corner; the new block becomes held.
 void finish_and_hold(corner& c, double d1, double d2) {
   if (set_held_block_end(d1, d2) == 0) comp_held_slot = c.new_slot;
