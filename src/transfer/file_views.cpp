@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "emulator/keys.h"
 #include "executive/alarm_numbers.h"
@@ -43,10 +44,14 @@ constexpr int16_t pocket_text_size = 256;
 char line_buffer[line_text_limit + 3];
 char pocket_text_area[pocket_text_size];
 
+// The text map's size, taken from the map itself.
+constexpr int32_t text_map_rows = int32_t(std::size(screen_text_map));
+constexpr int32_t text_map_columns = int32_t(std::size(screen_text_map[0]));
+
 // What a row of a view showed when it was last printed: a row is left out
 // of a drawing only when all of it is the same again and the text map still
 // holds what the print left there.
-constexpr int16_t kept_row_limit = 54;
+constexpr int16_t kept_row_limit = int16_t(text_map_rows);
 constexpr int16_t kept_row_width = 80;
 struct kept_row_rec {
   int32_t cell;  // screen text cell of the row's first character; -1 unknown
@@ -647,12 +652,12 @@ bool print_view_row(const file_view_rec& v, kept_rows_rec& k, int32_t row, const
     line = row + d->viewport_row;
   }
   // Text that starts with a wide-text mark reads past the row's width.
-  const bool known = m != nullptr && d != nullptr && v.column >= 0 && row >= 0 && line >= 0 && line < 54 && col >= 0 &&
-                     col + v.width <= 128 && v.width > 0 && v.width <= kept_row_width && uint8_t(text[0]) < 127;
+  const bool known = m != nullptr && d != nullptr && v.column >= 0 && row >= 0 && line >= 0 && line < text_map_rows && col >= 0 &&
+                     col + v.width <= text_map_columns && v.width > 0 && v.width <= kept_row_width && uint8_t(text[0]) < 127;
   char shown[kept_row_width + 1] = {};
   if (known)
     for (int32_t i = 0; i < v.width && text[i] != 0; ++i) shown[i] = text[i];
-  if (skip && known && m->cell == line * 128 + col && m->driver == d && m->attr == attr &&
+  if (skip && known && m->cell == line * text_map_columns + col && m->driver == d && m->attr == attr &&
       m->drawing == d->drawing_colour && m->foreground == d->foreground && m->background == d->background &&
       m->glyphs == glyph_drawing_enabled && std::memcmp(m->text, shown, sizeof shown) == 0 &&
       std::memcmp(m->map, &screen_text_map[line][col], size_t(v.width)) == 0)
@@ -661,7 +666,7 @@ bool print_view_row(const file_view_rec& v, kept_rows_rec& k, int32_t row, const
   if (m == nullptr) return true;
   m->cell = -1;
   if (!known) return true;
-  m->cell = line * 128 + col;
+  m->cell = line * text_map_columns + col;
   m->driver = d;
   m->attr = attr;
   m->drawing = d->drawing_colour;
