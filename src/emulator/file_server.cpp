@@ -264,9 +264,12 @@ void run_file_server() {
     }
     // Idle: on the real clock it sleeps until a command is posted (looking
     // again every 100 ms for the default block); the virtual clock keeps its
-    // 5 ms looks, made where the clock moves until there is work.
+    // 5 ms looks, made where the clock moves until there is work, and a
+    // posted command ends them at once, so the answer comes at the time of
+    // the command as it does on the real clock.
     if (platform::clock_is_virtual()) {
-      if (!platform::run_steps_on_clock(idle_file_server_look, 5)) platform::sleep_ms(5);
+      if (!platform::run_steps_on_clock(idle_file_server_look, 5, &file_server_wake_word, seen))
+        platform::sleep_ms(5);
     } else
       platform::sleep_until_woken(&file_server_wake_word, seen, 100);
   }

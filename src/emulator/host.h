@@ -44,6 +44,7 @@ bool start_cnc_thread();
 void cnc_main_loop_boundary();
 // Ends a resting CNC thread's sleep: a key was queued or the tick moved on.
 void wake_cnc_thread();
+extern std::atomic<uint32_t> cnc_wake_word;  // what wake_cnc_thread wakes; a resting or answer-waiting CNC sleeps on it
 extern std::atomic<bool> cnc_thread_may_rest;  // set by the program's start: a pass harness never rests
 // Called by the waiting loops inside an operation (a transfer, a question, a
 // start-up step). When the program is stopping, the operation is first ended

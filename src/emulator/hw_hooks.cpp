@@ -203,6 +203,14 @@ void wait_pause_hw() {
   platform::sleep_ms(1);
 }
 
+uint32_t answer_wait_ticket() { return cnc_wake_word.load(std::memory_order_acquire); }
+
+void wait_pause_for_answer_hw(uint32_t ticket) {
+  wait_pause_passes.fetch_add(1, std::memory_order_acq_rel);
+  if (host_stopping.load(std::memory_order_acquire)) cnc_pass_boundary();
+  platform::sleep_until_woken(&cnc_wake_word, ticket, 1);
+}
+
 int32_t wait_tick_change(int32_t start) {
   while (tick_count.load(std::memory_order_relaxed) == start) wait_pause_hw();
   return tick_count.load(std::memory_order_relaxed);

@@ -158,6 +158,13 @@ void wait_pause_hw();
 // more pass has looked at what its loop waits for (a test holding the clock
 // sees this way that a waiting loop took its starting tick).
 extern std::atomic<uint32_t> wait_pause_passes;
+// A wait for the file server's answer: the ticket is taken before the loop
+// looks for the answer, and the pause that follows ends as soon as the CNC
+// thread is woken after it (the server wakes it with every answer; a tick or
+// a key wakes it too), at 1 ms at the latest. So an answer costs no more time
+// than the server takes to give it, on either clock.
+uint32_t answer_wait_ticket();
+void wait_pause_for_answer_hw(uint32_t ticket);
 // Tick waits made of such passes (a headless run on the virtual clock ends
 // them): until tick_count differs from start, returning the tick reached; and
 // until ticks have passed since start.

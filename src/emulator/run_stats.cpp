@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "emulator/platform/platform.h"
+#include "emulator/tick_count.h"
 #include "screen/screen_pass.h"
 
 std::atomic<uint64_t> screen_drawn_pixels{0};
@@ -32,9 +33,10 @@ void write_run_stats(const char* label) {
   if (stats_path.empty()) return;
   FILE* f = std::fopen(stats_path.c_str(), "a");
   if (!f) return;
-  std::fprintf(f, "%s ms=%lld first_screen_ms=%lld drawn_px=%llu frames=%llu\n", label,
+  std::fprintf(f, "%s ms=%lld first_screen_ms=%lld drawn_px=%llu frames=%llu ticks=%d\n", label,
                (long long)run_time_ms(), (long long)first_screen_ms.load(),
-               (unsigned long long)screen_drawn_pixels.load(), (unsigned long long)platform::presented_frames());
+               (unsigned long long)screen_drawn_pixels.load(), (unsigned long long)platform::presented_frames(),
+               int(tick_count.load(std::memory_order_relaxed)));
   std::fclose(f);
 }
 

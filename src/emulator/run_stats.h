@@ -17,7 +17,7 @@ extern std::atomic<int64_t> first_screen_ms;
 int64_t run_time_ms();
 // Sets the file the readings go to (before the threads start).
 void set_run_stats_file(const std::string& path);
-// Appends "LABEL ms=.. first_screen_ms=.. drawn_px=.. frames=.." to the file.
+// Appends "LABEL ms=.. first_screen_ms=.. drawn_px=.. frames=.. ticks=.." to the file.
 void write_run_stats(const char* label);
 // Pass boundary (CNC thread): notes the first composed screen once the first
 // screen pass has run.

@@ -91,6 +91,13 @@ void wait_pause() {
   wait_pause_hw();
 }
 
+// The pause of a loop waiting for the server's answer: it ends when the
+// server answers (ticket: taken before the loop looked for the answer).
+void wait_answer(uint32_t ticket) {
+  cnc_pass_boundary();
+  wait_pause_for_answer_hw(ticket);
+}
+
 bool board_type_4() { return file_board_type == 4; }
 // Boards below version 10 keep busy bits per handle; type 4 does not.
 bool board_uses_handle_bits() { return file_board_version_major < 10 && !board_type_4(); }
@@ -124,12 +131,14 @@ void post_request(char letter) {
 
 // Posts and waits for the reply word: the reply, or 0 after 150 ticks.
 int16_t post_and_wait(char letter) {
+  uint32_t ticket = answer_wait_ticket();
   post_request(letter);
   const int32_t deadline = now() + file_reply_ticks;
   int16_t reply;
   while ((reply = reply_word()) == 0) {
     if (passed(deadline)) return 0;
-    wait_pause();
+    wait_answer(ticket);
+    ticket = answer_wait_ticket();
   }
   return reply;
 }
@@ -263,6 +272,7 @@ int32_t register_opened_file(int32_t handle) {
   s.handle = handle;
   empty_cache(s);
   s.received = 0;
+  s.cache_start = 0;
   s.last_block = 0;
   s.delivered = 0;
   s.size = -1;
@@ -445,12 +455,13 @@ void reset_request_layer() {
 bool wait_for(const int16_t& done) {
   const int32_t deadline = now() + file_operation_ticks;
   for (;;) {
+    const uint32_t ticket = answer_wait_ticket();
     step_file_requests();
     if (done) return true;
     if (file_request_error || passed(deadline)) return false;
     if (board_type_4() && !usb_mounted()) return false;
     // Only an answer is waited for: a request to send goes out at the next step.
-    if (in_flight) wait_pause();
+    if (in_flight) wait_answer(ticket);
   }
 }
 
@@ -475,12 +486,38 @@ int16_t fill_read_cache(int16_t slot, int32_t length) {
   while (unread_bytes(*s) < length && s->server_end == 0) {
     if (operator_aborted()) return -1;
     if (queue_write == queue_read && current.op == 0) queue_op(FS_READ, int16_t(slot - 1));
+    const uint32_t ticket = answer_wait_ticket();
     step_file_requests();
     // Sound form: a failed read ends the wait instead of asking again for ever.
     if (file_request_error) return -1;
-    if (in_flight) wait_pause();
+    if (in_flight) wait_answer(ticket);
   }
   return 0;
+}
+
+// True while a seek of the slot (0-based) waits in the queue or is served.
+bool seek_pending(int16_t index) {
+  if ((current.op == FS_SEEK || current.op == FS_SEEK + 1) && current.slot == index) return true;
+  for (int16_t i = queue_read; i != queue_write; i = int16_t((i + 1) % file_queue_size))
+    if (queue[i].op == FS_SEEK && queue[i].slot == index) return true;
+  return false;
+}
+
+// A seek to a place the ring still holds is served from the ring: the
+// server's file stands at the ring's end either way, so the reads that follow
+// go on from there and the same bytes are handed out, without a request to
+// the server. The ring holds what came since the open or the last seek, at
+// most the 4095 bytes before its end (the NUL after the newest byte has
+// taken the place of the one before them), and the tail may go back only as
+// far as leaves room for an answer still in flight. Not while a seek of the
+// slot waits, nor with board type 4's device gone.
+bool seek_within_cache(file_request_slot_rec& s, int16_t index, int32_t position) {
+  const int32_t back = s.received - position;
+  if (back < 0 || back > file_cache_size - 1 - file_read_size || position < s.cache_start) return false;
+  if ((board_type_4() && !usb_mounted()) || seek_pending(index)) return false;
+  s.cache_tail = uint16_t((int32_t(s.cache_head) - back + file_cache_size) % file_cache_size);
+  s.delivered = position;
+  return true;
 }
 
 // The name part of a path: after its last backslash or slash.
@@ -668,6 +705,10 @@ int32_t seek_file_slot(int16_t slot, int32_t position, int16_t whence) {
   file_request_slot_rec* s = slot_of(slot);
   if (!s) return 0;
   if (whence != 2 && position == s->delivered) return 0;
+  if (whence == 0 && seek_within_cache(*s, int16_t(slot - 1), position)) {
+    fill_read_cache(slot, file_open_cache);
+    return 0;
+  }
   seek_done = 0;
   fs_cmd request{};
   request.op = FS_SEEK;
@@ -680,6 +721,7 @@ int32_t seek_file_slot(int16_t slot, int32_t position, int16_t whence) {
   if (whence == 2) position = request_file_position(s->handle);
   empty_cache(*s);
   s->received = position;
+  s->cache_start = position;
   s->delivered = position;
   fill_read_cache(slot, file_open_cache);
   return 0;
@@ -782,8 +824,9 @@ void flush_file_requests() {
     const int16_t state = file_request_state;
     // Only the queue's states serve requests; any other first returns to idle.
     if (state != 1 && state != 7) file_request_state = 1;
+    const uint32_t ticket = answer_wait_ticket();
     step_file_requests();
-    if (in_flight) wait_pause();
+    if (in_flight) wait_answer(ticket);
   }
   reset_request_layer();
 }

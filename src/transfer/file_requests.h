@@ -53,6 +53,7 @@ struct file_request_slot_rec {
   int32_t last_block;    // size of the last answer to a read
   int32_t delivered;     // file position of the next character handed out (the slot's "tell")
   int32_t size;          // file size, -1 until asked
+  int32_t cache_start;   // file position of the first byte cached since the open or the last seek
   uint16_t cache_head;   // write position of the ring, 0..4095
   uint16_t cache_tail;   // read position of the ring, 0..4095
   int16_t server_end;    // -1 once a read answered fewer than 512 bytes

@@ -130,8 +130,11 @@ void release_clock();
 // the run the same from one try to the next. A step returns 0 to give the
 // thread its loop back. True once the loop is given back (also when the
 // clock is released); false at once on the real clock, where the caller
-// sleeps as it always did.
-bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake);
+// sleeps as it always did. With a word, a wake of it (wake_word) runs the
+// step at once, at the time of the wake; seen is the word as the caller last
+// looked at it, and a word woken since returns true at once.
+bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake, std::atomic<uint32_t>* word = nullptr,
+                        uint32_t seen = 0);
 
 // --- serial lines (each line used by one thread at a time) ---
 // A tty device, or a pseudo-terminal this program creates: its peer opens

@@ -177,7 +177,9 @@ struct clock_slot {
   bool adopted = false;   // its thread has entered the clock
   bool sleeping = false;
   uint64_t wake = 0;
-  std::atomic<uint32_t>* word = nullptr;  // the word whose wake ends the sleep early, none
+  // The word whose wake ends the sleep early (a handed beat: makes its step
+  // due now), none.
+  std::atomic<uint32_t>* word = nullptr;
   // A thread that handed its beat to the clock (run_steps_on_clock): the
   // step run at each of its wakes, whether a thread is running it now, and
   // whether the thread has been given its loop back.
@@ -380,6 +382,7 @@ static void run_owed_steps(std::unique_lock<std::mutex>& lock) {
     if (!s.step) continue;
     s.stepping = true;
     const uint32_t owed = take_owed_wakes();
+    const uint32_t word_before = s.word ? s.word->load(std::memory_order_acquire) : 0;
     lock.unlock();
     post_wakes(owed);
     running_clock_step = true;
@@ -393,22 +396,32 @@ static void run_owed_steps(std::unique_lock<std::mutex>& lock) {
       steps_cv[i].notify_one();
       continue;
     }
+    // A wake of the beat's word takes its sleeper bit: the bit is set again
+    // for the next one, and a wake that came while the step ran (its bit
+    // perhaps already taken) makes the step due again at once.
+    if (s.word && !same_wake(s.word->fetch_or(clock_sleeper, std::memory_order_acq_rel), word_before)) {
+      steps_owed |= 1u << i;
+      continue;
+    }
     s.sleeping = true;
     s.wake = virtual_now.load() + next;
     step_clock_or_wake_driver();
   }
 }
 
-bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake) {
+bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake, std::atomic<uint32_t>* word, uint32_t seen) {
   if (!clock_is_virtual() || my_clock_slot < 0 || running_clock_step) return false;
   std::unique_lock<std::mutex> lock(clock_mutex);
   if (clock_released.load()) return false;
+  // Woken since the caller looked: its loop goes on at once.
+  if (word && word->fetch_or(clock_sleeper, std::memory_order_acq_rel) != seen) return true;
   const int me = my_clock_slot;
   clock_slot& slot = clock_slots[me];
   slot.step = step;
   slot.handed_back = false;
   slot.sleeping = true;
   slot.wake = virtual_now.load() + (first_wake ? first_wake : 1);
+  slot.word = word;
   step_clock_or_wake_driver();
   run_owed_steps(lock);
   const uint32_t owed = take_owed_wakes();
@@ -418,6 +431,7 @@ bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake) {
   steps_cv[me].wait(lock, [&] { return slot.handed_back; });
   slot.handed_back = false;
   slot.sleeping = false;
+  slot.word = nullptr;
   return true;
 }
 
@@ -435,23 +449,33 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   }
   const int me = my_clock_slot;
   clock_slot& slot = clock_slots[me];
-  slot.sleeping = true;
   slot.wake = target;
   slot.word = word;
-  uint32_t ticket = slot_wakes[me].load(std::memory_order_acquire);
-  if (!done()) step_clock_or_wake_driver();
-  run_owed_steps(lock);
-  const uint32_t owed = take_owed_wakes();
-  lock.unlock();
-  post_wakes(owed);
-  // done() reads only atomics; time and the released flag change under the
-  // lock, and whoever changes them posts this slot's wake afterwards.
-  while (!done()) {
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&slot_wakes[me]), FUTEX_WAIT_PRIVATE, ticket, nullptr, nullptr,
-            0);
-    ticket = slot_wakes[me].load(std::memory_order_acquire);
+  for (;;) {
+    slot.sleeping = true;
+    uint32_t ticket = slot_wakes[me].load(std::memory_order_acquire);
+    if (!done()) step_clock_or_wake_driver();
+    run_owed_steps(lock);
+    const uint32_t owed = take_owed_wakes();
+    lock.unlock();
+    post_wakes(owed);
+    // done() reads only atomics; time and the released flag change under the
+    // lock, and whoever changes them posts this slot's wake afterwards.
+    while (!done()) {
+      syscall(SYS_futex, reinterpret_cast<uint32_t*>(&slot_wakes[me]), FUTEX_WAIT_PRIVATE, ticket, nullptr,
+              nullptr, 0);
+      const uint32_t posted = slot_wakes[me].load(std::memory_order_acquire);
+      if (posted != ticket) break;
+    }
+    lock.lock();
+    if (done()) break;
+    // A wake was posted that this sleep does not see: a wake of the word
+    // made before the sleeper looked at it can reach the slot once its
+    // sleep has begun (and take the word's sleeper bit), or a wake owed to
+    // an earlier sleep is posted late. The sleep goes on, marked asleep
+    // again with the word's bit set, so the next wake finds it.
+    if (word) word->fetch_or(clock_sleeper, std::memory_order_acq_rel);
   }
-  lock.lock();
   slot.sleeping = false;
   slot.word = nullptr;
 }
@@ -522,14 +546,19 @@ void wake_word(std::atomic<uint32_t>* word) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
   if (before & clock_sleeper) {
     // Marked awake here, under the lock, so time cannot move on before the
-    // woken thread has run.
+    // woken thread has run. A handed beat's step is run now, at this time;
+    // a step that wakes the word leaves it to the steps being run.
     std::unique_lock<std::mutex> lock(clock_mutex);
     for (int i = 0; i < max_clock_slots; ++i) {
-      if (clock_slots[i].sleeping && clock_slots[i].word == word) {
-        clock_slots[i].sleeping = false;
+      clock_slot& s = clock_slots[i];
+      if (!s.sleeping || s.word != word) continue;
+      s.sleeping = false;
+      if (s.step)
+        steps_owed |= 1u << i;
+      else
         wakes_owed |= 1u << i;
-      }
     }
+    if (!running_clock_step) run_owed_steps(lock);
     const uint32_t owed = take_owed_wakes();
     lock.unlock();
     post_wakes(owed);
