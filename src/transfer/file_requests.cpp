@@ -508,12 +508,15 @@ bool seek_pending(int16_t index) {
 // go on from there and the same bytes are handed out, without a request to
 // the server. The ring holds what came since the open or the last seek, at
 // most the 4095 bytes before its end (the NUL after the newest byte has
-// taken the place of the one before them), and the tail may go back only as
-// far as leaves room for an answer still in flight. Not while a seek of the
-// slot waits, nor with board type 4's device gone.
+// taken the place of the one before them); with a read of the slot in
+// flight, only as far back as leaves room for its answer (no read is sent
+// while the ring is fuller than that). Not while a seek of the slot waits,
+// nor with board type 4's device gone.
 bool seek_within_cache(file_request_slot_rec& s, int16_t index, int32_t position) {
   const int32_t back = s.received - position;
-  if (back < 0 || back > file_cache_size - 1 - file_read_size || position < s.cache_start) return false;
+  const bool reading = current.op == FS_READ + 1 && current.slot == index;
+  const int32_t room = file_cache_size - 1 - (reading ? file_read_size : 0);
+  if (back < 0 || back > room || position < s.cache_start) return false;
   if ((board_type_4() && !usb_mounted()) || seek_pending(index)) return false;
   s.cache_tail = uint16_t((int32_t(s.cache_head) - back + file_cache_size) % file_cache_size);
   s.delivered = position;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "emulator/platform/backend.h"
@@ -156,6 +157,113 @@ int run_handed_beat() {
 
 TEST(VirtualClock, AHandedBeatRunsAtItsTimesWhileTheOthersSleepUntilHandedBack) {
   EXPECT_EXIT(std::exit(run_handed_beat()), ::testing::ExitedWithCode(0), "");
+}
+
+// An idle server hands its 5 ms look to the clock with its command word: a
+// command posted at any time is taken at that time, not at the next look.
+std::atomic<uint32_t> command_word{0};
+std::atomic<int> commands_waiting{0};
+
+uint32_t idle_look() { return commands_waiting.load() != 0 ? 0 : 5; }
+
+int run_worded_beat() {
+  platform::run_options options;
+  options.headless = true;
+  options.virtual_clock = true;
+  platform::host_callbacks callbacks;
+  if (!platform::init(options, callbacks)) return 10;
+  const std::vector<uint64_t> post_times{3, 4, 11, 12, 13, 27, 41};
+  std::vector<uint64_t> taken;
+  std::atomic<bool> stop{false};
+  auto server = [&] {
+    platform::thread_enter_clock();
+    while (!stop.load()) {
+      const uint32_t seen = command_word.load();
+      if (commands_waiting.load() != 0) {
+        commands_waiting.fetch_sub(1);
+        taken.push_back(platform::now_ms());
+        continue;
+      }
+      if (!platform::run_steps_on_clock(idle_look, 5, &command_word, seen)) platform::sleep_ms(5);
+    }
+    platform::thread_leave_clock();
+  };
+  auto poster = [&] {
+    platform::thread_enter_clock();
+    for (uint64_t t : post_times) {
+      while (platform::now_ms() < t) platform::sleep_ms(1);
+      commands_waiting.fetch_add(1);
+      platform::wake_word(&command_word);
+    }
+    while (platform::now_ms() < 60) platform::sleep_ms(1);
+    stop.store(true);
+    platform::wake_word(&command_word);
+    platform::thread_leave_clock();
+  };
+  for (int i = 0; i < 2; ++i) platform::reserve_clock_thread();
+  std::thread a(server), b(poster);
+  for (int t = 0; t < 80; t += 10)
+    if (!platform::advance_virtual_clock(10)) return 11;
+  platform::release_clock();
+  a.join();
+  b.join();
+  if (taken != post_times) return 12;
+  return 0;
+}
+
+TEST(VirtualClock, AWordWakesAHandedBeatAtTheTimeOfTheWake) {
+  EXPECT_EXIT(std::exit(run_worded_beat()), ::testing::ExitedWithCode(0), "");
+}
+
+// Four threads wake a word every millisecond while a fifth sleeps on it again
+// and again: a wake made just before the sleeper looks at the word can reach
+// its next sleep and take the word's sleeper bit. The sleep must go on and
+// end at the next wake, every millisecond, never lost (a lost one leaves the
+// sleeper asleep for good: the alarm ends the case).
+int run_crowded_word() {
+  alarm(60);
+  platform::run_options options;
+  options.headless = true;
+  options.virtual_clock = true;
+  platform::host_callbacks callbacks;
+  if (!platform::init(options, callbacks)) return 10;
+  constexpr uint64_t end = 20000;
+  std::atomic<uint32_t> word{0};
+  std::vector<uint64_t> woken;
+  auto waker = [&] {
+    platform::thread_enter_clock();
+    while (platform::now_ms() < end) {
+      platform::sleep_ms(1);
+      platform::wake_word(&word);
+    }
+    platform::thread_leave_clock();
+  };
+  auto sleeper = [&] {
+    platform::thread_enter_clock();
+    while (platform::now_ms() < end) {
+      platform::sleep_until_woken(&word, word.load(), 1000);
+      if (woken.empty() || woken.back() != platform::now_ms()) woken.push_back(platform::now_ms());
+    }
+    platform::thread_leave_clock();
+  };
+  for (int i = 0; i < 5; ++i) platform::reserve_clock_thread();
+  std::thread a(waker), b(waker), d(waker), e(waker), c(sleeper);
+  bool settled = true;
+  for (uint64_t t = 0; t < end; t += 20) settled = platform::advance_virtual_clock(20) && settled;
+  platform::release_clock();
+  a.join();
+  b.join();
+  d.join();
+  e.join();
+  c.join();
+  if (!settled) return 11;
+  while (!woken.empty() && woken.back() > end) woken.pop_back();
+  if (woken.size() != end) return 12;  // once at every millisecond, 1 .. end
+  return 0;
+}
+
+TEST(VirtualClock, ASleepOnAWordWokenFromFourThreadsEndsAtEveryWake) {
+  EXPECT_EXIT(std::exit(run_crowded_word()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -123,6 +123,52 @@ TEST_F(HostFileRequests, SeekTellAndSizeAgreeWithTheFile) {
   EXPECT_EQ(get_file_slot_size(slot), 3000);
 }
 
+// A seek to a place the slot's cache still holds is served from the cache:
+// no command reaches the server, and the lines read from there on, to the
+// file's end across the cache's wraps, are the file's. A place the cache no
+// longer holds (before the last seek, or further back than leaves room for
+// a read in flight) is asked of the server.
+TEST_F(HostFileRequests, ASeekWithinTheCacheAsksTheServerNothingAndReadsOnAsTheFile) {
+  const std::string content = text_of_size(12000);
+  put("W.NC", content);
+  struct {
+    int32_t read_to;  // lines read until the position is at least this
+    int32_t seek_to;  // a line start
+    bool from_cache;
+  } cases[] = {
+      {2000, 1040, true},    // back, before the first wrap
+      {2000, 2080, true},    // forward, cached and not yet read
+      {6000, 5408, true},    // back across the ring's wrap
+      {6000, 1040, false},   // overwritten by the ring
+      {9000, 9100, true},    // forward within the read-ahead
+      {500, 11700, false},   // ahead of what is cached
+  };
+  for (const auto& row : cases) {
+    const int16_t slot = open_file_slot(path("W.NC").c_str(), "rb");
+    ASSERT_GT(slot, 0);
+    char line[64];
+    while (tell_file_slot(slot) < row.read_to) ASSERT_NE(read_slot_line(line, sizeof line, slot), nullptr);
+    settle();
+    const int32_t before = commands();
+    ASSERT_EQ(seek_file_slot(slot, row.seek_to, 0), 0) << row.seek_to;
+    EXPECT_EQ(commands() == before, row.from_cache) << row.read_to << " " << row.seek_to;
+    EXPECT_EQ(tell_file_slot(slot), row.seek_to);
+    std::string rest;
+    while (read_slot_line(line, sizeof line, slot)) rest += line;
+    EXPECT_EQ(rest, content.substr(size_t(row.seek_to))) << row.read_to << " " << row.seek_to;
+    // Back to the last lines after the file's end, from the cache: they are read again.
+    settle();
+    const int32_t at_end = commands();
+    ASSERT_EQ(seek_file_slot(slot, 11934, 0), 0);
+    EXPECT_EQ(commands(), at_end);
+    rest.clear();
+    while (read_slot_line(line, sizeof line, slot)) rest += line;
+    EXPECT_EQ(rest, content.substr(11934));
+    EXPECT_EQ(close_file_slot(slot), 0);
+  }
+  EXPECT_EQ(alarm_count, 0);
+}
+
 TEST_F(HostFileRequests, LineEndsSemicolonsAndTabs) {
   struct {
     const char* file;

@@ -328,6 +328,35 @@ void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 static bool clock_settled();
 static void wake_due_sleepers();
 
+// A handed beat woken by its word is due at the time of the wake (its wake
+// time is set to it) and runs, as a beat whose time has come, once every
+// other thread on the clock sleeps: so what the beat's thread then does
+// happens while the thread that woke it sleeps, the same on every run. True
+// when such beats were made owed (the caller runs them); the caller holds
+// the lock.
+static uint32_t beats_due_now() {
+  const uint64_t now = virtual_now.load();
+  uint32_t due = 0;
+  for (int i = 0; i < max_clock_slots; ++i) {
+    const clock_slot& s = clock_slots[i];
+    if (!s.used) continue;
+    if (!s.sleeping) return 0;
+    if (s.wake > now) continue;
+    if (!s.step) return 0;  // a woken sleeper has yet to run
+    due |= 1u << i;
+  }
+  return due;
+}
+
+static bool take_beats_due_now() {
+  const uint32_t due = beats_due_now();
+  if (due == 0) return false;
+  for (int i = 0; i < max_clock_slots; ++i)
+    if (due & (1u << i)) clock_slots[i].sleeping = false;
+  steps_owed |= due;
+  return true;
+}
+
 // Takes the wakes owed so far; the caller holds the lock and posts them
 // with post_wakes once it has let go of it.
 static uint32_t take_owed_wakes() {
@@ -352,6 +381,7 @@ static void post_wakes(uint32_t owed) {
 // could not be stepped, so it sees the same settled clock at the same
 // virtual time as before.
 static void step_clock_or_wake_driver() {
+  if (take_beats_due_now()) return;
   // While another thread runs (or a woken one has yet to run) the clock is
   // not settled: the last of them to sleep comes here in its turn.
   if (!clock_settled()) return;
@@ -398,13 +428,11 @@ static void run_owed_steps(std::unique_lock<std::mutex>& lock) {
     }
     // A wake of the beat's word takes its sleeper bit: the bit is set again
     // for the next one, and a wake that came while the step ran (its bit
-    // perhaps already taken) makes the step due again at once.
-    if (s.word && !same_wake(s.word->fetch_or(clock_sleeper, std::memory_order_acq_rel), word_before)) {
-      steps_owed |= 1u << i;
-      continue;
-    }
+    // perhaps already taken) makes the step due again now.
     s.sleeping = true;
     s.wake = virtual_now.load() + next;
+    if (s.word && !same_wake(s.word->fetch_or(clock_sleeper, std::memory_order_acq_rel), word_before))
+      s.wake = virtual_now.load();
     step_clock_or_wake_driver();
   }
 }
@@ -546,18 +574,23 @@ void wake_word(std::atomic<uint32_t>* word) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
   if (before & clock_sleeper) {
     // Marked awake here, under the lock, so time cannot move on before the
-    // woken thread has run. A handed beat's step is run now, at this time;
-    // a step that wakes the word leaves it to the steps being run.
+    // woken thread has run. A handed beat is due now instead: it runs once
+    // every other thread on the clock sleeps (at once when they already do;
+    // a step that wakes the word leaves it to the steps being run).
     std::unique_lock<std::mutex> lock(clock_mutex);
+    bool beat_due = false;
     for (int i = 0; i < max_clock_slots; ++i) {
       clock_slot& s = clock_slots[i];
       if (!s.sleeping || s.word != word) continue;
-      s.sleeping = false;
-      if (s.step)
-        steps_owed |= 1u << i;
-      else
+      if (s.step) {
+        s.wake = virtual_now.load();
+        beat_due = true;
+      } else {
+        s.sleeping = false;
         wakes_owed |= 1u << i;
+      }
     }
+    if (beat_due) step_clock_or_wake_driver();
     if (!running_clock_step) run_owed_steps(lock);
     const uint32_t owed = take_owed_wakes();
     lock.unlock();
@@ -602,7 +635,17 @@ bool advance_virtual_clock(uint64_t ms) {
     auto grace = std::chrono::milliseconds(all_settled ? 2000 : 5);
     for (;;) {
       const uint64_t before = virtual_now.load();
-      if (driver_cv.wait_for(lock, grace, clock_settled)) break;
+      // Beats due now whose thread the last sleeper did not run (the thread
+      // that woke them left the clock, or is not on it) are run here.
+      if (driver_cv.wait_for(lock, grace, [] { return clock_settled() || beats_due_now() != 0; })) {
+        if (!take_beats_due_now()) break;
+        run_owed_steps(lock);
+        const uint32_t owed = take_owed_wakes();
+        lock.unlock();
+        post_wakes(owed);
+        lock.lock();
+        continue;
+      }
       if (all_settled && virtual_now.load() != before) continue;
       all_settled = false;
       sleepers_step_clock = false;
