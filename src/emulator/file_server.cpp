@@ -227,13 +227,18 @@ static void make_drive_folders() {
 
 static bool serve_mailbox_command(uint8_t command);
 
-// The idle server's look on the virtual clock, every 5 ms where the clock
-// moves: the thread takes its loop back once a command is posted, the
-// default network block is due, or the control stops.
+// The idle server's beat on the virtual clock: a look every 5 ms where the
+// clock moves, and one as soon as a command is posted. A posted command is
+// served right in the beat, which runs while every other thread on the clock
+// sleeps, as the thread's own loop would serve it then, without the two
+// thread switches of handing the loop back and taking the beat again. The
+// thread takes its loop back when the default network block is due or the
+// control stops.
 static uint32_t idle_file_server_look() {
-  if (host_stopping.load(std::memory_order_acquire) || mailbox_command() != 0 ||
+  if (host_stopping.load(std::memory_order_acquire) ||
       (!file_server_state.network_published && tick_count.load() > 100))
     return 0;
+  if (file_server_pass()) wake_cnc_thread();
   return 5;
 }
 
@@ -263,10 +268,9 @@ void run_file_server() {
       continue;
     }
     // Idle: on the real clock it sleeps until a command is posted (looking
-    // again every 100 ms for the default block); the virtual clock keeps its
-    // 5 ms looks, made where the clock moves until there is work, and a
-    // posted command ends them at once, so the answer comes at the time of
-    // the command as it does on the real clock.
+    // again every 100 ms for the default block); on the virtual clock its
+    // beat serves each command at the time it is posted, as the real clock
+    // does.
     if (platform::clock_is_virtual()) {
       if (!platform::run_steps_on_clock(idle_file_server_look, 5, &file_server_wake_word, seen))
         platform::sleep_ms(5);
