@@ -768,10 +768,13 @@ void fb_put_char_inverse(uint16_t ch, uint8_t colour) {
   if (ch <= 253) store_at_cursor_and_move(uint8_t(ch), colour);
 }
 
-void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
-  // The cell glyphs of the CNC thread's 8 x 14 text go straight into the kept
-  // cells, with the checks of a glyph made once for the run; any other glyph
-  // takes the way of a single character.
+namespace {
+
+// The cell glyphs of the CNC thread's 8 x 14 text go straight into the kept
+// cells as one run, with the checks of a glyph made once for the run: the
+// same pixels, text map and text cursor as the glyphs drawn one by one at
+// the cursor. False, and nothing done, when the run cannot be kept so.
+bool keep_text_run(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
   font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
   const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
                      font->width == 8 && font->height == 14;
@@ -794,9 +797,36 @@ void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, 
       glyph_run_col = column0 + count - 1;
       text_char_cursor += count;
       text_attr_cursor += count;
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+// An 8-bit text at the cursor as one kept run, when every character lies
+// below 127 (the widening keeps such codes as they are) and the run can be
+// kept; inverse for every character or none.
+bool keep_narrow_text_run(const char* text, uint8_t colour, uint8_t inverse) {
+  uint16_t codes[kept_run_cells];
+  uint8_t inverse_of[kept_run_cells];
+  int16_t n = 0;
+  for (; text[n] != 0; ++n) {
+    if (n == kept_run_cells || uint8_t(text[n]) >= 127) return false;
+    codes[n] = uint8_t(text[n]);
+    inverse_of[n] = inverse;
+  }
+  return keep_text_run(codes, inverse_of, n, colour);
+}
+
+}  // namespace
+
+void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
+  if (keep_text_run(codes, inverse, count, colour)) return;
+  // Any other glyph takes the way of a single character.
+  font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
+  const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
+                     font->width == 8 && font->height == 14;
+  const uint8_t background = rec().background;
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t code = codes[i];
     const int32_t x = cursor_x(), y = cursor_y();
@@ -829,11 +859,15 @@ void fb_put_text(const char* text, uint8_t colour) {
     for (int32_t i = 0; i < n; ++i) store_at_cursor_and_move(uint8_t(text[i]), colour);
     return;
   }
-  if (uint8_t(text[0]) < 127) text = widen_text(text);
+  if (uint8_t(text[0]) < 127) {
+    if (keep_narrow_text_run(text, colour, 0)) return;
+    text = widen_text(text);
+  }
   draw_wide_text_at_cursor(text, colour, 0);
 }
 
 void fb_put_text_inverse(const char* text, uint8_t colour) {
+  if (uint8_t(text[0]) < 127 && keep_narrow_text_run(text, colour, 1)) return;
   draw_wide_text_at_cursor(widen_text(text), colour, 1);
 }
 

@@ -605,6 +605,14 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
     reads->push_back(get_pixel(9, 5 * 14 + 1));        // a read sees the run
     run(6, 5, "tail");
     put(8, 5, "E", false);
+    goto_text_cell(1, 6);
+    put_text("PUT TEXT");                               // an 8-bit text: one kept run
+    goto_text_cell(3, 6);
+    put_text_inverse("INV");                            // inverse, over it
+    put(4, 6, "Q", true);                               // a cell over the inverse run
+    goto_text_cell(2, 7);
+    put_text("OVER\x7f");                               // code 127: glyph by glyph
+    draw_text_at(wide, 20, 6 * 14 + 4, 0x42, 0);       // an unaligned box over the texts
   };
   std::vector<int> immediate_reads, kept_reads;
   char immediate_text[54 * 130], kept_text[54 * 130];
