@@ -57,9 +57,10 @@ X_TYPED_KEYS = ["x", "1", "period", "5", "BackSpace", "BackSpace", "BackSpace", 
 
 
 def thread_cpu(pid):
-    """CPU seconds per thread of pid, by thread name; the main thread is 'ui'."""
+    """CPU seconds of each thread of pid as {tid: (group, seconds)}; the main
+    thread's group is 'ui', the others' come from their names."""
     names = {"cnc": "cnc", "hw-emulation": "hw", "file-server": "fs"}
-    cpu = {"cnc": 0.0, "hw": 0.0, "fs": 0.0, "ui": 0.0, "other": 0.0}
+    cpu = {}
     try:
         tids = os.listdir(f"/proc/{pid}/task")
     except OSError:
@@ -73,8 +74,18 @@ def thread_cpu(pid):
         except (OSError, ValueError, IndexError):
             continue
         key = "ui" if int(tid) == pid else names.get(comm, "other")
-        cpu[key] += ns / 1e9
+        cpu[tid] = (key, ns / 1e9)
     return cpu
+
+
+def thread_cpu_between(c0, c1):
+    """CPU seconds by group between two readings, thread by thread: a thread
+    that ended between them is left out rather than taken off the sum (its
+    time would make a group's figure negative), one that began counts whole."""
+    out = {"cnc": 0.0, "hw": 0.0, "fs": 0.0, "ui": 0.0, "other": 0.0}
+    for tid, (key, secs) in c1.items():
+        out[key] += secs - c0.get(tid, (key, 0.0))[1]
+    return out
 
 
 def peak_rss_mb(pid):
@@ -149,7 +160,7 @@ class Run:
         f0, c0, t0 = self.marks[begin]
         f1, c1, t1 = self.marks[end]
         span = max(t1 - t0, 1e-6)
-        threads = {k: 100.0 * (c1[k] - c0[k]) / span for k in c0}
+        threads = {k: 100.0 * v / span for k, v in thread_cpu_between(c0, c1).items()}
         total = sum(threads.values())
         redraws = frames = None
         if "drawn_px" in f0 and "drawn_px" in f1:
