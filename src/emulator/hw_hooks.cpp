@@ -194,20 +194,24 @@ void format_fixed3(int32_t value, char* out) {
 
 std::atomic<uint32_t> wait_pause_passes{0};
 
-void wait_pause_hw() {
+// What every pause of a waiting loop does before it sleeps.
+static void begin_wait_pause() {
   wait_pause_passes.fetch_add(1, std::memory_order_acq_rel);
   // A waiting loop is also where the exit reaches the CNC thread: the
   // operation is ended as RESET ends it, and one that waits on a silent peer
   // is stopped after a bounded time, so it cannot hold up the exit.
   if (host_stopping.load(std::memory_order_acquire)) cnc_pass_boundary();
+}
+
+void wait_pause_hw() {
+  begin_wait_pause();
   platform::sleep_ms(1);
 }
 
 uint32_t answer_wait_ticket() { return cnc_wake_word.load(std::memory_order_acquire); }
 
 void wait_pause_for_answer_hw(uint32_t ticket) {
-  wait_pause_passes.fetch_add(1, std::memory_order_acq_rel);
-  if (host_stopping.load(std::memory_order_acquire)) cnc_pass_boundary();
+  begin_wait_pause();
   platform::sleep_until_woken(&cnc_wake_word, ticket, 1);
 }
 

@@ -770,16 +770,24 @@ void fb_put_char_inverse(uint16_t ch, uint8_t colour) {
 
 namespace {
 
-// The cell glyphs of the CNC thread's 8 x 14 text go straight into the kept
-// cells as one run, with the checks of a glyph made once for the run: the
-// same pixels, text map and text cursor as the glyphs drawn one by one at
-// the cursor. False, and nothing done, when the run cannot be kept so.
-bool keep_text_run(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
+// The current font when the CNC thread's glyphs of it go into the kept cells
+// (an 8 x 14 font, glyphs deferred, no text trace), else none.
+font_select_rec* kept_cell_font() {
   font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
   const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
                      font->width == 8 && font->height == 14;
+  return cells ? font : nullptr;
+}
+
+// The cell glyphs of the CNC thread's 8 x 14 text (font: kept_cell_font())
+// go straight into the kept cells as one run, with the checks of a glyph
+// made once for the run: the same pixels, text map and text cursor as the
+// glyphs drawn one by one at the cursor. False, and nothing done, when the
+// run cannot be kept so.
+bool keep_text_run(font_select_rec* font, const uint16_t* codes, const uint8_t* inverse, int16_t count,
+                   uint8_t colour) {
   const uint8_t background = rec().background;
-  if (cells && count > 0 && count <= kept_run_cells && text_char_cursor >= 0) {
+  if (font != nullptr && count > 0 && count <= kept_run_cells && text_char_cursor >= 0) {
     const int32_t x = cursor_x(), y = cursor_y();
     const uint16_t first = uint16_t(font->first_code), last = uint16_t(font->last_code);
     bool in_font = true;
@@ -807,6 +815,8 @@ bool keep_text_run(const uint16_t* codes, const uint8_t* inverse, int16_t count,
 // below 127 (the widening keeps such codes as they are) and the run can be
 // kept; inverse for every character or none.
 bool keep_narrow_text_run(const char* text, uint8_t colour, uint8_t inverse) {
+  font_select_rec* font = kept_cell_font();
+  if (font == nullptr) return false;
   uint16_t codes[kept_run_cells];
   uint8_t inverse_of[kept_run_cells];
   int16_t n = 0;
@@ -815,17 +825,16 @@ bool keep_narrow_text_run(const char* text, uint8_t colour, uint8_t inverse) {
     codes[n] = uint8_t(text[n]);
     inverse_of[n] = inverse;
   }
-  return keep_text_run(codes, inverse_of, n, colour);
+  return keep_text_run(font, codes, inverse_of, n, colour);
 }
 
 }  // namespace
 
 void fb_put_chars(const uint16_t* codes, const uint8_t* inverse, int16_t count, uint8_t colour) {
-  if (keep_text_run(codes, inverse, count, colour)) return;
+  font_select_rec* font = kept_cell_font();
+  if (keep_text_run(font, codes, inverse, count, colour)) return;
   // Any other glyph takes the way of a single character.
-  font_select_rec* font = glyph_drawing_enabled ? select_font(nullptr) : nullptr;
-  const bool cells = font != nullptr && font->glyphs != nullptr && glyph_deferral_on && screen_text_trace_on == 0 &&
-                     font->width == 8 && font->height == 14;
+  const bool cells = font != nullptr;
   const uint8_t background = rec().background;
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t code = codes[i];

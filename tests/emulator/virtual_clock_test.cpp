@@ -17,16 +17,20 @@
 
 namespace {
 
+// The headless back end on the virtual clock, as every case here runs.
+bool start_virtual_clock() {
+  platform::run_options options;
+  options.headless = true;
+  options.virtual_clock = true;
+  return platform::init(options, platform::host_callbacks{});
+}
+
 // Three threads on the clock: one sleeps 1 ms at a time, one 2 ms, one sleeps
 // on a word up to 7 ms and is woken by the 2 ms thread at 12 ms past each
 // 20 ms. Each notes the virtual times it woke at; the driver moves the clock
 // 20 ms at a time. Returns 0 when everything came out as stepped by hand.
 int run_three_sleepers() {
-  platform::run_options options;
-  options.headless = true;
-  options.virtual_clock = true;
-  platform::host_callbacks callbacks;
-  if (!platform::init(options, callbacks)) return 10;
+  if (!start_virtual_clock()) return 10;
   constexpr uint64_t end = 400;
   std::atomic<uint32_t> word{0};
   std::vector<uint64_t> ones, twos, worded;
@@ -102,11 +106,7 @@ uint32_t endless_beat() {
 }
 
 int run_handed_beat() {
-  platform::run_options options;
-  options.headless = true;
-  options.virtual_clock = true;
-  platform::host_callbacks callbacks;
-  if (!platform::init(options, callbacks)) return 10;
+  if (!start_virtual_clock()) return 10;
   std::vector<uint64_t> twos, worded, after;
   bool handed_back_first = false, handed_back_second = false;
   auto beat = [&] {
@@ -167,11 +167,7 @@ std::atomic<int> commands_waiting{0};
 uint32_t idle_look() { return commands_waiting.load() != 0 ? 0 : 5; }
 
 int run_worded_beat() {
-  platform::run_options options;
-  options.headless = true;
-  options.virtual_clock = true;
-  platform::host_callbacks callbacks;
-  if (!platform::init(options, callbacks)) return 10;
+  if (!start_virtual_clock()) return 10;
   const std::vector<uint64_t> post_times{3, 4, 11, 12, 13, 27, 41};
   std::vector<uint64_t> taken;
   std::atomic<bool> stop{false};
@@ -222,11 +218,7 @@ TEST(VirtualClock, AWordWakesAHandedBeatAtTheTimeOfTheWake) {
 // sleeper asleep for good: the alarm ends the case).
 int run_crowded_word() {
   alarm(60);
-  platform::run_options options;
-  options.headless = true;
-  options.virtual_clock = true;
-  platform::host_callbacks callbacks;
-  if (!platform::init(options, callbacks)) return 10;
+  if (!start_virtual_clock()) return 10;
   constexpr uint64_t end = 20000;
   std::atomic<uint32_t> word{0};
   std::vector<uint64_t> woken;

@@ -331,9 +331,9 @@ static void wake_due_sleepers();
 // A handed beat woken by its word is due at the time of the wake (its wake
 // time is set to it) and runs, as a beat whose time has come, once every
 // other thread on the clock sleeps: so what the beat's thread then does
-// happens while the thread that woke it sleeps, the same on every run. True
-// when such beats were made owed (the caller runs them); the caller holds
-// the lock.
+// happens while the thread that woke it sleeps, the same on every run. The
+// slots of the beats due now, none while a thread on the clock is awake;
+// the caller holds the lock.
 static uint32_t beats_due_now() {
   const uint64_t now = virtual_now.load();
   uint32_t due = 0;
@@ -348,6 +348,8 @@ static uint32_t beats_due_now() {
   return due;
 }
 
+// Makes the beats due now owed; true when there were any (the caller runs
+// them). The caller holds the lock.
 static bool take_beats_due_now() {
   const uint32_t due = beats_due_now();
   if (due == 0) return false;
@@ -437,6 +439,15 @@ static void run_owed_steps(std::unique_lock<std::mutex>& lock) {
   }
 }
 
+// Runs the steps owed, then lets go of the lock and posts the wakes owed so
+// far; the caller held the lock and no longer does.
+static void run_owed_steps_and_post_wakes(std::unique_lock<std::mutex>& lock) {
+  run_owed_steps(lock);
+  const uint32_t owed = take_owed_wakes();
+  lock.unlock();
+  post_wakes(owed);
+}
+
 bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake, std::atomic<uint32_t>* word, uint32_t seen) {
   if (!clock_is_virtual() || my_clock_slot < 0 || running_clock_step) return false;
   std::unique_lock<std::mutex> lock(clock_mutex);
@@ -451,10 +462,7 @@ bool run_steps_on_clock(uint32_t (*step)(), uint32_t first_wake, std::atomic<uin
   slot.wake = virtual_now.load() + (first_wake ? first_wake : 1);
   slot.word = word;
   step_clock_or_wake_driver();
-  run_owed_steps(lock);
-  const uint32_t owed = take_owed_wakes();
-  lock.unlock();
-  post_wakes(owed);
+  run_owed_steps_and_post_wakes(lock);
   lock.lock();
   steps_cv[me].wait(lock, [&] { return slot.handed_back; });
   slot.handed_back = false;
@@ -483,10 +491,7 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
     slot.sleeping = true;
     uint32_t ticket = slot_wakes[me].load(std::memory_order_acquire);
     if (!done()) step_clock_or_wake_driver();
-    run_owed_steps(lock);
-    const uint32_t owed = take_owed_wakes();
-    lock.unlock();
-    post_wakes(owed);
+    run_owed_steps_and_post_wakes(lock);
     // done() reads only atomics; time and the released flag change under the
     // lock, and whoever changes them posts this slot's wake afterwards.
     while (!done()) {
@@ -639,10 +644,7 @@ bool advance_virtual_clock(uint64_t ms) {
       // that woke them left the clock, or is not on it) are run here.
       if (driver_cv.wait_for(lock, grace, [] { return clock_settled() || beats_due_now() != 0; })) {
         if (!take_beats_due_now()) break;
-        run_owed_steps(lock);
-        const uint32_t owed = take_owed_wakes();
-        lock.unlock();
-        post_wakes(owed);
+        run_owed_steps_and_post_wakes(lock);
         lock.lock();
         continue;
       }
@@ -659,10 +661,7 @@ bool advance_virtual_clock(uint64_t ms) {
     if (!all_settled && next > now + 1) next = now + 1;
     virtual_now.store(next, std::memory_order_release);
     wake_due_sleepers();
-    run_owed_steps(lock);
-    const uint32_t owed = take_owed_wakes();
-    lock.unlock();
-    post_wakes(owed);
+    run_owed_steps_and_post_wakes(lock);
     lock.lock();
   }
   driver_look_time.store(0, std::memory_order_release);
