@@ -15,6 +15,7 @@
 #include "emulator/screen_output.h"
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
+#include "executive/discrete_io.h"
 #include "executive/fault_alarm.h"
 #include "executive/key_codes.h"
 #include "executive/machine_state.h"
@@ -81,7 +82,7 @@ int16_t translate_host_key(int32_t composite) {
     code = look_up(host_alt_keys, composite);
   }
   if (code == 0) return int16_t(composite);
-  if (composite == 1069) press_emergency_stop();
+  if (composite == 1069) toggle_emergency_stop();
   return code;
 }
 
@@ -147,6 +148,23 @@ void press_emergency_stop() {
   machine_ready.store(0);
   estop_pressed_word.store(-1);
   pending_fault_alarm.store(ALARM_EMERGENCY_OFF);  // posted by the periodic service
+}
+
+// The emergency-stop button latches: one press holds it in, the next one
+// lets it out. Ctrl+E and the keypad's box are the same button, so either
+// releases what the other pressed.
+void toggle_emergency_stop() {
+  if (input_word.load() & input_bit_emergency_stop) {
+    // Released: clearing the pressed word is what lets the machine come
+    // back after an E-STOP (RESET, then POWER UP/RESTART).
+    input_word.fetch_and(~input_bit_emergency_stop);
+    estop_pressed_word.store(0);
+    draw_estop_box(false);
+  } else {
+    press_emergency_stop();
+    input_word.fetch_or(input_bit_emergency_stop);
+    draw_estop_box(true);
+  }
 }
 
 void press_foot_pedal(int16_t pedal, bool down) {

@@ -354,19 +354,7 @@ void keypad_mouse_down(int x, int y) {
   }
   int16_t code = hit_test_keypad(x, y);
   if (code == 0) return;
-  if (code == KESTOP) {
-    if (input_word.load() & input_bit_emergency_stop) {
-      // Released: the next click presses it again. Clearing the pressed word
-      // here is what lets the machine come back after an E-STOP.
-      input_word.fetch_and(~input_bit_emergency_stop);
-      estop_pressed_word.store(0);
-      draw_estop_box(false);
-    } else {
-      press_emergency_stop();
-      input_word.fetch_or(input_bit_emergency_stop);
-      draw_estop_box(true);
-    }
-  }
+  if (code == KESTOP) toggle_emergency_stop();
   post_key(code, 0);
 }
 

@@ -85,6 +85,9 @@ void handle_mouse_wheel(int delta);
 // E-STOP from the PC or the keypad: machine not ready, estop_pressed_word set,
 // alarm 107 left for the periodic service to post.
 void press_emergency_stop();
+// The E-STOP button (Ctrl+E or the keypad's box): pressed when it was out,
+// let out when it was in; the box is drawn in its new state.
+void toggle_emergency_stop();
 
 // --- the LATHE's foot pedals from the PC ---
 // Pedal 0 is the chuck's foot pedal (input 25), pedal 1 the second pedal

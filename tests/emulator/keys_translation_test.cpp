@@ -132,12 +132,20 @@ TEST_F(KeyTranslation, UnmappedCodesPassUnchanged) {
   }
 }
 
-TEST_F(KeyTranslation, CtrlEStopsTheMachineButLeavesInput8) {
+// Ctrl+E is the keypad's E-STOP box: the first press latches the button
+// (input 8 on, the machine not ready, alarm 107 waiting), the second lets it
+// out, so the machine can come back as after two clicks on the box.
+TEST_F(KeyTranslation, CtrlELatchesTheEmergencyStopAsTheBoxDoes) {
+  input_word.fetch_and(~input_bit_emergency_stop);
   press(1069);
   EXPECT_EQ(drain(), std::vector<int16_t>{196});
   EXPECT_EQ(machine_ready.load(), 0);
   EXPECT_EQ(estop_pressed_word.load(), -1);
   EXPECT_EQ(pending_fault_alarm.load(), 107);
+  EXPECT_NE(input_word.load() & input_bit_emergency_stop, 0u);
+  press(1069);
+  EXPECT_EQ(drain(), std::vector<int16_t>{196});
+  EXPECT_EQ(estop_pressed_word.load(), 0);
   EXPECT_EQ(input_word.load() & input_bit_emergency_stop, 0u);
 }
 
