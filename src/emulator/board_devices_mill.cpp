@@ -7,6 +7,7 @@
 // still times out as on the machine. The draw bar and the spindle lock follow
 // their outputs at once.
 #include "emulator/board_devices.h"
+#include "executive/cycle_state.h"
 
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
@@ -336,8 +337,11 @@ void serve_device_command() {
     result = dispatch_tc_device_command(code);
   } else if (state == BOARD_DEVICE_RUNNING) {
     if (controller_mailbox.pending.load(std::memory_order_acquire) == 0) {
+      // Taken back by the control (RESET, E-STOP): the command ends where
+      // it stands, as the controller's would.
       board_device_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
       machine_step_code = 0;
+      end_taken_back_tc_command();
       return;
     }
     result = dispatch_tc_device_command(-1);

@@ -925,6 +925,16 @@ void set_side_mount_rapid(int16_t percent) {
   if (saved_rapid_override != no_saved_rapid_override) saved_rapid_override = percent;
 }
 
+void drop_side_mount_command() {
+  if (type() == 5 && arm_motor_dir != 0) set_arm_motor(0);
+  if (servo_arm_busy != 0 || tc_command == SMTC_SERVO_ARM) limit_arm_rapid(0);
+  servo_arm_busy = 0;
+  tc_command = 0;
+  tc_step = 0;
+  tc_deferred_command = 0;
+  defer_state_arm = 0;
+}
+
 void reset_side_mount_command_words() {
   servo_arm_busy = tc_deferred_command = 0;
   saved_rapid_override = no_saved_rapid_override;

@@ -490,6 +490,22 @@ int16_t dispatch_tc_device_command(int16_t code) {
   return result;
 }
 
+void end_taken_back_tc_command() {
+  const int16_t type = tool_changer_type();
+  if (tc_command_code >= 10000 && tc_command_code < 20000) {
+    // A device sequence stops its step machine; the outputs it left are
+    // RESET's and E-STOP's to put to rest.
+    active_device_code = 0;
+    device_step = 0;
+    device_motion_active = 0;
+  } else if (type == 5 || type == 6) {
+    drop_side_mount_command();
+  }
+  // The fault handler's step word marks a running command only: left set,
+  // every key that waits for the changer would answer WAIT OR RESET for good.
+  tool_changer_step = 0;
+}
+
 void run_tool_changer_background() {
   switch (tool_changer_type()) {
     case 5: case 6: case 10: run_side_mount_background_task(); break;

@@ -113,6 +113,9 @@ void queue_tc_end_blocks();            // closing blocks and marks; the first of
 int16_t find_pocket_by_flag(char code);  // first entry 0..N with the code; 0 when none (or only the spindle)
 // --- run-time entries of the changer's step executors (nothing drives them in this build) ---
 int16_t dispatch_tc_device_command(int16_t code);  // -1 continues; non-zero when the command has ended
+// The control took the running device command back (RESET or E-STOP freed
+// the mailbox): the command ends where it stands.
+void end_taken_back_tc_command();
 void run_tool_changer_background();
 
 // --- what the side-mount, cage, chain and hydraulic changers and the device
@@ -812,6 +815,9 @@ void close_tc_air_door();
 void close_tc_air_door_quietly();
 void reset_side_mount_words();
 void reset_side_mount_command_words();
+// Types 5 and 6: the running command is dropped; the arm's motor stops and
+// a rapid override the servo arm limited is given back.
+void drop_side_mount_command();
 void reset_side_mount_carousel_words();
 void reset_side_mount_manual_words();
 
