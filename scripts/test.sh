@@ -34,6 +34,14 @@ for name in run_feed_hold run_spindle_stops chain_changer horizontal_carousel_au
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
+# Side-mount changes (type 6, the machine as shipped) interrupted by RESET
+# and by E-STOP, then the recovery and a program of two changes, under
+# ThreadSanitizer: the case scripts are generated into the build folder.
+python3 "$top/tests/e2e/interrupted/generate.py" "$top/build-tsan/interrupted" >/dev/null
+for name in sm6_reset_late sm6_estop_key_late; do
+  TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
+     "$top/build-tsan/interrupted/e2e/$name.mill.zks" "$top/build-tsan/e2e-interrupted-$name"
+done
 # A LATHE program run through the lathe's block layer and preparation under ThreadSanitizer.
 cmake -S "$top" -B "$top/build-tsan-lathe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null

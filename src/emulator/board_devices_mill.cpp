@@ -209,10 +209,14 @@ void start_servo_arm_move() {
 }
 
 void side_mount_mechanism(switches_rec& sw, int16_t type) {
+  // Through an E-STOP the motors and the servo arm have no power: they stand
+  // where the E-STOP caught them, whatever the outputs say, and go on only
+  // once the servos are on again; the switches read where they stand.
+  const bool powered = machine_ready.load(std::memory_order_relaxed) != 0;
   drive(sm_pocket, out(OUTPUT_TOOL_CHANGER_DOOR) ? 1 : -1);
   const int16_t marks = int16_t(2 * (number_of_tools() > 0 ? number_of_tools() : 1));
   sm_carousel.high = marks;
-  drive(sm_carousel, sm_pocket.at == 0 ? dir(OUTPUT_ROTATE_TC_CW, OUTPUT_ROTATE_TC_CCW) : 0, carousel_pace);
+  drive(sm_carousel, powered && sm_pocket.at == 0 ? dir(OUTPUT_ROTATE_TC_CW, OUTPUT_ROTATE_TC_CCW) : 0, carousel_pace);
   if (sm_carousel.at < 0) sm_carousel.at = int16_t(marks - 1);
   if (sm_carousel.at >= marks) sm_carousel.at = 0;
   sw.set(INPUT_TOOL_CHANGER_IN, sm_pocket.at == 0);
@@ -221,14 +225,14 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
   sw.set(INPUT_TOOL_ONE_IN_POS, sm_carousel.at != 0);
   bool at_stop, at_origin, at_clamp;
   if (type == 5) {
-    drive(sm_cam, dir(OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT));
+    drive(sm_cam, powered ? dir(OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT) : 0);
     if (sm_cam.at < 0) sm_cam.at = 5;
     if (sm_cam.at > 5) sm_cam.at = 0;
     at_stop = (sm_cam.at & 1) == 0;
     at_origin = sm_cam.at == 0;
     at_clamp = sm_cam.at == 2 || sm_cam.at == 4;
   } else {
-    if (sm_arm_travel > 0 && --sm_arm_travel == 0) sm_arm_at = sm_arm_target;
+    if (powered && sm_arm_travel > 0 && --sm_arm_travel == 0) sm_arm_at = sm_arm_target;
     const int16_t axis = side_mount_arm_axis();
     const int32_t turn = units_to_counts(360000, axis);
     at_stop = sm_arm_travel == 0;

@@ -262,8 +262,13 @@ int16_t start_cycle() {
 }
 
 int16_t check_cycle_start_conditions() {
-  // 1. A start into a running motion skips the checks.
+  // 1. A start into a running motion skips the checks, and so does the
+  // resume from a feed hold with blocks still queued: the checks are for a
+  // new start, and a hold inside a tool change (the spindle oriented, the
+  // pocket down) would otherwise refuse its own resume for good.
   if (is_machine_busy()) return 0;
+  if (execution_state.load() == EXEC_FEED_HOLD && motion_queue_count.load() - motion_queue_sent_count.load() > 0)
+    return 0;
   // 2-3. The spindle and the tool changer.
   if (check_spindle_free()) return -1;
   if constexpr (is_mill)
