@@ -293,6 +293,11 @@ void reset_side_mount_sequencer() {
   if (type() != 10) return;
   clear_cage_sequencer_words();
   carousel_task_state = 0;
+  // The positionings and shuttle transfers the background had started end
+  // with it: their motors are stopped below, and a step left running would
+  // refuse every later start (a positioning to another pocket, 625).
+  reset_cage_positioning_words();
+  reset_cage_transfer_words();
   if (par<PAR_CAROUSEL_TYPE>() == 2) {
     if (is_carousel_axis_zeroed() && carousel_axis_busy()) stop_carousel_axis();
   } else {
