@@ -3,9 +3,11 @@
 
 #include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
+#include "executive/mode_words.h"
 #include "executive/settings_access.h"
 #include "interpreter/block_parser.h"
 #include "interpreter/canned_cycles.h"
+#include "interpreter/graphics_view.h"
 #include "interpreter/pocket_cycle.h"
 #include "interpreter/read_ahead.h"
 #include "interpreter/subprogram_calls.h"
@@ -32,7 +34,10 @@ int16_t check_block_words() {
   if ((common_switch_4() & CS4_ADVANCED_TOOL_MGMT) && group_code(active_tool_group_code) && group_code(h))
     return word('T') != h ? int16_t(-1) : int16_t(0);
   if (has('M') && word('M') == 6) return word('T') != h ? int16_t(-1) : int16_t(0);
-  return tool_in_spindle.load() != h ? int16_t(-1) : int16_t(0);
+  // A GRAPHICS run changes tools only in the simulation: H is held to the
+  // simulated tool there, the real spindle's tool takes no part in it.
+  const int16_t spindle = current_display == DISPLAY_GRAPHICS ? simulated_tool : tool_in_spindle.load();
+  return spindle != h ? int16_t(-1) : int16_t(0);
 }
 
 void reset_block_word_check_words() {
