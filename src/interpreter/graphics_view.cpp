@@ -31,6 +31,7 @@ tool_path_view_rec tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 
 int32_t graphics_positions[10];
 int32_t graphics_targets[10];
 int16_t simulated_tool;
+int16_t simulated_tool_read;
 int32_t graphics_extent_x;
 int32_t graphics_extent_y;
 int32_t graphics_extent_z;
@@ -236,7 +237,7 @@ void enter_graphics_mode(int16_t mode) {
   tool_path_view_state.selected_rect = RECT_TOOL_PATH;
   init_graphics_view(mode);
   setup_graphics_scales(0);
-  simulated_tool = tool_in_spindle.load();
+  simulated_tool = simulated_tool_read = tool_in_spindle.load();
 }
 
 // --- the simulated position as other areas see it ---
@@ -253,7 +254,7 @@ void reset_graphics_view_words() {
   tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
   for (int32_t& p : graphics_positions) p = 0;
   for (int32_t& t : graphics_targets) t = 0;
-  simulated_tool = 0;
+  simulated_tool = simulated_tool_read = 0;
   graphics_extent_x = graphics_extent_y = graphics_extent_z = 0;
   graphics_view_width = graphics_view_height = graphics_view_depth = 0;
   inset_extent_x = inset_extent_y = 0;

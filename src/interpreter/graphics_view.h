@@ -32,6 +32,7 @@ extern tool_path_view_rec tool_path_view_state;
 extern int32_t graphics_positions[10];  // simulated tool position of the GRAPHICS display, axis units
 extern int32_t graphics_targets[10];    // end point of the simulated move, axis units
 extern int16_t simulated_tool;          // tool of the simulated tool path, 0 none
+extern int16_t simulated_tool_read;     // the simulated tool once the blocks read so far have run (M06 read)
 
 extern int32_t graphics_extent_x;       // negated X travel; 100 when the travel is 100 units or less
 extern int32_t graphics_extent_y;
