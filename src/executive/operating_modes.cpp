@@ -18,6 +18,7 @@
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
 #include "executive/reset.h"
+#include "interpreter/graphics_view.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "program/block_store.h"
@@ -247,6 +248,7 @@ int16_t change_display(int16_t n) {
   if (current_display == DISPLAY_GRAPHICS && n != DISPLAY_GRAPHICS) {
     reset_motion_queue();
     disk_dnc_active = 0;
+    restore_machine_words_after_graphics();
     if (n != DISPLAY_EDIT) get_edit_simulation_flag(1);
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();
