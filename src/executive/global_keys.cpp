@@ -1,6 +1,7 @@
 // Global keys and jog keys (CNC thread): the keys that act on every page
 // after the display keys, with their refusals as message-line texts.
 #include "executive/global_keys.h"
+#include "interpreter/graphics_view.h"
 
 #include "conversational/conversational.h"
 #include "conversational/shape_creator.h"
@@ -473,6 +474,7 @@ int16_t handle_global_keys(int16_t key) {
   if (display_before == DISPLAY_GRAPHICS && current_display != DISPLAY_GRAPHICS) {
     reset_program_execution();
     execution_state = 99;
+    restore_machine_words_after_graphics();
   }
   if (previous_operating_mode == MODE_MDI && operating_mode != MODE_MDI) clear_block_selection();
   return current_key;

@@ -18,6 +18,7 @@
 #include "executive/operator_actions.h"
 #include "executive/parameters.h"
 #include "executive/reset.h"
+#include "interpreter/graphics_view.h"
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "program/block_store.h"
@@ -204,6 +205,13 @@ void set_operating_mode(int16_t mode, int16_t reason) {
     show_message(get_message_text(MESSAGE_WAIT_OR_RESET), -1);
     return;
   }
+  // The conversational jog's handle axis stays with that mode: carried into a
+  // run mode, it made the next CYCLE START only release it (PROG, PROG, a
+  // block, WRITE: the first start did nothing).
+  if (operating_mode == MODE_CONV_JOG && (mode == MODE_MEM || mode == MODE_MDI || mode == MODE_DNC)) {
+    for (int16_t& state : axis_jog_states) state = 0;
+    vector_jog_active = 0;
+  }
   switch (mode) {
     case MODE_MEM: set_mode_mem(reason); break;
     case MODE_MDI: set_mode_mdi(reason); break;
@@ -247,6 +255,7 @@ int16_t change_display(int16_t n) {
   if (current_display == DISPLAY_GRAPHICS && n != DISPLAY_GRAPHICS) {
     reset_motion_queue();
     disk_dnc_active = 0;
+    restore_machine_words_after_graphics();
     if (n != DISPLAY_EDIT) get_edit_simulation_flag(1);
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();

@@ -21,6 +21,9 @@
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
 #ifndef ZELK_MILL
+#include "executive/spindle.h"
+#include "lathe/control/run_time_blocks.h"
+#include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/pages/graphics_plot.h"
 #endif
 #include "program/editor_menus.h"
@@ -28,9 +31,17 @@
 #include "screen/graphics_driver.h"
 
 tool_path_view_rec tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+// The real machine's words as GRAPHICS was entered (LATHE); kept_valid 0 none.
+struct kept_machine_words_rec {
+  int16_t kept_valid;
+  int16_t turret_tool, offset_number;
+  int16_t spindle_bits, spindle_running, spindle_way;
+};
+kept_machine_words_rec kept_machine_words;
 int32_t graphics_positions[10];
 int32_t graphics_targets[10];
 int16_t simulated_tool;
+int16_t simulated_tool_read;
 int32_t graphics_extent_x;
 int32_t graphics_extent_y;
 int32_t graphics_extent_z;
@@ -236,7 +247,27 @@ void enter_graphics_mode(int16_t mode) {
   tool_path_view_state.selected_rect = RECT_TOOL_PATH;
   init_graphics_view(mode);
   setup_graphics_scales(0);
-  simulated_tool = tool_in_spindle.load();
+  simulated_tool = simulated_tool_read = tool_in_spindle.load();
+  keep_machine_words_for_graphics();
+}
+
+void keep_machine_words_for_graphics() {
+#ifndef ZELK_MILL
+  kept_machine_words = {1, pending_turret_tool, tool_offset_number, spindle_output_bits.load(),
+                        spindle_running_flag.load(), spindle_direction};
+#endif
+}
+
+void restore_machine_words_after_graphics() {
+#ifndef ZELK_MILL
+  if (!kept_machine_words.kept_valid) return;
+  pending_turret_tool = kept_machine_words.turret_tool;
+  tool_offset_number = kept_machine_words.offset_number;
+  spindle_output_bits.store(kept_machine_words.spindle_bits);
+  spindle_running_flag.store(kept_machine_words.spindle_running);
+  spindle_direction = kept_machine_words.spindle_way;
+  kept_machine_words.kept_valid = 0;
+#endif
 }
 
 // --- the simulated position as other areas see it ---
@@ -253,7 +284,8 @@ void reset_graphics_view_words() {
   tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
   for (int32_t& p : graphics_positions) p = 0;
   for (int32_t& t : graphics_targets) t = 0;
-  simulated_tool = 0;
+  simulated_tool = simulated_tool_read = 0;
+  kept_machine_words = kept_machine_words_rec{};
   graphics_extent_x = graphics_extent_y = graphics_extent_z = 0;
   graphics_view_width = graphics_view_height = graphics_view_depth = 0;
   inset_extent_x = inset_extent_y = 0;

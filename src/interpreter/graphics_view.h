@@ -32,6 +32,7 @@ extern tool_path_view_rec tool_path_view_state;
 extern int32_t graphics_positions[10];  // simulated tool position of the GRAPHICS display, axis units
 extern int32_t graphics_targets[10];    // end point of the simulated move, axis units
 extern int16_t simulated_tool;          // tool of the simulated tool path, 0 none
+extern int16_t simulated_tool_read;     // the simulated tool once the blocks read so far have run (M06 read)
 
 extern int32_t graphics_extent_x;       // negated X travel; 100 when the travel is 100 units or less
 extern int32_t graphics_extent_y;
@@ -100,3 +101,9 @@ void draw_graphics_status(int16_t col, int16_t row);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_graphics_view_words();
+// The real machine's words a GRAPHICS run must leave as they are (LATHE: the
+// turret tool and offset the interpreter holds, the main spindle's run words):
+// kept as the run enters GRAPHICS, put back once the page is left and the
+// program reset.
+void keep_machine_words_for_graphics();
+void restore_machine_words_after_graphics();

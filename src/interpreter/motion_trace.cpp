@@ -214,7 +214,7 @@ int64_t per_revolution_f(const motion_block_rec& r) {
 }  // namespace
 
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
-                            const int32_t* start, const int32_t* offsets, int16_t tool) {
+                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f) {
   const char* name = r.letter == 'E' ? nullptr : move_name(r);
   if (size < 1) return -1;
   out[0] = 0;
@@ -303,6 +303,14 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
       f = rounded_quotient(int64_t(r.feed) * r.length_2, r.value);
     } else {
       f = map_counts_to_units(MAP_INTERPRETER, r.feed, AXIS_X);
+    }
+    // The feed word is a whole number of counts a time step, so the rate it
+    // stands for misses the programmed F by a hair (F20. gives 19.9999 or
+    // 20.0016 by the move's length): within a thousandth of it, the
+    // programmed F is the rate printed.
+    if (!per_revolution_feed(r) && programmed_f > 0) {
+      const int64_t miss = f > programmed_f ? f - programmed_f : programmed_f - f;
+      if (miss * 1000 <= int64_t(programmed_f) + 1000) f = programmed_f;
     }
     put(out, size, &n, " F");
     put_fixed(out, size, &n, f, decimals);

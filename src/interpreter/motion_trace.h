@@ -19,9 +19,12 @@ struct motion_block_rec;
 // bytes, zero-ended): start holds each axis's position before the move
 // (machine side, for an arc's centre), offsets the work offset in effect per
 // axis (work = machine + offset), tool the tool in the spindle (LATHE: the
-// turret tool x 100 + its offset number). The length, or -1 when r is not a motion record.
+// turret tool x 100 + its offset number). programmed_f is the F word in force
+// when the record's block was read, in the F printed's decimals (0 none): the
+// F is printed as it when the feed word stands for it within the feed word's
+// resolution. The length, or -1 when r is not a motion record.
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
-                            const int32_t* start, const int32_t* offsets, int16_t tool);
+                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f = 0);
 
 // --- the trace of a run (--motion-trace FILE) ---
 // Each motion record is copied when preprocessing takes it (compensation may

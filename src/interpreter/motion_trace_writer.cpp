@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "emulator/tick_count.h"
 #include "executive/machine_state.h"
 #include "interpreter/axis_targets.h"
+#include "interpreter/block_parser.h"
 #include "interpreter/modal_state.h"
 #include "interpreter/motion_queue.h"
 #include "interpreter/motion_trace.h"
@@ -28,13 +30,15 @@ bool trace_copy_valid[motion_queue_size];
 int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each slot was committed
 int16_t trace_tools[motion_queue_size];        // LATHE: the turret tool and offset when each slot was committed
 int16_t trace_programs[motion_queue_size];     // the program each slot's block came from
+int32_t trace_feeds[motion_queue_size];        // the F word in force when each slot was committed (trace decimals)
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 int16_t trace_tool;  // the tool of the last record traced, for a device's moves
 
-void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool) {
+void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool, int32_t programmed_f) {
   char line[512];
-  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool) < 0) return;
+  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool, programmed_f) < 0)
+    return;
   ++trace_number;
   std::fputs(line, trace_file);
   std::fputc('\n', trace_file);
@@ -80,6 +84,10 @@ void note_motion_trace_offsets(int16_t slot) {
                          (motion_queue[slot].source_flags & source_from_device_mask) != source_from_device;
   const int16_t index = motion_queue[slot].program_index;
   trace_programs[slot] = mdi_level && index >= 0 ? int16_t(0) : index;
+  // LATHE: an F of five or six decimals is kept scaled by 10 or 100.
+  int32_t f = block_word_values[letter_slot('F')];
+  if (is_lathe && block_word_values[feed_scale_slot] > 1) f /= block_word_values[feed_scale_slot];
+  trace_feeds[slot] = f;
 #ifndef ZELK_MILL
   trace_tools[slot] = interpreted_tool_and_offset();
 #endif
@@ -104,7 +112,7 @@ void write_motion_trace_line(int16_t slot) {
   tool = trace_tools[slot];  // the lathe's turret tool and offset the block was queued with
 #endif
   trace_tool = tool;
-  write_line(r, offsets, tool);
+  write_line(r, offsets, tool, trace_feeds[slot]);
 }
 
 void write_motion_trace_device_move(const char* device, int16_t axis, int32_t target) {
@@ -148,7 +156,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_number,
+  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_feeds, trace_number,
   // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }

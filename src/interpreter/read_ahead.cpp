@@ -378,6 +378,14 @@ void serve_pending_stop() {
   // 7. An alarm found while reading (a negative one was queued as its record).
   // The run stops at the block the read-ahead refused, and the view shows it.
   if (pending_stop_code > 0) {
+    // A DPRNT statement is refused when its block runs: the moves before it
+    // end first, as they do before the program's end.
+    if (pending_stop_code == ALARM_ILLEGAL_DPRNT || pending_stop_code == ALARM_COMMAND_ON_DPRNT_LINE) {
+      int16_t unsettled;
+      if constexpr (is_mill) unsettled = count_unsettled_axes();
+      else unsettled = count_pending_axis_work();
+      if (unsettled != 0 || motion_queue_count.load() != 0 || executor_busy.load()) return;
+    }
     note_alarm_block(block_start_position, block_program_index, block_source_flags);
     post_alarm(stop_code_alarm(pending_stop_code));
     track_run_position(3);

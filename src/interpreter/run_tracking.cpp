@@ -456,8 +456,11 @@ void finish_program_end() {
     program_end_pending = 0;
   }
   if (state != EXEC_PROGRAM_END_M30 && state != EXEC_PROGRAM_END_M02) return;
+  // The end of a GRAPHICS run is the simulation's: the real spindle, coolant
+  // and outputs stay as they are.
+  const bool simulated = current_display == DISPLAY_GRAPHICS;
 #ifndef ZELK_MILL
-  stop_spindles_at_program_end();
+  if (!simulated) stop_spindles_at_program_end();
 #endif
   if (count_unsettled_axes() != 0) return;
   if (state == EXEC_PROGRAM_END_M30) {
@@ -477,10 +480,12 @@ void finish_program_end() {
     if (get_setting(SETTING_M30_RESTORE_DEFAULT_G)) reset_modal_codes();
   }
   if constexpr (is_mill) note_probe_calibration_end();
-  stop_machine_outputs(1);
+  if (!simulated) {
+    stop_machine_outputs(1);
 #ifndef ZELK_MILL
-  finish_lathe_program_end();  // the chuck pressure state and the automatic door
+    finish_lathe_program_end();  // the chuck pressure state and the automatic door
 #endif
+  }
   cancel_canned_cycle();
   run_state = 1;
   execution_state.store(0);

@@ -101,6 +101,35 @@ TEST_F(MotionTrace, MetricAndWorkOffsets) {
   EXPECT_STREQ(line, "7 O- L0 RAPID X-12.345/-10.345 A90.000/90.000 T3");
 }
 
+// The F printed is the programmed F when the feed word stands for it within
+// a thousandth (its whole counts miss it by a hair), else the feed word's own rate.
+TEST_F(MotionTrace, ProgrammedFeedPrinted) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL line form";
+  set_metric(false);
+  struct {
+    int32_t feed_rate;   // the rate the feed word stands for, 0.0001 in/min
+    int32_t programmed;  // the F word in force, 0 none
+    const char* f;
+  } cases[] = {
+      {99999, 100000, " F10.0000 "}, {100016, 100000, " F10.0000 "}, {199998, 200000, " F20.0000 "},
+      {99999, 0, " F9.9999 "},       {98820, 100000, " F9.8820 "},  {50000, 100000, " F5.0000 "},
+  };
+  for (const auto& c : cases) {
+    motion_block_rec r{};
+    r.code = 1;
+    r.kind[AXIS_X] = 2;
+    r.target[AXIS_X] = 10000;
+    r.program_index = -1;
+    r.feed = c.feed_rate;
+    r.value = 1;
+    r.length_2 = 1;
+    const int32_t zero[10] = {};
+    char line[160];
+    ASSERT_GT(format_motion_trace(line, sizeof line, r, 1, zero, zero, 1, c.programmed), 0);
+    EXPECT_NE(std::strstr(line, c.f), nullptr) << line << " for " << c.feed_rate << " / " << c.programmed;
+  }
+}
+
 }  // namespace
 
 namespace {

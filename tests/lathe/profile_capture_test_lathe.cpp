@@ -272,9 +272,11 @@ TEST_F(ProfileCapture, TrackingReportsTheTurnAcrossTheCut) {
   EXPECT_EQ(track_profile_direction(2, 72, buffer), 1);   // X3. Z-1.: back along +Z
   const int16_t arc = track_profile_direction(2, 72, buffer);  // the half circle: its extreme pending
   EXPECT_EQ(arc, 0);
+  // Its first half runs on along +Z (no turn at its start); the turn at its
+  // extreme is reported as the way after it, -Z, by op 2 and op 3 alike.
   const int16_t pending = track_profile_direction(2, 72, buffer);
-  EXPECT_NE(pending, 0);
-  EXPECT_EQ(track_profile_direction(3, 72, buffer), -pending);
+  EXPECT_EQ(pending, -1);
+  EXPECT_EQ(track_profile_direction(3, 72, buffer), pending);
   // The cycle's reader words are left as they were.
   EXPECT_EQ(current_x, 0);
 }
@@ -295,10 +297,11 @@ TEST_F(ProfileCapture, TrackingFollowsXForG71) {
   EXPECT_EQ(track_profile_direction(1, 71, buffer), 0);
   for (int16_t w : want) EXPECT_EQ(track_profile_direction(2, 71, buffer), w);
   // The arc (centre X 1.0 on the diameter, Z -4.0) dips to X 1.0 at Z -4.0:
-  // its turn is pending, reported on the next call as the way down to the
-  // extreme (-1), the turn after it up (+1), on the arc itself.
+  // its first half goes on down (no turn at its start); the turn at its
+  // extreme is pending, reported on the next call as the way after it, up
+  // (+1), by op 2 and op 3 alike, on the arc itself.
   EXPECT_EQ(track_profile_direction(2, 71, buffer), 0);
-  EXPECT_EQ(track_profile_direction(2, 71, buffer), -1);
+  EXPECT_EQ(track_profile_direction(2, 71, buffer), 1);
   EXPECT_EQ(track_profile_direction(3, 71, buffer), 1);
   EXPECT_EQ(strk2.kind, 2);
   EXPECT_EQ(strk2.z_end, -450000);

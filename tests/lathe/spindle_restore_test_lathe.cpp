@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "executive/mode_words.h"
 #include "../executive/machine_fixture.h"
 #include "../support/ticker.h"
 #include "diagnostics/tool_load.h"
@@ -38,6 +39,7 @@ constexpr int16_t input_84_bit = 20;
 struct spindle_restore : machine_test {
   void SetUp() override {
     machine_test::SetUp();
+    current_display = DISPLAY_POSITION;  // not GRAPHICS, where no spindle is driven
     ticks_per_second = 50;
     emulated_gear_switches.store(1);  // the two gear switches differ: a gear stands
     parameter(PAR_MIN_SPIN_DELAY_TIME, 100);  // 5 ticks

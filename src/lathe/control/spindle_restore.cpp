@@ -4,6 +4,7 @@
 // The waits are busy waits on tick_count, which only the hardware-emulation
 // thread advances: the CNC thread makes no other progress meanwhile. Nothing
 // in battery-backed memory.
+#include "executive/mode_words.h"
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/tick_count.h"
@@ -47,6 +48,8 @@ int32_t ms_to_ticks(int32_t ms) { return int32_t(ticks_per_second) * ms / 1000; 
 }  // namespace
 
 void restore_spindle_state() {
+  // A GRAPHICS run drives no spindle: the real one stays as it is.
+  if (current_display == DISPLAY_GRAPHICS) return;
   const int16_t wanted = int16_t(spindle_output_bits.load(std::memory_order_relaxed) & 0x6);
   const int16_t actual = int16_t(main_spindle_output_bits());
   // Already right, a gear fault, or a restart scan that only prepares blocks:

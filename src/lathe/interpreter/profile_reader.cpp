@@ -214,8 +214,11 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
     else stock_removal.finish_allowance_x = x_allowance_far;
   } else if (op == 2) {
     if (tracking.pending_turn != 0) {
+      // The turn at an arc's extreme, as the direction after it: the corner
+      // there is worked out with the same sign (a bottom when it differs
+      // from the cut's direction across, a peak when it is that direction).
       result = tracking.pending_turn;
-      tracking.last_turn = int16_t(-tracking.pending_turn);
+      tracking.last_turn = tracking.pending_turn;
       tracking.pending_turn = 0;
     } else {
       tracking.last_turn = 0;
@@ -231,10 +234,14 @@ int16_t track_profile_direction(int16_t op, int16_t g_code, const char* buffer) 
         if (e.kind == 2 || e.kind == 3)
           extreme = g_code == 71 ? arc_x_extreme(e, &ex, &ez) : arc_z_extreme(e, &ex, &ez);
         if (extreme != 0 && ex != INT32_MIN) {
-          // The arc turns inside: the turn is reported on the next call, and
-          // the direction after it is the one from the extreme to the end.
-          tracking.pending_turn = extreme;
+          // The arc turns inside: the turn at its extreme is reported on the
+          // next call, as the direction from the extreme to the end. Its first
+          // half may already run against the direction so far (a groove whose
+          // falling wall is the arc): that turn is at the arc's start, now.
+          const int16_t before = g_code == 71 ? sign_of(ex - e.x_start) : sign_of(ez - e.z_start);
           direction = g_code == 71 ? sign_of(e.x_end - ex) : sign_of(e.z_end - ez);
+          if (before != 0 && tracking.direction != 0 && before != tracking.direction) result = before;
+          tracking.pending_turn = direction != 0 ? direction : extreme;
         } else {
           direction = g_code == 71 ? sign_of(e.x_end - e.x_start) : sign_of(e.z_end - e.z_start);
           if (direction != 0 && tracking.direction != 0 && direction != tracking.direction) result = direction;

@@ -58,6 +58,29 @@ constexpr int16_t FEED_PER_MINUTE = 98, FEED_PER_REVOLUTION = 99;
 // The ring slot the Q-side climb started from (follow_ring_up_g71's i).
 uint16_t climb_index;
 
+// Re-reads of a store in a row without a move queued between them, and the
+// queue's write index at the last one. A profile the passes cannot follow
+// would re-read for ever with the cycle running and the machine at rest; past
+// this many (each reads up to 40 elements, so far more than the longest
+// profile needs between two moves) the cycle ends with alarm 601.
+constexpr int16_t idle_reread_limit = 1700;
+int16_t idle_rereads;
+int16_t reread_write_index;
+
+// true when the cycle was cancelled for re-reading without cutting.
+bool reread_without_progress() {
+  const int16_t w = motion_queue_write_index.load(std::memory_order_relaxed);
+  if (w != reread_write_index) {
+    reread_write_index = w;
+    idle_rereads = 0;
+    return false;
+  }
+  if (++idle_rereads < idle_reread_limit) return false;
+  idle_rereads = 0;
+  cancel_cycle_type2_alarm(LALARM_MAX_PQ_BLOCKS);
+  return true;
+}
+
 int32_t fax() { return stock_removal.finish_allowance_x; }
 int32_t far_less_near() { return z_allowance_far - z_allowance_near; }
 bool z_allowances() { return z_allowance_near != 0 || z_allowance_far != 0; }
@@ -264,6 +287,7 @@ void pop_domain(int16_t g_code, const char* buffer) {
 }
 
 void reread_table_from_cursor() {
+  if (reread_without_progress()) return;
   multistep_code_state = STATE_READ;
   type2_first_x_turn = first_turn_index_z = -1;
   stock_removal.resume_pending = 0;
@@ -284,6 +308,7 @@ void reread_table_from_cursor() {
 // notes a turn only while the table fills) and the bottom of the domain
 // would never be found, so the passes would go on below it re-reading for ever.
 void reread_ring_chunk() {
+  if (reread_without_progress()) return;
   multistep_code_state = STATE_READ;
   stock_removal.resume_pending = 0;
   ring_enabled = -1;
@@ -629,4 +654,5 @@ void reset_type2_words() {
   pass_exit_x = pass_exit_z = prev_exit_x = prev_exit_z = follow_x = follow_z = 0;
   saved_count = follow_step = corner_mode = recompute_prev_exit = 0;
   climb_index = 0;
+  idle_rereads = reread_write_index = 0;
 }

@@ -50,11 +50,17 @@ int16_t slot_before(int16_t s) { return int16_t((s + ring_size - 1) % ring_size)
 int16_t slot_after(int16_t s) { return int16_t((s + 1) % ring_size); }
 bool is_arc(const profile_element_rec& e) { return e.kind == 2 || e.kind == 3; }
 
-// A split arc that turns against the profile: G03 while the X and Z
-// directions have the same sign, G02 while they differ.
-bool turns_against(const profile_element_rec& e) {
+// A split arc that turns against the profile (its extreme across the cut is
+// a peak, not the bottom of a groove): for G71, G03 while the X and Z
+// directions have the same sign, G02 while they differ. G72 splits in Z,
+// and with X and Z exchanged the sense of rotation is the other one: G02
+// while the signs are the same, G03 while they differ. Taken as the G71
+// rule, a G72 groove whose bottom is one arc lost its falling half at the
+// domain's P end and its passes found no entry for ever.
+bool turns_against(bool g71, const profile_element_rec& e) {
   const bool same = (dir_x < 0) == (dir_z < 0);
-  return (e.kind == 3 && same) || (e.kind == 2 && !same);
+  const int16_t peak_kind = g71 ? 3 : 2;
+  return same ? e.kind == peak_kind : (is_arc(e) && e.kind != peak_kind);
 }
 
 bool reading_into_ring() { return ring_enabled != 0; }
@@ -152,7 +158,7 @@ bool take_element(bool g71, int16_t table_count_before) {
     }
   }
   // A split arc turning against the profile keeps one half at the domain's ends.
-  if (split && turns_against(e)) {
+  if (split && turns_against(g71, e)) {
     if (e.source_offset == domain_q_offset) {
       split = false;
     } else if (e.source_offset == domain_p_offset) {
@@ -261,7 +267,7 @@ void end_of_reading(bool g71) {
     // The second half of a split arc turning against the profile is not used.
     if (ring && count > 1) {
       const profile_element_rec& l = element_ring[ring_head];
-      if (is_arc(l) && turns_against(l) && element_ring[slot_before(ring_head)].source_offset == l.source_offset) {
+      if (is_arc(l) && turns_against(g71, l) && element_ring[slot_before(ring_head)].source_offset == l.source_offset) {
         --c.ring_pending;
         ring_head = slot_before(ring_head);
       }
