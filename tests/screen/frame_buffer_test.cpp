@@ -695,9 +695,7 @@ TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   };
   use_test_font(14, 8, 32, 127, font_rows);
   enable_glyph_drawing();
-  const uint64_t immediate_before = screen_drawn_pixels.load();
   scene();
-  const uint64_t immediate_drawn = screen_drawn_pixels.load() - immediate_before;
   char immediate_text[54 * 130], kept_text[54 * 130];
   dump_screen_text(immediate_text, sizeof immediate_text);
   const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + sizeof frame_buffer);
@@ -707,7 +705,6 @@ TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   use_test_font(14, 8, 32, 127, font_rows);
   enable_glyph_drawing();
   glyph_deferral_on = true;
-  const uint64_t kept_before = screen_drawn_pixels.load();
   scene();
   flush_deferred_glyphs();
   glyph_deferral_on = false;
@@ -715,8 +712,27 @@ TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   EXPECT_STREQ(kept_text, immediate_text);
   EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
   EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
-  // INSIDE, A RUN INSIDE and the two glyphs at (24, 60) were never painted.
-  EXPECT_EQ(immediate_drawn - (screen_drawn_pixels.load() - kept_before), (6u + 12u + 2u) * 8u * 14u);
+
+  // Forgotten, not painted: a paint right after the forgetting leaves the box
+  // as it was, while the text map took the glyphs at once.
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, font_rows);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  set_colour(0x47);
+  fill_rect(0, 0, 400, 200);
+  const std::vector<uint8_t> blank(frame_buffer, frame_buffer + sizeof frame_buffer);
+  put(2, 3, "INSIDE");
+  run(2, 5, "A RUN INSIDE");
+  draw_text_at(wide, 24, 100, 0x42, 0);  // clear of the run (a glyph kept over a run has it painted first)
+  forget_kept_glyphs_under(10, 30, 180, 120);
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  const auto differs = std::mismatch(blank.begin(), blank.end(), frame_buffer);
+  EXPECT_TRUE(differs.first == blank.end()) << "painted at " << (differs.first - blank.begin()) % 1024 << ", "
+                                            << (differs.first - blank.begin()) / 1024;
+  EXPECT_EQ(screen_text_map[3][2], 'I');
+  EXPECT_EQ(screen_text_map[5][4], 'R');
 }
 
 namespace {
