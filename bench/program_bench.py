@@ -28,6 +28,17 @@ linuxcnc-uspace) with -g on the same program without its '%' and O lines,
 net of a one-block run the same way, and prints its CPU per block and the
 ratio of ours (user + sys) to it. Without rs274 the line says so.
 
+--instructions also runs each program (the one-block runs too, and rs274's)
+once under valgrind's callgrind and adds the user-space instructions a block,
+net of the one-block run the same way: unlike CPU time that figure does not
+move with the machine or its load, so two trees or two machines compare
+exactly (the memory images' autosave, paced by the real clock, is left out). With rs274 the line gives its figure and the ratio beside it:
+
+  ... instr/block=I [rs274_instr/block=J instr_ratio=Y]
+
+--rs274 PATH names the rs274 to run (a wrapper that passes its own tool
+table, say, for one unpacked from the package rather than installed).
+
 With --repeat R every run (the one-block runs too, and rs274's) is made R
 times and the median user and system time count: the per-block figures of 10,000 blocks
 move by several µs from run to run on a busy machine, since a one-block run
@@ -36,13 +47,15 @@ itself varies by tens of milliseconds.
 --config lathe runs the LATHE on the turning program (generate_lathe) instead.
 
 usage: program_bench.py [--blocks N]... [--mode mem|graphics]... [--source auto|memory|file]
-                        [--config mill|lathe] [--repeat R] [--compare-rs274] [--keep DIR] BUILD_DIR
+                        [--config mill|lathe] [--repeat R] [--compare-rs274] [--rs274 PATH] [--instructions]
+                        [--keep DIR] BUILD_DIR
 (default: 10000, 100000 and 300000 blocks in both modes, source auto)
 """
 import argparse
 import math
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -216,7 +229,65 @@ LONG_WAIT_LIMIT = 1080000
 MEMORY_BLOCKS = 100000
 
 
-def run(program_path, blocks, folder, mode, source, config="mill"):
+# Work paced by the real clock, taken off the count (each routine's
+# inclusive cost): the memory images' autosave looks at the images once a
+# real second (and writes them on a thread of its own), so under valgrind,
+# a run's elapsed time many times longer, it would count many times more
+# often, by the machine's load.
+UNCOUNTED = ["autosave_memory_images", "save_images_from"]
+
+
+def callgrind(folder, name):
+    """The valgrind prefix that counts a run's user-space instructions into
+    folder/name.PID (a program started through a wrapper script counts with
+    the shell that execs it), and the stem of those files."""
+    out = os.path.join(folder, name)
+    for old in os.listdir(folder):
+        if old.startswith(name + "."):
+            os.remove(os.path.join(folder, old))
+    return ["valgrind", "--tool=callgrind", "--trace-children=yes", "--callgrind-out-file=" + out + ".%p",
+            "--dump-instr=no", "--compress-strings=no"], out
+
+
+def uncounted(path):
+    """The inclusive instructions of the UNCOUNTED routines in one callgrind
+    output file (an inlined routine is listed once a source file: the
+    largest entry is the routine's whole cost)."""
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", path],
+                          capture_output=True, text=True).stdout
+    most = {name: 0 for name in UNCOUNTED}
+    for line in text.splitlines():
+        m = re.match(r"\s*([\d,]+) \(\s*[\d.]+%\)\s+(\S+)", line)
+        if not m:
+            continue
+        where = m.group(2).split(":", 1)[-1]
+        for name in UNCOUNTED:
+            if where.startswith(name + "("):
+                most[name] = max(most[name], int(m.group(1).replace(",", "")))
+    return sum(most.values())
+
+
+def instructions(out):
+    """The total of a run's callgrind output files (their 'totals:' or
+    'summary:' lines), less the UNCOUNTED routines."""
+    folder, stem = os.path.split(out)
+    total, found = 0, False
+    for name in os.listdir(folder):
+        if not name.startswith(stem + "."):
+            continue
+        with open(os.path.join(folder, name)) as f:
+            for line in f:
+                if line.startswith("totals:") or line.startswith("summary:"):
+                    total += int(line.split()[1])
+                    found = True
+                    break
+        total -= uncounted(os.path.join(folder, name))
+    if not found:
+        sys.exit("program_bench: no instruction count in " + out + ".*")
+    return total
+
+
+def run(program_path, blocks, folder, mode, source, config="mill", count=False):
     os.makedirs(folder, exist_ok=True)
     make = generate_lathe if config == "lathe" else generate
     text = make(blocks, "M30" if mode == "graphics" else None)
@@ -240,8 +311,9 @@ def run(program_path, blocks, folder, mode, source, config="mill"):
         f.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"))
     trace = os.path.join(folder, "motion.trace")
+    prefix, out = callgrind(folder, "callgrind.out") if count else ([], None)
     start = time.monotonic()
-    child = subprocess.Popen([program_path, "--headless", "--data-dir", os.path.join(folder, "data"),
+    child = subprocess.Popen(prefix + [program_path, "--headless", "--data-dir", os.path.join(folder, "data"),
                               "--script", os.path.join(folder, "run.zks"), "--motion-trace", trace],
                              cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
@@ -249,6 +321,8 @@ def run(program_path, blocks, folder, mode, source, config="mill"):
     err = child.stderr.read().decode(errors="replace")
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("program_bench: the %d-block run failed:\n%s" % (blocks, err))
+    if count:
+        return instructions(out)
     with open(trace) as f:
         trace_lines = sum(1 for _ in f)
     return usage, wall, trace_lines
@@ -265,9 +339,10 @@ def median_run(repeat, *args):
     return usage, mid([r[1] for r in runs]), runs[-1][2]
 
 
-def rs274_cpu(rs274, blocks, folder, config="mill", repeat=1):
+def rs274_cpu(rs274, blocks, folder, config="mill", repeat=1, count=False):
     """CPU seconds of rs274 -g on the program without its '%' and O lines
-    (the turning program in its lathe-mode form): the median of repeat runs."""
+    (the turning program in its lathe-mode form): the median of repeat runs;
+    with count, the user-space instructions of one run instead."""
     os.makedirs(folder, exist_ok=True)
     if config == "lathe":
         text = generate_lathe(blocks, "M30", rs274=True).splitlines()
@@ -276,6 +351,11 @@ def rs274_cpu(rs274, blocks, folder, config="mill", repeat=1):
     path = os.path.join(folder, "program.ngc")
     with open(path, "w") as f:
         f.write("\n".join(text) + "\n")
+    if count:
+        prefix, out = callgrind(folder, "callgrind.out")
+        subprocess.run(prefix + [rs274, "-g", path], cwd=folder, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return instructions(out)
     times = []
     for _ in range(max(1, repeat)):
         child = subprocess.Popen([rs274, "-g", path], cwd=folder, stdin=subprocess.DEVNULL,
@@ -293,6 +373,9 @@ def main():
     p.add_argument("--config", choices=["mill", "lathe"], default="mill",
                    help="mill: the MILL program; lathe: the turning program with G71/G70 on the LATHE")
     p.add_argument("--compare-rs274", action="store_true")
+    p.add_argument("--rs274", help="the rs274 to run (default: rs274 on the PATH)")
+    p.add_argument("--instructions", action="store_true",
+                   help="also count user-space instructions a block under callgrind (one run each)")
     p.add_argument("--repeat", type=int, default=1,
                    help="runs of each program (the one-block runs too); the median CPU counts")
     p.add_argument("--keep", help="folder for the runs (default: a temporary one)")
@@ -302,10 +385,13 @@ def main():
     modes = a.mode or ["mem", "graphics"]
     program = os.path.abspath(os.path.join(a.build, a.config, "zelk4win"))
     top = a.keep or tempfile.mkdtemp(prefix="zelk-program-bench-")
-    rs274 = shutil.which("rs274") if a.compare_rs274 else None
+    rs274 = (os.path.abspath(a.rs274) if a.rs274 else shutil.which("rs274")) if a.compare_rs274 else None
     if a.compare_rs274 and not rs274:
         print("program: rs274 not found (Debian package linuxcnc-uspace); no comparison")
     rs_base = rs274_cpu(rs274, 1, os.path.join(top, "rs274-one"), a.config, a.repeat) if rs274 else 0.0
+    rs_base_count = (rs274_cpu(rs274, 1, os.path.join(top, "rs274-one-count"), a.config, count=True)
+                     if rs274 and a.instructions else 0)
+    counted_bases = {}
     for mode in modes:
         bases = {}
         for blocks in lengths:
@@ -325,6 +411,17 @@ def main():
                 theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d" % blocks), a.config, a.repeat)
                           - rs_base) * 1e6 / n
                 out += " rs274_us/block=%.1f ratio=%.1f" % (theirs, (user + system) / theirs if theirs > 0 else 0.0)
+            if a.instructions:
+                if (mode, source) not in counted_bases:
+                    counted_bases[mode, source] = run(program, 1, os.path.join(top, mode, source, "one-count"), mode,
+                                                source, a.config, True)
+                ours = (run(program, blocks, os.path.join(top, mode, source, "%d-count" % blocks), mode, source,
+                            a.config, True) - counted_bases[mode, source]) / n
+                out += " instr/block=%.0f" % ours
+                if rs274:
+                    theirs = (rs274_cpu(rs274, blocks, os.path.join(top, "rs274-%d-count" % blocks), a.config,
+                                        count=True) - rs_base_count) / n
+                    out += " rs274_instr/block=%.0f instr_ratio=%.2f" % (theirs, ours / theirs if theirs > 0 else 0.0)
             print(out, flush=True)
 
 

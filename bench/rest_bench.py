@@ -29,6 +29,11 @@ screen (MILL: the BOLT CIRCLE template; LATHE: the DRILL cycle screen and the
 parts loader's four set-up screens): one line per screen with its CPU and
 full-screen redraws per second.
 
+--screens also rests on the GRAPHICS page (MEM, SETTING twice, nothing
+running), both configurations; --screen NAME (repeated) picks screens by
+name. A screen's line gives the CNC thread's wakes a second too (its voluntary
+context switches): at rest it wakes for each tick and nothing else.
+
 --short runs each window for a second and judges no time; it exits 1 when
 the CNC thread drew more than one full screen per second in the ALARMS or the
 typing window of a headless run, 0 otherwise. CI runs it so.
@@ -198,15 +203,36 @@ def keys(*names):
 
 LOADER_SETUP = ["param 57 0xB94C8295", "param 315 512", "key KSERVON", "wait 200"]
 QDX_STRIP = keys("KMDI", "KPROG", *["KRIGHT"] * 7, "KWRITE")
+GRAPHICS_ENTRY = ["key KSERVON", "wait 100"] + keys("KMEM", "KSET", "KSET") + \
+    ['wait-text "F1:HELP F2:ZOOM F3:SLOWER F4:FASTER" 200']
 SCREENS = {
     "mill": [("bolt_circle", ["key KSERVON", "wait 100"] + keys("KMDI", "KPROG", "KRIGHT", "KRIGHT", "KRIGHT",
-                                                                  "KWRITE", "KWRITE"))],
-    "lathe": [("drill", ["key KSERVON", "wait 100"] + keys("KMDI", "KPROG", *["KRIGHT"] * 4, "KWRITE", "KWRITE")),
+                                                                  "KWRITE", "KWRITE")),
+             ("graphics", GRAPHICS_ENTRY)],
+    "lathe": [("graphics", GRAPHICS_ENTRY),
+              ("drill", ["key KSERVON", "wait 100"] + keys("KMDI", "KPROG", *["KRIGHT"] * 4, "KWRITE", "KWRITE")),
               ("grid_pattern", LOADER_SETUP + QDX_STRIP + keys("KWRITE")),
               ("load_to_chuck", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KWRITE")),
               ("unload_from_chuck", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KRIGHT", "KWRITE")),
               ("run_mode", LOADER_SETUP + QDX_STRIP + keys("KRIGHT", "KRIGHT", "KRIGHT", "KWRITE"))],
 }
+
+
+def cnc_switches(pid):
+    """Voluntary context switches of the CNC thread so far: one each time it
+    sleeps, so the count of its wakes."""
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if f.read().strip() != "cnc":
+                    continue
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        return int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+    return 0
 
 
 def run_screen(program, cfg, name, entry, rest_ticks, settle_ticks, work, env):
@@ -218,15 +244,19 @@ def run_screen(program, cfg, name, entry, rest_ticks, settle_ticks, work, env):
                            "dump-text screen.txt"] + ["wait 30000"] * 100) + "\n")
     run = Run(program, ["--headless", "--real-clock", "--script", script], work, env)
     limit = 120 + 4 * rest_ticks * TICK
-    ok = run.wait_label("first-screen", 60) and run.wait_label("rest-begin", limit) and \
-        run.wait_label("rest-end", limit)
+    ok = run.wait_label("first-screen", 60) and run.wait_label("rest-begin", limit)
+    switches0 = cnc_switches(run.proc.pid) if ok else 0
+    ok = ok and run.wait_label("rest-end", limit)
+    switches1 = cnc_switches(run.proc.pid) if ok else 0
     time.sleep(0.5)
     run.stop()
     if not ok:
         sys.stderr.write(f"rest_bench: {cfg} {name} run did not finish; log in {work}\n")
         return None
     total, threads, redraws, _ = run.window("rest-begin", "rest-end")
-    print(f"rest {cfg} screen {name} cpu={cpu_text(total, threads)} redraws/s={redraws:.1f}", flush=True)
+    span = max(run.marks["rest-end"][2] - run.marks["rest-begin"][2], 1e-6)
+    print(f"rest {cfg} screen {name} cpu={cpu_text(total, threads)} redraws/s={redraws:.1f} "
+          f"cnc_wakes/s={(switches1 - switches0) / span:.0f}", flush=True)
     return redraws
 
 
@@ -339,7 +369,9 @@ def main():
     ap.add_argument("--config", action="append", choices=("mill", "lathe"))
     ap.add_argument("--mode", action="append", choices=("headless", "window"),
                     help="headless, window (default: both, the window where Xvfb and xdotool are there)")
-    ap.add_argument("--screens", action="store_true", help="rest on the conversational screens instead")
+    ap.add_argument("--screens", action="store_true",
+                    help="rest on the conversational screens and the GRAPHICS page instead")
+    ap.add_argument("--screen", action="append", help="with --screens: only the screens of these names")
     args = ap.parse_args()
     rest_s = 1.0 if args.short else args.seconds
     settle_s = 1.0 if args.short else 2.0
@@ -349,6 +381,8 @@ def main():
         for cfg in configs:
             program = os.path.abspath(os.path.join(args.build, cfg, "zelk4win"))
             for name, entry in SCREENS[cfg]:
+                if args.screen and name not in args.screen:
+                    continue
                 work = tempfile.mkdtemp(prefix=f"rest-{cfg}-{name}-")
                 env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
                 if run_screen(program, cfg, name, entry, int(rest_s / TICK), int(settle_s / TICK), work, env) is None:

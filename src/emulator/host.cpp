@@ -7,6 +7,8 @@
 
 #include "emulator/hw_emulation.h"
 #include "emulator/serial_ports.h"
+#include "interpreter/execution.h"
+#include "interpreter/graphics_ring.h"
 #include "interpreter/machine_queries.h"
 #include "executive/mode_words.h"
 #include "transfer/file_requests.h"
@@ -107,6 +109,13 @@ std::atomic<bool> cnc_thread_may_rest;
 
 void wake_cnc_thread() { platform::wake_word(&cnc_wake_word); }
 
+// The GRAPHICS page with nothing to draw: no segment waits in the ring and
+// no record waits to be simulated (a run's simulation keeps cycle_running).
+static bool graphics_page_at_rest() {
+  return graphics_segment_ring.slots[graphics_segment_ring.read_index].type == GSEG_EMPTY &&
+         simulated_command_pending == 0 && simulated_restart_pending == 0;
+}
+
 // The control at rest on the real clock: nothing runs, moves, transfers or
 // waits for an answer, no key is queued, and the last pass drew nothing (a
 // page that draws over several passes keeps its pace).
@@ -120,8 +129,9 @@ static bool cnc_at_rest() {
          key_queue_size.load(std::memory_order_acquire) == 0 && hardware_emulation_at_rest() &&
          is_machine_busy() == 0 && get_file_server_ready() && network_ready && file_request_state == 1 &&
          file_slot_count == 0 && system_command_pending == 0 && fnc_active == 0 && pending_transfer_op == 0 &&
-         !background_operation_running() && list_operation_state == 0 && current_display != DISPLAY_GRAPHICS &&
-         !serial_port_attached(1) && !serial_port_attached(2);
+         !background_operation_running() && list_operation_state == 0 &&
+         (current_display != DISPLAY_GRAPHICS || graphics_page_at_rest()) && !serial_port_attached(1) &&
+         !serial_port_attached(2);
 }
 
 // At rest a pass has nothing to do before the next tick or key: the CNC
@@ -137,8 +147,12 @@ void cnc_main_loop_boundary() {
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
   rest_until_tick_or_key();
   if (host_stopping.load(std::memory_order_acquire)) throw cnc_thread_stop{};
-  // On the real clock nothing else may paint the kept glyphs for a while.
-  flush_deferred_glyphs_each_tick(tick_count.load(std::memory_order_relaxed));
+  // On the real clock nothing else may paint the kept glyphs for a while. On
+  // the virtual clock the sleep before the script driver looks paints them,
+  // and a paint here as well would paint the program view's rows twice a
+  // tick while a run moves it on.
+  if (!platform::sleep_hook_before_every_look())
+    flush_deferred_glyphs_each_tick(tick_count.load(std::memory_order_relaxed));
   note_screen_composed();
   store_script_value();
   load_script_program();

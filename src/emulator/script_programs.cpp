@@ -25,6 +25,19 @@ char request_path[script_program_path_size];
 char failure_reason[512];
 
 FILE* program_file;
+// The file is read a block at a time: a locked getc a character was a
+// twentieth of a long MEM run's instructions.
+unsigned char program_file_block[65536];
+size_t program_file_block_fill, program_file_block_next;
+
+int next_program_file_byte() {
+  if (program_file_block_next == program_file_block_fill) {
+    program_file_block_next = 0;
+    program_file_block_fill = std::fread(program_file_block, 1, sizeof program_file_block, program_file);
+    if (program_file_block_fill == 0) return EOF;
+  }
+  return program_file_block[program_file_block_next++];
+}
 
 // The program-text filter of a device read: ';' becomes a blank, letters
 // outside comments become upper case, runs of blanks become one, CR and other
@@ -36,7 +49,7 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
   bool in_comment = false;
   bool after_blank = true;
   for (;;) {
-    int c = std::fgetc(program_file);
+    int c = next_program_file_byte();
     if (c == EOF) {
       if (n == 0) return -1;
       token_text_buffer[n++] = '\n';  // a last line without its LF
@@ -46,7 +59,7 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
     if (filter > 0 && c == '%' && !in_comment) {
       std::memcpy(token_text_buffer, "%\n", 2);
       n = 2;
-      while ((c = std::fgetc(program_file)) != EOF && c != '\n') {
+      while ((c = next_program_file_byte()) != EOF && c != '\n') {
       }
       break;
     }
@@ -68,6 +81,7 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
 
 int16_t load_program_file(const char* path, std::string* error) {
   program_file = std::fopen(path, "rb");
+  program_file_block_fill = program_file_block_next = 0;
   if (!program_file) {
     *error = std::string("cannot open ") + path;
     return -1;

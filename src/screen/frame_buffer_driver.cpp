@@ -1480,6 +1480,36 @@ void fb_pay_owed_text_paint() {
   glyph_run_next_x = run_next_x, glyph_run_y = run_y, glyph_run_col = run_col;
 }
 
+void fb_forget_kept_under(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in) {
+  const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
+  const int32_t x1 = x1_in + rec().viewport_x + 1, y1 = y1_in + rec().viewport_y + 1;  // end exclusive
+  if (x1 <= x0 || y1 <= y0 || !meets_kept(x0, y0, x1, y1)) return;
+  // Paid first: its rows may be kept inside the box, and its text map goes
+  // in now, in the order of the drawing.
+  pay_owed_under(x0, y0, x1, y1);
+  auto inside = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x >= x0 && y >= y0 && x + w <= x1 && y + h <= y1;
+  };
+  for (int32_t i = 0; i < pending_glyph_count; ++i) {
+    pending_glyph_rec& g = pending_glyphs[i];
+    if (g.live && inside(g.x, g.y, g.pixels, g.height)) g.live = 0;
+  }
+  for (int32_t k = 0; k < kept_run_count; ++k) {
+    kept_run_rec& r = kept_runs[k];
+    if (r.live && inside(r.x, r.y, 8 * r.count, 14)) r.live = false;
+  }
+  if (pending_cell_count != 0) {
+    const int32_t row0 = (y0 + 13) / 14, row1 = y1 / 14 < cell_grid_rows ? y1 / 14 : cell_grid_rows;
+    const int32_t column0 = (x0 + 7) / 8, column1 = x1 / 8 < cell_grid_columns ? x1 / 8 : cell_grid_columns;
+    for (int32_t row = row0; row < row1; ++row)
+      for (int32_t w = 0; w < cell_grid_columns / 64; ++w)
+        if (const uint64_t under = pending_cell_bits[row][w] & column_bits(column0, column1, w); under != 0) {
+          pending_cell_bits[row][w] &= ~under;
+          pending_cell_count -= __builtin_popcountll(under);
+        }
+  }
+}
+
 void fb_advance_as_text_run(int16_t count) {
   const int32_t x = cursor_x(), y = cursor_y();
   const int32_t column0 = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;

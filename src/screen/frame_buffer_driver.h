@@ -56,6 +56,11 @@ void fb_end_mark_batch();
 // Owed text paint (see owe_text_paint in graphics_driver.h).
 bool fb_owe_text_paint(void (*pay)(), int16_t col, int16_t row, int16_t cols, int16_t rows);
 void fb_pay_owed_text_paint();
+// The caller is about to fill every pixel of the box (viewport pixels, ends
+// included): the owed paint that meets it is paid, and the kept glyphs, cells
+// and runs wholly inside it are forgotten instead of painted, since the fill
+// would paint over them before anything could see them.
+void fb_forget_kept_under(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 // Moves the text cursor (and the text map's run) as a run of count cells
 // of the 8 x 14 font put at the cursor would.
 void fb_advance_as_text_run(int16_t count);

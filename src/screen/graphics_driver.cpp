@@ -221,6 +221,9 @@ void erase_hline(int16_t x0, int16_t x1, int16_t y) {
 void draw_hline(int16_t x0, int16_t x1, int16_t y) {
   if (drv() && drv()->ops.hline) drv()->ops.hline(nn(x0), nn(x1), nn(y), drv()->foreground);
 }
+void forget_kept_glyphs_under(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  if (drv() && drv()->ops.hline == fb_hline && x0 >= 0 && y0 >= 0) fb_forget_kept_under(x0, y0, x1, y1);
+}
 void erase_vline(int16_t x, int16_t y0, int16_t y1) {
   if (drv() && drv()->ops.vline) drv()->ops.vline(nn(x), nn(y0), nn(y1), drv()->background);
 }

@@ -129,6 +129,9 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void erase_hline(int16_t x0, int16_t x1, int16_t y);
 void draw_hline(int16_t x0, int16_t x1, int16_t y);
+// Said before every pixel of the box (ends included) is filled: on the frame
+// buffer, glyphs kept back wholly inside it are dropped instead of painted.
+void forget_kept_glyphs_under(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void erase_vline(int16_t x, int16_t y0, int16_t y1);
 void draw_vline(int16_t x, int16_t y0, int16_t y1);
 void set_pixel(int16_t x, int16_t y);

@@ -171,10 +171,15 @@ void draw_window_frame(window_rec* win) {
   if (win->custom_colours) set_foreground(uint8_t(win->frame_colour));
   else set_colour(win->colour);
 
+  // The inside is filled row by row below; the rows whose line runs from
+  // edge to edge cover a box whose glyphs kept back (the rows of text drawn
+  // there last) would only be painted to be painted over.
+  const int32_t a = win->x0 + 2, b = win->x1 - 2, top = win->y0 + 2, bottom = win->y1 - 2;
+  if (bottom - top >= 8) forget_kept_glyphs_under(int16_t(a), int16_t(top + 4), int16_t(b), int16_t(bottom - 4));
+
   draw_ring(win->x0, win->y0, win->x1, win->y1, outer_ring_points);
   draw_ring(int16_t(win->x0 + 1), int16_t(win->y0 + 1), int16_t(win->x1 - 1), int16_t(win->y1 - 1), inner_ring_points);
 
-  const int32_t a = win->x0 + 2, b = win->x1 - 2, top = win->y0 + 2, bottom = win->y1 - 2;
   if (win->custom_colours) {
     bool band = (win->style & WINDOW_TITLE_BAND) != 0;
     set_foreground(uint8_t(band ? win->frame_colour : win->background));

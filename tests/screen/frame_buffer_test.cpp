@@ -659,6 +659,82 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
   EXPECT_EQ(screen_drawn_pixels.load() - runs_before, 6u * 8u * 14u);
 }
 
+TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
+  auto font_rows = [](uint16_t c, int row) { return uint16_t((0x5A30 ^ (c << 4)) >> (row % 4)); };
+  alignas(2) char wide[8];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'X');
+  set_text_unit(wide, 2, 'Y');
+  set_text_unit(wide, 3, 0);
+  auto put = [](int16_t col, int16_t row, const char* text) {
+    goto_text_cell(col, row);
+    for (const char* p = text; *p; ++p) put_char(uint8_t(*p));
+  };
+  auto run = [](int16_t col, int16_t row, const char* text) {
+    uint16_t codes[64];
+    uint8_t inverse[64] = {};
+    int16_t n = 0;
+    for (const char* p = text; *p; ++p, ++n) codes[n] = uint16_t(*p);
+    goto_text_cell(col, row);
+    put_chars(codes, inverse, n);
+  };
+  // Kept cells, a run and a list glyph wholly inside the box, cells and a
+  // run across its edges, then the box filled row by row and text over it.
+  auto scene = [&] {
+    set_colour(0x47);
+    fill_rect(0, 0, 400, 200);
+    put(2, 3, "INSIDE");
+    run(2, 5, "A RUN INSIDE");
+    draw_text_at(wide, 24, 60, 0x42, 0);
+    put(0, 4, "EDGE");
+    run(20, 6, "ACROSS THE RIGHT EDGE");
+    forget_kept_glyphs_under(10, 30, 180, 120);
+    set_colour(0x42);
+    for (int16_t y = 30; y <= 120; ++y) draw_hline(10, 180, y);
+    put(3, 4, "AFTER");
+  };
+  use_test_font(14, 8, 32, 127, font_rows);
+  enable_glyph_drawing();
+  scene();
+  char immediate_text[54 * 130], kept_text[54 * 130];
+  dump_screen_text(immediate_text, sizeof immediate_text);
+  const std::vector<uint8_t> immediate_pixels(frame_buffer, frame_buffer + sizeof frame_buffer);
+  const std::vector<uint8_t> immediate_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, font_rows);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  scene();
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  dump_screen_text(kept_text, sizeof kept_text);
+  EXPECT_STREQ(kept_text, immediate_text);
+  EXPECT_TRUE(std::equal(immediate_pixels.begin(), immediate_pixels.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(immediate_window.begin(), immediate_window.end(), frame_buffer_shadow));
+
+  // Forgotten, not painted: a paint right after the forgetting leaves the box
+  // as it was, while the text map took the glyphs at once.
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, font_rows);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  set_colour(0x47);
+  fill_rect(0, 0, 400, 200);
+  const std::vector<uint8_t> blank(frame_buffer, frame_buffer + sizeof frame_buffer);
+  put(2, 3, "INSIDE");
+  run(2, 5, "A RUN INSIDE");
+  draw_text_at(wide, 24, 100, 0x42, 0);  // clear of the run (a glyph kept over a run has it painted first)
+  forget_kept_glyphs_under(10, 30, 180, 120);
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  const auto differs = std::mismatch(blank.begin(), blank.end(), frame_buffer);
+  EXPECT_TRUE(differs.first == blank.end()) << "painted at " << (differs.first - blank.begin()) % 1024 << ", "
+                                            << (differs.first - blank.begin()) / 1024;
+  EXPECT_EQ(screen_text_map[3][2], 'I');
+  EXPECT_EQ(screen_text_map[5][4], 'R');
+}
+
 namespace {
 
 // The point-by-point walk of a line, each point clipped to the screen: what

@@ -36,6 +36,10 @@ bool run_headless_script_line(backend* headless, const std::string& line, std::s
 
 // Virtual clock control for the headless script driver.
 bool clock_is_virtual();
+// True on a thread registered on the virtual clock while the clock is held:
+// its sleep hook then runs before every look of the script driver at what
+// the threads drew, so work owed to the picture can wait for the hook.
+bool sleep_hook_before_every_look();
 // Moves virtual time forward by ms, letting every registered thread run
 // until it sleeps again before each step. Returns false when some thread did
 // not settle within the real-time grace period (time moved on anyway).

@@ -522,17 +522,20 @@ static void run_sleep_hook() {
 }
 
 // The hook before a sleep of ms. On the virtual clock a registered thread
-// whose sleep ends before the time the script driver is moving the clock to
-// runs again before the driver can look at anything (time stops at its wake
-// until it sleeps again), so its owed work waits for a later sleep; a run
-// sleeps many times a tick and owes the work once.
+// whose sleep ends before or at the time the script driver is moving the
+// clock to runs again before the driver can look at anything (time stops at
+// its wake until it sleeps again, and the driver looks only once every
+// thread sleeps past the time), so its owed work waits for a later sleep; a
+// run sleeps many times a tick and owes the work once.
 static void run_sleep_hook(uint32_t ms) {
   if (!sleep_hook) return;
   if (clock_is_virtual() && my_clock_slot >= 0 && !clock_released.load() &&
-      virtual_now.load() + ms < driver_look_time.load(std::memory_order_acquire))
+      virtual_now.load() + ms <= driver_look_time.load(std::memory_order_acquire))
     return;
   sleep_hook();
 }
+
+bool sleep_hook_before_every_look() { return clock_is_virtual() && my_clock_slot >= 0 && !clock_released.load(); }
 
 void sleep_ms(uint32_t ms) {
   run_sleep_hook(ms);

@@ -109,17 +109,23 @@ bool debug_shown() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON; }
 bool is_current(const page_place& p) { return get_current_page() == p.page_id; }
 void message(int16_t n) { show_message(get_message_text(n), 0); }
 
-int32_t column_value(int16_t tool, int16_t column) {
+// A column's stored values, one a tool; null for the tip, a byte a tool.
+const int32_t* column_values(int16_t column) {
   switch (column + 1) {
-    case LATHE_X_GEOMETRY: return tool_offset_table[TOOL_X_GEOMETRY][tool];
-    case LATHE_Z_GEOMETRY: return tool_offset_table[TOOL_Z_GEOMETRY][tool];
-    case LATHE_RADIUS_GEOMETRY: return tool_offset_table[TOOL_RADIUS_GEOMETRY][tool];
-    case LATHE_TAPER: return tool_offset_table[TOOL_TAPER][tool];
-    case LATHE_TIP: return tool_tips[tool];
-    case LATHE_X_WEAR: return tool_offset_table[TOOL_X_WEAR][tool];
-    case LATHE_Z_WEAR: return tool_offset_table[TOOL_Z_WEAR][tool];
-    default: return tool_offset_table[TOOL_RADIUS_WEAR][tool];
+    case LATHE_X_GEOMETRY: return tool_offset_table[TOOL_X_GEOMETRY];
+    case LATHE_Z_GEOMETRY: return tool_offset_table[TOOL_Z_GEOMETRY];
+    case LATHE_RADIUS_GEOMETRY: return tool_offset_table[TOOL_RADIUS_GEOMETRY];
+    case LATHE_TAPER: return tool_offset_table[TOOL_TAPER];
+    case LATHE_TIP: return nullptr;
+    case LATHE_X_WEAR: return tool_offset_table[TOOL_X_WEAR];
+    case LATHE_Z_WEAR: return tool_offset_table[TOOL_Z_WEAR];
+    default: return tool_offset_table[TOOL_RADIUS_WEAR];
   }
+}
+
+int32_t column_value(int16_t tool, int16_t column) {
+  const int32_t* values = column_values(column);
+  return values ? values[tool] : tool_tips[tool];
 }
 
 // --- drawing ---
@@ -583,8 +589,15 @@ void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow*
   s->setting_40 = int16_t(get_setting(SETTING_TOOL_OFFSET_MEASURE));
   s->setting_33 = int16_t(get_setting(SETTING_COORDINATE_SYSTEM));
   s->running = cycle_running;
-  for (int16_t c = 0; c <= lathe_last_column; ++c)
-    for (int16_t t = 0; t < tool_count; ++t) s->columns[c][t] = column_value(t, c);
+  // Taken a column at a time: the page's passes take the snapshot every
+  // pass, a run's included.
+  for (int16_t c = 0; c <= lathe_last_column; ++c) {
+    const int32_t* values = column_values(c);
+    if (values)
+      for (int16_t t = 0; t < tool_count; ++t) s->columns[c][t] = values[t];
+    else
+      for (int16_t t = 0; t < tool_count; ++t) s->columns[c][t] = tool_tips[t];
+  }
   s->current_tool = current_tool;
   s->input_length = input_line_length;
   s->cursor_row = view->cursor_row;
