@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -357,7 +358,8 @@ static const char usage_text[] =
     "  --help                show this text and exit\n"
     "\n"
     "Exit status: 0 normal end, 1 a key script step failed, 2 bad command line or\n"
-    "unreadable script, 3 data folder held by another control or not usable.\n";
+    "unreadable script, 3 data folder held by another control or not usable,\n"
+    "4 no display for the window (run with --headless).\n";
 
 static std::string motion_trace_file;  // --motion-trace FILE, empty without
 
@@ -483,6 +485,24 @@ static bool data_folder_writable() {
   return true;
 }
 
+// True when a window system can be reached: DISPLAY is set, a Wayland socket
+// exists (WAYLAND_DISPLAY, or wayland-0, in XDG_RUNTIME_DIR), or
+// SDL_VIDEODRIVER names a driver.
+static bool display_found() {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != 0;
+  };
+  if (set("SDL_VIDEODRIVER") || set("DISPLAY")) return true;
+  std::string socket = set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+  if (socket[0] != '/') {
+    if (!set("XDG_RUNTIME_DIR")) return false;
+    socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socket;
+  }
+  struct stat st;
+  return stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 int host_main(int argc, char** argv) {
   platform::run_options options;
   std::string data_dir, stats_file;
@@ -512,6 +532,14 @@ int host_main(int argc, char** argv) {
       return 2;
     }
     std::fclose(f);
+  }
+  // A windowed start with no window system to show it on ends here, before
+  // the data folder is touched, and says how to run without a window.
+  if (!options.headless && !display_found()) {
+    std::fprintf(stderr,
+                 "zelk4win: no display found (DISPLAY is not set and there is no Wayland socket).\n"
+                 "To run without a window use --headless with a key script: zelk4win --headless --script FILE\n");
+    return 4;
   }
   if (!data_dir.empty() && (!make_folders(data_dir) || chdir(data_dir.c_str()) != 0)) {
     std::fprintf(stderr, "zelk4win: cannot use data folder %s\n", data_dir.c_str());

@@ -363,6 +363,9 @@ void clear_power_up_run_words() {
 
 void start_power_up_devices() {
   controller_reference_word = 665846400;
+  // The page states: the tool-management page starts on group 1 with its
+  // cursor home and the groups' life left cleared (the MILL's page).
+  if constexpr (is_mill) reset_tool_management_page();
   detect_file_board();
   resume_after_update();
   if (device_flag_byte > 1) device_flag_byte = 0;

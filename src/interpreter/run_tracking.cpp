@@ -290,8 +290,12 @@ void track_op0() {
     tracked_program_index = top_level_program_index;
     shown_position = top_level_position;
     shown_program_index = top_level_program_index;
-    if ((top_level_source_flags & 0xC0) != 0x40 && top_level_program_index >= 0 &&
-        top_level_program_index < program_count) {
+    tracked_source_flags = top_level_source_flags;
+    shown_source_flags = top_level_source_flags;
+    if (device_flags(top_level_source_flags)) {
+      // A device program: its file view goes back to the main program's line.
+      set_file_view_line(current_file_view, top_level_position);
+    } else if (top_level_program_index >= 0 && top_level_program_index < program_count) {
       current_program = top_level_program_index;
       if (operating_mode != MODE_DNC && view_follows_run(top_level_program_index, top_level_position))
         set_edit_position(top_level_position);

@@ -109,6 +109,26 @@ TEST_F(HostCommandLine, AScriptThatCannotBeOpenedCreatesNothing) {
   EXPECT_FALSE(fs::exists(dir.file("data")));
 }
 
+// A windowed start where no window system can be reached (no DISPLAY, no
+// Wayland socket, no SDL driver chosen) says so, names --headless and ends
+// with status 4 before the data folder is made. A headless run needs no
+// display.
+TEST_F(HostCommandLine, AWindowedStartWithNoDisplayEndsWithStatus4) {
+  fs::create_directory(dir.file("run"));
+  const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + dir.file("run") + " ";
+  const std::string saved = program;
+  program = bare + saved;
+  EXPECT_EQ(run("--data-dir data"), 4);
+  const std::string err = read(dir.file("run.err"));
+  EXPECT_NE(err.find("no display found"), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.file("data")));
+  write("short.zks", "wait 10\nexit\n");
+  EXPECT_EQ(run("--headless --script short.zks --data-dir data"), 0) << read(dir.file("run.err"));
+  program = saved;
+}
+
 // SIGTERM in the middle of a long wait on the real clock ends the run at
 // once, with status 0 and both images saved.
 TEST_F(HostCommandLine, SigtermEndsAScriptedRunInOrder) {

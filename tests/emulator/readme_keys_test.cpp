@@ -78,7 +78,10 @@ std::string describe(int16_t code) {
     std::string legend = keypad_legend(code);
     for (char& ch : legend)
       if (ch == '\n') ch = ' ';
-    return "`" + std::string(k.listing) + "`" + (legend.empty() ? "" : " " + legend);
+    std::string text = "`" + std::string(k.listing) + "`" + (legend.empty() ? "" : " " + legend);
+    // The same code is the changers' and the turret's recovery key.
+    if (code == KTCREC) text += ", the recovery key";
+    return text;
   }
   return "code " + std::to_string(code);
 }

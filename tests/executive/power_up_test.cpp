@@ -13,6 +13,7 @@
 #include "emulator/resources.h"
 #include "executive/power_up.h"
 #include "executive/startup.h"
+#include "offsets/tool_management.h"
 #include "program/program_view.h"
 #include "screen/graphics_driver.h"
 #include "interpreter/run_state.h"
@@ -167,6 +168,21 @@ TEST_F(power_up, PowerUpClearsRunFlagsAndSetsTheSpeedPercentage) {
   EXPECT_EQ(beacon_state, 0);
   EXPECT_EQ(speed_percentage_word, 100);
   EXPECT_EQ(device_flag_byte, 0);
+}
+
+// The MILL's tool-management page state is reset at power-up with the other
+// page states: the groups' life left is cleared.
+TEST_F(power_up, PowerUpResetsTheToolManagementPage) {
+  if constexpr (is_lathe) GTEST_SKIP() << "the LATHE has no tool-management page";
+  tool_group_life_left[0][0] = 55;
+  tool_group_life_left[119][5] = 7;
+  {
+    ticker running;
+    power_up_initialisation();
+  }
+  EXPECT_EQ(tool_group_life_left[0][0], 0);
+  EXPECT_EQ(tool_group_life_left[119][5], 0);
+  EXPECT_EQ(get_selected_tool_group(), 1);
 }
 
 // The program view starts on the memory program, or on the MDI program

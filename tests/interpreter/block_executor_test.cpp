@@ -14,6 +14,7 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/block_preprocess.h"
 #include "interpreter/run_tracking.h"
+#include "transfer/file_views.h"
 
 namespace {
 
@@ -319,6 +320,25 @@ TEST(ProgramEndFlags, ClearedTogether) {
   clear_program_end_flags();
   EXPECT_EQ(was_program_end_seen(), 0);
   EXPECT_EQ(was_program_stop_seen(), 0);
+}
+
+// A request to show the main program again: a device program's file view
+// goes back to the main program's line; the program in memory stays as it is.
+TEST_F(BlockExecutor, ReturnToTopMovesADeviceProgramsFileView) {
+  const int16_t memory_program = current_program;
+  current_file_view = 0;
+  file_view_table[0].current_offset = 0;
+  top_level_position = 600;
+  top_level_program_index = 3;
+  top_level_source_flags = 0x40;  // a device-file program
+  return_to_top_request = 1;
+  run_state = 3;
+  track_run_position(0);
+  EXPECT_EQ(file_view_table[0].current_offset, 600);
+  EXPECT_EQ(current_program, memory_program);
+  EXPECT_EQ(shown_position, 600);
+  EXPECT_EQ(return_to_top_request, 0);
+  EXPECT_EQ(run_state, 1);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_executor.h"
 #include "interpreter/read_ahead.h"
+#include "interpreter/run_control.h"
+#include "executive/supervision.h"
+#include "lathe/control/lathe_keys.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/program_run.h"
 
@@ -141,6 +144,25 @@ TEST_F(lathe_program_run, RecoveryPostsTheGearCommandOnlyWithBothGearSwitchesAli
     recover_turret_and_gear();
     emulated_gear_switches.store(2);
     EXPECT_EQ(controller_mailbox.pending.load() != 0 && controller_mailbox.command == LCOMMAND_GEAR_RECOVERY, r.posted);
+  }
+}
+
+// A handle-driven dry run sends the rates of the lathe's own handle step,
+// whatever the MILL's applied step word holds.
+TEST_F(lathe_program_run, HandleRatesFollowTheLathesHandleStep) {
+  struct row {
+    int16_t step;
+    int32_t scale;
+  };
+  const row rows[] = {{1, 66}, {10, 655}, {100, 6554}, {0, 2}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.step);
+    handle_step_applied = 0;
+    handle_step = r.step;
+    controller_handle_scale = 0;
+    set_handle_controlled_rates();
+    EXPECT_EQ(controller_rate_mode, 3);
+    EXPECT_EQ(controller_handle_scale, r.scale);
   }
 }
 

@@ -27,6 +27,9 @@
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/control/spindle_io.h"
+#include "lathe/diagnostics/diagnostics_lathe.h"
+#include "lathe/control/spindle_load.h"
+#include "lathe/pages/subspindle_power.h"
 #include "screen/status_bar.h"
 
 namespace {
@@ -208,6 +211,32 @@ TEST_F(tool_load_monitor, TheLoadIsJudgedOnlyWhileTheToolCuts) {
   EXPECT_EQ(alarm_count, 0);
 }
 
+// The supervision's spindle-load monitor judges the tool's load only while
+// the drive turns the spindle (output 65 or 66, outputs 1 and 2 of a drive
+// without the digital link); the reading is taken either way.
+TEST_F(tool_load_monitor, TheSupervisionJudgesTheLoadWhileTheSpindleTurns) {
+  struct row {
+    const char* what;
+    uint32_t outputs;
+    bool judged;
+  };
+  const row rows[] = {
+      {"forward", 1u << 1, true},
+      {"reverse", 1u << 2, true},
+      {"stopped", 0, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    output_word.store(r.outputs);
+    load(50);
+    run_lathe_supervision(1);
+    EXPECT_EQ(spindle_load_pct, 50);
+    EXPECT_EQ(alarm_listed(ALARM_TOOL_LOAD_EXCEEDED), r.judged);
+    EXPECT_EQ(tool_load_max[2], r.judged ? 50 : 0);
+  }
+}
+
 TEST_F(tool_load_monitor, AutomaticFeedStepsTheOverrideDownAndBack) {
   set_setting(SETTING_TOOL_OVERLOAD_ACTION, 3);
   parameter(PAR_AUTOFEED_STEP_DOWN, 300);  // 10 a step (above 100)
@@ -226,6 +255,30 @@ TEST_F(tool_load_monitor, AutomaticFeedStepsTheOverrideDownAndBack) {
   for (int i = 0; i < 10; ++i) monitor_tool_load(1);
   EXPECT_EQ(feed_override, 100) << "back to where it stood";
   EXPECT_FALSE(alarm_listed(ALARM_TOOL_LOAD_EXCEEDED));
+}
+
+// --- the secondary spindle's power ---
+
+// The sub-spindle's power comes from its own parameters, load reading and
+// speed: PEAK SUB SP. PWR-KW x load / 200, scaled down below the base speed.
+TEST_F(tool_load_monitor, SubspindlePowerTakesTheSubspindlesWords) {
+  for (int16_t n : {131, 150, 183, 189, 600}) parameter(n, 0);  // the main spindle's: not read
+  parameter(353, 4000);  // MAX SUBSPINDLE RPM
+  parameter(576, 4000);  // MAX SS RPM LOW GEAR
+  parameter(541, 10000);  // MAX SPEED of the sub-spindle axis
+  parameter(547, 25);  // base speed 4000 x 25 x 100 / 10000 = 1000 rpm
+  parameter(728, 20);  // PEAK SUB SP. PWR-KW
+  analog_registers[ANALOG_SECOND_SPINDLE_LOAD].store(uint32_t(50 * 83558 - 41779 + 1) << 8);
+  const struct {
+    int16_t speed;
+    float kw;
+  } rows[] = {{2000, 5.0f}, {-1000, 5.0f}, {500, 2.5f}, {0, 0.0f}};
+  for (const auto& r : rows) {
+    second_spindle_speed_word.store(r.speed);
+    EXPECT_FLOAT_EQ(get_subspindle_power_kw(), r.kw) << r.speed;
+  }
+  second_spindle_speed_word.store(0);
+  analog_registers[ANALOG_SECOND_SPINDLE_LOAD].store(0);
 }
 
 // --- spindle speed variation ---

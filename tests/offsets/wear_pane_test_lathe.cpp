@@ -14,6 +14,7 @@
 #include "executive/switch_bits.h"
 #include "interpreter/machine_queries.h"
 #include "lathe/control/command_blocks.h"
+#include "lathe/pages/offsets_pane_redraw.h"
 #include "lathe/pages/wear_pane.h"
 #include "offsets/work_offsets_page.h"
 #include "offsets_fixture.h"
@@ -64,6 +65,35 @@ TEST_F(WearPane, RequestCodes) {
   tool_offsets_pane_state(0);
   EXPECT_EQ(tool_offsets_pane_state(PANE_ROW), 0);
   EXPECT_EQ(offset_view, OFFSET_VIEW_TOOLS);
+}
+
+// The redraw by the OFFSET display's view: the wear pane draws (and marks
+// itself shown), the tool offsets view is asked for a redraw, an unknown
+// view becomes the tool offsets view; the work offset entry only keeps its
+// axis on a usable one and takes nothing from the input line.
+TEST_F(WearPane, SelectOffsetsPaneRedrawByView) {
+  offset_view = OFFSET_VIEW_WEAR;
+  run_tool_offsets_pane(0);
+  select_offsets_pane_redraw();
+  EXPECT_NE(run_tool_offsets_pane(PANE_FLAG), 0);
+  offset_view = OFFSET_VIEW_TOOLS;
+  offset_page_redraw = 0;
+  select_offsets_pane_redraw();
+  EXPECT_EQ(offset_page_redraw, -1);
+  EXPECT_EQ(offset_view, OFFSET_VIEW_TOOLS);
+  offset_view = 7;
+  offset_page_redraw = 0;
+  select_offsets_pane_redraw();
+  EXPECT_EQ(offset_view, OFFSET_VIEW_TOOLS);
+  EXPECT_EQ(offset_page_redraw, 0);
+  offset_view = OFFSET_VIEW_WORK;
+  std::strcpy(input_line, "5.");
+  input_line_length = 2;
+  select_offsets_pane_redraw();
+  EXPECT_EQ(offset_view, OFFSET_VIEW_WORK);
+  EXPECT_EQ(input_line_length, 2) << "the entry took nothing from the input line";
+  input_line[0] = 0;
+  input_line_length = 0;
 }
 
 TEST_F(WearPane, ValuesShowFourDecimalsRoundedAwayFromZero) {

@@ -46,6 +46,7 @@
 #include "interpreter/subprogram_calls.h"
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/lathe_keys.h"
 #include "lathe/control/lathe_supervision.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/program_run.h"
@@ -144,7 +145,9 @@ void resume_from_feed_hold() {
 int16_t set_handle_controlled_rates() {
   if (execution_state.load() == EXEC_FEED_HOLD && !(run_mode_marks & MARK_NO_FEED_HOLD)) return 0;
   constexpr int32_t rate_word_count = 60000;
-  const int32_t step = handle_step_applied;
+  // The lathe's own handle step (the handle keys and the remote handle set
+  // it); the MILL's applied step is written only by the MILL's scan.
+  const int32_t step = handle_step;
   for (int16_t a = 0; a < jog_axis_count; ++a) send_motion_word_hw(units_to_counts(step * 1000, a), rate_word_count, a);
   controller_rate_mode = 3;
   int32_t factor = (step * 65536 / 250 + 2) / 4;

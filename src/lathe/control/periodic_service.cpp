@@ -148,7 +148,6 @@ int16_t run_periodic_service() {
     update_door_state(get_door_state());
   monitor_transmission_oil(elapsed);  // 9
   if (par<PAR_SS_LUBE_CYCLE_TIME>() != 0) run_sub_spindle_fan(elapsed);
-  monitor_tool_load(elapsed);
   read_cabinet_temperature();  // 10
   update_status_outputs(now);  // 11
   post_pending_monitor_alarms();  // 12

@@ -1,5 +1,6 @@
-// The lathe's tool-load monitor (CNC thread, every periodic service): the main
-// spindle's load in percent for the displays, the highest load each tool has
+// The lathe's spindle-load monitor (CNC thread, every supervision tick): the
+// main spindle's load in percent for the displays and, while the drive turns
+// the spindle (output 65 or 66), the highest load each tool has
 // seen (battery-backed, the tool-load table) and the tool's load limit, which
 // either adapts the feed override or stops the program and the spindle.
 #include "diagnostics/tool_load.h"
@@ -19,6 +20,7 @@
 #include "executive/switch_bits.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/control/spindle_io.h"
+#include "lathe/control/spindle_load.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void adapt_feed_to_load(int16_t load, int16_t limit) {
 
 }  // namespace
 
-void monitor_tool_load(int16_t elapsed) {
+void read_spindle_load(int16_t elapsed) {
   const uint32_t reading = digital_spindle_drive() ? analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].load()
                                                    : analog_registers[ANALOG_COOLANT_LEVEL].load();
   spindle_load_pct = load_percent(reading);
@@ -70,6 +72,19 @@ void monitor_tool_load(int16_t elapsed) {
     spindle_settle_timer = int16_t(spindle_settle_timer - elapsed);
     if (spindle_settle_timer < 0) spindle_settle_timer = 0;
   }
+}
+
+void monitor_spindle_load(int16_t elapsed) {
+  // The tool's load is judged only while the drive turns the spindle; the
+  // reading goes on for the displays either way.
+  if (read_output(OUTPUT_DRIVE_SPINDLE_FORWARD) || read_output(OUTPUT_DRIVE_SPINDLE_REVERSE))
+    monitor_tool_load(elapsed);
+  else
+    read_spindle_load(elapsed);
+}
+
+void monitor_tool_load(int16_t elapsed) {
+  read_spindle_load(elapsed);
   const int16_t tool = tool_in_spindle.load(std::memory_order_relaxed);
   // Sound form: the per-tool tables are read and written only for tools 1..200.
   if (tool < 1 || tool > 200) return;

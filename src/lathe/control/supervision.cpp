@@ -52,6 +52,7 @@
 #include "interpreter/run_state.h"
 #include "lathe/control/high_pressure_coolant.h"
 #include "lathe/control/machine_control.h"
+#include "lathe/control/spindle_load.h"
 #include "lathe/control/machine_functions.h"
 #include "lathe/control/motor_words.h"
 #include "lathe/control/run_time_blocks.h"
@@ -313,6 +314,7 @@ int16_t run_lathe_supervision(int16_t elapsed) {
   check_bus_error_latches();  // 1
   supervision_busy = is_machine_busy();  // 2
   interlock_hold = get_motion_interlock();
+  monitor_spindle_load(elapsed);
   if (check_loader_door()) post_alarm(ALARM_QDX_DOOR_FAULT);  // 3
   if (current_display != DISPLAY_GRAPHICS) {  // 4
     if (!(common_switch_1() & CS1_SAFETY_CIRCUIT)) hold_on_interlock(interlock_hold, supervision_busy);

@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "emulator/hw_hooks.h"
+#include "executive/discrete_io.h"
+#include "executive/machine_parameters.h"
 #include "executive/position_output.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "executive/units.h"
 #include "lathe/control/run_time_blocks.h"
+#include "lathe/diagnostics/diagnostics_lathe.h"
 #include "lathe/pages/lathe_positions.h"
+#include "lathe/pages/subspindle_power.h"
 #include "pages/axis_positions.h"
 #include "pages/machine_state_panes.h"
 
@@ -35,6 +40,20 @@ int32_t get_surface_speed() {
   const double rpm = std::abs(get_shown_spindle_rpm());
   const double divisor = get_setting(SETTING_DIMENSIONING) == 1 ? 11300000.0 : 1356000.0;
   return int32_t(std::trunc(double(radius) * 71.0 * rpm / (divisor * 10.0)));
+}
+
+float get_subspindle_power_kw() {
+  // MAX SS RPM LOW GEAR in low gear, else MAX SUBSPINDLE RPM.
+  const int32_t max_speed = get_gear_low_hw() ? par<576>() : par<353>();
+  int32_t max_freq = par<541>();  // MAX SPEED of the sub-spindle axis
+  if (max_freq == 0) max_freq = 1;
+  const float base = float(double(max_speed) * par<547>() * 100.0 / max_freq);
+  const uint32_t raw = analog_registers[ANALOG_SECOND_SPINDLE_LOAD].load();
+  const uint32_t percent = ((raw >> 8) + 41779u) / 83558u;
+  float power = float(par<728>()) * float(percent / 200.0);  // PEAK SUB SP. PWR-KW
+  const float speed = float(std::abs(second_spindle_speed_word.load(std::memory_order_relaxed)));
+  if (speed < base) power = power * speed / base;
+  return power;
 }
 
 void format_lathe_feed_text(char* buffer, int32_t value, int16_t f_scale) {

@@ -32,6 +32,7 @@
 #include "lathe/control/command_blocks.h"
 #include "lathe/control/machine_control.h"
 #include "lathe/pages/lathe_positions.h"
+#include "lathe/pages/offsets_pane_redraw.h"
 #include "lathe/pages/tool_offset_pages.h"
 #include "offsets/offset_entry.h"
 #include "offsets/offset_tables.h"
@@ -545,6 +546,15 @@ int16_t tool_offsets_pane_state(int16_t request) {
   p.column = 1;
   offset_view = OFFSET_VIEW_TOOLS;
   return 0;
+}
+
+void select_offsets_pane_redraw() {
+  switch (offset_view) {
+    case OFFSET_VIEW_WORK: enter_work_offset_value(work_offset_row, 0); break;  // the selected row's usable axis
+    case OFFSET_VIEW_WEAR: run_tool_offsets_pane(PANE_DRAW); break;
+    case OFFSET_VIEW_TOOLS: tool_offsets_pane_state(PANE_ROWS); break;  // asks the view for a redraw
+    default: offset_view = OFFSET_VIEW_TOOLS; break;
+  }
 }
 
 const char* enter_diam_status_text(int32_t tick) {
