@@ -9,6 +9,7 @@
 #include "executive/cycle_state.h"
 #include "executive/block_builders.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_services.h"
 #include "interpreter/motion_queue.h"
 
 
@@ -18,8 +19,15 @@ int16_t tc_previous_pocket;
 int16_t tc_sequence_step;
 int16_t side_mount_recovery_flag;
 int16_t tc_request_word;
-// The program reset's changer words: the staging pocket of a large tool.
-void clear_tc_run_words() { tc_staging_pocket = 0; }
+// The program reset's changer words: the staging pocket of a large tool and
+// the fault handler's step word of a device command. The reset takes the
+// controller's command back, so no command is left to end and clear the
+// word: kept, it would refuse CYCLE START, POWER UP/RESTART and the recovery
+// key with WAIT OR RESET for good.
+void clear_tc_run_words() {
+  tc_staging_pocket = 0;
+  tool_changer_step = 0;
+}
 // The changer's step after the servo-on: the servo carousel's axis is taken
 // from its parameter again. A side-mount motor carousel counts its pockets
 // from pocket one's switch, so while the control does not know where it
