@@ -323,8 +323,10 @@ void spindle_mechanism(switches_rec& sw) {
   sw.set(INPUT_SPINDLE_LOW_GEAR, (gear_engaged == 1) != inverted);
 }
 
-// The changer types whose commands run here.
-bool carried_out(int16_t type) { return (type >= 1 && type <= 8) || type == 10; }
+// The changer types whose commands run here: every automatic changer and the
+// manual one (9), whose orientation and count of the change's tool (10172:
+// TOOL CHANGES, the tool's usage and life) are device steps as well.
+bool carried_out(int16_t type) { return type >= 1 && type <= 10; }
 bool carousel_type(int16_t type) { return type >= 1 && type <= 4; }
 
 // A command the control took back (RESET, E-STOP) ends as the changer's own

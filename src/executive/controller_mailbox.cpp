@@ -136,6 +136,12 @@ void post_home_axes(int32_t mask) {
     if (tc2_aux) aux_axis_homing = int16_t(i + 1);
   }
   aux_link_channel = (tc2_aux && get_setting(SETTING_AUX_AXIS_NUMBER) == 0) ? int16_t(main_axis_count - 2) : 0;
+  // Sound form: without other auxiliary axes the link serves only the
+  // carousel's channel, so the homing is marked on that channel; marked on
+  // an axis number the link never polls it would never end, and every CYCLE
+  // START would answer AUX AXIS BUSY until a second POWER UP/RESTART.
+  if (tc2_aux && aux_axis_homing != 0 && get_setting(SETTING_AUX_AXIS_NUMBER) == 0)
+    aux_axis_homing = int16_t(aux_link_channel + 1);
 }
 
 

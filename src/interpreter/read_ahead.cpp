@@ -15,6 +15,7 @@
 #include "executive/controller_mailbox.h"
 #include "executive/controller_registers.h"
 #include "executive/cycle_state.h"
+#include "interpreter/machine_queries.h"
 #include "executive/devices/beacon.h"
 #include "executive/devices/door_hold.h"
 #include "executive/devices/door_supervision.h"
@@ -370,6 +371,10 @@ void serve_pending_stop() {
       if constexpr (is_mill) reset_interpreter_state();
       else end_program_reset();
       run_state = 1;
+      // The run has ended: an MDI program without M30 leaves no cycle
+      // running behind it, which would refuse the tool keys and the other
+      // manual actions with WAIT OR RESET until a RESET.
+      clear_cycle_running();
     }
     set_beacon_state(2);
     show_message(get_message_text(MESSAGE_PROGRAM_END), 0);
