@@ -90,7 +90,8 @@ template <size_t N>
 void render_rows(const std::array<host_key_rec, N>& table, std::string* out) {
   for (const host_key_rec& k : table) {
     std::string mill = describe(k.mill);
-    if (k.composite == 1069) mill += ", and presses the emergency stop";
+    if (k.composite == 1069)
+      mill += ", and presses the emergency stop (the next Ctrl+E releases it, as the keypad's box)";
     std::string lathe = k.lathe == k.mill ? "same" : describe(k.lathe);
     *out += "| " + pc_key_name(k.composite) + " | " + mill + " | " + lathe + " |\n";
   }
