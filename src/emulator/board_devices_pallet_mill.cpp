@@ -94,6 +94,15 @@ void follow_apc_chain(int16_t t, bool cycle_ends) {
   apc_chain_running[t] = dir0 != dir1;
   if (dir0 == dir1) return;  // stopped: a pallet on the way stays between its switches
   const int16_t home_going = dir0 ? 0 : 1, receiver_going = dir0 ? 1 : 0;
+  // A pallet the chain left between its switches (a stop, RESET or E-STOP
+  // in the middle of its travel) goes the way the chain runs now, from the
+  // start of its travel.
+  if (starts)
+    for (int16_t i = 0; i < 2; ++i)
+      if (slot[i] == TO_HOME || slot[i] == TO_RECEIVER) {
+        slot[i] = i == home_going ? TO_HOME : TO_RECEIVER;
+        apc_travel[t] = 0;
+      }
   // A start of the chain takes one pallet; it stops at its switch while the chain runs on.
   const bool moving = slot[0] == TO_HOME || slot[0] == TO_RECEIVER || slot[1] == TO_HOME || slot[1] == TO_RECEIVER;
   if (!moving) {
