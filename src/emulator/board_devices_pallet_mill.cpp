@@ -25,7 +25,9 @@
 // current_pallet. With a pallet pool the lift frame's steps run the same way
 // while the pool's loader and mechanism run beside them
 // (board_devices_pool_mill.cpp); the lifter arm's switches (inputs 23 up and
-// 24 down) are published here with the frame's.
+// 24 down) are published here with the frame's. Through an E-STOP (air off,
+// valves off) the drawbar comes down and the frame's pallet is clamped
+// whether a step ran or not.
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -35,6 +37,7 @@
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/units.h"
 #include "interpreter/motion_trace.h"
 #include "pallet/pallet_changer.h"
@@ -172,6 +175,16 @@ void follow_valves(int16_t type, bool cycle_ends) {
   write_motion_trace_device_move("PALLET", axis, counts_to_units(target, axis));
 }
 
+// Through an E-STOP the air is off, and the E-STOP switched the valves off:
+// the rotary changer's drawbar comes down (clamped) and the lift frame's
+// pallet is clamped, as the valves leave them, whether a step ran or not.
+// The lift frame itself stays up or down (its valves both off hold it).
+void follow_air_through_estop(int16_t type) {
+  if (machine_ready.load(std::memory_order_acquire) != 0) return;
+  if (type == 3) drawbar_up = out(OUTPUT_SPINDLE_FORWARD);
+  if (type == 4 || type == 5) frame_unclamped = out(OUTPUT_APC_DOOR_B);
+}
+
 void publish_switches(int16_t type) {
   switches_rec sw;
   if (type == 2) {
@@ -248,6 +261,7 @@ void run_pallet_board_device() {
     return;
   }
   if (type >= 4) run_pool_board_device();
+  follow_air_through_estop(type);
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
     if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) break;
