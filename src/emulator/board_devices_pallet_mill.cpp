@@ -25,7 +25,9 @@
 // current_pallet. With a pallet pool the lift frame's steps run the same way
 // while the pool's loader and mechanism run beside them
 // (board_devices_pool_mill.cpp); the lifter arm's switches (inputs 23 up and
-// 24 down) are published here with the frame's.
+// 24 down) are published here with the frame's. Through an E-STOP (air off,
+// valves off) the drawbar comes down and the frame's pallet is clamped
+// whether a step ran or not.
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -35,6 +37,7 @@
 #include "executive/discrete_io.h"
 #include "executive/io_numbers.h"
 #include "executive/machine_parameters.h"
+#include "executive/machine_state.h"
 #include "executive/units.h"
 #include "interpreter/motion_trace.h"
 #include "pallet/pallet_changer.h"
@@ -94,6 +97,15 @@ void follow_apc_chain(int16_t t, bool cycle_ends) {
   apc_chain_running[t] = dir0 != dir1;
   if (dir0 == dir1) return;  // stopped: a pallet on the way stays between its switches
   const int16_t home_going = dir0 ? 0 : 1, receiver_going = dir0 ? 1 : 0;
+  // A pallet the chain left between its switches (a stop, RESET or E-STOP
+  // in the middle of its travel) goes the way the chain runs now, from the
+  // start of its travel.
+  if (starts)
+    for (int16_t i = 0; i < 2; ++i)
+      if (slot[i] == TO_HOME || slot[i] == TO_RECEIVER) {
+        slot[i] = i == home_going ? TO_HOME : TO_RECEIVER;
+        apc_travel[t] = 0;
+      }
   // A start of the chain takes one pallet; it stops at its switch while the chain runs on.
   const bool moving = slot[0] == TO_HOME || slot[0] == TO_RECEIVER || slot[1] == TO_HOME || slot[1] == TO_RECEIVER;
   if (!moving) {
@@ -161,6 +173,16 @@ void follow_valves(int16_t type, bool cycle_ends) {
   axis_position_regs[axis][1].store(target, std::memory_order_relaxed);
   axis_command_word[axis].store(0);
   write_motion_trace_device_move("PALLET", axis, counts_to_units(target, axis));
+}
+
+// Through an E-STOP the air is off, and the E-STOP switched the valves off:
+// the rotary changer's drawbar comes down (clamped) and the lift frame's
+// pallet is clamped, as the valves leave them, whether a step ran or not.
+// The lift frame itself stays up or down (its valves both off hold it).
+void follow_air_through_estop(int16_t type) {
+  if (machine_ready.load(std::memory_order_acquire) != 0) return;
+  if (type == 3) drawbar_up = out(OUTPUT_SPINDLE_FORWARD);
+  if (type == 4 || type == 5) frame_unclamped = out(OUTPUT_APC_DOOR_B);
 }
 
 void publish_switches(int16_t type) {
@@ -239,6 +261,7 @@ void run_pallet_board_device() {
     return;
   }
   if (type >= 4) run_pool_board_device();
+  follow_air_through_estop(type);
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
     if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) break;

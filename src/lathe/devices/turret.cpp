@@ -237,7 +237,11 @@ void rotate_motor_turret(family f, int16_t tool, int16_t home_first) {
   const int32_t base = motor_base(f);
   // 1-2.
   if (home_first) tool_in_spindle.store(0);
-  if (tool_in_spindle.load() == tool) return;
+  // The station at the cutting position is only where the turret will stand
+  // when no earlier block is still to run: with an index queued ahead (T0101
+  // read ahead of this T0303 while tool 3 is still in place) the sequence is
+  // queued, or the turret would stay at the earlier station.
+  if (tool_in_spindle.load() == tool && is_machine_busy() == 0) return;
   // 3.
   const int32_t method = tool_change_method();
   if (method == 0) {
