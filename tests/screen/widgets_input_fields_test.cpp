@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "config.h"
 #include "executive/input_line.h"
 #include "executive/parameters.h"
 #include "pages_support.h"
@@ -132,9 +133,11 @@ TEST_F(InputFields, NumbersBeyondWhatAFieldHoldsAreRefused) {
       {1, 0, "1E5", kept_value},
       {1, 0, "12345678901.", kept_value},
       {2, 0, "214748.3648", kept_value},
-      // metric lengths (kind 4): 0.001 mm
+      // metric lengths (kind 4): 0.001 mm; the MILL's long form holds up to
+      // 214748.363, the LATHE's A word to 8380.000
       {4, 1, "0", 0},
-      {4, 1, "214748.363", 214748363},
+      {4, 1, "8380.", 8380000},
+      {4, 1, "214748.363", is_lathe ? kept_value : 214748363},
       {4, 1, "214748.364", kept_value},
       {4, 1, "999999.", kept_value},
       {4, 1, "1E5", kept_value},
