@@ -206,7 +206,7 @@ void draw_discrete_outputs(discrete_io_rec* rec, screen_window_rec* pane, int16_
 void take_discrete_io_2_snapshot(discrete_io_2_rec* live) {
   for (int16_t i = 0; i < 32; ++i) live->input_values[i] = read_input_bank2(int16_t(i + 1));
   for (int16_t j = 0; j < 24; ++j) live->output_values[j] = read_output_bank2(int16_t(32 + j));
-  live->first_relay_output = int16_t(par<PAR_RELAY_BANK_SELECT>() * 8 - 8);
+  live->first_relay_output = int16_t(held_word(int64_t(par<PAR_RELAY_BANK_SELECT>()) * 8 - 8));
   live->end_relay_output = int16_t(live->first_relay_output + 8);
 }
 

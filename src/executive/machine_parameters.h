@@ -8,6 +8,21 @@
 #include "executive/parameters.h"
 #include "executive/switch_bits.h"
 
+// Products and sums of stored values (parameters, settings, variables) are
+// taken in 64 bits and held at the 32-bit word's limits: an extreme or
+// damaged value gives the largest count or time, never a wrapped one.
+constexpr int32_t held_word(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+// The tick a period after now, for a comparison by difference (now -
+// deadline): the period is held between 0 and the longest such a comparison
+// tells apart, and the sum wraps as the tick count does.
+constexpr int32_t held_deadline(int32_t now, int64_t period) {
+  if (period < 0) period = 0;
+  if (period > INT32_MAX / 2) period = INT32_MAX / 2;
+  return int32_t(uint32_t(now) + uint32_t(period));
+}
+
 // Per-axis parameter kinds used by the machine core.
 inline constexpr int16_t KIND_SWITCHES = 0;
 inline constexpr int16_t KIND_P_GAIN = 1;

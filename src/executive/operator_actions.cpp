@@ -288,7 +288,7 @@ void adjust_override_by_handle() {
         bool door_limited = false;
         if constexpr (is_mill) door_limited = supervise_spindle_door_interlock() != 0;
         if (!door_limited ||
-            int32_t(spindle_override) * commanded_spindle_speed < par<PAR_MAX_DOOR_OPEN_SPINDLE_RPM>() * 100)
+            int64_t(spindle_override) * commanded_spindle_speed < int64_t(par<PAR_MAX_DOOR_OPEN_SPINDLE_RPM>()) * 100)
           apply_spindle_speed();
         set_keypad_signal_code(HANDLE_SIGNAL);
         last_handle_spindle = spindle_override;

@@ -180,8 +180,8 @@ void run_conveyor_cycle(int32_t now) {
   if (get_setting(SETTING_CONVEYOR_CYCLE) == 0 || !(common_switch_2() & CS2_ENABLE_CHIP_CONVEYOR)) return;
   bool running = conveyor_command == 1 || conveyor_command == 2;
   auto renew_deadlines = [now] {
-    conveyor_cycle_deadline = now + get_setting(SETTING_CONVEYOR_CYCLE) * 3000;
-    conveyor_on_deadline = now + get_setting(SETTING_CONVEYOR_ON_TIME) * 3000;
+    conveyor_cycle_deadline = held_deadline(now, int64_t(get_setting(SETTING_CONVEYOR_CYCLE)) * 3000);
+    conveyor_on_deadline = held_deadline(now, int64_t(get_setting(SETTING_CONVEYOR_ON_TIME)) * 3000);
   };
   if (!read_input(INPUT_DOOR_SAFETY_SWITCH) && running && now - conveyor_cycle_deadline >= 0) {
     renew_deadlines();  // the next cycle and its on-time count from this restart

@@ -317,7 +317,13 @@ void power_up_initialisation() {
     }
   }
   // 11. Maximum feed, parameter check word, handle, travel view, pallets, reference word.
-  controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
+  {
+    // Held before the product: any feed beyond 2^20 gives a rate past the word anyway.
+    int64_t feed = par<PAR_MAX_FEED>();
+    if (feed > (int64_t(1) << 20)) feed = int64_t(1) << 20;
+    if (feed < -(int64_t(1) << 20)) feed = -(int64_t(1) << 20);
+    controller_max_feed = held_word(feed * 65536 * 138718 / 60000);
+  }
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   poll_handle_as_cursor_key();
   convert_travel_limits_for_view(3);

@@ -213,8 +213,8 @@ int32_t clamp_spindle_speed(int32_t speed) {
 }
 
 void limit_door_open_spindle_speed() {
-  const int32_t door_most = par<PAR_MAX_DOOR_OPN_SP_RPM>() * 100;
-  const int32_t asked = int32_t(commanded_spindle_speed) * spindle_override;
+  const int32_t door_most = held_word(int64_t(par<PAR_MAX_DOOR_OPN_SP_RPM>()) * 100);
+  const int32_t asked = held_word(int64_t(commanded_spindle_speed) * spindle_override);
   if (asked > door_most && commanded_spindle_speed != 0)
     set_feed_scale_hw(int16_t(door_most / commanded_spindle_speed));
   else

@@ -41,7 +41,7 @@ void run_brake_oil_monitor(int16_t mode) {
   const int32_t now = tick_count.load(std::memory_order_relaxed);
   if (now - brake_oil_last_tick <= 0) return;
   brake_oil_last_tick = now;
-  const int32_t limit = par<PAR_LOW_BRAKE_OIL_TIME>() * 50;
+  const int32_t limit = held_word(int64_t(par<PAR_LOW_BRAKE_OIL_TIME>()) * 50 + 50) - 50;
   if (read_input(INPUT_LOW_BRAKE_OIL)) {
     if (brake_oil_count <= limit + 50) ++brake_oil_count;
   } else if (brake_oil_count > 0) {

@@ -4,6 +4,7 @@
 // CNC thread.
 #include "screen/input_fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "config.h"
@@ -182,8 +183,17 @@ void store_input_line_in_widget(input_field_rec* field) {
   // number typed without one is stored as typed (1 stays 1).
   const bool whole = letter_class_table[uint8_t(code)] <= 8;
   if (!metric && !whole && (field->kind == 0 || field->kind == 3)) number /= 10;
-  if (is_choice(field->kind)) *static_cast<int16_t*>(field->value) = int16_t(number);  // sound form: its own width
-  else *static_cast<int32_t*>(field->value) = number;
+  if (is_choice(field->kind)) {
+    // Sound form: a choice field holds a 16-bit index; a number beyond it is
+    // refused as a number it cannot hold, not cut to another index.
+    if (number < INT16_MIN || number > INT16_MAX) {
+      show_message(get_message_text(MESSAGE_INVALID_NUMBER), 0);
+      return;
+    }
+    *static_cast<int16_t*>(field->value) = int16_t(number);
+  } else {
+    *static_cast<int32_t*>(field->value) = number;
+  }
 }
 
 void reset_input_widget(input_field_rec* field) {

@@ -30,7 +30,7 @@ int32_t p306() { return par<PAR_POCKET_UP_DN_DELAY>(); }
 int32_t p615() { return par<PAR_STG_SHTL_MAX_TIME>(); }
 int32_t p616() { return par<PAR_STG_SHTL_DEBOUNCE>(); }
 int32_t settle_calls() {
-  const int32_t t = par<PAR_POCKET_UP_SETTLE>() * 20;
+  const int32_t t = held_word(int64_t(par<PAR_POCKET_UP_SETTLE>()) * 20);
   return t < 1 ? 500 : t;
 }
 

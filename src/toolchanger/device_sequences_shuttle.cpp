@@ -285,7 +285,7 @@ static int16_t run_door_close(int16_t code, int16_t start) {
     case 2:
       if (read_input(INPUT_APC_DOOR) || (code == DEVICE_TC_DOOR_CLOSE && par<PAR_TC_AIR_DOOR_TYPE>() == 2))
         return normal_end();
-      device_timer = clamp16(par<PAR_AIR_TC_DOOR_DELAY>() * 20);
+      device_timer = clamp16(held_word(int64_t(par<PAR_AIR_TC_DOOR_DELAY>()) * 20));
       device_step = 3;
       return 0;
     case 3:
@@ -307,7 +307,7 @@ static int16_t run_tool_change_end(int16_t start) {
         if (par<PAR_AIR_TC_DOOR_DELAY>()) {
           drive_tc_door(-1);
           if (door_switch() && restart_scan_flag == 0 && !read_input(INPUT_APC_DOOR)) {
-            device_timer = clamp16(par<PAR_AIR_TC_DOOR_DELAY>() * 20);
+            device_timer = clamp16(held_word(int64_t(par<PAR_AIR_TC_DOOR_DELAY>()) * 20));
             device_step = 2;
             wait_door = true;
           }

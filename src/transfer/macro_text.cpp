@@ -105,6 +105,7 @@ struct macro_read_rec {
   int32_t numbers_seen;
   bool check_seen;
   uint16_t check_value;
+  bool check_out_of_range;  // the check line's value is beyond any check word
   int16_t last_stored;  // variable number, 0 none
 };
 
@@ -168,7 +169,14 @@ void scan_macro_line(const char* line, macro_read_rec* read) {
   if (!complete || !number_seen) return;
   if (number == 9999) {
     read->check_seen = true;
-    read->check_value = uint16_t(int32_t(value.negative ? -value.integer : value.integer));
+    // The check word is 16 bits: a check value beyond a 32-bit number is
+    // taken as one that cannot match (it reads back as no word at all).
+    const double check = value.negative ? -value.integer : value.integer;
+    if (check >= -2147483648.0 && check <= 2147483647.0) {
+      read->check_value = uint16_t(int32_t(check));
+    } else {
+      read->check_out_of_range = true;
+    }
     return;
   }
   if (is_device_variable(number)) {
@@ -221,7 +229,7 @@ int16_t receive_macro_variables(int16_t dest) {
   receive_text_line(dest, 2, 0);
   if (read.last_stored) set_table_size_class(read.last_stored);
   mark_page_for_redraw(-1);
-  if (read.check_seen && read.check_value != macro_variables_check_value())
+  if (read.check_seen && (read.check_out_of_range || read.check_value != macro_variables_check_value()))
     post_alarm(ALARM_MACRO_VARIABLE_FILE_CRC);
   return 0;
 }

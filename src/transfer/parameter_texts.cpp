@@ -336,8 +336,10 @@ int32_t parse_value_word(const char* line, int16_t* error) {
     return 0;
   }
   if (negative) value = -value;
-  // Sound form: a value outside 32 bits is refused, not wrapped.
-  if (value > INT32_MAX || value < INT32_MIN) {
+  // Sound form: a value outside 32 bits is refused, not wrapped; so is the
+  // one value whose negation has no 32-bit word (-2147483648), which the
+  // arithmetic on parameters could not take.
+  if (value > INT32_MAX || value < -INT32_MAX) {
     *error = -410;
     return 0;
   }

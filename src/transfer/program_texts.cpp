@@ -5,6 +5,7 @@
 // CNC thread.
 #include "transfer/program_texts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "emulator/keys.h"
@@ -196,6 +197,8 @@ int16_t receive_programs_rs232(int32_t number) {
   bool error = false, offsets_took_over = false, committed = false, number_read = false;
   bool last_read_ok = false;
   char answer = 0;
+  // RESET's action waits until the cut program is gone (see the end).
+  serial_rx_reset_deferred = -1;
   serial_receive_line(0, 0);
   while (state != 3 && !error) {
     const int16_t line_end = serial_receive_line(1, state);
@@ -203,10 +206,9 @@ int16_t receive_programs_rs232(int32_t number) {
     if (line_end < 0) break;
     const int16_t key = pop_key();
     if (key == KRESET) {
-      reset_control();
-      serial_receive_line(3, 0);
-      show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
-      return -1;
+      serial_rx_reset = -1;
+      serial_rx_aborted = -1;
+      break;
     }
     const char* line = token_text_buffer;
     if (line[0] == '%') {
@@ -277,12 +279,29 @@ int16_t receive_programs_rs232(int32_t number) {
     }
   }
   serial_receive_line(offsets_took_over ? 3 : 2, 0);
+  serial_rx_reset_deferred = 0;
+  // A receive that did not end well (the sender cancelled or left, the
+  // control gave the sender up, RESET or another key) keeps no program
+  // whose end did not come: the one being received is not entered, and
+  // its blocks behind the programs are cleared so no directory check
+  // takes them back in.
+  const bool cut = serial_rx_aborted != 0 && !offsets_took_over;
   if (all && ((!committed && !number_read) || (pos == start && last_read_ok && !committed))) {
     post_alarm(ALARM_RS232_EMPTY_PROG);
     error = true;
   }
-  if (error) {
-    show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
+  if (cut || error) {
+    if (pos > memory_used_end && !offsets_took_over)
+      std::memset(program_memory + memory_used_end, 0, size_t(pos - memory_used_end));
+    if (serial_rx_reset) reset_control();
+    if (cut && state >= 2 && current >= 0 && pos > memory_used_end) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s  O%05ld %s", get_message_text(MESSAGE_RS232_ABORT), long(current),
+                    get_message_text(MESSAGE_CUT_PROGRAM_REMOVED));
+      show_message(text, 0);
+    } else {
+      show_message(get_message_text(MESSAGE_RS232_ABORT), 0);
+    }
     return -1;
   }
   if (state == 3 && current >= 0 && !offsets_took_over) return store_received_program(current, pos, false, &answer);

@@ -35,6 +35,8 @@ int32_t serial_sends_given_up;
 int16_t send_abort_flag;
 int16_t serial_rx_flow;
 int16_t serial_rx_aborted;
+int16_t serial_rx_reset_deferred;
+int16_t serial_rx_reset;
 int16_t serial_rx_eob;
 int32_t spinner_next_tick;
 int16_t spinner_index;
@@ -202,6 +204,7 @@ namespace {
 int16_t start_receive() {
   serial_rx_flow = 0;
   serial_rx_aborted = 0;
+  serial_rx_reset = 0;
   serial_rx_eob = int16_t(get_setting(SETTING_EOB_PATTERN));
   flush_serial_input();
   const int32_t protocol = get_setting(SETTING_SYNCHRONIZATION);
@@ -223,8 +226,9 @@ bool wait_for_character() {
   for (;;) {
     if (key_waiting()) return false;
     if (serial_rx_ready()) return true;
-    // Sound form: a receive the sender cancelled ends instead of waiting for a key.
-    if (serial_rx_flow == 3 && xm_rx_cancelled) return false;
+    // Sound form: a receive the sender cancelled, or ended with its EOT
+    // before the text did, ends instead of waiting for a key.
+    if (serial_rx_flow == 3 && (xm_rx_cancelled || xmodem_receive_drained())) return false;
     if (serial_rx_flow == 2 && tick_count.load() - since >= xon_repeat_ticks) {
       send_byte_rs232(XON);
       since = tick_count.load();
@@ -254,7 +258,10 @@ int16_t receive_line(int16_t state) {
   char previous = ' ';
   while (!ended && length < line_text_limit) {
     if (!wait_for_character()) {
-      if (key_waiting() && pop_key() == KRESET) reset_control();
+      if (key_waiting() && pop_key() == KRESET) {
+        if (serial_rx_reset_deferred) serial_rx_reset = -1;
+        else reset_control();
+      }
       serial_rx_aborted = -1;
       return -1;
     }
@@ -311,12 +318,17 @@ int16_t receive_line(int16_t state) {
   return length;
 }
 
-// Modes 2 and 3: the end of a receive.
+// Modes 2 and 3: the end of a receive. An XMODEM transfer whose text
+// ended is finished first: only the sender's EOT makes it whole, so the
+// message tells what the end found.
 int16_t end_receive(int16_t mode) {
+  if (serial_rx_flow == 3) {
+    if (serial_rx_aborted) xmodem_receive(-1);
+    else if (xmodem_receive(-2) != 0) serial_rx_aborted = -1;
+  }
   if (mode == 2)
     show_message(get_message_text(serial_rx_aborted ? MESSAGE_RS232_ABORT : MESSAGE_SERIAL_RECEIVE_DONE), 0);
   if (serial_rx_flow == 2) send_byte_rs232(XOFF);
-  else if (serial_rx_flow == 3) xmodem_receive(serial_rx_aborted ? -1 : -2);
   serial_rx_flow = 0;
   return 0;
 }
@@ -354,6 +366,8 @@ void reset_rs232_words() {
   send_abort_flag = 0;
   serial_rx_flow = 0;
   serial_rx_aborted = 0;
+  serial_rx_reset_deferred = 0;
+  serial_rx_reset = 0;
   serial_rx_eob = 0;
   spinner_next_tick = 0;
   spinner_index = 0;

@@ -37,6 +37,11 @@ extern int32_t serial_sends_given_up;     // busy sends given up after RESET
 extern int16_t send_abort_flag;           // -1 after RESET gave up a busy send, until a byte goes out
 extern int16_t serial_rx_flow;            // receive in progress: 0 none, 2 DC codes, 3 XMODEM
 extern int16_t serial_rx_aborted;         // -1 once the receive failed or was aborted
+// -1 while a receiver clears up a cut receive before RESET's action: a RESET
+// that ends a line's wait only sets serial_rx_reset, and the receiver runs
+// reset_control itself once its cut part is gone.
+extern int16_t serial_rx_reset_deferred;
+extern int16_t serial_rx_reset;           // -1 once RESET ended this receive's wait (deferred)
 extern int16_t serial_rx_eob;             // setting 25 as the receive found it
 extern int32_t spinner_next_tick;         // tick of the next "LOADING..." spinner step
 extern int16_t spinner_index;             // 0..3 into "-\|/"

@@ -44,6 +44,7 @@ int32_t xm_rx_timeout;
 int16_t xm_read_a;
 int16_t xm_read_b;
 int16_t xm_rx_cancelled;
+int16_t xm_rx_naks;
 int16_t xm_rx_heard;
 uint8_t xm_count_under[xm_count_under_size];
 int16_t xm_count_saved;
@@ -101,8 +102,16 @@ int16_t count_send_retry() {
 bool deadline_passed(int32_t deadline) { return tick_count.load() - deadline > 0; }
 
 // The receiver's answer to the packet just judged (state 5 good, 9 bad).
-void answer_packet() {
+// -1 when the sender is given up: once a packet came, xmodem_retry_limit
+// refusals in a row (a packet out of step, bad packets, a silent sender)
+// end the transfer instead of asking for ever.
+int16_t answer_packet() {
   if (status_bit(XM_A_FREE) || status_bit(XM_B_FREE)) {
+    if (xm_rx_state == 5) {
+      xm_rx_naks = 0;
+    } else if (xm_rx_packets > 0 && ++xm_rx_naks >= xmodem_retry_limit) {
+      return -1;
+    }
     send_byte_rs232(xm_rx_state == 5 ? XMODEM_ACK : XMODEM_NAK);
     xm_rx_state = 4;
   } else {
@@ -111,6 +120,7 @@ void answer_packet() {
   xm_rx_expected = uint8_t(xm_rx_last_good + 1);
   xm_rx_timeout = tick_count.load() + ticks_per_second;
   xm_rx_error = 0;
+  return 0;
 }
 
 // The packet's data goes to the next half; a repeated packet goes nowhere.
@@ -215,10 +225,12 @@ void finish_receive() {
     // Every half counts as read: what still comes is not wanted.
     set_low_bits(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
     if (xm_rx_state == 5 || xm_rx_state == 9) {
-      answer_packet();
+      if (answer_packet() < 0) return;
       continue;
     }
     if (!serial_bytes_waiting()) {
+      // A packet cut off is refused after the time-out, as while reading.
+      if (tick_count.load() - xm_rx_timeout > 0) xm_rx_state = 9;
       ++quiet;
       wait_pause_hw();
       continue;
@@ -343,6 +355,7 @@ int16_t xmodem_receive(int16_t op) {
     xm_rx_packets = 0;
     xm_rx_cancelled = 0;
     xm_rx_heard = 0;
+    xm_rx_naks = 0;
     xm_rx_error = 0;
     xm_rx_repeat = 0;
     set_serial_raw_mode_hw(255);
@@ -355,16 +368,16 @@ int16_t xmodem_receive(int16_t op) {
   }
   if (op == -2 && xm_rx_packets > 0) finish_receive();
   if (op < 0) {
+    // Only the sender's EOT ends a transfer well: a text that ended before
+    // it (its '%' or a Ctrl-Z of the padding) may still be cut.
+    const int16_t ended_well = xm_rx_state == 255 ? int16_t(0) : int16_t(-1);
     clear_xmodem_block_count();
     if (xm_rx_state != 255) send_cancel_if_heard(xm_rx_heard);
     set_serial_raw_mode_hw(0);
     transfer_status_word.fetch_or(XM_READ_FROM_A | XM_A_FREE | XM_B_FREE);
-    return 0;
+    return op == -2 ? ended_well : int16_t(0);
   }
-  if (xm_rx_state == 5 || xm_rx_state == 9) {
-    answer_packet();
-    return 0;
-  }
+  if (xm_rx_state == 5 || xm_rx_state == 9) return answer_packet();
   if (!serial_bytes_waiting()) {
     // Sound form: a transfer ended by EOT stays ended.
     if (xm_rx_state != 255 && tick_count.load() - xm_rx_timeout > 0) xm_rx_state = 9;
@@ -388,6 +401,12 @@ int16_t serial_rx_ready() {
   }
   if (status_bit(XM_READ_FROM_A)) return status_bit(XM_A_FULL) && xm_read_a < 128 ? -1 : 0;
   return status_bit(XM_B_FULL) && xm_read_b < 256 ? -1 : 0;
+}
+
+bool xmodem_receive_drained() {
+  if (xm_rx_state != 255) return false;
+  if (status_bit(XM_READ_FROM_A)) return !(status_bit(XM_A_FULL) && xm_read_a < 128);
+  return !(status_bit(XM_B_FULL) && xm_read_b < 256);
 }
 
 uint8_t serial_rx_byte() {
@@ -479,6 +498,7 @@ void reset_xmodem_words() {
   xm_read_a = 0;
   xm_read_b = 0;
   xm_rx_cancelled = 0;
+  xm_rx_naks = 0;
   xm_rx_heard = 0;
   xm_count_saved = 0;
   for (uint8_t& b : xm_count_under) b = 0;

@@ -58,6 +58,7 @@ extern int16_t xm_read_a;             // read index of half A, 0..128
 extern int16_t xm_read_b;             // read index of half B, 128..256
 extern int16_t xm_rx_cancelled;       // -1 once the sender cancelled (three CAN)
 extern int16_t xm_rx_heard;           // -1 once the sender sent a byte since the open
+extern int16_t xm_rx_naks;            // NAKs in a row since the last good packet (after the first one)
 
 // --- sender ---
 // op 0 opens; op > 0 one step: 1 call again, 0 packet acknowledged or
@@ -74,12 +75,19 @@ int16_t xmodem_put_char(char ch);
 
 // --- receiver ---
 // op 0 opens; op > 0 one step: 0 nothing to do, 5 a byte taken, 4 EOT taken
-// and acknowledged, -1 three CAN received; op -1 ends (three CAN to a
-// sender that sent anything, unless its EOT was taken); op -2 ends a
-// receive whose reader has all it
-// wanted: the rest of the sender's file is acknowledged and dropped until its
-// EOT, which is answered, so the sender ends with success.
+// and acknowledged, -1 three CAN received or the sender given up (a packet
+// refused xmodem_retry_limit times in a row once the transfer has begun: a
+// sender out of step or gone); op -1 ends (three CAN to a sender that sent
+// anything, unless its EOT was taken) and returns 0; op -2 ends a receive
+// whose reader has all it wanted: the rest of the sender's file is
+// acknowledged and dropped until its EOT, which is answered, so the sender
+// ends with success. -2 returns 0 when the sender ended with its EOT, else
+// -1 (it cancelled, fell silent or a key came first: the transfer was cut,
+// and the sender got three CAN).
 int16_t xmodem_receive(int16_t op);
+// Whether the sender ended the transfer (EOT) and every received character
+// has been read: the reader waits for no more.
+bool xmodem_receive_drained();
 // Reader side of port 2: through the receiver while setting 14 is 3.
 int16_t serial_rx_ready();   // -1 when a character is ready, else 0
 uint8_t serial_rx_byte();    // the next character

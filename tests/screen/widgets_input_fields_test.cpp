@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "config.h"
 #include "executive/input_line.h"
 #include "executive/parameters.h"
 #include "pages_support.h"
@@ -108,6 +109,72 @@ TEST_F(InputFields, InvalidNumberKeepsTheValueAndSaysSo) {
   EXPECT_EQ(value, 42);
   EXPECT_EQ(field.old_value, 42);
   EXPECT_EQ(compare_string(message_line_text, get_message_text(20)), 0);
+}
+
+// Every field kind, inch and metric, with the numbers at and past what it
+// holds: a number it can hold is stored, any other is refused with "INVALID
+// NUMBER" and the old value stays (nothing becomes 0 without a word).
+TEST_F(InputFields, NumbersBeyondWhatAFieldHoldsAreRefused) {
+  struct row {
+    int32_t kind;
+    int16_t metric;
+    const char* typed;
+    int32_t stored;  // kept_value: refused
+  };
+  constexpr int32_t kept_value = 4242;
+  const row rows[] = {
+      // inch lengths (kinds 1, 2): 0.0001 in, up to 214748.3631
+      {1, 0, "0", 0},
+      {1, 0, "214748.3631", 2147483631},
+      {1, 0, "214748.3632", kept_value},
+      {1, 0, "214748.3648", kept_value},
+      {1, 0, "999999.", kept_value},
+      {1, 0, "9999999.", kept_value},
+      {1, 0, "1E5", kept_value},
+      {1, 0, "12345678901.", kept_value},
+      {2, 0, "214748.3648", kept_value},
+      // metric lengths (kind 4): 0.001 mm; the MILL's long form holds up to
+      // 214748.363, the LATHE's A word to 8380.000
+      {4, 1, "0", 0},
+      {4, 1, "8380.", 8380000},
+      {4, 1, "214748.363", is_lathe ? kept_value : 214748363},
+      {4, 1, "214748.364", kept_value},
+      {4, 1, "999999.", kept_value},
+      {4, 1, "1E5", kept_value},
+      {4, 1, "12345678901.", kept_value},
+      // degrees (kind 3) and plain numbers (kind 0, 5) and seconds (kind 6)
+      {3, 0, "0", 0},
+      {3, 0, "1E12", kept_value},
+      {3, 0, "214748.3648", kept_value},
+      {3, 0, "12345678901.", kept_value},
+      {0, 0, "12345678901.", kept_value},
+      {5, 0, "8388607", 8388607},
+      {5, 0, "12345678901", kept_value},
+      {5, 0, "1E5", kept_value},
+      {6, 0, "214748.3648", kept_value},
+      // a choice field holds a 16-bit index
+      {INPUT_KIND_CHOICE, 0, "0", 0},
+      {INPUT_KIND_CHOICE, 0, "32767", 32767},
+      {INPUT_KIND_CHOICE, 0, "32768", kept_value},
+      {INPUT_KIND_CHOICE, 0, "65536", kept_value},
+      {INPUT_KIND_CHOICE, 0, "1E5", kept_value},
+      {INPUT_KIND_CHOICE_ARROWS, 0, "100000", kept_value},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.typed) + " kind " + std::to_string(r.kind) + (r.metric ? " metric" : " inch"));
+    int32_t value32 = kept_value;
+    int16_t value16 = int16_t(kept_value);
+    const bool choice = r.kind == INPUT_KIND_CHOICE || r.kind == INPUT_KIND_CHOICE_ARROWS;
+    field.value = choice ? static_cast<void*>(&value16) : static_cast<void*>(&value32);
+    field.kind = r.kind;
+    set_setting(SETTING_DIMENSIONING, r.metric);
+    std::memset(message_line_text, 0, sizeof message_line_text);
+    type(r.typed);
+    store_input_line_in_widget(&field);
+    EXPECT_EQ(choice ? int32_t(value16) : value32, r.stored);
+    const bool refused = compare_string(message_line_text, get_message_text(20)) == 0;
+    EXPECT_EQ(refused, r.stored == kept_value);
+  }
 }
 
 TEST_F(InputFields, ChoiceOutOfTheListShowsTheFirstChoice) {

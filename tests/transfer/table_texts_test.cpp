@@ -138,7 +138,7 @@ TEST(parameter_words, NumberAndValueWords) {
   };
   for (const auto& r : numbers) EXPECT_EQ(parse_number_word(r.line), r.number) << r.line;
   const struct { const char* line; int32_t value; int16_t error; } values[] = {
-      {"N1 V-5\n", -5, 0}, {"N1 V2147483647", 2147483647, 0}, {"N1 V-2147483648", INT32_MIN, 0},
+      {"N1 V-5\n", -5, 0}, {"N1 V2147483647", 2147483647, 0}, {"N1 V-2147483647", -2147483647, 0}, {"N1 V-2147483648", 0, -410},
       {"N1 V2147483648", 0, -410}, {"N1 V", 0, -410}, {"N1 V5 ", 0, -410}, {"N1\n V5", 0, -410},
       {"N1 V1-1", 0, -410},
   };

@@ -41,8 +41,8 @@ bool command_conveyor(int16_t command) {
   }
   conveyor_command = uint8_t(command);
   if (command != 0) conveyor_direction = command;
-  conveyor_on_deadline = now() + get_setting(SETTING_CONVEYOR_ON_TIME) * ticks_per_minute;
-  conveyor_cycle_deadline = now() + get_setting(SETTING_CONVEYOR_CYCLE) * ticks_per_minute;
+  conveyor_on_deadline = held_deadline(now(), int64_t(get_setting(SETTING_CONVEYOR_ON_TIME)) * ticks_per_minute);
+  conveyor_cycle_deadline = held_deadline(now(), int64_t(get_setting(SETTING_CONVEYOR_CYCLE)) * ticks_per_minute);
   return true;
 }
 
@@ -64,7 +64,9 @@ void request_chip_conveyor(int16_t command) {
   set_chip_conveyor(command);
 }
 
-void restart_conveyor_timer() { conveyor_timeout_deadline = now() + par<PAR_CONVEYOR_TIMEOUT>() * 60 * 50; }
+void restart_conveyor_timer() {
+  conveyor_timeout_deadline = held_deadline(now(), int64_t(par<PAR_CONVEYOR_TIMEOUT>()) * 60 * 50);
+}
 
 int16_t step_spigot_position(int16_t step) {
   if (!(common_switch_1() & CS1_COOLANT_SPIGOT)) return 0;

@@ -255,20 +255,20 @@ void run_axis_way_lube(int16_t restart) {
 
 void run_spindle_lube_schedule(int16_t restart) {
   if (restart == 1) {
-    counts_per_kilo_rev = par<PAR_SPINDLE_STEPS_PER_REV>() * 1000;
-    revolution_interval = par<PAR_SP_ROTATION_INTRVL>() * counts_per_kilo_rev;
-    next_kilo_mark = spindle_total_counts + counts_per_kilo_rev;
-    time_interval = par<PAR_SP_LUBE_TIME_INTRVL>() * 3000;
+    counts_per_kilo_rev = held_word(int64_t(par<PAR_SPINDLE_STEPS_PER_REV>()) * 1000);
+    revolution_interval = held_word(int64_t(par<PAR_SP_ROTATION_INTRVL>()) * counts_per_kilo_rev);
+    next_kilo_mark = held_word(int64_t(spindle_total_counts) + counts_per_kilo_rev);
+    time_interval = held_word(int64_t(par<PAR_SP_LUBE_TIME_INTRVL>()) * 3000);
   }
   if (spindle_lube_step == 0) {
     if (past_same_sign(spindle_total_counts, next_kilo_mark)) {
-      next_kilo_mark += counts_per_kilo_rev;
+      next_kilo_mark = held_word(int64_t(next_kilo_mark) + counts_per_kilo_rev);
       ++spindle_kilo_revolutions;
       lubrication_counters[LUBE_SPINDLE_REVS] = spindle_kilo_revolutions;
     }
     if (par<PAR_SPINDLE_LUBE_TYPE>() >= 2 &&
-        (past_same_sign(spindle_total_counts, counts_at_last_lube + revolution_interval) ||
-         past_same_sign(spindle_run_ticks, run_ticks_at_last_lube + time_interval))) {
+        (past_same_sign(spindle_total_counts, held_word(int64_t(counts_at_last_lube) + revolution_interval)) ||
+         past_same_sign(spindle_run_ticks, held_word(int64_t(run_ticks_at_last_lube) + time_interval)))) {
       counts_at_last_lube = spindle_total_counts;
       run_ticks_at_last_lube = spindle_run_ticks;
       ++lubrication_counters[LUBE_SPINDLE_CYCLES];

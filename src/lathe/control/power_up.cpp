@@ -158,7 +158,13 @@ void power_up_initialisation() {
   finish_power_up_initialisation();
   // 12. Unit-setting flags, program layout, handle, devices, warm-up compensation.
   mark_unit_settings();
-  controller_max_feed = mul_div(par<PAR_MAX_FEED>() * 65536, 138718, 60000);
+  {
+    // Held before the product: any feed beyond 2^20 gives a rate past the word anyway.
+    int64_t feed = par<PAR_MAX_FEED>();
+    if (feed > (int64_t(1) << 20)) feed = int64_t(1) << 20;
+    if (feed < -(int64_t(1) << 20)) feed = -(int64_t(1) << 20);
+    controller_max_feed = held_word(feed * 65536 * 138718 / 60000);
+  }
   table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   check_maintenance_due();
   if (par<LPAR_CHUCK_CLOSER_TYPE>() == 1) set_wide_program_layout();

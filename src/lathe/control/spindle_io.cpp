@@ -124,18 +124,18 @@ void stop_live_tooling() {
 // --- the spindles' door interlock ---
 
 void apply_spindle_interlock_speed() {
-  const int32_t door_most = par<PAR_MAX_DOOR_OPN_SP_RPM>() * 100;
+  const int32_t door_most = held_word(int64_t(par<PAR_MAX_DOOR_OPN_SP_RPM>()) * 100);
   const int32_t speed = main_spindle_speed;
-  if (speed > 0 && int32_t(spindle_override) * speed > door_most)
+  if (speed > 0 && int64_t(spindle_override) * speed > door_most)
     set_feed_scale_hw(int16_t(door_most / speed));
   else
     set_feed_scale_hw(spindle_override);
 }
 
 void apply_sub_spindle_interlock_speed() {
-  const int32_t door_most = par<PAR_MAX_DOOR_OPN_SP_RPM>() * 100;
+  const int32_t door_most = held_word(int64_t(par<PAR_MAX_DOOR_OPN_SP_RPM>()) * 100);
   const int32_t speed = sub_spindle_speed_actual;
-  if (speed > 0 && 100 * speed > door_most)
+  if (speed > 0 && int64_t(100) * speed > door_most)
     set_spindle_scale_hw(int16_t(door_most / speed));
   else
     set_spindle_scale_hw(100);

@@ -80,7 +80,7 @@ int16_t run_servo_bar_feed(int16_t op, int16_t resume) {
       return 0;
     }
     case 1:
-      if (bar() <= k_len() + j_len() && p_given() && both_bar_switches()) {
+      if (bar() <= int64_t(k_len()) + j_len() && p_given() && both_bar_switches()) {
         const int16_t r = cutoff_then_limits();
         if (r == 1) return 0;
         if (r == 2) {
@@ -91,7 +91,7 @@ int16_t run_servo_bar_feed(int16_t op, int16_t resume) {
       feed_step = 2;
       return 0;
     case 2:
-      if (bar() <= k_len() + j_len() && both_bar_switches()) {
+      if (bar() <= int64_t(k_len()) + j_len() && both_bar_switches()) {
         run_gear_motor_cycle(0);
         remnant_flag = 1;
       } else {
@@ -135,7 +135,7 @@ int16_t run_servo_bar_feed(int16_t op, int16_t resume) {
       feed_step = 8;
       return 0;
     case 8:
-      feed_step = bar() >= k_len() + i_len() ? 9 : 48;
+      feed_step = bar() >= int64_t(k_len()) + i_len() ? 9 : 48;
       return 0;
     case 9:
       if (push_servo_bar(i_len(), p_given() ? 1 : 2) == 0) return 0;
@@ -204,11 +204,11 @@ int16_t set_servo_bar_reference(int16_t q) {
       if (bar() == 0 && get_bar_cell(BAR_VAR_REF) == 0) return done_with(reference_step, ALARM_SERVO_BAR_LENGTH_UNKNOWN);
       const int32_t position = get_servo_bar_position();
       switch (q) {
-        case 1: set_bar_cell(BAR_VAR_LENGTH, get_bar_cell(BAR_VAR_REF) - position); break;
-        case 2: set_bar_cell(BAR_VAR_REF, position + bar()); break;
+        case 1: set_bar_cell(BAR_VAR_LENGTH, held_word(int64_t(get_bar_cell(BAR_VAR_REF)) - position)); break;
+        case 2: set_bar_cell(BAR_VAR_REF, held_word(int64_t(position) + bar())); break;
         case 3:
-          set_bar_cell(BAR_VAR_LENGTH, bar() - j_len());
-          set_bar_cell(BAR_VAR_REF, position + bar());
+          set_bar_cell(BAR_VAR_LENGTH, held_word(int64_t(bar()) - j_len()));
+          set_bar_cell(BAR_VAR_REF, held_word(int64_t(position) + bar()));
           break;
         default: return done_with(reference_step, ALARM_SERVO_BAR_SEQUENCE);
       }
@@ -216,7 +216,7 @@ int16_t set_servo_bar_reference(int16_t q) {
       return 0;
     }
     case 1:
-      if (bar() <= k_len() + i_len()) {
+      if (bar() <= int64_t(k_len()) + i_len()) {
         reference_gear_flag = 0;
         if (both_bar_switches()) {
           run_gear_motor_cycle(0);
@@ -237,7 +237,7 @@ int16_t set_servo_bar_reference(int16_t q) {
     case 3:
       if (change_servo_bar(int16_t(reference_gear_flag + 1), change_in_feed) == 0) return 0;
       run_gear_motor_cycle(1);
-      reference_step = bar() >= k_len() + i_len() ? 16 : 48;
+      reference_step = bar() >= int64_t(k_len()) + i_len() ? 16 : 48;
       return 0;
     case 16:
       if (!(q == 3 && reference_push_flag == 0)) {
@@ -255,7 +255,7 @@ int16_t set_servo_bar_reference(int16_t q) {
       reference_step = 19;
       return 0;
     case 19:
-      reference_step = bar() > k_len() + j_len() ? 20 : 48;
+      reference_step = bar() > int64_t(k_len()) + j_len() ? 20 : 48;
       return 0;
     case 20:
       if (push_servo_bar(j_len(), 1) == 0) return 0;
@@ -297,7 +297,7 @@ int16_t jog_servo_bar_flush(int16_t op) {
       flush_step = 4;
       return 0;
     case 4: {
-      const int32_t d = par<LPAR_CHUCK_FACE_DISTANCE>() - bar();
+      const int32_t d = held_word(int64_t(par<LPAR_CHUCK_FACE_DISTANCE>()) - bar());
       if (d > 0) queue_servo_bar_move(d, 90, 0, 0);
       queue_bar_feeder_busy(0);
       interpret_address_word('M', 0);
