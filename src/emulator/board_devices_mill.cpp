@@ -329,23 +329,10 @@ void spindle_mechanism(switches_rec& sw) {
 bool carried_out(int16_t type) { return type >= 1 && type <= 10; }
 bool carousel_type(int16_t type) { return type >= 1 && type <= 4; }
 
-// A command the control took back (RESET, E-STOP) ends as the changer's own
-// abort ends it: the changer's valves go off and its published step is kept
-// as interrupted, so the recovery knows where the change stopped. The alarm
-// the abort reports is not posted: the operator's key took the command back.
-void abort_taken_back_command(int16_t type) {
-  switch (type) {
-    case 7: abort_chain_tc_command(0); break;
-    case 8: stop_hyd_command(); break;
-    case 10: reset_side_mount_sequencer(); break;
-    default: break;
-  }
-}
-
 // The handed-over command: started on the first tick, continued on each
 // later one until it ends; an abort's alarm is posted. A command the control
 // took back (it freed the mailbox) is aborted and dropped.
-void serve_device_command(int16_t type) {
+void serve_device_command() {
   int16_t state = board_device_state.load(std::memory_order_acquire);
   int16_t result;
   if (state == BOARD_DEVICE_POSTED) {
@@ -360,7 +347,6 @@ void serve_device_command(int16_t type) {
       // it stands, as the controller's would.
       board_device_state.compare_exchange_strong(state, BOARD_DEVICE_IDLE, std::memory_order_acq_rel);
       machine_step_code = 0;
-      abort_taken_back_command(type);
       end_taken_back_tc_command();
       return;
     }
@@ -405,7 +391,7 @@ void run_board_devices() {
   // The background first, so a command sees what it has taken up this tick
   // (the side-mount carousel's request before a pocket is lowered).
   run_tool_changer_background();
-  serve_device_command(type);
+  serve_device_command();
   if (carousel_type(type)) serve_tool_change(type, now);
 }
 

@@ -492,6 +492,16 @@ int16_t dispatch_tc_device_command(int16_t code) {
 
 void end_taken_back_tc_command() {
   const int16_t type = tool_changer_type();
+  // The changer's own abort first: its valves go off and its published step
+  // is kept as interrupted, so the recovery knows where the change stopped.
+  // The alarm the abort reports is not posted: the operator's key took the
+  // command back.
+  switch (type) {
+    case 7: abort_chain_tc_command(0); break;
+    case 8: stop_hyd_command(); break;
+    case 10: reset_side_mount_sequencer(); break;
+    default: break;
+  }
   if (tc_command_code >= 10000 && tc_command_code < 20000) {
     // A device sequence stops its step machine; the outputs it left are
     // RESET's and E-STOP's to put to rest.

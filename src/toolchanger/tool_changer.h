@@ -114,7 +114,8 @@ int16_t find_pocket_by_flag(char code);  // first entry 0..N with the code; 0 wh
 // --- run-time entries of the changer's step executors (nothing drives them in this build) ---
 int16_t dispatch_tc_device_command(int16_t code);  // -1 continues; non-zero when the command has ended
 // The control took the running device command back (RESET or E-STOP freed
-// the mailbox): the command ends where it stands.
+// the mailbox): the command ends where it stands, through the changer type's
+// own abort where it has one.
 void end_taken_back_tc_command();
 void run_tool_changer_background();
 
