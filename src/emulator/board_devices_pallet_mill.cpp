@@ -22,7 +22,8 @@
 // carries a pallet between its place (position switches 28, 27, 36, 35) and
 // the receiver (pin switches 23, 24, 33, 34) in the chain's least travel time
 // (parameter 727) plus one cycle; the pallet on the receiver at the start is
-// current_pallet. With a pallet pool the lift frame's steps run the same way
+// current_pallet. A pallet that a stopped chain left between its switches is
+// carried on to its switch once the machine is ready again. With a pallet pool the lift frame's steps run the same way
 // while the pool's loader and mechanism run beside them
 // (board_devices_pool_mill.cpp); the lifter arm's switches (inputs 23 up and
 // 24 down) are published here with the frame's. Through an E-STOP (air off,
@@ -117,6 +118,27 @@ void follow_apc_chain(int16_t t, bool cycle_ends) {
   }
   if (cycle_ends) ++apc_travel[t];
   if (apc_travel[t] <= par<PAR_APC_CHAIN_MIN_TIME>()) return;
+  for (int16_t i = 0; i < 2; ++i) {
+    if (slot[i] == TO_HOME) slot[i] = AT_HOME;
+    if (slot[i] == TO_RECEIVER) slot[i] = ON_RECEIVER;
+  }
+}
+
+// A pallet that a stopped chain left between its switches (an E-STOP, or a
+// RESET that stops the change, in the middle of its travel): the APC's own
+// controller finishes that travel in the direction it ran, once its chain
+// may run again (the machine ready, no step of the control running on it),
+// in what was left of the chain's least travel time. So the switches show
+// every pallet at home or on the receiver again, and the next change's
+// switch check finds the pallet on the receiver.
+void finish_cut_apc_travel(int16_t t) {
+  apc_place* slot = apc_pallets[t];
+  const bool cut = slot[0] == TO_HOME || slot[0] == TO_RECEIVER || slot[1] == TO_HOME || slot[1] == TO_RECEIVER;
+  const bool motor_on = out(t == 0 ? OUTPUT_MOVE_TC_IN : OUTPUT_APC_CHAIN_2_DIR_1) !=
+                        out(t == 0 ? OUTPUT_MOVE_TC_OUT : OUTPUT_APC_CHAIN_2_DIR_0);
+  if (!cut || motor_on) return;
+  apc_chain_running[t] = false;
+  if (++apc_travel[t] <= par<PAR_APC_CHAIN_MIN_TIME>()) return;
   for (int16_t i = 0; i < 2; ++i) {
     if (slot[i] == TO_HOME) slot[i] = AT_HOME;
     if (slot[i] == TO_RECEIVER) slot[i] = ON_RECEIVER;
@@ -264,7 +286,13 @@ void run_pallet_board_device() {
   follow_air_through_estop(type);
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
-    if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) break;
+    if (state != BOARD_DEVICE_POSTED && state != BOARD_DEVICE_RUNNING) {
+      if (type == 2 && apc_placed && machine_ready.load(std::memory_order_acquire) != 0)
+        for (int16_t t = 0; t < (pallet_count > 2 ? 2 : 1); ++t) finish_cut_apc_travel(t);
+      else
+        break;
+      continue;
+    }
     if (state == BOARD_DEVICE_RUNNING) follow_valves(type, false);
     if (!serve_pallet_step()) break;
     follow_valves(type, true);
