@@ -283,6 +283,14 @@ void run_pallet_board_device() {
     return;
   }
   if (type >= 4) run_pool_board_device();
+  // The pallet axis that the emulated changer turns is a fitted axis and
+  // reads zeroed, as the emulation holds the machine's other fitted axes
+  // (D20): without the second board nothing else zeroes the T axis, and the
+  // recovery page's restore would never be complete.
+  if (type >= 3) {
+    const int16_t axis = pallet_changer_axis();
+    if (axis >= 0 && axis <= 9) axis_zeroed[axis].store(-1);
+  }
   follow_air_through_estop(type);
   for (int cycle = 0; cycle < cycles_per_tick; ++cycle) {
     const int16_t state = pallet_device_state.load(std::memory_order_acquire);
