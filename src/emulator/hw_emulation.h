@@ -35,11 +35,18 @@ extern std::atomic<uint8_t> emulated_axis_status_bytes[config_axis_count];
 // on every later pass. False for a number outside 1..64.
 bool hold_script_input(int16_t n, int16_t on);
 
-// D20 (LATHE): the turret commands 49 and 50 complete at once; completing a
-// change (50 with code 1010, 2011 or 3011, 49 with 20 or 30) leaves its tool
-// at the cutting position as the device sequence would without a fault
-// (hw_emulation_lathe.cpp). code and tool are the command's code and tool words.
+// D20 (LATHE): completing a turret change (50 with code 1010, 2011 or 3011,
+// 49 with 20 or 30) leaves its tool at the cutting position as the device
+// sequence would without a fault (hw_emulation_lathe.cpp). code and tool
+// are the command's code and tool words.
 void complete_turret_command(int16_t command, int32_t code, int32_t tool);
+// D26 (LATHE): the time in ms a turret command takes before it completes
+// (0: at once): a motor turret's unclamp and clamp waits and its rotation,
+// which starts here. now is the emulation's clock in ms.
+uint32_t start_turret_command(int16_t command, int32_t code, int32_t tool, uint64_t now);
+// Each pass: a rotation the control took back (it freed the mailbox) leaves
+// the turret on the station it reached.
+void watch_turret_rotation(uint64_t now);
 // D20 (LATHE): the turret's sensors report it clamped on its station, for
 // the turret type of parameter 710; inputs a script or test holds win.
 void hold_turret_clamped_inputs();
