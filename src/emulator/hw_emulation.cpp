@@ -434,7 +434,15 @@ static void step_mailbox(uint64_t now) {
             mb.tool <= 200)
           tool_in_spindle.store(mb.tool);
 #ifndef ZELK_MILL
-        if (mb.command == 49 || mb.command == 50) complete_turret_command(mb.command, mb.param[6], mb.tool);
+        if (mb.command == 49 || mb.command == 50) {
+          // D26: a motor turret's waits and rotation take their time.
+          if (const uint32_t ms = start_turret_command(mb.command, mb.param[6], mb.tool, now); ms > 0) {
+            emulated_command_deadline = now + ms;
+            emulated_command_state = 2;
+            break;
+          }
+          complete_turret_command(mb.command, mb.param[6], mb.tool);
+        }
         take_tap_command(mb.command, controller_block.t_value);
         // D20: a bar feeder command runs until the feeder's executor ends it.
         if (mb.command == CONTROLLER_BAR_FEEDER_COMMAND && !start_bar_feeder_command(mb.param[2])) break;
@@ -467,9 +475,13 @@ static void step_mailbox(uint64_t now) {
     return;
   }
   if (emulated_command_state == 2) {  // wait for the deadline; others wait for the control
-    bool timed = mb.command == controller_tool_change || mb.command == controller_dwell;
+    const bool turret = is_lathe && (mb.command == 49 || mb.command == 50);
+    bool timed = mb.command == controller_tool_change || mb.command == controller_dwell || turret;
     if (timed && now >= emulated_command_deadline) {
       if (mb.command == controller_tool_change) tool_in_spindle.store(mb.tool);
+#ifndef ZELK_MILL
+      if (turret) complete_turret_command(mb.command, mb.param[6], mb.tool);
+#endif
       emulated_command_state = 3;
     }
   }
@@ -670,6 +682,7 @@ void hardware_emulation_pass(uint64_t now) {
 #endif
   follow_spindle_outputs();
 #ifndef ZELK_MILL
+  watch_turret_rotation(now);
   step_spindle_tap_registers(emulated_spindle_speed, emulated_spindle_outputs, ticked);
 #else
   (void)ticked;
