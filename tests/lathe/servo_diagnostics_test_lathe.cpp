@@ -29,6 +29,7 @@ constexpr int16_t first_axis = 6, last_axis = 11;
 
 struct LatheServoDiagnostics : ::testing::Test {
   int32_t saved_scale[last_axis + 1] = {};
+  uint8_t saved_dump_bytes[0x100] = {};
   void SetUp() override {
     debug_test::fresh_servo_pages();
     second_board_present.store(1);
@@ -41,12 +42,17 @@ struct LatheServoDiagnostics : ::testing::Test {
     set_words(AXIS_U, 12345, 2000, 6000);
     set_words(AXIS_V, 0, 40000, 8000);
     set_words(AXIS_W, 0, 0, 0);
+    // The dump's bytes lie in the battery-backed area: keep what they held
+    // so later tests in this binary read their own data there.
+    read_address_bytes(0x1000, 0x100, saved_dump_bytes);
     for (uint32_t i = 0; i < 0x100; ++i) write_address_byte(0x1000 + i, uint8_t(i));
   }
   void TearDown() override {
+    for (uint32_t i = 0; i < 0x100; ++i) write_address_byte(0x1000 + i, saved_dump_bytes[i]);
     for (int16_t a = first_axis; a <= last_axis; ++a) axis_unit_scale[a] = saved_scale[a];
     for (int16_t a = first_axis; a < 10; ++a) set_words(a, 0, 0, 0);
     clear_key_queue();
+    reset_abort_word.store(0);  // the RESET a row posted: later waits would end at once
     second_board_present.store(0);
     memory_dump_request = 0;
     memory_dump_address = 0;
