@@ -115,14 +115,18 @@ void chain_mechanism(switches_rec& sw) {
 // MAG CW counts up. The arm's cylinder is in (0) or out (2), its turn at the
 // CW (0) or the CCW end (2), its swing at the magazine (0) or the spindle
 // (2); the slide is right (0), in the middle (2) or left (4), and with neither
-// slide valve on it is centred by its springs while the arm is away from
-// the magazine.
+// slide valve on it is centred by its springs while the swing is driven away
+// from the magazine. With every arm valve off (a stop, RESET, E-STOP) the arm
+// stays where it stands, so the recovery finds it as the stop left it. The
+// changer's door is closed (0) or open (2) as its valve (output 26) says;
+// its switch (input 22) reads 0 while the door is open.
 part_rec hyd_pin = {0, 0, 2, 0};
 part_rec hyd_magazine = {0, 0, 0, 0};
 part_rec hyd_arm_stroke = {0, 0, 2, 0};
 part_rec hyd_arm_level = {0, 0, 2, 0};
 part_rec hyd_swing = {0, 0, 2, 0};
 part_rec hyd_slide = {0, 0, 4, 0};
+part_rec hyd_door = {0, 0, 2, 0};
 
 void hyd_mechanism(switches_rec& sw) {
   const int16_t marks = int16_t(2 * (number_of_tools() > 0 ? number_of_tools() : 1));
@@ -141,9 +145,12 @@ void hyd_mechanism(switches_rec& sw) {
   drive(hyd_arm_level, dir(HYD_OUT_ARM_CCW, HYD_OUT_ARM_CW));
   drive(hyd_swing, dir(HYD_OUT_SWING_SPIN, HYD_OUT_SWING_MAG));
   int slide = dir(HYD_OUT_SLIDE_LEFT, HYD_OUT_SLIDE_RIGHT);
-  if (!out(HYD_OUT_SLIDE_LEFT) && !out(HYD_OUT_SLIDE_RIGHT) && hyd_swing.at != 0)
+  if (!out(HYD_OUT_SLIDE_LEFT) && !out(HYD_OUT_SLIDE_RIGHT) && hyd_swing.at != 0 &&
+      (out(HYD_OUT_SWING_SPIN) || out(HYD_OUT_SWING_MAG)))
     slide = hyd_slide.at < 2 ? 1 : hyd_slide.at > 2 ? -1 : 0;
   drive(hyd_slide, slide);
+  drive(hyd_door, out(OUTPUT_TOOL_CHANGER_DOOR) ? 1 : -1);
+  sw.set(INPUT_APC_DOOR, hyd_door.at == 0);
   sw.set(INPUT_TOOL_CHANGER_IN, false);
   sw.set(INPUT_TOOL_CHANGER_OUT, true);
   sw.set(INPUT_TOOL_IN_POSITION, true);
