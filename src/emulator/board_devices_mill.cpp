@@ -84,11 +84,33 @@ part_rec chain_shuttle = {0, -2, 6, 0};
 // machines run once a millisecond, 20 times a tick. The mechanism still moves
 // once a tick, so a wait for a switch spans many calls.
 constexpr int chain_cycles_per_tick = 20;
+// A manual bump drives the shuttle for a few of those calls, less than a
+// position takes: a drive that ends before the shuttle has reached its next
+// position still moves it that one position.
+int16_t chain_shuttle_seen;  // direction the shuttle drive was on in during the last tick's calls
+bool chain_shuttle_moved;    // the shuttle changed position during the running drive
+
+// After each call of the step machines: the shuttle drive's direction.
+void note_chain_shuttle_drive() {
+  const int d = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
+  if (d != 0) chain_shuttle_seen = int16_t(d);
+}
 part_rec chain_arm_stroke = {0, 0, 2, 0};
 part_rec chain_arm_level = {0, 0, 2, 0};
 
 void chain_mechanism(switches_rec& sw) {
-  drive(chain_shuttle, dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN));
+  const int shuttle_dir = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
+  const int16_t shuttle_was = chain_shuttle.at;
+  drive(chain_shuttle, shuttle_dir);
+  if (chain_shuttle.at != shuttle_was) chain_shuttle_moved = true;
+  if (shuttle_dir == 0) {
+    if (chain_shuttle_seen != 0 && !chain_shuttle_moved) {
+      const int16_t next = int16_t(chain_shuttle.at + chain_shuttle_seen);
+      if (next >= chain_shuttle.low && next <= chain_shuttle.high) chain_shuttle.at = next;
+    }
+    chain_shuttle_moved = false;
+  }
+  chain_shuttle_seen = 0;
   drive(chain_arm_stroke, dir(CHAIN_OUT_ARM_OUT, CHAIN_OUT_ARM_IN));
   drive(chain_arm_level, dir(CHAIN_OUT_ARM_CCW, CHAIN_OUT_ARM_CW));
   const int16_t s = chain_shuttle.at, level = chain_arm_level.at, stroke = chain_arm_stroke.at;
@@ -406,6 +428,7 @@ void run_board_devices() {
   for (int cycle = 0; cycle < cycles; ++cycle) {
     run_tool_changer_background();
     serve_device_command();
+    if (type == 7) note_chain_shuttle_drive();
   }
   if (carousel_type(type)) serve_tool_change(type, now);
 }
