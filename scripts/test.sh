@@ -34,12 +34,14 @@ for name in run_feed_hold run_spindle_stops chain_changer horizontal_carousel_au
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/tests/e2e/$name.mill.zks" "$top/build-tsan/e2e-$name"
 done
-# Side-mount (type 6, the machine as shipped), chain (type 7) and cage
-# (type 10) changes interrupted by RESET and by E-STOP, then the way back and
-# a program of two changes, under ThreadSanitizer: the case scripts are
-# generated into the build folder.
+# Side-mount (type 6, the machine as shipped), chain (type 7), hydraulic
+# (type 8) and cage (type 10) changes interrupted by RESET and by E-STOP,
+# then the way back and a program of two changes, under ThreadSanitizer: the
+# case scripts are generated into the build folder.
 python3 "$top/tests/e2e/interrupted/generate.py" "$top/build-tsan/interrupted" >/dev/null
-for name in sm6_reset_late sm6_estop_key_late chc_chain_reset_late chc_cage_estop_box_early; do
+for name in sm6_reset_late sm6_estop_key_late chc_chain_reset_late chc_cage_estop_box_early \
+            chc_chain_estop_key_late chc_chain_estop_box_late chc_hyd_reset_late chc_hyd_estop_key_late \
+            chc_hyd_estop_box_late chc_cage_reset_late chc_cage_estop_key_late chc_cage_estop_box_late; do
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/build-tsan/interrupted/e2e/$name.mill.zks" "$top/build-tsan/e2e-interrupted-$name"
 done

@@ -79,11 +79,38 @@ int dir(int16_t to_high, int16_t to_low) { return (out(to_high) ? 1 : 0) - (out(
 // arm's cylinder is in (0) or out (2), its rotation at the CW (0) or the CCW
 // level (2); the odd positions are between the switches.
 part_rec chain_shuttle = {0, -2, 6, 0};
+// The chain changer's sequences count their pauses and time-outs in calls,
+// and the recovery reads the same parameters as milliseconds: its step
+// machines run once a millisecond, 20 times a tick. The mechanism still moves
+// once a tick, so a wait for a switch spans many calls.
+constexpr int chain_cycles_per_tick = 20;
+// A manual bump drives the shuttle for a few of those calls, less than a
+// position takes: a drive that ends before the shuttle has reached its next
+// position still moves it that one position.
+int16_t chain_shuttle_seen;  // direction the shuttle drive was on in during the last tick's calls
+bool chain_shuttle_moved;    // the shuttle changed position during the running drive
+
+// After each call of the step machines: the shuttle drive's direction.
+void note_chain_shuttle_drive() {
+  const int d = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
+  if (d != 0) chain_shuttle_seen = int16_t(d);
+}
 part_rec chain_arm_stroke = {0, 0, 2, 0};
 part_rec chain_arm_level = {0, 0, 2, 0};
 
 void chain_mechanism(switches_rec& sw) {
-  drive(chain_shuttle, dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN));
+  const int shuttle_dir = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
+  const int16_t shuttle_was = chain_shuttle.at;
+  drive(chain_shuttle, shuttle_dir);
+  if (chain_shuttle.at != shuttle_was) chain_shuttle_moved = true;
+  if (shuttle_dir == 0) {
+    if (chain_shuttle_seen != 0 && !chain_shuttle_moved) {
+      const int16_t next = int16_t(chain_shuttle.at + chain_shuttle_seen);
+      if (next >= chain_shuttle.low && next <= chain_shuttle.high) chain_shuttle.at = next;
+    }
+    chain_shuttle_moved = false;
+  }
+  chain_shuttle_seen = 0;
   drive(chain_arm_stroke, dir(CHAIN_OUT_ARM_OUT, CHAIN_OUT_ARM_IN));
   drive(chain_arm_level, dir(CHAIN_OUT_ARM_CCW, CHAIN_OUT_ARM_CW));
   const int16_t s = chain_shuttle.at, level = chain_arm_level.at, stroke = chain_arm_stroke.at;
@@ -115,14 +142,18 @@ void chain_mechanism(switches_rec& sw) {
 // MAG CW counts up. The arm's cylinder is in (0) or out (2), its turn at the
 // CW (0) or the CCW end (2), its swing at the magazine (0) or the spindle
 // (2); the slide is right (0), in the middle (2) or left (4), and with neither
-// slide valve on it is centred by its springs while the arm is away from
-// the magazine.
+// slide valve on it is centred by its springs while the swing is driven away
+// from the magazine. With every arm valve off (a stop, RESET, E-STOP) the arm
+// stays where it stands, so the recovery finds it as the stop left it. The
+// changer's door is closed (0) or open (2) as its valve (output 26) says;
+// its switch (input 22) reads 0 while the door is open.
 part_rec hyd_pin = {0, 0, 2, 0};
 part_rec hyd_magazine = {0, 0, 0, 0};
 part_rec hyd_arm_stroke = {0, 0, 2, 0};
 part_rec hyd_arm_level = {0, 0, 2, 0};
 part_rec hyd_swing = {0, 0, 2, 0};
 part_rec hyd_slide = {0, 0, 4, 0};
+part_rec hyd_door = {0, 0, 2, 0};
 
 void hyd_mechanism(switches_rec& sw) {
   const int16_t marks = int16_t(2 * (number_of_tools() > 0 ? number_of_tools() : 1));
@@ -141,9 +172,12 @@ void hyd_mechanism(switches_rec& sw) {
   drive(hyd_arm_level, dir(HYD_OUT_ARM_CCW, HYD_OUT_ARM_CW));
   drive(hyd_swing, dir(HYD_OUT_SWING_SPIN, HYD_OUT_SWING_MAG));
   int slide = dir(HYD_OUT_SLIDE_LEFT, HYD_OUT_SLIDE_RIGHT);
-  if (!out(HYD_OUT_SLIDE_LEFT) && !out(HYD_OUT_SLIDE_RIGHT) && hyd_swing.at != 0)
+  if (!out(HYD_OUT_SLIDE_LEFT) && !out(HYD_OUT_SLIDE_RIGHT) && hyd_swing.at != 0 &&
+      (out(HYD_OUT_SWING_SPIN) || out(HYD_OUT_SWING_MAG)))
     slide = hyd_slide.at < 2 ? 1 : hyd_slide.at > 2 ? -1 : 0;
   drive(hyd_slide, slide);
+  drive(hyd_door, out(OUTPUT_TOOL_CHANGER_DOOR) ? 1 : -1);
+  sw.set(INPUT_APC_DOOR, hyd_door.at == 0);
   sw.set(INPUT_TOOL_CHANGER_IN, false);
   sw.set(INPUT_TOOL_CHANGER_OUT, true);
   sw.set(INPUT_TOOL_IN_POSITION, true);
@@ -390,8 +424,12 @@ void run_board_devices() {
   board_changer_type.store(type, std::memory_order_release);
   // The background first, so a command sees what it has taken up this tick
   // (the side-mount carousel's request before a pocket is lowered).
-  run_tool_changer_background();
-  serve_device_command();
+  const int cycles = type == 7 ? chain_cycles_per_tick : 1;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    run_tool_changer_background();
+    serve_device_command();
+    if (type == 7) note_chain_shuttle_drive();
+  }
   if (carousel_type(type)) serve_tool_change(type, now);
 }
 

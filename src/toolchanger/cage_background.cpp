@@ -170,6 +170,12 @@ void request_cage_door_cycle(int16_t on) {
 
 void start_cage_door_cycle() { request_cage_door_cycle(1); }
 
+void end_cage_door_cycle() {
+  cage_door_state = 0;
+  cage_door_hold = 0;
+  cage_position_only = 0;
+}
+
 void run_cage_door_cycle() {
   switch (cage_door_state) {
     case 1:

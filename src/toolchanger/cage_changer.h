@@ -30,6 +30,7 @@ void run_cage_background_task();
 void supervise_cage_changer();
 void run_cage_door_cycle();
 void start_cage_door_cycle();                // request_cage_door_cycle(1)
+void end_cage_door_cycle();                  // the cycle ends where it stands (the recovery takes over)
 int16_t get_cage_activity_bits();
 void serve_cage_carousel_request();
 void track_cage_carousel_request();

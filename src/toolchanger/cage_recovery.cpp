@@ -94,7 +94,10 @@ bool motor_carousel() { return par<PAR_CAROUSEL_TYPE>() < 2; }
 bool pocket_up() { return !in(INPUT_TOOL_CHANGER_OUT) && in(INPUT_TOOL_CHANGER_IN); }
 bool pocket_down() { return in(INPUT_TOOL_CHANGER_OUT) && !in(INPUT_TOOL_CHANGER_IN); }
 bool shuttle_home() { return !in(INPUT_SHUTTLE_AWAY); }
-bool motor_at_pocket() { return !is_carousel_moving() && !in(INPUT_TOOL_ONE_IN_POS); }
+// The motor carousel stands at a pocket (its position switch off) ...
+bool motor_on_pocket() { return !is_carousel_moving(); }
+// ... and that pocket is pocket one (the pocket-one switch off too).
+bool motor_at_pocket() { return motor_on_pocket() && !in(INPUT_TOOL_ONE_IN_POS); }
 bool servo_at_rest() { return get_carousel_axis_status() == 0; }
 char answer() { return input_line_length > 0 ? input_line[0] : char(0); }
 void say_prompt(int16_t prompt) { show_message(get_prompt_text(prompt), 0); }
@@ -345,7 +348,7 @@ void start_automatic_recovery_step() {  // step 510
 
 void decide_automatic_step() {  // step 520
   cage_auto_flag = 1;
-  const bool at_pocket = motor_carousel() ? motor_at_pocket() : get_servo_carousel_pocket() > 0;
+  const bool at_pocket = motor_carousel() ? motor_on_pocket() : get_servo_carousel_pocket() > 0;
   const bool no_tools = shuttle_tool == 0 && staging_tool == 0;
   int16_t& step = tc_recovery_step;
   if (!arm_at_origin()) {
@@ -392,6 +395,12 @@ void cage_step_work() {
     case 17: serve_jog_mode_step(a); break;
     case 49:
       reset_side_mount_sequencer();
+      // The recovery takes the changer over: a door cycle that RESET started
+      // ends here. Left running, it would stop each positioning the recovery
+      // asks for at once, and it waits for the changer to be left alone,
+      // which it is not until the recovery ends; the recovery returns a
+      // staged tool itself.
+      end_cage_door_cycle();
       tc_recovery_prompt_id = 0;
       tool_release_active = 0;
       tc_recovery_command_sent = 0;
@@ -541,7 +550,7 @@ void cage_step_work() {
         step = 61;
         break;
       }
-      const bool at_pocket = motor_carousel() ? motor_at_pocket() : get_servo_carousel_pocket() > 0;
+      const bool at_pocket = motor_carousel() ? motor_on_pocket() : get_servo_carousel_pocket() > 0;
       if (shuttle_tool != 0 && at_pocket) {
         step = 120;
         break;
@@ -574,7 +583,7 @@ void cage_step_work() {
       else step = 86;
       break;
     case 82: {
-      const bool at_pocket = motor_carousel() ? motor_at_pocket() : get_servo_carousel_pocket() > 0;
+      const bool at_pocket = motor_carousel() ? motor_on_pocket() : get_servo_carousel_pocket() > 0;
       if (!arm_at_origin()) step = 60;
       else if (staging_tool != 0) step = 120;
       else if (shuttle_tool == 0 || at_pocket) step = 83;
@@ -673,7 +682,7 @@ void cage_step_work() {
     case 96: {
       tc_target_pocket = 0;
       if (motor_carousel()) set_carousel_motor(0);
-      const bool at_pocket = motor_carousel() ? motor_at_pocket() : get_servo_carousel_pocket() > 0;
+      const bool at_pocket = motor_carousel() ? motor_on_pocket() : get_servo_carousel_pocket() > 0;
       if (servo_carousel() && !is_carousel_axis_zeroed()) {
         step = 700;
       } else if (shuttle_tool != 0 && at_pocket) {
@@ -751,7 +760,7 @@ void cage_step_work() {
       cage_shuttle_deadline = shuttle_max_timeout();
       cage_second_tick = shuttle_start_timeout();
       if (tc_current_pocket == cage_return_pocket &&
-          (motor_carousel() ? motor_at_pocket() : get_servo_carousel_pocket() == cage_return_pocket)) {
+          (motor_carousel() ? motor_on_pocket() : get_servo_carousel_pocket() == cage_return_pocket)) {
         step = !in(INPUT_TOOL_CHANGER_OUT) || in(INPUT_TOOL_CHANGER_IN) ? 126 : 130;
       } else {
         step = 123;
