@@ -287,7 +287,9 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
 // --- the carousel changers (types 1 to 4) ---
 // The shuttle carries the carousel between its out (0) and in (4) positions
 // while its drive is on: output 8 (or the shuttle valve, output 21) in,
-// output 9 out; input 1 reads in, input 2 out. The vertical carousel's
+// output 9 out; on a QV series machine with the QV2 or QV3 carousel an air
+// valve that stays where it was last switched moves it: output 10 in,
+// output 11 out. Input 1 reads in, input 2 out. The vertical carousel's
 // turret (type 1) turns to the pocket of each change's tool command (4),
 // some ticks a pocket, with its pocket mark (input 5) off between pockets;
 // the horizontal carousels (types 2 to 4) turn on their axes, where the
@@ -296,13 +298,30 @@ part_rec carousel_shuttle = {0, 0, 4, 0};
 constexpr int16_t turret_ticks_per_pocket = 10;
 // At least this long from a tool command to its end (2 s of 20 ms ticks).
 constexpr int32_t tool_change_least_ticks = 100;
+int16_t qv_valve;           // the QV carousel's shuttle valve: 1 in, -1 out, 0 at rest
+bool qv_valve_in_was_on, qv_valve_out_was_on;
 int16_t turret_pocket;      // pocket at the shuttle, 0 not known yet
 int32_t turret_turn_ticks;  // ticks left of the turret's turn
 int32_t tool_change_start;  // tick the handed-over tool command started
 int16_t tool_change_tool;   // its tool
 
 void carousel_mechanism(switches_rec& sw) {
-  drive(carousel_shuttle, (out(OUTPUT_MOVE_TC_IN) || out(OUTPUT_QV_SHUTTLE) ? 1 : 0) - (out(OUTPUT_MOVE_TC_OUT) ? 1 : 0));
+  const bool qv_carousel = (common_switch_2() & CS2_QV_SERIES_CNC) != 0 &&
+                           (common_switch_3() & (CS3_NO_SHUTTLE_STEPS_1 | CS3_NO_SHUTTLE_STEPS_2)) != 0;
+  if (qv_carousel) {
+    // Its valve holds the side its solenoid last pushed it to: the in
+    // output may stay on after the shuttle is in while the out output
+    // drives it out, so the output switched on last decides; an output
+    // that stays on pushes no more.
+    const bool to_in = out(OUTPUT_ROTATE_TC_CW), to_out = out(OUTPUT_ROTATE_TC_CCW);
+    if (to_in && !qv_valve_in_was_on) qv_valve = 1;
+    if (to_out && !qv_valve_out_was_on) qv_valve = -1;
+    qv_valve_in_was_on = to_in;
+    qv_valve_out_was_on = to_out;
+    drive(carousel_shuttle, qv_valve);
+  } else {
+    drive(carousel_shuttle, (out(OUTPUT_MOVE_TC_IN) || out(OUTPUT_QV_SHUTTLE) ? 1 : 0) - (out(OUTPUT_MOVE_TC_OUT) ? 1 : 0));
+  }
   sw.set(INPUT_TOOL_CHANGER_IN, carousel_shuttle.at == 4);
   sw.set(INPUT_TOOL_CHANGER_OUT, carousel_shuttle.at == 0);
   sw.set(INPUT_TOOL_IN_POSITION, turret_turn_ticks == 0);

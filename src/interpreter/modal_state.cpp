@@ -19,6 +19,9 @@
 #include "interpreter/scaling_rotation.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "offsets/work_offsets.h"
+#ifdef ZELK_MILL
+#include "toolchanger/tool_changer.h"
+#endif
 
 int16_t modal_codes[modal_group_count];
 int16_t modal_codes_kept[modal_group_count];
@@ -114,6 +117,13 @@ void reset_modal_codes() {
   // 1. No canned cycle; the tool in the spindle is the active tool.
   cancel_canned_cycle();
   active_tool_number = tool_in_spindle.load();
+#ifdef ZELK_MILL
+  // The changer's commanded tool too: a change that RESET or E-STOP cut off
+  // (or a GRAPHICS run's simulated changes) leaves the spindle's tool as the
+  // one commanded, so the next change to the tool it was going for is made,
+  // not skipped as a change to the tool in place.
+  commanded_tool = tool_in_spindle.load();
+#endif
   // 2. The position and arc words start from zero.
   for (char letter : {'A', 'B', 'I', 'J', 'K', 'P', 'Q', 'R', 'X', 'Y', 'Z', '^', '`'})
     block_word_values[letter_slot(letter)] = 0;

@@ -89,6 +89,10 @@ static int16_t run_shuttle_in(int16_t start) {
       }
       if (z_interlocked()) return shuttle_in_end(ALARM_Z_AND_TOOL_INTERLOCKED);
       if (qv_series()) {
+        // The QV carousel's out output may still be on from the last
+        // shuttle out (the air-driven shuttle's): it goes off first, or the
+        // two would push against each other.
+        if (qv_carousel()) output(OUTPUT_ROTATE_TC_CCW, 0);
         output(qv_carousel() ? OUTPUT_ROTATE_TC_CW : OUTPUT_QV_SHUTTLE, 1);
       } else if (air_drive_shuttle()) {
         output(OUTPUT_TOOL_CHANGER_DOOR, 0);
@@ -145,9 +149,12 @@ static int16_t run_shuttle_out(int16_t start) {
       if (!qv_series()) output(OUTPUT_UNCLAMP_TOOL, 0);
       if (get_shuttle_position() == 2) return shuttle_out_end(0);
       if (qv_series()) {
-        if (qv_carousel())
+        if (qv_carousel()) {
+          // The in output stays on after the shuttle is in; it goes off
+          // here, so the next shuttle in switches it on again.
+          output(OUTPUT_ROTATE_TC_CW, 0);
           output(OUTPUT_ROTATE_TC_CCW, 1);
-        else
+        } else
           output(OUTPUT_QV_SHUTTLE, 0);
       } else if (air_drive_shuttle()) {
         output(OUTPUT_QV_SHUTTLE, 0);

@@ -147,7 +147,20 @@ int16_t motor_arrival() {
   return 0;
 }
 
+// A move that RESET or E-STOP aborted while its motor stands switched off
+// (the E-STOP drops the rotate outputs; the carousel stops where it was):
+// no pocket will be reached to end it at, so it ends here, at rest, and
+// the carousel is left between pockets for the recovery to home.
+bool aborted_with_motor_off() {
+  return carousel_abort_request != 0 && (carousel_task_state == 3 || carousel_task_state == 4) &&
+         !out(OUTPUT_ROTATE_TC_CW) && !out(OUTPUT_ROTATE_TC_CCW);
+}
+
 void run_motor_carousel_task() {
+  if (aborted_with_motor_off()) {
+    motor_stop_at_rest();
+    return;
+  }
   int16_t f = 0;
   switch (carousel_task_state) {
     case 0:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/hw_hooks.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
 #include "executive/block_builders.h"
@@ -478,6 +479,30 @@ TEST_F(SideMountDriver, MotorCarouselTakesTheShorterWayAndChecksPocketOne) {
     EXPECT_EQ(read_output(OUT_CAROUSEL_UP), 0);
     EXPECT_EQ(carousel_task_state, 0);  // the tracking has moved the fault on
     reset_tool_changer_words();
+  }
+  // Aborted between pockets: with its motor still on the move ends at the
+  // next pocket; with the motor switched off under it (an E-STOP drops the
+  // rotate outputs) it ends at once, at rest, without a time-out.
+  for (const bool motor_on : {true, false}) {
+    changer_driver d;
+    d.entry = background_only;
+    healthy_side_mount(d, 5);
+    d.set_input(IN_POCKET_ONE, 1);
+    tc_current_pocket = 1;
+    tc_target_pocket = 5;
+    d.run(0, 20);
+    ASSERT_EQ(carousel_task_state, 4) << motor_on;
+    clear_side_mount_pocket_state();
+    if (!motor_on) write_output_relay_hw(OUT_CAROUSEL_UP, 0);
+    d.run(0, motor_on ? 5 : 1);
+    EXPECT_EQ(carousel_task_state, motor_on ? 4 : 1) << motor_on;
+    d.run(0, 60);
+    EXPECT_EQ(carousel_request, 0) << motor_on;
+    EXPECT_EQ(carousel_motor_dir, 0) << motor_on;
+    EXPECT_EQ(tc_target_pocket, 0) << motor_on;  // no fault parked
+    EXPECT_EQ(tc_current_pocket, motor_on ? 2 : 1) << motor_on;
+    reset_tool_changer_words();
+    set_carousel_motor(0);
   }
 }
 

@@ -229,16 +229,18 @@ TEST_F(ToolChangeCommand, PowerUpRestartLoadsTheToolOfSetting81) {
     int32_t common_switch_5;
     const char* words;     // the 't' words queued (nullptr: not checked; the
                            // power-up check sets tool 1 on a changer off its mark)
-    int16_t commanded;     // commanded_tool after it
+    int16_t commanded;     // commanded_tool after it (the restart's modal
+                           // reset makes the spindle's tool the commanded one
+                           // when no change is queued)
     int16_t home_request;  // carousel_home_request after it
   };
   const row rows[] = {
       {"carousel, 0 is tool 1", 3, 0, 3, 0, "1", 1, 0},
       {"carousel, tool 4", 3, 4, 3, 0, "4", 4, 0},
-      {"carousel, locked", 3, 0, 3, CS5_LOCK_OUT_KBD_TL_CHG, "", 0, 0},
+      {"carousel, locked", 3, 0, 3, CS5_LOCK_OUT_KBD_TL_CHG, "", 3, 0},
       {"hydraulic restart, 0 is tool 1", 8, 0, 3, 0, "", 1, -1},
-      {"hydraulic restart, tool 1 already in: the magazine homes", 8, 0, 1, 0, "", 0, -1},
-      {"side-mount, 0 homes the carousel", 6, 0, 3, 0, "", 0, -1},
+      {"hydraulic restart, tool 1 already in: the magazine homes", 8, 0, 1, 0, "", 1, -1},
+      {"side-mount, 0 homes the carousel", 6, 0, 3, 0, "", 3, -1},
       {"manual changer", 9, 0, 3, 0, nullptr, 3, 0},
   };
 
