@@ -45,6 +45,14 @@ for name in sm6_reset_late sm6_estop_key_late chc_chain_reset_late chc_cage_esto
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
      "$top/build-tsan/interrupted/e2e/$name.mill.zks" "$top/build-tsan/e2e-interrupted-$name"
 done
+# Changes of types 6, 7 and 10 held by FEED HOLD in the middle and resumed by
+# CYCLE START (the hold entered on the CNC thread while the changer's command
+# runs on, the resume read by the emulation thread's executor), under
+# ThreadSanitizer.
+for name in hold_t6_late hold_t7_late hold_t10_early; do
+  TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan/mill/zelk4win" \
+     "$top/build-tsan/interrupted/e2e/$name.mill.zks" "$top/build-tsan/e2e-interrupted-$name"
+done
 # A LATHE program run through the lathe's block layer and preparation under ThreadSanitizer.
 cmake -S "$top" -B "$top/build-tsan-lathe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=thread \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null

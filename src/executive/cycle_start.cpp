@@ -76,6 +76,18 @@ constexpr uint8_t long_names_version = 10;  // boards from this version join the
 
 bool at_program_stop() { return sync_marker_wait.load() == SYNC_WAIT_FOR_STOP; }
 
+// Blocks queued that the executor has not yet taken.
+int32_t blocks_unsent() { return motion_queue_count.load() - motion_queue_sent_count.load(); }
+
+// The read-ahead waits at a stop record (M00, M01, the stop after M06)
+// until the executor has taken it; standing there, the executor is at a
+// program stop, which a feed hold does not replace. A hold inside a tool
+// change also finds the read-ahead waiting, at the change's closing stop
+// record still queued: that wait is not released by the resume, or the
+// read-ahead would read past the unfinished change (an H word checked
+// against the old tool); the executor ends it when it reaches the record.
+bool standing_at_program_stop() { return at_program_stop() && execution_state.load() != EXEC_FEED_HOLD; }
+
 // The read-ahead has waited at a program stop (M00, M01, M96, #3006) since
 // the executor reached it: it reads on, and the single-block toggle starts
 // afresh. On the LATHE the stop switched the spindle off with its own output
@@ -154,12 +166,11 @@ bool resume_or_start_run() {
       executing_block_state.store(0);
     }
     resume = true;
-  } else if (execution_state.load() > 0 &&
-             (motion_queue_count.load() - motion_queue_sent_count.load() > 0 || at_program_stop())) {
+  } else if (execution_state.load() > 0 && (blocks_unsent() > 0 || at_program_stop())) {
     // From a hold with blocks still queued, or from a program stop. A feed
     // hold resumes its feed and spindles first.
+    const bool stop = standing_at_program_stop();
     if (execution_state.load() == EXEC_FEED_HOLD) resume_from_feed_hold();
-    const bool stop = at_program_stop();
     execution_state.store(0);
     if (stop) release_program_stop();
     resume = true;
@@ -267,8 +278,7 @@ int16_t check_cycle_start_conditions() {
   // new start, and a hold inside a tool change (the spindle oriented, the
   // pocket down) would otherwise refuse its own resume for good.
   if (is_machine_busy()) return 0;
-  if (execution_state.load() == EXEC_FEED_HOLD && motion_queue_count.load() - motion_queue_sent_count.load() > 0)
-    return 0;
+  if (execution_state.load() == EXEC_FEED_HOLD && blocks_unsent() > 0) return 0;
   // 2-3. The spindle and the tool changer.
   if (check_spindle_free()) return -1;
   if constexpr (is_mill)

@@ -330,7 +330,11 @@ void show_feed_hold() {
 }  // namespace
 
 void enter_feed_hold() {
-  if (execution_state.load() == EXEC_FEED_HOLD) return;
+  // A program standing at its stop (M00, the stop after a tool change, with
+  // the change's closing records still queued behind it) is held already;
+  // a hold taking the stop's place would hide from CYCLE START that the
+  // read-ahead waits for the stop to be released.
+  if (execution_state.load() == EXEC_FEED_HOLD || execution_state.load() == EXEC_PROGRAM_STOP) return;
   const bool busy_elsewhere = executor_inputs.tool_changer_busy.load() || check_axis_faults() ||
                               axis_state_words[6].load() == AXIS_AUX_BUSY ||
                               axis_state_words[7].load() == AXIS_AUX_BUSY ||

@@ -1,6 +1,7 @@
 // Cycle start: the refusals in their order, the handle selection that only
 // clears itself, the single-block stop that runs one block per start, the
-// cold-machine warning shown once, and the day count since the last power-off
+// cold-machine warning shown once, the resume from a hold or a program stop
+// with records still queued, and the day count since the last power-off
 // across month and year ends.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include "executive/periodic_service.h"
 #include "executive/reset.h"
 #include "interpreter/block_executor.h"
+#include "interpreter/mcode_dispatch.h"
+#include "interpreter/motion_queue.h"
+#include "interpreter/read_ahead.h"
 #include "exec_core_fixture.h"
 #include "machine_fixture.h"
 #include "screen/status_bar.h"
@@ -97,6 +101,37 @@ TEST_F(CycleStart, EachStartAtASingleBlockStopRunsOneBlock) {
     EXPECT_EQ(executing_block_state.load(), 0);
     EXPECT_EQ(execution_state.load(), 0);
     EXPECT_EQ(run_state, 0) << "a resume, not a new cycle";
+  }
+}
+
+// CYCLE START with records queued behind the executor while the read-ahead
+// waits for a stop record: a feed hold inside a tool change resumes and
+// leaves the wait to the executor (the change's closing stop record is still
+// queued; released here, the read-ahead would read past the unfinished
+// change); a program standing at its stop is released.
+TEST_F(CycleStart, ResumeReleasesTheReadAheadOnlyAtAProgramStop) {
+  struct row {
+    const char* name;
+    int16_t state;
+    int16_t wait_after;
+  };
+  const row rows[] = {
+      {"feed hold inside a change", EXEC_FEED_HOLD, SYNC_WAIT_FOR_STOP},
+      {"program stop after a change", EXEC_PROGRAM_STOP, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ready_machine();
+    execution_state.store(r.state);
+    sync_marker_wait.store(SYNC_WAIT_FOR_STOP);
+    motion_queue_count.store(3);
+    motion_queue_sent_count.store(0);
+    EXPECT_TRUE(resume_or_start_run());
+    EXPECT_EQ(execution_state.load(), 0) << "resumed";
+    EXPECT_EQ(sync_marker_wait.load(), r.wait_after);
+    EXPECT_EQ(run_state, 0) << "a resume, not a new cycle";
+    motion_queue_count.store(0);
+    sync_marker_wait.store(0);
   }
 }
 

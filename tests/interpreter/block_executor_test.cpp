@@ -178,6 +178,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedHold,
                                            HoldCase{"NoHoldMarkStillSent", MARK_NO_FEED_HOLD, 4u}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A feed hold asked for while a controller command runs (a tool changer's
+// step): a running program enters the hold; a program standing at its stop
+// (the stop after a change, the change's closing records queued behind it)
+// stays at the stop, which CYCLE START releases.
+TEST_F(BlockExecutor, HoldEntersFromARunButNotAtAProgramStop) {
+  struct row {
+    const char* name;
+    int16_t state;
+    int16_t after;
+  };
+  const row rows[] = {
+      {"running", 0, EXEC_FEED_HOLD},
+      {"at a program stop", EXEC_PROGRAM_STOP, EXEC_PROGRAM_STOP},
+      {"already held", EXEC_FEED_HOLD, EXEC_FEED_HOLD},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    execution_state.store(r.state);
+    hold_request.store(-1);
+    controller_mailbox.pending.store(1);
+    enter_feed_hold();
+    EXPECT_EQ(execution_state.load(), r.after);
+    controller_mailbox.pending.store(0);
+  }
+}
+
 TEST_F(BlockExecutor, ActiveCodesChangeWhenTheBlockRunsNotWhenItIsReadAhead) {
   if constexpr (is_lathe) GTEST_SKIP() << "MILL-form blocks: the LATHE reads G01 in its default G99 (feed per revolution) through the lathe move builders (tests/lathe/move_builders_test_lathe.cpp)";
   store_program({"G00 X-1.", "G01 X-2. F10.", "G01 X-3."});

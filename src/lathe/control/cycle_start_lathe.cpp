@@ -134,6 +134,9 @@ void resume_from_feed_hold() {
   if (tool_changer_type() == turret_type_checked) check_turret_position();
   // The door hold ends with the hold it raised, or the supervision would raise it again.
   door_hold_active = 0;
+  // The hold request ends with the hold, or the supervision would enter the
+  // hold again on its next pass and the program would stay held.
+  hold_request.store(0);
   feed_hold_flag = 0;
   clear_display_update_bit(3);
   restore_rates_after_hold();
