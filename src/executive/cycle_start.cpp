@@ -202,6 +202,14 @@ namespace {
 
 constexpr int32_t indexer_window = 1000;  // axis units (1 degree) around an index position
 
+// CYCLE START resuming a feed hold with blocks still queued: the checks that
+// only a new start needs are skipped (a hold inside a tool or pallet change,
+// the spindle oriented, the pocket down, the lift frame up, would otherwise
+// refuse its own resume for good).
+bool resuming_hold_with_blocks_queued() {
+  return execution_state.load() == EXEC_FEED_HOLD && blocks_unsent() > 0;
+}
+
 // One axis on the handle, or the V jog of X, Y and Z together.
 bool handle_selection_only() {
   int16_t sum = 0;
@@ -246,8 +254,11 @@ int16_t start_cycle() {
   if (alarm_count != 0) return refuse_cycle_start(MESSAGE_ALARM_ON);
   if (!cycle_start_mode()) return refuse_cycle_start(MESSAGE_WRONG_MODE);
   if (require_axes_zeroed()) return 0;
+  // The lift frame stands up in the middle of a pallet change: a feed hold
+  // inside the change resumes with the frame where the change left it, so
+  // only a new start checks it.
   if constexpr (is_mill)
-    if (check_lift_frame_position()) return 0;
+    if (!resuming_hold_with_blocks_queued() && check_lift_frame_position()) return 0;
   // 6. A handle axis selection is only released; the next start runs.
   if (!handle_selection_only()) {
     // 7. The checks of a real start.
@@ -274,11 +285,9 @@ int16_t start_cycle() {
 
 int16_t check_cycle_start_conditions() {
   // 1. A start into a running motion skips the checks, and so does the
-  // resume from a feed hold with blocks still queued: the checks are for a
-  // new start, and a hold inside a tool change (the spindle oriented, the
-  // pocket down) would otherwise refuse its own resume for good.
+  // resume from a feed hold with blocks still queued.
   if (is_machine_busy()) return 0;
-  if (execution_state.load() == EXEC_FEED_HOLD && blocks_unsent() > 0) return 0;
+  if (resuming_hold_with_blocks_queued()) return 0;
   // 2-3. The spindle and the tool changer.
   if (check_spindle_free()) return -1;
   if constexpr (is_mill)
