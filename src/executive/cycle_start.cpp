@@ -265,8 +265,8 @@ int16_t start_cycle() {
     if (check_cycle_start_conditions() < 0) return 0;
     // 8-11. SINGLE BLOCK, a stop or a hold resumed, or a new cycle.
     if (!resume_or_start_run()) return 0;
-    // 12.
-    apply_manual_spindle_command();
+    // 12. A GRAPHICS run drives no spindle: the real one stays as it is.
+    if (current_display != DISPLAY_GRAPHICS) apply_manual_spindle_command();
     if (get_setting(SETTING_CYC_START_FH_SAME)) poll_hold_to_run_key(1);
   } else {
     for (int16_t& s : axis_jog_states) s = 0;

@@ -256,7 +256,13 @@ int16_t change_display(int16_t n) {
     reset_motion_queue();
     disk_dnc_active = 0;
     restore_machine_words_after_graphics();
+    // The simulation's M30 or M02 is not the machine's: once the page is left
+    // no program end of the machine (its spindle stop, its door) follows it.
+    const int16_t state = execution_state.load();
+    if (state == EXEC_PROGRAM_END_M30 || state == EXEC_PROGRAM_END_M02) execution_state = EXEC_JOG_HALT;
     if (n != DISPLAY_EDIT) get_edit_simulation_flag(1);
+  } else if (n == DISPLAY_GRAPHICS && current_display != DISPLAY_GRAPHICS) {
+    keep_machine_words_for_graphics();
   } else if (n == DISPLAY_LIST && current_display != DISPLAY_LIST) {
     close_all_file_slots();
   }

@@ -205,11 +205,9 @@ void handle_graphics_key(screen_window_rec* rec, int16_t key, int16_t first) {
   if (cycle_running) edit_return_position = edit_position;
   // 2. The first pass: the ring is kept only when the page was the last one drawn.
   if (first) {
-    clear_spindle_orient_state();
-#ifndef ZELK_MILL
-    if constexpr (is_lathe)
-      if (common_switch_3() & LCS3_SUBSPINDLE) notify_secondary_spindle_stop_hw();
-#endif
+    // The tool picture starts without a turning spindle. The real spindles
+    // keep turning: a GRAPHICS run drives nothing of the machine, and the
+    // words its spindle blocks write are put back as the page is left.
     spindle_direction = 0;
     if (shown_display != DISPLAY_GRAPHICS) clear_graphics_ring();
     graphics_view_height = get_setting(SETTING_GRAPH_SCALE) * 10;

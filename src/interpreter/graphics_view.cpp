@@ -20,8 +20,10 @@
 #include "interpreter/block_executor.h"
 #include "interpreter/execution.h"
 #include "interpreter/motion_queue.h"
-#ifndef ZELK_MILL
 #include "executive/spindle.h"
+#ifdef ZELK_MILL
+#include "toolchanger/tool_changer.h"
+#else
 #include "lathe/control/run_time_blocks.h"
 #include "lathe/interpreter/offsets_lathe.h"
 #include "lathe/pages/graphics_plot.h"
@@ -31,11 +33,19 @@
 #include "screen/graphics_driver.h"
 
 tool_path_view_rec tool_path_view_state = {0, 0, 128, 128, 0, 0, 0, 0, 0, 0, 0, 0, -1};
-// The real machine's words as GRAPHICS was entered (LATHE); kept_valid 0 none.
+// The real machine's words as GRAPHICS was entered; kept_valid 0 none. The
+// simulation's spindle blocks write the spindle words for its tool picture,
+// and the program reset that leaving GRAPHICS runs clears them, while the
+// real spindle goes on turning.
 struct kept_machine_words_rec {
   int16_t kept_valid;
-  int16_t turret_tool, offset_number;
-  int16_t spindle_bits, spindle_running, spindle_way;
+  int16_t spindle_way;            // spindle_direction
+  int16_t commanded_way;          // commanded_spindle_direction
+  int16_t programmed_way;         // programmed_spindle_direction
+  uint16_t commanded_speed;       // commanded_spindle_speed, rpm
+  int16_t changer_spindle_way;    // MILL: spindle_output_direction
+  int16_t turret_tool, offset_number;  // LATHE: the interpreter's turret tool and offset
+  int16_t spindle_bits, spindle_running;  // LATHE: the main spindle's run words
 };
 kept_machine_words_rec kept_machine_words;
 int32_t graphics_positions[10];
@@ -248,25 +258,40 @@ void enter_graphics_mode(int16_t mode) {
   init_graphics_view(mode);
   setup_graphics_scales(0);
   simulated_tool = simulated_tool_read = tool_in_spindle.load();
-  keep_machine_words_for_graphics();
 }
 
 void keep_machine_words_for_graphics() {
-#ifndef ZELK_MILL
-  kept_machine_words = {1, pending_turret_tool, tool_offset_number, spindle_output_bits.load(),
-                        spindle_running_flag.load(), spindle_direction};
+  kept_machine_words = kept_machine_words_rec{};
+  kept_machine_words.kept_valid = 1;
+  kept_machine_words.spindle_way = spindle_direction;
+  kept_machine_words.commanded_way = commanded_spindle_direction.load();
+  kept_machine_words.programmed_way = programmed_spindle_direction;
+  kept_machine_words.commanded_speed = commanded_spindle_speed;
+#ifdef ZELK_MILL
+  kept_machine_words.changer_spindle_way = spindle_output_direction;
+#else
+  kept_machine_words.turret_tool = pending_turret_tool;
+  kept_machine_words.offset_number = tool_offset_number;
+  kept_machine_words.spindle_bits = spindle_output_bits.load();
+  kept_machine_words.spindle_running = spindle_running_flag.load();
 #endif
 }
 
 void restore_machine_words_after_graphics() {
-#ifndef ZELK_MILL
+  // Kept valid until GRAPHICS is entered again: leaving puts the words back
+  // as the display changes and once more after the program reset that follows.
   if (!kept_machine_words.kept_valid) return;
+  spindle_direction = kept_machine_words.spindle_way;
+  commanded_spindle_direction.store(kept_machine_words.commanded_way);
+  programmed_spindle_direction = kept_machine_words.programmed_way;
+  commanded_spindle_speed = kept_machine_words.commanded_speed;
+#ifdef ZELK_MILL
+  spindle_output_direction = kept_machine_words.changer_spindle_way;
+#else
   pending_turret_tool = kept_machine_words.turret_tool;
   tool_offset_number = kept_machine_words.offset_number;
   spindle_output_bits.store(kept_machine_words.spindle_bits);
   spindle_running_flag.store(kept_machine_words.spindle_running);
-  spindle_direction = kept_machine_words.spindle_way;
-  kept_machine_words.kept_valid = 0;
 #endif
 }
 

@@ -101,9 +101,9 @@ void draw_graphics_status(int16_t col, int16_t row);
 
 // Puts this area's RAM words back to their values at program start.
 void reset_graphics_view_words();
-// The real machine's words a GRAPHICS run must leave as they are (LATHE: the
-// turret tool and offset the interpreter holds, the main spindle's run words):
-// kept as the run enters GRAPHICS, put back once the page is left and the
-// program reset.
+// The real machine's words a GRAPHICS run must leave as they are (the spindle's
+// direction and speed words; LATHE also the turret tool and offset the
+// interpreter holds and the main spindle's run words): kept as the GRAPHICS
+// display is entered, put back once it is left and the program reset.
 void keep_machine_words_for_graphics();
 void restore_machine_words_after_graphics();

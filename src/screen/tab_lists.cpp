@@ -146,6 +146,44 @@ void create_tab_list(tab_list_rec* tabs, const char* const* titles, int16_t side
   }
 }
 
+// An 8-bit title without the blanks some texts carry around the word (the
+// padding of a strip laid out with full-width tabs).
+static void trim_title_blanks(tab_entry_rec& e) {
+  if (is_wide_text(e.title)) return;
+  size_t start = 0, end = std::strlen(e.title);
+  while (start < end && e.title[start] == ' ') ++start;
+  while (end > start && e.title[end - 1] == ' ') --end;
+  if (start == end) return;  // a blank title keeps its blanks: it stays present
+  std::memmove(e.title, e.title + start, end - start);
+  e.title[end - start] = 0;
+}
+
+void fit_tab_titles(tab_list_rec* tabs) {
+  int32_t text = 0, count = 0;
+  for (tab_entry_rec& e : tabs->tabs)
+    if (present(e)) {
+      trim_title_blanks(e);
+      text += get_text_cells(e.title) * language_cell_width;
+      ++count;
+    }
+  if (count == 0) return;
+  const int32_t room = tabs->x1 - tabs->x0 - text;
+  if (room < count * 2) return;  // not even a pixel each side: the overlapping layout stays
+  const int16_t pad = int16_t(room / count < 16 ? room / count : 16);
+  int16_t x = tabs->x0;
+  for (tab_entry_rec& e : tabs->tabs) {
+    if (!present(e)) {
+      e.line_x0 = e.line_x1 = x;
+      continue;
+    }
+    e.width = int16_t(get_text_cells(e.title) * language_cell_width + pad);
+    e.line_x0 = x;
+    e.line_x1 = int16_t(x + e.width);
+    build_shape(e, x, e.line_y0, e.width, e.side);
+    x = e.line_x1;
+  }
+}
+
 void clear_tab_list_area(tab_list_rec* tabs) {
   clear_area(int16_t(tabs->x0 + 2), int16_t(tabs->y0 + 2), int16_t(tabs->x1 - 2), int16_t(tabs->y1 - 2));
 }

@@ -60,6 +60,12 @@ extern int32_t tab_list_last_sub_tab;  // nested current tab then (state 2 or 3 
 // Builds the list from 15 title pointers (null: absent tab). Draws nothing.
 void create_tab_list(tab_list_rec* tabs, const char* const* titles, int16_t side, int16_t x0, int16_t y0,
                      int16_t x1, int16_t y1);
+// Lays a built strip out again without overlapping its tabs when its titles,
+// without the blanks around them, fit the strip's width: each tab is its
+// title plus an even share of the room left (at most the usual 16 pixels),
+// so no tab covers a neighbour's title. A strip whose titles do not fit
+// keeps its overlapping layout.
+void fit_tab_titles(tab_list_rec* tabs);
 void handle_tab_list_key(tab_list_rec* tabs, int16_t key);
 void draw_tab_list(tab_list_rec* tabs);
 void clear_tab_list_area(tab_list_rec* tabs);

@@ -90,6 +90,40 @@ TEST_F(Tabs, OverlapAndPlacement) {
   EXPECT_EQ(tabs.tabs[0].shape[0][1], 321 - 17);
 }
 
+TEST_F(Tabs, FittedTabsHoldTheirTitlesSideBySide) {
+  // Titles (three of ten cells, the second with blanks around it), the
+  // strip's right edge, and each tab's expected x range after fitting.
+  const char* const padded[15] = {"TENCELLS01", "  TENCELLS02  ", "TENCELLS03"};
+  struct {
+    const char* const* titles;
+    int16_t x1;
+    int16_t ranges[3][2];
+  } const cases[] = {
+      {ten_cells, 400, {{0, 96}, {96, 192}, {192, 288}}},   // room enough: the usual 16 pixels each
+      {ten_cells, 264, {{0, 88}, {88, 176}, {176, 264}}},   // 24 pixels left: 8 each, none overlapping
+      {padded, 264, {{0, 88}, {88, 176}, {176, 264}}},      // the blanks around a title take no room
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    create_tab_list(&tabs, cases[c].titles, 1, 0, 100, cases[c].x1, 300);
+    fit_tab_titles(&tabs);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(tabs.tabs[i].line_x0, cases[c].ranges[i][0]) << c << " " << i;
+      EXPECT_EQ(tabs.tabs[i].line_x1, cases[c].ranges[i][1]) << c << " " << i;
+      EXPECT_STREQ(tabs.tabs[i].title, ten_cells[i]) << c << " " << i;
+    }
+  }
+  // Too narrow for the titles side by side (less than two pixels a tab):
+  // the overlapping layout create_tab_list gave stays.
+  create_tab_list(&tabs, ten_cells, 1, 0, 100, 245, 300);
+  int16_t built[3][2];
+  for (int i = 0; i < 3; ++i) built[i][0] = tabs.tabs[i].line_x0, built[i][1] = tabs.tabs[i].line_x1;
+  fit_tab_titles(&tabs);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tabs.tabs[i].line_x0, built[i][0]) << i;
+    EXPECT_EQ(tabs.tabs[i].line_x1, built[i][1]) << i;
+  }
+}
+
 TEST_F(Tabs, TitlesAreCutToTheirBuffer) {
   std::string sixty(60, 'W');
   const char* titles[15] = {sixty.c_str()};

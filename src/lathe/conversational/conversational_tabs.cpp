@@ -137,6 +137,9 @@ void build_conversational_tabs() {
 
   // 2. the strips, all over one area; the top strip's tabs above it
   create_tab_list(&top_strip, trltab_names, 1, area_x0, conv_tab_area_top, area_x1, area_y1);
+  // Eight titles fill the strip: each tab keeps its own title clear of its
+  // neighbours instead of sliding under the tab before it.
+  fit_tab_titles(&top_strip);
   const struct {
     tab_list_rec* strip;
     const char* const* names;
