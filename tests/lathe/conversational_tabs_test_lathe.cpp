@@ -89,13 +89,14 @@ TEST_F(lathe_tabs_test, TopTabsFollowParameter315) {
     int32_t switch_4;
     std::vector<std::string> top;
   };
+  // The strip is laid out to fit: its titles lose the blanks around them.
   const tree_case cases[] = {
-      {0, {" MANUAL  ", " SETUP  ", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING", "GROOVING", "JXD"}},
+      {0, {"MANUAL", "SETUP", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING", "GROOVING", "JXD"}},
       {CS4_MANUAL_JOG,
-       {" MANUAL  ", " SETUP  ", " CHAMFER", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING",
+       {"MANUAL", "SETUP", "CHAMFER", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING",
         "GROOVING", "JXD"}},
       {LCS4_AUTO_PARTS_LOADER,
-       {" MANUAL  ", " SETUP  ", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING", "GROOVING", "QDX",
+       {"MANUAL", "SETUP", "TURN & FACE", "CHAMFER & RADIUS", "DRILL & TAP", "THREADING", "GROOVING", "QDX",
         "JXD"}},
   };
   for (const tree_case& c : cases) {
