@@ -67,6 +67,14 @@ for name in run_m00_spindle run_spindle_display run_css run_jog_mdi_start chuck_
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/tests/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-$name"
 done
+# The LATHE's motor turret indexing on the emulation thread while RESET,
+# E-STOP or FEED HOLD (CNC thread) takes it back or holds it, under
+# ThreadSanitizer.
+python3 "$top/tests/e2e/interrupted/generate.py" "$top/build-tsan-lathe/interrupted" >/dev/null
+for name in ptl_motor_turret_reset_mid ptl_motor_turret_estopbox_mid hold_motor_turret_mid; do
+  TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
+     "$top/build-tsan-lathe/interrupted/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-interrupted-$name"
+done
 # Undefined behaviour: the LATHE's jog-to-stop keys under UndefinedBehaviorSanitizer.
 cmake -S "$top" -B "$top/build-ubsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=undefined \
       -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null
