@@ -1389,15 +1389,20 @@ void clear_screen_text_map() {
 void dump_screen_text(char* out, size_t size) {
   if (out == nullptr || size == 0) return;
   size_t n = 0;
+  // A script's wait-text reads the whole map every tick: each row is looked
+  // at from its end for its last character, then copied up to there.
+  auto cell = [](int r, int c) { return std::atomic_ref<char>(screen_text_map[r][c]).load(std::memory_order_relaxed); };
   for (int r = 0; r < 54; ++r) {
-    char line[129];
-    int len = 0;
-    for (int c = 0; c < 128; ++c) {
-      char ch = std::atomic_ref<char>(screen_text_map[r][c]).load(std::memory_order_relaxed);
-      line[c] = ch == 0 ? ' ' : ch;
-      if (line[c] != ' ') len = c + 1;
+    int len = 128;
+    while (len > 0) {
+      const char ch = cell(r, len - 1);
+      if (ch != 0 && ch != ' ') break;
+      --len;
     }
-    for (int c = 0; c < len && n + 1 < size; ++c) out[n++] = line[c];
+    for (int c = 0; c < len && n + 1 < size; ++c) {
+      const char ch = cell(r, c);
+      out[n++] = ch == 0 ? ' ' : ch;
+    }
     if (n + 1 < size) out[n++] = '\n';
   }
   out[n] = 0;
