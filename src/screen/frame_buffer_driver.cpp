@@ -1131,6 +1131,24 @@ constexpr path_marker_table make_path_marker() {
 }
 constexpr path_marker_table path_marker = make_path_marker();
 
+// The marker's pixels with their offsets as constants: a replay makes
+// dozens of marker passes a block, and the unrolled pass leaves out the
+// table and the loop around each pixel. Odd: one toggle; else fg stays fg
+// and any other colour becomes bg.
+template <size_t K, bool Odd>
+inline void path_marker_pixel(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg) {
+  constexpr int32_t p = path_marker.offsets[K];
+  const uint8_t now = pixels[p];
+  const uint8_t colour = Odd ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
+  pixels[p] = colour;
+  shadow[p] = colour;
+}
+
+template <size_t First, bool Odd, size_t... I>
+inline void path_marker_pixels(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg, std::index_sequence<I...>) {
+  (path_marker_pixel<First + I, Odd>(pixels, shadow, fg, bg), ...);
+}
+
 }  // namespace
 
 void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int16_t times) {
@@ -1144,24 +1162,17 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
     }
     return;
   }
-  const path_marker_table& t = path_marker;
   uint8_t* const pixels = frame_buffer + y * 1024 + x;
   uint8_t* const shadow = frame_buffer_shadow + y * 1024 + x;
-  // Toggled an odd number of times in all: one toggle.
-  const int32_t odd_end = (times & 1) != 0 ? t.odd_count : 0;
-  for (int32_t i = 0; i < odd_end; ++i) {
-    const int32_t p = t.offsets[i];
-    const uint8_t colour = pixels[p] == fg ? bg : fg;
-    pixels[p] = colour;
-    shadow[p] = colour;
-  }
-  // An even number: fg stays, anything else becomes bg.
-  for (int32_t i = odd_end; i < t.count; ++i) {
-    const int32_t p = t.offsets[i];
-    const uint8_t colour = pixels[p] == fg ? fg : bg;
-    pixels[p] = colour;
-    shadow[p] = colour;
-  }
+  constexpr size_t odd = size_t(path_marker.odd_count), all = size_t(path_marker.count);
+  // The pixels one marker toggles an odd number of times: one toggle when
+  // the marker is drawn an odd number of times.
+  if ((times & 1) != 0)
+    path_marker_pixels<0, true>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
+  else
+    path_marker_pixels<0, false>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
+  // Toggled an even number of times in all: fg stays, anything else becomes bg.
+  path_marker_pixels<odd, false>(pixels, shadow, fg, bg, std::make_index_sequence<all - odd>{});
   mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
 }
 
