@@ -73,6 +73,19 @@ bool away_from_held_marker(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return lx1 < mx - 20 || lx0 > mx + 20 || ly1 < my - 20 || ly0 > my + 20;
 }
 
+// True when the Z view's tool picture cannot meet the held marker's pixels:
+// every point of the picture (tip, face, flutes, work-zero lines) lies in the
+// columns of the Z view's rectangle, every point of the marker within 20
+// columns of its centre. Drawing the two in either order then gives the same
+// pixels, and the marker drawn at a step's end can still be erased with the
+// next step's first marker in one pass.
+bool z_view_away_from_held_marker() {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  if (r.x0 < 0) return false;  // the driver wrappers would raise its columns to 0
+  const int32_t mx = nn(held_marker.x);
+  return r.x1 < mx - 20 || r.x0 > mx + 20;
+}
+
 void draw_order(const graphics_segment_rec& s) {
   switch (s.type) {
     case GSEG_MOVE:
@@ -95,8 +108,11 @@ void draw_order(const graphics_segment_rec& s) {
       draw_line(s.x1, s.y1, s.x2, s.y2);
       break;
     case GSEG_Z_TOOL:
-      draw_held_marker();
-      if constexpr (is_lathe) break;  // the LATHE page has no Z view
+      if constexpr (is_lathe) {
+        draw_held_marker();
+        break;  // the LATHE page has no Z view
+      }
+      if (held_marker.held && !z_view_away_from_held_marker()) draw_held_marker();
       draw_z_view_tool(s.x1, s.y1);
       draw_z_view_tool(s.x2, s.y2);
       break;
