@@ -1176,6 +1176,29 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
   mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
 }
 
+bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  const int32_t vx = rec().viewport_x, vy = rec().viewport_y;
+  return x0 <= x1 && y0 <= y1 && free_on_screen(x0 + vx, y0 + vy, x1 + vx + 1, y1 + vy + 1);
+}
+
+void fb_toggle_line_twice(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg,
+                          int16_t once_a, int16_t once_b) {
+  const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
+  const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  // The points of fb_line's fixed step for such a line.
+  const int32_t step_x = dx == 0 ? 0 : x1 < x0 ? -1 : 1, step_y = dy == 0 ? 0 : y1 < y0 ? -1 : 1;
+  const int32_t points = (dx > dy ? dx : dy) + 1;
+  int32_t at = y0 * 1024 + x0, row = y0_in;
+  for (int32_t i = 0; i < points; ++i, at += step_y * 1024 + step_x, row += step_y) {
+    const uint8_t now = frame_buffer[at];
+    const uint8_t colour = row == once_a || row == once_b ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
+    frame_buffer[at] = colour;
+    frame_buffer_shadow[at] = colour;
+  }
+  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+}
+
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
   int32_t x = x_in + rec().viewport_x, y = y_in + rec().viewport_y;
   if (!on_screen(x, y)) return;
