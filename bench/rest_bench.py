@@ -32,7 +32,9 @@ full-screen redraws per second.
 --screens also rests on the GRAPHICS page (MEM, SETTING twice, nothing
 running), both configurations; --screen NAME (repeated) picks screens by
 name. A screen's line gives the CNC thread's wakes a second too (its voluntary
-context switches): at rest it wakes for each tick and nothing else.
+context switches): at rest it wakes for each tick and nothing else. With
+--mode window alone, --screens rests on the GRAPHICS page in the window
+(keyed through xdotool: Ctrl+R, Shift+F6, F11 twice) instead.
 
 --short runs each window for a second and judges no time; it exits 1 when
 the CNC thread drew more than one full screen per second in the ALARMS or the
@@ -334,6 +336,44 @@ def run_window(program, cfg, rest_s, settle_s, work, env):
     return run, rss, exit_s, status
 
 
+# The GRAPHICS page through X: Ctrl+R is POWER UP/RESTART, Shift+F6 MEM, F11
+# SETTING/GRAPH (twice), as GRAPHICS_ENTRY keys them headless.
+X_GRAPHICS_ENTRY = [("ctrl+r", 2.0), ("shift+F6", 0.5), ("F11", 0.5), ("F11", 0.5)]
+
+
+def run_window_screen(program, cfg, rest_s, settle_s, work, env):
+    """One window run resting on the GRAPHICS page; prints its line."""
+    run = Run(program, [], work, env)
+    ok = run.wait_label("first-screen", 30)
+    win = ""
+    for _ in range(150):
+        win = xdotool("search", "--name", "^ZELK for Windows$").split("\n")[0]
+        if win or not ok:
+            break
+        time.sleep(0.1)
+    if not ok or not win:
+        run.stop()
+        sys.stderr.write(f"rest_bench: {cfg} window run showed no screen; log in {work}\n")
+        return None
+    xdotool("windowactivate", "--sync", win) or xdotool("windowfocus", "--sync", win)
+    time.sleep(settle_s)
+    for key, pause in X_GRAPHICS_ENTRY:
+        xdotool("key", "--window", win, key)
+        time.sleep(pause)
+    time.sleep(settle_s)
+    run.mark_now("rest-begin")
+    switches0 = cnc_switches(run.proc.pid)
+    time.sleep(rest_s)
+    run.mark_now("rest-end")
+    switches1 = cnc_switches(run.proc.pid)
+    run.stop()
+    total, threads, _, _ = run.window("rest-begin", "rest-end")
+    span = max(run.marks["rest-end"][2] - run.marks["rest-begin"][2], 1e-6)
+    print(f"rest {cfg} window screen graphics cpu={cpu_text(total, threads)} "
+          f"cnc_wakes/s={(switches1 - switches0) / span:.0f}", flush=True)
+    return total
+
+
 def report(cfg, mode, result):
     run, rss, exit_s, status = result
     first = read_stats(run.stats)
@@ -378,17 +418,38 @@ def main():
     configs = args.config or ["mill", "lathe"]
     if args.screens:
         failed = False
-        for cfg in configs:
-            program = os.path.abspath(os.path.join(args.build, cfg, "zelk4win"))
-            for name, entry in SCREENS[cfg]:
-                if args.screen and name not in args.screen:
-                    continue
-                work = tempfile.mkdtemp(prefix=f"rest-{cfg}-{name}-")
-                env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
-                if run_screen(program, cfg, name, entry, int(rest_s / TICK), int(settle_s / TICK), work, env) is None:
-                    failed = True
-                else:
-                    shutil.rmtree(work, ignore_errors=True)
+        xvfb = None
+        # --mode window: the GRAPHICS page in the window (the only screen keyed through X).
+        in_window = args.mode == ["window"]
+        try:
+            for cfg in configs:
+                program = os.path.abspath(os.path.join(args.build, cfg, "zelk4win"))
+                for name, entry in SCREENS[cfg]:
+                    if args.screen and name not in args.screen:
+                        continue
+                    if in_window and name != "graphics":
+                        continue
+                    work = tempfile.mkdtemp(prefix=f"rest-{cfg}-{name}-")
+                    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+                    if in_window:
+                        if xvfb is None:
+                            xvfb, display = start_xvfb()
+                            if xvfb is None:
+                                sys.stderr.write("rest_bench: no X display\n")
+                                return 2
+                        env["DISPLAY"] = os.environ["DISPLAY"] = display  # xdotool too
+                        result = run_window_screen(program, cfg, rest_s, settle_s, work, env)
+                    else:
+                        result = run_screen(program, cfg, name, entry, int(rest_s / TICK), int(settle_s / TICK),
+                                            work, env)
+                    if result is None:
+                        failed = True
+                    else:
+                        shutil.rmtree(work, ignore_errors=True)
+        finally:
+            if xvfb is not None:
+                xvfb.terminate()
+                xvfb.wait()
         return 1 if failed else 0
     wanted = args.mode or (["headless"] if args.short else ["headless", "window"])
     window = "window" in wanted and shutil.which("Xvfb") and shutil.which("xdotool")

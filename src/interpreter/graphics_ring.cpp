@@ -3,6 +3,8 @@
 #include "interpreter/graphics_ring.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "config.h"
 
@@ -37,10 +39,42 @@ struct held_marker_rec {
 };
 held_marker_rec held_marker;
 
+// The Z view's tool picture is held back the same way (MILL): drawn at the
+// end of one step and erased at the start of the next, the two become one
+// pass (draw_z_view_tool_twice). Its pixels all lie in the Z view's columns;
+// anything else that may reach those columns first has it drawn.
+struct held_tool_rec {
+  bool held;
+  int16_t depth, phase;
+};
+held_tool_rec held_tool;
+
 int16_t nn(int16_t v) { return v < 0 ? 0 : v; }
+
+void draw_held_tool();
+bool draw_z_view_tool_twice(int16_t depth, int16_t phase);
+
+// True when columns c0..c1 may meet the Z view's (always, when the view
+// reaches left of column 0: the driver wrappers raise its columns to 0).
+bool meets_z_view_columns(int32_t c0, int32_t c1) {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  return r.x0 < 0 || !(c1 < r.x0 || c0 > r.x1);
+}
+
+// The held tool is drawn before a marker at x that may meet it.
+void before_marker_at(int16_t x) {
+  if (held_tool.held && meets_z_view_columns(nn(x) - 20, nn(x) + 20)) draw_held_tool();
+}
+
+// The held tool is drawn before a line from x1 to x2 that may meet it.
+void before_line(int16_t x1, int16_t x2) {
+  if (held_tool.held && meets_z_view_columns(std::min(nn(x1), nn(x2)), std::max(nn(x1), nn(x2))))
+    draw_held_tool();
+}
 
 void draw_held_marker() {
   if (!held_marker.held) return;
+  before_marker_at(held_marker.x);
   held_marker.held = false;
   set_clip_window(RECT_TOOL_PATH, 0);
   plot_clipped_marker(held_marker.x, held_marker.y);
@@ -48,6 +82,7 @@ void draw_held_marker() {
 
 // The marker a step starts with: the held one at the same point is erased with it.
 void first_marker(int16_t x, int16_t y) {
+  before_marker_at(x);
   if (held_marker.held && held_marker.x == x && held_marker.y == y) {
     held_marker.held = false;
     plot_clipped_marker(x, y, 2);
@@ -73,6 +108,19 @@ bool away_from_held_marker(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return lx1 < mx - 20 || lx0 > mx + 20 || ly1 < my - 20 || ly0 > my + 20;
 }
 
+// True when the Z view's tool picture cannot meet the held marker's pixels:
+// every point of the picture (tip, face, flutes, work-zero lines) lies in the
+// columns of the Z view's rectangle, every point of the marker within 20
+// columns of its centre. Drawing the two in either order then gives the same
+// pixels, and the marker drawn at a step's end can still be erased with the
+// next step's first marker in one pass.
+bool z_view_away_from_held_marker() {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  if (r.x0 < 0) return false;  // the driver wrappers would raise its columns to 0
+  const int32_t mx = nn(held_marker.x);
+  return r.x1 < mx - 20 || r.x0 > mx + 20;
+}
+
 void draw_order(const graphics_segment_rec& s) {
   switch (s.type) {
     case GSEG_MOVE:
@@ -83,6 +131,7 @@ void draw_order(const graphics_segment_rec& s) {
     case GSEG_LINE:
       set_clip_window(RECT_TOOL_PATH, 0);
       first_marker(s.x1, s.y1);
+      before_line(s.x1, s.x2);
       draw_clipped_line(s.x1, s.y1, s.x2, s.y2, 0);
       last_marker(s.x2, s.y2);
       break;
@@ -92,20 +141,33 @@ void draw_order(const graphics_segment_rec& s) {
       break;
     case GSEG_INSET_LINE:
       if (held_marker.held && !away_from_held_marker(s.x1, s.y1, s.x2, s.y2)) draw_held_marker();
+      before_line(s.x1, s.x2);
       draw_line(s.x1, s.y1, s.x2, s.y2);
       break;
     case GSEG_Z_TOOL:
-      draw_held_marker();
-      if constexpr (is_lathe) break;  // the LATHE page has no Z view
-      draw_z_view_tool(s.x1, s.y1);
-      draw_z_view_tool(s.x2, s.y2);
+      if constexpr (is_lathe) {
+        draw_held_marker();
+        break;  // the LATHE page has no Z view
+      }
+      if (held_marker.held && !z_view_away_from_held_marker()) draw_held_marker();
+      // The picture the last step drew, erased here: one pass for both.
+      if (held_tool.held && held_tool.depth == s.x1 && held_tool.phase == s.y1 &&
+          draw_z_view_tool_twice(s.x1, s.y1)) {
+        held_tool.held = false;
+      } else {
+        draw_held_tool();
+        draw_z_view_tool(s.x1, s.y1);
+      }
+      held_tool = {true, s.x2, s.y2};
       break;
     case GSEG_DRILL_POINT:
+      draw_held_tool();
       draw_held_marker();
       draw_clipped_line(s.x1 - 3, s.y1 - 3, s.x1 + 3, s.y1 + 3, 0);
       draw_clipped_line(s.x1 - 3, s.y1 + 3, s.x1 + 3, s.y1 - 3, 0);
       break;
     default:
+      draw_held_tool();
       draw_held_marker();
       break;
   }
@@ -115,8 +177,11 @@ void toggle(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   draw_toggle_line(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1));
 }
 
-// The work-zero line of the Z view: moved when the row changed, drawn while a cycle runs.
-void draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
+constexpr int16_t NO_ROW = INT16_MIN;
+
+// The work-zero line of the Z view: moved when the row changed, drawn while a
+// cycle runs. Returns the row drawn solid, NO_ROW when none.
+int16_t draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
   const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
   const int32_t scale = graphics_scale[AXIS_Z];
   const int32_t wz =
@@ -137,6 +202,80 @@ void draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
   if (cycle_running) draw_line(int16_t(cx - hw), row, int16_t(cx + hw), row);
   work_zero_line_row = row;
   set_foreground(saved);
+  return cycle_running ? row : NO_ROW;
+}
+
+// The tool picture's toggled lines as draw_z_view_tool draws them, the tip
+// first; -1 when they do not fit in lines.
+constexpr int16_t max_tool_lines = 64;
+int16_t z_tool_lines(int16_t depth, int16_t phase, int16_t cx, int16_t hw, int16_t top,
+                     int16_t (&lines)[max_tool_lines][4]) {
+  int16_t n = 0;
+  auto add = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (n >= max_tool_lines) {
+      n = -1;
+      return;
+    }
+    lines[n][0] = int16_t(x0), lines[n][1] = int16_t(y0), lines[n][2] = int16_t(x1), lines[n][3] = int16_t(y1);
+    ++n;
+  };
+  add(cx - hw, top + depth, cx + hw, top + depth);
+  int32_t e = -phase - hw;
+  for (; e < 0 && n >= 0; e += hw) {
+    if (depth + e <= 0) continue;
+    if (e + 2 * hw <= depth)
+      add(cx + hw + e, top, cx - hw, top + e + 2 * hw);
+    else
+      add(cx + hw + e, top, cx + hw + e - depth, top + depth);
+  }
+  for (; n >= 0 && depth > e + 2 * hw; e += hw) add(cx + hw, top + e, cx - hw, top + e + 2 * hw);
+  for (; n >= 0 && depth > e; e += hw) add(cx + hw, top + e, cx + hw + e - depth, top + depth);
+  return n;
+}
+
+// draw_z_view_tool twice at the same depth and phase, as one pass; false,
+// drawing nothing, where the frame buffer cannot take it so. Within a replay
+// the second drawing sets the same face and work-zero rows and toggles the
+// same lines: a pixel only toggled ends as two toggles leave it (fg stays,
+// any other colour becomes bg); a pixel of a set row ends as one drawing
+// leaves it: set, then toggled by the flute that crosses the row there (the
+// flutes are 45-degree lines of one direction, so no two share a pixel and
+// each crosses a row once; the tip is toggled before the rows are set).
+bool draw_z_view_tool_twice(int16_t depth, int16_t phase) {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  const int16_t hw = int16_t((r.x1 - r.x0) / 2);
+  if (hw <= 0) return true;  // each drawing draws nothing
+  const int16_t cx = int16_t(r.x0 + hw);
+  int16_t top = 0;
+  map_z_to_view_row(0, &top);
+  int16_t lines[max_tool_lines][4];
+  const int16_t n = z_tool_lines(depth, phase, cx, hw, top, lines);
+  if (n < 1) return false;
+  // The box of every pixel: the lines, the face row and the work-zero rows
+  // (inside the view's rectangle).
+  int32_t x0 = cx - hw, x1 = cx + hw, y0 = std::min<int32_t>(top, r.y0), y1 = std::max<int32_t>(top, r.y1);
+  for (int16_t i = 0; i < n; ++i) {
+    const int32_t dx = std::abs(lines[i][2] - lines[i][0]), dy = std::abs(lines[i][3] - lines[i][1]);
+    if (dx != 0 && dy != 0 && dx != dy) return false;
+    x0 = std::min<int32_t>({x0, lines[i][0], lines[i][2]});
+    x1 = std::max<int32_t>({x1, lines[i][0], lines[i][2]});
+    y0 = std::min<int32_t>({y0, lines[i][1], lines[i][3]});
+    y1 = std::max<int32_t>({y1, lines[i][1], lines[i][3]});
+  }
+  if (x0 < 0 || y0 < 0 || x1 > INT16_MAX || y1 > INT16_MAX ||
+      !toggle_twice_possible(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)))
+    return false;
+  draw_toggle_line_twice(lines[0][0], lines[0][1], lines[0][2], lines[0][3], NO_ROW, NO_ROW);  // the tip
+  draw_line(int16_t(cx - hw), top, int16_t(cx + hw), top);
+  const int16_t work_zero = draw_work_zero_line(top, cx, hw);
+  for (int16_t i = 1; i < n; ++i) draw_toggle_line_twice(lines[i][0], lines[i][1], lines[i][2], lines[i][3], top, work_zero);
+  return true;
+}
+
+void draw_held_tool() {
+  if (!held_tool.held) return;
+  held_tool.held = false;
+  draw_z_view_tool(held_tool.depth, held_tool.phase);
 }
 
 }  // namespace
@@ -173,6 +312,7 @@ void replay_graphics_segments() {
   begin_screen_report_batch();
   while (take_graphics_segment(&s)) draw_order(s);
   draw_held_marker();
+  draw_held_tool();
   end_screen_report_batch();
 }
 
@@ -188,7 +328,7 @@ void draw_z_view_tool(int16_t depth, int16_t phase) {
   // Tool tip (toggled) and spindle face (solid).
   toggle(cx - hw, top + depth, cx + hw, top + depth);
   draw_line(int16_t(cx - hw), top, int16_t(cx + hw), top);
-  draw_work_zero_line(top, cx, hw);
+  (void)draw_work_zero_line(top, cx, hw);
   // Flutes: 45-degree lines hw apart between the face and the tip, shifted by the phase.
   int32_t e = -phase - hw;
   for (; e < 0; e += hw) {
@@ -207,5 +347,6 @@ void reset_work_zero_line() { work_zero_line_row = -1; }
 void reset_graphics_ring_words() {
   clear_graphics_ring();  // graphics_segment_ring: every slot empty, both indices 0
   held_marker = {};
+  held_tool = {};
   work_zero_line_row = -1;
 }

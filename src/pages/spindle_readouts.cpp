@@ -116,12 +116,31 @@ void format_feed_value(char* buffer, int32_t value) {
   // alike; metric prints three of those decimals, inch four.
   const bool metric = get_setting(SETTING_DIMENSIONING) == 1;
   const int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
-  const long whole = long(magnitude / 10000);
-  const long fraction = long(magnitude % 10000);
-  if (metric)
-    std::snprintf(buffer, 24, "F%s%ld.%03ld", value < 0 ? "-" : "", whole, fraction / 10);
-  else
-    std::snprintf(buffer, 24, "F%s%ld.%04ld", value < 0 ? "-" : "", whole, fraction);
+  // Written digit by digit (the box shows two of these every pass): "F",
+  // the sign, the whole units, the point and the decimals with their zeros.
+  int64_t whole = magnitude / 10000;
+  int32_t fraction = int32_t(magnitude % 10000);
+  int32_t decimals = 4;
+  if (metric) {
+    fraction /= 10;
+    decimals = 3;
+  }
+  char digits[24];
+  int32_t n = 0;
+  do {
+    digits[n++] = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  char* out = buffer;
+  *out++ = 'F';
+  if (value < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+  *out++ = '.';
+  for (int32_t i = decimals - 1; i >= 0; --i) {
+    out[i] = char('0' + fraction % 10);
+    fraction /= 10;
+  }
+  out[decimals] = 0;
 }
 
 void format_feed_word(char* buffer, int16_t kind) {

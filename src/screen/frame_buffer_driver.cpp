@@ -1131,6 +1131,24 @@ constexpr path_marker_table make_path_marker() {
 }
 constexpr path_marker_table path_marker = make_path_marker();
 
+// The marker's pixels with their offsets as constants: a replay makes
+// dozens of marker passes a block, and the unrolled pass leaves out the
+// table and the loop around each pixel. Odd: one toggle; else fg stays fg
+// and any other colour becomes bg.
+template <size_t K, bool Odd>
+inline void path_marker_pixel(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg) {
+  constexpr int32_t p = path_marker.offsets[K];
+  const uint8_t now = pixels[p];
+  const uint8_t colour = Odd ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
+  pixels[p] = colour;
+  shadow[p] = colour;
+}
+
+template <size_t First, bool Odd, size_t... I>
+inline void path_marker_pixels(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg, std::index_sequence<I...>) {
+  (path_marker_pixel<First + I, Odd>(pixels, shadow, fg, bg), ...);
+}
+
 }  // namespace
 
 void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int16_t times) {
@@ -1144,25 +1162,41 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
     }
     return;
   }
-  const path_marker_table& t = path_marker;
   uint8_t* const pixels = frame_buffer + y * 1024 + x;
   uint8_t* const shadow = frame_buffer_shadow + y * 1024 + x;
-  // Toggled an odd number of times in all: one toggle.
-  const int32_t odd_end = (times & 1) != 0 ? t.odd_count : 0;
-  for (int32_t i = 0; i < odd_end; ++i) {
-    const int32_t p = t.offsets[i];
-    const uint8_t colour = pixels[p] == fg ? bg : fg;
-    pixels[p] = colour;
-    shadow[p] = colour;
-  }
-  // An even number: fg stays, anything else becomes bg.
-  for (int32_t i = odd_end; i < t.count; ++i) {
-    const int32_t p = t.offsets[i];
-    const uint8_t colour = pixels[p] == fg ? fg : bg;
-    pixels[p] = colour;
-    shadow[p] = colour;
-  }
+  constexpr size_t odd = size_t(path_marker.odd_count), all = size_t(path_marker.count);
+  // The pixels one marker toggles an odd number of times: one toggle when
+  // the marker is drawn an odd number of times.
+  if ((times & 1) != 0)
+    path_marker_pixels<0, true>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
+  else
+    path_marker_pixels<0, false>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
+  // Toggled an even number of times in all: fg stays, anything else becomes bg.
+  path_marker_pixels<odd, false>(pixels, shadow, fg, bg, std::make_index_sequence<all - odd>{});
   mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
+}
+
+bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  const int32_t vx = rec().viewport_x, vy = rec().viewport_y;
+  return x0 <= x1 && y0 <= y1 && free_on_screen(x0 + vx, y0 + vy, x1 + vx + 1, y1 + vy + 1);
+}
+
+void fb_toggle_line_twice(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg,
+                          int16_t once_a, int16_t once_b) {
+  const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
+  const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  // The points of fb_line's fixed step for such a line.
+  const int32_t step_x = dx == 0 ? 0 : x1 < x0 ? -1 : 1, step_y = dy == 0 ? 0 : y1 < y0 ? -1 : 1;
+  const int32_t points = (dx > dy ? dx : dy) + 1;
+  int32_t at = y0 * 1024 + x0, row = y0_in;
+  for (int32_t i = 0; i < points; ++i, at += step_y * 1024 + step_x, row += step_y) {
+    const uint8_t now = frame_buffer[at];
+    const uint8_t colour = row == once_a || row == once_b ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
+    frame_buffer[at] = colour;
+    frame_buffer_shadow[at] = colour;
+  }
+  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
 }
 
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
@@ -1389,15 +1423,20 @@ void clear_screen_text_map() {
 void dump_screen_text(char* out, size_t size) {
   if (out == nullptr || size == 0) return;
   size_t n = 0;
+  // A script's wait-text reads the whole map every tick: each row is looked
+  // at from its end for its last character, then copied up to there.
+  auto cell = [](int r, int c) { return std::atomic_ref<char>(screen_text_map[r][c]).load(std::memory_order_relaxed); };
   for (int r = 0; r < 54; ++r) {
-    char line[129];
-    int len = 0;
-    for (int c = 0; c < 128; ++c) {
-      char ch = std::atomic_ref<char>(screen_text_map[r][c]).load(std::memory_order_relaxed);
-      line[c] = ch == 0 ? ' ' : ch;
-      if (line[c] != ' ') len = c + 1;
+    int len = 128;
+    while (len > 0) {
+      const char ch = cell(r, len - 1);
+      if (ch != 0 && ch != ' ') break;
+      --len;
     }
-    for (int c = 0; c < len && n + 1 < size; ++c) out[n++] = line[c];
+    for (int c = 0; c < len && n + 1 < size; ++c) {
+      const char ch = cell(r, c);
+      out[n++] = ch == 0 ? ' ' : ch;
+    }
     if (n + 1 < size) out[n++] = '\n';
   }
   out[n] = 0;

@@ -89,6 +89,15 @@ void fb_draw_plus_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
 // marker drawn, 2: drawn and erased again): the same pixels, in one pass.
 void fb_draw_path_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg, int16_t times);
 void fb_toggle_pixel(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
+// True when the box (corners inclusive) is on the screen with nothing kept
+// under it: its pixels can be drawn directly.
+bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+// A level or 45-degree line drawn and at once drawn again with fb_draw_toggle_line,
+// in one pass: each point ends as two toggles leave it (fg stays fg, any other
+// colour becomes bg), but points on row once_a or once_b are toggled once.
+// For a line in a free box (fb_box_free) only.
+void fb_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg, int16_t once_a,
+                          int16_t once_b);
 void fb_draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void fb_open_screen();
 void fb_set_inverse_cells(int16_t col, int16_t row, int16_t count);

@@ -248,6 +248,13 @@ void draw_plus_marker(int16_t x, int16_t y) {
   if (drv() && drv()->ops.draw_plus_marker)
     drv()->ops.draw_plus_marker(nn(x), nn(y), drv()->foreground, drv()->background);
 }
+bool toggle_twice_possible(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+  return drv() && drv()->ops.draw_toggle_line == fb_draw_toggle_line && x0 >= 0 && y0 >= 0 &&
+         fb_box_free(x0, y0, x1, y1);
+}
+void draw_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t once_a, int16_t once_b) {
+  fb_toggle_line_twice(x0, y0, x1, y1, drv()->foreground, drv()->background, once_a, once_b);
+}
 void draw_path_marker(int16_t x, int16_t y, int16_t times) {
   if (!drv()) return;
   const graphics_driver_ops& o = drv()->ops;

@@ -142,6 +142,11 @@ void draw_plus_marker(int16_t x, int16_t y);
 // The plus and then the ring marker at (x, y), times times over; the frame
 // buffer does both in one pass.
 void draw_path_marker(int16_t x, int16_t y, int16_t times);
+// The frame buffer's one-pass form of a toggled line drawn twice (points on
+// rows once_a and once_b toggled once), when the driver is the frame buffer
+// and the box (x0, y0)-(x1, y1) is free: false, drawing nothing, otherwise.
+bool toggle_twice_possible(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+void draw_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t once_a, int16_t once_b);
 void toggle_pixel(int16_t x, int16_t y);
 void draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void open_screen();

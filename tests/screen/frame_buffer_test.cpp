@@ -103,6 +103,50 @@ TEST_F(FrameBuffer, MarkersDrawnTwiceRestoreEveryPixel) {
   EXPECT_EQ(std::vector<uint8_t>(frame_buffer, frame_buffer + 64 * 1024), before);
 }
 
+// The Z view's tool picture drawn and at once erased: a level tip toggled,
+// a row set solid, 45-degree flutes toggled across it, all twice over, gives
+// what one pass of the doubled toggles gives with the set row's points
+// toggled once.
+TEST_F(FrameBuffer, ToggledLinesTwiceAreOnePassWithTheSetRowsOnce) {
+  struct line_case {
+    int16_t x0, y0, x1, y1;
+  };
+  const line_case tips[] = {{100, 140, 160, 140}, {100, 100, 160, 100}};  // below the rows, on the face row
+  const line_case flutes[] = {{160, 100, 100, 160}, {130, 100, 100, 130}, {160, 120, 140, 140}, {100, 140, 120, 120}};
+  const int16_t face = 100, work_zero = 120;
+  auto background = [] {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const uint8_t colours[4] = {0x42, 0xFF, 0x07, 0x39};
+        frame_buffer[y * 1024 + x] = frame_buffer_shadow[y * 1024 + x] = colours[(x * 7 + y * 3) % 4];
+      }
+  };
+  set_colour(0x42);
+  for (const line_case& tip : tips)
+    for (const bool running : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "tip row " << tip.y0 << (running ? ", work-zero row set" : ""));
+      auto draw_rows = [&] {
+        draw_line(100, face, 160, face);
+        if (running) draw_line(100, work_zero, 160, work_zero);
+      };
+      background();
+      for (int pass = 0; pass < 2; ++pass) {
+        draw_toggle_line(tip.x0, tip.y0, tip.x1, tip.y1);
+        draw_rows();
+        for (const line_case& f : flutes) draw_toggle_line(f.x0, f.y0, f.x1, f.y1);
+      }
+      const std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+      background();
+      ASSERT_TRUE(toggle_twice_possible(100, 100, 160, 160));
+      draw_toggle_line_twice(tip.x0, tip.y0, tip.x1, tip.y1, INT16_MIN, INT16_MIN);
+      draw_rows();
+      for (const line_case& f : flutes)
+        draw_toggle_line_twice(f.x0, f.y0, f.x1, f.y1, face, running ? work_zero : int16_t(INT16_MIN));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
+    }
+}
+
 TEST_F(FrameBuffer, PathMarkerPaintsWhatThePlusAndTheRingPaint) {
   // A background of the two toggle colours and two others, so every rule of
   // the toggle shows; markers in the middle, at the edges and over kept text.

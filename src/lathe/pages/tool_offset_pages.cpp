@@ -425,9 +425,8 @@ void run_view_pass(page_place& p, screen_window_rec* rec, void (*handle)(int16_t
     v.pending_key = 0;
     return;
   }
-  snapshot_tool_geometry_page(&v, &p.now);
   if (rec->redraw) v.full_redraw = -1;
-  if (std::memcmp(&p.now, &p.drawn, sizeof p.now) != 0) v.rows_redraw = -1;
+  if (tool_geometry_page_differs(&v, &p.drawn)) v.rows_redraw = -1;
   if (!route_help_list_key(v.pending_key, v.deferred_key, v.full_redraw, help_key)) return;
   if (v.pending_key) {
     handle(v.pending_key);
@@ -606,6 +605,29 @@ void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow*
   s->question_shown = view->question_shown;
   s->metric = metric() ? 1 : 0;
   s->debug = debug_shown() ? 1 : 0;
+}
+
+bool tool_geometry_page_differs(const lathe_tool_view* view, const lathe_tool_shadow* s) {
+  // Field by field in place of a snapshot and a compare of the records: the
+  // pages ask this every pass, a run's included. A snapshot leaves the
+  // columns past the tool count 0, so equal counts compare the tools alone.
+  if (s->tool_count != tool_count || s->setting_40 != int16_t(get_setting(SETTING_TOOL_OFFSET_MEASURE)) ||
+      s->setting_33 != int16_t(get_setting(SETTING_COORDINATE_SYSTEM)) || s->running != int16_t(cycle_running) ||
+      s->current_tool != int16_t(current_tool) || s->input_length != int16_t(input_line_length) ||
+      s->cursor_row != view->cursor_row || s->cursor_column != view->cursor_column ||
+      s->wear_view != view->wear_view || s->question_shown != view->question_shown ||
+      s->metric != (metric() ? 1 : 0) || s->debug != (debug_shown() ? 1 : 0))
+    return true;
+  for (int16_t c = 0; c <= lathe_last_column; ++c) {
+    const int32_t* values = column_values(c);
+    if (values) {
+      if (std::memcmp(values, s->columns[c], sizeof(int32_t) * size_t(tool_count)) != 0) return true;
+    } else {
+      for (int16_t t = 0; t < tool_count; ++t)
+        if (s->columns[c][t] != tool_tips[t]) return true;
+    }
+  }
+  return false;
 }
 
 // --- the tool geometry page ---

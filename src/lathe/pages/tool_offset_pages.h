@@ -66,6 +66,9 @@ int32_t measured_tool_geometry(int16_t axis);
 // diameter the next X DIA MEASURE asks for.
 void prefill_measured_diameter();
 void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow* shadow);
+// True when a snapshot taken now would differ from *shadow (one taken by
+// snapshot_tool_geometry_page); nothing is copied.
+bool tool_geometry_page_differs(const lathe_tool_view* view, const lathe_tool_shadow* shadow);
 
 // --- the tool geometry page (descriptor 50) ---
 void draw_tool_geometry_page(screen_window_rec* rec);
