@@ -66,7 +66,7 @@ static void store_script_value() {
     set_setting(n, value);
     renew_after_setting_store(n, previous);
   } else {
-    store_shared_parameter(parameter_slot(n), value);  // the emulation thread reads the changer type meanwhile
+    store_shared_parameter(parameter_slot(n), value);
     apply_machine_parameters();
     table_check_words[CHECK_PARAMETERS] = int16_t(parameter_checksum());
   }

@@ -148,20 +148,17 @@ static std::atomic_ref<int32_t> shared_parameter(int16_t slot) {
   return std::atomic_ref<int32_t>(bbu_ref<int32_t>(bbu::parameters + uint32_t(slot) * 4));
 }
 
-int32_t load_shared_parameter(int16_t slot) {
-  if (slot < 0 || uint32_t(slot) >= bbu::parameter_count) return 0;
-  return shared_parameter(slot).load(std::memory_order_relaxed);
-}
-
 void store_shared_parameter(int16_t slot, int32_t value) {
   if (slot < 0 || uint32_t(slot) >= bbu::parameter_count) return;
   shared_parameter(slot).store(value, std::memory_order_relaxed);
 }
 
-// The changer type as the emulation thread reads it: a key script's store of
-// parameter 710 lands on the CNC thread meanwhile.
+// The changer type as the emulation thread reads it: the CNC thread's copy,
+// taken whenever the parameters are applied (a key script's store of
+// parameter 710, a parameter page, a machine model's factory values written
+// over the whole parameter table).
 static int16_t emulation_changer_type() {
-  return int16_t(load_shared_parameter(parameter_slot(PAR_TOOL_CHANGER_TYPE)));
+  return emulated_board_setup.changer_type.load(std::memory_order_relaxed);
 }
 
 static void hold_changer_home_inputs() {
@@ -517,6 +514,7 @@ void load_emulated_board_setup() {
                                               std::memory_order_relaxed);
   emulated_board_setup.subspindle_otemp_nc.store((common_switch_3() & LCS3_SUBSP_TMP_NC) ? 1 : 0,
                                                  std::memory_order_relaxed);
+  emulated_board_setup.changer_type.store(tool_changer_type(), std::memory_order_relaxed);
 }
 
 namespace {

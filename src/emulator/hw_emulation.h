@@ -14,10 +14,10 @@
 // Mailbox emulation state: 0 idle, 1 command taken, 2 waiting, 3 completing.
 // Written by the emulation thread; the CNC thread reads it to tell whether it may rest.
 extern std::atomic<int32_t> emulated_command_state;
-// A parameter slot read or stored whole as one relaxed atomic access, for the
-// words the emulation thread reads while a key script's store lands on the
-// CNC thread (the changer type). 0 / nothing for a slot outside the table.
-int32_t load_shared_parameter(int16_t slot);
+// A key script's parameter store, written whole as one relaxed atomic access
+// on the CNC thread; nothing for a slot outside the table. The emulation
+// thread reads no parameter itself: it reads the copies of
+// emulated_board_setup, taken when the parameters are applied.
 void store_shared_parameter(int16_t slot, int32_t value);
 extern uint64_t emulated_command_deadline;  // millisecond clock value a waiting command completes at
 extern uint64_t next_tick_deadline;         // millisecond clock value of the next tick
@@ -63,6 +63,7 @@ struct emulated_board_setup_rec {
   std::atomic<int16_t> subspindle_otemp_nc; // LATHE: SUBSP TMP NC, the secondary spindle motor switch's polarity
   std::atomic<int32_t> spindle_counts_per_rev;  // SPINDLE STEPS/REV, the spindle encoder's counts per turn
   std::atomic<int16_t> digital_spindle_drive;   // 1: outputs 64 and up are the spindle drive's command word
+  std::atomic<int16_t> changer_type;            // TOOL CHANGER TYPE (LATHE: the turret mechanism)
 };
 extern emulated_board_setup_rec emulated_board_setup;
 // Copies the parameters the board works with (CNC thread, apply_parameters_hw).
