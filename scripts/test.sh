@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test: unit tests, scripted
 # end-to-end runs, the rest benchmark's short mode, the window smoke test
-# under Xvfb, the host tests under ThreadSanitizer, a LATHE key sequence under
+# under Xvfb, the host tests under ThreadSanitizer, a LATHE key sequence and
+# extreme stored values in both configurations under
 # UndefinedBehaviorSanitizer, and a short run of every
 # fuzz harness.
 set -euo pipefail
@@ -75,12 +76,18 @@ for name in ptl_motor_turret_reset_mid ptl_motor_turret_estopbox_mid hold_motor_
   TSAN_OPTIONS="halt_on_error=1" "$top/tests/e2e/run_script.sh" "$top/build-tsan-lathe/lathe/zelk4win" \
      "$top/build-tsan-lathe/interrupted/e2e/$name.lathe.zks" "$top/build-tsan-lathe/e2e-interrupted-$name"
 done
-# Undefined behaviour: the LATHE's jog-to-stop keys under UndefinedBehaviorSanitizer.
+# Undefined behaviour: the LATHE's jog-to-stop keys under UndefinedBehaviorSanitizer,
+# and in both configurations a parameter file and a macro-variable file of
+# extreme values loaded, then keys on every page, a power-up and a restart.
 cmake -S "$top" -B "$top/build-ubsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELK_SANITIZE=undefined \
-      -DZELK_WITH_SDL=OFF -DZELK_CONFIGS=LATHE >/dev/null
-ninja -C "$top/build-ubsan" zelk4win_lathe
+      -DZELK_WITH_SDL=OFF "-DZELK_CONFIGS=MILL;LATHE" >/dev/null
+ninja -C "$top/build-ubsan" zelk4win_lathe zelk4win_mill
 UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" "$top/tests/e2e/run_script.sh" \
    "$top/build-ubsan/lathe/zelk4win" "$top/tests/e2e/jog_to_stop_keys.lathe.zks" "$top/build-ubsan/e2e-jog-to-stop"
+for cfg in mill lathe; do
+  UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" "$top/tests/e2e/run_script.sh" "$top/build-ubsan/$cfg/zelk4win" \
+     "$top/tests/e2e/ubsan_extreme_values.$cfg.zks" "$top/build-ubsan/e2e-extreme-values-$cfg"
+done
 # The window back end under a virtual X display: the window, PC keys and
 # keypad clicks in both configurations.
 "$top/tests/e2e/sdl_smoke.sh" "$top/build/mill/zelk4win"

@@ -23,6 +23,7 @@
 #include "program/directory.h"
 #include "program/directory_check.h"
 #include "program/edit_cursor.h"
+#include "program/edit_pages.h"
 #include "program/editor_commands.h"
 #include "program/program_memory.h"
 #include "screen/format.h"
@@ -203,7 +204,17 @@ void write_shape_program() {
   }
   recompute_program_pointers();
   // 7.
-  if (get_operating_mode() != mode) set_operating_mode(int16_t(mode), MODE_REASON_INTERNAL);
+  if (get_operating_mode() != mode) {
+    set_operating_mode(int16_t(mode), MODE_REASON_INTERNAL);
+    // Mended: under EDIT the remembered program was put last, but the mode
+    // taken back edits its own program stored last (in MDI the MDI program,
+    // the only one its editor writes into): that program is put last again
+    // and the edit position onto it, as entering the mode by its key does.
+    // Left as it was, the MDI page showed the remembered program and every
+    // write there was refused.
+    recompute_program_pointers();
+    keep_edit_position_in_program();
+  }
 }
 
 void read_shape_program() {

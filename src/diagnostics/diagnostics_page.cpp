@@ -337,7 +337,7 @@ void draw_identification(bool board2) {
     format_string(line, "PC=%.17s ", board_bios());
     print_text_field(line, 21, 18, 19, 0, 0);
   }
-  const bool warming = warmup_period != -1 && tick_count.load() <= get_setting(SETTING_WARMUP_TIME) * 3000;
+  const bool warming = warmup_period != -1 && tick_count.load() <= int64_t(get_setting(SETTING_WARMUP_TIME)) * 3000;
   print_text_field(warming ? get_label_text(LABEL_WARMUP_TIME) : "", 13, 18, 20, 0, 0);
   if (!board2 && pallet_changer_type() != 0) {
     goto_text_cell(18, 21);

@@ -632,8 +632,9 @@ void rotary_index_action() {
   if (is_machine_busy()) return;
   if constexpr (is_mill)
     if (check_lift_frame_position()) return;
-  const int32_t step = get_axis_parameter(KIND_RATIO, 3) * par<PAR_ROTARY_AXIS_INCRMNT>() / get_encoder_scale_factor(3);
-  const int32_t target = counts_to_units(step + axis_position_regs[3][0].load(), 3);
+  const int32_t step =
+      held_word(int64_t(get_axis_parameter(KIND_RATIO, 3)) * par<PAR_ROTARY_AXIS_INCRMNT>() / get_encoder_scale_factor(3));
+  const int32_t target = counts_to_units(held_word(int64_t(step) + axis_position_regs[3][0].load()), 3);
   reset_program_execution();
   manual_block_marker = -1;
   manual_block_marker_2 = -1;

@@ -164,8 +164,9 @@ void compute_axis_unit_scales() {
     if (is_lathe) {
       const int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
       const int32_t k = get_encoder_scale_factor(axis);
-      const int32_t rounding = axis_unit_scale[axis] == 1000 * k ? ratio * 2 : axis <= 2 ? ratio / 4 : ratio / 2;
-      axis_count_rounding[axis] = (rounding + k) / k;
+      const int32_t rounding =
+          int64_t(axis_unit_scale[axis]) == 1000 * int64_t(k) ? held_word(int64_t(ratio) * 2) : axis <= 2 ? ratio / 4 : ratio / 2;
+      axis_count_rounding[axis] = held_word((int64_t(rounding) + k) / k);
       continue;
     }
     int32_t ratio = get_axis_parameter(KIND_RATIO, axis);
@@ -179,11 +180,11 @@ void compute_axis_unit_scales() {
       rounding = ratio / 2;
     } else {
       scale = 1000;
-      rounding = ratio * 2;
+      rounding = held_word(int64_t(ratio) * 2);
     }
     int32_t k = get_encoder_scale_factor(axis);
-    axis_unit_scale[axis] = scale * k;
-    axis_count_rounding[axis] = (rounding + k) / k;
+    axis_unit_scale[axis] = held_word(int64_t(scale) * k);
+    axis_count_rounding[axis] = held_word((int64_t(rounding) + k) / k);
   }
   for (int16_t axis = 0; axis < 10; ++axis) {
     controller_dead_zone[axis] = get_axis_parameter(KIND_DEAD_ZONE, axis);

@@ -235,7 +235,7 @@ int16_t check_spindle_free() {
   }
   // The orientation pin must come out within SPINDLE ORI DELAY. Sound form:
   // the pin is looked at least once, so a delay of 0 does not refuse a free spindle.
-  const int32_t deadline = now() + ticks_per_second * par<PAR_SPINDLE_ORI_DELAY>() / 1000;
+  const int32_t deadline = held_deadline(now(), int64_t(ticks_per_second) * par<PAR_SPINDLE_ORI_DELAY>() / 1000);
   for (;;) {
     write_output_relay_hw(OUTPUT_DRIVE_LOCK_SPINDLE, 0);
     if (read_input(INPUT_DRIVE_SPINDLE_LOCK) == 0) {
@@ -273,11 +273,11 @@ void apply_manual_spindle_command() {
     spindle_interlock();
     // At least MIN SPIN DELAY TIME, then up to MAX SPIN DELAY TIME (twice it for a reversal).
     // A RESET the operator pressed ends either wait at once.
-    const int32_t t1 = now() + ticks_per_second * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000;
+    const int32_t t1 = held_deadline(now(), int64_t(ticks_per_second) * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000);
     while (!reached(t1) && reset_abort_word.load() == 0) wait_pause_hw();
-    int32_t limit = ticks_per_second * par<PAR_MAX_SPIN_DELAY_TIME>() / 1000;
+    int64_t limit = int64_t(ticks_per_second) * par<PAR_MAX_SPIN_DELAY_TIME>() / 1000;
     if (spindle_direction - before == 2 || before - spindle_direction == 2) limit *= 2;
-    const int32_t deadline = t1 + limit;
+    const int32_t deadline = held_deadline(t1, limit);
     for (;;) {
       const int16_t feedback = int16_t(spindle_speed_word.load());
       const bool at_speed = read_input(INPUT_DRIVE_SPINDLE_AT_SPEED) == 0;

@@ -580,7 +580,7 @@ void start_warmup_timer() {
   compute_warmup_offsets();
   int32_t minutes = get_setting(SETTING_WARMUP_TIME);
   if (minutes != 0) {
-    warmup_period = minutes * 3000;
+    warmup_period = held_word(int64_t(minutes) * 3000);
     warmup_remaining = warmup_period - now_tick();
     if (warmup_remaining > 0) return;
   }
@@ -588,7 +588,7 @@ void start_warmup_timer() {
 }
 
 void update_warmup_offsets() {
-  warmup_period = get_setting(SETTING_WARMUP_TIME) * 3000;
+  warmup_period = held_word(int64_t(get_setting(SETTING_WARMUP_TIME)) * 3000);
   warmup_remaining = warmup_period - now_tick();
   if (warmup_remaining <= 0) {
     warmup_period = -1;

@@ -142,7 +142,7 @@ void queue_cycle_move(int32_t axis_mask, int32_t x, int32_t y, int32_t z, int32_
   const int32_t ta = compute_axis_target(a, AXIS_A, mode);
   const int32_t tb = compute_axis_target(b, AXIS_B, mode);
   // A rapid of a tilted cycle is a feed move at the machine's maximum feed.
-  const int32_t feed = feed_kind == 2 ? (metric() ? 25400 : 10000) * par<PAR_MAX_FEED>() : word('F');
+  const int32_t feed = feed_kind == 2 ? held_word(int64_t(metric() ? 25400 : 10000) * par<PAR_MAX_FEED>()) : word('F');
   if (build_feed_move(axis_mask, tx, ty, tz, ta, tb, feed, CODE_LINE, 0) >= 0) commit_motion_block();
 }
 

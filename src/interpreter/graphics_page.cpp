@@ -210,7 +210,7 @@ void handle_graphics_key(screen_window_rec* rec, int16_t key, int16_t first) {
     // words its spindle blocks write are put back as the page is left.
     spindle_direction = 0;
     if (shown_display != DISPLAY_GRAPHICS) clear_graphics_ring();
-    graphics_view_height = get_setting(SETTING_GRAPH_SCALE) * 10;
+    graphics_view_height = held_word(int64_t(get_setting(SETTING_GRAPH_SCALE)) * 10);
     redraw_graphics_page(rec, 1);
     draw_execution_speed(win);
   }

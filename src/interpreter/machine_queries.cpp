@@ -126,7 +126,7 @@ void set_rapid_override(int16_t percent) {
                            operating_mode == MODE_CONV_JOG;
   if (feed_by_handle && handle_mode) return;
   for (int16_t axis : override_axes)
-    send_motion_word_hw(get_axis_parameter(KIND_MAX_SPEED, axis) * percent, rapid_override_divisor, axis);
+    send_motion_word_hw(held_word(int64_t(get_axis_parameter(KIND_MAX_SPEED, axis)) * percent), rapid_override_divisor, axis);
   controller_override_state = percent ? 3 : 1;
 }
 

@@ -84,7 +84,7 @@ void queue_m_block(int16_t code, int32_t value, int32_t radius, int32_t length_2
 
 // The user relays move up by 8 per relay bank on the M-code relay board.
 int16_t relay_output(int16_t n) {
-  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) n = int16_t(n + 8 * par<PAR_RELAY_BANK_SELECT>());
+  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) n = int16_t(held_word(n + 8 * int64_t(par<PAR_RELAY_BANK_SELECT>())));
   return n;
 }
 

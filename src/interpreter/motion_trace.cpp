@@ -133,6 +133,14 @@ int32_t line_of_block(int16_t index, int32_t target) {
   return line;
 }
 
+// The N number of the block at position (-1 none).
+int32_t n_number_of_block(int32_t position) {
+  for (int32_t at = position; at >= 0 && program_memory[at] != ';' && program_memory[at] != 0;
+       at = next_item(program_memory, at))
+    if (token_letter(program_memory[at]) == 'N') return get_item_value(program_memory + at, program_memory[at]);
+  return -1;
+}
+
 // The block's line in its program (the program's first block 1) and its N number (-1 none).
 void block_identity(const motion_block_rec& r, int32_t* line, int32_t* n_number) {
   *line = 0;
@@ -140,13 +148,7 @@ void block_identity(const motion_block_rec& r, int32_t* line, int32_t* n_number)
   if (r.program_index < 0 || r.program_index >= directory_entries) return;
   *line = line_of_block(r.program_index, r.memory_position);
   if (*line == 0) return;
-  for (int32_t at = r.memory_position; at >= 0 && program_memory[at] != ';' && program_memory[at] != 0;
-       at = next_item(program_memory, at)) {
-    if (token_letter(program_memory[at]) == 'N') {
-      *n_number = get_item_value(program_memory + at, program_memory[at]);
-      return;
-    }
-  }
+  *n_number = n_number_of_block(r.memory_position);
 }
 
 const char* move_name(const motion_block_rec& r) {
@@ -214,7 +216,8 @@ int64_t per_revolution_f(const motion_block_rec& r) {
 }  // namespace
 
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
-                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f) {
+                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f,
+                            int32_t dnc_program) {
   const char* name = r.letter == 'E' ? nullptr : move_name(r);
   if (size < 1) return -1;
   out[0] = 0;
@@ -227,10 +230,18 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     put(out, size, &n, " FILE@");
     put_integer(out, size, &n, r.memory_position);
   } else {
-    block_identity(r, &line, &n_number);
-    const int32_t program =
-        r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index] : -1;
-    if (r.program_index == 0 && program == mdi_program_number) put(out, size, &n, " MDI");
+    // A DNC block lies in the ring, which keeps no line count: line 0.
+    const bool dnc = dnc_program != not_a_dnc_block;
+    if (dnc) {
+      line = 0;
+      n_number = n_number_of_block(r.memory_position);
+    } else {
+      block_identity(r, &line, &n_number);
+    }
+    const int32_t program = dnc ? dnc_program
+                            : r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index]
+                                                                                           : -1;
+    if (!dnc && r.program_index == 0 && program == mdi_program_number) put(out, size, &n, " MDI");
     else if (program < 0) put(out, size, &n, " O-");
     else {
       put(out, size, &n, " O");

@@ -22,9 +22,14 @@ struct motion_block_rec;
 // turret tool x 100 + its offset number). programmed_f is the F word in force
 // when the record's block was read, in the F printed's decimals (0 none): the
 // F is printed as it when the feed word stands for it within the feed word's
-// resolution. The length, or -1 when r is not a motion record.
+// resolution. dnc_program is the DNC program's number for a block of the
+// DNC ring (-1 a DNC text without an O line), not_a_dnc_block otherwise: the
+// ring lies outside every stored program, so such a block is named by it
+// with line 0. The length, or -1 when r is not a motion record.
+inline constexpr int32_t not_a_dnc_block = -2;
 int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, int32_t number,
-                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f = 0);
+                            const int32_t* start, const int32_t* offsets, int16_t tool, int32_t programmed_f = 0,
+                            int32_t dnc_program = not_a_dnc_block);
 
 // --- the trace of a run (--motion-trace FILE) ---
 // Each motion record is copied when preprocessing takes it (compensation may

@@ -13,6 +13,7 @@
 #include "interpreter/motion_trace.h"
 #include "interpreter/subprogram_calls.h"
 #include "executive/mode_words.h"
+#include "transfer/dnc.h"
 #ifndef ZELK_MILL
 #include "lathe/interpreter/motion_group.h"
 #include "lathe/interpreter/offsets_lathe.h"
@@ -31,13 +32,16 @@ int32_t trace_offsets[motion_queue_size][5];  // work offsets of X..B when each 
 int16_t trace_tools[motion_queue_size];        // LATHE: the turret tool and offset when each slot was committed
 int16_t trace_programs[motion_queue_size];     // the program each slot's block came from
 int32_t trace_feeds[motion_queue_size];        // the F word in force when each slot was committed (trace decimals)
+int32_t trace_dnc_programs[motion_queue_size];  // the DNC program's number for a block of the DNC ring, else not_a_dnc_block
 int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 int16_t trace_tool;  // the tool of the last record traced, for a device's moves
 
-void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool, int32_t programmed_f) {
+void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool, int32_t programmed_f,
+                int32_t dnc_program) {
   char line[512];
-  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool, programmed_f) < 0)
+  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool, programmed_f,
+                          dnc_program) < 0)
     return;
   ++trace_number;
   std::fputs(line, trace_file);
@@ -84,6 +88,12 @@ void note_motion_trace_offsets(int16_t slot) {
                          (motion_queue[slot].source_flags & source_from_device_mask) != source_from_device;
   const int16_t index = motion_queue[slot].program_index;
   trace_programs[slot] = mdi_level && index >= 0 ? int16_t(0) : index;
+  // A block of the DNC ring (not a memory subprogram it called) is named by
+  // the DNC program, not by the current program the ring lies behind.
+  const bool dnc_level = operating_mode == MODE_DNC && motion_queue[slot].nesting_depth == 0 &&
+                         (motion_queue[slot].source_flags & source_from_device_mask) != source_from_device &&
+                         motion_queue[slot].memory_position >= dnc_ring_start.load();
+  trace_dnc_programs[slot] = dnc_level ? dnc_program_number : not_a_dnc_block;
   // LATHE: an F of five or six decimals is kept scaled by 10 or 100.
   int32_t f = block_word_values[letter_slot('F')];
   if (is_lathe && block_word_values[feed_scale_slot] > 1) f /= block_word_values[feed_scale_slot];
@@ -112,7 +122,7 @@ void write_motion_trace_line(int16_t slot) {
   tool = trace_tools[slot];  // the lathe's turret tool and offset the block was queued with
 #endif
   trace_tool = tool;
-  write_line(r, offsets, tool, trace_feeds[slot]);
+  write_line(r, offsets, tool, trace_feeds[slot], trace_dnc_programs[slot]);
 }
 
 void write_motion_trace_device_move(const char* device, int16_t axis, int32_t target) {

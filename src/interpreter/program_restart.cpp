@@ -111,7 +111,7 @@ void restore_outputs() {
   queue_remembered_brake(OUTPUT_BRAKE_4TH_AXIS, AXIS_A, s.a_brake);
   queue_remembered_brake(OUTPUT_BRAKE_5TH_AXIS, AXIS_B, s.b_brake);
   int16_t relay = first_user_relay;
-  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) relay = int16_t(relay + 8 * par<PAR_RELAY_BANK_SELECT>());
+  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) relay = int16_t(held_word(relay + 8 * int64_t(par<PAR_RELAY_BANK_SELECT>())));
   for (int16_t i = 0; i < user_relay_count; ++i) queue_remembered_output(int16_t(relay + i), s.relays[i]);
   if (get_setting(SETTING_COOLANT_OVERRIDE) == 1) {
     if (s.through_spindle == remembered_on) queue_through_spindle_coolant(4, 1);

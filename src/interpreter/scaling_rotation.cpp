@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "executive/alarm_numbers.h"
+#include "executive/machine_parameters.h"
 #include "executive/settings_access.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/block_parser.h"
@@ -272,7 +273,7 @@ int16_t start_rotation() {
     value = word('R');
     if (code == R_INTEGER_BYTE || code == R_INTEGER || metric()) value *= 10;
   } else {
-    value = get_setting(SETTING_DEFAULT_G68_ROTATION) * 10;
+    value = held_word(int64_t(get_setting(SETTING_DEFAULT_G68_ROTATION)) * 10);
   }
   if (value < -full_turn || value > full_turn) return ALARM_RANGE_ERROR;
   // 3. Added to the angle in force, or in its place.

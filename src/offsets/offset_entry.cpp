@@ -157,7 +157,7 @@ bool hold_for_tolerance(int32_t old_value, int32_t new_value, int32_t tolerance,
 // may store.
 bool hold_for_question(int32_t old_value, int32_t new_value, int32_t factor, bool* store, int16_t key = current_key) {
   // Setting 142 counts in the axis units; factor: the values' units per axis unit.
-  const int32_t tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * factor;
+  const int32_t tolerance = held_word(int64_t(get_setting(SETTING_OFFSET_CHNG_TOLERANCE)) * factor);
   return hold_for_tolerance(old_value, new_value, tolerance, store, key);
 }
 // The shown-axis index as the real axis: every disabled or unavailable axis
@@ -327,7 +327,7 @@ int32_t enter_tool_offset_value(int16_t tool_index, int16_t column, int16_t x_mo
     // that for the X geometry on a diameter X.
     int32_t tolerance = 0;
     if (x_mode == 0) {
-      tolerance = get_setting(SETTING_OFFSET_CHNG_TOLERANCE) * 10;
+      tolerance = held_word(int64_t(get_setting(SETTING_OFFSET_CHNG_TOLERANCE)) * 10);
       if (column == LATHE_X_GEOMETRY) tolerance = scale_for_diameter(tolerance, 0, 1);
     }
     bool store = false;

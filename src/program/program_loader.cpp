@@ -1,9 +1,11 @@
 // Loading programs from a device file into program memory (CNC thread).
 #include "program/program_loader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/file_server.h"
 #include "emulator/keys.h"
 #include "executive/alarms.h"
 #include "executive/check_words.h"
@@ -440,6 +442,11 @@ int16_t read_program_lines(char command, int32_t* last_number, program_line_sour
   if (!source) {
     if (wait_disk_open_reply() < 0) return -1;
     if (finish_disk_command() < 0) return -1;
+    // Sound form: the board holds the size of a file of 2 GiB or more at
+    // the 32-bit limit; such a file is far beyond program memory and beyond
+    // the byte count of the read, and reading it through would hold the
+    // control for minutes without a word. It is refused before a byte is read.
+    if (command != '4' && mailbox_get_i32(mbox::file_size) == INT32_MAX) return load_file_too_large;
     disk_command_char = command;
   }
   read_line(0, 0);

@@ -36,6 +36,9 @@ using program_line_source = int16_t (*)(int16_t mode, int16_t filter);
 // a program of an existing number is replaced as after the answer A. A read
 // that RESET ends (disk_receive_reset) or a stop of the thread inside a
 // program removes that program and names it on the message line.
+// A device file of 2 GiB or more (its size word held at the 32-bit limit)
+// is refused before a byte is read: load_file_too_large.
+inline constexpr int16_t load_file_too_large = -2;
 int16_t load_programs_from_text(char command, int32_t* last_number, program_line_source source = nullptr);
 // The alarm the last load failed with, 0 when none.
 extern int16_t last_load_alarm;

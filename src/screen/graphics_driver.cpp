@@ -15,6 +15,7 @@
 #include "emulator/tick_count.h"
 #include "executive/alarms.h"
 #include "executive/executive_services.h"
+#include "executive/machine_parameters.h"
 #include "executive/main_loop.h"
 #include "executive/mode_words.h"
 #include "executive/settings_access.h"
@@ -638,7 +639,8 @@ void prepare_overlay_restore(int16_t, int16_t, int16_t, int16_t) {}
 void restart_screen_saver_timer(int16_t force) {
   int32_t handle = jog_handle_count.load();
   if (force == 0 && handle == screen_saver_handle_count && cycle_running == 0) return;
-  screen_saver_deadline = get_setting(SETTING_SCREEN_SAVER_DELAY) * ticks_per_minute + tick_count.load();
+  screen_saver_deadline =
+      held_deadline(tick_count.load(), int64_t(get_setting(SETTING_SCREEN_SAVER_DELAY)) * ticks_per_minute);
   screen_saver_handle_count = handle;
 }
 

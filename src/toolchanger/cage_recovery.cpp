@@ -561,8 +561,8 @@ void cage_step_work() {
         break;
       }
       if (is_carousel_moving()) {
-        const int32_t allowed = (par<PAR_TURRET_START_DELAY>() + par<PAR_TURRET_STOP_DELAY>() + 1000) / 50;
-        if (!passed(tc_recovery_step_tick + allowed)) {
+        const int64_t allowed = (int64_t(par<PAR_TURRET_START_DELAY>()) + par<PAR_TURRET_STOP_DELAY>() + 1000) / 50;
+        if (!passed(held_deadline(tc_recovery_step_tick, allowed))) {
           if (machine_step_code == 0 && tc_recovery_command_sent == 0 && !in(INPUT_TOOL_CHANGER_OUT)) step = 91;
         } else {
           tc_recovery_fault_code = FAULT_CAROUSEL;

@@ -335,7 +335,7 @@ int16_t run_put_away() {
       }
       if (int32_t(uint32_t(now()) - uint32_t(put_away_deadline)) <= 0) {
         rec_sub_step = 5;
-        put_away_deadline = now() + 2 * par<PAR_TURRET_STOP_DELAY>() * ticks_per_second / 1000;
+        put_away_deadline = held_deadline(now(), 2 * int64_t(par<PAR_TURRET_STOP_DELAY>()) * ticks_per_second / 1000);
       } else {
         // The put-away never got going within its start window: the
         // time-out screen, as when it does not finish in time.

@@ -409,7 +409,7 @@ void open_door_or_ask_for_jog() {
   }
   if (par<PAR_AIR_TC_DOOR_DELAY>() != 0) {
     drive_tc_door(1);
-    queue_dwell_block(2 * par<PAR_AIR_TC_DOOR_DELAY>());
+    queue_dwell_block(held_word(2 * int64_t(par<PAR_AIR_TC_DOOR_DELAY>())));
   }
   tc_recovery_step = 491;
 }

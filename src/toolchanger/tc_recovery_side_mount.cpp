@@ -15,6 +15,7 @@
 #include "executive/discrete_io.h"
 #include "executive/input_line.h"
 #include "executive/key_codes.h"
+#include "executive/machine_parameters.h"
 #include "executive/machine_state.h"
 #include "executive/mode_words.h"
 #include "executive/operating_modes.h"
@@ -136,7 +137,7 @@ void pocket_restore_step() {
     return;
   }
   if (is_carousel_moving()) {
-    const int32_t allowed = (par<PAR_TURRET_START_DELAY>() + par<PAR_TURRET_STOP_DELAY>() + 1000) / 50;
+    const int64_t allowed = (int64_t(par<PAR_TURRET_START_DELAY>()) + par<PAR_TURRET_STOP_DELAY>() + 1000) / 50;
     if (now() <= tc_recovery_step_tick + allowed) {
       if (machine_step_code == 0 && tc_recovery_command_sent == 0 && !in(INPUT_TOOL_CHANGER_OUT)) tc_recovery_step = 91;
     } else if (servo_carousel()) {

@@ -4,6 +4,7 @@
 // from token_text_buffer. RESET while a block is awaited ends the read and
 // runs the RESET key's action. CNC thread.
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "diagnostics/online_monitor.h"
@@ -72,7 +73,7 @@ int next_file_char() {
     const int16_t ready = disk_block_ready();
     if (ready == 1) return -1;
     if (ready == -1) {
-      ++disk_received_bytes;
+      if (disk_received_bytes < INT32_MAX) ++disk_received_bytes;  // held: a file may pass 2 GiB
       return disk_read_char() & 0x7F;
     }
     if (operator_aborted()) {

@@ -427,7 +427,9 @@ int16_t receive_programs_from_disk(char open_command, char next_command) {
   post_disk_command();
   int32_t last_number = -1;
   const int16_t result = load_programs_from_text(next_command, &last_number);
-  if (result < 0) {
+  if (result == load_file_too_large) {
+    show(MESSAGE_MEMORY_FULL);
+  } else if (result < 0) {
     // A program cut short keeps its name on the message line.
     if (cut_program_number < 0) show(MESSAGE_DISK_ABORT);
   } else {

@@ -39,6 +39,7 @@ int16_t dnc_block_wait;
 int16_t dnc_line_length;
 int16_t dnc_line_held;
 int32_t dnc_xon_tick;
+int32_t dnc_program_number;
 
 namespace {
 
@@ -63,6 +64,22 @@ int16_t dnc_char_ready() {
 int16_t dnc_read_char() {
   if (disk_dnc_active) return disk_read_char();
   return serial_rx_byte();
+}
+
+// A collected line that names a program (O and up to five digits, after
+// blanks) makes that number the DNC program's, which the motion trace names
+// the ring's blocks by (the ring lies outside every stored program).
+void note_dnc_program_number(int16_t count) {
+  int16_t i = 0;
+  while (i < count && token_text_buffer[i] == ' ') ++i;
+  if (i >= count || token_text_buffer[i] != 'O') return;
+  int32_t number = 0;
+  int16_t digits = 0;
+  for (++i; i < count && token_text_buffer[i] >= '0' && token_text_buffer[i] <= '9'; ++i, ++digits) {
+    if (digits == 5) return;
+    number = number * 10 + (token_text_buffer[i] - '0');
+  }
+  if (digits > 0) dnc_program_number = number;
 }
 
 // Ends the receiver: mode 2 of the line reader of the source.
@@ -90,6 +107,7 @@ void start_dnc() {
   // 4.
   dnc_line_length = 0;
   dnc_line_held = 0;
+  dnc_program_number = -1;
   transfer_status_word.fetch_and(uint16_t(0x00FF));
   // 5. The receiver (opens XMODEM or sends XON).
   if (disk_dnc_active) disk_receive_line(0, 0);
@@ -178,6 +196,7 @@ void store_dnc_line() {
   // tokeniser takes the text without it.
   const int16_t count = dnc_line_length;
   token_text_buffer[count] = 0;
+  note_dnc_program_number(count);
   const int16_t items = tokenize_block_text(count);
   // 2. Stored only while no alarm is active.
   if (alarm_count == 0)
@@ -270,4 +289,5 @@ void reset_dnc_words() {
   dnc_line_length = 0;
   dnc_line_held = 0;
   dnc_xon_tick = 0;
+  dnc_program_number = -1;
 }

@@ -39,6 +39,7 @@ extern int16_t dnc_block_wait;          // -1 while the DNC run waits for more t
 extern int16_t dnc_line_length;         // characters of the line collected in token_text_buffer
 extern int16_t dnc_line_held;           // -1: a collected line waits for room in the ring
 extern int32_t dnc_xon_tick;            // tick of the last XON with DC CODES
+extern int32_t dnc_program_number;      // O number of the last O line received, -1 none (the trace names DNC blocks by it)
 
 // --- the ring ---
 // MODE_DNC after an execution reset: an empty ring at memory_used_end, the

@@ -101,6 +101,36 @@ TEST_F(MotionTrace, MetricAndWorkOffsets) {
   EXPECT_STREQ(line, "7 O- L0 RAPID X-12.345/-10.345 A90.000/90.000 T3");
 }
 
+// A block of the DNC ring is named by the DNC program's number (O- for a
+// DNC text without an O line) with line 0, whatever program entry the record
+// holds (the ring lies behind the current program, and entry 0 is MDI's).
+TEST_F(MotionTrace, DncBlockNamedByTheDncProgram) {
+  if constexpr (is_lathe) GTEST_SKIP() << "MILL line form";
+  set_metric(false);
+  struct {
+    int32_t dnc_program;
+    int16_t program_index;
+    const char* line;
+  } cases[] = {
+      {1007, 0, "1 O01007 L0 RAPID X1.0000/1.0000 T0"},
+      {99999, 1, "1 O99999 L0 RAPID X1.0000/1.0000 T0"},
+      {-1, 0, "1 O- L0 RAPID X1.0000/1.0000 T0"},
+  };
+  for (const auto& c : cases) {
+    motion_block_rec r{};
+    r.code = 0;
+    r.kind[AXIS_X] = 2;
+    r.target[AXIS_X] = 10000;
+    r.program_index = c.program_index;
+    r.memory_position = 0;
+    program_memory[0] = 0;  // the ring's end mark: a block without words
+    const int32_t zero[10] = {};
+    char line[128];
+    ASSERT_GT(format_motion_trace(line, sizeof line, r, 1, zero, zero, 0, 0, c.dnc_program), 0);
+    EXPECT_STREQ(line, c.line);
+  }
+}
+
 // The F printed is the programmed F when the feed word stands for it within
 // a thousandth (its whole counts miss it by a hair), else the feed word's own rate.
 TEST_F(MotionTrace, ProgrammedFeedPrinted) {

@@ -248,6 +248,14 @@ TEST_F(BarFeederPage, WriteTakesEachRowsKindOfValue) {
       {0, 5, "abc", 3100, 77, invalid},
       {0, 9, "", 3103, 77, ""},  // nothing typed changes nothing
       {0, 9, "0", 3103, 0, ""},
+      // past what a row holds: refused, the cell kept
+      {2, 4, "214748.3648", 3100, 77, invalid},
+      {2, 4, "12345678901.", 3100, 77, invalid},
+      {2, 4, "1E5", 3100, 77, invalid},
+      {2, 10, "32768", 3104, 77, invalid},
+      {2, 10, "123456", 3104, 77, invalid},
+      {2, 18, "9999999.", 3107, 77, invalid},
+      {0, 20, "-214748.3648", 3113, 77, invalid},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
@@ -318,6 +326,9 @@ TEST_F(BarFeederPage, InputParsers) {
       {"1.5", -1, 1500, 1500},      {"15", 15, 15, 15},        {"1.234", -1, 1234, 1234},
       {"1.2345", -1, -1, -1},       {"1..2", -1, -1, -1},      {"", -1, -1, -1},
       {"12345678", 12345678, -1, 12345678}, {"123456789", -1, -1, -1}, {"-1", -1, -1, -1},
+      // the largest each holds, and past it: refused, never wrapped
+      {"999999.", -1, 999999000, 999999000}, {"9999999.", -1, -1, -1}, {"2147483.", -1, -1, 2147483000},
+      {"2147484.", -1, -1, -1},     {"99999999", 99999999, -1, 99999999}, {"1E5", -1, -1, -1},
   };
   for (const auto& r : rows) {
     type(r.typed);

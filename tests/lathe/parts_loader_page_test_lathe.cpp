@@ -126,6 +126,16 @@ TEST_F(LoaderPage, WriteRefusals) {
       {4, "2", true, 0, 7777, 7777, MESSAGE_FUNCTION_LOCKED, true},        // #3200-#3202 under MACRO VAR LOCK
       {8, "2.", true, 3, 7777, 20000, -1, false},                          // the lock does not cover #3208
       {13, "5", false, 7, 0, 5, -1, false},
+      // numbers beyond what the row holds are refused and the value kept
+      {13, "123456", false, 7, 5, 5, MESSAGE_INVALID_NUMBER, false},      // #3207: five digits at most
+      {13, "32768", false, 7, 5, 5, MESSAGE_INVALID_NUMBER, false},
+      {13, "1E5", false, 7, 5, 5, MESSAGE_INVALID_NUMBER, false},
+      {13, "2.9", false, 7, 5, 5, MESSAGE_INVALID_NUMBER, false},
+      {4, "214748.3631", false, 0, 7777, 2147483631, -1, false},
+      {4, "214748.3648", false, 0, 7777, 7777, MESSAGE_INVALID_NUMBER, true},
+      {4, "999999.", false, 0, 7777, 7777, MESSAGE_INVALID_NUMBER, true},
+      {4, "12345678901.", false, 0, 7777, 7777, MESSAGE_INVALID_NUMBER, true},
+      {4, "1E5", false, 0, 7777, 7777, MESSAGE_INVALID_NUMBER, true},
   };
   for (const row& r : rows) {
     set_setting(SETTING_MACRO_VAR_LOCK, r.locked ? 1 : 0);

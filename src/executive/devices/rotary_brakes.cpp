@@ -56,7 +56,7 @@ bool rotary_axis(int16_t axis) { return axis == AXIS_A || axis == AXIS_B; }
 bool in_jog_mode() { return operating_mode == MODE_JOG || operating_mode == MODE_CONV_JOG; }
 int16_t brake_output(int16_t axis) { return axis == AXIS_A ? OUTPUT_BRAKE_4TH_AXIS : OUTPUT_BRAKE_5TH_AXIS; }
 bool brake_held(int16_t axis) { return axis_brake_hold[axis] == BRAKE_HOLD_RELEASED; }
-int32_t increment() { return get_setting(SETTING_ROTARY_INCREMENT) * 1000; }
+int32_t increment() { return held_word(int64_t(get_setting(SETTING_ROTARY_INCREMENT)) * 1000); }
 bool cancel_command() {
   const int16_t d = controller_device_command.load(std::memory_order_relaxed);
   return d == DEVICE_CANCEL_INDEX_1 || d == DEVICE_CANCEL_INDEX_2;

@@ -178,7 +178,7 @@ void restore_secondary_spindle() {
     }
   }
   // The spindle comes up to speed before the feed goes on.
-  const int32_t ticks = int32_t(ticks_per_second) * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000;
+  const int32_t ticks = held_word(int64_t(ticks_per_second) * par<PAR_MIN_SPIN_DELAY_TIME>() / 1000);
   const int32_t t0 = tick_count.load(std::memory_order_relaxed);
   while (tick_count.load(std::memory_order_relaxed) - t0 < ticks && reset_abort_word.load() == 0) wait_pause_hw();
 }

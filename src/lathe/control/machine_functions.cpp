@@ -109,7 +109,7 @@ void rewind_program() {
 // code needs the relay board the machine lacks.
 int16_t relay_output(int16_t m, int16_t first_code, int16_t board_offset, int16_t base_without_board) {
   const int16_t r = int16_t(m - first_code);
-  if (relay_board()) return int16_t(m - board_offset + 8 * par<PAR_RELAY_BANK_SELECT>());
+  if (relay_board()) return int16_t(held_word(m - board_offset + 8 * int64_t(par<PAR_RELAY_BANK_SELECT>())));
   return r < 4 ? int16_t(base_without_board + r) : int16_t(-1);
 }
 
@@ -608,9 +608,9 @@ void orient_spindle(int16_t main) {
   const int32_t steps = mul_div(par<PAR_SPINDLE_STEPS_PER_REV>(), angle, 3600000);
   if (main) {
     m19_angle_command = float(angle) / 10000.0f;
-    queue_aux_command_block(par<PAR_SPINDLE_ORIENT_OFFSET>() + steps, angle);
+    queue_aux_command_block(held_word(int64_t(par<PAR_SPINDLE_ORIENT_OFFSET>()) + steps), angle);
   }
-  else queue_sub_spindle_orient_block(par<LPAR_SS_ORIENT_OFFSET>() + steps, angle);
+  else queue_sub_spindle_orient_block(held_word(int64_t(par<LPAR_SS_ORIENT_OFFSET>()) + steps), angle);
 }
 
 void start_live_tool(int16_t direction) {

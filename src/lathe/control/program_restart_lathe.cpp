@@ -124,7 +124,7 @@ int16_t restore_restart_state() {
   if (r.spindle_clamp == remembered_on) queue_spindle_clamp_block();
   else queue_output(LOUTPUT_SPINDLE_CLAMP, 0);
   int16_t relay = first_user_relay;
-  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) relay = int16_t(relay + 8 * par<PAR_RELAY_BANK_SELECT>());
+  if (common_switch_2() & CS2_MCODE_RELAY_BOARD) relay = int16_t(held_word(relay + 8 * int64_t(par<PAR_RELAY_BANK_SELECT>())));
   for (int16_t i = 0; i < user_relay_count; ++i) queue_remembered_output(int16_t(relay + i), r.relays[i]);
   if (get_setting(SETTING_COOLANT_OVERRIDE) == 1 && (common_switch_2() & LCS2_HPC_ENABLE))
     queue_hpc_block(r.hpc == 1 ? HPC_STEP_ON : HPC_STEP_OFF);

@@ -6,6 +6,7 @@
 // operator edits #3100-#3113 with the cursor keys and WRITE, resets the
 // counters with ORIGIN and sends, receives, saves and loads the macro
 // variables. The page writes the battery-backed cells directly.
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -407,7 +408,9 @@ static int32_t parse_thousandths(int16_t max_chars) {
   }
   if (decimals < 0) return whole;
   for (int16_t d = decimals; d < 3; ++d) fraction *= 10;
-  return whole * 1000 + fraction;
+  // Eight characters with a point reach 9999999000: refused, not wrapped.
+  const int64_t thousandths = int64_t(whole) * 1000 + fraction;
+  return thousandths > INT32_MAX ? -1 : int32_t(thousandths);
 }
 
 int32_t parse_input_thousandths() { return parse_thousandths(7); }

@@ -91,7 +91,11 @@ void write_selected_row() {
     }
     cell_of(line->number) = value;
   } else if (line->number == 3207) {
-    cell_of(line->number) = get_input_line_number();
+    // Sound form: a line that is not a whole number of at most five digits
+    // (read as -1) is refused and the command kept, not replaced by -1.
+    value = get_input_line_number();
+    if (value >= 0) cell_of(line->number) = value;
+    else say(MESSAGE_INVALID_NUMBER);
   } else {
     value = get_input_line_number();
     if (value >= 0 && value <= 7) cell_of(line->number) = value;

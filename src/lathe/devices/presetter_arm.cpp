@@ -126,8 +126,8 @@ void store_presetter_offset() {
     store_geometry(r, axis_x, TOOL_X_GEOMETRY, TOOL_X_WEAR, m);
   } else {
     const int32_t v = counts_to_units(presetter_touch_z, axis_z) * tool_offset_factor();
-    const int32_t m = direction == 3 ? v + 10 * get_setting(LSETTING_PROBE_OFFSET_Z_MINUS)
-                                     : v - 10 * get_setting(LSETTING_PROBE_OFFSET_Z_PLUS);
+    const int32_t m = held_word(direction == 3 ? v + 10 * int64_t(get_setting(LSETTING_PROBE_OFFSET_Z_MINUS))
+                                                : v - 10 * int64_t(get_setting(LSETTING_PROBE_OFFSET_Z_PLUS)));
     store_geometry(r, axis_z, TOOL_Z_GEOMETRY, TOOL_Z_WEAR, m);
   }
   renew_offset_check_word();

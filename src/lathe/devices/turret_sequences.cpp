@@ -110,10 +110,10 @@ void finish_servo_clamp() {
   set_machine_status_bit(STATUS_TURRET_UNCLAMPED, false);
   count_tool_usage();
   if (type() != turret_type_servo_air) return;
-  const int32_t expected = int32_t(tool_in_spindle.load() - 1) * par<PAR_A_RATIO>();
+  const int32_t expected = held_word(int64_t(tool_in_spindle.load() - 1) * par<PAR_A_RATIO>());
   const int32_t window = get_axis_parameter(KIND_EXACT_STOP_DIST, TURRET_AXIS);
   const int32_t at = axis_position_regs[TURRET_AXIS][0].load(std::memory_order_relaxed);
-  if (at < expected - window || at > expected + window) pending_fault_alarm.store(ALARM_SHUTTLE_FAULT);
+  if (at < int64_t(expected) - window || at > int64_t(expected) + window) pending_fault_alarm.store(ALARM_SHUTTLE_FAULT);
 }
 
 int16_t servo_wait_clamped_step(int16_t start) {

@@ -282,7 +282,7 @@ void draw_identification(bool board2) {
   print_text_field(file_server_id_text, 14, 17, int16_t(r + 2), 0, 0);
   format_string(line, board2 ? "VV %3d " : "V %3d ", int32_t(get_screen_metric(5)));
   put_at(32, int16_t(r + 2), line);
-  const bool warming = warmup_period != -1 && tick_count.load() <= get_setting(SETTING_WARMUP_TIME) * 3000;
+  const bool warming = warmup_period != -1 && tick_count.load() <= int64_t(get_setting(SETTING_WARMUP_TIME)) * 3000;
   print_text_field(warming ? get_label_text(LABEL_WARMUP_TIME) : "", 20, 17, int16_t(r + 3), 0, 0);
   int16_t row = int16_t(r + 4);
   if (board_reports_bios()) {

@@ -11,6 +11,7 @@
 
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
+#include "executive/machine_parameters.h"
 #include "executive/position_output.h"
 #include "executive/settings_access.h"
 #include "executive/setting_numbers.h"
@@ -170,7 +171,7 @@ int16_t cut_pecks(char peck_letter) {
       if (feed_axis_to(peck_letter, c.peck_position) != 0) return stop_after_refused_feed();
     } else {
       if (feed_axis_to(peck_letter, c.peck_position) != 0) return stop_after_refused_feed();
-      const int32_t back_off = get_setting(SETTING_CAN_CYCLE_DELTA_Z) * 10;
+      const int32_t back_off = held_word(int64_t(get_setting(SETTING_CAN_CYCLE_DELTA_Z)) * 10);
       rapid_axis_to(peck_letter, c.peck_position - c.peck_direction * back_off);
     }
   }

@@ -10,6 +10,7 @@
 
 #include "executive/alarm_numbers.h"
 #include "executive/block_builders.h"
+#include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
 #include "executive/position_output.h"
 #include "executive/setting_numbers.h"
@@ -95,10 +96,10 @@ bool take_cycle_values(int16_t g) {
     }
     c.cut_depth = g == 71 ? scale_for_diameter(block_word('D') * 10, AXIS_X, 0) : block_word('D') * 10;
   } else if (c.cut_depth < 1) {
-    const int32_t depth = get_setting(LSETTING_CAN_CYCLE_CUT_DEPTH) * 10;
+    const int32_t depth = held_word(int64_t(get_setting(LSETTING_CAN_CYCLE_CUT_DEPTH)) * 10);
     c.cut_depth = g == 71 ? scale_for_diameter(depth, AXIS_X, 0) : depth;
   }
-  if (c.retract_amount < 0) c.retract_amount = get_setting(LSETTING_CAN_CYCLE_RETRACTION) * 10;
+  if (c.retract_amount < 0) c.retract_amount = held_word(int64_t(get_setting(LSETTING_CAN_CYCLE_RETRACTION)) * 10);
   return true;
 }
 

@@ -263,7 +263,7 @@ int16_t cut_g76_pass() {
   // 3.
   p.pass_number += 1.0;
   compute_next_depth();
-  const int32_t allowance = 2 * get_setting(LSETTING_THREAD_FINISH_ALLOWANCE) * 10;
+  const int32_t allowance = held_word(2 * int64_t(get_setting(LSETTING_THREAD_FINISH_ALLOWANCE)) * 10);
   if (int32_t(p.remaining) <= allowance) begin_last_passes();
   return -1;
 }
