@@ -166,7 +166,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_feeds, trace_number,
+  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_feeds, trace_dnc_programs, trace_number,
   // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }
