@@ -13,6 +13,7 @@
 // while its opening output 10 is on and closes while output 11 is on, and
 // its switch (input 9) reads 1 while it is not closed, so G160's opening
 // and the cycle start's close end as on a machine.
+#include "emulator/hw_emulation.h"
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -48,7 +49,7 @@ bool auto_door_fitted() { return par<PAR_A_DOOR_OPEN_ERRTIME>() != 0 && get_sett
 
 void move_door() {
   const int direction =
-      (read_output(LOUTPUT_AUTO_DOOR_MOTOR) ? 1 : 0) - (read_output(LOUTPUT_AUTO_DOOR_CLOSE) ? 1 : 0);
+      (board_output(LOUTPUT_AUTO_DOOR_MOTOR) ? 1 : 0) - (board_output(LOUTPUT_AUTO_DOOR_CLOSE) ? 1 : 0);
   if (direction == 0) {
     door_ticks = 0;
     return;
@@ -61,7 +62,7 @@ void move_door() {
 
 void turn_rotator() {
   const int direction =
-      (read_output(LOUTPUT_DEVICE_MOTOR_B) ? 1 : 0) - (read_output(LOUTPUT_DEVICE_MOTOR_A) ? 1 : 0);
+      (board_output(LOUTPUT_DEVICE_MOTOR_B) ? 1 : 0) - (board_output(LOUTPUT_DEVICE_MOTOR_A) ? 1 : 0);
   if (direction == 0) {
     rotator_ticks = 0;
     return;

@@ -6,6 +6,7 @@
 // would at each position; a part never moves without its drive, so a fault
 // still times out as on the machine. The draw bar and the spindle lock follow
 // their outputs at once.
+#include "emulator/hw_emulation.h"
 #include "emulator/board_devices.h"
 #include "executive/cycle_state.h"
 
@@ -70,7 +71,7 @@ struct switches_rec {
   }
 };
 
-bool out(int16_t n) { return read_output(n) != 0; }
+bool out(int16_t n) { return board_output(n) != 0; }
 int dir(int16_t to_high, int16_t to_low) { return (out(to_high) ? 1 : 0) - (out(to_low) ? 1 : 0); }
 
 // --- the chain changer (type 7) ---

@@ -29,6 +29,7 @@
 // 24 down) are published here with the frame's. Through an E-STOP (air off,
 // valves off) the drawbar comes down and the frame's pallet is clamped
 // whether a step ran or not.
+#include "emulator/hw_emulation.h"
 #include "emulator/board_devices.h"
 
 #include "emulator/tick_count.h"
@@ -65,7 +66,7 @@ struct switches_rec {
   }
 };
 
-bool out(int16_t n) { return read_output(n) != 0; }
+bool out(int16_t n) { return board_output(n) != 0; }
 
 // The receiver changer's pallets: each table's two places (slot 0 the first
 // pallet of the side) at home, on the receiver, or carried by the chain.

@@ -10,6 +10,7 @@
 // soon as the loader gives it, each move a line of the motion trace, and the
 // lifter arm follows its valve (output 21) at once: up on input 23, down on
 // input 24 (published with the changer's switches).
+#include "emulator/hw_emulation.h"
 #include "emulator/board_devices.h"
 
 #include "executive/controller_registers.h"
@@ -42,7 +43,7 @@ void follow_pool_axes() {
 
 }  // namespace
 
-bool pool_lifter_arm_up() { return read_output(POOL_OUT_LIFTER_UP) != 0; }
+bool pool_lifter_arm_up() { return board_output(POOL_OUT_LIFTER_UP) != 0; }
 
 void run_pool_board_device() {
   if (pallet_pool_present() <= 0) return;

@@ -296,6 +296,8 @@ static void report_block(const controller_mailbox_rec& mb) {
 // is 0. No other input or status bit changes.
 static bool drive_outputs() { return emulated_board_setup.digital_spindle_drive.load(std::memory_order_relaxed) != 0; }
 
+int16_t board_output(int16_t n) { return read_output_image(n, drive_outputs()); }
+
 static void follow_spindle(const controller_mailbox_rec& mb) {
   if (!is_lathe) return;
   if (mb.command == controller_spindle_speed) emulated_spindle_speed = int32_t(uint32_t(mb.param[2]) >> 16);

@@ -68,6 +68,8 @@ struct emulated_board_setup_rec {
 extern emulated_board_setup_rec emulated_board_setup;
 // Copies the parameters the board works with (CNC thread, apply_parameters_hw).
 void load_emulated_board_setup();
+// Output n as the emulated board reads it (the emulation thread's helpers).
+int16_t board_output(int16_t n);
 
 // Faults and readings a test injects into the emulated board (the key
 // script's `inject` command, unit tests). All zero is the healthy machine;

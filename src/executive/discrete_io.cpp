@@ -59,14 +59,16 @@ int16_t read_input_bank2(int16_t n) {
   return mapped_bit(input_word_2.load(std::memory_order_relaxed), n);
 }
 
-int16_t read_output(int16_t n) {
+int16_t read_output_image(int16_t n, bool digital_drive) {
   if (n < 0) return 0;
   if (n < 32) return word_bit(output_word.load(std::memory_order_relaxed), n);
   if (n < 64) return word_bit(output_word_2.load(std::memory_order_relaxed), n - 32);
-  uint32_t word = digital_spindle_drive() ? spindle_drive_command_word.load(std::memory_order_relaxed)
-                                          : output_word.load(std::memory_order_relaxed);
+  uint32_t word = digital_drive ? spindle_drive_command_word.load(std::memory_order_relaxed)
+                                : output_word.load(std::memory_order_relaxed);
   return word_bit(word, n - 64);
 }
+
+int16_t read_output(int16_t n) { return read_output_image(n, n >= 64 && digital_spindle_drive()); }
 
 int16_t read_output_bank2(int16_t n) { return word_bit(output_word_2.load(std::memory_order_relaxed), n - 32); }
 

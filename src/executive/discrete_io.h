@@ -67,6 +67,10 @@ inline constexpr uint32_t input_bit_arm_at_origin = 0x4;           // input 44 o
 int16_t read_input(int16_t n);
 int16_t read_input_bank2(int16_t n);            // input 32+n, n 1..32; 0 outside
 int16_t read_output(int16_t n);                 // output n (0..), 0 for a negative n
+// Output n as the board reads it, with the spindle drive's kind given: the
+// emulation thread passes its own copy (emulated_board_setup), since the
+// parameters it would come from may be written meanwhile on the CNC thread.
+int16_t read_output_image(int16_t n, bool digital_drive);
 int16_t read_output_bank2(int16_t n);           // bit (n-32) mod 32 of output_word_2
 int16_t read_board2_status_bit(int16_t n);      // 0 without the second board
 int16_t read_board2_input(int16_t n);           // second board's input n; 0 outside the map
