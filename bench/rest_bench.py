@@ -300,7 +300,9 @@ def start_xvfb():
     return None, None
 
 
-def run_window(program, cfg, rest_s, settle_s, work, env):
+def start_window_run(program, cfg, work, env):
+    """Starts a window run and waits for its window, focused; (run, window)
+    or None when no screen showed."""
     run = Run(program, [], work, env)
     ok = run.wait_label("first-screen", 30)
     win = ""
@@ -314,6 +316,14 @@ def run_window(program, cfg, rest_s, settle_s, work, env):
         sys.stderr.write(f"rest_bench: {cfg} window run showed no screen; log in {work}\n")
         return None
     xdotool("windowactivate", "--sync", win) or xdotool("windowfocus", "--sync", win)
+    return run, win
+
+
+def run_window(program, cfg, rest_s, settle_s, work, env):
+    started = start_window_run(program, cfg, work, env)
+    if started is None:
+        return None
+    run, win = started
     time.sleep(settle_s)
     run.mark_now("first-begin")
     time.sleep(rest_s)
@@ -343,19 +353,10 @@ X_GRAPHICS_ENTRY = [("ctrl+r", 2.0), ("shift+F6", 0.5), ("F11", 0.5), ("F11", 0.
 
 def run_window_screen(program, cfg, rest_s, settle_s, work, env):
     """One window run resting on the GRAPHICS page; prints its line."""
-    run = Run(program, [], work, env)
-    ok = run.wait_label("first-screen", 30)
-    win = ""
-    for _ in range(150):
-        win = xdotool("search", "--name", "^ZELK for Windows$").split("\n")[0]
-        if win or not ok:
-            break
-        time.sleep(0.1)
-    if not ok or not win:
-        run.stop()
-        sys.stderr.write(f"rest_bench: {cfg} window run showed no screen; log in {work}\n")
+    started = start_window_run(program, cfg, work, env)
+    if started is None:
         return None
-    xdotool("windowactivate", "--sync", win) or xdotool("windowfocus", "--sync", win)
+    run, win = started
     time.sleep(settle_s)
     for key, pause in X_GRAPHICS_ENTRY:
         xdotool("key", "--window", win, key)
