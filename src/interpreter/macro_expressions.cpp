@@ -10,6 +10,7 @@
 
 #include "emulator/tick_count.h"
 #include "executive/alarm_numbers.h"
+#include "executive/machine_parameters.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
 #include "interpreter/block_parser.h"
@@ -450,9 +451,11 @@ int16_t scale_address_value_to_float(int32_t value, int16_t code, float* out, in
 
 int32_t access_ms_timer(int16_t op, int32_t value) {
   const int32_t now = tick_count.load();
-  if (op == 1) return (now - ms_timer_base) * 20;
+  // In 64 bits, held at the word's limit: a written value near the largest
+  // one reads back as the largest, never as a wrapped negative time.
+  if (op == 1) return held_word((int64_t(now) - ms_timer_base) * 20);
   if (value < 0) return -1;
-  ms_timer_base = now - (value + 10) / 20;
+  ms_timer_base = int32_t(now - int32_t((int64_t(value) + 10) / 20));
   return value;
 }
 

@@ -257,6 +257,13 @@ TEST_F(MacroVariables, TimerOfThreeThousandOneCountsTwentyPerTick) {
   tick_count.store(501);
   EXPECT_EQ(read(3001), before + 20.0f);
   EXPECT_EQ(write_macro_variable(3001, -1.0f), -1);
+  // The largest milliseconds read back held at the word's limit a tick
+  // later, never wrapped to a negative time.
+  ASSERT_EQ(access_ms_timer(2, INT32_MAX), INT32_MAX);
+  tick_count.store(502);
+  EXPECT_EQ(access_ms_timer(1, 0), INT32_MAX);
+  tick_count.store(501);
+  ASSERT_EQ(write_macro_variable(3001, 1000.0f), 0);
   ASSERT_EQ(write_macro_variable(3002, 2.0f), 0);
   tick_count.store(501 + 90000);
   EXPECT_FLOAT_EQ(read(3002), 2.5f);
