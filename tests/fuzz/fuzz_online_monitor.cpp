@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   monitor_unlock_count = MONITOR_UNLOCKED;
   monitor_line_length = 0;
   for (size_t i = 0; i < size; ++i) {
+    // The port is detached: an XMODEM synchronization written through the
+    // monitor's own memory commands would make every answer wait out the
+    // sender's retries for a peer that never answers (a minute an input).
+    if (get_setting(SETTING_SYNCHRONIZATION) == 3) set_setting(SETTING_SYNCHRONIZATION, 0);
     if (data[i] == '\r' || data[i] == 3 || data[i] == '?') cap_dump_count();
     take_monitor_byte(data[i]);
   }
