@@ -348,6 +348,9 @@ def main():
             ok = False
     with open(os.path.join(data, "peer-got.bin"), "wb") as f:
         f.write(got)
+    # As tests/e2e/run_script.sh: a passing run drops its memory images.
+    if ok and not os.environ.get("ZELK_KEEP_MEMORY"):
+        shutil.rmtree(os.path.join(data, "memory"), ignore_errors=True)
     sys.exit(0 if ok else 1)
 
 
