@@ -157,14 +157,14 @@ int16_t send_byte_retrying(uint8_t byte) {
   return r == 0 ? 0 : -1;
 }
 
-int16_t put_transfer_char(int16_t protocol, char ch) {
+int16_t put_transfer_char(int32_t protocol, char ch) {
   if (protocol == 3) return xmodem_put_char(ch);
   send_byte_retrying(uint8_t(ch));
   return key_waiting() ? -1 : 0;
 }
 
 int16_t send_text_rs232(const char* text) {
-  const int16_t protocol = int16_t(get_setting(SETTING_SYNCHRONIZATION));
+  const int32_t protocol = get_setting(SETTING_SYNCHRONIZATION);
   for (const char* p = text; *p && !key_waiting(); ++p) {
     // Sound form: a character that failed fails the text, with or without a key.
     if (put_transfer_char(protocol, *p) != 0) return -1;

@@ -61,7 +61,7 @@ int16_t send_byte_retrying(uint8_t byte);
 // One character with the protocol: 3 into the XMODEM packet, others to the
 // line. -1 when a key is waiting (the operator ended the send) or the
 // XMODEM packet could not go out, else 0.
-int16_t put_transfer_char(int16_t protocol, char ch);
+int16_t put_transfer_char(int32_t protocol, char ch);
 // The text through put_transfer_char; -1 when a character failed or a key
 // is waiting, else 0.
 int16_t send_text_rs232(const char* text);

@@ -45,7 +45,7 @@ int16_t write_end_of_block(int16_t dest) {
 }
 
 int16_t send_leader(int16_t count) {
-  const int16_t protocol = int16_t(get_setting(SETTING_SYNCHRONIZATION));
+  const int32_t protocol = get_setting(SETTING_SYNCHRONIZATION);
   const char ch = get_setting(SETTING_LEADER_TO_PUNCH) == 1 ? ' ' : 0;
   for (int16_t i = 0; i < count && !key_waiting(); ++i)
     if (put_transfer_char(protocol, ch) != 0) return -1;

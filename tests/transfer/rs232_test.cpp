@@ -287,3 +287,12 @@ TEST_F(rs232, ResetEndsAHeldAlarmHistorySend) {
   EXPECT_STREQ(message_line_text, "RS-232 ABORT");
   close(master);
 }
+
+// Only the value 3 selects XMODEM: a damaged synchronization setting whose
+// low half reads 3 (0x10003) sends the text as it stands, not in packets
+// that wait out a sender's retries for a peer that never speaks XMODEM.
+TEST_F(rs232, DamagedSynchronizationSendsPlainText) {
+  setting(SETTING_SYNCHRONIZATION, 0x10003);
+  EXPECT_EQ(send_text_rs232("G01X1."), 0);
+  EXPECT_EQ(received_bytes(6), "G01X1.");
+}
