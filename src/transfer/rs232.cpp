@@ -77,10 +77,17 @@ bool build_aux_port(rs232_port_rec* r) {
   return true;
 }
 
+// The line's statistics words count on past their largest value by
+// wrapping to the smallest, as a 32-bit counter does: they are cleared only
+// at power-up, and a long session's byte count passes 2^31 (a signed
+// overflow before).
+static void count_up(int32_t& counter) { counter = int32_t(uint32_t(counter) + 1u); }
+
 void count_busy_retry() {
-  if (++serial_busy_retries >= 1000) {
+  count_up(serial_busy_retries);
+  if (serial_busy_retries >= 1000) {
     serial_busy_retries = 0;
-    ++serial_busy_thousands;
+    count_up(serial_busy_thousands);
   }
 }
 
@@ -122,22 +129,22 @@ int16_t send_byte_rs232(uint8_t byte) {
   int16_t r;
   while ((r = write_serial_byte_hw(2, byte)) == 1) {
     if (send_abort_flag == -1) {
-      ++serial_sends_given_up;
+      count_up(serial_sends_given_up);
       return 1;
     }
     if (reset_abort_word.load()) {
       send_abort_flag = -1;
-      ++serial_sends_given_up;
+      count_up(serial_sends_given_up);
       return 1;
     }
     count_busy_retry();
     wait_pause_hw();  // the line drains at its own pace
   }
   if (r != 0) {
-    ++serial_send_failures;
+    count_up(serial_send_failures);
   } else {
     send_abort_flag = 0;
-    ++serial_bytes_sent;
+    count_up(serial_bytes_sent);
   }
   return r;
 }
