@@ -28,6 +28,7 @@
 #include "emulator/hw_hooks.h"
 #include "emulator/keys.h"
 #include "emulator/memory_images.h"
+#include "emulator/platform/backend.h"
 #include "emulator/platform/platform.h"
 #include "emulator/run_stats.h"
 #include "emulator/screen_output.h"
@@ -67,6 +68,18 @@ static std::thread hw_emulation_thread;
 // --- CNC thread ---
 
 // Every CNC thread, the first and a restarted one, starts the control on
+// The CNC thread's work before it sleeps: the glyphs it kept back are
+// painted, so the picture is whole whenever the script or the window looks.
+// Once the script driver will look at nothing but the text map, only the
+// owed text is drawn (it writes the text map); the pixels stay kept until
+// something drawn over them or reading them paints them, or the thread ends.
+static void paint_before_sleep() {
+  if (platform::pixels_unwatched())
+    fb_pay_owed_text_paint();
+  else
+    flush_deferred_glyphs();
+}
+
 // RAM set to its start values by the areas' resets (not merely zeroed), as a
 // new process would; the memory images, the key queue and the other threads
 // stay as they are.
@@ -75,11 +88,10 @@ static void cnc_thread_main() {
   platform::thread_enter_clock();
   reset_control_ram();
   reset_exit_words();
-  // Glyphs drawn again within a tick are painted once: what was kept back is
-  // painted before the thread sleeps, so the picture is whole whenever the
-  // script or the window looks at it.
+  // Glyphs drawn again within a tick are painted once, before the thread
+  // sleeps (paint_before_sleep).
   glyph_deferral_on = true;
-  platform::set_sleep_hook(flush_deferred_glyphs);
+  platform::set_sleep_hook(paint_before_sleep);
   try {
     run_control_main_loop();
   } catch (const cnc_thread_restart&) {

@@ -1117,3 +1117,67 @@ TEST_F(FrameBuffer, OwedTextPaintsWhatItPaintsAtOnce) {
   EXPECT_EQ(screen_drawn_pixels.load() - before, 3u * 10u * 8u * 14u);
   EXPECT_EQ(screen_text_map[8][2], 'L');
 }
+
+// A run whose looks read only the text map pays the owed rows at each look
+// and leaves the pixels kept: the text map at every look, the pixels read
+// meanwhile and the picture once painted are those of painting at each look.
+TEST_F(FrameBuffer, PixelsKeptOverLooksPaintWhatPaintingAtEachLookPaints) {
+  static const char* const blocks[] = {"G01 X1.", "y2.5", "G02 X3. I1.", "M08", "Z-0.1", "s3000", "G00 Z1."};
+  std::vector<std::string> maps;
+  std::vector<int> reads;
+  auto run = [&](bool paint_at_look) {
+    maps.clear();
+    reads.clear();
+    set_colour(0x47);
+    fill_rect(0, 0, 500, 300);
+    for (int tick = 0; tick < 40; ++tick) {
+      // The view scrolls by a block several times a tick, as a run moves it on.
+      for (int k = 0; k < 3; ++k) {
+        const int first = tick * 3 + k;
+        set_colour(0x42);
+        draw_owed_window(2, 2, 14, blocks[first % 7], blocks[(first + 1) % 7], blocks[(first + 2) % 7]);
+      }
+      set_colour(0x43);
+      goto_text_cell(20, 2);
+      put_char(uint16_t('0' + tick % 10));                // a kept cell beside the view
+      if (tick % 9 == 4) {
+        set_colour(0x47);
+        fill_rect(30, 3 * 14 + 2, 12, 3);                 // a fill into the view's rows
+      }
+      if (tick % 13 == 6) reads.push_back(get_pixel(3 * 8 + 1, 2 * 14 + 5));  // a read of them
+      // The look: the text map is read every time.
+      if (paint_at_look)
+        flush_deferred_glyphs();
+      else
+        fb_pay_owed_text_paint();
+      char text[54 * 130];
+      dump_screen_text(text, sizeof text);
+      maps.emplace_back(text);
+    }
+    flush_deferred_glyphs();
+  };
+  use_test_font(14, 8, 32, 127, owed_test_glyph);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  const uint64_t painting_from = screen_drawn_pixels.load();
+  run(true);
+  const uint64_t painted_at_looks = screen_drawn_pixels.load() - painting_from;
+  glyph_deferral_on = false;
+  const std::vector<std::string> painted_maps = maps;
+  const std::vector<int> painted_reads = reads;
+  const std::vector<uint8_t> painted_pixels(frame_buffer, frame_buffer + 1024 * 768);
+  const std::vector<uint8_t> painted_window(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+
+  fresh_screen();
+  use_test_font(14, 8, 32, 127, owed_test_glyph);
+  enable_glyph_drawing();
+  glyph_deferral_on = true;
+  const uint64_t before = screen_drawn_pixels.load();
+  run(false);
+  glyph_deferral_on = false;
+  EXPECT_EQ(maps, painted_maps);
+  EXPECT_EQ(reads, painted_reads);
+  EXPECT_TRUE(std::equal(painted_pixels.begin(), painted_pixels.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(painted_window.begin(), painted_window.end(), frame_buffer_shadow));
+  EXPECT_LT(screen_drawn_pixels.load() - before, painted_at_looks) << "the rows the looks skipped are never painted";
+}

@@ -40,6 +40,13 @@ bool clock_is_virtual();
 // its sleep hook then runs before every look of the script driver at what
 // the threads drew, so work owed to the picture can wait for the hook.
 bool sleep_hook_before_every_look();
+// The script driver says that it will not look at the pixels again (no
+// snapshot, statistics or PrintScreen is left in its script). True on a
+// thread registered on the held virtual clock once it has said so: the
+// thread's sleep hook then need not paint what it kept back, since nothing
+// will ever see those pixels unless something drawn later reads them first.
+void set_pixels_unwatched();
+bool pixels_unwatched();
 // Moves virtual time forward by ms, letting every registered thread run
 // until it sleeps again before each step. Returns false when some thread did
 // not settle within the real-time grace period (time moved on anyway).

@@ -537,6 +537,14 @@ static void run_sleep_hook(uint32_t ms) {
 
 bool sleep_hook_before_every_look() { return clock_is_virtual() && my_clock_slot >= 0 && !clock_released.load(); }
 
+// Set once by the script driver; a released clock runs as the real one, where
+// a window may be looking.
+static std::atomic<bool> driver_ignores_pixels{false};
+void set_pixels_unwatched() { driver_ignores_pixels.store(true, std::memory_order_release); }
+bool pixels_unwatched() {
+  return driver_ignores_pixels.load(std::memory_order_acquire) && sleep_hook_before_every_look();
+}
+
 void sleep_ms(uint32_t ms) {
   run_sleep_hook(ms);
   if (!clock_is_virtual() || clock_released.load()) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/keys.h"
 #include "emulator/platform/backend.h"
 
 namespace platform {
@@ -192,6 +193,16 @@ void headless_backend::wait_ticks(long ticks) {
   }
   for (long t = 0; t < ticks && !quitting.load(); t += 50)
     advance_virtual_clock(uint64_t(ticks - t < 50 ? ticks - t : 50) * 20);
+}
+
+// True for a script line that reads the pixels: a snapshot, the run
+// statistics (the pixels drawn so far) and PrintScreen (the snapshot key).
+bool looks_at_pixels(const std::string& line) {
+  const std::vector<std::string> w = split_words(line);
+  if (w.empty()) return false;
+  if (w[0] == "snapshot" || w[0] == "stats") return true;
+  long key = 0;
+  return w[0] == "pc-key" && w.size() > 1 && parse_number(w[1], &key) && key == vk_print_screen;
 }
 
 std::string headless_backend::script_file(const std::string& name) const {
@@ -499,13 +510,18 @@ bool headless_backend::run_script(const std::string& path) {
   }
   size_t slash = path.rfind('/');
   script_dir = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-  std::string line;
-  int number = 0;
-  while (!quitting.load() && std::getline(in, line)) {
-    ++number;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Past the last line that looks at the pixels the driver looks only at the
+  // text map: the CNC thread may keep its glyphs' pixels back from then on.
+  size_t last_look = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (looks_at_pixels(lines[i])) last_look = i + 1;
+  for (size_t i = 0; i < lines.size() && !quitting.load(); ++i) {
+    if (i == last_look) set_pixels_unwatched();
     std::string error;
-    if (!run_line(line, &error)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, error.c_str());
+    if (!run_line(lines[i], &error)) {
+      std::fprintf(stderr, "%s:%zu: %s\n", path.c_str(), i + 1, error.c_str());
       return false;
     }
   }
