@@ -409,13 +409,17 @@ void draw_spindle_feed_box(screen_window_rec* rec) {
     create_window(win, "", 0, 20, win->x0, win->y0, desc_width(rec->desc), desc_height(rec->desc));
     set_window_opaque_text(win, 1);
   }
-  snapshot_spindle_feed_box();
   if (rec->redraw) {
     box_redraw = -1;
   } else {
     if (!tick_reached(box_refresh)) return;
     box_refresh = ticks_from_now(box_refresh_ticks);
   }
+  // Taken only when the box may draw: between refreshes nothing reads it,
+  // and its readers only read (the LATHE draws the box on every pass of a
+  // run, so a snapshot a pass, its two feed texts formatted, cost more than
+  // the rest of the box).
+  snapshot_spindle_feed_box();
   bool changed = bytes_differ(&box_snapshot, &box_drawn, sizeof box_snapshot) != 0;
   if (box_redraw) {
     set_window_highlight(win, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));

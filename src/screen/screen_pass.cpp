@@ -39,6 +39,40 @@ constexpr int16_t title_bar_bottom = 25;  // windows at y 24 or less start below
 bool mask_has(uint32_t mask, int v) { return (mask >> (uint32_t(v) % 32)) & 1; }
 bool set_has(const uint32_t* set, int i) { return (set[i / 32] >> (i % 32)) & 1; }
 
+// The records the draw step looks at in the mode and display listed_mode
+// and listed_display, in the table's order: those their masks show there,
+// and (MILL) the pocket tool table, whose row keeps its page even where it
+// is not shown. The masks are the tables' constants, so the list holds
+// until the mode or the display changes; the draw step tests each listed
+// record as it tested every record (a run's passes draw the screen, about
+// two a block, and most of the table is never shown in the run's mode).
+uint8_t listed_records[screen_window_count];
+int16_t listed_total;
+int32_t listed_mode = -1;
+int16_t listed_display = -1;
+int16_t listed_count;
+
+void list_records(int32_t mode, int16_t display, int count) {
+  listed_total = 0;
+  for (int i = 0; i < count; ++i) {
+    const screen_window_rec& r = screen_window_table[i];
+    if ((mask_has(r.mode_mask, mode) && mask_has(r.display_mask, display)) ||
+        (is_mill && r.page_id == PAGE_POCKET_TOOL_TABLE))
+      listed_records[listed_total++] = uint8_t(i);
+  }
+  listed_mode = mode;
+  listed_display = display;
+  listed_count = int16_t(count);
+}
+
+void forget_listed_records() {
+  std::memset(listed_records, 0, sizeof listed_records);
+  listed_total = 0;
+  listed_mode = -1;
+  listed_display = -1;
+  listed_count = 0;
+}
+
 // The screen rectangle of a record; windows reaching into the title bar's
 // rows start below it (except the title bar itself).
 void window_screen_rect(const screen_window_rec& r, int16_t* x, int16_t* y, int16_t* w, int16_t* h) {
@@ -75,6 +109,7 @@ void reset_screen_pass() {
   std::memset(last_drawn_page_ids, 0, sizeof last_drawn_page_ids);
   screen_text_dump_request = 0;
   screen_text_trace_on = 0;
+  forget_listed_records();
 }
 
 int16_t page_frame_colour() { return debug_display_mode == DEBUG_DISPLAY_MODE_ON ? HIGHLIGHT_FRAME_DEBUG : 0; }
@@ -138,10 +173,11 @@ void run_screen_pass() {
   // 4. a change of the sub-display clears the right-hand page area
   if (sub != screen_pass_sub_display) fill_screen_rect(389, 32, 634, 472, 255);
 
-  // 5. draw every visible window
+  // 5. draw every visible window, in the table's order
+  if (listed_mode != mode || listed_display != display || listed_count != count) list_records(mode, display, count);
   int drawn_ids = 0;
-  for (int i = 0; i < count; ++i) {
-    screen_window_rec& r = screen_window_table[i];
+  for (int k = 0; k < listed_total; ++k) {
+    screen_window_rec& r = screen_window_table[listed_records[k]];
     if (r.disabled) continue;
     // MILL: the pocket tool table shows only for changers of type 5 and up
     // (the LATHE table has no pocket table window).
@@ -259,4 +295,5 @@ void reset_screen_pass_words() {
   for (auto& id : last_drawn_page_ids) id = 0;
   screen_text_dump_request = 0;
   screen_text_trace_on = 0;
+  forget_listed_records();
 }

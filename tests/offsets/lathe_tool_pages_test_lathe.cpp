@@ -249,4 +249,38 @@ TEST_F(ProgramToolView, AChangeElsewhereShowsAtTheNextPass) {
   EXPECT_NE(text_at(0, 18 + 38 + 1, 76).find("1.0000"), std::string::npos) << text_at(0, 18 + 38 + 1, 76);
 }
 
+// The change test compares every column both views show, and the tips, for
+// every tool: a change of any one value (first and last tool) is a
+// difference, and putting it back is none.
+TEST_F(ProgramToolView, EveryShownValueIsInTheChangeTest) {
+  struct column_case {
+    const char* name;
+    int32_t* values;
+  };
+  const column_case columns[] = {
+      {"X geometry", tool_offset_table[TOOL_X_GEOMETRY]}, {"Z geometry", tool_offset_table[TOOL_Z_GEOMETRY]},
+      {"radius geometry", tool_offset_table[TOOL_RADIUS_GEOMETRY]}, {"taper", tool_offset_table[TOOL_TAPER]},
+      {"X wear", tool_offset_table[TOOL_X_WEAR]}, {"Z wear", tool_offset_table[TOOL_Z_WEAR]},
+      {"radius wear", tool_offset_table[TOOL_RADIUS_WEAR]},
+  };
+  lathe_tool_shadow shadow;
+  snapshot_tool_geometry_page(&program_tool_view, &shadow);
+  EXPECT_FALSE(tool_geometry_page_differs(&program_tool_view, &shadow));
+  for (const column_case& c : columns)
+    for (int16_t tool : {0, 49}) {
+      const int32_t kept = c.values[tool];
+      c.values[tool] = kept + 1;
+      EXPECT_TRUE(tool_geometry_page_differs(&program_tool_view, &shadow)) << c.name << " tool " << tool;
+      c.values[tool] = kept;
+      EXPECT_FALSE(tool_geometry_page_differs(&program_tool_view, &shadow)) << c.name << " tool " << tool;
+    }
+  for (int16_t tool : {0, 49}) {
+    const uint8_t kept = tool_tips[tool];
+    tool_tips[tool] = uint8_t(kept == 9 ? 8 : kept + 1);
+    EXPECT_TRUE(tool_geometry_page_differs(&program_tool_view, &shadow)) << "tip tool " << tool;
+    tool_tips[tool] = kept;
+    EXPECT_FALSE(tool_geometry_page_differs(&program_tool_view, &shadow)) << "tip tool " << tool;
+  }
+}
+
 }  // namespace

@@ -296,6 +296,31 @@ TEST_F(ScreenPass, LatheWindowsShowWhereTheirMasksSay) {
       }
 }
 
+// The pass looks only at the records its mode and display can show, a list
+// it keeps until they change: every pass, in any order of modes, displays
+// and sub-displays, and again without a change, draws the records the masks
+// show, in table order. The MILL's pocket table row still keeps its page
+// where it is not shown.
+TEST_F(ScreenPass, EveryPassDrawsWhatTheMasksShowInTableOrder) {
+  for (int16_t sub : {0, 14, 4})
+    for (int32_t mode : {MODE_MEM, MODE_JOG, MODE_EDIT, MODE_MDI, MODE_ZERO_RET, MODE_LIST_PROG, MODE_DNC, MODE_CONV_JOG})
+      for (int16_t display = -1; display < 26; ++display) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " display " << display << " sub " << sub);
+        pass(mode, display, sub);
+        EXPECT_EQ(drawn_records(), visible(mode, display, sub));
+        pass(mode, display, sub);
+        EXPECT_EQ(drawn_records(), visible(mode, display, sub));
+        pass(mode, display, int16_t(sub + 1));
+        EXPECT_EQ(drawn_records(), visible(mode, display, int16_t(sub + 1)));
+      }
+  if constexpr (is_mill) {
+    set_parameter_by_number(PAR_TOOL_CHANGER_TYPE, 2);
+    set_kept_page(0);
+    pass(MODE_MEM, DISPLAY_PROGRAM);
+    EXPECT_EQ(kept_page, PAGE_POCKET_TOOL_TABLE);
+  }
+}
+
 TEST_F(ScreenPass, DisabledRecordsAreLeftOut) {
   screen_window_table[41].disabled = 1;
   pass(MODE_MEM, DISPLAY_PROGRAM);

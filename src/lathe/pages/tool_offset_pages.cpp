@@ -582,21 +582,20 @@ void format_lathe_tool_cell(int16_t tool, int16_t column, char* out) {
   format_lathe_tool_value(v, out);
 }
 
+// The offset columns and the tips lie together; the shadow copies and
+// compares them whole.
+static_assert(bbu::tool_tips + 50 - bbu::tool_offsets == uint32_t(lathe_tool_offset_bytes));
+static_assert(bbu::tool_offset_column_size == 50 * 4 && bbu::tool_offset_int_columns == 7);
+
+static const uint8_t* tool_offset_bytes() { return reinterpret_cast<const uint8_t*>(tool_offset_table[0]); }
+
 void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow* s) {
   std::memset(s, 0, sizeof *s);
   s->tool_count = tool_count;
   s->setting_40 = int16_t(get_setting(SETTING_TOOL_OFFSET_MEASURE));
   s->setting_33 = int16_t(get_setting(SETTING_COORDINATE_SYSTEM));
   s->running = cycle_running;
-  // Taken a column at a time: the page's passes take the snapshot every
-  // pass, a run's included.
-  for (int16_t c = 0; c <= lathe_last_column; ++c) {
-    const int32_t* values = column_values(c);
-    if (values)
-      for (int16_t t = 0; t < tool_count; ++t) s->columns[c][t] = values[t];
-    else
-      for (int16_t t = 0; t < tool_count; ++t) s->columns[c][t] = tool_tips[t];
-  }
+  std::memcpy(s->offsets, tool_offset_bytes(), sizeof s->offsets);
   s->current_tool = current_tool;
   s->input_length = input_line_length;
   s->cursor_row = view->cursor_row;
@@ -608,9 +607,9 @@ void snapshot_tool_geometry_page(const lathe_tool_view* view, lathe_tool_shadow*
 }
 
 bool tool_geometry_page_differs(const lathe_tool_view* view, const lathe_tool_shadow* s) {
-  // Field by field in place of a snapshot and a compare of the records: the
-  // pages ask this every pass, a run's included. A snapshot leaves the
-  // columns past the tool count 0, so equal counts compare the tools alone.
+  // Field by field in place of a snapshot and a compare of the records, and
+  // the offsets in one compare: the pages ask this every pass, a run's
+  // included.
   if (s->tool_count != tool_count || s->setting_40 != int16_t(get_setting(SETTING_TOOL_OFFSET_MEASURE)) ||
       s->setting_33 != int16_t(get_setting(SETTING_COORDINATE_SYSTEM)) || s->running != int16_t(cycle_running) ||
       s->current_tool != int16_t(current_tool) || s->input_length != int16_t(input_line_length) ||
@@ -618,16 +617,7 @@ bool tool_geometry_page_differs(const lathe_tool_view* view, const lathe_tool_sh
       s->wear_view != view->wear_view || s->question_shown != view->question_shown ||
       s->metric != (metric() ? 1 : 0) || s->debug != (debug_shown() ? 1 : 0))
     return true;
-  for (int16_t c = 0; c <= lathe_last_column; ++c) {
-    const int32_t* values = column_values(c);
-    if (values) {
-      if (std::memcmp(values, s->columns[c], sizeof(int32_t) * size_t(tool_count)) != 0) return true;
-    } else {
-      for (int16_t t = 0; t < tool_count; ++t)
-        if (s->columns[c][t] != tool_tips[t]) return true;
-    }
-  }
-  return false;
+  return std::memcmp(s->offsets, tool_offset_bytes(), sizeof s->offsets) != 0;
 }
 
 // --- the tool geometry page ---

@@ -28,11 +28,15 @@ struct lathe_tool_view {
   int16_t deferred_key;     // ORIGIN handed back by a closing help list, for the next pass
 };
 
+// The tool offsets as they lie in battery-backed memory: seven int32 columns
+// of the 50 tools, then the 50 tip bytes.
+inline constexpr int lathe_tool_offset_bytes = 7 * 50 * 4 + 50;
+
 // Everything the rows show; a difference from the copy kept at the last
 // drawing redraws them.
 struct lathe_tool_shadow {
   int16_t tool_count, setting_40, setting_33, running;
-  int32_t columns[8][50];   // by column code - 1; the tip widened
+  uint8_t offsets[lathe_tool_offset_bytes];  // every column the views show, and the tips, copied as they lie
   int16_t current_tool, input_length, cursor_row, cursor_column, wear_view, question_shown, metric, debug;
 };
 
