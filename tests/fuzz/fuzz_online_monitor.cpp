@@ -8,6 +8,7 @@
 // length, and its stop at the end of an area is reached from an address near
 // that end; a count of megabytes cost seconds per input and held the harness
 // to a hundred inputs a second.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,9 @@
 #include "executive/control_ram.h"
 #include "executive/setting_numbers.h"
 #include "executive/settings_access.h"
+#include "interpreter/read_ahead.h"
+#include "program/block_store.h"
+#include "program/program_memory.h"
 #include "program/directory.h"
 #include "screen/screen_pass.h"
 
@@ -35,6 +39,22 @@ void cap_dump_count() {
   if (separator + 1 >= length || parse_monitor_hex(int16_t(separator + 1), length) <= dump_cap) return;
   const int n = std::snprintf(monitor_line + separator + 1, size_t(monitor_line_limit - separator), "%X", unsigned(dump_cap));
   monitor_line_length = int16_t(separator + 1 + n);
+}
+
+// P sends the running program's bytes from the read-ahead's position to its
+// end: a length word the memory commands damaged makes that the whole of
+// program memory, five characters a byte (a minute an input here). The
+// position is moved to at most dump_cap bytes before the end the command will
+// find; the loop is the same for any count.
+void cap_program_bytes() {
+  if (monitor_unlock_count != MONITOR_UNLOCKED || monitor_line_length < 1 || monitor_line[0] != 'P') return;
+  const int16_t index = run_program_index;
+  if (index < 0 || index >= directory_entries || run_position < 0) return;
+  const int32_t start = program_offsets[index];
+  const int32_t length = get_program_length(start);
+  if (start < 0 || length < 0) return;
+  const int64_t end = std::min<int64_t>(int64_t(start) + length, program_memory_size);
+  if (end - run_position > dump_cap) run_position = int32_t(end - dump_cap);
 }
 
 }  // namespace
@@ -55,10 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // monitor's own memory commands would make every answer wait out the
     // sender's retries for a peer that never answers (a minute an input).
     if (get_setting(SETTING_SYNCHRONIZATION) == 3) set_setting(SETTING_SYNCHRONIZATION, 0);
-    if (data[i] == '\r' || data[i] == 3 || data[i] == '?') cap_dump_count();
+    if (data[i] == '\r' || data[i] == 3 || data[i] == '?') {
+      cap_dump_count();
+      cap_program_bytes();
+    }
     take_monitor_byte(data[i]);
   }
   cap_dump_count();
+  cap_program_bytes();
   take_monitor_byte('\r');
   screen_text_dump_request = 0;
   // The bytes beyond the mapped part of the battery-backed image stay 0.
