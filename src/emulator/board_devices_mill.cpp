@@ -211,6 +211,13 @@ void hyd_mechanism(switches_rec& sw) {
 part_rec sm_pocket = {0, 0, 2, 0};
 part_rec sm_carousel = {0, -1, 0, 0};
 part_rec sm_cam = {0, -1, 6, 0};
+// The cam's dwell at each stop: a driven cam that reaches a stop rests there
+// until its motor has been switched off, as the cam's dwell and the motor's
+// brake hold it. A stroke ends there anyway (its sequence switches the motor
+// off at the stop switch); a bump of ARM BUMP TIME, longer than a stroke
+// here, so leaves the arm at the next stop instead of carrying it past
+// origin, and the recovery's ATC FWD/REV can bring it home.
+bool sm_cam_resting;
 int32_t sm_arm_at, sm_arm_target;  // servo arm position and goal, counts
 int16_t sm_arm_travel;             // ticks left of the servo arm's travel
 constexpr int16_t servo_arm_travel_ticks = 6;
@@ -260,9 +267,13 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
   sw.set(INPUT_TOOL_ONE_IN_POS, sm_carousel.at != 0);
   bool at_stop, at_origin, at_clamp;
   if (type == 5) {
-    drive(sm_cam, powered ? dir(OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT) : 0);
+    const int cam_drive = powered ? dir(OUTPUT_MOVE_TC_IN, OUTPUT_MOVE_TC_OUT) : 0;
+    if (cam_drive == 0) sm_cam_resting = false;
+    const int16_t cam_was = sm_cam.at;
+    drive(sm_cam, sm_cam_resting ? 0 : cam_drive);
     if (sm_cam.at < 0) sm_cam.at = 5;
     if (sm_cam.at > 5) sm_cam.at = 0;
+    if (sm_cam.at != cam_was && (sm_cam.at & 1) == 0) sm_cam_resting = true;
     at_stop = (sm_cam.at & 1) == 0;
     at_origin = sm_cam.at == 0;
     at_clamp = sm_cam.at == 2 || sm_cam.at == 4;

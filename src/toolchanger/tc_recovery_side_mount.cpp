@@ -28,6 +28,7 @@
 #include "executive/controller_mailbox.h"
 #include "interpreter/axis_targets.h"
 #include "interpreter/motion_queue.h"
+#include "offsets/pocket_table.h"
 #include "screen/lang_texts.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
@@ -219,6 +220,13 @@ void side_mount_step_work() {
     case 70: pocket_restore_step(); break;
     case 80:
       current_tool_unknown = 0;
+      // The spindle's tool is the one the pocket table's spindle entry holds:
+      // a change stopped between its table exchange and its end left the
+      // table's entry on the new tool and the control's on the old, and the
+      // next change then exchanged the pocket table at the wrong pocket (a
+      // wrong tool in the spindle and in the pockets).
+      tool_in_spindle.store(pocket_tool_table[0]);
+      commanded_tool = pocket_tool_table[0];
       if (a == 0) break;
       if (a == 'Y') {
         switch_page(PAGE_POCKET_TOOL_TABLE);
