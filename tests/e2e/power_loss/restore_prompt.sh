@@ -34,3 +34,6 @@ fi
 kill -s "$signal" "$pid"
 wait "$pid" 2>/dev/null || true
 "$program" --headless --data-dir "$data" --script "$data/$name.back.mill.zks"
+# A passing run's memory images are dropped (ZELK_KEEP_MEMORY=1 keeps them),
+# as the key-script driver does, so the runs do not fill the disk.
+if [ "${ZELK_KEEP_MEMORY:-0}" != 1 ]; then rm -rf "$data/memory"; fi
