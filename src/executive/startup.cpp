@@ -34,6 +34,7 @@
 #include "interpreter/execution.h"
 #include "interpreter/run_state.h"
 #include "offsets/offset_tables.h"
+#include "offsets/pocket_table.h"
 #include "pages/calculators.h"
 #include "pages/help_calc_page.h"
 #include "pages/operator_pages.h"
@@ -248,6 +249,16 @@ void startup_second_stage() {
   apply_machine_parameters();  // 3
   check_program_directory_at_start();  // a damaged directory is mended before any program is read
   if (is_mill && tool_changer_type() == 1) tool_in_spindle.store(0);  // 4 (the umbrella changer; the LATHE's turret keeps its tool)
+  // The chain, hydraulic and cage changers write each exchange into the
+  // spindle entry of the battery-backed pocket table: the spindle's tool is
+  // taken back from there, so that after a power loss the control knows
+  // again which tool the spindle holds (and the chain and hydraulic
+  // changers' arm records, also battery-backed, agree with it) instead of
+  // taking the spindle for empty.
+  if (is_mill && (tool_changer_type() == 7 || tool_changer_type() == 8 || tool_changer_type() == 10)) {
+    const int16_t spindle = pocket_tool_table[0];
+    if (spindle >= 0 && spindle <= number_of_tools()) tool_in_spindle.store(spindle);
+  }
   write_output_relay_hw(OUTPUT_TSC_PURGE, 0);  // 5
   write_output_relay_hw(OUTPUT_TSC_PRE_CHARGE, 0);
   write_output_relay_hw(OUTPUT_TSC_PUMP, 0);

@@ -507,7 +507,14 @@ void run_hyd_recovery() {
     case 26:
     case 27:
       if (a == 'Y') {
+        // The hold flag marks the changer busy from the answer on, as step 24
+        // does, so step 22 does not find it idle before the put-away has
+        // begun and ask again for the tool it is putting away; the finish
+        // step then takes the flag back, since the put-away alone never
+        // clears it, and step 22 ends when the background is done.
+        hyd_hold_flag = 1;
         queue(HYD_STEP_PUT_AWAY);
+        queue(HYD_STEP_FINISH);
         r = 22;
         rr = 3;
       }
