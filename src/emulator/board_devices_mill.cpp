@@ -422,6 +422,15 @@ void serve_device_command() {
   if (result == 0) return;
   machine_step_code = 0;
   if (result < 0) post_alarm(int16_t(-result));
+  // The cage changer's pocket swap (1170) records the exchange the arm has
+  // made: the staged tool is in the spindle now, and the controller reports
+  // it at once, not only at the end of the change. A change taken back
+  // between the swap and its end would otherwise leave the spindle's tool
+  // word on the old tool while the staging word holds that same tool, and
+  // POWER UP/RESTART would park 941 POCKET-TOOL TABLE ERROR for it.
+  if (result > 0 && tool_changer_type() == 10 &&
+      board_device_code.load(std::memory_order_relaxed) == SMTC_SWAP_POCKET_TOOL)
+    tool_in_spindle.store(pocket_tool_table[0]);
   state = BOARD_DEVICE_RUNNING;
   board_device_state.compare_exchange_strong(state, BOARD_DEVICE_DONE, std::memory_order_acq_rel);
 }
