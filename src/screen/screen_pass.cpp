@@ -295,5 +295,6 @@ void reset_screen_pass_words() {
   for (auto& id : last_drawn_page_ids) id = 0;
   screen_text_dump_request = 0;
   screen_text_trace_on = 0;
+  // listed_records, listed_total, listed_mode, listed_display, listed_count:
   forget_listed_records();
 }
