@@ -48,10 +48,10 @@ inline pid_t spawn_on(const std::string& terminal, const std::string& folder, st
 }
 
 // The peer's exit status; -1 when a signal ended it, -2 when it was still
-// running after ten seconds (it is then killed).
-inline int wait_exit(pid_t pid) {
+// running after `seconds` (it is then killed).
+inline int wait_exit(pid_t pid, int seconds = 10) {
   int status = 0;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < seconds * 100; ++i) {
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -182,7 +182,10 @@ TEST_F(program_texts, XmodemBothWays) {
     temp_dir folder;
     pid_t rx = spawn_on(serial_port_lines[2].name, folder.path, {"rx", "-q", "-t", "10", "got.txt"});
     EXPECT_EQ(serial_transfer_ops[12](), 0);  // operation 13
-    EXPECT_EQ(wait_exit(rx), 0);
+    // rx may send its first NAK before the send has begun; the send's start
+    // drops what came before it, so the packet then goes at rx's second
+    // NAK, some 13 s later on a loaded machine.
+    EXPECT_EQ(wait_exit(rx, 40), 0);
     std::ifstream in(folder.path + "/got.txt", std::ios::binary);
     std::stringstream got;
     got << in.rdbuf();
