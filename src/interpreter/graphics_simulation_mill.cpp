@@ -474,52 +474,6 @@ int16_t simulate_arc_move() {
   return 0;
 }
 
-namespace {
-
-// The inset's units per pixel as plot_inset_segment computes them from the
-// view's aspect, pixels, extents and rectangle; the last inputs and results
-// are kept, since a run asks for them at every step with the same inputs.
-struct inset_scale_rec {
-  bool valid;
-  float aspect;
-  int16_t width, height, x0, y0, x1, y1;
-  int32_t extent_x, extent_y;
-  int32_t ux, uy;
-};
-inset_scale_rec inset_scale;
-
-// False without a set-up view (no pixels, no extents).
-bool inset_units(int32_t* ux, int32_t* uy) {
-  const view_rect_rec& r1 = view_rect_table[RECT_TOOL_PATH];
-  inset_scale_rec& k = inset_scale;
-  const float aspect = get_screen_aspect(10);
-  if (!(k.valid && k.aspect == aspect && k.width == view_pixel_width && k.height == view_pixel_height &&
-        k.x0 == r1.x0 && k.y0 == r1.y0 && k.x1 == r1.x1 && k.y1 == r1.y1 && k.extent_x == graphics_extent_x &&
-        k.extent_y == graphics_extent_y)) {
-    k = {true, aspect, view_pixel_width, view_pixel_height, r1.x0, r1.y0, r1.x1, r1.y1, graphics_extent_x,
-         graphics_extent_y, 0, 0};
-    const double a = view_aspect();
-    const double w = view_pixel_width, h_pixels = view_pixel_height;
-    // Mended: without a set-up view (no pixels, no extents) nothing is plotted instead of dividing by zero.
-    if (w == 0 || h_pixels == 0 || graphics_extent_y == 0 || r1.y1 == r1.y0 || r1.x1 == r1.x0) {
-      k.valid = false;
-      return false;
-    }
-    double h;
-    if (w * a / h_pixels < double(graphics_extent_x) / double(graphics_extent_y))
-      h = std::trunc(-double(graphics_extent_x) * h_pixels / (w * a));
-    else
-      h = -double(graphics_extent_y);
-    k.uy = int32_t(h / (r1.y1 - r1.y0) * 128.0);
-    k.ux = int32_t(double(int32_t(w * a * k.uy) >> 7) / (r1.x1 - r1.x0) * 128.0);
-  }
-  *ux = k.ux;
-  *uy = k.uy;
-  return true;
-}
-
-}  // namespace
-
 // --- plots ---
 
 void plot_path_segment(int16_t type) {
@@ -566,8 +520,17 @@ void plot_inset_segment(int16_t type) {
   const view_rect_rec& r1 = view_rect_table[RECT_TOOL_PATH];
   const view_rect_rec& r2 = view_rect_table[RECT_INSET];
   // 1. The full view's scales.
-  int32_t ux = 0, uy = 0;
-  if (!inset_units(&ux, &uy)) return;
+  const double a = view_aspect();
+  const double w = view_pixel_width, h_pixels = view_pixel_height;
+  // Mended: without a set-up view (no pixels, no extents) nothing is plotted instead of dividing by zero.
+  if (w == 0 || h_pixels == 0 || graphics_extent_y == 0 || r1.y1 == r1.y0 || r1.x1 == r1.x0) return;
+  double h;
+  if (w * a / h_pixels < double(graphics_extent_x) / double(graphics_extent_y))
+    h = std::trunc(-double(graphics_extent_x) * h_pixels / (w * a));
+  else
+    h = -double(graphics_extent_y);
+  const int32_t uy = int32_t(h / (r1.y1 - r1.y0) * 128.0);
+  const int32_t ux = int32_t(double(int32_t(w * a * uy) >> 7) / (r1.x1 - r1.x0) * 128.0);
   // 2.
   if (type < 0 || type > 3) {
     for (int16_t i = 0; i < 5; ++i) p.inset_previous[i] = p.inset_point[i];
@@ -761,5 +724,4 @@ void reset_graphics_simulation_words() {
   for (int32_t& p : last_plotted_position) p = 0;
   m01_pending = 0;
   graphics_status_pending = 0;
-  inset_scale = {};
 }

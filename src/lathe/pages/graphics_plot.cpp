@@ -105,27 +105,6 @@ double inset_units_per_pixel() {
   return std::max(z_range / (w * aspect), x_range / h);
 }
 
-// inset_units_per_pixel with its last inputs and result kept: a run asks
-// for it at every plotted step with the same inset, aspect and extents.
-struct inset_scale_rec {
-  bool valid;
-  float aspect;
-  int16_t x0, y0, x1, y1;
-  int32_t extent_x, extent_y;
-  double per;
-};
-inset_scale_rec inset_scale;
-
-double kept_inset_units_per_pixel() {
-  const view_rect_rec& r2 = view_rect_table[RECT_INSET];
-  inset_scale_rec& k = inset_scale;
-  const float a = get_screen_aspect(10);
-  if (!(k.valid && k.aspect == a && k.x0 == r2.x0 && k.y0 == r2.y0 && k.x1 == r2.x1 && k.y1 == r2.y1 &&
-        k.extent_x == graphics_extent_x && k.extent_y == graphics_extent_y))
-    k = {true, a, r2.x0, r2.y0, r2.x1, r2.y1, graphics_extent_x, graphics_extent_y, inset_units_per_pixel()};
-  return k.per;
-}
-
 bool inside_inset(int16_t col, int16_t row) {
   const view_rect_rec& r2 = view_rect_table[RECT_INSET];
   return col >= r2.x0 && col <= r2.x1 && row >= r2.y0 && row <= r2.y1;
@@ -133,7 +112,7 @@ bool inside_inset(int16_t col, int16_t row) {
 
 // The tool's inset point; false when the inset view has no size.
 bool compute_inset_point(int16_t* col, int16_t* row) {
-  const double per = kept_inset_units_per_pixel();
+  const double per = inset_units_per_pixel();
   if (per <= 0) return false;
   const view_rect_rec& r2 = view_rect_table[RECT_INSET];
   *col = clamp16(int64_t(r2.x1 + std::lround(graphics_positions[AXIS_Z] / per)));
@@ -393,5 +372,4 @@ void reset_graphics_plot_words() {
   inset_point[0] = inset_point[1] = 0;
   last_inset_point[0] = last_inset_point[1] = 0;
   graphics_position_row = 0;
-  inset_scale = {};
 }
