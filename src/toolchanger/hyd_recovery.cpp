@@ -328,11 +328,17 @@ int16_t plan_hyd_auto_recovery() {
       if (v == x) return true;
     return false;
   };
+  // The exchange ended (step 504 found the arm in and swapped the tool
+  // records) and the trip back had not begun: the arm stands where step 600
+  // starts from, so it goes back as from there. Without this the wizard
+  // queued nothing and waited at its step 22 for a command word that
+  // nothing clears.
+  const bool exchanged = fg == -504 && read_input_bank2(int16_t(HYD_IN_ARM_IN - 32)) == 0;
   int16_t result = 3;
   if (is(fg, {-612, -604, -603, -404, -403})) {
     queue(HYD_STEP_ABORT);
     queue(HYD_STEP_ARM_TO_CCW);
-  } else if (is(fg, {-611, -610, -602, -601, -600, -406, -405})) {
+  } else if (is(fg, {-611, -610, -602, -601, -600, -406, -405}) || exchanged) {
     queue(HYD_STEP_ABORT);
     queue(HYD_STEP_ARM_TO_CW);
   } else if (fg >= -503 && fg <= -500) {
