@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# A power loss in the middle of a tool change, and the way back (the restore
-# prompt, or the recovery key where the machine has no prompt):
-#   restore_prompt.sh PROGRAM DATADIR SIGNAL NAME
-# Three runs on one data folder: NAME.setup.mill.zks sets the machine up and
-# ends (its memory images are saved at the end); NAME.start.mill.zks, on the
-# real clock, starts a change and marks the moment in mid_change.txt, and is
-# then ended with SIGNAL (KILL or TERM); NAME.back.mill.zks starts on what
-# the power loss left and walks the way back.
+# A power loss in the middle of a tool change (or a pallet change, a turret
+# index), and the way back (the restore prompt, the recovery key where the
+# machine has no prompt, or POWER UP/RESTART):
+#   restore_prompt.sh PROGRAM DATADIR SIGNAL NAME [CONFIG]
+# Three runs on one data folder: NAME.setup.CONFIG.zks sets the machine up
+# and ends (its memory images are saved at the end); NAME.start.CONFIG.zks,
+# on the real clock, starts a change and marks the moment in mid_change.txt,
+# and is then ended with SIGNAL (KILL or TERM); NAME.back.CONFIG.zks starts
+# on what the power loss left and walks the way back. CONFIG is mill (the
+# default) or lathe.
 set -euo pipefail
-program=$1 data=$2 signal=$3 name=$4
+program=$1 data=$2 signal=$3 name=$4 config=${5:-mill}
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/power_loss_steps.sh"
-fresh_data_folder "$data" "$name.setup.mill.zks" "$name.start.mill.zks" "$name.back.mill.zks"
-"$program" --headless --data-dir "$data" --script "$data/$name.setup.mill.zks"
-kill_in_mid_change "$program" "$data" "$name.start.mill.zks" "$signal" 1800
-"$program" --headless --data-dir "$data" --script "$data/$name.back.mill.zks"
+fresh_data_folder "$data" "$name.setup.$config.zks" "$name.start.$config.zks" "$name.back.$config.zks"
+"$program" --headless --data-dir "$data" --script "$data/$name.setup.$config.zks"
+kill_in_mid_change "$program" "$data" "$name.start.$config.zks" "$signal" 1800
+"$program" --headless --data-dir "$data" --script "$data/$name.back.$config.zks"
 drop_memory_images "$data"
