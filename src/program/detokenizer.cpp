@@ -346,8 +346,11 @@ namespace {
 // same blocks, one line further down, pass after pass: a block whose bytes,
 // prefix, line width and dimensioning are those of a kept text is shown from
 // the copy instead of decoded again. The bytes themselves are compared, so a
-// block edited, loaded over or moved since is decoded afresh.
-constexpr int kept_text_count = 32;
+// block edited, loaded over or moved since is decoded afresh. There are
+// enough for the single view's rows and a split view's two windows together,
+// so a view that splits for a subprogram or a profile and closes again finds
+// the blocks it showed before.
+constexpr int kept_text_count = 64;
 constexpr int kept_block_bytes = 256;  // a block is never longer
 struct kept_block_text {
   const uint8_t* data = nullptr;  // none: the entry is free

@@ -254,7 +254,7 @@ TEST(RoundTrip, GeneratedWordsComeBackAsTheSameBytes) {
 TEST_F(DetokenizerTest, KeptTextsAreFoundInAnyOrder) {
   type_input("O4711");
   ASSERT_EQ(select_program_command(1), 0);
-  constexpr int count = 60;
+  constexpr int count = 100;  // more blocks than texts are kept
   for (int i = 0; i < count; ++i) {
     const std::string line = "G1 X" + std::to_string(i) + ". Y" + std::to_string(2 * i + 1) + ".";
     std::memcpy(token_text_buffer, line.data(), line.size());
