@@ -295,8 +295,10 @@ static void draw_program_view_window(screen_window_rec* rec) {
   if (operating_mode == MODE_DNC && dnc_display_wants_redraw()) redraw = true;
   if (redraw) program_view_redraw = -1;
   // A file's lines that only followed the run to another line, in the window
-  // as it was, may leave out the rows that show the same again.
-  bool keep_rows = !full && program_view_pending_key == 0 && operating_mode != MODE_DNC && only_run_position_moved();
+  // as it was, may leave out the rows that show the same again. Without a
+  // redraw the state is the last drawing's, so nothing but the run moved.
+  bool keep_rows = !full && program_view_pending_key == 0 && operating_mode != MODE_DNC &&
+                   (!redraw || only_run_position_moved());
   // 5. The narrow layout of this window.
   set_narrow_program_layout();
   // 6. Split, sizes and title.
