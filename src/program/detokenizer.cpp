@@ -346,8 +346,11 @@ namespace {
 // same blocks, one line further down, pass after pass: a block whose bytes,
 // prefix, line width and dimensioning are those of a kept text is shown from
 // the copy instead of decoded again. The bytes themselves are compared, so a
-// block edited, loaded over or moved since is decoded afresh.
-constexpr int kept_text_count = 32;
+// block edited, loaded over or moved since is decoded afresh. There are
+// enough for the single view's rows and a split view's two windows together,
+// so a view that splits for a subprogram or a profile and closes again finds
+// the blocks it showed before.
+constexpr int kept_text_count = 64;
 constexpr int kept_block_bytes = 256;  // a block is never longer
 struct kept_block_text {
   const uint8_t* data = nullptr;  // none: the entry is free
@@ -363,12 +366,19 @@ struct kept_block_text {
 };
 kept_block_text kept_texts[kept_text_count];
 int kept_text_next = 0;  // the entry the next text replaces
+// The entry after the last one found: a view drawn again asks for its blocks
+// in the order they were kept, so the search starts there. At most one entry
+// holds a block (a text is kept only when none was found), so where the
+// search starts never changes what it finds.
+int kept_text_hint = 0;
 
 kept_block_text* find_kept_text(const uint8_t* data, int32_t offset, int16_t prefix, int16_t dimensioning) {
-  for (kept_block_text& k : kept_texts) {
-    if (k.data != data || k.offset != offset || k.prefix != prefix || k.width != program_line_width ||
+  for (int i = 0, at = kept_text_hint; i < kept_text_count; ++i, at = (at + 1) % kept_text_count) {
+    kept_block_text& k = kept_texts[at];
+    if (k.offset != offset || k.data != data || k.prefix != prefix || k.width != program_line_width ||
         k.dimensioning != dimensioning)
       continue;
+    kept_text_hint = (at + 1) % kept_text_count;
     if (std::memcmp(k.bytes, data + offset, size_t(k.next - offset)) == 0) return &k;
     k.data = nullptr;  // the block changed: its text goes, so the new one is found next time
     return nullptr;
@@ -451,4 +461,5 @@ void reset_detokenizer_words() {
   decode_told_operator = false;
   for (kept_block_text& k : kept_texts) k.data = nullptr;
   kept_text_next = 0;
+  kept_text_hint = 0;
 }

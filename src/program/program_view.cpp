@@ -295,8 +295,10 @@ static void draw_program_view_window(screen_window_rec* rec) {
   if (operating_mode == MODE_DNC && dnc_display_wants_redraw()) redraw = true;
   if (redraw) program_view_redraw = -1;
   // A file's lines that only followed the run to another line, in the window
-  // as it was, may leave out the rows that show the same again.
-  bool keep_rows = !full && program_view_pending_key == 0 && operating_mode != MODE_DNC && only_run_position_moved();
+  // as it was, may leave out the rows that show the same again. Without a
+  // redraw the state is the last drawing's, so nothing but the run moved.
+  bool keep_rows = !full && program_view_pending_key == 0 && operating_mode != MODE_DNC &&
+                   (!redraw || only_run_position_moved());
   // 5. The narrow layout of this window.
   set_narrow_program_layout();
   // 6. Split, sizes and title.
@@ -396,6 +398,28 @@ void cut_device_file_title(const char* name, char* text) {
   text[device_title_cells] = 0;
 }
 
+namespace {
+// The last title formatted from a program in memory, with what it was made
+// of: a run moves the view on for every block, and the title's program and
+// sequence number change far less often than that.
+struct kept_title_rec {
+  bool valid;
+  int16_t which;
+  const char* prefix;
+  char label[8];
+  int32_t number;  // the program's number, -1 none
+  int32_t sequence;
+  char text[view_title_size];
+};
+kept_title_rec kept_title;
+
+int32_t program_number_of(int16_t index) {
+  return (is_valid_directory_index(index) && index < program_count && program_numbers[index] >= 0)
+             ? int32_t(program_numbers[index])
+             : -1;
+}
+}  // namespace
+
 int16_t format_program_view_title(char* text, int16_t which, int16_t) {
   if (cycle_running) {
     view_sequence_number = shown_word_values[sequence_letter];
@@ -407,8 +431,12 @@ int16_t format_program_view_title(char* text, int16_t which, int16_t) {
   char name[device_title_cells + 1] = "";
   const char* prefix = "";
   const char* separator = "";
+  // The program in memory whose number the title shows, or a device file's name.
+  int16_t named = -1;
+  bool numbered = false, device_name = false;
   if (which == 0) {
-    format_view_program_number(program_view_program, name);
+    named = program_view_program;
+    numbered = true;
     if (operating_mode == MODE_DNC) {
       prefix = "DNC";
       separator = " ";
@@ -418,7 +446,7 @@ int16_t format_program_view_title(char* text, int16_t which, int16_t) {
     } else if (device_program()) {
       prefix = "FNC";
       separator = " - ";
-      format_device_file_title(0, name);
+      device_name = true;
     } else {
       prefix = "MEM";
       separator = " - ";
@@ -426,13 +454,33 @@ int16_t format_program_view_title(char* text, int16_t which, int16_t) {
   } else if (which == 1) {
     prefix = "SUB";
     separator = " - ";
-    if (device_program()) format_device_file_title(1, name);
-    else format_view_program_number(now_state().run_program, name);
+    device_name = device_program();
+    numbered = !device_name;
+    named = now_state().run_program;
   } else {
     label[0] = 0;
   }
+  // The separator follows from the prefix; the name from the program's number.
+  const int32_t number = numbered ? program_number_of(named) : -1;
+  kept_title_rec& k = kept_title;
+  if (!device_name && k.valid && k.which == which && k.prefix == prefix && k.number == number &&
+      k.sequence == view_sequence_number && std::memcmp(k.label, label, sizeof label) == 0) {
+    std::memcpy(text, k.text, view_title_size);
+    return -1;
+  }
+  if (device_name) format_device_file_title(which, name);
+  else if (numbered) format_view_program_number(named, name);
   format_string_n(text, view_title_size, "%3s %7s%3s%-20s (N%08ld)", prefix, label, separator, name,
                   view_sequence_number);
+  k.valid = !device_name;
+  if (k.valid) {
+    k.which = which;
+    k.prefix = prefix;
+    k.number = number;
+    k.sequence = view_sequence_number;
+    std::memcpy(k.label, label, sizeof label);
+    std::memcpy(k.text, text, view_title_size);
+  }
   return -1;
 }
 
@@ -577,6 +625,7 @@ void reset_program_window_words() {
   program_view_program = 0;
   program_view_edit_focus = 0;
   view_sequence_number = 0;
+  kept_title = kept_title_rec{};
   view_memory_display = -1;
   view_memory_mode = -1;
   view_previous_edit_focus = 0;

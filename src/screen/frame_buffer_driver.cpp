@@ -199,9 +199,12 @@ bool cells_under(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (pending_cell_count == 0 && kept_run_count == 0) return false;
   const int32_t row1 = (y1 - 1) / 14 < cell_grid_rows - 1 ? (y1 - 1) / 14 : cell_grid_rows - 1;
   const int32_t column1 = (x1 - 1) >> 3 < cell_grid_columns - 1 ? (x1 - 1) >> 3 : cell_grid_columns - 1;
+  const int32_t column0 = x0 >> 3;
+  if (column1 < column0) return false;
+  // A word of a row's bits at a time: the columns column0..column1 of each.
   for (int32_t row = y0 / 14; row <= row1; ++row)
-    for (int32_t column = x0 >> 3; column <= column1; ++column)
-      if ((pending_cell_bits[row][column >> 6] | kept_run_bits[row][column >> 6]) >> (column & 63) & 1) return true;
+    for (int32_t w = column0 >> 6; w <= column1 >> 6; ++w)
+      if ((pending_cell_bits[row][w] | kept_run_bits[row][w]) & column_bits(column0, column1 + 1, w)) return true;
   return false;
 }
 
@@ -665,14 +668,20 @@ bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t col
   const uint8_t background = rec().background;
   const uint8_t set_colour_byte = inverse ? background : colour, clear_colour_byte = inverse ? colour : background;
   const pending_glyph_rec* kept = pending_glyphs + (pending_glyph_count - n);
+  // The glyphs lie w apart from x: all on the screen when the first and the
+  // last are, and all on the cell grid or none when one is (w is 8 there).
+  if (x < 0 || x + (n - 1) * w + pixels > screen_width || fits_cell_grid(x, y, pixels, w, h)) return false;
+  const uint16_t first_code = font->first_code, last_code = font->last_code;
+  const uint8_t* const glyphs = font->glyphs + 2;
+  const size_t stride = size_t(2 * h + 2);
   for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
-    const uint16_t code = get_text_unit(text16, size_t(i) + 1);
-    if (code < font->first_code || code > font->last_code) return false;
-    if (gx < 0 || gx + pixels > screen_width || fits_cell_grid(gx, y, pixels, w, h)) return false;
+    uint16_t code;
+    std::memcpy(&code, text16 + 2 * (size_t(i) + 1), 2);  // the text's 16-bit unit i + 1
+    if (code < first_code || code > last_code) return false;
     const pending_glyph_rec& g = kept[i];
     if (!g.live || g.x != gx || g.y != y || g.pixels != pixels || g.width != w || g.height != h ||
         g.set_colour != set_colour_byte || g.clear_colour != clear_colour_byte ||
-        g.glyph != font->glyphs + size_t(code - font->first_code) * size_t(2 * h + 2) + 2)
+        g.glyph != glyphs + size_t(code - first_code) * stride)
       return false;
   }
   // Keeping would paint what is kept or owed under the text first.
@@ -681,9 +690,27 @@ bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t col
   if (owed_paint.pay != nullptr && x1 > owed_paint.x0 && x < owed_paint.x1 && y + h > owed_paint.y0 &&
       y < owed_paint.y1)
     return false;
-  for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
-    map_glyph(gx, y, w, map_char_of_code(get_text_unit(text16, size_t(i) + 1)));
-    advance_text_cursor(int16_t(w));
+  // The text map as map_glyph would write it glyph by glyph: the first
+  // glyph's cell (or the one after the run it continues), then one cell to
+  // the right each. What is owed under the cells is paid once, before any is
+  // written (it covers none of the others).
+  const int32_t row = y / 14;
+  const int32_t col0 = (y == glyph_run_y && x == glyph_run_next_x) ? glyph_run_col + 1 : x / 8;
+  if (row < 54) {
+    const int32_t first = col0 < 0 ? 0 : col0, end = col0 + n > 128 ? 128 : col0 + n;
+    if (first < end) pay_owed_under(first * 8, row * 14, end * 8, row * 14 + 14);
+    for (int32_t c = first; c < end; ++c) {
+      uint16_t code;
+      std::memcpy(&code, text16 + 2 * (size_t(c - col0) + 1), 2);
+      std::atomic_ref<char>(screen_text_map[row][c]).store(map_char_of_code(code), std::memory_order_relaxed);
+    }
+  }
+  glyph_run_y = y;
+  glyph_run_next_x = x + (n - 1) * w + w;
+  glyph_run_col = col0 + n - 1;
+  if (w == 8 || w == 16 || w == 24 || w == 32) {
+    text_char_cursor += n * (w / 8);
+    text_attr_cursor += n * (w / 8);
   }
   return true;
 }

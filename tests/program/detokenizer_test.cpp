@@ -246,3 +246,73 @@ TEST(RoundTrip, GeneratedWordsComeBackAsTheSameBytes) {
   }
   EXPECT_GE(tried, 300);
 }
+
+// The kept texts of a running view are found wherever the search starts:
+// blocks asked for sliding forward and back, jumping about, with and
+// without the cursor mark, more of them than are kept, and one edited in
+// place along the way, always show what a fresh decoding shows.
+TEST_F(DetokenizerTest, KeptTextsAreFoundInAnyOrder) {
+  type_input("O4711");
+  ASSERT_EQ(select_program_command(1), 0);
+  constexpr int count = 100;  // more blocks than texts are kept
+  for (int i = 0; i < count; ++i) {
+    const std::string line = "G1 X" + std::to_string(i) + ". Y" + std::to_string(2 * i + 1) + ".";
+    std::memcpy(token_text_buffer, line.data(), line.size());
+    const int16_t n = tokenize_block_text(int16_t(line.size()));
+    ASSERT_GT(n, 0);
+    uint8_t* at = program_memory + memory_used_end - 2;
+    std::memmove(at + n + 4, at, 2);
+    at[0] = '@';
+    at[1] = uint8_t(n + 4);
+    std::memcpy(at + 2, block_line_buffer, size_t(n));
+    at[n + 2] = ';';
+    at[n + 3] = uint8_t(n + 4);
+    memory_used_end += n + 4;
+  }
+  std::vector<int32_t> blocks;
+  for (int32_t at = step_block(program_offsets[find_program(4711)], 1); blocks.size() < size_t(count);
+       at = step_block(at, 1))
+    blocks.push_back(at);
+  const char* shown = reinterpret_cast<const char*>(block_line_buffer);
+  auto fresh = [&](int32_t offset, int16_t prefix) {
+    reset_detokenizer_words();
+    block_to_text(offset, 0, prefix);
+    return std::string(shown);
+  };
+  std::string expected[count][2];
+  for (int i = 0; i < count; ++i)
+    for (int m = 0; m < 2; ++m) expected[i][m] = fresh(blocks[i], m ? '>' : 0);
+  // Block 17 edited in place: one value byte of the same length changed.
+  const int edited = 17;
+  bytes after = tokenize("G1 X77. Y35.");
+  const int32_t length = program_memory[blocks[edited] + 1];
+  ASSERT_EQ(int32_t(after.size()) + 4, length);
+  std::vector<uint8_t> before(program_memory + blocks[edited] + 2, program_memory + blocks[edited] + 2 + after.size());
+  std::memcpy(program_memory + blocks[edited] + 2, after.data(), after.size());
+  const std::string edited_text[2] = {fresh(blocks[edited], 0), fresh(blocks[edited], '>')};
+  ASSERT_EQ(edited_text[0], "G01 X77. Y35. ;");
+  std::memcpy(program_memory + blocks[edited] + 2, before.data(), before.size());
+  reset_detokenizer_words();
+
+  std::vector<int> order;
+  for (int top = 0; top + 26 <= count; ++top)  // a view of 26 blocks moving on
+    for (int k = 0; k < 26; ++k) order.push_back(top + k);
+  for (int top = count - 26; top >= 0; top -= 3)  // and back
+    for (int k = 0; k < 26; ++k) order.push_back(top + k);
+  for (int i = 0, at = 5; i < 400; ++i, at = (at * 37 + 11) % count) order.push_back(at);  // jumps
+  const size_t edit_at = order.size() / 2;
+  bool is_edited = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i == edit_at) {
+      std::memcpy(program_memory + blocks[edited] + 2, after.data(), after.size());
+      is_edited = true;
+    }
+    const int b = order[i], m = int(i % 7 == 3);
+    const int32_t next = block_to_text(blocks[b], int16_t(i % 20), m ? '>' : 0);
+    const std::string& want = (is_edited && b == edited) ? edited_text[m] : expected[b][m];
+    ASSERT_EQ(std::string(shown), want) << "request " << i << " block " << b;
+    ASSERT_EQ(next, blocks[b] + program_memory[blocks[b] + 1]) << "request " << i;
+    ASSERT_EQ(screen_line_offsets[i % 20], blocks[b]);
+    ASSERT_EQ(screen_line_lengths[i % 20], int16_t(want.size()));
+  }
+}

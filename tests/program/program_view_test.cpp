@@ -171,6 +171,46 @@ TEST_F(program_view, TitleShowsTheSequenceNumberWithinEightDigits) {
   EXPECT_STREQ(text, "MDI PROGRAM                        (N00000000)");
 }
 
+// The title formatted again for every block of a run comes from the text of
+// the last one while nothing it shows changed: each change, alone and back
+// again, shows at once.
+TEST_F(program_view, TitleFollowsEveryChangeOfWhatItShows) {
+  struct step {
+    const char* what;
+    std::function<void()> change;
+    const char* title;
+  };
+  const int32_t number = program_numbers[main_index];
+  const step steps[] = {
+      {"first", [] {}, "MEM PROGRAM - O01234               (N00000042)"},
+      {"same again", [] {}, "MEM PROGRAM - O01234               (N00000042)"},
+      {"sequence", [] { shown_word_values['N' - 'A'] = 43; }, "MEM PROGRAM - O01234               (N00000043)"},
+      {"renumbered", [&] { program_numbers[main_index] = 4321; }, "MEM PROGRAM - O04321               (N00000043)"},
+      {"number back", [&] { program_numbers[main_index] = number; }, "MEM PROGRAM - O01234               (N00000043)"},
+      {"other program", [&] { program_view_program = sub_index; }, "MEM PROGRAM - O02000               (N00000043)"},
+      {"no program", [] { program_view_program = -1; }, "MEM PROGRAM -                      (N00000043)"},
+      {"program back", [&] { program_view_program = main_index; }, "MEM PROGRAM - O01234               (N00000043)"},
+      {"MDI", [] { operating_mode = MODE_MDI; }, "MDI PROGRAM   O01234               (N00000043)"},
+      {"DNC", [] { operating_mode = MODE_DNC; }, "DNC PROGRAM   O01234               (N00000043)"},
+      {"MEM again", [] { operating_mode = MODE_MEM; }, "MEM PROGRAM - O01234               (N00000043)"},
+      {"stopped", [] { cycle_running = 0; shown_word_values['N' - 'A'] = 7; },
+       "MEM PROGRAM - O01234               (N00000043)"},
+      {"running", [] { cycle_running = 2; }, "MEM PROGRAM - O01234               (N00000007)"},
+  };
+  program_view_program = main_index;
+  cycle_running = 2;
+  shown_word_values['N' - 'A'] = 42;
+  for (const step& s : steps) {
+    s.change();
+    char text[view_title_size];
+    format_program_view_title(text, 0, 0);
+    EXPECT_STREQ(text, s.title) << s.what;
+  }
+  char text[view_title_size];
+  format_program_view_title(text, 2, 0);  // no prefix, label or name
+  EXPECT_STREQ(text, "                                   (N00000007)");
+}
+
 TEST_F(program_view, DevicePathsShowTwentyCharacters) {
   const std::pair<const char*, const char*> cases[] = {
       {"FILESTOR/JOBS/O100.NC", "/JOBS/O100.NC       "},
