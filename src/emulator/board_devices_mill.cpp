@@ -80,11 +80,13 @@ int dir(int16_t to_high, int16_t to_low) { return (out(to_high) ? 1 : 0) - (out(
 // arm's cylinder is in (0) or out (2), its rotation at the CW (0) or the CCW
 // level (2); the odd positions are between the switches.
 part_rec chain_shuttle = {0, -2, 6, 0};
-// The chain changer's sequences count their pauses and time-outs in calls,
-// and the recovery reads the same parameters as milliseconds: its step
-// machines run once a millisecond, 20 times a tick. The mechanism still moves
-// once a tick, so a wait for a switch spans many calls.
-constexpr int chain_cycles_per_tick = 20;
+// The chain (7) and cage (10) changers' sequences count their pauses and
+// time-outs in calls, and their recoveries read the same parameters as
+// milliseconds (STG SHTL MAX TIME, POCKET UP/DN DELAY: divided by 20 for
+// ticks; POCKET UP SETTLE: ticks, times 20 for calls): their step machines
+// run once a millisecond, 20 times a tick. The mechanism still moves once a
+// tick, so a wait for a switch spans many calls.
+constexpr int controller_cycles_per_tick = 20;
 // A manual bump drives the shuttle for a few of those calls, less than a
 // position takes: a drive that ends before the shuttle has reached its next
 // position still moves it that one position.
@@ -464,7 +466,7 @@ void run_board_devices() {
   board_changer_type.store(type, std::memory_order_release);
   // The background first, so a command sees what it has taken up this tick
   // (the side-mount carousel's request before a pocket is lowered).
-  const int cycles = type == 7 ? chain_cycles_per_tick : 1;
+  const int cycles = type == 7 || type == 10 ? controller_cycles_per_tick : 1;
   for (int cycle = 0; cycle < cycles; ++cycle) {
     run_tool_changer_background();
     serve_device_command();

@@ -257,8 +257,9 @@ int16_t start_cycle() {
   // The lift frame stands up in the middle of a pallet change: a feed hold
   // inside the change resumes with the frame where the change left it, so
   // only a new start checks it.
+  const bool resuming_hold = resuming_hold_with_blocks_queued();
   if constexpr (is_mill)
-    if (!resuming_hold_with_blocks_queued() && check_lift_frame_position()) return 0;
+    if (!resuming_hold && check_lift_frame_position()) return 0;
   // 6. A handle axis selection is only released; the next start runs.
   if (!handle_selection_only()) {
     // 7. The checks of a real start.
@@ -277,7 +278,10 @@ int16_t start_cycle() {
   forget_label_index();  // the program may have been edited while it stood
   if constexpr (is_mill) {
     manual_tool_change_prompt(4);
-    tc_change_active = 0;
+    // A new start forgets a cage change left marked by an interruption; the
+    // resume from a feed hold inside a change keeps the mark, which the
+    // change's next arm step needs (without it the step ends in 622).
+    if (!resuming_hold) tc_change_active = 0;
   }
   set_beacon_state(1);
   return 0;
