@@ -95,6 +95,7 @@ bool chain_shuttle_moved;    // the shuttle changed position during the running 
 
 // After each call of the step machines: the shuttle drive's direction.
 void note_chain_shuttle_drive() {
+  if (machine_ready.load(std::memory_order_relaxed) == 0) return;  // no power, no bump
   const int d = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
   if (d != 0) chain_shuttle_seen = int16_t(d);
 }
@@ -102,7 +103,12 @@ part_rec chain_arm_stroke = {0, 0, 2, 0};
 part_rec chain_arm_level = {0, 0, 2, 0};
 
 void chain_mechanism(switches_rec& sw) {
-  const int shuttle_dir = dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN);
+  // Through an E-STOP the shuttle's and the arm's rotation motors have no
+  // power: they stand where the E-STOP caught them, whatever the outputs
+  // say (a shuttle on its way home would otherwise run on to the spindle).
+  // The arm's cylinder follows its valves.
+  const bool powered = machine_ready.load(std::memory_order_relaxed) != 0;
+  const int shuttle_dir = powered ? dir(CHAIN_OUT_SHUT_TO_SPIN, CHAIN_OUT_SHUT_TO_CHAIN) : 0;
   const int16_t shuttle_was = chain_shuttle.at;
   drive(chain_shuttle, shuttle_dir);
   if (chain_shuttle.at != shuttle_was) chain_shuttle_moved = true;
@@ -115,7 +121,7 @@ void chain_mechanism(switches_rec& sw) {
   }
   chain_shuttle_seen = 0;
   drive(chain_arm_stroke, dir(CHAIN_OUT_ARM_OUT, CHAIN_OUT_ARM_IN));
-  drive(chain_arm_level, dir(CHAIN_OUT_ARM_CCW, CHAIN_OUT_ARM_CW));
+  drive(chain_arm_level, powered ? dir(CHAIN_OUT_ARM_CCW, CHAIN_OUT_ARM_CW) : 0);
   const int16_t s = chain_shuttle.at, level = chain_arm_level.at, stroke = chain_arm_stroke.at;
   sw.set(INPUT_TOOL_CHANGER_IN, level != 1);       // the arm at a level mark
   sw.set(INPUT_TOOL_CHANGER_OUT, s > 0);           // on: the shuttle is in the spindle's way

@@ -28,6 +28,7 @@
 #include "executive/startup.h"
 #include "executive/switch_bits.h"
 #include "interpreter/axis_targets.h"
+#include "interpreter/motion_queue.h"
 #include "screen/format.h"
 #include "screen/graphics_driver.h"
 #include "screen/lang_texts.h"
@@ -108,6 +109,11 @@ bool shut_at_mark() { return in(CHAIN_IN_SHUT_AT_MARK); }
 bool shut_at_chain() { return in(CHAIN_IN_SHUT_AT_CHAIN); }
 bool door_closed() { return in(INPUT_APC_DOOR); }
 bool axis_zeroed_now() { return axis_zeroed[chain_tc_axis()].load() == -1; }
+// The commands the wizard queued have all run: until then the changer's
+// states may read idle between two of them (the automatic recovery's last
+// arm or shuttle step ends with both states 0 before its closing step has
+// run; the put-away has not yet begun when the answer is read).
+bool queued_commands_done() { return motion_queue_count.load() == 0; }
 int16_t door_delay() { return int16_t(par<PAR_AIR_TC_DOOR_DELAY>()); }
 char first_char() { return input_line_length > 0 ? input_line[0] : char(0); }
 void queue(int16_t code) { queue_tc_step_block(code, 0); }
@@ -134,15 +140,24 @@ void number(int32_t value, int16_t width, int16_t col, int16_t row) {
   put(buf, width, col, row);
 }
 
-void exit_wizard() {
-  clear_recovery_rows_from_2();
-  set_operating_mode(rec_saved_mode, MODE_REASON_WORD_ONLY);
-  change_display(rec_saved_display);
-}
-
 void clear_states() {
   chain_tc_state.bg_state = 0;
   chain_tc_state.fg_state = 0;
+}
+
+// Leaving the wizard with the shuttle home, the arm level and empty: nothing
+// is left in flight, so the interrupted states are forgotten, as step 0 and
+// the manual screen forget them. Kept, they would fault the next change
+// (266) and send the operator round the wizard again.
+void forget_states_when_home() {
+  if (shuttle_home() && arm_level() && chain_tc_state.arm_tool == 0) clear_states();
+}
+
+void exit_wizard() {
+  forget_states_when_home();
+  clear_recovery_rows_from_2();
+  set_operating_mode(rec_saved_mode, MODE_REASON_WORD_ONLY);
+  change_display(rec_saved_display);
 }
 
 // --- screens (their fixed texts, drawn while the redraw flag is set) ---
@@ -352,7 +367,8 @@ int16_t run_put_away() {
         chain_tc_hold = 1;
         return 1;
       }
-      if (chain_tc_state.fg_state == 0 && chain_tc_state.bg_state == 0 && chain_tc_hold == 0 && shuttle_home()) {
+      if (chain_tc_state.fg_state == 0 && chain_tc_state.bg_state == 0 && chain_tc_hold == 0 && shuttle_home() &&
+          queued_commands_done()) {
         rec_step = 14;
         rec_sub_step = 0;
         chain_tc_hold = 1;
@@ -780,6 +796,7 @@ void run_chain_tc_recovery() {
       draw_screen(6);
       if (a != 0) {
         if (a == 'Y' || a == 'y') {
+          forget_states_when_home();
           clear_recovery_rows_from_2();
           clear_input_line();
           change_display(rec_saved_display);
@@ -830,7 +847,7 @@ void run_chain_tc_recovery() {
       if (alarms_or_not_ready()) {
         rec_step = 1;
         rec_page_redraw = -1;
-      } else if (s.fg_state == 0 && s.bg_state == 0 && shuttle_home()) {
+      } else if (s.fg_state == 0 && s.bg_state == 0 && shuttle_home() && queued_commands_done()) {
         rec_step = axis_zeroed_now() ? rec_return_step : 15;
         rec_page_redraw = -1;
       }

@@ -194,7 +194,9 @@ TEST_F(ChainRecovery, APutAwayReachesTheTimeOutScreenAlsoWhenItStartsLate) {
     pass();
     EXPECT_TRUE(screen_shows("Tool put away did not complete within the allowed time limit."));
   }
-  // A put-away that ends in time finishes with the door screen.
+  // A put-away that ends in time finishes with the door screen, once the
+  // queued put-away has run: before, the changer only looks idle.
+  reset_motion_queue();
   rec_step = 7;
   rec_sub_step = 3;
   type_line("Y");
@@ -203,7 +205,61 @@ TEST_F(ChainRecovery, APutAwayReachesTheTimeOutScreenAlsoWhenItStartsLate) {
   chain_tc_hold = 0;
   pass();
   pass();
+  EXPECT_EQ(rec_step, 7);
+  reset_motion_queue();  // the put-away block has run
+  pass();
   EXPECT_EQ(rec_step, 14);
+}
+
+TEST_F(ChainRecovery, TheAutomaticRecoveryEndsOnlyOnceItsCommandsHaveRun) {
+  reset_motion_queue();
+  chain_tc_state.bg_state = -306;
+  rec_step = 9;
+  type_line("A");
+  pass();
+  EXPECT_EQ(rec_step, 10);
+  EXPECT_EQ(queued(), "100 201 3000 3300 300");
+  // The shuttle is home and both states read 0 between two of the queued
+  // steps: the recovery still waits.
+  chain_tc_state.fg_state = 0;
+  pass();
+  pass();
+  EXPECT_EQ(rec_step, 10);
+  reset_motion_queue();  // the closing step has run
+  pass();
+  EXPECT_EQ(rec_step, 4);
+}
+
+TEST_F(ChainRecovery, LeavingWithTheChangerHomeForgetsTheInterruptedStates) {
+  struct row {
+    const char* name;
+    int16_t arm_tool, shuttle_away;
+    int16_t bg_after;
+  } rows[] = {
+      {"home, arm empty", 0, 0, 0},
+      {"tool in the arm", 7, 0, -308},
+      {"shuttle away", 0, 1, -308},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    reset_motion_queue();
+    chain_tc_state.bg_state = -308;
+    chain_tc_state.arm_tool = r.arm_tool;
+    d.set_input(IN_SHUT_AT_STAND, r.shuttle_away ? 0 : 1);
+    current_display = DISPLAY_TC_RECOVERY;
+    rec_step = 14;
+    door_op_pending = 0;
+    d.set_input(IN_DOOR_CLOSED, 0);      // the door open: D closes it
+    d.set_input(IN_SHUTTLE_NOT_OUT, 0);  // input 2 off, as the close asks
+    type_line("D");
+    pass();
+    tick_count.fetch_add(1000);  // past the door's time
+    pass();
+    EXPECT_EQ(chain_tc_state.bg_state, r.bg_after);
+  }
+  d.set_input(IN_SHUT_AT_STAND, 1);
+  d.set_input(IN_SHUTTLE_NOT_OUT, 1);
+  chain_tc_state.arm_tool = 0;
 }
 
 TEST_F(ChainRecovery, AutomaticRecoveryPlansByTheInterruptedState) {
