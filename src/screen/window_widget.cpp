@@ -303,6 +303,14 @@ void draw_window_under(window_rec* win, const window_rec* a, const window_rec* b
   saved_colours keep = save_colours();
   set_colour(win->colour);
   if (!window_cells_covered(win, a, b)) clear_text_rect(win->col0, win->row0, win->col1, win->row1);
+  // Every pixel of the inside is drawn over at once, by win's rows drawn
+  // here or by a and b: the glyphs kept there are forgotten as a full
+  // drawing forgets them, not painted by the first line that meets them.
+  {
+    const int32_t top = win->y0 + 2, bottom = win->y1 - 2;
+    if (bottom - top >= 8)
+      forget_kept_glyphs_under(int16_t(win->x0 + 2), int16_t(top + 4), int16_t(win->x1 - 2), int16_t(bottom - 4));
+  }
   // Each run of rows that neither a nor b draws over.
   int32_t y = win->y0;
   while (y <= win->y1) {
