@@ -243,6 +243,16 @@ bool window_row_covered(const window_rec* win, const window_rec* cover, int32_t 
   return cover->y1 == win->y1 && y - cover->y0 >= 7 && y - win->y0 >= 7;
 }
 
+// The last row of the run of rows from y that cover draws over (y - 1 when
+// it does not draw over row y); its straight sides are passed at once.
+int32_t covered_through(const window_rec* win, const window_rec* cover, int32_t y) {
+  if (!window_row_covered(win, cover, y)) return y - 1;
+  int32_t end = y;
+  if (y >= cover->y0 + 7 && y <= cover->y1 - 7) end = cover->y1 - 7 < win->y1 ? cover->y1 - 7 : win->y1;
+  while (end + 1 <= win->y1 && window_row_covered(win, cover, end + 1)) ++end;
+  return end;
+}
+
 // Whether a and b's text rectangles together hold win's (the same clear made
 // later by them).
 bool window_cells_covered(const window_rec* win, const window_rec* a, const window_rec* b) {
@@ -314,8 +324,9 @@ void draw_window_under(window_rec* win, const window_rec* a, const window_rec* b
   // Each run of rows that neither a nor b draws over.
   int32_t y = win->y0;
   while (y <= win->y1) {
-    if (window_row_covered(win, a, y) || window_row_covered(win, b, y)) {
-      ++y;
+    const int32_t through_a = covered_through(win, a, y), through_b = covered_through(win, b, y);
+    if (through_a >= y || through_b >= y) {
+      y = (through_a > through_b ? through_a : through_b) + 1;
       continue;
     }
     const int32_t first = y;
