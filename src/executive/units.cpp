@@ -14,6 +14,7 @@
 #include "executive/controller_registers.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
+#include "executive/padded_integer.h"
 #include "executive/parameters.h"
 #include "interpreter/graphics_view.h"
 #include "program/program_memory.h"
@@ -77,6 +78,20 @@ static int write_digits(char* out, uint64_t v, int min_digits) {
   return n;
 }
 
+// The text of value with at least width characters, zeros put between the
+// minus sign and the digits (the form of "%0*lld"); returns its length.
+int16_t write_padded_integer(char* out, int64_t value, int16_t width) {
+  int n = 0;
+  const bool negative = value < 0;
+  // The magnitude taken without negating the value, so the smallest value is
+  // written as well.
+  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+  if (negative) out[n++] = '-';
+  n += write_digits(out + n, magnitude, width - n);
+  out[n] = 0;
+  return int16_t(n);
+}
+
 static int16_t format_decimal(char* out, int32_t value, int decimals, bool trim) {
   int64_t v = value;
   bool negative = v < 0;
@@ -116,26 +131,26 @@ int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t wit
   if (cls == 2 && (letter_digits(letter) != 2 || ((letter == 'H' || letter == 'D') && value >= 1000))) cls = 8;
   switch (cls) {
     case 2:  // one-byte integers of D G H M: G00, M03, M100
-      return int16_t(std::snprintf(text, 8, value > 99 ? "%03d" : "%02d", int(value % 1000)));
+      return write_padded_integer(text, value % 1000, value > 99 ? 3 : 2);
     case 8: {
       uint8_t digits = letter_digits(letter);
       if (letter == 'O') {
         // A program number is always written with five digits.
-        return int16_t(std::snprintf(text, 8, "%05d", int(std::abs(value) % 100000)));
+        return write_padded_integer(text, int(std::abs(value) % 100000), 5);
       }
       if (digits >= 4 && digits <= 8) {
         // L, S and P are written with all their digits and their sign, so a
         // value of more than five digits reads back as the same value.
-        std::snprintf(text, 16, "%d", int(value));
-        return int16_t(std::strlen(text) - (value < 0 ? 1 : 0));
+        const int16_t n = write_padded_integer(text, value, 1);
+        return int16_t(n - (value < 0 ? 1 : 0));
       }
       // LATHE: a T word names the tool and its offset in two digits each
       // (T0303), so it is written with at least four digits.
       if (is_lathe && letter == 'T' && value >= 0)
-        return int16_t(std::snprintf(text, 16, "%04lld", (long long)value));
+        return write_padded_integer(text, value, 4);
       // N, T, G, M and D, H of 1000 or more: all digits of the magnitude,
       // the minus sign in front but not counted.
-      int n = std::snprintf(text, 16, "%s%lld", value < 0 ? "-" : "", std::llabs((long long)value));
+      const int16_t n = write_padded_integer(text, value, 1);
       return int16_t(value < 0 ? n - 1 : n);
     }
     case 16:

@@ -35,6 +35,7 @@
 #include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
+#include "screen/window_under.h"
 #include "transfer/dnc.h"
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"
@@ -113,9 +114,12 @@ void set_title(window_rec* w, int16_t which) {
 // The split: the calling program's lines above, the sub window below.
 void lay_out_split() {
   // The whole window first: a text row that straddles the shorter main
-  // window's bottom edge would keep a line of the single view.
-  if (program_view_window) draw_window(&program_view_window->window, -1);
+  // window's bottom edge would keep a line of the single view. Only its
+  // rows and cells that the two windows do not draw again at once are
+  // drawn (the gap between them and their rounded corners there).
   size_program_view_windows(0);
+  if (program_view_window)
+    draw_window_under(&program_view_window->window, &program_view_main_window, &program_view_sub_window);
   draw_window(&program_view_main_window, -1);
   set_program_view_rows(0, 0);
   draw_calling_program_lines();

@@ -15,6 +15,7 @@
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/widget_support.h"
+#include "screen/window_under.h"
 
 int32_t window_text_draw_count;
 int32_t window_cell_clear_count;
@@ -48,6 +49,30 @@ void draw_ring(int16_t a, int16_t t, int16_t b, int16_t u, const int8_t (&points
     set_pixel(int16_t(b - p[0]), int16_t(t + p[1]));
     set_pixel(int16_t(a + p[0]), int16_t(u - p[1]));
     set_pixel(int16_t(b - p[0]), int16_t(u - p[1]));
+  }
+}
+
+// The same ring drawn only on the pixel rows first .. last.
+template <size_t N>
+void draw_ring_rows(int16_t a, int16_t t, int16_t b, int16_t u, const int8_t (&points)[N][2], int32_t first,
+                    int32_t last) {
+  if (t >= first && t <= last) draw_hline(int16_t(a + 7), int16_t(b - 7), t);
+  if (u >= first && u <= last) draw_hline(int16_t(a + 7), int16_t(b - 7), u);
+  const int32_t v0 = t + 7 > first ? t + 7 : first, v1 = u - 7 < last ? u - 7 : last;
+  if (v0 <= v1) {
+    draw_vline(b, int16_t(v0), int16_t(v1));
+    draw_vline(a, int16_t(v0), int16_t(v1));
+  }
+  for (const auto& p : points) {
+    const int32_t top = t + p[1], bottom = u - p[1];
+    if (top >= first && top <= last) {
+      set_pixel(int16_t(a + p[0]), int16_t(top));
+      set_pixel(int16_t(b - p[0]), int16_t(top));
+    }
+    if (bottom >= first && bottom <= last) {
+      set_pixel(int16_t(a + p[0]), int16_t(bottom));
+      set_pixel(int16_t(b - p[0]), int16_t(bottom));
+    }
   }
 }
 
@@ -201,6 +226,116 @@ void draw_window_frame(window_rec* win) {
     }
     restore_colours(keep);
   }
+}
+
+namespace {
+
+// Whether a later full drawing of cover writes every pixel that a full
+// drawing of win writes on pixel row y: both span the same columns and the
+// row lies inside cover's straight sides, or among the rounded corners of an
+// edge the two share (the same ring and the same shortened inside rows).
+bool window_row_covered(const window_rec* win, const window_rec* cover, int32_t y) {
+  if (!cover || cover->created != -1 || cover->x0 != win->x0 || cover->x1 != win->x1) return false;
+  if (y < cover->y0 || y > cover->y1) return false;
+  if (y >= cover->y0 + 7 && y <= cover->y1 - 7) return true;
+  // A corner row: the same only when the other edge of neither is near.
+  if (y < cover->y0 + 7) return cover->y0 == win->y0 && cover->y1 - y >= 7 && win->y1 - y >= 7;
+  return cover->y1 == win->y1 && y - cover->y0 >= 7 && y - win->y0 >= 7;
+}
+
+// The last row of the run of rows from y that cover draws over (y - 1 when
+// it does not draw over row y); its straight sides are passed at once.
+int32_t covered_through(const window_rec* win, const window_rec* cover, int32_t y) {
+  if (!window_row_covered(win, cover, y)) return y - 1;
+  int32_t end = y;
+  if (y >= cover->y0 + 7 && y <= cover->y1 - 7) end = cover->y1 - 7 < win->y1 ? cover->y1 - 7 : win->y1;
+  while (end + 1 <= win->y1 && window_row_covered(win, cover, end + 1)) ++end;
+  return end;
+}
+
+// Whether a and b's text rectangles together hold win's (the same clear made
+// later by them).
+bool window_cells_covered(const window_rec* win, const window_rec* a, const window_rec* b) {
+  auto holds_columns = [win](const window_rec* c) {
+    return c && c->created == -1 && c->col0 <= win->col0 && c->col1 >= win->col1;
+  };
+  auto holds_rows = [](const window_rec* c, int16_t r0, int16_t r1) { return c->row0 <= r0 && c->row1 >= r1; };
+  const bool ha = holds_columns(a), hb = holds_columns(b);
+  if (ha && holds_rows(a, win->row0, win->row1)) return true;
+  if (hb && holds_rows(b, win->row0, win->row1)) return true;
+  if (!ha || !hb) return false;
+  // One above the other with no row between them.
+  if (a->row0 <= win->row0 && a->row1 >= b->row0 && b->row1 >= win->row1) return true;
+  return b->row0 <= win->row0 && b->row1 >= a->row0 && a->row1 >= win->row1;
+}
+
+// The frame and inside of draw_window_frame, only on pixel rows first .. last,
+// for a window without title band or title text.
+void draw_window_frame_rows(window_rec* win, int32_t first, int32_t last) {
+  uint8_t foreground = get_foreground();
+  if (win->custom_colours) set_foreground(uint8_t(win->frame_colour));
+  else set_colour(win->colour);
+
+  const int32_t a = win->x0 + 2, b = win->x1 - 2, top = win->y0 + 2, bottom = win->y1 - 2;
+  const int32_t f0 = top + 4 > first ? top + 4 : first, f1 = bottom - 4 < last ? bottom - 4 : last;
+  if (bottom - top >= 8 && f1 >= f0) forget_kept_glyphs_under(int16_t(a), int16_t(f0), int16_t(b), int16_t(f1));
+
+  draw_ring_rows(win->x0, win->y0, win->x1, win->y1, outer_ring_points, first, last);
+  draw_ring_rows(int16_t(win->x0 + 1), int16_t(win->y0 + 1), int16_t(win->x1 - 1), int16_t(win->y1 - 1),
+                 inner_ring_points, first, last);
+
+  const int32_t r0 = top > first ? top : first, r1 = bottom < last ? bottom : last;
+  if (win->custom_colours) {
+    set_foreground(uint8_t(win->background));
+    for (int32_t y = r0; y <= r1; ++y) {
+      int16_t inset = inside_row_inset(y, top, bottom);
+      draw_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
+    }
+    set_foreground(foreground);
+  } else {
+    saved_colours keep = save_colours();
+    for (int32_t y = r0; y <= r1; ++y) {
+      int16_t inset = inside_row_inset(y, top, bottom);
+      erase_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
+    }
+    restore_colours(keep);
+  }
+}
+
+}  // namespace
+
+void draw_window_under(window_rec* win, const window_rec* a, const window_rec* b) {
+  if (win->created != -1) return;
+  if (win->style & (WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT | WINDOW_VSCROLL | WINDOW_HSCROLL)) {
+    draw_window(win, -1);
+    return;
+  }
+  saved_colours keep = save_colours();
+  set_colour(win->colour);
+  if (!window_cells_covered(win, a, b)) clear_text_rect(win->col0, win->row0, win->col1, win->row1);
+  // Every pixel of the inside is drawn over at once, by win's rows drawn
+  // here or by a and b: the glyphs kept there are forgotten as a full
+  // drawing forgets them, not painted by the first line that meets them.
+  {
+    const int32_t top = win->y0 + 2, bottom = win->y1 - 2;
+    if (bottom - top >= 8)
+      forget_kept_glyphs_under(int16_t(win->x0 + 2), int16_t(top + 4), int16_t(win->x1 - 2), int16_t(bottom - 4));
+  }
+  // Each run of rows that neither a nor b draws over.
+  int32_t y = win->y0;
+  while (y <= win->y1) {
+    const int32_t through_a = covered_through(win, a, y), through_b = covered_through(win, b, y);
+    if (through_a >= y || through_b >= y) {
+      y = (through_a > through_b ? through_a : through_b) + 1;
+      continue;
+    }
+    const int32_t first = y;
+    while (y + 1 <= win->y1 && !window_row_covered(win, a, y + 1) && !window_row_covered(win, b, y + 1)) ++y;
+    draw_window_frame_rows(win, first, y);
+    ++y;
+  }
+  win->shown = -1;
+  restore_colours(keep);
 }
 
 void draw_window_plain_boxes(window_rec* win) {

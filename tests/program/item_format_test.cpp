@@ -2,7 +2,11 @@
 // the check words.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "executive/check_words.h"
+#include "executive/padded_integer.h"
 #include "executive/units.h"
 #include "program_store_support.h"
 
@@ -117,6 +121,50 @@ TEST(AddressValues, TextOfEachLetterForm) {
   EXPECT_EQ(format_address_value(out, 1, '[', -1), -1);
   EXPECT_EQ(format_address_value(out, 2500, 'x', 0), 3);
   EXPECT_STREQ(out, "2.5");
+}
+
+// The integer forms are written by hand; each must read as the formatted
+// print it replaces, for every sign, width and size of value.
+TEST(AddressValues, IntegerFormsMatchTheFormattedPrint) {
+  const int64_t values[] = {0,         1,          -1,         5,          -5,         9,          10,
+                            -10,       42,         -42,        99,         -99,        100,        -100,
+                            101,       999,        -999,       1000,       -1000,      1234,       -1234,
+                            9999,      10000,      99999,      100000,     -100000,    123456,     -123456,
+                            1234567,   99999999,   100000000,  -99999999,  2147483647, -2147483647,
+                            -2147483647 - 1, 9223372036854775807LL, -9223372036854775807LL - 1};
+  for (int64_t v : values)
+    for (int16_t width : {0, 1, 2, 3, 4, 5, 8, 12, 21}) {
+      char expected[48], out[48];
+      const int n = std::snprintf(expected, sizeof expected, "%0*lld", int(width), (long long)v);
+      EXPECT_EQ(write_padded_integer(out, v, width), n) << v << " width " << width;
+      EXPECT_STREQ(out, expected) << v << " width " << width;
+    }
+  // The address words written with them, against the print each form used.
+  struct code_row {
+    int code;
+    char letter;
+  } codes[] = {{'G' + 64, 'G'}, {'M' + 64, 'M'}, {'H' + 64, 'H'}, {'O', 'O'}, {'S' + 96, 'S'},
+               {'L' + 96, 'L'}, {'P' + 96, 'P'}, {'N' + 96, 'N'}, {'T' + 96, 'T'}};
+  for (auto c : codes)
+    for (int64_t wide : values) {
+      if (wide > 2147483647 || wide < -2147483647 - 1) continue;
+      const int32_t v = int32_t(wide);
+      if (c.letter == 'O' && v == -2147483647 - 1) continue;  // no magnitude of its own
+      char expected[48], out[48];
+      int n;
+      if ((c.letter == 'G' || c.letter == 'M' || c.letter == 'H') && !(c.letter == 'H' && v >= 1000)) {
+        n = std::snprintf(expected, sizeof expected, v > 99 ? "%c%03d" : "%c%02d", c.letter, int(v % 1000));
+      } else if (c.letter == 'O') {
+        n = std::snprintf(expected, sizeof expected, "O%05d", int(std::abs(v) % 100000));
+      } else if (c.letter == 'T' && is_lathe && v >= 0) {
+        n = std::snprintf(expected, sizeof expected, "T%04lld", (long long)v);
+      } else {
+        n = std::snprintf(expected, sizeof expected, "%c%s%lld", c.letter, v < 0 ? "-" : "", std::llabs((long long)v));
+        if (v < 0) --n;
+      }
+      EXPECT_EQ(format_address_value(out, v, int16_t(c.code), -1), n - 1) << expected;
+      EXPECT_STREQ(out, expected);
+    }
 }
 
 TEST(AddressValues, ClampIntoTheLetterRange) {

@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "emulator/screen_output.h"
 #include "pages_support.h"
+#include "screen/frame_buffer_driver.h"
+#include "screen/window_under.h"
 #include "screen/window_widget.h"
 
 namespace {
@@ -226,5 +230,100 @@ TEST_F(Window, ShorterFieldTextClearsTheLongerOnesTailInTheTextMap) {
     for (int row = 0; row < 54; ++row) map += pages_test::text_row(row) + "\n";
     EXPECT_NE(map.find("EDIT: EDIT"), std::string::npos) << "y " << y;
     EXPECT_EQ(map.find("MEM"), std::string::npos) << "y " << y << "\n" << map;
+  }
+}
+
+// A window drawn only where the two windows drawn over it at once leave it
+// (draw_window_under) leaves the same pixels, window copy, text planes and
+// text map as the window drawn in full, with glyphs kept back from the text
+// drawn before, between and after, for the program view's split and for
+// geometries where the shortcut must draw more or all of it.
+namespace {
+
+struct rect {
+  int16_t x, y, w, h;
+};
+struct under_case {
+  const char* name;
+  rect whole;
+  uint32_t whole_style;
+  rect single, main, sub;  // sub.w 0: no second window
+};
+
+struct screen_copy {
+  std::vector<uint8_t> pixels, shadow, chars, attrs;
+  std::string text_map;
+};
+
+screen_copy draw_split(const under_case& c, bool under) {
+  pages_test::fresh_pages();
+  glyph_deferral_on = true;
+  window_rec whole{}, main_win{}, sub_win{};
+  create_window(&whole, "ACTIVE PROGRAM", c.whole_style, 255, c.whole.x, c.whole.y, c.whole.w, c.whole.h);
+  set_window_highlight(&whole, 112, 191);
+  const uint32_t style = WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT;
+  create_window(&main_win, "ACTIVE PROGRAM", style, 0, c.single.x, c.single.y, c.single.w, c.single.h);
+  set_window_highlight(&main_win, 0, 255);
+  set_window_opaque_text(&main_win, 1);
+  window_rec* sub = nullptr;
+  if (c.sub.w) {
+    create_window(&sub_win, "SUB PROGRAM", style, 0, c.sub.x, c.sub.y, c.sub.w, c.sub.h);
+    set_window_highlight(&sub_win, 0, 255);
+    set_window_opaque_text(&sub_win, 1);
+    sub = &sub_win;
+  }
+  // The single view with its lines kept back.
+  draw_window(&whole, -1);
+  draw_window(&main_win, -1);
+  for (int i = 0; i < 40; ++i)
+    draw_window_text(&main_win, 0, int16_t(i * 14), ("N" + std::to_string(100 + i) + " G01 X" + std::to_string(i) + ".").c_str(), 40);
+  // The split.
+  set_window_rect(&main_win, c.main.x, c.main.y, c.main.w, c.main.h);
+  if (under) draw_window_under(&whole, &main_win, sub);
+  else draw_window(&whole, -1);
+  draw_window(&main_win, -1);
+  for (int i = 0; i < 12; ++i) draw_window_text(&main_win, 0, int16_t(i * 14), ("G00 Z-" + std::to_string(i)).c_str(), 40);
+  if (sub) {
+    draw_window(sub, -1);
+    set_window_title(sub, "SUB PROGRAM - O02000", 1);
+    for (int i = 0; i < 22; ++i) draw_window_text(sub, 0, int16_t(i * 14), ("G02 Y" + std::to_string(i)).c_str(), 40);
+  }
+  flush_deferred_glyphs();
+  glyph_deferral_on = false;
+  screen_copy out;
+  out.pixels.assign(frame_buffer, frame_buffer + sizeof frame_buffer);
+  out.shadow.assign(frame_buffer_shadow, frame_buffer_shadow + sizeof frame_buffer_shadow);
+  out.chars.assign(text_char_plane, text_char_plane + text_plane_size);
+  out.attrs.assign(text_attr_plane, text_attr_plane + text_plane_size);
+  out.text_map.assign(&screen_text_map[0][0], sizeof screen_text_map);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Window, DrawnUnderTwoWindowsLeavesTheScreenOfTheFullDrawing) {
+  const under_case cases[] = {
+      {"the program view's split", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 166}, {0, 170, 382, 298}},
+      {"the first debug display", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 93}, {0, 170, 382, 298}},
+      {"the second debug display", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 189}, {0, 170, 382, 298}},
+      {"no second window", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 166}, {0, 0, 0, 0}},
+      {"away from the screen's corner", {37, 45, 300, 400}, 0, {37, 45, 300, 400}, {37, 45, 300, 150}, {37, 200, 300, 245}},
+      {"windows meeting without a gap", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 170}, {0, 170, 382, 298}},
+      {"windows overlapping", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 200}, {0, 150, 382, 318}},
+      {"a narrower window over it", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 300, 166}, {0, 170, 382, 298}},
+      {"one moved right", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 0, 382, 166}, {8, 170, 374, 298}},
+      {"windows below its top and above its end", {0, 0, 382, 468}, 0, {0, 0, 382, 468}, {0, 20, 382, 140}, {0, 170, 382, 280}},
+      {"windows past its end", {0, 0, 382, 300}, 0, {0, 0, 382, 300}, {0, 0, 382, 166}, {0, 170, 382, 298}},
+      {"short windows", {0, 0, 382, 60}, 0, {0, 0, 382, 60}, {0, 0, 382, 20}, {0, 26, 382, 34}},
+      {"a titled window under them", {0, 0, 382, 468}, WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT, {0, 0, 382, 468},
+       {0, 0, 382, 166}, {0, 170, 382, 298}},
+  };
+  for (const under_case& c : cases) {
+    const screen_copy full = draw_split(c, false), under = draw_split(c, true);
+    EXPECT_TRUE(full.pixels == under.pixels) << c.name;
+    EXPECT_TRUE(full.shadow == under.shadow) << c.name;
+    EXPECT_TRUE(full.chars == under.chars) << c.name;
+    EXPECT_TRUE(full.attrs == under.attrs) << c.name;
+    EXPECT_EQ(full.text_map, under.text_map) << c.name;
   }
 }
