@@ -14,7 +14,6 @@
 #include "executive/controller_registers.h"
 #include "executive/machine_parameters.h"
 #include "executive/mode_words.h"
-#include "executive/padded_integer.h"
 #include "executive/parameters.h"
 #include "interpreter/graphics_view.h"
 #include "program/program_memory.h"

@@ -50,5 +50,10 @@ int16_t format_address_value(char* out, int32_t value, int16_t code, int16_t wit
 // Clamps *value into the range of code's letter; -1 when it was changed, else 0.
 int16_t clamp_address_value(int32_t* value, int16_t code);
 
+// The text of value with at least width characters, zeros between the minus
+// sign and the digits (what "%0*lld" writes); returns its length. The
+// integer forms of format_address_value are written with it.
+int16_t write_padded_integer(char* out, int64_t value, int16_t width);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_unit_words();

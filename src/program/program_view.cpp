@@ -35,7 +35,7 @@
 #include "screen/message_numbers.h"
 #include "screen/screen_pass.h"
 #include "screen/status_bar.h"
-#include "screen/window_under.h"
+#include "screen/window_widget.h"
 #include "transfer/dnc.h"
 #include "transfer/file_views.h"
 #include "transfer/remote_program.h"

@@ -15,7 +15,6 @@
 #include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 #include "screen/widget_support.h"
-#include "screen/window_under.h"
 
 int32_t window_text_draw_count;
 int32_t window_cell_clear_count;

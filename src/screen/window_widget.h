@@ -109,5 +109,11 @@ void draw_scroll_bar(const scroll_bar_rec* bar, int16_t which);
 void draw_scroll_arrow(int16_t x, int16_t y, int16_t kind);  // 1 up, 2 down, 3 left, 4 right
 void draw_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t fill);  // fill -1 filled
 
+// What draw_window(win, -1) leaves on the screen when full drawings of a and
+// b (either may be null) follow at once: only the pixel rows and text cells
+// of win that they do not draw again are drawn. A window with a title or
+// scroll bars is drawn in full.
+void draw_window_under(window_rec* win, const window_rec* a, const window_rec* b);
+
 // Puts this area's RAM words back to their values at program start.
 void reset_window_widget_words();

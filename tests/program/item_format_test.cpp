@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "executive/check_words.h"
-#include "executive/padded_integer.h"
 #include "executive/units.h"
 #include "program_store_support.h"
 

@@ -10,7 +10,6 @@
 #include "emulator/screen_output.h"
 #include "pages_support.h"
 #include "screen/frame_buffer_driver.h"
-#include "screen/window_under.h"
 #include "screen/window_widget.h"
 
 namespace {
