@@ -5,6 +5,7 @@
 // between main-loop passes and a short-lived writer thread writes.
 #include "emulator/memory_images.h"
 
+#include "emulator/platform/platform.h"
 #include "executive/bbu_layout.h"
 
 #include <fcntl.h>
@@ -21,8 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-alignas(16) uint8_t bbu_image[bbu_image_size];
-alignas(16) uint8_t flash_image[flash_image_size];
+// On page boundaries, so the autosave's write watch covers each image with
+// pages of its own.
+alignas(platform::write_watch_page_size) uint8_t bbu_image[bbu_image_size];
+alignas(platform::write_watch_page_size) uint8_t flash_image[flash_image_size];
 alignas(16) uint8_t font_area[font_area_size];
 
 memory_area_table_rec memory_area_table = {
@@ -228,15 +231,37 @@ static void start_autosave_writer() {
   }
 }
 
+// The pages of each image written since the last look (one byte a page),
+// as the write watch tells them; a page it does not mark holds what the copy
+// holds. Where the system cannot watch, every page is marked at every look,
+// and the look compares everything as it did before the watch.
+constexpr size_t image_page = platform::write_watch_page_size;
+constexpr size_t bbu_pages = (bbu_image_size + image_page - 1) / image_page;
+constexpr size_t flash_pages = (flash_used_size + image_page - 1) / image_page;
+static uint8_t written_bbu[bbu_pages];
+static uint8_t written_flash[flash_pages];
+
+// True when [from, end) of live differs from seen on a written page.
+static bool written_range_differs(const uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t from,
+                                  size_t end) {
+  while (from < end) {
+    const size_t page_end = (from / image_page + 1) * image_page;
+    const size_t to = page_end < end ? page_end : end;
+    if (written[from / image_page] && std::memcmp(seen + from, live + from, to - from) != 0) return true;
+    from = to;
+  }
+  return false;
+}
+
 // True when the battery-backed image differs from the copy outside the
 // running timers.
 static bool bbu_changed_beyond_timers() {
   uint32_t from = 0;
   for (const image_range& r : running_timer_words) {
-    if (std::memcmp(seen_bbu + from, bbu_image + from, r.first - from) != 0) return true;
+    if (written_range_differs(seen_bbu, bbu_image, written_bbu, from, r.first)) return true;
     from = r.end;
   }
-  return std::memcmp(seen_bbu + from, bbu_image + from, bbu_image_size - from) != 0;
+  return written_range_differs(seen_bbu, bbu_image, written_bbu, from, bbu_image_size);
 }
 
 // Copies the running timers into the copy; whether any changed.
@@ -254,12 +279,12 @@ static bool take_changed_timers() {
 // the battery-backed counters change a few bytes a second: copying only
 // their pages, and writing only the image that changed, keeps the look and
 // the save from moving megabytes each time.
-static bool take_changed_pages(uint8_t* seen, const uint8_t* live, size_t size) {
-  constexpr size_t page = 4096;
+static bool take_changed_pages(uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t size) {
+  constexpr size_t page = image_page;
   bool changed = false;
   for (size_t at = 0; at < size; at += page) {
     const size_t n = size - at < page ? size - at : page;
-    if (std::memcmp(seen + at, live + at, n) == 0) continue;
+    if (!written[at / page] || std::memcmp(seen + at, live + at, n) == 0) continue;
     std::memcpy(seen + at, live + at, n);
     changed = true;
   }
@@ -274,21 +299,29 @@ void autosave_memory_images(uint64_t now_ms) {
   uint8_t changed = 0;
   if (!seen_valid) {
     // The first look counts as a change too: the start itself may have
-    // written the images (factory values, the built-in programs).
+    // written the images (factory values, the built-in programs). The watch
+    // starts before the copy is taken, so no write after it goes unseen.
+    platform::start_write_watch(bbu_image, bbu_image_size);
+    platform::start_write_watch(flash_image, flash_used_size);
     std::memcpy(seen_bbu, bbu_image, bbu_image_size);
     std::memcpy(seen_flash, flash_image, flash_used_size);
     changed = bbu_image_bit | flash_image_bit;
   } else {
     // A change beyond the running timers takes its pages (the timers with
-    // them); the timers alone are taken as timer changes.
+    // them); the timers alone are taken as timer changes. Only pages written
+    // since the last look can differ from the copy.
+    std::memset(written_bbu, 0, sizeof written_bbu);
+    std::memset(written_flash, 0, sizeof written_flash);
+    platform::take_written_pages(bbu_image, bbu_image_size, written_bbu);
+    platform::take_written_pages(flash_image, flash_used_size, written_flash);
     if (bbu_changed_beyond_timers()) {
-      take_changed_pages(seen_bbu, bbu_image, bbu_image_size);
+      take_changed_pages(seen_bbu, bbu_image, written_bbu, bbu_image_size);
       changed |= bbu_image_bit;
     } else if (take_changed_timers()) {
       if (!timers_unsaved) first_timer_change_ms = now_ms;
       timers_unsaved = true;
     }
-    if (take_changed_pages(seen_flash, flash_image, flash_used_size)) changed |= flash_image_bit;
+    if (take_changed_pages(seen_flash, flash_image, written_flash, flash_used_size)) changed |= flash_image_bit;
   }
   if (changed) {
     if (!unsaved) first_unsaved_ms = now_ms;

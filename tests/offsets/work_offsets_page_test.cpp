@@ -60,6 +60,47 @@ TEST_F(WorkPage, RowsBySetting33WithTheG92RowLast) {
   }
 }
 
+// The page's change test sees a change of any value it shows (first and last
+// table row, the G92 row while setting 33 shows it) and no change of an axis
+// it does not show; putting a value back is no change.
+TEST_F(WorkPage, ChangeTestCoversEveryShownValueAndNothingElse) {
+  only_xyz();
+  struct value_case {
+    const char* name;
+    int32_t* values;  // one row, indexed by axis
+    int32_t setting33;
+    bool shown;  // the row is on the page
+  };
+  const value_case cases[] = {
+      {"first row", work_offset_table[0], 0, true},
+      {"last table row", work_offset_table[work_offset_row_count - 1], 0, true},
+      {"G92 row", g92_offset, 0, true},
+      {"G92 row under setting 33 = 1", g92_offset, 1, false},
+  };
+  int16_t axes[work_offset_axis_count];
+  const int16_t shown = shown_work_axes(axes);
+  ASSERT_GT(shown, 0);
+  ASSERT_LT(shown, work_offset_axis_count);
+  bool axis_shown[work_offset_axis_count] = {};
+  for (int16_t i = 0; i < shown; ++i) axis_shown[axes[i]] = true;
+  for (const value_case& c : cases) {
+    set_setting(SETTING_COORDINATE_SYSTEM, c.setting33);
+    draw();
+    EXPECT_FALSE(work_offset_page_differs_from_drawn()) << c.name;
+    for (int16_t a = 0; a < work_offset_axis_count; ++a) {
+      const int32_t kept = c.values[a];
+      c.values[a] = kept + 7;
+      EXPECT_EQ(work_offset_page_differs_from_drawn(), c.shown && axis_shown[a]) << c.name << " axis " << a;
+      c.values[a] = kept;
+      EXPECT_FALSE(work_offset_page_differs_from_drawn()) << c.name << " axis " << a;
+    }
+  }
+  press(KDOWN);  // the cursor moved: drawn again by that pass
+  EXPECT_FALSE(work_offset_page_differs_from_drawn());
+  ++work_page_view.cursor_row;
+  EXPECT_TRUE(work_offset_page_differs_from_drawn());
+}
+
 TEST_F(WorkPage, CursorKeysWrapAndStopAtTheEnds) {
   struct move_case {
     const char* name;
