@@ -4,6 +4,8 @@
 // hand-over to the legend pane, and a golden snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <span>
 
 #include <string>
@@ -94,6 +96,23 @@ TEST_F(WorkPage, ChangeTestCoversEveryShownValueAndNothingElse) {
       c.values[a] = kept;
       EXPECT_FALSE(work_offset_page_differs_from_drawn()) << c.name << " axis " << a;
     }
+  }
+  // An axis brought back shows its stored value: a difference while that
+  // value is not 0.
+  for (int16_t a = 3; a < work_offset_axis_count; ++a) {
+    SCOPED_TRACE(a);
+    work_offset_table[5][a] = 9;
+    draw();
+    EXPECT_FALSE(work_offset_page_differs_from_drawn());
+    const int32_t switches = axis_switches(a);
+    set_axis_parameter(KIND_SWITCHES, a, switches & ~SW_DISABLED);
+    int16_t now_shown[work_offset_axis_count];
+    const int16_t count = shown_work_axes(now_shown);
+    const bool back = std::find(now_shown, now_shown + count, a) != now_shown + count;
+    EXPECT_EQ(work_offset_page_differs_from_drawn(), back);
+    set_axis_parameter(KIND_SWITCHES, a, switches);
+    EXPECT_FALSE(work_offset_page_differs_from_drawn());
+    work_offset_table[5][a] = 0;
   }
   press(KDOWN);  // the cursor moved: drawn again by that pass
   EXPECT_FALSE(work_offset_page_differs_from_drawn());
