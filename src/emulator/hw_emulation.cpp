@@ -541,13 +541,10 @@ void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
 // The status bits of one axis channel's word: the overheat signal at its
 // healthy level unless a fault is injected, the limit switch untripped
 // unless a trip is injected, each for the polarity the parameters give.
-// The words every channel's bits come from, read once a pass.
-struct channel_inputs {
-  uint32_t polarity, inverted, tripped;
-};
-
-void publish_channel(std::atomic<int16_t>& word, const channel_inputs& in, int16_t overheat_axis, int16_t limit_axis) {
-  const uint32_t polarity = in.polarity, inverted = in.inverted, tripped = in.tripped;
+void publish_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limit_axis) {
+  const uint32_t polarity = emulated_board_setup.overheat_polarity.load(std::memory_order_relaxed);
+  const uint32_t inverted = emulated_board_setup.inv_home_switch.load(std::memory_order_relaxed);
+  const uint32_t tripped = emulated_board_faults.limit_switches.load(std::memory_order_relaxed);
   if (overheat_axis >= 0) {
     const bool fault_level = (polarity >> overheat_axis) & 1;
     const bool fault = emulated_board_faults.axis_fault[overheat_axis].load(std::memory_order_relaxed) != 0;
@@ -646,11 +643,8 @@ void publish_board_words() {
   hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
   // First board: X, Y, Z, A on channels 0-3; channel 4 carries B's overheat
   // without the second board (T's with it) and T's limit switch.
-  const channel_inputs in = {emulated_board_setup.overheat_polarity.load(std::memory_order_relaxed),
-                             emulated_board_setup.inv_home_switch.load(std::memory_order_relaxed),
-                             emulated_board_faults.limit_switches.load(std::memory_order_relaxed)};
-  for (int16_t channel = 0; channel < 4; ++channel) publish_channel(controller_status_words[channel], in, channel, channel);
-  publish_channel(controller_status_words[4], in, board2 ? 9 : 4, 9);
+  for (int16_t channel = 0; channel < 4; ++channel) publish_channel(controller_status_words[channel], channel, channel);
+  publish_channel(controller_status_words[4], board2 ? 9 : 4, 9);
   if constexpr (is_lathe) {
     // The lathe's spindle motor overheat switch (word 7) at its healthy level
     // for the polarity SPIN MOTOR OTEMP NC gives: the models without the bit
@@ -659,12 +653,12 @@ void publish_board_words() {
     set_bit(controller_status_words[7], STATUS_OVERHEAT, !nc);
   }
   if (board2) {
-    publish_channel(axis_status_words[4], in, 4, -1);
+    publish_channel(axis_status_words[4], 4, -1);
     for (int16_t axis = 6; axis <= 8; ++axis) {
-      publish_channel(axis_status_words[axis], in, axis, -1);
-      publish_channel(board2_axis_input_words[axis - 6], in, -1, axis);
+      publish_channel(axis_status_words[axis], axis, -1);
+      publish_channel(board2_axis_input_words[axis - 6], -1, axis);
     }
-    publish_channel(board2_axis_input_words[3], in, -1, 4);
+    publish_channel(board2_axis_input_words[3], -1, 4);
     if constexpr (is_lathe) {
       // The secondary spindle motor's overheat switch (second board, word 3)
       // at its healthy level for the polarity SUBSP TMP NC gives.
