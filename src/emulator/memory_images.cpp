@@ -241,13 +241,26 @@ constexpr size_t flash_pages = (flash_used_size + image_page - 1) / image_page;
 static uint8_t written_bbu[bbu_pages];
 static uint8_t written_flash[flash_pages];
 
+// The first written page from page up to last_page, or last_page + 1 when
+// none is (at rest nearly every page is unwritten).
+static size_t next_written_page(const uint8_t* written, size_t page, size_t last_page) {
+  if (page > last_page) return page;
+  const void* found = std::memchr(written + page, 1, last_page - page + 1);
+  return found ? size_t(static_cast<const uint8_t*>(found) - written) : last_page + 1;
+}
+
 // True when [from, end) of live differs from seen on a written page.
 static bool written_range_differs(const uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t from,
                                   size_t end) {
+  if (from >= end) return false;
+  const size_t last_page = (end - 1) / image_page;
   while (from < end) {
-    const size_t page_end = (from / image_page + 1) * image_page;
+    const size_t page = next_written_page(written, from / image_page, last_page);
+    if (page > last_page) return false;
+    if (page * image_page > from) from = page * image_page;
+    const size_t page_end = (page + 1) * image_page;
     const size_t to = page_end < end ? page_end : end;
-    if (written[from / image_page] && std::memcmp(seen + from, live + from, to - from) != 0) return true;
+    if (std::memcmp(seen + from, live + from, to - from) != 0) return true;
     from = to;
   }
   return false;
@@ -281,10 +294,13 @@ static bool take_changed_timers() {
 // the save from moving megabytes each time.
 static bool take_changed_pages(uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t size) {
   constexpr size_t page = image_page;
+  const size_t last_page = (size - 1) / page;
   bool changed = false;
-  for (size_t at = 0; at < size; at += page) {
+  for (size_t p = next_written_page(written, 0, last_page); p <= last_page;
+       p = next_written_page(written, p + 1, last_page)) {
+    const size_t at = p * page;
     const size_t n = size - at < page ? size - at : page;
-    if (!written[at / page] || std::memcmp(seen + at, live + at, n) == 0) continue;
+    if (std::memcmp(seen + at, live + at, n) == 0) continue;
     std::memcpy(seen + at, live + at, n);
     changed = true;
   }
