@@ -241,6 +241,49 @@ constexpr size_t flash_pages = (flash_used_size + image_page - 1) / image_page;
 static uint8_t written_bbu[bbu_pages];
 static uint8_t written_flash[flash_pages];
 
+// The battery-backed image is watched in the stretches between the pages of
+// the running timers: those pages are written every tick, so watching them
+// would cost a fault in the kernel each second for nothing; they are
+// compared at every look instead.
+constexpr int max_bbu_stretches = 4;
+struct page_stretch {
+  size_t first, end;  // pages
+};
+static page_stretch bbu_stretches[max_bbu_stretches];
+static int bbu_stretch_count;
+
+static bool is_timer_page(size_t page) {
+  for (const image_range& r : running_timer_words)
+    if (r.end > r.first && page >= r.first / image_page && page <= (r.end - 1) / image_page) return true;
+  return false;
+}
+
+static void start_bbu_watch() {
+  bbu_stretch_count = 0;
+  size_t first = 0;
+  for (size_t page = 0; page <= bbu_pages; ++page) {
+    if (page < bbu_pages && !is_timer_page(page)) continue;
+    if (page > first && bbu_stretch_count < max_bbu_stretches) {
+      const size_t end = page * image_page < bbu_image_size ? page * image_page : bbu_image_size;
+      if (platform::start_write_watch(bbu_image + first * image_page, end - first * image_page))
+        bbu_stretches[bbu_stretch_count++] = {first, page};
+    }
+    first = page + 1;
+  }
+}
+
+// Every page is marked written but those of a stretch the watch tells.
+static void take_written_bbu_pages() {
+  std::memset(written_bbu, 1, sizeof written_bbu);
+  for (int i = 0; i < bbu_stretch_count; ++i) {
+    const page_stretch& st = bbu_stretches[i];
+    const size_t end = st.end * image_page < bbu_image_size ? st.end * image_page : bbu_image_size;
+    std::memset(written_bbu + st.first, 0, st.end - st.first);
+    platform::take_written_pages(bbu_image + st.first * image_page, end - st.first * image_page,
+                                 written_bbu + st.first);
+  }
+}
+
 // The first written page from page up to last_page, or last_page + 1 when
 // none is (at rest nearly every page is unwritten).
 static size_t next_written_page(const uint8_t* written, size_t page, size_t last_page) {
@@ -317,7 +360,7 @@ void autosave_memory_images(uint64_t now_ms) {
     // The first look counts as a change too: the start itself may have
     // written the images (factory values, the built-in programs). The watch
     // starts before the copy is taken, so no write after it goes unseen.
-    platform::start_write_watch(bbu_image, bbu_image_size);
+    start_bbu_watch();
     platform::start_write_watch(flash_image, flash_used_size);
     std::memcpy(seen_bbu, bbu_image, bbu_image_size);
     std::memcpy(seen_flash, flash_image, flash_used_size);
@@ -326,9 +369,8 @@ void autosave_memory_images(uint64_t now_ms) {
     // A change beyond the running timers takes its pages (the timers with
     // them); the timers alone are taken as timer changes. Only pages written
     // since the last look can differ from the copy.
-    std::memset(written_bbu, 0, sizeof written_bbu);
     std::memset(written_flash, 0, sizeof written_flash);
-    platform::take_written_pages(bbu_image, bbu_image_size, written_bbu);
+    take_written_bbu_pages();
     platform::take_written_pages(flash_image, flash_used_size, written_flash);
     if (bbu_changed_beyond_timers()) {
       take_changed_pages(seen_bbu, bbu_image, written_bbu, bbu_image_size);

@@ -39,9 +39,10 @@ TEST(MemoryImages, SaveLoadSaveGivesIdenticalFiles) {
   EXPECT_EQ(read_file(flash_image_file_name()), flash1);
 }
 
-// The autosave compares only the pages written since its last look: a
-// change anywhere in either image, made in place or by the kernel (a read()
-// into the image), is saved all the same.
+// The autosave compares only the pages written since its last look (and the
+// running timers' pages, which it does not watch): a change anywhere in
+// either image, made in place or by the kernel (a read() into the image), is
+// saved all the same.
 TEST(MemoryImages, AutosaveSavesAChangeOnAnyPage) {
   temp_dir dir(true);
   clear_memory_images();
@@ -67,6 +68,8 @@ TEST(MemoryImages, AutosaveSavesAChangeOnAnyPage) {
       {"battery-backed first byte", false, 0, false},
       {"battery-backed last byte of a page", false, 4095, false},
       {"battery-backed last byte", false, bbu_image_size - 1, false},
+      {"beside the last tick seen (its page is compared at every look)", false, bbu::last_tick_seen - 1, false},
+      {"beside the idle timer", false, bbu::idle_time + 4, false},
       {"program memory by read()", false, bbu::program_memory + 10000, true},
       {"a read() across a page boundary", false, 8 * 4096 - 1, true},
       {"flash first byte", true, 0, false},

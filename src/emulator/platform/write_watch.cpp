@@ -34,7 +34,7 @@ constexpr uint64_t pm_scan_wp_matching = 1 << 0;   // protect again what is repo
 constexpr uint64_t pm_scan_check_wpasync = 1 << 1;  // refuse a range not in the asynchronous mode
 constexpr unsigned long pagemap_scan = _IOWR('f', 16, pm_scan_arg);
 
-constexpr int max_watched = 4;
+constexpr int max_watched = 8;
 struct watched_area {
   uintptr_t start;
   size_t size;
