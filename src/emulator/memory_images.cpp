@@ -5,6 +5,7 @@
 // between main-loop passes and a short-lived writer thread writes.
 #include "emulator/memory_images.h"
 
+#include "emulator/platform/platform.h"
 #include "executive/bbu_layout.h"
 
 #include <fcntl.h>
@@ -21,8 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-alignas(16) uint8_t bbu_image[bbu_image_size];
-alignas(16) uint8_t flash_image[flash_image_size];
+// On page boundaries, so the autosave's write watch covers each image with
+// pages of its own.
+alignas(platform::write_watch_page_size) uint8_t bbu_image[bbu_image_size];
+alignas(platform::write_watch_page_size) uint8_t flash_image[flash_image_size];
 alignas(16) uint8_t font_area[font_area_size];
 
 memory_area_table_rec memory_area_table = {
@@ -228,15 +231,93 @@ static void start_autosave_writer() {
   }
 }
 
+// The pages of each image written since the last look (one byte a page),
+// as the write watch tells them; a page it does not mark holds what the copy
+// holds. Where the system cannot watch, every page is marked at every look,
+// and the look compares everything as it did before the watch.
+constexpr size_t image_page = platform::write_watch_page_size;
+constexpr size_t bbu_pages = (bbu_image_size + image_page - 1) / image_page;
+constexpr size_t flash_pages = (flash_used_size + image_page - 1) / image_page;
+static uint8_t written_bbu[bbu_pages];
+static uint8_t written_flash[flash_pages];
+
+// The battery-backed image is watched in the stretches between the pages of
+// the running timers: those pages are written every tick, so watching them
+// would cost a fault in the kernel each second for nothing; they are
+// compared at every look instead.
+constexpr int max_bbu_stretches = 4;
+struct page_stretch {
+  size_t first, end;  // pages
+};
+static page_stretch bbu_stretches[max_bbu_stretches];
+static int bbu_stretch_count;
+
+static bool is_timer_page(size_t page) {
+  for (const image_range& r : running_timer_words)
+    if (r.end > r.first && page >= r.first / image_page && page <= (r.end - 1) / image_page) return true;
+  return false;
+}
+
+static void start_bbu_watch() {
+  bbu_stretch_count = 0;
+  size_t first = 0;
+  for (size_t page = 0; page <= bbu_pages; ++page) {
+    if (page < bbu_pages && !is_timer_page(page)) continue;
+    if (page > first && bbu_stretch_count < max_bbu_stretches) {
+      const size_t end = page * image_page < bbu_image_size ? page * image_page : bbu_image_size;
+      if (platform::start_write_watch(bbu_image + first * image_page, end - first * image_page))
+        bbu_stretches[bbu_stretch_count++] = {first, page};
+    }
+    first = page + 1;
+  }
+}
+
+// Every page is marked written but those of a stretch the watch tells.
+static void take_written_bbu_pages() {
+  std::memset(written_bbu, 1, sizeof written_bbu);
+  for (int i = 0; i < bbu_stretch_count; ++i) {
+    const page_stretch& st = bbu_stretches[i];
+    const size_t end = st.end * image_page < bbu_image_size ? st.end * image_page : bbu_image_size;
+    std::memset(written_bbu + st.first, 0, st.end - st.first);
+    platform::take_written_pages(bbu_image + st.first * image_page, end - st.first * image_page,
+                                 written_bbu + st.first);
+  }
+}
+
+// The first written page from page up to last_page, or last_page + 1 when
+// none is (at rest nearly every page is unwritten).
+static size_t next_written_page(const uint8_t* written, size_t page, size_t last_page) {
+  if (page > last_page) return page;
+  const void* found = std::memchr(written + page, 1, last_page - page + 1);
+  return found ? size_t(static_cast<const uint8_t*>(found) - written) : last_page + 1;
+}
+
+// True when [from, end) of live differs from seen on a written page.
+static bool written_range_differs(const uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t from,
+                                  size_t end) {
+  if (from >= end) return false;
+  const size_t last_page = (end - 1) / image_page;
+  while (from < end) {
+    const size_t page = next_written_page(written, from / image_page, last_page);
+    if (page > last_page) return false;
+    if (page * image_page > from) from = page * image_page;
+    const size_t page_end = (page + 1) * image_page;
+    const size_t to = page_end < end ? page_end : end;
+    if (std::memcmp(seen + from, live + from, to - from) != 0) return true;
+    from = to;
+  }
+  return false;
+}
+
 // True when the battery-backed image differs from the copy outside the
 // running timers.
 static bool bbu_changed_beyond_timers() {
   uint32_t from = 0;
   for (const image_range& r : running_timer_words) {
-    if (std::memcmp(seen_bbu + from, bbu_image + from, r.first - from) != 0) return true;
+    if (written_range_differs(seen_bbu, bbu_image, written_bbu, from, r.first)) return true;
     from = r.end;
   }
-  return std::memcmp(seen_bbu + from, bbu_image + from, bbu_image_size - from) != 0;
+  return written_range_differs(seen_bbu, bbu_image, written_bbu, from, bbu_image_size);
 }
 
 // Copies the running timers into the copy; whether any changed.
@@ -254,10 +335,13 @@ static bool take_changed_timers() {
 // the battery-backed counters change a few bytes a second: copying only
 // their pages, and writing only the image that changed, keeps the look and
 // the save from moving megabytes each time.
-static bool take_changed_pages(uint8_t* seen, const uint8_t* live, size_t size) {
-  constexpr size_t page = 4096;
+static bool take_changed_pages(uint8_t* seen, const uint8_t* live, const uint8_t* written, size_t size) {
+  constexpr size_t page = image_page;
+  const size_t last_page = (size - 1) / page;
   bool changed = false;
-  for (size_t at = 0; at < size; at += page) {
+  for (size_t p = next_written_page(written, 0, last_page); p <= last_page;
+       p = next_written_page(written, p + 1, last_page)) {
+    const size_t at = p * page;
     const size_t n = size - at < page ? size - at : page;
     if (std::memcmp(seen + at, live + at, n) == 0) continue;
     std::memcpy(seen + at, live + at, n);
@@ -274,21 +358,28 @@ void autosave_memory_images(uint64_t now_ms) {
   uint8_t changed = 0;
   if (!seen_valid) {
     // The first look counts as a change too: the start itself may have
-    // written the images (factory values, the built-in programs).
+    // written the images (factory values, the built-in programs). The watch
+    // starts before the copy is taken, so no write after it goes unseen.
+    start_bbu_watch();
+    platform::start_write_watch(flash_image, flash_used_size);
     std::memcpy(seen_bbu, bbu_image, bbu_image_size);
     std::memcpy(seen_flash, flash_image, flash_used_size);
     changed = bbu_image_bit | flash_image_bit;
   } else {
     // A change beyond the running timers takes its pages (the timers with
-    // them); the timers alone are taken as timer changes.
+    // them); the timers alone are taken as timer changes. Only pages written
+    // since the last look can differ from the copy.
+    std::memset(written_flash, 0, sizeof written_flash);
+    take_written_bbu_pages();
+    platform::take_written_pages(flash_image, flash_used_size, written_flash);
     if (bbu_changed_beyond_timers()) {
-      take_changed_pages(seen_bbu, bbu_image, bbu_image_size);
+      take_changed_pages(seen_bbu, bbu_image, written_bbu, bbu_image_size);
       changed |= bbu_image_bit;
     } else if (take_changed_timers()) {
       if (!timers_unsaved) first_timer_change_ms = now_ms;
       timers_unsaved = true;
     }
-    if (take_changed_pages(seen_flash, flash_image, flash_used_size)) changed |= flash_image_bit;
+    if (take_changed_pages(seen_flash, flash_image, written_flash, flash_used_size)) changed |= flash_image_bit;
   }
   if (changed) {
     if (!unsaved) first_unsaved_ms = now_ms;

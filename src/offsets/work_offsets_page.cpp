@@ -92,6 +92,57 @@ void take_snapshot() {
     for (int16_t i = 0; i < shown; ++i) snapshot_now.values[row][axes[i]] = work_offset_value(row, axes[i]);
 }
 
+// The table as stored and the axes shown when snapshot_drawn was taken: while
+// both are the same, so are the table rows a new snapshot would hold.
+int32_t drawn_table[work_offset_row_count][work_offset_axis_count];
+int32_t drawn_kept_bits[work_offset_axis_count];
+bool drawn_table_valid;
+
+// Every bit of a shown axis's value, none of the others (the snapshot holds 0 there).
+void shown_axis_bits(int32_t* kept_bits) {
+  int16_t axes[work_offset_axis_count];
+  const int16_t shown = shown_work_axes(axes);
+  for (int16_t a = 0; a < work_offset_axis_count; ++a) kept_bits[a] = 0;
+  for (int16_t i = 0; i < shown; ++i) kept_bits[axes[i]] = -1;
+}
+
+// What the page has just drawn becomes snapshot_drawn.
+void take_drawn_snapshot() {
+  take_snapshot();
+  snapshot_drawn = snapshot_now;
+  std::memcpy(drawn_table, work_offset_table, sizeof drawn_table);
+  shown_axis_bits(drawn_kept_bits);
+  drawn_table_valid = true;
+}
+
+}  // namespace
+
+// The answer take_snapshot() and a byte compare with snapshot_drawn would
+// give, without writing a snapshot: the page looks every pass (a LATHE run in
+// MEM draws its screen on nearly every pass) and draws seldom. The snapshot
+// holds 0 for an axis not shown and for the G92 row while it is not shown.
+bool work_offset_page_differs_from_drawn() {
+  const work_snapshot& d = snapshot_drawn;
+  if (d.coordinate_system != int16_t(get_setting(SETTING_COORDINATE_SYSTEM)) || d.running != cycle_running ||
+      d.has_keys != (has_keys() ? 1 : 0) || d.cursor_row != work_page_view.cursor_row ||
+      d.cursor_column != work_page_view.cursor_column || d.question_shown != work_page_view.question_shown)
+    return true;
+  int32_t kept_bits[work_offset_axis_count];
+  shown_axis_bits(kept_bits);
+  int32_t difference = 0;
+  if (!drawn_table_valid || std::memcmp(kept_bits, drawn_kept_bits, sizeof kept_bits) != 0 ||
+      std::memcmp(work_offset_table, drawn_table, sizeof drawn_table) != 0)
+    for (int16_t row = 0; row < work_offset_row_count; ++row)
+      for (int16_t a = 0; a < work_offset_axis_count; ++a)
+        difference |= (work_offset_table[row][a] & kept_bits[a]) ^ d.values[row][a];
+  const bool g92_shown = work_offset_page_rows() > work_offset_row_count;
+  for (int16_t a = 0; a < work_offset_axis_count; ++a)
+    difference |= ((g92_shown ? work_offset_value(g92_offset_row, a) : 0) & kept_bits[a]) ^ d.values[g92_offset_row][a];
+  return difference != 0;
+}
+
+namespace {
+
 // --- cells ---
 
 // One cell; highlight 2 the cursor cell, 1 the rest of the cursor row, 0 none.
@@ -424,7 +475,7 @@ void draw_work_zero_offset_page(screen_window_rec* rec) {
   }
   if (get_current_page() == PAGE_JOG_OFFSETS && tool_pocket_columns_active == -1) return;
   // 3.
-  take_snapshot();
+  const bool page_changed = work_offset_page_differs_from_drawn();
   // 4. The help list takes the keys while it is open.
   if (!route_help_list_key(work_page_pending_key, work_page_deferred_key, work_page_full_redraw, help_key)) return;
   if (work_page_pending_key) {
@@ -435,21 +486,19 @@ void draw_work_zero_offset_page(screen_window_rec* rec) {
   set_window_highlight(w, page_frame_colour(), page_background(PAGE_WORK_OFFSETS));
   // 6.
   if (rec->redraw) work_page_full_redraw = -1;
-  if (bytes_differ(&snapshot_now, &snapshot_drawn, sizeof snapshot_now)) rows_changed = -1;
+  if (page_changed) rows_changed = -1;
   // 7.
   if (get_popup_depth() == 0) {
     if (work_page_full_redraw) {
       draw_window(w, -1);
       draw_headings();
       draw_rows();
-      take_snapshot();
-      snapshot_drawn = snapshot_now;
+      take_drawn_snapshot();
       work_page_full_redraw = 0;
       rows_changed = 0;
     } else if (rows_changed) {
       draw_rows();
-      take_snapshot();
-      snapshot_drawn = snapshot_now;
+      take_drawn_snapshot();
       rows_changed = 0;
     }
   }
@@ -497,6 +546,9 @@ void reset_work_offsets_page_words() {
   page_window = nullptr;
   std::memset(&snapshot_now, 0, sizeof snapshot_now);
   std::memset(&snapshot_drawn, 0, sizeof snapshot_drawn);
+  std::memset(drawn_table, 0, sizeof drawn_table);
+  std::memset(drawn_kept_bits, 0, sizeof drawn_kept_bits);
+  drawn_table_valid = false;
   rows_changed = 0;
   help_key = 0;
   pocket_columns_seen = 0;

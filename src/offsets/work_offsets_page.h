@@ -45,6 +45,9 @@ void work_axis_heading(int16_t axis, char* out, int size);
 // The "G CODE" heading at label_x and each shown axis's heading from axis_x,
 // column_width apart, on text row y of the window.
 void draw_work_offset_headings(window_rec* w, int16_t label_x, int16_t axis_x, int16_t y, int16_t column_width);
+// Whether page 56 as it stands differs from what it last drew (its shown
+// values, cursor, question, coordinate system, run and key state).
+bool work_offset_page_differs_from_drawn();
 // The stored value of a row and axis (row 106 the G92 row).
 int32_t work_offset_value(int16_t row, int16_t axis);
 // The value as the pages show it: negated under NEGATIVE WRK OFFSET, three or

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,67 @@ TEST(MemoryImages, SaveLoadSaveGivesIdenticalFiles) {
   ASSERT_EQ(save_memory_images(), 1);
   EXPECT_EQ(read_file(bbu_image_file_name()), bbu1);
   EXPECT_EQ(read_file(flash_image_file_name()), flash1);
+}
+
+// The autosave compares only the pages written since its last look (and the
+// running timers' pages, which it does not watch): a change anywhere in
+// either image, made in place or by the kernel (a read() into the image), is
+// saved all the same.
+TEST(MemoryImages, AutosaveSavesAChangeOnAnyPage) {
+  temp_dir dir(true);
+  clear_memory_images();
+  image_autosave_enabled = true;
+  const uint64_t t0 = 2'000'000'000;  // a clock of its own, later than any other test's
+  auto look = [](uint64_t ms) {
+    autosave_memory_images(ms);
+    finish_image_autosave();
+  };
+  look(t0);
+  look(t0 + 3000);  // whatever was pending is written
+  const std::string source = "autosave_source";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << "\x11\x22\x33";
+  }
+  struct row {
+    const char* what;
+    bool flash;
+    uint32_t offset;
+    bool by_read;  // written by read() from a file, else in place
+  } rows[] = {
+      {"battery-backed first byte", false, 0, false},
+      {"battery-backed last byte of a page", false, 4095, false},
+      {"battery-backed last byte", false, bbu_image_size - 1, false},
+      {"beside the last tick seen (its page is compared at every look)", false, bbu::last_tick_seen - 1, false},
+      {"beside the idle timer", false, bbu::idle_time + 4, false},
+      {"program memory by read()", false, bbu::program_memory + 10000, true},
+      {"a read() across a page boundary", false, 8 * 4096 - 1, true},
+      {"flash first byte", true, 0, false},
+      {"flash last saved byte", true, flash_used_size - 1, false},
+  };
+  uint64_t t = t0 + 10000;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    uint8_t* image = r.flash ? flash_image : bbu_image;
+    uint8_t expected[3];
+    if (r.by_read) {
+      const int fd = open(source.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(read(fd, image + r.offset, 3), 3);
+      close(fd);
+      std::memcpy(expected, image + r.offset, 3);
+    } else {
+      expected[0] = ++image[r.offset];
+    }
+    look(t);
+    look(t + 3000);
+    t += 10000;
+    const std::vector<char> saved = read_file(r.flash ? flash_image_file_name() : bbu_image_file_name());
+    ASSERT_GE(saved.size(), size_t(r.offset) + (r.by_read ? 3 : 1));
+    EXPECT_EQ(uint8_t(saved[r.offset]), expected[0]);
+    if (r.by_read) EXPECT_EQ(std::memcmp(saved.data() + r.offset, expected, 3), 0);
+  }
+  image_autosave_enabled = false;
 }
 
 TEST(MemoryImages, BatteryImageLoadsOneByteShortOfTheArea) {

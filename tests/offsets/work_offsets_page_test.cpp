@@ -4,6 +4,8 @@
 // hand-over to the legend pane, and a golden snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <span>
 
 #include <string>
@@ -58,6 +60,64 @@ TEST_F(WorkPage, RowsBySetting33WithTheG92RowLast) {
     work_offset_row_label(l.first, label);
     EXPECT_STREQ(label, l.second);
   }
+}
+
+// The page's change test sees a change of any value it shows (first and last
+// table row, the G92 row while setting 33 shows it) and no change of an axis
+// it does not show; putting a value back is no change.
+TEST_F(WorkPage, ChangeTestCoversEveryShownValueAndNothingElse) {
+  only_xyz();
+  struct value_case {
+    const char* name;
+    int32_t* values;  // one row, indexed by axis
+    int32_t setting33;
+    bool shown;  // the row is on the page
+  };
+  const value_case cases[] = {
+      {"first row", work_offset_table[0], 0, true},
+      {"last table row", work_offset_table[work_offset_row_count - 1], 0, true},
+      {"G92 row", g92_offset, 0, true},
+      {"G92 row under setting 33 = 1", g92_offset, 1, false},
+  };
+  int16_t axes[work_offset_axis_count];
+  const int16_t shown = shown_work_axes(axes);
+  ASSERT_GT(shown, 0);
+  ASSERT_LT(shown, work_offset_axis_count);
+  bool axis_shown[work_offset_axis_count] = {};
+  for (int16_t i = 0; i < shown; ++i) axis_shown[axes[i]] = true;
+  for (const value_case& c : cases) {
+    set_setting(SETTING_COORDINATE_SYSTEM, c.setting33);
+    draw();
+    EXPECT_FALSE(work_offset_page_differs_from_drawn()) << c.name;
+    for (int16_t a = 0; a < work_offset_axis_count; ++a) {
+      const int32_t kept = c.values[a];
+      c.values[a] = kept + 7;
+      EXPECT_EQ(work_offset_page_differs_from_drawn(), c.shown && axis_shown[a]) << c.name << " axis " << a;
+      c.values[a] = kept;
+      EXPECT_FALSE(work_offset_page_differs_from_drawn()) << c.name << " axis " << a;
+    }
+  }
+  // An axis brought back shows its stored value: a difference while that
+  // value is not 0.
+  for (int16_t a = 3; a < work_offset_axis_count; ++a) {
+    SCOPED_TRACE(a);
+    work_offset_table[5][a] = 9;
+    draw();
+    EXPECT_FALSE(work_offset_page_differs_from_drawn());
+    const int32_t switches = axis_switches(a);
+    set_axis_parameter(KIND_SWITCHES, a, switches & ~SW_DISABLED);
+    int16_t now_shown[work_offset_axis_count];
+    const int16_t count = shown_work_axes(now_shown);
+    const bool back = std::find(now_shown, now_shown + count, a) != now_shown + count;
+    EXPECT_EQ(work_offset_page_differs_from_drawn(), back);
+    set_axis_parameter(KIND_SWITCHES, a, switches);
+    EXPECT_FALSE(work_offset_page_differs_from_drawn());
+    work_offset_table[5][a] = 0;
+  }
+  press(KDOWN);  // the cursor moved: drawn again by that pass
+  EXPECT_FALSE(work_offset_page_differs_from_drawn());
+  ++work_page_view.cursor_row;
+  EXPECT_TRUE(work_offset_page_differs_from_drawn());
 }
 
 TEST_F(WorkPage, CursorKeysWrapAndStopAtTheEnds) {

@@ -5,6 +5,7 @@
 // host subsystem (src/emulator) calls it.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -108,6 +109,23 @@ void set_sleep_hook(void (*hook)());
 // here instead of waking every millisecond to look.
 void sleep_until_woken(std::atomic<uint32_t>* word, uint32_t seen, uint32_t ms);
 void wake_word(std::atomic<uint32_t>* word);
+// --- write watch (one thread) ---
+// Tells which pages of an area were written, so a caller that keeps a copy of
+// the area compares only those. Where the system can (a Linux kernel with
+// asynchronous user-fault write protection and the pagemap scan), the kernel
+// marks each page at its first write and the look reads and clears the marks
+// in one step; writes by the kernel itself (a read() into the area) count
+// too. Elsewhere every page counts as written at every look.
+inline constexpr size_t write_watch_page_size = 4096;
+// Starts watching the area (its start on a page boundary); false when the
+// system cannot watch it.
+bool start_write_watch(void* start, size_t size);
+// For each page of a watched area written since the last take (or the
+// start), sets its byte in written (one byte a page) and clears the page's
+// mark; other bytes are left. A write made during the take is told at the
+// next. False, with every byte set, when the area is not watched or the look
+// failed (the watch then ends: every later take sets every byte too).
+bool take_written_pages(void* start, size_t size, uint8_t* written);
 // Names the calling thread (seen in /proc and by debuggers).
 void name_thread(const char* name);
 // Threads that take part in the virtual clock register themselves, so the
