@@ -101,6 +101,41 @@ int16_t count_send_retry() {
 
 bool deadline_passed(int32_t deadline) { return tick_count.load() - deadline > 0; }
 
+// The end of a send that went through: the line leaves raw mode at every end
+// of a send, so the port is ready for the next transfer.
+int16_t end_send() {
+  set_serial_raw_mode_hw(0);
+  return 0;
+}
+
+// EOT, after the last packet's ACK (or at once when the text filled its last
+// packet exactly); its answer is awaited in state 3.
+int16_t send_end_of_transfer() {
+  clear_xmodem_block_count();
+  if (send_protocol_byte(XMODEM_EOT)) return -1;
+  xm_tx_state = 3;
+  xm_tx_deadline = tick_count.load() + xmodem_answer_wait_seconds * ticks_per_second;
+  return 1;
+}
+
+// State 3: the answer to EOT. A receiver may lose the EOT (one that drops its
+// waiting input right after it answers a packet loses an EOT sent at once)
+// and then asks again with NAK after its own time-out: EOT goes again, up to
+// the retry limit, and the send fails there with three CAN. Its ACK ends the
+// send; so does a silence of xmodem_answer_wait_seconds, since a receiver
+// that took the EOT may close its line before its ACK is read, and one that
+// lost it would have asked again within that time. Other bytes are ignored.
+int16_t take_end_answer() {
+  if (!serial_bytes_waiting()) return deadline_passed(xm_tx_deadline) ? end_send() : int16_t(1);
+  const uint8_t b = read_serial_byte();
+  if (b == XMODEM_ACK) return end_send();
+  if (b != XMODEM_NAK) return 1;
+  if (count_send_retry() < 0) return -1;
+  if (send_protocol_byte(XMODEM_EOT)) return -1;
+  xm_tx_deadline = tick_count.load() + xmodem_answer_wait_seconds * ticks_per_second;
+  return 1;
+}
+
 // The receiver's answer to the packet just judged (state 5 good, 9 bad).
 // -1 when the sender is given up: once a packet came, xmodem_retry_limit
 // refusals in a row (a packet out of step, bad packets, a silent sender)
@@ -267,6 +302,7 @@ int16_t xmodem_send(int16_t op) {
     set_serial_raw_mode_hw(0);
     return 0;
   }
+  if (xm_tx_state == 3) return take_end_answer();
   if (xm_tx_state == 1 || xm_tx_state == 2) {
     if (!serial_bytes_waiting()) {
       if (!deadline_passed(xm_tx_deadline)) return 1;
@@ -283,13 +319,7 @@ int16_t xmodem_send(int16_t op) {
     xm_tx_heard = -1;
     if (xm_tx_state == 2 && b == XMODEM_ACK) {
       xm_tx_retries = 0;
-      if (xm_tx_last) {
-        clear_xmodem_block_count();
-        if (send_protocol_byte(XMODEM_EOT)) return -1;
-        // Sound form: the line leaves raw mode at every end of a send.
-        set_serial_raw_mode_hw(0);
-        return 0;
-      }
+      if (xm_tx_last) return send_end_of_transfer();
       ++xm_tx_block;
       ++xm_tx_packets;
       show_xmodem_block_count(xm_tx_packets);
@@ -316,12 +346,7 @@ int16_t xmodem_send(int16_t op) {
     }
     return 1;
   }
-  if (xm_tx_length == 0) {
-    clear_xmodem_block_count();
-    if (send_protocol_byte(XMODEM_EOT)) return -1;
-    set_serial_raw_mode_hw(0);
-    return 0;
-  }
+  if (xm_tx_length == 0) return send_end_of_transfer();
   return send_packet();
 }
 

@@ -17,7 +17,8 @@ inline constexpr int16_t xmodem_packet_size = 128;
 // for another form ('C' for CRC), refuses a packet with NAK or stays silent.
 inline constexpr int16_t xmodem_retry_limit = 10;
 inline constexpr int16_t xmodem_start_wait_seconds = 3;   // silence before the first NAK counting one try
-inline constexpr int16_t xmodem_answer_wait_seconds = 10; // silence after a packet counting one try (it goes again)
+inline constexpr int16_t xmodem_answer_wait_seconds = 10; // silence after a packet counting one try (it goes again);
+                                                          // after EOT, the silence that ends the send
 
 // Bits of transfer_status_word (the low byte is XMODEM's).
 inline constexpr uint16_t XM_READ_FROM_A = 0x01;  // the reader takes from half A (clear: B)
@@ -36,8 +37,8 @@ extern int16_t xm_tx_length;          // characters in the packet, 0..128
 extern uint8_t xm_tx_block;           // block number of the packet
 extern int16_t xm_tx_last;            // -1 once a short packet was padded
 extern int32_t xm_tx_packets;         // packets acknowledged
-extern uint8_t xm_tx_state;           // 0 ready, 1 waiting for the first NAK, 2 waiting for ACK/NAK
-extern int16_t xm_tx_retries;         // answers other than the awaited one and silences, 0..xmodem_retry_limit
+extern uint8_t xm_tx_state;           // 0 ready, 1 waiting for the first NAK, 2 waiting for ACK/NAK, 3 EOT sent, waiting for its ACK
+extern int16_t xm_tx_retries;         // answers other than the awaited one and silences (after EOT: NAKs), 0..xmodem_retry_limit
 extern int32_t xm_tx_deadline;        // tick after which a silent receiver counts a retry
 extern int16_t xm_tx_heard;           // -1 once the receiver sent a byte since the open
 // receiver

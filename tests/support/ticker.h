@@ -58,3 +58,7 @@ struct basic_ticker {
 using ticker = basic_ticker<200>;
 // Ticks at 2 ms: for suites whose waits are counted in many ticks.
 using slow_ticker = basic_ticker<2000>;
+// Ticks at the board's own 20 ms: for a peer program that keeps its own time
+// (lrzsz's rx), so that the control's waits in ticks last what they last on
+// the machine, as long as the peer's or longer (a late tick only lengthens them).
+using real_time_ticker = basic_ticker<20000>;

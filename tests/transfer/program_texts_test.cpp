@@ -16,6 +16,7 @@
 
 #include "../support/peer_process.h"
 #include "../support/temp_dir.h"
+#include "../support/ticker.h"
 #include "../emulator/served_program_file.h"
 #include "executive/alarm_numbers.h"
 #include "executive/mode_words.h"
@@ -179,12 +180,17 @@ TEST_F(program_texts, XmodemBothWays) {
   load("%\nO00061\nG01 X1. (A B)\nM30\n%\n");
   list_prog(find_program(61));
   {
+    // The sender's waits for rx's answers are counted in ticks.
+    real_time_ticker clock;
     temp_dir folder;
     pid_t rx = spawn_on(serial_port_lines[2].name, folder.path, {"rx", "-q", "-t", "10", "got.txt"});
     EXPECT_EQ(serial_transfer_ops[12](), 0);  // operation 13
     // rx may send its first NAK before the send has begun; the send's start
     // drops what came before it, so the packet then goes at rx's second
-    // NAK, some 13 s later on a loaded machine.
+    // NAK, some 13 s later on a loaded machine. rx also drops its waiting
+    // input right after each answer it gives: a packet or an EOT that came
+    // before that is lost, and goes again after the sender's wait or at
+    // rx's next NAK.
     EXPECT_EQ(wait_exit(rx, 40), 0);
     std::ifstream in(folder.path + "/got.txt", std::ios::binary);
     std::stringstream got;

@@ -17,6 +17,7 @@
 
 #include "../support/peer_process.h"
 #include "../support/temp_dir.h"
+#include "../support/ticker.h"
 #include "emulator/keys.h"
 #include "program/tokenizer.h"
 #include "serial_fixture.h"
@@ -223,13 +224,16 @@ TEST_F(xmodem, BlockCountLeavesTheScreenAsItWasWhenTheTransferEnds) {
 }
 
 TEST_F(xmodem, RxGetsTheFrameUpToThePadding) {
+  real_time_ticker clock;  // the sender's waits for rx's answers are counted in ticks
   temp_dir folder;
   pid_t rx = spawn_on(serial_port_lines[2].name, folder.path, {"rx", "-q", "-t", "10", "got.txt"});
   ASSERT_EQ(send_transfer_start(DEST_RS232), 0);
   ASSERT_EQ(write_line_rs232("G00 X1."), 0);
   ASSERT_EQ(write_line_rs232(std::string(200, 'Y').c_str()), 0);
   ASSERT_EQ(send_transfer_end(DEST_RS232), 0);
-  EXPECT_EQ(wait_exit(rx), 0);
+  // As in program_texts.XmodemBothWays: a first NAK dropped by the send's
+  // start costs rx's 13 s wait.
+  EXPECT_EQ(wait_exit(rx, 40), 0);
   std::ifstream in(folder.path + "/got.txt", std::ios::binary);
   std::stringstream got;
   got << in.rdbuf();
@@ -354,4 +358,55 @@ TEST_F(xmodem, SenderStartsOnANakAfterFewerTriesThanTheLimit) {
   EXPECT_EQ(xmodem_send(1), 1);
   EXPECT_EQ(xmodem_send(1), 1);
   EXPECT_EQ(received().substr(0, 3), "\x01\x01\xfe");
+}
+
+// After the last packet's ACK the sender sends EOT and waits for its answer.
+// ACK ends the send; NAK, from a receiver that lost the EOT, has it sent
+// again; a silence as long as the answer wait ends the send as done (a
+// receiver may close its line before its ACK is read); NAKs up to the retry
+// limit fail the send with three CAN; other bytes are ignored.
+TEST_F(xmodem, EotGoesAgainOnNakUntilItsAckOrASilence) {
+  const struct {
+    const char* name;
+    std::string answers;
+    bool silence_after;
+    int16_t result;
+    size_t eots;
+  } rows[] = {
+      {"ack", "\x06", false, 0, 1},
+      {"nak then ack", "\x15\x06", false, 0, 2},
+      {"noise then ack", "C\x06", false, 0, 1},
+      {"silence", "", true, 0, 1},
+      {"nak then silence", "\x15", true, 0, 2},
+      {"refused to the limit", std::string(size_t(xmodem_retry_limit), '\x15'), false, -1, size_t(xmodem_retry_limit)},
+  };
+  for (const auto& r : rows) {
+    tick_count.store(0);
+    xmodem_send(0);
+    received();
+    xmodem_put_char('A');
+    send("\x15");
+    ASSERT_EQ(xmodem_send(1), 1) << r.name;  // the first NAK
+    ASSERT_EQ(xmodem_send(1), 1) << r.name;  // the packet
+    send("\x06");
+    ASSERT_EQ(xmodem_send(1), 1) << r.name;  // its ACK: EOT goes, its answer is awaited
+    int16_t result = 1;
+    for (char a : r.answers) {
+      send(std::string(1, a));
+      result = xmodem_send(1);
+      if (result <= 0) break;
+    }
+    if (r.silence_after) {
+      tick_count.store(xmodem_answer_wait_seconds * 50);
+      EXPECT_EQ(xmodem_send(1), 1) << r.name;  // not yet
+      tick_count.store(xmodem_answer_wait_seconds * 50 + 1);
+      result = xmodem_send(1);
+    }
+    EXPECT_EQ(result, r.result) << r.name;
+    const std::string got = received();
+    ASSERT_GE(got.size(), 132u) << r.name;
+    const std::string after = got.substr(132);
+    EXPECT_EQ(after, std::string(r.eots, '\x04') + (r.result < 0 ? "\x18\x18\x18" : "")) << r.name;
+    EXPECT_FALSE(serial_port_raw[2]) << r.name;
+  }
 }
