@@ -31,19 +31,8 @@ using lines_t = std::vector<std::string>;
 int16_t store_program(int32_t number, const lines_t& lines) {
   type_input(("O" + std::to_string(number)).c_str());
   if (select_program_command(1) != 0) return -1;
-  for (const std::string& line : lines) {
-    std::memcpy(token_text_buffer, line.data(), line.size());
-    const int16_t n = tokenize_block_text(int16_t(line.size()));
-    if (n <= 0) return -1;
-    uint8_t* at = program_memory + memory_used_end - 2;
-    std::memmove(at + n + 4, at, 2);
-    at[0] = '@';
-    at[1] = uint8_t(n + 4);
-    std::memcpy(at + 2, block_line_buffer, size_t(n));
-    at[n + 2] = ';';
-    at[n + 3] = uint8_t(n + 4);
-    memory_used_end += n + 4;
-  }
+  for (const std::string& line : lines)
+    if (append_block_line(line.c_str()) != 0) return -1;
   return 0;
 }
 

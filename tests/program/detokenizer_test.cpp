@@ -257,17 +257,7 @@ TEST_F(DetokenizerTest, KeptTextsAreFoundInAnyOrder) {
   constexpr int count = 100;  // more blocks than texts are kept
   for (int i = 0; i < count; ++i) {
     const std::string line = "G1 X" + std::to_string(i) + ". Y" + std::to_string(2 * i + 1) + ".";
-    std::memcpy(token_text_buffer, line.data(), line.size());
-    const int16_t n = tokenize_block_text(int16_t(line.size()));
-    ASSERT_GT(n, 0);
-    uint8_t* at = program_memory + memory_used_end - 2;
-    std::memmove(at + n + 4, at, 2);
-    at[0] = '@';
-    at[1] = uint8_t(n + 4);
-    std::memcpy(at + 2, block_line_buffer, size_t(n));
-    at[n + 2] = ';';
-    at[n + 3] = uint8_t(n + 4);
-    memory_used_end += n + 4;
+    ASSERT_EQ(append_block_line(line.c_str()), 0);
   }
   std::vector<int32_t> blocks;
   for (int32_t at = step_block(program_offsets[find_program(4711)], 1); blocks.size() < size_t(count);

@@ -192,25 +192,30 @@ inline std::string check_program_store(bool headers_named = true) {
   return "";
 }
 
+// Appends one block at the end of the program stored last; -1 when the line
+// does not tokenize.
+inline int16_t append_block_line(const char* line) {
+  std::memcpy(token_text_buffer, line, std::strlen(line));
+  int16_t n = tokenize_block_text(int16_t(std::strlen(line)));
+  if (n <= 0) return -1;
+  int32_t end = memory_used_end - 2;
+  uint8_t* at = program_memory + end;
+  std::memmove(at + n + 4, at, 2);
+  at[0] = '@';
+  at[1] = uint8_t(n + 4);
+  std::memcpy(at + 2, block_line_buffer, size_t(n));
+  at[n + 2] = ';';
+  at[n + 3] = uint8_t(n + 4);
+  memory_used_end += n + 4;
+  return 0;
+}
+
 // Appends a program with number and the given lines at memory_used_end.
 inline int16_t add_program(int32_t number, std::initializer_list<const char*> lines) {
   type_input(("O" + std::to_string(number)).c_str());
   int16_t r = select_program_command(1);
   if (r != 0) return r;
-  for (const char* line : lines) {
-    std::memcpy(token_text_buffer, line, std::strlen(line));
-    int16_t n = tokenize_block_text(int16_t(std::strlen(line)));
-    if (n <= 0) return -1;
-    // Appends at the end of the program just created (the program stored last).
-    int32_t end = memory_used_end - 2;
-    uint8_t* at = program_memory + end;
-    std::memmove(at + n + 4, at, 2);
-    at[0] = '@';
-    at[1] = uint8_t(n + 4);
-    std::memcpy(at + 2, block_line_buffer, size_t(n));
-    at[n + 2] = ';';
-    at[n + 3] = uint8_t(n + 4);
-    memory_used_end += n + 4;
-  }
+  for (const char* line : lines)
+    if (append_block_line(line) != 0) return -1;
   return 0;
 }
