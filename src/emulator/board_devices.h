@@ -40,6 +40,10 @@ bool post_board_device_command(int32_t code);
 bool board_device_command_done();
 // Both: forget a command (mailbox freed by the control, emulation started).
 void reset_board_devices();
+// MILL, emulation thread, on the control's shift of an axis's count (command 72):
+// the servo arm of changer types 6 and 10 takes the shift on its axis's
+// position (the turn back unwinds a whole turn); other axes are left alone.
+void shift_arm_axis_count(int16_t axis, int32_t counts);
 
 // The same hand-over for the tool command (4) of a carousel changer (types
 // 1 to 4): the CNC thread turns the emulated turret and reports the tool in

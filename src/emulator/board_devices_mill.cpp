@@ -258,6 +258,16 @@ void start_servo_arm_move() {
   sm_arm_travel = servo_arm_travel_ticks;
 }
 
+// The servo arm is a servo axis: where it stands is its axis's feedback, so
+// the control's RESET and E-STOP take its real position as the axis target,
+// and a plain move of the axis (the recovery's ATC FWD/REV) turns it.
+void publish_arm_position(int16_t axis, int32_t at) {
+  axis_position_regs[axis][0].store(at, std::memory_order_relaxed);
+  axis_position_regs[axis][1].store(at, std::memory_order_relaxed);
+  axis_position_regs[axis][2].store(at, std::memory_order_relaxed);
+  axis_command_position[axis].store(at, std::memory_order_relaxed);
+}
+
 void side_mount_mechanism(switches_rec& sw, int16_t type) {
   // Through an E-STOP the motors and the servo arm have no power: they stand
   // where the E-STOP caught them, whatever the outputs say, and go on only
@@ -286,8 +296,15 @@ void side_mount_mechanism(switches_rec& sw, int16_t type) {
     at_origin = sm_cam.at == 0;
     at_clamp = sm_cam.at == 2 || sm_cam.at == 4;
   } else {
-    if (powered && sm_arm_travel > 0 && --sm_arm_travel == 0) sm_arm_at = sm_arm_target;
     const int16_t axis = side_mount_arm_axis();
+    if (sm_arm_travel == 0) {
+      // At rest the arm stands where its axis was last sent: a plain move
+      // of the axis, or a shift of its count, moves it there.
+      sm_arm_at = axis_command_position[axis].load(std::memory_order_relaxed);
+    } else if (powered && --sm_arm_travel == 0) {
+      sm_arm_at = sm_arm_target;
+      publish_arm_position(axis, sm_arm_at);
+    }
     const int32_t turn = units_to_counts(360000, axis);
     at_stop = sm_arm_travel == 0;
     at_origin = at_stop && turn != 0 && sm_arm_at % turn == 0;
@@ -444,6 +461,12 @@ void serve_device_command() {
 }
 
 }  // namespace
+
+void shift_arm_axis_count(int16_t axis, int32_t counts) {
+  const int16_t type = board_changer_type.load(std::memory_order_acquire);
+  if ((type != 6 && type != 10) || axis != side_mount_arm_axis()) return;
+  publish_arm_position(axis, axis_command_position[axis].load(std::memory_order_relaxed) + counts);
+}
 
 void run_board_devices() {
   const int32_t now = tick_count.load(std::memory_order_acquire);

@@ -426,6 +426,9 @@ static void step_mailbox(uint64_t now) {
           report_block(mb);
           follow_move(mb);
         }
+#ifdef ZELK_MILL
+        if (mb.command == controller_axis_offset) shift_arm_axis_count(mb.tool, mb.param[6]);
+#endif
         // D20: the end of a side-mount change (command 180, code 1004 with
         // the tool) leaves the changed tool in the spindle, as the changer
         // that carried the change out reports.

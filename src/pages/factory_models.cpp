@@ -158,9 +158,11 @@ const changer_set_rec changer_sets[] = {
     /* CH_CAGE, type 10: the servo arm's unclamp and clamp positions as type 6's (with both at 0 the
        arm read at origin and at clamp/unclamp at once, 694 on every change) and the air door's X
        clearance inside the X travel, which runs negative from home (at +500 every change ended in 316);
-       the air door on its own relay, output 31 (on the default output 26 it lowered the tool pocket) */
+       the air door on its own relay, output 31 (on the default output 26 it lowered the tool pocket);
+       the recovery's arm bump of 30 degrees, so ATC FWD brings the arm from its clamp/unclamp
+       positions to origin in two or three presses (at 0 a bump did not move it) */
     {{{60, 1000}, {61, 1000}, {62, 500}, {63, 500}, {71, 1000}, {72, 1000}, {306, 500}, {307, 400}, {308, 1200},
-      {223, 1500}, {254, -500}, {761, 1}, {615, 5000}, {616, 100}, {617, 200}, {702, 500}, {704, 60000},
+      {311, 30000}, {223, 1500}, {254, -500}, {761, 1}, {615, 5000}, {616, 100}, {617, 200}, {702, 500}, {704, 60000},
       {705, 90000}, {709, 31}}},
 };
 

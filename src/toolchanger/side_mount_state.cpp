@@ -286,6 +286,10 @@ void clear_cage_sequencer_words() {
   cage_carousel_busy = put_away_active = recovery_position_active = recovery_transfer_active = 0;
   shuttle_transfer_active = cage_manual_hold = positioning_active = pocket_shuttle_active = 0;
   shuttle_transfer_request = 0;
+  // The power-up search's mark goes with the request it belonged to: kept
+  // after a RESET dropped that request, it would make the next change's
+  // positioning skip staging its tool (and the change end in 931).
+  cage_search_found = 0;
   shuttle_motor_dir = 0;
 }
 
