@@ -79,5 +79,9 @@ extern int32_t side_mount_panel_refresh_tick;  // the recoveries set it to tick_
 void reset_cage_background_words();
 void reset_cage_positioning_words();
 void reset_cage_transfer_words();
+// A transfer stopped after the shuttle has left home but before its leaving
+// was counted: the tool's record moves with the tool onto the shuttle (the
+// pocket's tool for a fetch), as the running transfer would have moved it.
+void keep_stopped_transfer_records();
 void reset_cage_main_words();
 void reset_side_mount_panel_words();

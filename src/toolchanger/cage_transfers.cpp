@@ -632,6 +632,19 @@ int16_t run_recovery_transfer(int16_t start, int16_t dir) {
   }
 }
 
+void keep_stopped_transfer_records() {
+  if (!shuttle_away() || shuttle_tool != 0) return;
+  // The step of each transfer that waits for the shuttle switch to hold its
+  // away state; the records would have moved once the count had run out.
+  if (pocket_tr.step == 12) {
+    shuttle_left(pocket_tr.dir);
+  } else if (shuttle_tr.step == 19) {
+    shuttle_left(shuttle_tr.dir);
+  } else if (recovery_tr.step == 12) {
+    shuttle_left(recovery_tr.dir);
+  }
+}
+
 void reset_cage_transfer_words() {
   pocket_tr = {};
   shuttle_tr = {};

@@ -301,6 +301,10 @@ void reset_side_mount_sequencer() {
   // with it: their motors are stopped below, and a step left running would
   // refuse every later start (a positioning to another pocket, 625).
   reset_cage_positioning_words();
+  // A shuttle stopped away from home holds its tool: the records say so, or
+  // the door cycle would refuse the lowered pocket with no shuttle tool and
+  // never bring the shuttle home.
+  keep_stopped_transfer_records();
   reset_cage_transfer_words();
   if (par<PAR_CAROUSEL_TYPE>() == 2) {
     if (is_carousel_axis_zeroed() && carousel_axis_busy()) stop_carousel_axis();

@@ -612,6 +612,56 @@ TEST_F(CageChanger, ShuttleTransferResumesWithAHeldTool) {
   }
 }
 
+// The sequencer stopped (RESET, E-STOP) while a transfer waits for the
+// shuttle switch to hold its away state: a shuttle already away holds the
+// tool, so its record is on the shuttle and the door cycle may bring it home;
+// a shuttle still home leaves the records as they were.
+int16_t away_calls_seen = 0;  // calls the transfer has run with the shuttle away
+int16_t stop_when_away(int16_t dir, int16_t code, int16_t calls) {
+  const int16_t r = run_pocket_shuttle_transfer(code == 1 ? 1 : 0, dir);
+  if (read_input_bank2(IN_SHUTTLE_AWAY - 32)) ++away_calls_seen;
+  if (r == 0 && read_output(dir == 1 ? OUT_SHUTTLE_FWD : OUT_SHUTTLE_REV) && away_calls_seen >= calls) return 2;
+  return r;
+}
+
+TEST_F(CageChanger, StopWithTheShuttleLeavingMovesTheRecordWithTheTool) {
+  struct stop_case {
+    int16_t dir, staged, away_calls;
+    int16_t staging_after, shuttle_after, door_cycle_allowed;
+  };
+  const stop_case cases[] = {
+      {-1, 7, 2, 0, 7, 1},  // returning tool 7: away 2 calls of the debounce's 5
+      {1, 0, 2, 0, 7, 1},   // fetching the pocket's tool 7
+      {-1, 7, 0, 7, 0, 0},  // stopped as the motor starts: the shuttle still home
+  };
+  for (const stop_case& c : cases) {
+    changer_driver d;
+    healthy_cage(d);
+    d.responders.erase(d.responders.begin() + 4, d.responders.end());  // the shuttle only leaves
+    d.when(OUT_SHUTTLE_REV, 1, IN_SHUTTLE_AWAY, 1, 3);
+    d.when(OUT_SHUTTLE_FWD, 1, IN_SHUTTLE_AWAY, 1, 3);
+    d.set_param(PAR_STG_SHTL_DEBOUNCE, 5);
+    d.set_param(PAR_POCKET_UP_SETTLE, 1);
+    reset_cage_transfer_words();
+    pocket_tool_table[1] = 7;
+    staging_tool = c.staged;
+    shuttle_tool = 0;
+    away_calls_seen = 0;
+    static int16_t dir, calls;
+    dir = c.dir;
+    calls = c.away_calls;
+    d.entry = [](int16_t code) { return stop_when_away(dir, code, calls); };
+    ASSERT_EQ(d.run(1, 3000), 2) << c.dir << " " << c.away_calls;
+    reset_side_mount_sequencer();
+    EXPECT_EQ(read_output(OUT_SHUTTLE_FWD) | read_output(OUT_SHUTTLE_REV), 0);
+    EXPECT_EQ(staging_tool, c.staging_after) << c.dir << " " << c.away_calls;
+    EXPECT_EQ(shuttle_tool, c.shuttle_after) << c.dir << " " << c.away_calls;
+    EXPECT_EQ(pocket_tool_table[1], 7);
+    EXPECT_EQ(side_mount_action_allowed(1), c.door_cycle_allowed) << c.dir << " " << c.away_calls;
+    d.set_input(IN_SHUTTLE_AWAY, 0);
+  }
+}
+
 // The main sequencer: a servo carousel on a zeroed axis, type 10.
 struct CageMainSequencer : CageChanger {
   void servo_cage(changer_driver& d) {
