@@ -17,6 +17,12 @@
 
 namespace fs = std::filesystem;
 
+// One look of the autosave at ms, its writer waited for.
+static void look(uint64_t ms) {
+  autosave_memory_images(ms);
+  finish_image_autosave();
+}
+
 static std::vector<char> read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -48,10 +54,6 @@ TEST(MemoryImages, AutosaveSavesAChangeOnAnyPage) {
   clear_memory_images();
   image_autosave_enabled = true;
   const uint64_t t0 = 2'000'000'000;  // a clock of its own, later than any other test's
-  auto look = [](uint64_t ms) {
-    autosave_memory_images(ms);
-    finish_image_autosave();
-  };
   look(t0);
   look(t0 + 3000);  // whatever was pending is written
   const std::string source = "autosave_source";
@@ -180,10 +182,6 @@ TEST(MemoryImages, RunningTimersAloneAreSavedAtASlowCadence) {
   clear_memory_images();
   image_autosave_enabled = true;
   const uint64_t t0 = 1'000'000'000;  // a clock of its own, far from any other test's
-  auto look = [](uint64_t ms) {
-    autosave_memory_images(ms);
-    finish_image_autosave();
-  };
   auto tick_timers = [] {
     bbu_ref<int32_t>(bbu::last_tick_seen) += 50;
     bbu_ref<int32_t>(bbu::power_on_time) += 50;
