@@ -1,6 +1,7 @@
 // Key-script program loading (script thread and CNC thread).
 #include "emulator/script_programs.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,16 @@ int next_program_file_byte() {
 // The program-text filter of a device read: ';' becomes a blank, letters
 // outside comments become upper case, runs of blanks become one, CR and other
 // control characters are dropped, a '%' makes the line "%".
+// Bytes the filter keeps as they are outside a comment: printable ASCII
+// other than the blank, '(' ')' ';' '%' and the lower-case letters.
+constexpr struct plain_bytes_rec {
+  bool plain[256];
+  constexpr plain_bytes_rec() : plain{} {
+    for (int c = '!'; c <= '~'; ++c)
+      plain[c] = c != '(' && c != ')' && c != ';' && c != '%' && !(c >= 'a' && c <= 'z');
+  }
+} plain_bytes;
+
 int16_t read_program_file_line(int16_t mode, int16_t filter) {
   if (mode == 0) return 0;
   if (mode != 1 || !program_file) return 0;
@@ -49,6 +60,23 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
   bool in_comment = false;
   bool after_blank = true;
   for (;;) {
+    if (filter > 0 && !in_comment) {
+      // A run of plain bytes of the block read is taken whole (most of a
+      // line): the filter would keep each as it is.
+      const unsigned char* const run = program_file_block + program_file_block_next;
+      const unsigned char* const block_end = program_file_block + program_file_block_fill;
+      const unsigned char* p = run;
+      while (p < block_end && plain_bytes.plain[*p]) ++p;
+      if (p != run) {
+        const std::ptrdiff_t count = p - run;
+        const std::ptrdiff_t room = n < line_text_limit ? line_text_limit - n : 0;
+        const std::ptrdiff_t kept = count < room ? count : room;
+        std::memcpy(token_text_buffer + n, run, size_t(kept));
+        n = int16_t(n + kept);
+        after_blank = false;
+        program_file_block_next += size_t(count);
+      }
+    }
     int c = next_program_file_byte();
     if (c == EOF) {
       if (n == 0) return -1;

@@ -2,8 +2,10 @@
 // (no floating point), so the same record always gives the same text.
 #include "interpreter/motion_trace.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "config.h"
 #include "executive/machine_parameters.h"
@@ -24,8 +26,8 @@ bool rotary(int16_t axis) { return axis == AXIS_A || axis == AXIS_B || axis == A
 // a diameter (twice the radius target) and a tenths value stay exact.
 bool lathe_tenths_axis(int16_t axis) { return is_lathe && (axis == AXIS_X || axis == AXIS_Z); }
 // Decimals of an axis's units.
-int16_t decimals_of(int16_t axis) {
-  return int16_t((rotary(axis) || metric() ? 3 : 4) + (lathe_tenths_axis(axis) ? 1 : 0));
+int16_t decimals_of(int16_t axis, bool in_mm) {
+  return int16_t((rotary(axis) || in_mm ? 3 : 4) + (lathe_tenths_axis(axis) ? 1 : 0));
 }
 // The printed value of an axis position (axis unit): LATHE X and Z in tenths,
 // X doubled where its axis is programmed on the diameter.
@@ -35,44 +37,151 @@ int64_t shown_value(int64_t v, int16_t axis) {
   return v * 10;
 }
 
-// Appends text at out[*n], keeping the zero end within size.
-void put(char* out, int16_t size, int16_t* n, const char* text) {
-  while (*text && *n < size - 1) out[(*n)++] = *text++;
-  out[*n] = 0;
+// The line being written: where the next character goes and the last
+// place a character may take (the zero end goes after the text).
+struct line_text {
+  char* at;
+  char* last;
+};
+
+// Appends text, as much of it as fits.
+void put(line_text& t, const char* text) {
+  while (*text && t.at < t.last) *t.at++ = *text++;
 }
+
+// Appends count characters of text, as many as fit.
+void put_chars(line_text& t, const char* text, std::ptrdiff_t count) {
+  const std::ptrdiff_t room = t.last - t.at;
+  if (count > room) count = room;
+  std::memcpy(t.at, text, size_t(count));
+  t.at += count;
+}
+
+// Appends a word known when compiling: a fixed copy where it fits.
+template <size_t N>
+void put_word(line_text& t, const char (&text)[N]) {
+  if (t.last - t.at >= std::ptrdiff_t(N - 1)) {
+    std::memcpy(t.at, text, N - 1);
+    t.at += N - 1;
+  } else {
+    put(t, text);
+  }
+}
+
+// "00" .. "99": a trace line carries a dozen numbers and is written for
+// every move of a run, so digits are taken two at a time.
+constexpr struct digit_pairs_rec {
+  char text[200];
+  constexpr digit_pairs_rec() : text{} {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = char('0' + i / 10);
+      text[2 * i + 1] = char('0' + i % 10);
+    }
+  }
+} digit_pairs;
+
+// Writes the decimal digits of m backwards so that they end just before
+// end; the first digit's place.
+char* digits_before(char* end, unsigned long long m) {
+  while (m >= 100) {
+    const unsigned pair = unsigned(m % 100) * 2;
+    m /= 100;
+    end -= 2;
+    end[0] = digit_pairs.text[pair];
+    end[1] = digit_pairs.text[pair + 1];
+  }
+  if (m >= 10) {
+    end -= 2;
+    end[0] = digit_pairs.text[m * 2];
+    end[1] = digit_pairs.text[m * 2 + 1];
+  } else {
+    *--end = char('0' + m);
+  }
+  return end;
+}
+
+// Zeros before text down to width characters (at most limit of them).
+char* pad_zeros(char* text, const char* end, int16_t width, int16_t limit) {
+  int16_t pad = int16_t(width - (end - text));
+  if (pad > limit) pad = limit;
+  for (; pad > 0; --pad) *--text = '0';
+  return text;
+}
+
+unsigned long long magnitude_of(long long value) {
+  return value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+}
+
+constexpr unsigned long long powers_of_ten[] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,
+    100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull, 1000000000000000000ull,
+    10000000000000000000ull};
+
+// The number of decimal digits of m.
+int16_t digit_count(unsigned long long m) {
+  int16_t n = 1;
+  while (n < 20 && m >= powers_of_ten[n]) ++n;
+  return n;
+}
+
+// Room for the longest number written straight into the line: a sign, 24
+// zeros of padding, 20 digits and a point.
+constexpr std::ptrdiff_t number_room = 48;
 
 // The decimal digits of value, zero-padded as printf's %0*lld pads them
-// (the sign counts in the width). A trace line carries a dozen numbers and
-// is written for every move of a run: no formatted print here.
-void put_integer(char* out, int16_t size, int16_t* n, long long value, int16_t width = 0) {
-  char digits[24];
-  int16_t count = 0;
+// (the sign counts in the width; at most 24 characters of sign and zeros).
+// No formatted print: this runs a dozen times a line.
+void put_integer(line_text& t, long long value, int16_t width = 0) {
   const bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  do {
-    digits[count++] = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  const unsigned long long magnitude = magnitude_of(value);
+  if (t.last - t.at >= number_room) {
+    // Straight into the line.
+    const int16_t count = digit_count(magnitude);
+    int16_t pad = int16_t(width - count - (negative ? 1 : 0));
+    if (pad > (negative ? 23 : 24)) pad = negative ? 23 : 24;
+    if (negative) *t.at++ = '-';
+    for (; pad > 0; --pad) *t.at++ = '0';
+    t.at += count;
+    digits_before(t.at, magnitude);
+    return;
+  }
   char text[48];
-  int16_t length = 0;
-  if (negative) text[length++] = '-';
-  for (int16_t pad = int16_t(width - count - (negative ? 1 : 0)); pad > 0 && length < 24; --pad) text[length++] = '0';
-  while (count > 0) text[length++] = digits[--count];
-  text[length] = 0;
-  put(out, size, n, text);
+  char* const end = text + sizeof text;
+  char* first = digits_before(end, magnitude);
+  first = pad_zeros(first, end, int16_t(width - (negative ? 1 : 0)), int16_t(negative ? 23 : 24));
+  if (negative) *--first = '-';
+  put_chars(t, first, end - first);
 }
 
-// value / 10^decimals, exactly: the whole part, a point and decimals digits.
-void put_fixed(char* out, int16_t size, int16_t* n, int64_t value, int16_t decimals) {
-  unsigned long long scale = 1;
-  for (int16_t i = 0; i < decimals; ++i) scale *= 10;
+// value / 10^decimals (0..10), exactly: the whole part, a point and decimals digits.
+void put_fixed(line_text& t, int64_t value, int16_t decimals) {
+  const unsigned long long scale = powers_of_ten[decimals];
   const bool negative = value < 0;
-  const unsigned long long magnitude =
-      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  if (negative) put(out, size, n, "-");
-  put_integer(out, size, n, static_cast<long long>(magnitude / scale));
-  put(out, size, n, ".");
-  if (decimals > 0) put_integer(out, size, n, static_cast<long long>(magnitude % scale), decimals);
+  const unsigned long long magnitude = magnitude_of(value);
+  const unsigned long long whole = magnitude / scale, fraction = magnitude % scale;
+  if (t.last - t.at >= number_room) {
+    // Straight into the line: the fraction has no more digits than decimals.
+    if (negative) *t.at++ = '-';
+    t.at += digit_count(whole);
+    digits_before(t.at, whole);
+    *t.at++ = '.';
+    if (decimals > 0) {
+      char* const fraction_start = t.at;
+      t.at += decimals;
+      for (char* first = digits_before(t.at, fraction); first > fraction_start;) *--first = '0';
+    }
+    return;
+  }
+  char text[64];
+  char* const end = text + sizeof text;
+  char* first = end;
+  if (decimals > 0) first = pad_zeros(digits_before(end, fraction), end, decimals, 24);
+  *--first = '.';
+  first = digits_before(first, whole);
+  if (negative) *--first = '-';
+  put_chars(t, first, end - first);
 }
 
 // Where each program's line count last stopped: a run traces its blocks in
@@ -222,13 +331,14 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   if (size < 1) return -1;
   out[0] = 0;
   if (!name) return -1;
-  int16_t n = 0;
+  line_text t{out, out + size - 1};
+  const bool in_mm = metric();
   int32_t line, n_number;
-  put_integer(out, size, &n, number);
+  put_integer(t, number);
   if ((r.source_flags & source_from_device_mask) == source_from_device) {
     // A block of a device file: the file offset of its line.
-    put(out, size, &n, " FILE@");
-    put_integer(out, size, &n, r.memory_position);
+    put_word(t, " FILE@");
+    put_integer(t, r.memory_position);
   } else {
     // A DNC block lies in the ring, which keeps no line count: line 0.
     const bool dnc = dnc_program != not_a_dnc_block;
@@ -241,35 +351,35 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     const int32_t program = dnc ? dnc_program
                             : r.program_index >= 0 && r.program_index < directory_entries ? program_numbers[r.program_index]
                                                                                            : -1;
-    if (!dnc && r.program_index == 0 && program == mdi_program_number) put(out, size, &n, " MDI");
-    else if (program < 0) put(out, size, &n, " O-");
+    if (!dnc && r.program_index == 0 && program == mdi_program_number) put_word(t, " MDI");
+    else if (program < 0) put_word(t, " O-");
     else {
-      put(out, size, &n, " O");
-      put_integer(out, size, &n, program, 5);
+      put_word(t, " O");
+      put_integer(t, program, 5);
     }
-    put(out, size, &n, " L");
-    put_integer(out, size, &n, line);
+    put_word(t, " L");
+    put_integer(t, line);
     if (n_number >= 0) {
-      put(out, size, &n, " N");
-      put_integer(out, size, &n, n_number);
+      put_word(t, " N");
+      put_integer(t, n_number);
     }
   }
-  put(out, size, &n, " ");
-  put(out, size, &n, name);
+  put_word(t, " ");
+  put(t, name);
   const int16_t first = axis_of_kind(r, 4), second = axis_of_kind(r, 5);
   const bool arc = r.code == 2 && first >= 0 && second >= 0;
   if (arc) {
-    put(out, size, &n, " ");
-    put(out, size, &n, plane_of(first, second));
+    put_word(t, " ");
+    put(t, plane_of(first, second));
   }
   // Each moving axis: machine / work.
   for (int16_t a = 0; a < 10; ++a) {
     if (r.kind[a] <= 0) continue;
-    const char axis_text[3] = {' ', axis_names[a], 0};
-    put(out, size, &n, axis_text);
-    put_fixed(out, size, &n, shown_value(r.target[a], a), decimals_of(a));
-    put(out, size, &n, "/");
-    put_fixed(out, size, &n, shown_value(int64_t(r.target[a]) + offsets[a], a), decimals_of(a));
+    const char axis_text[2] = {' ', axis_names[a]};
+    put_chars(t, axis_text, 2);
+    put_fixed(t, shown_value(r.target[a], a), decimals_of(a, in_mm));
+    put_word(t, "/");
+    put_fixed(t, shown_value(int64_t(r.target[a]) + offsets[a], a), decimals_of(a, in_mm));
   }
   if (arc) {
     // Centre and radius back from the count scale of the record.
@@ -282,28 +392,28 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     const int64_t cf = int64_t(start[first]) + unscale(r.centre_i);
     const int64_t cs = int64_t(start[second]) + unscale(r.centre_j);
     const int16_t lo = first < second ? first : second, hi = first < second ? second : first;
-    put(out, size, &n, " CENTRE");
+    put_word(t, " CENTRE");
     for (int16_t a : {lo, hi}) {
       const int64_t c = a == first ? cf : cs;
-      const char axis_text[3] = {' ', axis_names[a], 0};
-      put(out, size, &n, axis_text);
-      put_fixed(out, size, &n, shown_value(c, a), decimals_of(a));
-      put(out, size, &n, "/");
-      put_fixed(out, size, &n, shown_value(c + offsets[a], a), decimals_of(a));
+      const char axis_text[2] = {' ', axis_names[a]};
+      put_chars(t, axis_text, 2);
+      put_fixed(t, shown_value(c, a), decimals_of(a, in_mm));
+      put_word(t, "/");
+      put_fixed(t, shown_value(c + offsets[a], a), decimals_of(a, in_mm));
     }
-    put(out, size, &n, " R");
+    put_word(t, " R");
     // A radius is never a diameter: tenths only.
     const int64_t radius = unscale(r.radius);
-    put_fixed(out, size, &n, lathe_tenths_axis(first) ? radius * 10 : radius, decimals_of(first));
-    put(out, size, &n, r.letter == 3 ? " CCW" : " CW");
+    put_fixed(t, lathe_tenths_axis(first) ? radius * 10 : radius, decimals_of(first, in_mm));
+    put(t, r.letter == 3 ? " CCW" : " CW");
   }
   // The feed word and the F it stands for, rounded to nearest: F10. is
   // printed F10.0000 however the feed word's counts fall.
   if (r.code != 0 && r.code != 86) {
-    put(out, size, &n, " FEED ");
-    put_integer(out, size, &n, r.feed);
+    put_word(t, " FEED ");
+    put_integer(t, r.feed);
     int64_t f = 0;
-    int16_t decimals = metric() ? 3 : 4;
+    int16_t decimals = in_mm ? 3 : 4;
     if (per_revolution_feed(r)) {
       // LATHE: the feed ratio is F per revolution over the spindle's steps a
       // turn (8.24 fixed point); printed with two decimals more, as the
@@ -323,27 +433,28 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
       const int64_t miss = f > programmed_f ? f - programmed_f : programmed_f - f;
       if (miss * 1000 <= int64_t(programmed_f) + 1000) f = programmed_f;
     }
-    put(out, size, &n, " F");
-    put_fixed(out, size, &n, f, decimals);
+    put_word(t, " F");
+    put_fixed(t, f, decimals);
   }
 #ifndef ZELK_MILL
   // The lathe's marks: feed per revolution, a spindle-synchronised start with
   // its spindle travel (0.001 degree), a machine-coordinate move.
-  if (r.marks & MARK_FEED_PER_REV) put(out, size, &n, " PER-REV");
+  if (r.marks & MARK_FEED_PER_REV) put_word(t, " PER-REV");
   if (r.marks & MARK_SPINDLE_SYNC_START) {
-    put(out, size, &n, " SYNC SPD");
-    put_fixed(out, size, &n, r.spindle_distance, 3);
+    put_word(t, " SYNC SPD");
+    put_fixed(t, r.spindle_distance, 3);
   }
-  if (r.flags & BLOCK_MACHINE) put(out, size, &n, " MACHINE");
+  if (r.flags & BLOCK_MACHINE) put_word(t, " MACHINE");
   // The turret tool and its offset, two digits each.
-  put(out, size, &n, " T");
-  put_integer(out, size, &n, tool / 100, 2);
-  put_integer(out, size, &n, tool % 100, 2);
+  put_word(t, " T");
+  put_integer(t, tool / 100, 2);
+  put_integer(t, tool % 100, 2);
 #else
-  put(out, size, &n, " T");
-  put_integer(out, size, &n, tool);
+  put_word(t, " T");
+  put_integer(t, tool);
 #endif
-  return n;
+  *t.at = 0;
+  return int16_t(t.at - out);
 }
 
 void reset_motion_trace_line_words() {

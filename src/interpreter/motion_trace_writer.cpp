@@ -40,12 +40,13 @@ int16_t trace_tool;  // the tool of the last record traced, for a device's moves
 void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool, int32_t programmed_f,
                 int32_t dnc_program) {
   char line[512];
-  if (format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool, programmed_f,
-                          dnc_program) < 0)
-    return;
+  const int16_t length = format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool,
+                                             programmed_f, dnc_program);
+  if (length < 0) return;
   ++trace_number;
-  std::fputs(line, trace_file);
-  std::fputc('\n', trace_file);
+  // The line and its end in one write (the zero end makes room for it).
+  line[length] = '\n';
+  std::fwrite(line, 1, size_t(length) + 1, trace_file);
   trace_unflushed = true;
   for (int16_t a = 0; a < 10; ++a)
     if (r.kind[a] > 0) trace_position[a] = r.target[a];

@@ -124,6 +124,15 @@ void read_letter_word(const uint8_t* table, int16_t letter, int16_t letter_pos, 
     w->kind = (is_digit(c1) || c1 == '.') ? WORD_ADDRESS : WORD_LETTER_EXPRESSION;
     return;
   }
+  // Every macro word and statement keyword has a letter second: an address
+  // letter followed by anything else (the usual "X1.5") names nothing. The
+  // keyword reader would have made the letter itself upper case in the line.
+  const char second = text_at(int16_t(letter_pos + 1), length);
+  if (names && !((second >= 'A' && second <= 'Z') || (second >= 'a' && second <= 'z'))) {
+    char& first = token_text_buffer[letter_pos];
+    if (first >= 'a' && first <= 'z') first = char(first - 32);
+    names = false;
+  }
   if (names) {
     int16_t taken;
     if (int16_t t = match_macro_keyword_in_line(letter_pos, length, &taken)) {
