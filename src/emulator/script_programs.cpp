@@ -61,21 +61,24 @@ int16_t read_program_file_line(int16_t mode, int16_t filter) {
   bool after_blank = true;
   for (;;) {
     if (filter > 0 && !in_comment) {
-      // A run of plain bytes of the block read is taken whole (most of a
-      // line): the filter would keep each as it is.
-      const unsigned char* const run = program_file_block + program_file_block_next;
+      // The plain bytes and blanks of the block read, taken here as the
+      // filter would take them (most of a line): a plain byte is kept, a
+      // blank or tab only after a kept byte.
+      const unsigned char* p = program_file_block + program_file_block_next;
       const unsigned char* const block_end = program_file_block + program_file_block_fill;
-      const unsigned char* p = run;
-      while (p < block_end && plain_bytes.plain[*p]) ++p;
-      if (p != run) {
-        const std::ptrdiff_t count = p - run;
-        const std::ptrdiff_t room = n < line_text_limit ? line_text_limit - n : 0;
-        const std::ptrdiff_t kept = count < room ? count : room;
-        std::memcpy(token_text_buffer + n, run, size_t(kept));
-        n = int16_t(n + kept);
-        after_blank = false;
-        program_file_block_next += size_t(count);
+      for (; p < block_end; ++p) {
+        const unsigned char c = *p;
+        if (plain_bytes.plain[c]) {
+          after_blank = false;
+        } else if (c == ' ' || c == '\t') {
+          if (after_blank) continue;
+          after_blank = true;
+        } else {
+          break;
+        }
+        if (n < line_text_limit) token_text_buffer[n++] = c == '\t' ? ' ' : char(c);
       }
+      program_file_block_next = size_t(p - program_file_block);
     }
     int c = next_program_file_byte();
     if (c == EOF) {

@@ -82,7 +82,7 @@ constexpr struct digit_pairs_rec {
 
 // Writes the decimal digits of m backwards so that they end just before
 // end; the first digit's place.
-char* digits_before(char* end, unsigned long long m) {
+[[gnu::always_inline]] inline char* digits_before(char* end, unsigned long long m) {
   while (m >= 100) {
     const unsigned pair = unsigned(m % 100) * 2;
     m /= 100;
@@ -242,11 +242,15 @@ int32_t line_of_block(int16_t index, int32_t target) {
   return line;
 }
 
+// True for the codes whose letter (token_letter) is N: the letter codes
+// 65..218 with N's low bits (the long F and E codes have other low bits).
+bool is_n_item(uint8_t code) { return code >= 65 && code <= 218 && (code & 0x1F) == 'N' - 'A' + 1; }
+
 // The N number of the block at position (-1 none).
 int32_t n_number_of_block(int32_t position) {
   for (int32_t at = position; at >= 0 && program_memory[at] != ';' && program_memory[at] != 0;
        at = next_item(program_memory, at))
-    if (token_letter(program_memory[at]) == 'N') return get_item_value(program_memory + at, program_memory[at]);
+    if (is_n_item(program_memory[at])) return get_item_value(program_memory + at, program_memory[at]);
   return -1;
 }
 

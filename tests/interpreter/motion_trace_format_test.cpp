@@ -310,9 +310,9 @@ namespace {
 
 using MotionTraceFormat = moves_test;
 
-// Blocks of O1000 at block_at ("N7 G01 X1." is the second); their offsets.
+// Blocks of O1000 at block_at, N numbers of each stored form; their offsets.
 std::vector<int32_t> place_blocks(int32_t at) {
-  const char* lines[] = {"G00 X1.", "N7 G01 X1.", "N123456 G01 Z2."};
+  const char* lines[] = {"G00 X1.", "N7 G01 X1.", "N123456 G01 Z2.", "G01 N99999999 X1."};
   std::vector<int32_t> blocks;
   for (const char* line : lines) {
     const int16_t size = int16_t(std::strlen(line));
@@ -376,6 +376,7 @@ TEST_F(MotionTraceFormat, SameLinesAsTheWriterItReplaced) {
       {-1, -1, 0, not_a_dnc_block}, {1, 0, 0, not_a_dnc_block}, {1, 1, 0, not_a_dnc_block},
       {2, 2, 0, not_a_dnc_block},   {0, 1, 0, not_a_dnc_block}, {1, 1, source_from_device, not_a_dnc_block},
       {1, 1, 0, 1234},              {1, 2, 0, -1},              {40, 0, 0, not_a_dnc_block},
+      {1, 3, 0, not_a_dnc_block},
   };
   const int16_t tools[] = {0, 1, 99, 305, 1212, 9999};
   const int32_t programmed[] = {0, 100000, 5};
@@ -441,3 +442,4 @@ TEST_F(MotionTraceFormat, SameLinesAsTheWriterItReplaced) {
 }
 
 }  // namespace
+
