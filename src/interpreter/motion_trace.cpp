@@ -31,9 +31,10 @@ int16_t decimals_of(int16_t axis, bool in_mm) {
 }
 // The printed value of an axis position (axis unit): LATHE X and Z in tenths,
 // X doubled where its axis is programmed on the diameter.
-int64_t shown_value(int64_t v, int16_t axis) {
+// x_diameter: X has DIAMETER PRG (read once a line).
+int64_t shown_value(int64_t v, int16_t axis, bool x_diameter) {
   if (!lathe_tenths_axis(axis)) return v;
-  if (axis == AXIS_X && (axis_switches(AXIS_X) & LSW_DIAMETER_PRG)) v *= 2;
+  if (axis == AXIS_X && x_diameter) v *= 2;
   return v * 10;
 }
 
@@ -337,6 +338,7 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   if (!name) return -1;
   line_text t{out, out + size - 1};
   const bool in_mm = metric();
+  const bool x_diameter = is_lathe && (axis_switches(AXIS_X) & LSW_DIAMETER_PRG);
   int32_t line, n_number;
   put_integer(t, number);
   if ((r.source_flags & source_from_device_mask) == source_from_device) {
@@ -370,8 +372,9 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
   }
   put_word(t, " ");
   put(t, name);
-  const int16_t first = axis_of_kind(r, 4), second = axis_of_kind(r, 5);
-  const bool arc = r.code == 2 && first >= 0 && second >= 0;
+  const int16_t first = r.code == 2 ? axis_of_kind(r, 4) : int16_t(-1);
+  const int16_t second = r.code == 2 ? axis_of_kind(r, 5) : int16_t(-1);
+  const bool arc = first >= 0 && second >= 0;
   if (arc) {
     put_word(t, " ");
     put(t, plane_of(first, second));
@@ -381,9 +384,10 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
     if (r.kind[a] <= 0) continue;
     const char axis_text[2] = {' ', axis_names[a]};
     put_chars(t, axis_text, 2);
-    put_fixed(t, shown_value(r.target[a], a), decimals_of(a, in_mm));
+    const int16_t decimals = decimals_of(a, in_mm);
+    put_fixed(t, shown_value(r.target[a], a, x_diameter), decimals);
     put_word(t, "/");
-    put_fixed(t, shown_value(int64_t(r.target[a]) + offsets[a], a), decimals_of(a, in_mm));
+    put_fixed(t, shown_value(int64_t(r.target[a]) + offsets[a], a, x_diameter), decimals);
   }
   if (arc) {
     // Centre and radius back from the count scale of the record.
@@ -401,9 +405,10 @@ int16_t format_motion_trace(char* out, int16_t size, const motion_block_rec& r, 
       const int64_t c = a == first ? cf : cs;
       const char axis_text[2] = {' ', axis_names[a]};
       put_chars(t, axis_text, 2);
-      put_fixed(t, shown_value(c, a), decimals_of(a, in_mm));
+      const int16_t decimals = decimals_of(a, in_mm);
+      put_fixed(t, shown_value(c, a, x_diameter), decimals);
       put_word(t, "/");
-      put_fixed(t, shown_value(c + offsets[a], a), decimals_of(a, in_mm));
+      put_fixed(t, shown_value(c + offsets[a], a, x_diameter), decimals);
     }
     put_word(t, " R");
     // A radius is never a diameter: tenths only.

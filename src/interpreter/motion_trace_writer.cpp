@@ -22,9 +22,11 @@
 namespace {
 
 std::FILE* trace_file;
-// The trace's stdio buffer: a run writes a line a move and the file is
-// flushed only when no cycle runs, so a large buffer saves most write calls.
+// The trace's own buffer: a run writes a line a move, formatted straight
+// into it, and the file is written only when it fills or no cycle runs, so
+// a line costs no stdio call.
 char trace_buffer[1 << 16];
+size_t trace_fill;     // bytes of trace_buffer not yet handed to the file
 bool trace_unflushed;  // lines written since the last flush
 motion_block_rec trace_copies[motion_queue_size];
 bool trace_copy_valid[motion_queue_size];
@@ -37,16 +39,37 @@ int32_t trace_number;
 int32_t trace_position[10];  // where each axis stands after the records traced so far (internal units)
 int16_t trace_tool;  // the tool of the last record traced, for a device's moves
 
+constexpr int16_t trace_line_size = 512;  // the longest line and its zero end
+
+// Hands the buffered lines to the file.
+void write_out_trace() {
+  if (trace_fill > 0) std::fwrite(trace_buffer, 1, trace_fill, trace_file);
+  trace_fill = 0;
+}
+
+// Appends count bytes to the trace.
+void append_trace(const char* text, size_t count) {
+  if (trace_fill + count > sizeof trace_buffer) write_out_trace();
+  if (count > sizeof trace_buffer) {
+    std::fwrite(text, 1, count, trace_file);
+    return;
+  }
+  std::memcpy(trace_buffer + trace_fill, text, count);
+  trace_fill += count;
+}
+
 void write_line(const motion_block_rec& r, const int32_t* offsets, int16_t tool, int32_t programmed_f,
                 int32_t dnc_program) {
-  char line[512];
-  const int16_t length = format_motion_trace(line, sizeof line, r, trace_number + 1, trace_position, offsets, tool,
-                                             programmed_f, dnc_program);
+  // The line is formatted in the buffer's free end; its zero end makes room
+  // for the line end.
+  if (trace_fill + trace_line_size > sizeof trace_buffer) write_out_trace();
+  char* const line = trace_buffer + trace_fill;
+  const int16_t length = format_motion_trace(line, trace_line_size, r, trace_number + 1, trace_position, offsets,
+                                             tool, programmed_f, dnc_program);
   if (length < 0) return;
   ++trace_number;
-  // The line and its end in one write (the zero end makes room for it).
   line[length] = '\n';
-  std::fwrite(line, 1, size_t(length) + 1, trace_file);
+  trace_fill += size_t(length) + 1;
   trace_unflushed = true;
   for (int16_t a = 0; a < 10; ++a)
     if (r.kind[a] > 0) trace_position[a] = r.target[a];
@@ -60,7 +83,7 @@ bool is_traced_letter(int16_t letter) { return letter == 0 || letter == 2 || let
 bool open_motion_trace(const char* path) {
   close_motion_trace();
   trace_file = std::fopen(path, "w");
-  if (trace_file) std::setvbuf(trace_file, trace_buffer, _IOFBF, sizeof trace_buffer);
+  trace_fill = 0;
   trace_number = 0;
   for (auto& p : trace_position) p = 0;
   for (auto& v : trace_copy_valid) v = false;
@@ -68,7 +91,11 @@ bool open_motion_trace(const char* path) {
 }
 
 void close_motion_trace() {
-  if (trace_file) std::fclose(trace_file);
+  if (trace_file) {
+    write_out_trace();
+    std::fclose(trace_file);
+  }
+  trace_fill = 0;
   trace_file = nullptr;
   trace_unflushed = false;
 }
@@ -76,6 +103,7 @@ void close_motion_trace() {
 void flush_motion_trace() {
   if (!trace_unflushed) return;
   trace_unflushed = false;
+  write_out_trace();
   std::fflush(trace_file);
 }
 
@@ -152,10 +180,10 @@ void write_motion_trace_device_move(const char* device, int16_t count, const int
   const char* block = std::strstr(line, " O- L0 ");
   if (!block) return;
   ++trace_number;
-  std::fwrite(line, 1, size_t(block - line) + 1, trace_file);
-  std::fputs(device, trace_file);
-  std::fputs(block + 6, trace_file);
-  std::fputc('\n', trace_file);
+  append_trace(line, size_t(block - line) + 1);
+  append_trace(device, std::strlen(device));
+  append_trace(block + 6, std::strlen(block + 6));
+  append_trace("\n", 1);
   trace_unflushed = true;
   for (int16_t i = 0; i < count; ++i) trace_position[axes[i]] = targets[i];
 }
@@ -167,7 +195,7 @@ void drop_motion_trace_copies() {
 }
 
 void reset_motion_trace_words() {
-  // Kept: trace_file, trace_buffer, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_feeds, trace_dnc_programs, trace_number,
+  // Kept: trace_file, trace_buffer, trace_fill, trace_unflushed, trace_copies, trace_copy_valid, trace_offsets, trace_tools, trace_programs, trace_feeds, trace_dnc_programs, trace_number,
   // trace_position and trace_tool belong to the run's trace, which the host opens once for
   // the whole run; a restart of the CNC thread continues it.
 }
