@@ -378,27 +378,46 @@ void draw_operation_timers_page(screen_window_rec* rec) {
 
 namespace {
 
-void draw_timers_pane_rows(window_rec* w) {
+// Draws the pane's rows: every row when full, else only the rows whose
+// values differ from shown (the rows lie apart, so a row left alone keeps
+// its pixels; a row drawn is drawn whole, label and value, as before).
+void draw_timers_pane_rows(window_rec* w, bool full, const timers_pane_snapshot_rec& shown) {
   const timers_pane_snapshot_rec& s = timers_pane_snapshot;
   char text[label_value_size];
   set_window_colour(w, COLOUR_TEXT);
   set_window_opaque_text(w, 1);
-  const font_query_rec font = title_font(10);
-  draw_window_centred_text(w, 8, get_heading_text(HEADING_TIMERS_COUNTERS), &font);
-  draw_window_text(w, 27, 30, get_heading_text(HEADING_THIS_CYCLE), 12);
-  draw_window_text(w, 105, 30, format_ticks_hms(text, uint32_t(s.this_cycle)), 12);
-  draw_window_text(w, 27, 52, get_heading_text(HEADING_LAST_CYCLE), 12);
-  draw_window_text(w, 105, 52, format_ticks_hms(text, uint32_t(s.last_cycle)), 12);
+  if (full) {
+    const font_query_rec font = title_font(10);
+    draw_window_centred_text(w, 8, get_heading_text(HEADING_TIMERS_COUNTERS), &font);
+  }
+  if (full || s.this_cycle != shown.this_cycle) {
+    draw_window_text(w, 27, 30, get_heading_text(HEADING_THIS_CYCLE), 12);
+    draw_window_text(w, 105, 30, format_ticks_hms(text, uint32_t(s.this_cycle)), 12);
+  }
+  if (full || s.last_cycle != shown.last_cycle) {
+    draw_window_text(w, 27, 52, get_heading_text(HEADING_LAST_CYCLE), 12);
+    draw_window_text(w, 105, 52, format_ticks_hms(text, uint32_t(s.last_cycle)), 12);
+  }
   const int32_t remaining = s.last_cycle > s.this_cycle ? s.last_cycle - s.this_cycle : 0;
-  draw_window_text(w, 27, 74, get_heading_text(HEADING_REMAINING), 12);
-  draw_window_text(w, 105, 74, format_ticks_hms(text, uint32_t(remaining)), 12);
-  draw_window_text(w, 10, 103, get_heading_text(HEADING_M30_COUNTER_1), 20);
-  format_counter(s.counters[0], text);
-  draw_window_text(w, 140, 103, text, 7);
-  draw_window_text(w, 10, 125, get_heading_text(HEADING_M30_COUNTER_2), 20);
-  format_counter(s.counters[1], text);
-  draw_window_text(w, 140, 125, text, 7);
+  const int32_t remaining_shown = shown.last_cycle > shown.this_cycle ? shown.last_cycle - shown.this_cycle : 0;
+  if (full || remaining != remaining_shown) {
+    draw_window_text(w, 27, 74, get_heading_text(HEADING_REMAINING), 12);
+    draw_window_text(w, 105, 74, format_ticks_hms(text, uint32_t(remaining)), 12);
+  }
+  if (full || s.counters[0] != shown.counters[0]) {
+    draw_window_text(w, 10, 103, get_heading_text(HEADING_M30_COUNTER_1), 20);
+    format_counter(s.counters[0], text);
+    draw_window_text(w, 140, 103, text, 7);
+  }
+  if (full || s.counters[1] != shown.counters[1]) {
+    draw_window_text(w, 10, 125, get_heading_text(HEADING_M30_COUNTER_2), 20);
+    format_counter(s.counters[1], text);
+    draw_window_text(w, 140, 125, text, 7);
+  }
   for (int16_t k = 0; k < 2; ++k) {
+    if (!full && std::memcmp(s.labels[k], shown.labels[k], sizeof s.labels[k]) == 0 &&
+        std::memcmp(&s.values[k], &shown.values[k], sizeof s.values[k]) == 0)
+      continue;
     const int16_t y = int16_t(147 + 22 * k);
     clear_window_cells(w, 10, y, label_cells);
     draw_window_text(w, 10, y, s.labels[k], label_cells);
@@ -423,7 +442,7 @@ void draw_timers_pane(screen_window_rec* rec) {
   if (!rec->redraw && !bytes_differ(&timers_pane_snapshot, &timers_pane_shown, sizeof timers_pane_snapshot)) return;
   set_window_highlight(w, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));
   if (rec->redraw) draw_window(w, -1);
-  draw_timers_pane_rows(w);
+  draw_timers_pane_rows(w, rec->redraw != 0, timers_pane_shown);
   timers_pane_shown = timers_pane_snapshot;
 }
 

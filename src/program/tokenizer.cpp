@@ -258,6 +258,10 @@ const uint8_t (&text_char_class_tables)[2][256] = class_tables.t;
 uint8_t text_char_class(char c) { return current_class_table()[uint8_t(c) ^ 0x80]; }
 
 int16_t check_parentheses(int16_t length) {
+  // Most lines hold no comment: two library scans settle them.
+  if (length <= 0 || (!std::memchr(token_text_buffer, '(', size_t(length)) &&
+                      !std::memchr(token_text_buffer, ')', size_t(length))))
+    return 0;
   int16_t open = 0, close = 0;
   for (int16_t i = 0; i < length; ++i) {
     if (token_text_buffer[i] == '(') ++open;
