@@ -212,10 +212,12 @@ int16_t read_word(const uint8_t* table, int16_t pos, int16_t length, prev_word p
 
 // Scans and codes the number at pos as a value of letter; 0, or the alarm
 // (negated) with nothing written.
-int16_t read_coded_number(int16_t pos, int16_t length, int16_t letter, int32_t* value, int16_t* code,
-                          int16_t* end) {
+int16_t scan_number_text_in(const uint8_t* table, int16_t start, int16_t limit, int16_t* end, int16_t* decimals);
+
+int16_t read_coded_number(const uint8_t* table, int16_t pos, int16_t length, int16_t letter, int32_t* value,
+                          int16_t* code, int16_t* end) {
   int16_t decimals;
-  if (!scan_number_text(pos, int16_t(length - pos), end, &decimals)) return -242;
+  if (!scan_number_text_in(table, pos, int16_t(length - pos), end, &decimals)) return -242;
   if (parse_address_value(token_text_buffer, pos, int16_t(*end - pos), value, letter, code, 0)) return -243;
   return 0;
 }
@@ -270,8 +272,10 @@ int16_t check_parentheses(int16_t length) {
   return open == close ? 0 : -244;
 }
 
-int16_t scan_number_text(int16_t start, int16_t limit, int16_t* end, int16_t* decimals) {
-  const uint8_t* table = current_class_table();
+namespace {
+
+// scan_number_text with the class table already looked up.
+int16_t scan_number_text_in(const uint8_t* table, int16_t start, int16_t limit, int16_t* end, int16_t* decimals) {
   int32_t stop = int32_t(start) + limit;
   if (stop > token_text_buffer_size) stop = token_text_buffer_size;
   int32_t i = start;
@@ -296,6 +300,12 @@ int16_t scan_number_text(int16_t start, int16_t limit, int16_t* end, int16_t* de
   return -1;
 }
 
+}  // namespace
+
+int16_t scan_number_text(int16_t start, int16_t limit, int16_t* end, int16_t* decimals) {
+  return scan_number_text_in(current_class_table(), start, limit, end, decimals);
+}
+
 int16_t parse_address_value(const char* text, int16_t start, int16_t count, int32_t* value, int16_t letter,
                             int16_t* code, int16_t mode) {
   int64_t d = 0;
@@ -303,12 +313,12 @@ int16_t parse_address_value(const char* text, int16_t start, int16_t count, int3
   bool negative = false, signed_ = false, digits = false;
   for (int16_t i = start; i < start + count; ++i) {
     char c = text[i];
-    if (c == ' ' || c == '\t') {
-      if (e >= 0) ++e;
-    } else if (is_digit(c)) {
+    if (is_digit(c)) {  // the usual character first
       if (d > 214748363) return -1;
       d = d * 10 + (c - '0');
       digits = true;
+      if (e >= 0) ++e;
+    } else if (c == ' ' || c == '\t') {
       if (e >= 0) ++e;
     } else if (c == '.') {
       if (e >= 0) return -1;
@@ -644,7 +654,7 @@ int16_t tokenize_block_text(int16_t length) {
       case WORD_ADDRESS: {
         int32_t value;
         int16_t code, end;
-        if (int16_t e = read_coded_number(w.next, length, w.letter, &value, &code, &end)) return e;
+        if (int16_t e = read_coded_number(table, w.next, length, w.letter, &value, &code, &end)) return e;
         switch (w.letter) {
           case 'G': case 'L': case 'N': case 'O': case 'P':
             if (clamp_address_value(&value, code)) return -248;
@@ -682,7 +692,7 @@ int16_t tokenize_block_text(int16_t length) {
       case WORD_VARIABLE: {
         int32_t number;
         int16_t code, end;
-        if (int16_t e = read_coded_number(int16_t(w.start + 1), length, '#', &number, &code, &end)) return e;
+        if (int16_t e = read_coded_number(table, int16_t(w.start + 1), length, '#', &number, &code, &end)) return e;
         if (clamp_address_value(&number, '#')) return -248;
         int16_t q = skip_blanks(table, end, length);
         if (text_at(q, length) == '=') {
@@ -697,7 +707,7 @@ int16_t tokenize_block_text(int16_t length) {
       }
       case WORD_NUMBER: {
         int16_t end, decimals;
-        if (!scan_number_text(w.start, int16_t(length - w.start), &end, &decimals)) return -242;
+        if (!scan_number_text_in(table, w.start, int16_t(length - w.start), &end, &decimals)) return -242;
         if (decimals >= 255) return -242;  // the count must fit its byte beside "no point"
         char number[token_text_buffer_size + 1];
         int16_t n = 0;
@@ -721,7 +731,7 @@ int16_t tokenize_block_text(int16_t length) {
         if (letter_class_table[uint8_t(w.letter + 128)] == 0) return -513;  // LATHE ,C ,R
         int32_t number;
         int16_t code, end;
-        if (int16_t e = read_coded_number(w.next, length, '#', &number, &code, &end)) return e;
+        if (int16_t e = read_coded_number(table, w.next, length, '#', &number, &code, &end)) return e;
         if (clamp_address_value(&number, '#')) return -248;
         put_variable_item(uint8_t(w.letter + 128), number, &out);
         pos = end;
@@ -742,7 +752,7 @@ int16_t tokenize_block_text(int16_t length) {
           case KW_WH: put_pair('&', 2, &out); break;
           case KW_WHILE: put_pair('&', 5, &out); break;
           case KW_GOTO: {
-            if (int16_t e = read_coded_number(q, length, '.', &value, &code, &end)) return e;
+            if (int16_t e = read_coded_number(table, q, length, '.', &value, &code, &end)) return e;
             int32_t as_n = value;
             if (clamp_address_value(&as_n, 'N') || value >= 8388608) return -248;
             block_line_buffer[out++] = '.';
@@ -753,7 +763,7 @@ int16_t tokenize_block_text(int16_t length) {
             break;
           }
           case KW_GOTO_VARIABLE:
-            if (int16_t e = read_coded_number(int16_t(q + 1), length, '#', &value, &code, &end)) return e;
+            if (int16_t e = read_coded_number(table, int16_t(q + 1), length, '#', &value, &code, &end)) return e;
             if (clamp_address_value(&value, '#')) return -248;
             put_variable_item('\'', value, &out);
             pos = end;
@@ -762,7 +772,7 @@ int16_t tokenize_block_text(int16_t length) {
             put_variable_item('\'', 0, &out);
             break;
           default:  // DO n and END n
-            if (int16_t e = read_coded_number(q, length, '<', &value, &code, &end)) return e;
+            if (int16_t e = read_coded_number(table, q, length, '<', &value, &code, &end)) return e;
             if (clamp_address_value(&value, '<')) return -248;
             put_pair(w.token == KW_DO ? '<' : ',', uint8_t(value), &out);
             pos = end;

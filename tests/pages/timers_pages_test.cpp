@@ -263,3 +263,42 @@ TEST_F(BoxRows, DrawBoxWithRowsErasesTheRowBetween) {
   EXPECT_EQ(erased_in_row(10), 0);  // the frame's rows
   EXPECT_EQ(erased_in_row(12), 0);
 }
+
+// A pass that finds some of the pane's values changed draws only their
+// rows: the pane then looks exactly as when it is drawn whole.
+TEST_F(TimersPage, PaneRowsDrawnAloneMatchTheWholePane) {
+  screen_window_rec* rec = find_screen_window(PAGE_TIMERS_PANE);
+  ASSERT_NE(rec, nullptr);
+  const int x = rec->x, y = rec->y, w = desc_width(rec->desc), hgt = desc_height(rec->desc);
+  const struct {
+    const char* what;
+    void (*change)();
+  } changes[] = {
+      {"this cycle", [] { this_cycle_time = this_cycle_time + 20 * 3725; }},
+      {"last cycle", [] { last_cycle_times[0] = 20 * 7322; }},
+      {"this cycle past the last", [] { this_cycle_time = 20 * 9000; }},
+      {"counter 1", [] { m30_counter_1 = 10000000; }},
+      {"counter 2", [] { m30_counter_2 = 42; }},
+      {"label variable refused", [] { macro_label_2_var = 50; }},
+      {"label variable vacant", [] { macro_label_2_var = 1; }},
+      {"nothing", [] {}},
+  };
+  auto draw = [&](bool full) {
+    set_viewport(int16_t(x), int16_t(y), int16_t(w), int16_t(hgt));
+    rec->redraw = full ? 255 : 0;
+    draw_timers_pane(rec);
+    rec->drawn = 255;
+    rec->redraw = 0;
+  };
+  draw(true);
+  for (const auto& c : changes) {
+    c.change();
+    timers_pane_next_tick = int32_t(tick_count.load());  // a snapshot at this draw
+    draw(false);
+    const uint64_t rows_drawn = pages_test::region_hash(x, y, w, hgt);
+    const std::string text_drawn(&screen_text_map[y / 14][x / 8], size_t(w / 8));
+    draw(true);
+    EXPECT_EQ(pages_test::region_hash(x, y, w, hgt), rows_drawn) << c.what;
+    EXPECT_EQ(std::string(&screen_text_map[y / 14][x / 8], size_t(w / 8)), text_drawn) << c.what;
+  }
+}
