@@ -366,21 +366,32 @@ struct kept_block_text {
 };
 kept_block_text kept_texts[kept_text_count];
 int kept_text_next = 0;  // the entry the next text replaces
-// The entry after the last one found: a view drawn again asks for its blocks
-// in the order they were kept, so the search starts there. At most one entry
-// holds a block (a text is kept only when none was found), so where the
-// search starts never changes what it finds.
-int kept_text_hint = 0;
+// The live entries by their block's offset: bucket b holds a bit for each
+// entry whose offset falls in it, so a search looks at those alone (most
+// often one). At most one entry holds a block (a text is kept only when none
+// was found), so which of them is looked at first never changes what is found.
+constexpr int kept_bucket_count = 256;
+static_assert(kept_text_count <= 64, "a bucket is a 64-bit word of entries");
+uint64_t kept_text_buckets[kept_bucket_count];
+
+uint32_t kept_bucket_of(int32_t offset) { return (uint32_t(offset) * 2654435761u) >> 24; }
+
+void forget_kept_entry(int at) {
+  kept_block_text& k = kept_texts[at];
+  if (k.data == nullptr) return;
+  kept_text_buckets[kept_bucket_of(k.offset)] &= ~(uint64_t(1) << at);
+  k.data = nullptr;
+}
 
 kept_block_text* find_kept_text(const uint8_t* data, int32_t offset, int16_t prefix, int16_t dimensioning) {
-  for (int i = 0, at = kept_text_hint; i < kept_text_count; ++i, at = (at + 1) % kept_text_count) {
+  for (uint64_t m = kept_text_buckets[kept_bucket_of(offset)]; m != 0; m &= m - 1) {
+    const int at = __builtin_ctzll(m);
     kept_block_text& k = kept_texts[at];
     if (k.offset != offset || k.data != data || k.prefix != prefix || k.width != program_line_width ||
         k.dimensioning != dimensioning)
       continue;
-    kept_text_hint = (at + 1) % kept_text_count;
     if (std::memcmp(k.bytes, data + offset, size_t(k.next - offset)) == 0) return &k;
-    k.data = nullptr;  // the block changed: its text goes, so the new one is found next time
+    forget_kept_entry(at);  // the block changed: its text goes, so the new one is found next time
     return nullptr;
   }
   return nullptr;
@@ -389,8 +400,11 @@ kept_block_text* find_kept_text(const uint8_t* data, int32_t offset, int16_t pre
 void keep_text(const uint8_t* data, int32_t offset, int32_t next, int16_t prefix, int16_t dimensioning,
                const decode_rec& d) {
   if (next <= offset || next - offset > kept_block_bytes) return;
-  kept_block_text& k = kept_texts[kept_text_next];
+  const int at = kept_text_next;
+  kept_block_text& k = kept_texts[at];
   kept_text_next = (kept_text_next + 1) % kept_text_count;
+  forget_kept_entry(at);
+  kept_text_buckets[kept_bucket_of(offset)] |= uint64_t(1) << at;
   k.data = data;
   k.offset = offset;
   k.next = next;
@@ -461,5 +475,5 @@ void reset_detokenizer_words() {
   decode_told_operator = false;
   for (kept_block_text& k : kept_texts) k.data = nullptr;
   kept_text_next = 0;
-  kept_text_hint = 0;
+  for (uint64_t& b : kept_text_buckets) b = 0;
 }

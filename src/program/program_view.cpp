@@ -111,6 +111,10 @@ void set_title(window_rec* w, int16_t which) {
   set_window_title(w, text, 1);
 }
 
+// The whole window of a full drawing is drawn with the layout that follows
+// it at once: only what the layout's own windows do not draw over.
+bool whole_window_owed;
+
 // The split: the calling program's lines above, the sub window below.
 void lay_out_split() {
   // The whole window first: a text row that straddles the shorter main
@@ -118,6 +122,7 @@ void lay_out_split() {
   // rows and cells that the two windows do not draw again at once are
   // drawn (the gap between them and their rounded corners there).
   size_program_view_windows(0);
+  whole_window_owed = false;
   if (program_view_window)
     draw_window_under(&program_view_window->window, &program_view_main_window, &program_view_sub_window);
   draw_window(&program_view_main_window, -1);
@@ -129,6 +134,9 @@ void lay_out_split() {
 
 void lay_out_single() {
   size_program_view_windows(1);
+  if (whole_window_owed && program_view_window)
+    draw_window_under(&program_view_window->window, &program_view_main_window, nullptr);
+  whole_window_owed = false;
   draw_window(&program_view_main_window, -1);
   set_program_view_rows(0, 1);
 }
@@ -286,7 +294,9 @@ static void draw_program_view_window(screen_window_rec* rec) {
                     int16_t(get_setting(SETTING_BACKGROUND_COLOR)), 0, view_sub_y, w, view_sub_height);
     }
     set_window_highlight(&rec->window, page_frame_colour(), get_setting(SETTING_BACKGROUND_COLOR));
-    draw_window(&rec->window, -1);
+    // A full drawing always lays the windows out below, before anything
+    // else is drawn: the whole window is drawn there, under them.
+    whole_window_owed = true;
     reset_program_view_state();
   }
   // 3. What the window depends on, and its colours.
@@ -337,6 +347,10 @@ static void draw_program_view_window(screen_window_rec* rec) {
       set_title(&program_view_main_window, 0);
       set_program_view_rows(0, 1);
     }
+  }
+  if (whole_window_owed) {  // no layout took it (a full drawing always lays out)
+    draw_window(&rec->window, -1);
+    whole_window_owed = false;
   }
   // 7. The lines.
   if (keep_rows) allow_file_view_row_skip(current_file_view, 1);
@@ -630,6 +644,7 @@ void reset_program_window_words() {
   program_view_edit_focus = 0;
   view_sequence_number = 0;
   kept_title = kept_title_rec{};
+  whole_window_owed = false;
   view_memory_display = -1;
   view_memory_mode = -1;
   view_previous_edit_focus = 0;

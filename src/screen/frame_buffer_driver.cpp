@@ -75,6 +75,9 @@ struct pending_glyph_rec {
 };
 pending_glyph_rec pending_glyphs[pending_glyph_limit];
 int32_t pending_glyph_count;
+// Counts every change of the list's entries (a glyph kept, the list painted,
+// compacted or glyphs forgotten): while it stands, the list is as it was.
+uint32_t pending_glyph_generation;
 int16_t pending_slots[pending_slot_count];  // list index + 1 of the glyph at a place, 0 free
 int32_t pending_x0, pending_y0, pending_x1, pending_y1;  // bounds of the kept glyphs, end exclusive
 
@@ -359,6 +362,7 @@ uint32_t find_pending_slot(int32_t x, int32_t y) {
 // A full list drops the glyphs that were replaced; it is painted only when
 // most of it still shows.
 void make_room_for_glyph() {
+  ++pending_glyph_generation;
   int32_t n = 0;
   for (int32_t i = 0; i < pending_glyph_count; ++i)
     if (pending_glyphs[i].live) pending_glyphs[n++] = pending_glyphs[i];
@@ -370,6 +374,7 @@ void make_room_for_glyph() {
 
 void keep_glyph(const pending_glyph_rec& g) {
   pay_owed_under(g.x, g.y, g.x + g.pixels, g.y + g.height);
+  ++pending_glyph_generation;
   if (pending_glyph_count == pending_glyph_limit) make_room_for_glyph();
   uint32_t slot = pending_slot_of(g.x, g.y);
   while (pending_slots[slot] != 0) {
@@ -658,6 +663,18 @@ void trace_text(const char* text16, uint8_t colour, int16_t inverse, int32_t x, 
 // keeping them again would paint the same pixels in the same order. The kept
 // glyphs stay; the text map, the glyph run and the text cursor move as the
 // drawing would. False, and nothing done, when anything differs.
+// The last text keep_again found kept, with the list's state at the time.
+struct kept_again_rec {
+  uint32_t generation = 0;
+  int32_t count = -1;
+  int32_t n = 0, x = 0, y = 0, w = 0, h = 0;
+  uint8_t set_colour = 0, clear_colour = 0;
+  const font_select_rec* font = nullptr;
+  const uint8_t* glyphs = nullptr;
+  char text[2 * 128 + 2];  // the mark and up to 127 units, as the text holds them
+};
+kept_again_rec kept_again_last;
+
 bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t colour, int16_t inverse) {
   if (!glyph_deferral_on || n <= 0 || n > pending_glyph_count) return false;
   const font_select_rec* font = select_font(nullptr);
@@ -668,21 +685,39 @@ bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t col
   const uint8_t background = rec().background;
   const uint8_t set_colour_byte = inverse ? background : colour, clear_colour_byte = inverse ? colour : background;
   const pending_glyph_rec* kept = pending_glyphs + (pending_glyph_count - n);
-  // The glyphs lie w apart from x: all on the screen when the first and the
-  // last are, and all on the cell grid or none when one is (w is 8 there).
-  if (x < 0 || x + (n - 1) * w + pixels > screen_width || fits_cell_grid(x, y, pixels, w, h)) return false;
-  const uint16_t first_code = font->first_code, last_code = font->last_code;
-  const uint8_t* const glyphs = font->glyphs + 2;
-  const size_t stride = size_t(2 * h + 2);
-  for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
-    uint16_t code;
-    std::memcpy(&code, text16 + 2 * (size_t(i) + 1), 2);  // the text's 16-bit unit i + 1
-    if (code < first_code || code > last_code) return false;
-    const pending_glyph_rec& g = kept[i];
-    if (!g.live || g.x != gx || g.y != y || g.pixels != pixels || g.width != w || g.height != h ||
-        g.set_colour != set_colour_byte || g.clear_colour != clear_colour_byte ||
-        g.glyph != glyphs + size_t(code - first_code) * stride)
-      return false;
+  // The same text as the last one found kept, with the list unchanged since:
+  // its glyphs are still the last ones kept, as they were then.
+  kept_again_rec& last = kept_again_last;
+  const size_t text_bytes = 2 * (size_t(n) + 1);
+  const bool as_last = last.generation == pending_glyph_generation && last.count == pending_glyph_count &&
+                       last.n == n && last.x == x && last.y == y && last.w == w && last.h == h && last.set_colour == set_colour_byte &&
+                       last.clear_colour == clear_colour_byte && last.font == font && last.glyphs == font->glyphs &&
+                       text_bytes <= sizeof last.text && std::memcmp(last.text, text16, text_bytes) == 0;
+  if (!as_last) {
+    // The glyphs lie w apart from x: all on the screen when the first and the
+    // last are, and all on the cell grid or none when one is (w is 8 there).
+    if (x < 0 || x + (n - 1) * w + pixels > screen_width || fits_cell_grid(x, y, pixels, w, h)) return false;
+    const uint16_t first_code = font->first_code, last_code = font->last_code;
+    const uint8_t* const glyphs = font->glyphs + 2;
+    const size_t stride = size_t(2 * h + 2);
+    for (int32_t i = 0, gx = x; i < n; ++i, gx += w) {
+      uint16_t code;
+      std::memcpy(&code, text16 + 2 * (size_t(i) + 1), 2);  // the text's 16-bit unit i + 1
+      if (code < first_code || code > last_code) return false;
+      const pending_glyph_rec& g = kept[i];
+      if (!g.live || g.x != gx || g.y != y || g.pixels != pixels || g.width != w || g.height != h ||
+          g.set_colour != set_colour_byte || g.clear_colour != clear_colour_byte ||
+          g.glyph != glyphs + size_t(code - first_code) * stride)
+        return false;
+    }
+    if (text_bytes <= sizeof last.text) {
+      last.generation = pending_glyph_generation;
+      last.count = pending_glyph_count;
+      last.n = n, last.x = x, last.y = y, last.w = w, last.h = h;
+      last.set_colour = set_colour_byte, last.clear_colour = clear_colour_byte;
+      last.font = font, last.glyphs = font->glyphs;
+      std::memcpy(last.text, text16, text_bytes);
+    }
   }
   // Keeping would paint what is kept or owed under the text first.
   const int32_t x1 = x + (n - 1) * w + pixels;
@@ -1062,6 +1097,28 @@ void fb_hline(int16_t x0_in, int16_t x1_in, int16_t y_in, uint8_t colour) {
   // Areas are cleared row by row with horizontal lines: a line over a cell's
   // centre pixel blanks the cell in the text map.
   map_blank_pixels(x0, y, x1, y);
+}
+
+void fb_hline_rows(int16_t x0_in, int16_t x1_in, int16_t y0_in, int16_t y1_in, uint8_t colour) {
+  int32_t x0 = x0_in, x1 = x1_in;
+  if (x1 < x0) std::swap(x0, x1);
+  x0 += rec().viewport_x;
+  x1 += rec().viewport_x;
+  const int32_t top = y0_in + rec().viewport_y, bottom = y1_in + rec().viewport_y;
+  for (int32_t y = top; y <= bottom; ++y) {
+    // Rows that nothing kept meets (nor the text cells their map blanks
+    // reach) neither flush nor pay anything: the rest go out as one box,
+    // with the same pixels, the same blanked cells and the same area shown.
+    if (!glyphs_pending() || !meets_kept(x0 - 8, y - 14, x1 + 9, bottom + 15)) {
+      fill_pixels(x0, y, x1 - x0 + 1, bottom - y + 1, colour);
+      mark(x0, y, x1 - x0 + 1, bottom - y + 1);
+      map_blank_pixels(x0, y, x1, bottom);
+      return;
+    }
+    fill_pixels(x0, y, x1 - x0 + 1, 1, colour);
+    mark(x0, y, x1 - x0 + 1, 1);
+    map_blank_pixels(x0, y, x1, y);
+  }
 }
 
 void fb_vline(int16_t x_in, int16_t y0_in, int16_t y1_in, uint8_t colour) {
@@ -1483,6 +1540,7 @@ void fb_end_mark_batch() {
 void flush_deferred_glyphs() {
   fb_pay_owed_text_paint();
   if (pending_glyph_count != 0) {
+    ++pending_glyph_generation;
     const int32_t count = pending_glyph_count;
     pending_glyph_count = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -1556,6 +1614,7 @@ void fb_forget_kept_under(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y
   auto inside = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
     return x >= x0 && y >= y0 && x + w <= x1 && y + h <= y1;
   };
+  ++pending_glyph_generation;
   for (int32_t i = 0; i < pending_glyph_count; ++i) {
     pending_glyph_rec& g = pending_glyphs[i];
     if (g.live && inside(g.x, g.y, g.pixels, g.height)) g.live = 0;
@@ -1597,6 +1656,8 @@ void reset_frame_buffer_words() {
   std::memset(pending_cells, 0, sizeof pending_cells);
   std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);
   kept_run_count = 0;
+  ++pending_glyph_generation;
+  kept_again_last = kept_again_rec{};
   std::memset(kept_runs, 0, sizeof kept_runs);
   std::memset(kept_run_at, 0, sizeof kept_run_at);
   std::memset(kept_run_bits, 0, sizeof kept_run_bits);

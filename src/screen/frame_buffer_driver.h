@@ -80,6 +80,8 @@ void fb_clear_viewport(uint8_t fg, uint8_t bg);
 void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour);
 void fb_draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg);
 void fb_hline(int16_t x0, int16_t x1, int16_t y, uint8_t colour);
+// fb_hline for each row y0 .. y1 in turn (y0 <= y1), in fewer steps.
+void fb_hline_rows(int16_t x0, int16_t x1, int16_t y0, int16_t y1, uint8_t colour);
 void fb_vline(int16_t x, int16_t y0, int16_t y1, uint8_t colour);
 void fb_set_pixel(int16_t x, int16_t y, uint8_t colour);
 uint8_t fb_get_pixel(int16_t x, int16_t y);

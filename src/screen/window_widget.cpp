@@ -82,6 +82,42 @@ int16_t inside_row_inset(int32_t y, int32_t y0, int32_t y1) {
   return 0;
 }
 
+// draw_hline (or erase_hline) on each row y0 .. y1: on the frame buffer
+// as one call for the rows.
+void hline_rows(int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool erase) {
+  const graphics_driver_rec* d = current_graphics_driver;
+  if (d && d->ops.hline == fb_hline && x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 > y0 && y1 <= 32767) {
+    fb_hline_rows(int16_t(x0), int16_t(x1), int16_t(y0), int16_t(y1), erase ? d->background : d->foreground);
+    return;
+  }
+  for (int32_t y = y0; y <= y1; ++y) {
+    if (erase) erase_hline(int16_t(x0), int16_t(x1), int16_t(y));
+    else draw_hline(int16_t(x0), int16_t(x1), int16_t(y));
+  }
+}
+
+// The inside rows first .. last of a frame whose inside is top .. bottom
+// (a + inset .. b - inset on each row); the foreground becomes switch_colour
+// from row switch_row on (none when switch_row is below first).
+void draw_inside_rows(int32_t a, int32_t b, int32_t top, int32_t bottom, int32_t first, int32_t last, bool erase,
+                      int32_t switch_row = -1, uint8_t switch_colour = 0) {
+  for (int32_t y = first; y <= last;) {
+    if (y == switch_row) set_foreground(switch_colour);
+    const int16_t inset = inside_row_inset(y, top, bottom);
+    if (inset != 0) {
+      if (erase) erase_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
+      else draw_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
+      ++y;
+      continue;
+    }
+    // The straight rows up to the bottom corners or the colour's change.
+    int32_t end = bottom - 4 < last ? bottom - 4 : last;
+    if (switch_row > y && switch_row <= end) end = switch_row - 1;
+    hline_rows(a, b, y, end, erase);
+    y = end + 1;
+  }
+}
+
 bool can_draw_text(const window_rec* win) { return win && win->created == -1 && win->shown == -1; }
 
 uint8_t attribute_foreground_byte(int16_t attribute) { return colour_foreground_bytes[(attribute >> 4) & 7]; }
@@ -207,11 +243,7 @@ void draw_window_frame(window_rec* win) {
   if (win->custom_colours) {
     bool band = (win->style & WINDOW_TITLE_BAND) != 0;
     set_foreground(uint8_t(band ? win->frame_colour : win->background));
-    for (int32_t y = top; y <= bottom; ++y) {
-      if (band && y == win->client_y0 - 1) set_foreground(uint8_t(win->background));
-      int16_t inset = inside_row_inset(y, top, bottom);
-      draw_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
-    }
+    draw_inside_rows(a, b, top, bottom, top, bottom, false, band ? win->client_y0 - 1 : -1, uint8_t(win->background));
     set_foreground(foreground);
     if ((win->style & (WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT)) == (WINDOW_TITLE_BAND | WINDOW_TITLE_TEXT)) {
       set_colour(113);
@@ -219,10 +251,7 @@ void draw_window_frame(window_rec* win) {
     }
   } else {
     saved_colours keep = save_colours();
-    for (int32_t y = top; y <= bottom; ++y) {
-      int16_t inset = inside_row_inset(y, top, bottom);
-      erase_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
-    }
+    draw_inside_rows(a, b, top, bottom, top, bottom, true);
     restore_colours(keep);
   }
 }
@@ -286,17 +315,11 @@ void draw_window_frame_rows(window_rec* win, int32_t first, int32_t last) {
   const int32_t r0 = top > first ? top : first, r1 = bottom < last ? bottom : last;
   if (win->custom_colours) {
     set_foreground(uint8_t(win->background));
-    for (int32_t y = r0; y <= r1; ++y) {
-      int16_t inset = inside_row_inset(y, top, bottom);
-      draw_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
-    }
+    draw_inside_rows(a, b, top, bottom, r0, r1, false);
     set_foreground(foreground);
   } else {
     saved_colours keep = save_colours();
-    for (int32_t y = r0; y <= r1; ++y) {
-      int16_t inset = inside_row_inset(y, top, bottom);
-      erase_hline(int16_t(a + inset), int16_t(b - inset), int16_t(y));
-    }
+    draw_inside_rows(a, b, top, bottom, r0, r1, true);
     restore_colours(keep);
   }
 }

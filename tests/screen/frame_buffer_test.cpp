@@ -779,6 +779,71 @@ TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   EXPECT_EQ(screen_text_map[5][4], 'R');
 }
 
+TEST_F(FrameBuffer, RowsFilledTogetherMatchTheRowsOneByOne) {
+  auto font_rows = [](uint16_t c, int row) { return uint16_t((0x6C90 ^ (c << 5)) >> (row % 3)); };
+  alignas(2) char wide[8];
+  set_text_unit(wide, 0, wide_text_mark);
+  set_text_unit(wide, 1, 'Q');
+  set_text_unit(wide, 2, 'R');
+  set_text_unit(wide, 3, 0);
+  auto put = [](int16_t col, int16_t row, const char* text) {
+    goto_text_cell(col, row);
+    for (const char* p = text; *p; ++p) put_char(uint8_t(*p));
+  };
+  auto run = [](int16_t col, int16_t row, const char* text) {
+    uint16_t codes[64];
+    uint8_t inverse[64] = {};
+    int16_t n = 0;
+    for (const char* p = text; *p; ++p, ++n) codes[n] = uint16_t(*p);
+    goto_text_cell(col, row);
+    put_chars(codes, inverse, n);
+  };
+  enum kept { nothing, cells_inside, run_across_top, glyph_just_above, glyph_far, cells_just_below, all_of_them };
+  struct rows_case {
+    kept what;
+    int16_t x0, x1, y0, y1;
+  };
+  const rows_case cases[] = {
+      {nothing, 10, 180, 30, 120},      {cells_inside, 10, 180, 30, 120},  {run_across_top, 10, 180, 30, 120},
+      {glyph_just_above, 10, 180, 30, 120}, {glyph_far, 10, 180, 30, 120}, {cells_just_below, 10, 180, 30, 120},
+      {all_of_them, 180, 10, 30, 120},  {all_of_them, 10, 180, 35, 35},    {cells_inside, 0, 1023, 700, 790},
+  };
+  auto scene = [&](const rows_case& c, bool together) {
+    set_colour(0x47);
+    fill_rect(0, 0, 400, 200);
+    if (c.what == cells_inside || c.what == all_of_them) put(3, 4, "INSIDE");
+    if (c.what == run_across_top || c.what == all_of_them) run(2, 2, "A RUN ACROSS THE TOP");
+    if (c.what == glyph_just_above || c.what == all_of_them) draw_text_at(wide, 40, 14, 0x42, 0);
+    if (c.what == glyph_far) draw_text_at(wide, 300, 170, 0x42, 0);
+    if (c.what == cells_just_below || c.what == all_of_them) put(4, 9, "BELOW");
+    if (c.what == cells_inside && c.y0 >= 700) put(10, 52, "LOW");
+    set_colour(0x42);
+    if (together) fb_hline_rows(c.x0, c.x1, c.y0, c.y1, 0x31);
+    else
+      for (int16_t y = c.y0; y <= c.y1; ++y) fb_hline(c.x0, c.x1, y, 0x31);
+    put(5, 4, "AFTER");
+  };
+  auto outcome = [&](const rows_case& c, bool together) {
+    fresh_screen();
+    use_test_font(14, 8, 32, 127, font_rows);
+    enable_glyph_drawing();
+    glyph_deferral_on = true;
+    scene(c, together);
+    flush_deferred_glyphs();
+    glyph_deferral_on = false;
+    char text[54 * 130];
+    dump_screen_text(text, sizeof text);
+    std::string o(text);
+    o.append(reinterpret_cast<const char*>(frame_buffer), 1024 * 768);
+    o.append(reinterpret_cast<const char*>(frame_buffer_shadow), 1024 * 768);
+    return o;
+  };
+  for (const rows_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kept " << c.what << " rows " << c.y0 << ".." << c.y1);
+    EXPECT_TRUE(outcome(c, true) == outcome(c, false));
+  }
+}
+
 namespace {
 
 // The point-by-point walk of a line, each point clipped to the screen: what
@@ -896,10 +961,14 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
     set_text_unit(w, n + 1, 0);
     return w;
   };
-  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, text_map_over };
+  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, text_map_over, forgotten, flushed };
   const std::vector<std::vector<step>> cases = {
       {again},      {again, again},   {inverse},       {again, other_text}, {kept_over, inverse},
-      {kept_elsewhere, other_text}, {cell_under}, {text_map_over}, {again, kept_over, again}, {inverse, again}};
+      {kept_elsewhere, other_text}, {cell_under}, {text_map_over}, {again, kept_over, again}, {inverse, again},
+      // Drawn again over and over, and after the list changed under it
+      // without growing (glyphs forgotten) or was painted out.
+      {again, again, again}, {again, forgotten, again}, {again, flushed, again}, {again, kept_elsewhere, again, again},
+      {again, other_text, again, again}};
   auto scene = [&](const std::vector<step>& steps, std::vector<int>* reads) {
     set_colour(0x47);
     fill_rect(0, 0, 300, 120);
@@ -914,6 +983,8 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
         case kept_elsewhere: draw_text_at(wide("FAR"), 200, 90, 7, 0); break;
         case cell_under: goto_text_cell(2, 0); put_char('C'); break;
         case text_map_over: goto_text_cell(3, 0); put_blank_cell(); break;
+        case forgotten: forget_kept_glyphs_under(0, 0, 299, 40); break;
+        case flushed: flush_deferred_glyphs(); break;
       }
       draw_text_at(wide("TITLE ONE"), 13, 5, 0x42, 0);
       reads->push_back(text_char_cursor);
