@@ -266,10 +266,11 @@ bool draw_z_view_tool_twice(int16_t depth, int16_t phase) {
   for (int16_t i = 0; i < n; ++i) {
     const int32_t dx = std::abs(lines[i][2] - lines[i][0]), dy = std::abs(lines[i][3] - lines[i][1]);
     if (dx != 0 && dy != 0 && dx != dy) return false;
-    x0 = std::min<int32_t>({x0, lines[i][0], lines[i][2]});
-    x1 = std::max<int32_t>({x1, lines[i][0], lines[i][2]});
-    y0 = std::min<int32_t>({y0, lines[i][1], lines[i][3]});
-    y1 = std::max<int32_t>({y1, lines[i][1], lines[i][3]});
+    for (int16_t end = 0; end < 4; end += 2) {
+      const int32_t x = lines[i][end], y = lines[i][end + 1];
+      x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+      y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+    }
   }
   if (x0 < 0 || y0 < 0 || x1 > INT16_MAX || y1 > INT16_MAX ||
       !toggle_twice_possible(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)))

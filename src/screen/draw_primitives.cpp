@@ -55,7 +55,7 @@ constexpr uint8_t segment_table[12][7] = {
     {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 0, 1, 1}, {0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
 };
 
-int16_t outcode(int32_t x, int32_t y, int16_t world) {
+[[gnu::always_inline]] inline int16_t outcode(int32_t x, int32_t y, int16_t world) {
   int16_t code = 0;
   if (x > clip_window.right) code |= 2;
   else if (x < clip_window.left) code |= 1;

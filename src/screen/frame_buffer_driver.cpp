@@ -1003,16 +1003,32 @@ struct toggle_maps_rec {
 };
 toggle_maps_rec toggle_maps_of_colours;
 
-const toggle_maps_rec& toggle_maps(uint8_t fg, uint8_t bg) {
+void make_toggle_maps(uint8_t fg, uint8_t bg) {
   toggle_maps_rec& m = toggle_maps_of_colours;
-  if (!m.made || m.fg != fg || m.bg != bg) {
-    std::memset(m.once, fg, sizeof m.once);
-    std::memset(m.twice, bg, sizeof m.twice);
-    m.once[fg] = bg;
-    m.twice[fg] = fg;
-    m.fg = fg, m.bg = bg, m.made = true;
-  }
+  std::memset(m.once, fg, sizeof m.once);
+  std::memset(m.twice, bg, sizeof m.twice);
+  m.once[fg] = bg;
+  m.twice[fg] = fg;
+  m.fg = fg, m.bg = bg, m.made = true;
+}
+
+inline const toggle_maps_rec& toggle_maps(uint8_t fg, uint8_t bg) {
+  const toggle_maps_rec& m = toggle_maps_of_colours;
+  if (!m.made || m.fg != fg || m.bg != bg) make_toggle_maps(fg, bg);
   return m;
+}
+
+// mark for a box known to lie on the screen (end exclusive, not empty): inside
+// a batch that has begun its box, only the widening.
+inline void mark_on_screen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (mark_batch_depth > 0 && mark_batch_x1 > mark_batch_x0) {
+    if (x0 < mark_batch_x0) mark_batch_x0 = x0;
+    if (y0 < mark_batch_y0) mark_batch_y0 = y0;
+    if (x1 > mark_batch_x1) mark_batch_x1 = x1;
+    if (y1 > mark_batch_y1) mark_batch_y1 = y1;
+    return;
+  }
+  mark(x0, y0, x1 - x0, y1 - y0);
 }
 
 // The points of walk_line as offsets into the pixel arrays, for a line
@@ -1048,6 +1064,21 @@ inline void walk_free_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit
       }
     }
   }
+}
+
+// A run of n pixels in a row set to colour: short runs as overlapping words.
+inline void fill_run(int32_t at, int32_t n, uint8_t colour) {
+  if (n < 16 || n > 32) {
+    std::memset(frame_buffer + at, colour, size_t(n));
+    std::memset(frame_buffer_shadow + at, colour, size_t(n));
+    return;
+  }
+  uint8_t words[16];
+  std::memset(words, colour, 16);
+  std::memcpy(frame_buffer + at, words, 16);
+  std::memcpy(frame_buffer + at + n - 16, words, 16);
+  std::memcpy(frame_buffer_shadow + at, words, 16);
+  std::memcpy(frame_buffer_shadow + at + n - 16, words, 16);
 }
 
 // n pixels from at through a map of colours (a toggle once or twice over).
@@ -1086,7 +1117,7 @@ void toggle_run_twice(int32_t at, int32_t n, uint8_t fg, uint8_t bg, const uint8
 // A level, upright or 45-degree line drawn twice with a toggle, its points
 // on rows once_a and once_b (viewport rows) toggled once; absolute
 // coordinates, the line on the screen and clear of kept glyphs.
-void toggle_line_twice_free(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t row_of_y0, int32_t once_a,
+inline void toggle_line_twice_free(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t row_of_y0, int32_t once_a,
                             int32_t once_b, uint8_t fg, uint8_t bg, const toggle_maps_rec& maps) {
   const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
   if (dy == 0) {
@@ -1136,7 +1167,10 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
         dash = 0;
       }
     });
-  } else if (mode == 1 && (dx == dy || dx == 0 || dy == 0)) {
+    mark(left, top, dx + 1, dy + 1);
+    return;
+  }
+  if (mode == 1 && (dx == dy || dx == 0 || dy == 0)) {
     // Level, upright and 45-degree lines (the Z view's tool picture is made
     // of them): the walk's points are one fixed step apart.
     const int32_t step = (dy == 0 ? 0 : y1 < y0 ? -1024 : 1024) + (dx == 0 ? 0 : x1 < x0 ? -1 : 1);
@@ -1169,7 +1203,7 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
       frame_buffer_shadow[at] = fg;
     });
   }
-  mark(left, top, dx + 1, dy + 1);
+  mark_on_screen(left, top, left + dx + 1, top + dy + 1);
 }
 
 void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
@@ -1326,7 +1360,7 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
   path_marker_pixels<0>(pixels, shadow, (times & 1) != 0 ? maps.once : maps.twice, std::make_index_sequence<odd>{});
   // Toggled an even number of times in all: fg stays, anything else becomes bg.
   path_marker_pixels<odd>(pixels, shadow, maps.twice, std::make_index_sequence<all - odd>{});
-  mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
+  mark_on_screen(x - 20, y - 20, x + 20, y + 20);  // holds the plus's box too
 }
 
 bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
@@ -1340,7 +1374,8 @@ void fb_toggle_line_twice(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y
   const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
   const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
   toggle_line_twice_free(x0, y0, x1, y1, y0_in, once_a, once_b, fg, bg, toggle_maps(fg, bg));
-  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+  const int32_t left = x0 < x1 ? x0 : x1, top = y0 < y1 ? y0 : y1;
+  mark_on_screen(left, top, left + dx + 1, top + dy + 1);
 }
 
 void fb_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row_x0, int16_t row_x1, int16_t face_row,
@@ -1349,23 +1384,24 @@ void fb_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row
   const toggle_maps_rec& maps = toggle_maps(fg, bg);
   // The box around every primitive's box, reported once as their reports would widen a batch.
   int32_t bx0 = row_x0 + vx, bx1 = row_x1 + vx, by0 = face_row + vy, by1 = face_row + vy;
+  auto widen = [&](int32_t x, int32_t y) {
+    bx0 = x < bx0 ? x : bx0, bx1 = x > bx1 ? x : bx1;
+    by0 = y < by0 ? y : by0, by1 = y > by1 ? y : by1;
+  };
   auto line = [&](const int16_t* l, int32_t once_a, int32_t once_b) {
     const int32_t x0 = l[0] + vx, y0 = l[1] + vy, x1 = l[2] + vx, y1 = l[3] + vy;
     toggle_line_twice_free(x0, y0, x1, y1, l[1], once_a, once_b, fg, bg, maps);
-    bx0 = std::min({bx0, x0, x1}), bx1 = std::max({bx1, x0, x1});
-    by0 = std::min({by0, y0, y1}), by1 = std::max({by1, y0, y1});
-  };
-  auto row = [&](int32_t y, uint8_t colour) {
-    const int32_t at = (y + vy) * 1024 + row_x0 + vx;
-    std::memset(frame_buffer + at, colour, size_t(row_x1 - row_x0 + 1));
-    std::memset(frame_buffer_shadow + at, colour, size_t(row_x1 - row_x0 + 1));
-    by0 = std::min(by0, y + vy), by1 = std::max(by1, y + vy);
+    widen(x0, y0);
+    widen(x1, y1);
   };
   line(lines[0], INT16_MIN, INT16_MIN);  // the tip, before the rows are set
-  row(face_row, fg);
-  if (zero_row != INT16_MIN) row(zero_row, zero_colour);
+  fill_run((face_row + vy) * 1024 + row_x0 + vx, row_x1 - row_x0 + 1, fg);
+  if (zero_row != INT16_MIN) {
+    fill_run((zero_row + vy) * 1024 + row_x0 + vx, row_x1 - row_x0 + 1, zero_colour);
+    widen(row_x0 + vx, zero_row + vy);
+  }
   for (int16_t i = 1; i < count; ++i) line(lines[i], face_row, zero_row);
-  mark(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1);
+  mark_on_screen(bx0, by0, bx1 + 1, by1 + 1);
 }
 
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
