@@ -1066,19 +1066,28 @@ inline void walk_free_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit
   }
 }
 
-// A run of n pixels in a row set to colour: short runs as overlapping words.
+// A run of n pixels in a row set to colour: a run of 4 to 32 pixels as two
+// overlapping words, one at each end.
+template <size_t W>
+inline void fill_run_ends(int32_t at, int32_t n, uint8_t colour) {
+  uint8_t word[W];
+  std::memset(word, colour, W);
+  std::memcpy(frame_buffer + at, word, W);
+  std::memcpy(frame_buffer + at + n - int32_t(W), word, W);
+  std::memcpy(frame_buffer_shadow + at, word, W);
+  std::memcpy(frame_buffer_shadow + at + n - int32_t(W), word, W);
+}
 inline void fill_run(int32_t at, int32_t n, uint8_t colour) {
-  if (n < 16 || n > 32) {
+  if (n >= 16 && n <= 32) {
+    fill_run_ends<16>(at, n, colour);
+  } else if (n >= 8 && n < 16) {
+    fill_run_ends<8>(at, n, colour);
+  } else if (n >= 4 && n < 8) {
+    fill_run_ends<4>(at, n, colour);
+  } else {
     std::memset(frame_buffer + at, colour, size_t(n));
     std::memset(frame_buffer_shadow + at, colour, size_t(n));
-    return;
   }
-  uint8_t words[16];
-  std::memset(words, colour, 16);
-  std::memcpy(frame_buffer + at, words, 16);
-  std::memcpy(frame_buffer + at + n - 16, words, 16);
-  std::memcpy(frame_buffer_shadow + at, words, 16);
-  std::memcpy(frame_buffer_shadow + at + n - 16, words, 16);
 }
 
 // n pixels from at through a map of colours (a toggle once or twice over).
@@ -1195,8 +1204,7 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
     });
   } else if (dy == 0) {
     // A level solid line is one run of bytes.
-    std::memset(frame_buffer + y0 * 1024 + left, fg, size_t(dx + 1));
-    std::memset(frame_buffer_shadow + y0 * 1024 + left, fg, size_t(dx + 1));
+    fill_run(y0 * 1024 + left, dx + 1, fg);
   } else {
     walk_free_line(x0, y0, x1, y1, [&](int32_t at) {
       frame_buffer[at] = fg;

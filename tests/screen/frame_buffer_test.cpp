@@ -886,6 +886,16 @@ TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer)) << "mode " << mode;
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << "mode " << mode;
   }
+  // Level solid lines of every length from 1 to 40 pixels, either way.
+  expected.assign(frame_buffer, frame_buffer + 1024 * 768);
+  for (int n = 1; n <= 40; ++n) {
+    fb_line(int16_t(100 + n), int16_t(2 * n), int16_t(100 + 2 * n - 1), int16_t(2 * n), 0x42, 0x18, 0, 0);
+    walk_reference(expected, 100 + n, 2 * n, 100 + 2 * n - 1, 2 * n, 0x42, 0x18, 0, 0);
+    fb_line(int16_t(500 + 2 * n - 1), int16_t(2 * n + 1), int16_t(500 + n), int16_t(2 * n + 1), 0x18, 0x42, 0, 0);
+    walk_reference(expected, 500 + 2 * n - 1, 2 * n + 1, 500 + n, 2 * n + 1, 0x18, 0x42, 0, 0);
+  }
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
 }
 
 TEST_F(FrameBuffer, ABatchReportsTheBoxAroundItsDrawingOnceAtItsEnd) {
