@@ -1154,8 +1154,11 @@ inline void toggle_line_twice_free(int32_t x0, int32_t y0, int32_t x1, int32_t y
 
 }  // namespace
 
-void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
-             int16_t count) {
+namespace {
+
+// fb_line's work, inlined into the solid line with its mode known.
+[[gnu::always_inline]] inline void line_of_mode(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg,
+                                                uint8_t bg, int16_t mode, int16_t count) {
   const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
   const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
   const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
@@ -1214,8 +1217,15 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
   mark_on_screen(left, top, left + dx + 1, top + dy + 1);
 }
 
+}  // namespace
+
+void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
+             int16_t count) {
+  line_of_mode(x0_in, y0_in, x1_in, y1_in, fg, bg, mode, count);
+}
+
 void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
-  fb_line(x0, y0, x1, y1, colour, colour, 0, 0);
+  line_of_mode(x0, y0, x1, y1, colour, colour, 0, 0);
 }
 
 void fb_draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg) {
