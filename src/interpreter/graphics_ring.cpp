@@ -181,20 +181,29 @@ constexpr int16_t NO_ROW = INT16_MIN;
 
 // The work-zero line of the Z view: moved when the row changed, drawn while a
 // cycle runs. Returns the row drawn solid, NO_ROW when none.
-int16_t draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
+// The row of the Z view's work-zero line below the face row top, and its
+// colour (kept inside the view, in another colour where it is clamped).
+int16_t work_zero_row(int16_t top, uint8_t* colour) {
   const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
   const int32_t scale = graphics_scale[AXIS_Z];
   const int32_t wz =
       scale == 0 ? 0 : int32_t((int64_t(work_offsets_in_effect[AXIS_Z]) - graphics_origin[AXIS_Z]) * 128 / scale);
   int16_t row = int16_t(top + wz);
-  uint8_t colour = WORK_ZERO_COLOUR;
+  *colour = WORK_ZERO_COLOUR;
   if (row <= r.y0) {
     row = int16_t(r.y0 + 1);
-    colour = WORK_ZERO_ABOVE_COLOUR;
+    *colour = WORK_ZERO_ABOVE_COLOUR;
   } else if (row >= r.y1) {
     row = int16_t(r.y1 - 1);
-    colour = WORK_ZERO_BELOW_COLOUR;
+    *colour = WORK_ZERO_BELOW_COLOUR;
   }
+  return row;
+}
+
+int16_t draw_work_zero_line(int16_t top, int16_t cx, int16_t hw) {
+  const view_rect_rec& r = view_rect_table[RECT_Z_VIEW];
+  uint8_t colour = WORK_ZERO_COLOUR;
+  const int16_t row = work_zero_row(top, &colour);
   if (work_zero_line_row == -1) work_zero_line_row = row;
   const uint8_t saved = set_foreground(colour);
   if (work_zero_line_row != row)
@@ -257,14 +266,28 @@ bool draw_z_view_tool_twice(int16_t depth, int16_t phase) {
   for (int16_t i = 0; i < n; ++i) {
     const int32_t dx = std::abs(lines[i][2] - lines[i][0]), dy = std::abs(lines[i][3] - lines[i][1]);
     if (dx != 0 && dy != 0 && dx != dy) return false;
-    x0 = std::min<int32_t>({x0, lines[i][0], lines[i][2]});
-    x1 = std::max<int32_t>({x1, lines[i][0], lines[i][2]});
-    y0 = std::min<int32_t>({y0, lines[i][1], lines[i][3]});
-    y1 = std::max<int32_t>({y1, lines[i][1], lines[i][3]});
+    for (int16_t end = 0; end < 4; end += 2) {
+      const int32_t x = lines[i][end], y = lines[i][end + 1];
+      x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+      y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+    }
   }
   if (x0 < 0 || y0 < 0 || x1 > INT16_MAX || y1 > INT16_MAX ||
       !toggle_twice_possible(int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)))
     return false;
+  // Where the work-zero line stays on its row (nearly always), the frame
+  // buffer draws the whole picture in one call: the same primitives in the
+  // same order, its report the box around their reports.
+  uint8_t zero_colour = WORK_ZERO_COLOUR;
+  const int16_t zero = work_zero_row(top, &zero_colour);
+  const int16_t zero_row = cycle_running ? zero : NO_ROW;
+  if ((work_zero_line_row == -1 || work_zero_line_row == zero) &&
+      (zero_row == NO_ROW || (zero_row >= y0 && zero_row <= y1))) {
+    draw_tool_picture_twice(lines, n, int16_t(cx - hw), int16_t(cx + hw), top, zero_row, zero_colour);
+    work_zero_line_row = zero;
+    set_foreground(get_foreground());  // as draw_work_zero_line leaves the drawing colour
+    return true;
+  }
   draw_toggle_line_twice(lines[0][0], lines[0][1], lines[0][2], lines[0][3], NO_ROW, NO_ROW);  // the tip
   draw_line(int16_t(cx - hw), top, int16_t(cx + hw), top);
   const int16_t work_zero = draw_work_zero_line(top, cx, hw);

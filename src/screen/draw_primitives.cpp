@@ -55,7 +55,7 @@ constexpr uint8_t segment_table[12][7] = {
     {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 0, 1, 1}, {0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
 };
 
-int16_t outcode(int32_t x, int32_t y, int16_t world) {
+[[gnu::always_inline]] inline int16_t outcode(int32_t x, int32_t y, int16_t world) {
   int16_t code = 0;
   if (x > clip_window.right) code |= 2;
   else if (x < clip_window.left) code |= 1;
@@ -255,6 +255,12 @@ int16_t clip_line(int16_t world) {
 
 void draw_clipped_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t use_saved) {
   set_clip_line(x0, y0, x1, y1, use_saved);
+  // Both ends inside the window (nearly every step of a plotted path): the
+  // clipper would accept the line as it is.
+  if (outcode(x0, y0, use_saved) == 0 && outcode(x1, y1, use_saved) == 0) {
+    draw_line(clamp16(x0), clamp16(y0), clamp16(x1), clamp16(y1));
+    return;
+  }
   if (clip_line(use_saved))
     draw_line(clamp16(clip_p0.x), clamp16(clip_p0.y), clamp16(clip_p1.x), clamp16(clip_p1.y));
 }

@@ -10,6 +10,7 @@
 // overlay saves, which read `frame_buffer`, keep the text under a popup.
 #include "screen/frame_buffer_driver.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -1023,8 +1024,176 @@ int16_t fb_get_colour() {
 
 // --- pixels, lines and fills ---
 
-void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
-             int16_t count) {
+namespace {
+
+// What a toggle between fg and bg makes of each colour, once and twice over
+// (fg stays fg, any other colour becomes bg): a pixel of a toggled shape is
+// then a load of the map instead of a compare and a choice. Made again when
+// the colours change (the GRAPHICS page draws its toggles in one pair).
+struct toggle_maps_rec {
+  uint8_t once[256];
+  uint8_t twice[256];
+  uint8_t fg, bg;
+  bool made;
+};
+toggle_maps_rec toggle_maps_of_colours;
+
+void make_toggle_maps(uint8_t fg, uint8_t bg) {
+  toggle_maps_rec& m = toggle_maps_of_colours;
+  std::memset(m.once, fg, sizeof m.once);
+  std::memset(m.twice, bg, sizeof m.twice);
+  m.once[fg] = bg;
+  m.twice[fg] = fg;
+  m.fg = fg, m.bg = bg, m.made = true;
+}
+
+inline const toggle_maps_rec& toggle_maps(uint8_t fg, uint8_t bg) {
+  const toggle_maps_rec& m = toggle_maps_of_colours;
+  if (!m.made || m.fg != fg || m.bg != bg) make_toggle_maps(fg, bg);
+  return m;
+}
+
+// mark for a box known to lie on the screen (end exclusive, not empty): inside
+// a batch that has begun its box, only the widening.
+inline void mark_on_screen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (mark_batch_depth > 0 && mark_batch_x1 > mark_batch_x0) {
+    if (x0 < mark_batch_x0) mark_batch_x0 = x0;
+    if (y0 < mark_batch_y0) mark_batch_y0 = y0;
+    if (x1 > mark_batch_x1) mark_batch_x1 = x1;
+    if (y1 > mark_batch_y1) mark_batch_y1 = y1;
+    return;
+  }
+  mark(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The points of walk_line as offsets into the pixel arrays, for a line
+// known to lie on the screen. The walk's error term keeps the shorter axis
+// at floor(k * shorter / longer) after k steps, so it reaches its end exactly
+// with the longer one: the line is max(dx, dy) + 1 points and neither end
+// needs a test.
+template <typename Visit>
+inline void walk_free_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1024 : 1024;
+  int32_t at = y0 * 1024 + x0;
+  if (dy < dx) {
+    for (int32_t i = 0, e = dx; i <= dx; ++i) {
+      visit(at);
+      at += sx;
+      if (e - dy <= 0) {
+        at += sy;
+        e += dx - dy;
+      } else {
+        e -= dy;
+      }
+    }
+  } else {
+    for (int32_t i = 0, e = dy; i <= dy; ++i) {
+      visit(at);
+      at += sy;
+      if (e - dx <= 0) {
+        at += sx;
+        e += dy - dx;
+      } else {
+        e -= dx;
+      }
+    }
+  }
+}
+
+// A run of n pixels in a row set to colour: a run of 4 to 32 pixels as two
+// overlapping words, one at each end.
+template <size_t W>
+inline void fill_run_ends(int32_t at, int32_t n, uint8_t colour) {
+  uint8_t word[W];
+  std::memset(word, colour, W);
+  std::memcpy(frame_buffer + at, word, W);
+  std::memcpy(frame_buffer + at + n - int32_t(W), word, W);
+  std::memcpy(frame_buffer_shadow + at, word, W);
+  std::memcpy(frame_buffer_shadow + at + n - int32_t(W), word, W);
+}
+inline void fill_run(int32_t at, int32_t n, uint8_t colour) {
+  if (n >= 16 && n <= 32) {
+    fill_run_ends<16>(at, n, colour);
+  } else if (n >= 8 && n < 16) {
+    fill_run_ends<8>(at, n, colour);
+  } else if (n >= 4 && n < 8) {
+    fill_run_ends<4>(at, n, colour);
+  } else {
+    std::memset(frame_buffer + at, colour, size_t(n));
+    std::memset(frame_buffer_shadow + at, colour, size_t(n));
+  }
+}
+
+// n pixels from at through a map of colours (a toggle once or twice over).
+inline void map_pixels(int32_t at, int32_t step, int32_t n, const uint8_t* map) {
+  for (int32_t i = 0; i < n; ++i, at += step) {
+    const uint8_t colour = map[frame_buffer[at]];
+    frame_buffer[at] = colour;
+    frame_buffer_shadow[at] = colour;
+  }
+}
+
+// A run of n pixels in a row drawn twice with a toggle: fg stays fg, any
+// other colour becomes bg. Sixteen at a time; the rule gives the same
+// colour when it meets a pixel again, so the last sixteen may overlap.
+typedef uint8_t pixels16 __attribute__((vector_size(16)));
+void toggle_run_twice(int32_t at, int32_t n, uint8_t fg, uint8_t bg, const uint8_t* twice) {
+  if (n < 16) {
+    map_pixels(at, 1, n, twice);
+    return;
+  }
+  pixels16 fgs, bgs;
+  std::memset(&fgs, fg, 16);
+  std::memset(&bgs, bg, 16);
+  for (int32_t i = 0;; i += 16) {
+    if (i > n - 16) i = n - 16;
+    pixels16 now;
+    std::memcpy(&now, frame_buffer + at + i, 16);
+    const pixels16 is_fg = pixels16(now == fgs);
+    const pixels16 colour = (is_fg & fgs) | (~is_fg & bgs);
+    std::memcpy(frame_buffer + at + i, &colour, 16);
+    std::memcpy(frame_buffer_shadow + at + i, &colour, 16);
+    if (i == n - 16) return;
+  }
+}
+
+// A level, upright or 45-degree line drawn twice with a toggle, its points
+// on rows once_a and once_b (viewport rows) toggled once; absolute
+// coordinates, the line on the screen and clear of kept glyphs.
+inline void toggle_line_twice_free(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t row_of_y0, int32_t once_a,
+                            int32_t once_b, uint8_t fg, uint8_t bg, const toggle_maps_rec& maps) {
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  if (dy == 0) {
+    const int32_t at = y0 * 1024 + (x0 < x1 ? x0 : x1);
+    if (row_of_y0 == once_a || row_of_y0 == once_b)
+      map_pixels(at, 1, dx + 1, maps.once);
+    else
+      toggle_run_twice(at, dx + 1, fg, bg, maps.twice);
+    return;
+  }
+  // One point a row: the points of the once rows keep their colour before
+  // the pass, and are toggled once from it after.
+  const int32_t sy = y1 < y0 ? -1 : 1;
+  const int32_t step = sy * 1024 + (dx == 0 ? 0 : x1 < x0 ? -1 : 1);
+  const int32_t points = dy + 1;
+  const int32_t at = y0 * 1024 + x0;
+  const int32_t ia = (once_a - row_of_y0) * sy, ib = (once_b - row_of_y0) * sy;
+  const bool has_a = ia >= 0 && ia < points, has_b = ib >= 0 && ib < points;
+  const uint8_t before_a = has_a ? frame_buffer[at + ia * step] : 0;
+  const uint8_t before_b = has_b ? frame_buffer[at + ib * step] : 0;
+  map_pixels(at, step, points, maps.twice);
+  if (has_a) frame_buffer[at + ia * step] = frame_buffer_shadow[at + ia * step] = maps.once[before_a];
+  if (has_b) frame_buffer[at + ib * step] = frame_buffer_shadow[at + ib * step] = maps.once[before_b];
+}
+
+}  // namespace
+
+namespace {
+
+// fb_line's work, inlined into the solid line with its mode known.
+[[gnu::always_inline]] inline void line_of_mode(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg,
+                                                uint8_t bg, int16_t mode, int16_t count) {
   const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
   const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
   const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
@@ -1045,24 +1214,27 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
         dash = 0;
       }
     });
-  } else if (mode == 1 && (dx == dy || dx == 0 || dy == 0)) {
+    mark(left, top, dx + 1, dy + 1);
+    return;
+  }
+  if (mode == 1 && (dx == dy || dx == 0 || dy == 0)) {
     // Level, upright and 45-degree lines (the Z view's tool picture is made
     // of them): the walk's points are one fixed step apart.
     const int32_t step = (dy == 0 ? 0 : y1 < y0 ? -1024 : 1024) + (dx == 0 ? 0 : x1 < x0 ? -1 : 1);
-    const int32_t points = (dx > dy ? dx : dy) + 1;
-    int32_t at = y0 * 1024 + x0;
-    for (int32_t i = 0; i < points; ++i, at += step) {
-      const uint8_t colour = frame_buffer[at] == fg ? bg : fg;
+    map_pixels(y0 * 1024 + x0, step, (dx > dy ? dx : dy) + 1, toggle_maps(fg, bg).once);
+  } else if (mode == 1) {
+    const uint8_t* const once = toggle_maps(fg, bg).once;
+    walk_free_line(x0, y0, x1, y1, [&](int32_t at) {
+      const uint8_t colour = once[frame_buffer[at]];
       frame_buffer[at] = colour;
       frame_buffer_shadow[at] = colour;
-    }
-  } else if (mode == 1) {
-    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { toggle_free(x, y, fg, bg); });
+    });
   } else if (mode == 2 && count > 0) {
     uint8_t a = fg, b = bg;
     int32_t dash = 0;
-    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
-      put_free(x, y, a);
+    walk_free_line(x0, y0, x1, y1, [&](int32_t at) {
+      frame_buffer[at] = a;
+      frame_buffer_shadow[at] = a;
       if (++dash >= count) {
         std::swap(a, b);
         dash = 0;
@@ -1070,16 +1242,25 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
     });
   } else if (dy == 0) {
     // A level solid line is one run of bytes.
-    std::memset(frame_buffer + y0 * 1024 + left, fg, size_t(dx + 1));
-    std::memset(frame_buffer_shadow + y0 * 1024 + left, fg, size_t(dx + 1));
+    fill_run(y0 * 1024 + left, dx + 1, fg);
   } else {
-    walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { put_free(x, y, fg); });
+    walk_free_line(x0, y0, x1, y1, [&](int32_t at) {
+      frame_buffer[at] = fg;
+      frame_buffer_shadow[at] = fg;
+    });
   }
-  mark(left, top, dx + 1, dy + 1);
+  mark_on_screen(left, top, left + dx + 1, top + dy + 1);
+}
+
+}  // namespace
+
+void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t fg, uint8_t bg, int16_t mode,
+             int16_t count) {
+  line_of_mode(x0_in, y0_in, x1_in, y1_in, fg, bg, mode, count);
 }
 
 void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
-  fb_line(x0, y0, x1, y1, colour, colour, 0, 0);
+  line_of_mode(x0, y0, x1, y1, colour, colour, 0, 0);
 }
 
 void fb_draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg) {
@@ -1219,18 +1400,17 @@ constexpr path_marker_table path_marker = make_path_marker();
 // dozens of marker passes a block, and the unrolled pass leaves out the
 // table and the loop around each pixel. Odd: one toggle; else fg stays fg
 // and any other colour becomes bg.
-template <size_t K, bool Odd>
-inline void path_marker_pixel(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg) {
+template <size_t K>
+inline void path_marker_pixel(uint8_t* pixels, uint8_t* shadow, const uint8_t* map) {
   constexpr int32_t p = path_marker.offsets[K];
-  const uint8_t now = pixels[p];
-  const uint8_t colour = Odd ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
+  const uint8_t colour = map[pixels[p]];
   pixels[p] = colour;
   shadow[p] = colour;
 }
 
-template <size_t First, bool Odd, size_t... I>
-inline void path_marker_pixels(uint8_t* pixels, uint8_t* shadow, uint8_t fg, uint8_t bg, std::index_sequence<I...>) {
-  (path_marker_pixel<First + I, Odd>(pixels, shadow, fg, bg), ...);
+template <size_t First, size_t... I>
+inline void path_marker_pixels(uint8_t* pixels, uint8_t* shadow, const uint8_t* map, std::index_sequence<I...>) {
+  (path_marker_pixel<First + I>(pixels, shadow, map), ...);
 }
 
 }  // namespace
@@ -1251,13 +1431,11 @@ void fb_draw_path_marker(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg, int
   constexpr size_t odd = size_t(path_marker.odd_count), all = size_t(path_marker.count);
   // The pixels one marker toggles an odd number of times: one toggle when
   // the marker is drawn an odd number of times.
-  if ((times & 1) != 0)
-    path_marker_pixels<0, true>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
-  else
-    path_marker_pixels<0, false>(pixels, shadow, fg, bg, std::make_index_sequence<odd>{});
+  const toggle_maps_rec& maps = toggle_maps(fg, bg);
+  path_marker_pixels<0>(pixels, shadow, (times & 1) != 0 ? maps.once : maps.twice, std::make_index_sequence<odd>{});
   // Toggled an even number of times in all: fg stays, anything else becomes bg.
-  path_marker_pixels<odd, false>(pixels, shadow, fg, bg, std::make_index_sequence<all - odd>{});
-  mark(x - 20, y - 20, 40, 40);  // holds the plus's box too
+  path_marker_pixels<odd>(pixels, shadow, maps.twice, std::make_index_sequence<all - odd>{});
+  mark_on_screen(x - 20, y - 20, x + 20, y + 20);  // holds the plus's box too
 }
 
 bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
@@ -1270,17 +1448,35 @@ void fb_toggle_line_twice(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y
   const int32_t x0 = x0_in + rec().viewport_x, y0 = y0_in + rec().viewport_y;
   const int32_t x1 = x1_in + rec().viewport_x, y1 = y1_in + rec().viewport_y;
   const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
-  // The points of fb_line's fixed step for such a line.
-  const int32_t step_x = dx == 0 ? 0 : x1 < x0 ? -1 : 1, step_y = dy == 0 ? 0 : y1 < y0 ? -1 : 1;
-  const int32_t points = (dx > dy ? dx : dy) + 1;
-  int32_t at = y0 * 1024 + x0, row = y0_in;
-  for (int32_t i = 0; i < points; ++i, at += step_y * 1024 + step_x, row += step_y) {
-    const uint8_t now = frame_buffer[at];
-    const uint8_t colour = row == once_a || row == once_b ? (now == fg ? bg : fg) : (now == fg ? fg : bg);
-    frame_buffer[at] = colour;
-    frame_buffer_shadow[at] = colour;
+  toggle_line_twice_free(x0, y0, x1, y1, y0_in, once_a, once_b, fg, bg, toggle_maps(fg, bg));
+  const int32_t left = x0 < x1 ? x0 : x1, top = y0 < y1 ? y0 : y1;
+  mark_on_screen(left, top, left + dx + 1, top + dy + 1);
+}
+
+void fb_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row_x0, int16_t row_x1, int16_t face_row,
+                           int16_t zero_row, uint8_t fg, uint8_t bg, uint8_t zero_colour) {
+  const int32_t vx = rec().viewport_x, vy = rec().viewport_y;
+  const toggle_maps_rec& maps = toggle_maps(fg, bg);
+  // The box around every primitive's box, reported once as their reports would widen a batch.
+  int32_t bx0 = row_x0 + vx, bx1 = row_x1 + vx, by0 = face_row + vy, by1 = face_row + vy;
+  auto widen = [&](int32_t x, int32_t y) {
+    bx0 = x < bx0 ? x : bx0, bx1 = x > bx1 ? x : bx1;
+    by0 = y < by0 ? y : by0, by1 = y > by1 ? y : by1;
+  };
+  auto line = [&](const int16_t* l, int32_t once_a, int32_t once_b) {
+    const int32_t x0 = l[0] + vx, y0 = l[1] + vy, x1 = l[2] + vx, y1 = l[3] + vy;
+    toggle_line_twice_free(x0, y0, x1, y1, l[1], once_a, once_b, fg, bg, maps);
+    widen(x0, y0);
+    widen(x1, y1);
+  };
+  line(lines[0], INT16_MIN, INT16_MIN);  // the tip, before the rows are set
+  fill_run((face_row + vy) * 1024 + row_x0 + vx, row_x1 - row_x0 + 1, fg);
+  if (zero_row != INT16_MIN) {
+    fill_run((zero_row + vy) * 1024 + row_x0 + vx, row_x1 - row_x0 + 1, zero_colour);
+    widen(row_x0 + vx, zero_row + vy);
   }
-  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+  for (int16_t i = 1; i < count; ++i) line(lines[i], face_row, zero_row);
+  mark_on_screen(bx0, by0, bx1 + 1, by1 + 1);
 }
 
 void fb_toggle_pixel(int16_t x_in, int16_t y_in, uint8_t fg, uint8_t bg) {
@@ -1681,4 +1877,5 @@ void reset_frame_buffer_words() {
   std::memset(&owed_paint, 0, sizeof owed_paint);
   owed_paint.run_next_x = -1;
   owed_paint.run_y = -1;
+  toggle_maps_of_colours = {};  // made again for the next colours
 }

@@ -100,6 +100,14 @@ bool fb_box_free(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 // For a line in a free box (fb_box_free) only.
 void fb_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg, int16_t once_a,
                           int16_t once_b);
+// The Z view's tool picture drawn twice over, as one pass: the tip lines[0]
+// as fb_toggle_line_twice with no once rows, then face_row and (unless it is
+// INT16_MIN) zero_row set from row_x0 to row_x1 in fg and zero_colour, then
+// the flutes lines[1..count-1] as fb_toggle_line_twice with those two rows
+// once. Level, upright or 45-degree lines, everything in a free box
+// (fb_box_free); one report of the box around it all.
+void fb_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row_x0, int16_t row_x1, int16_t face_row,
+                           int16_t zero_row, uint8_t fg, uint8_t bg, uint8_t zero_colour);
 void fb_draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void fb_open_screen();
 void fb_set_inverse_cells(int16_t col, int16_t row, int16_t count);

@@ -256,6 +256,11 @@ bool toggle_twice_possible(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 void draw_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t once_a, int16_t once_b) {
   fb_toggle_line_twice(x0, y0, x1, y1, drv()->foreground, drv()->background, once_a, once_b);
 }
+void draw_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row_x0, int16_t row_x1, int16_t face_row,
+                             int16_t zero_row, uint8_t zero_colour) {
+  fb_tool_picture_twice(lines, count, row_x0, row_x1, face_row, zero_row, drv()->foreground, drv()->background,
+                        zero_colour);
+}
 void draw_path_marker(int16_t x, int16_t y, int16_t times) {
   if (!drv()) return;
   const graphics_driver_ops& o = drv()->ops;

@@ -147,6 +147,10 @@ void draw_path_marker(int16_t x, int16_t y, int16_t times);
 // and the box (x0, y0)-(x1, y1) is free: false, drawing nothing, otherwise.
 bool toggle_twice_possible(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void draw_toggle_line_twice(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t once_a, int16_t once_b);
+// fb_tool_picture_twice in the current colours, when toggle_twice_possible
+// holds for the box around everything it draws.
+void draw_tool_picture_twice(const int16_t (*lines)[4], int16_t count, int16_t row_x0, int16_t row_x1, int16_t face_row,
+                             int16_t zero_row, uint8_t zero_colour);
 void toggle_pixel(int16_t x, int16_t y);
 void draw_bitmap(int16_t x, int16_t y, const uint8_t* bitmap);
 void open_screen();

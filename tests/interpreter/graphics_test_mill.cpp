@@ -15,6 +15,7 @@
 #include "screen/lang_texts.h"
 #include "screen/message_numbers.h"
 #include "executive/spindle.h"
+#include "executive/cycle_state.h"
 #include "executive/units.h"
 #include "executive/controller_mailbox.h"
 #include "executive/discrete_io.h"
@@ -195,6 +196,61 @@ TEST_F(graphics_test, AToolPictureOrderWithEqualOldAndNewLeavesThePicture) {
   add_graphics_segment(GSEG_Z_TOOL, 40, 5, 40, 5);
   replay_graphics_segments();
   EXPECT_EQ(pages_test::region_hash(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1), drawn);
+}
+
+// A replay erases the picture the last order drew and draws the next one; the
+// picture drawn at a step's end and erased at the next step's start is one
+// pass there. The pixels, the work-zero row and the drawing colour are what
+// the pictures drawn one by one leave: at every depth from the face to past
+// the view's foot, phases through a flute's spacing, the work-zero line
+// inside the view and clamped above and below it, with and without a cycle
+// running, over a background of the toggle colours and others.
+TEST_F(graphics_test, ToolPicturesErasedInTheReplayPaintWhatTheyPaintOneByOne) {
+  struct picture_case {
+    int16_t depth, phase;     // of the picture drawn twice; the others differ
+    int32_t zero_offset;      // work offset in Z, view rows x scale / 128
+    int16_t running;
+  };
+  const view_rect_rec& r = view_rect_table[3];
+  const int32_t scale = graphics_scale[AXIS_Z];
+  const picture_case cases[] = {
+      {0, 0, 40, 1},    {3, 2, 40, 1},    {12, 5, 40, 0},  {25, 11, 40, 1},   {40, 7, 2, 1},
+      {60, 0, -500, 1}, {90, 3, 5000, 1}, {140, 9, 60, 1}, {141, 1, 60, 0},   {200, 4, 30, 1},
+  };
+  const uint8_t colours[4] = {0x42, 0xFF, 0x07, 0x39};
+  auto start = [&](const picture_case& c) {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        frame_buffer[y * 1024 + x] = frame_buffer_shadow[y * 1024 + x] = colours[(x * 7 + y * 3) % 4];
+    set_colour(0x42);
+    set_foreground_only(0x07);  // the drawing colour differs from the foreground until a picture is drawn
+    current_graphics_driver->drawing_colour = 0x39;
+    work_offsets_in_effect[AXIS_Z] = graphics_origin[AXIS_Z] + c.zero_offset * scale / 128;
+    cycle_running = c.running;
+    reset_work_zero_line();
+    draw_z_view_tool(int16_t(c.depth + 5), int16_t(c.phase + 1));  // the picture the replay starts by erasing
+  };
+  for (const picture_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " phase " << c.phase << " zero " << c.zero_offset
+                                    << (c.running ? " running" : ""));
+    start(c);
+    draw_z_view_tool(int16_t(c.depth + 5), int16_t(c.phase + 1));
+    draw_z_view_tool(c.depth, c.phase);
+    draw_z_view_tool(c.depth, c.phase);
+    draw_z_view_tool(int16_t(c.depth + 1), int16_t(c.phase + 3));
+    const std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+    const int16_t expected_row = work_zero_line_row;
+    const uint8_t expected_colour = current_graphics_driver->drawing_colour;
+    start(c);
+    add_graphics_segment(GSEG_Z_TOOL, int16_t(c.depth + 5), int16_t(c.phase + 1), c.depth, c.phase);
+    add_graphics_segment(GSEG_Z_TOOL, c.depth, c.phase, int16_t(c.depth + 1), int16_t(c.phase + 3));
+    replay_graphics_segments();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
+    EXPECT_EQ(work_zero_line_row, expected_row);
+    EXPECT_EQ(current_graphics_driver->drawing_colour, expected_colour);
+  }
+  cycle_running = 0;
 }
 
 // --- simulation ---

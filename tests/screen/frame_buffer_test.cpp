@@ -111,7 +111,9 @@ TEST_F(FrameBuffer, ToggledLinesTwiceAreOnePassWithTheSetRowsOnce) {
   struct line_case {
     int16_t x0, y0, x1, y1;
   };
-  const line_case tips[] = {{100, 140, 160, 140}, {100, 100, 160, 100}};  // below the rows, on the face row
+  // Below the rows, on the face row; runs shorter than, as long as and a pixel longer than sixteen.
+  const line_case tips[] = {{100, 140, 160, 140}, {100, 100, 160, 100}, {160, 150, 151, 150},
+                            {100, 150, 115, 150}, {116, 150, 100, 150}};
   const line_case flutes[] = {{160, 100, 100, 160}, {130, 100, 100, 130}, {160, 120, 140, 140}, {100, 140, 120, 120}};
   const int16_t face = 100, work_zero = 120;
   auto background = [] {
@@ -144,6 +146,16 @@ TEST_F(FrameBuffer, ToggledLinesTwiceAreOnePassWithTheSetRowsOnce) {
         draw_toggle_line_twice(f.x0, f.y0, f.x1, f.y1, face, running ? work_zero : int16_t(INT16_MIN));
       EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
       EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
+      // The whole picture in one call.
+      background();
+      const int16_t lines[5][4] = {{tip.x0, tip.y0, tip.x1, tip.y1},
+                                   {flutes[0].x0, flutes[0].y0, flutes[0].x1, flutes[0].y1},
+                                   {flutes[1].x0, flutes[1].y0, flutes[1].x1, flutes[1].y1},
+                                   {flutes[2].x0, flutes[2].y0, flutes[2].x1, flutes[2].y1},
+                                   {flutes[3].x0, flutes[3].y0, flutes[3].x1, flutes[3].y1}};
+      draw_tool_picture_twice(lines, 5, 100, 160, face, running ? work_zero : int16_t(INT16_MIN), get_foreground());
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
     }
 }
 
@@ -170,25 +182,28 @@ TEST_F(FrameBuffer, PathMarkerPaintsWhatThePlusAndTheRingPaint) {
     goto_text_cell(2, 2);
     put_chars(codes, inverse, 8);
   };
-  set_colour(0x42);
-  for (const marker_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " x" << c.times);
-    glyph_deferral_on = true;
-    background();
-    text();
-    for (int16_t i = 0; i < c.times; ++i) {
-      draw_plus_marker(c.x, c.y);
-      draw_ring_marker(c.x, c.y);
+  // Toggles between a colour of the background and another, two others, and a colour and itself.
+  for (const int16_t colours : {0x42, 0x13, 0x44}) {
+    for (const marker_case& c : cases) {
+      set_colour(colours);
+      SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " x" << c.times << " colours " << colours);
+      glyph_deferral_on = true;
+      background();
+      text();
+      for (int16_t i = 0; i < c.times; ++i) {
+        draw_plus_marker(c.x, c.y);
+        draw_ring_marker(c.x, c.y);
+      }
+      flush_deferred_glyphs();
+      const std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+      background();
+      text();
+      draw_path_marker(c.x, c.y, c.times);
+      flush_deferred_glyphs();
+      glyph_deferral_on = false;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
     }
-    flush_deferred_glyphs();
-    const std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
-    background();
-    text();
-    draw_path_marker(c.x, c.y, c.times);
-    flush_deferred_glyphs();
-    glyph_deferral_on = false;
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
   }
 }
 
@@ -921,6 +936,31 @@ TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
         << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1 << " mode " << r.mode;
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << r.x0 << "," << r.y0;
   }
+  // Every slope up to 14 pixels either way, in each mode: the lines from the
+  // centres of a grid of 30-pixel cells, so none meets another.
+  for (int16_t mode = 0; mode < 3; ++mode) {
+    for (int i = 0; i < 1024 * 768; ++i)
+      frame_buffer[i] = frame_buffer_shadow[i] = uint8_t((i * 7 + i / 1024) & 3 ? 0x18 : 0x42);
+    expected.assign(frame_buffer, frame_buffer + 1024 * 768);
+    for (int dy = -14; dy <= 14; ++dy)
+      for (int dx = -14; dx <= 14; ++dx) {
+        const int x = 15 + 30 * (dx + 14), y = 15 + 25 * (dy + 14);
+        fb_line(int16_t(x), int16_t(y), int16_t(x + dx), int16_t(y + dy), 0x42, 0x18, mode, 2);
+        walk_reference(expected, x, y, x + dx, y + dy, 0x42, 0x18, mode, 2);
+      }
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer)) << "mode " << mode;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << "mode " << mode;
+  }
+  // Level solid lines of every length from 1 to 40 pixels, either way.
+  expected.assign(frame_buffer, frame_buffer + 1024 * 768);
+  for (int n = 1; n <= 40; ++n) {
+    fb_line(int16_t(100 + n), int16_t(2 * n), int16_t(100 + 2 * n - 1), int16_t(2 * n), 0x42, 0x18, 0, 0);
+    walk_reference(expected, 100 + n, 2 * n, 100 + 2 * n - 1, 2 * n, 0x42, 0x18, 0, 0);
+    fb_line(int16_t(500 + 2 * n - 1), int16_t(2 * n + 1), int16_t(500 + n), int16_t(2 * n + 1), 0x18, 0x42, 0, 0);
+    walk_reference(expected, 500 + 2 * n - 1, 2 * n + 1, 500 + n, 2 * n + 1, 0x18, 0x42, 0, 0);
+  }
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
 }
 
 TEST_F(FrameBuffer, ABatchReportsTheBoxAroundItsDrawingOnceAtItsEnd) {

@@ -3,6 +3,8 @@
 // text cells, seven-segment shapes and digits, and the axis scale units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config.h"
 #include "executive/parameters.h"
 #include "interpreter/graphics_view.h"
@@ -77,6 +79,41 @@ TEST_F(Primitives, ClipLine) {
   set_clip_line(50, 150, 50, 50, 1);
   EXPECT_EQ(clip_line(1), -1);
   EXPECT_EQ(clip_p0.y, 100);
+}
+
+// A clipped line draws what the clipper's visible part drawn as a line
+// draws, and leaves the clipper's end points as the clipper leaves them:
+// inside, on each edge, crossing each edge, outside, a point, and in the
+// world sense with the saved bounds.
+TEST_F(Primitives, ClippedLinesDrawTheClippersVisiblePart) {
+  view_rect_table[1] = {10, 10, 100, 100, {0, 0}, 0x1F};
+  saved_clip_bounds = {10, 100, 100, 10};
+  struct row {
+    int32_t x0, y0, x1, y1;
+    int16_t use_saved;
+  };
+  const row rows[] = {
+      {20, 20, 50, 60, 0},  {10, 10, 100, 100, 0}, {100, 10, 10, 100, 0}, {0, 50, 200, 50, 0},
+      {50, 0, 50, 150, 0},  {5, 5, 60, 120, 0},    {150, 40, 40, 40, 0},  {0, 20, 5, 90, 0},
+      {60, 60, 60, 60, 0},  {-70000, 30, 70000, 40, 0}, {20, 20, 50, 60, 1}, {50, 150, 50, 50, 1},
+      {0, 50, 200, 50, 1},  {30, 5, 30, 95, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1 << " saved "
+                                    << r.use_saved);
+    fill_rect(0, 0, 200, 200);
+    set_clip_line(r.x0, r.y0, r.x1, r.y1, r.use_saved);
+    if (clip_line(r.use_saved)) {
+      auto clamp = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+      draw_line(clamp(clip_p0.x), clamp(clip_p0.y), clamp(clip_p1.x), clamp(clip_p1.y));
+    }
+    const uint64_t expected = pages_test::region_hash(0, 0, 200, 200);
+    const clip_point_rec p0 = clip_p0, p1 = clip_p1;
+    fill_rect(0, 0, 200, 200);
+    draw_clipped_line(r.x0, r.y0, r.x1, r.y1, r.use_saved);
+    EXPECT_EQ(pages_test::region_hash(0, 0, 200, 200), expected);
+    EXPECT_TRUE(clip_p0.x == p0.x && clip_p0.y == p0.y && clip_p1.x == p1.x && clip_p1.y == p1.y);
+  }
 }
 
 TEST_F(Primitives, ViewMappingWithZeroDivisorsMapsNothing) {
