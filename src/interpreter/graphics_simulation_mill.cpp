@@ -128,6 +128,7 @@ inset_scales_rec inset_scales() {
 }
 
 void plot_inset_segment_at(int16_t type, const inset_scales_rec& scales);
+void plot_path_segment_of(int16_t type, uint8_t axes);
 
 bool point_in_view(int32_t x, int32_t y) {
   const clip_bounds_rec& b = saved_clip_bounds;
@@ -376,7 +377,14 @@ void simulate_linear_move(int16_t mode) {
   const bool rapid_dashed = get_setting(SETTING_GRAPHICS_RAPID_PATH) != 0;
   // The inset's scales hold while the polls are quiet; a key's handling or a
   // held wait's pass has them worked out again.
+  // So do the view coordinates of the axes that do not move once the first
+  // plot of the move (or of a stretch after a key's handling or a wait) has
+  // worked them out: only the moving axes' are worked out again.
   inset_scales_rec scales = inset_scales();
+  uint8_t moving_axes = 0;
+  for (int16_t i = 0; i < 5; ++i)
+    if (m.s[i] != 0) moving_axes = uint8_t(moving_axes | (1u << i));
+  uint8_t plot_axes = 0x1F;
   while (!stop && !done) {
     const bool held = hold_applies(r);
     if (!held) {
@@ -416,7 +424,8 @@ void simulate_linear_move(int16_t mode) {
         // 6.7. A feed is drawn solid; a rapid dashed with setting 4, else only the marker moves.
         int16_t type = 1;
         if (mode == 1 || (rapid_dashed && count % 2 == 0)) type = 2;
-        plot_path_segment(type);
+        plot_path_segment_of(type, plot_axes);
+        plot_axes = moving_axes;
         plot_inset_segment_at(type, scales);
       }
     }
@@ -424,6 +433,7 @@ void simulate_linear_move(int16_t mode) {
     if (!poll_is_quiet(held)) {
       stop = poll_keys_waiting(held) != 0;
       scales = inset_scales();
+      plot_axes = 0x1F;
     }
   }
   snap_graphics_position();
@@ -520,7 +530,14 @@ int16_t simulate_arc_move() {
 
 // --- plots ---
 
-void plot_path_segment(int16_t type) {
+void plot_path_segment(int16_t type) { plot_path_segment_of(type, 0x1F); }
+
+namespace {
+
+// plot_path_segment with the view coordinates of only the axes of the bit
+// mask axes worked out again; the others' must still hold for their
+// positions, origins and scales.
+void plot_path_segment_of(int16_t type, uint8_t axes) {
   plot_state_rec& p = tool_path_plot_state;
   // 1. A move outside the view: the current point becomes the previous one.
   if (type < 0 || type > 3) {
@@ -529,7 +546,7 @@ void plot_path_segment(int16_t type) {
   }
   // 2-3.
   for (int16_t i = 0; i < 5; ++i)
-    p.view_point[i] = to_pixels(graphics_positions[i], graphics_origin[i], graphics_scale[i]);
+    if (axes & (1u << i)) p.view_point[i] = to_pixels(graphics_positions[i], graphics_origin[i], graphics_scale[i]);
   if (type == 0) {
     for (int16_t i = 0; i < 5; ++i) p.view_previous[i] = p.view_point[i];
     return;
@@ -558,6 +575,8 @@ void plot_path_segment(int16_t type) {
   if (type == 3) return;
   for (int16_t i = 0; i < 5; ++i) p.view_previous[i] = p.view_point[i];
 }
+
+}  // namespace
 
 void plot_inset_segment(int16_t type) { plot_inset_segment_at(type, inset_scales()); }
 
