@@ -221,8 +221,8 @@ int16_t step_arc(int16_t first, int16_t second, int16_t third, bool through_move
       plot_path_segment(PLOT_LINE);
       plot_inset_marker(PLOT_LINE);
     }
-    // 4.
-    if (poll_keys(false) != 0 || program_stopped()) return -1;
+    // 4. (With no key queued the key check has nothing to do.)
+    if ((!poll_is_quiet(false) && poll_keys(false) != 0) || program_stopped()) return -1;
   }
   return 0;
 }
