@@ -14,6 +14,7 @@
 #include "config.h"
 #include "emulator/host.h"
 #include "emulator/hw_hooks.h"
+#include "emulator/keys.h"
 #include "emulator/platform/platform.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -96,6 +97,38 @@ int16_t poll_keys_waiting(bool waiting) {
   }
   return handle_dnc_key();
 }
+
+// True when a poll that does not wait has nothing to do: no key is queued
+// (the key check would find none and change nothing). The steps of a move
+// rely on it: while the polls are quiet nothing but the plots runs between
+// two steps, so the view and the inset's scales stay as they were.
+bool poll_is_quiet(bool waiting) { return !waiting && key_queue_size.load(std::memory_order_acquire) == 0; }
+
+// The inset view's units a pixel (x128) from the full view's scales; not
+// usable without a set-up view (no pixels, no extents).
+struct inset_scales_rec {
+  bool usable;
+  int32_t ux, uy;
+};
+
+inset_scales_rec inset_scales() {
+  const view_rect_rec& r1 = view_rect_table[RECT_TOOL_PATH];
+  const double a = view_aspect();
+  const double w = view_pixel_width, h_pixels = view_pixel_height;
+  // Mended: without a set-up view (no pixels, no extents) nothing is plotted instead of dividing by zero.
+  if (w == 0 || h_pixels == 0 || graphics_extent_y == 0 || r1.y1 == r1.y0 || r1.x1 == r1.x0) return {false, 0, 0};
+  double h;
+  if (w * a / h_pixels < double(graphics_extent_x) / double(graphics_extent_y))
+    h = std::trunc(-double(graphics_extent_x) * h_pixels / (w * a));
+  else
+    h = -double(graphics_extent_y);
+  const int32_t uy = int32_t(h / (r1.y1 - r1.y0) * 128.0);
+  const int32_t ux = int32_t(double(int32_t(w * a * uy) >> 7) / (r1.x1 - r1.x0) * 128.0);
+  return {true, ux, uy};
+}
+
+void plot_inset_segment_at(int16_t type, const inset_scales_rec& scales);
+void plot_path_segment_of(int16_t type, uint8_t axes);
 
 bool point_in_view(int32_t x, int32_t y) {
   const clip_bounds_rec& b = saved_clip_bounds;
@@ -342,6 +375,16 @@ void simulate_linear_move(int16_t mode) {
   int32_t count = 0;
   bool done = false, stop = false;
   const bool rapid_dashed = get_setting(SETTING_GRAPHICS_RAPID_PATH) != 0;
+  // The inset's scales hold while the polls are quiet; a key's handling or a
+  // held wait's pass has them worked out again.
+  // So do the view coordinates of the axes that do not move once the first
+  // plot of the move (or of a stretch after a key's handling or a wait) has
+  // worked them out: only the moving axes' are worked out again.
+  inset_scales_rec scales = inset_scales();
+  uint8_t moving_axes = 0;
+  for (int16_t i = 0; i < 5; ++i)
+    if (m.s[i] != 0) moving_axes = uint8_t(moving_axes | (1u << i));
+  uint8_t plot_axes = 0x1F;
   while (!stop && !done) {
     const bool held = hold_applies(r);
     if (!held) {
@@ -368,7 +411,7 @@ void simulate_linear_move(int16_t mode) {
         }
         // 6.5-6.6.
         m.follow(step, 1);
-        plot_inset_segment(2);
+        plot_inset_segment_at(2, scales);
         if (!visible && !done) continue;
         if (done && !visible) {
           snap_graphics_position();
@@ -381,12 +424,17 @@ void simulate_linear_move(int16_t mode) {
         // 6.7. A feed is drawn solid; a rapid dashed with setting 4, else only the marker moves.
         int16_t type = 1;
         if (mode == 1 || (rapid_dashed && count % 2 == 0)) type = 2;
-        plot_path_segment(type);
-        plot_inset_segment(type);
+        plot_path_segment_of(type, plot_axes);
+        plot_axes = moving_axes;
+        plot_inset_segment_at(type, scales);
       }
     }
     // 6.8.
-    stop = poll_keys_waiting(held) != 0;
+    if (!poll_is_quiet(held)) {
+      stop = poll_keys_waiting(held) != 0;
+      scales = inset_scales();
+      plot_axes = 0x1F;
+    }
   }
   snap_graphics_position();
 }
@@ -433,7 +481,8 @@ int16_t step_arc_move() {
     increment[i] = dh[i] / n;
     remainder[i] = std::abs(dh[i] % n);
   }
-  // 6.
+  // 6. The inset's scales hold while the polls are quiet.
+  inset_scales_rec scales = inset_scales();
   double theta = std::atan2(-double(r.centre_j), -double(r.centre_i));
   for (int32_t k = 0; k < n; ++k) {
     theta -= dtheta;
@@ -454,11 +503,16 @@ int16_t step_arc_move() {
         return -1;
       }
     plot_path_segment(2);
-    plot_inset_segment(2);
+    plot_inset_segment_at(2, scales);
     // The arc waits in FEED HOLD; the keys only end that wait.
-    if (poll_keys_waiting(false) == 0)
-      while (hold_applies(r))
+    const bool quiet = poll_is_quiet(false);
+    bool stale = !quiet;
+    if (quiet || poll_keys_waiting(false) == 0)
+      while (hold_applies(r)) {
+        stale = true;
         if (poll_keys_waiting(true) != 0) break;
+      }
+    if (stale) scales = inset_scales();
   }
   // 7.
   if (hold_applies(r) || current_key == KRESET) return 1;
@@ -476,7 +530,14 @@ int16_t simulate_arc_move() {
 
 // --- plots ---
 
-void plot_path_segment(int16_t type) {
+void plot_path_segment(int16_t type) { plot_path_segment_of(type, 0x1F); }
+
+namespace {
+
+// plot_path_segment with the view coordinates of only the axes of the bit
+// mask axes worked out again; the others' must still hold for their
+// positions, origins and scales.
+void plot_path_segment_of(int16_t type, uint8_t axes) {
   plot_state_rec& p = tool_path_plot_state;
   // 1. A move outside the view: the current point becomes the previous one.
   if (type < 0 || type > 3) {
@@ -485,7 +546,7 @@ void plot_path_segment(int16_t type) {
   }
   // 2-3.
   for (int16_t i = 0; i < 5; ++i)
-    p.view_point[i] = to_pixels(graphics_positions[i], graphics_origin[i], graphics_scale[i]);
+    if (axes & (1u << i)) p.view_point[i] = to_pixels(graphics_positions[i], graphics_origin[i], graphics_scale[i]);
   if (type == 0) {
     for (int16_t i = 0; i < 5; ++i) p.view_previous[i] = p.view_point[i];
     return;
@@ -515,22 +576,20 @@ void plot_path_segment(int16_t type) {
   for (int16_t i = 0; i < 5; ++i) p.view_previous[i] = p.view_point[i];
 }
 
-void plot_inset_segment(int16_t type) {
+}  // namespace
+
+void plot_inset_segment(int16_t type) { plot_inset_segment_at(type, inset_scales()); }
+
+namespace {
+
+// plot_inset_segment from step 2 on, with the full view's scales (step 1)
+// worked out by the caller.
+void plot_inset_segment_at(int16_t type, const inset_scales_rec& scales) {
   plot_state_rec& p = tool_path_plot_state;
+  if (!scales.usable) return;
   const view_rect_rec& r1 = view_rect_table[RECT_TOOL_PATH];
   const view_rect_rec& r2 = view_rect_table[RECT_INSET];
-  // 1. The full view's scales.
-  const double a = view_aspect();
-  const double w = view_pixel_width, h_pixels = view_pixel_height;
-  // Mended: without a set-up view (no pixels, no extents) nothing is plotted instead of dividing by zero.
-  if (w == 0 || h_pixels == 0 || graphics_extent_y == 0 || r1.y1 == r1.y0 || r1.x1 == r1.x0) return;
-  double h;
-  if (w * a / h_pixels < double(graphics_extent_x) / double(graphics_extent_y))
-    h = std::trunc(-double(graphics_extent_x) * h_pixels / (w * a));
-  else
-    h = -double(graphics_extent_y);
-  const int32_t uy = int32_t(h / (r1.y1 - r1.y0) * 128.0);
-  const int32_t ux = int32_t(double(int32_t(w * a * uy) >> 7) / (r1.x1 - r1.x0) * 128.0);
+  const int32_t ux = scales.ux, uy = scales.uy;
   // 2.
   if (type < 0 || type > 3) {
     for (int16_t i = 0; i < 5; ++i) p.inset_previous[i] = p.inset_point[i];
@@ -561,6 +620,8 @@ void plot_inset_segment(int16_t type) {
   if (inside(xa, ya) && inside(xb, yb))
     add_graphics_segment(GSEG_INSET_LINE, int16_t(xa), int16_t(ya), int16_t(xb), int16_t(yb));
 }
+
+}  // namespace
 
 void plot_drill_point() {
   const int16_t sel = tool_path_view_state.selected_rect >= 0 ? tool_path_view_state.selected_rect : RECT_TOOL_PATH;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstring>
 #include <vector>
 
 #include "../screen/pages_support.h"
@@ -31,6 +32,7 @@
 #include "screen/draw_primitives.h"
 #include "screen/frame_buffer_driver.h"
 #include "transfer/dnc.h"
+#include "emulator/keys.h"
 
 namespace {
 
@@ -540,6 +542,91 @@ TEST_F(graphics_page_test, ResetClearsTheRing) {
   press(KRESET);
   EXPECT_EQ(graphics_segment_ring.write_index, 0);
   for (const auto& s : graphics_segment_ring.slots) ASSERT_EQ(s.type, GSEG_EMPTY);
+}
+
+
+TEST_F(graphics_test, TheInsetScalesTakenOnceAMoveLeaveWhatScalesTakenAtEveryStepLeave) {
+  // With a key waiting (F3, which the poll leaves queued) every step's poll
+  // handles it and the inset's scales are worked out again at every step, as
+  // before they were taken once a move; with none waiting they are taken once.
+  struct outcome {
+    std::vector<graphics_segment_rec> orders;
+    int32_t positions[5], last[5];
+    plot_state_rec plot;
+  };
+  const struct {
+    const char* what;
+    int16_t code;
+    int32_t start[3], end[3];
+    bool arc;
+  } rows[] = {
+      {"a feed in X and Y", 1, {-2000, -3000, 0}, {-18000, -9500, 0}, false},
+      {"a feed with Z", 1, {-2000, -3000, 0}, {-6000, -4500, -30000}, false},
+      {"a rapid as legs", 0, {-2000, -3000, 0}, {-40000, -9000, -5000}, false},
+      {"a feed entering the view", 1, {-250000, -3000, 0}, {-10000, -4000, 0}, false},
+      {"a quarter arc", 2, {-10000, -10000, 0}, {-20000, -20000, 0}, true},
+  };
+  for (const auto& c : rows) {
+    outcome runs[2];
+    int16_t inset_start[2] = {};
+    for (int16_t run = 0; run < 2; ++run) {
+      // 100 units a pixel: the moves cross pixels of the inset as well.
+      set_graphics_zoom_settings(view_pixel_height * 10, 0, 0, 0);
+      graphics_view_height = view_pixel_height * 100;
+      setup_graphics_scales(0);
+      spindle_direction = 1;
+      graphics_positions[AXIS_X] = c.start[0];
+      graphics_positions[AXIS_Y] = c.start[1];
+      graphics_positions[AXIS_Z] = c.start[2];
+      tool_path_plot_state.tool_phase = tool_path_plot_state.tool_previous_phase = 0;
+      plot_path_segment(0);
+      plot_inset_segment(0);
+      inset_start[0] = tool_path_plot_state.inset_point[AXIS_X];
+      inset_start[1] = tool_path_plot_state.inset_point[AXIS_Y];
+      clear_graphics_ring();
+      clear_key_queue();
+      if (run == 1) post_key(KFUN3, 0);
+      motion_block_rec& r = record();
+      r.code = c.code;
+      if (c.arc) {
+        // A clockwise quarter of radius 10000 about (-10000, -20000), 15708 units long.
+        r.kind[AXIS_X] = 4;
+        r.kind[AXIS_Y] = 5;
+        r.radius = 80000;
+        r.centre_i = 0;
+        r.centre_j = -80000;
+        r.value = 125664;
+        r.cos = 125664;
+        r.sin = 0;
+      } else {
+        r.kind[AXIS_X] = r.kind[AXIS_Y] = r.kind[AXIS_Z] = 2;
+      }
+      r.target[AXIS_X] = c.end[0];
+      r.target[AXIS_Y] = c.end[1];
+      r.target[AXIS_Z] = c.end[2];
+      simulate_motion_block();
+      runs[run].orders = take_all();
+      std::memcpy(runs[run].positions, graphics_positions, sizeof runs[run].positions);
+      std::memcpy(runs[run].last, last_plotted_position, sizeof runs[run].last);
+      runs[run].plot = tool_path_plot_state;
+    }
+    clear_key_queue();
+    spindle_direction = 0;
+    const outcome& once = runs[0];
+    const outcome& every = runs[1];
+    EXPECT_TRUE(once.plot.inset_point[AXIS_X] != inset_start[0] || once.plot.inset_point[AXIS_Y] != inset_start[1])
+        << c.what << ": the inset point moved";
+    ASSERT_EQ(once.orders.size(), every.orders.size()) << c.what;
+    for (size_t i = 0; i < once.orders.size(); ++i) {
+      const graphics_segment_rec& a = once.orders[i];
+      const graphics_segment_rec& b = every.orders[i];
+      EXPECT_TRUE(a.type == b.type && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2)
+          << c.what << ": order " << i;
+    }
+    EXPECT_EQ(std::memcmp(once.positions, every.positions, sizeof once.positions), 0) << c.what;
+    EXPECT_EQ(std::memcmp(once.last, every.last, sizeof once.last), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&once.plot, &every.plot, sizeof once.plot), 0) << c.what;
+  }
 }
 
 }  // namespace

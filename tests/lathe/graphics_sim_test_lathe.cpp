@@ -5,6 +5,9 @@
 // GRAPHICS page's lathe forms (no Z-height view, the key-help states).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -525,6 +528,163 @@ TEST_F(LatheGraphics, TheKeyPollArmsNoHoldToRunKey) {
   EXPECT_EQ(hold_to_run_armed, 0);
   clear_key_queue();
   set_setting(SETTING_CYC_START_FH_SAME, 0);
+}
+
+
+// --- the stepped move against its straightforward form ---
+
+// The straight move as stepped before its per-move values were taken once:
+// every axis, its view coordinate and the inset's scale worked out at every
+// step through the public plots, the key check called at every step.
+void stepped_move_reference(int16_t mode, const int32_t* target) {
+  const motion_block_rec& r = motion_queue[motion_queue_read_index.load()];
+  set_clip_line(graphics_positions[AXIS_Z], graphics_positions[AXIS_X], target[AXIS_Z], target[AXIS_X], 1);
+  if (!clip_line(1)) {
+    set_graphics_position(target);
+    plot_path_segment(PLOT_NONE);
+    plot_inset_marker(PLOT_LINE);
+    return;
+  }
+  int32_t from[6], distance[6];
+  int16_t lead = 0;
+  for (int16_t i = 0; i < graphics_axes; ++i) {
+    const int16_t a = graphics_order_axis[i];
+    from[a] = graphics_positions[a];
+    distance[a] = target[a] - from[a];
+    if (std::abs(distance[a]) > std::abs(distance[graphics_order_axis[lead]])) lead = i;
+  }
+  const int64_t total = std::abs(int64_t(distance[graphics_order_axis[lead]]));
+  if (total == 0) {
+    set_graphics_position(target);
+    return;
+  }
+  int64_t step = total * 4 / 128;
+  const int32_t limit = get_setting(SETTING_GRAPH_SCALE) >> 1;
+  if (limit > 0 && step > limit) step = limit;
+  if (step < 1) step = 1;
+  const bool alternate = get_setting(SETTING_3D_GRAPHICS) != 0;
+  int64_t done = 0;
+  int32_t count = 0;
+  for (;;) {
+    const bool held = hold_request.load() != 0 && !(r.marks & MARK_NO_FEED_HOLD);
+    if (!held) {
+      done = std::min(done + step, total);
+      for (int16_t a = 0; a < graphics_axes; ++a) {
+        graphics_positions[a] = from[a] + int32_t(int64_t(distance[a]) * done / total);
+        if ((distance[a] > 0 && graphics_positions[a] > target[a]) || (distance[a] < 0 && graphics_positions[a] < target[a]))
+          graphics_positions[a] = target[a];
+      }
+      plot_inset_marker(PLOT_LINE);
+      ++count;
+      int16_t type = mode == 1 ? PLOT_LINE : PLOT_MOVE;
+      if (mode != 1 && alternate) type = count % 2 ? PLOT_MOVE : PLOT_LINE;
+      plot_path_segment(type);
+    }
+    if (handle_dnc_key() != 0 || alarm_count != 0 || execution_state.load() == EXEC_ALARM_STOP || done >= total) break;
+  }
+  set_graphics_position(target);
+}
+
+// What a stepped move leaves: the ring's orders and the plot words.
+struct stepped_move_result {
+  std::vector<graphics_segment_rec> orders;
+  int32_t positions[6];
+  int16_t view[6], last_view[6], marker, inset[2], last_inset[2];
+};
+
+stepped_move_result take_stepped_move_result() {
+  stepped_move_result out{};
+  graphics_segment_rec s;
+  while (take_graphics_segment(&s)) out.orders.push_back(s);
+  std::memcpy(out.positions, graphics_positions, sizeof out.positions);
+  std::memcpy(out.view, view_point, sizeof out.view);
+  std::memcpy(out.last_view, last_view_point, sizeof out.last_view);
+  out.marker = tool_marker_index;
+  std::memcpy(out.inset, inset_point, sizeof out.inset);
+  std::memcpy(out.last_inset, last_inset_point, sizeof out.last_inset);
+  return out;
+}
+
+TEST_F(LatheGraphics, AStraightMoveLeavesWhatTheStepByStepFormLeaves) {
+  // Ends in lathe axis order X Y Z A B C.
+  const struct {
+    const char* what;
+    int16_t mode;
+    int32_t start[6], end[6];
+    int16_t spindle, three_d, key, coarse;
+  } rows[] = {
+      {"a Z feed", 1, {-40, 0, -60, 0, 0, 0}, {-40, 0, -700, 0, 0, 0}, 0, 0, 0, 0},
+      {"an X feed outwards", 1, {-300, 0, -60, 0, 0, 0}, {-10, 0, -60, 0, 0, 0}, 1, 0, 0, 0},
+      {"a taper feed, spindle reversed", 1, {-40, 0, -60, 0, 0, 0}, {-173, 0, -1031, 0, 0, 0}, -1, 0, 0, 0},
+      {"a short feed", 1, {-40, 0, -60, 0, 0, 0}, {-43, 0, -61, 0, 0, 0}, 1, 0, 0, 0},
+      {"a rapid dashed with 3D graphics, Y lifting", 0, {-40, -5, -60, 0, 0, 0}, {-240, -95, -360, 0, 0, 0}, 0, 1, 0, 0},
+      {"a feed with C turning", 1, {-100, 0, -100, 0, 0, 3000}, {-50, 0, -900, 0, 0, -4500}, 1, 0, 0, 0},
+      {"a coarse view: divisions with remainders", 1, {-1234, 0, -5678, 0, 0, 0}, {-54321, 0, -98765, 0, 0, 0}, 1, 0, 0, 1},
+      {"a coarse view, a rapid beyond the view's top", 0, {-1000, 0, -2000, 0, 0, 0}, {70000, 0, -150000, 0, 0, 0}, 0, 0, 0, 1},
+      {"a key waiting (F3): every step worked out anew", 1, {-40, 0, -60, 0, 0, 0}, {-255, 0, -611, 0, 0, 0}, 1, 0, KFUN3, 0},
+  };
+  for (const auto& c : rows) {
+    if (c.coarse) {
+      set_graphics_zoom_settings(view_pixel_height * 37 / 10, 0, 0, 0);
+      graphics_view_height = view_pixel_height * 37;
+      setup_graphics_scales(0);
+      ASSERT_NE(lathe_graphics_scale[0], 128) << c.what;
+    } else {
+      unit_scale_view();
+    }
+    set_setting(SETTING_3D_GRAPHICS, c.three_d);
+    spindle_running_flag.store(c.spindle);
+    motion_block_rec& r = move(1, c.end[AXIS_X], c.end[AXIS_Z]);
+    r.marks = 0;
+    stepped_move_result results[2];
+    for (int16_t run = 0; run < 2; ++run) {
+      set_graphics_position(c.start);
+      plot_path_segment(PLOT_REPOSITION);
+      plot_inset_marker(PLOT_REPOSITION);
+      tool_marker_index = 5;
+      clear_graphics_ring();
+      clear_key_queue();
+      if (c.key) post_key(c.key, 0);
+      if (run == 0)
+        stepped_move_reference(c.mode, c.end);
+      else
+        plot_simulated_move(c.mode, c.end);
+      results[run] = take_stepped_move_result();
+    }
+    clear_key_queue();
+    const stepped_move_result& want = results[0];
+    const stepped_move_result& got = results[1];
+    EXPECT_GT(want.orders.size(), 2u) << c.what;
+    ASSERT_EQ(got.orders.size(), want.orders.size()) << c.what;
+    for (size_t i = 0; i < want.orders.size(); ++i) {
+      const graphics_segment_rec& a = want.orders[i];
+      const graphics_segment_rec& b = got.orders[i];
+      EXPECT_TRUE(a.type == b.type && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2)
+          << c.what << ": order " << i;
+    }
+    EXPECT_EQ(std::memcmp(got.positions, want.positions, sizeof want.positions), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got.view, want.view, sizeof want.view), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got.last_view, want.last_view, sizeof want.last_view), 0) << c.what;
+    EXPECT_EQ(got.marker, want.marker) << c.what;
+    EXPECT_EQ(std::memcmp(got.inset, want.inset, sizeof want.inset), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got.last_inset, want.last_inset, sizeof want.last_inset), 0) << c.what;
+  }
+  set_setting(SETTING_3D_GRAPHICS, 0);
+}
+
+TEST_F(LatheGraphics, TheInsetRoundingIsTheLibrarysRounding) {
+  const double values[] = {0.0, -0.0, 0.25, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                           -0.49999999999999994, 0.5000000000000001, 1234.4999999999998, -1234.5, 99999.5,
+                           -99999.50000000001, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0,
+                           9007199254740993.0, -1e15 - 0.5, 2147483647.5, -2147483648.5, 1e18, -1e18};
+  for (double v : values) EXPECT_EQ(round_half_away(v), std::lround(v)) << v;
+  // Quotients as the inset forms them: positions over units a pixel.
+  const double pers[] = {1.0, 3.0, 7.5, 128.0 / 3.0, 0.1, 1234.567};
+  for (double per : pers)
+    for (int32_t pos = -100000; pos <= 100000; pos += 97) {
+      const double v = pos / per;
+      EXPECT_EQ(round_half_away(v), std::lround(v)) << pos << " / " << per;
+    }
 }
 
 }  // namespace

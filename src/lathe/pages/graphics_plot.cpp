@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "emulator/host.h"
+#include "emulator/keys.h"
 #include "emulator/platform/platform.h"
 #include "executive/alarm_numbers.h"
 #include "executive/alarms.h"
@@ -63,13 +64,15 @@ const view_rect_rec& main_rect() {
   return view_rect_table[sel];
 }
 
+// The view coordinate of graphics-order index i.
+void compute_view_coordinate(int16_t i) {
+  // Mended: a scale of 0 (no travel set) counts as 1, so no view coordinate divides by zero.
+  const int32_t scale = lathe_graphics_scale[i] != 0 ? lathe_graphics_scale[i] : 1;
+  view_point[i] = clamp16((int64_t(graphics_positions[graphics_order_axis[i]]) - lathe_graphics_origin[i]) * 128 / scale);
+}
+
 void compute_view_point() {
-  for (int16_t i = 0; i < graphics_axes; ++i) {
-    // Mended: a scale of 0 (no travel set) counts as 1, so no view coordinate divides by zero.
-    const int32_t scale = lathe_graphics_scale[i] != 0 ? lathe_graphics_scale[i] : 1;
-    view_point[i] = clamp16((int64_t(graphics_positions[graphics_order_axis[i]]) - lathe_graphics_origin[i]) * 128 /
-                            scale);
-  }
+  for (int16_t i = 0; i < graphics_axes; ++i) compute_view_coordinate(i);
 }
 
 bool view_unchanged() { return std::memcmp(view_point, last_view_point, sizeof view_point) == 0; }
@@ -88,6 +91,13 @@ int16_t poll_keys(bool waiting) {
   }
   return handle_dnc_key();
 }
+
+// True when a poll that does not wait has nothing to do: no key is queued
+// (the key check would find none and change nothing). The steps of a move
+// rely on it: while the polls are quiet nothing but the plots runs between
+// two steps, so the view, its scales and the axes that do not move stay as
+// they were.
+bool poll_is_quiet(bool waiting) { return !waiting && key_queue_size.load(std::memory_order_acquire) == 0; }
 
 // Travel range of an axis as the simulation sees it: machine zero down to
 // minus its travel, in axis units.
@@ -110,15 +120,44 @@ bool inside_inset(int16_t col, int16_t row) {
   return col >= r2.x0 && col <= r2.x1 && row >= r2.y0 && row <= r2.y1;
 }
 
+// The tool's inset point at per world units a pixel (> 0).
+inline void inset_point_at(double per, int16_t* col, int16_t* row) {
+  const view_rect_rec& r2 = view_rect_table[RECT_INSET];
+  *col = clamp16(int64_t(r2.x1 + round_half_away(graphics_positions[AXIS_Z] / per)));
+  *row = clamp16(int64_t(r2.y0 - round_half_away(graphics_positions[AXIS_X] / per)));
+}
+
 // The tool's inset point; false when the inset view has no size.
 bool compute_inset_point(int16_t* col, int16_t* row) {
   const double per = inset_units_per_pixel();
   if (per <= 0) return false;
-  const view_rect_rec& r2 = view_rect_table[RECT_INSET];
-  *col = clamp16(int64_t(r2.x1 + std::lround(graphics_positions[AXIS_Z] / per)));
-  *row = clamp16(int64_t(r2.y0 - std::lround(graphics_positions[AXIS_X] / per)));
+  inset_point_at(per, col, row);
   return true;
 }
+
+// plot_inset_marker with the inset's units a pixel worked out by the caller
+// (inset_units_per_pixel; 0 or less: the inset has no size, nothing is plotted).
+void plot_inset_marker_at(int16_t type, double per) {
+  if (per <= 0) return;
+  int16_t col = 0, row = 0;
+  inset_point_at(per, &col, &row);
+  if (type < PLOT_REPOSITION || type > PLOT_MARKER) {
+    last_inset_point[0] = col;
+    last_inset_point[1] = row;
+    return;
+  }
+  inset_point[0] = col;
+  inset_point[1] = row;
+  if (type != PLOT_REPOSITION && type != PLOT_MARKER && inset_point[0] == last_inset_point[0] &&
+      inset_point[1] == last_inset_point[1] && marker_step() == 0)
+    return;
+  if (type == PLOT_LINE && inside_inset(last_inset_point[0], last_inset_point[1]) && inside_inset(col, row))
+    add_graphics_segment(GSEG_INSET_LINE, last_inset_point[0], last_inset_point[1], col, row);
+  last_inset_point[0] = col;
+  last_inset_point[1] = row;
+}
+
+void plot_from_view_point(int16_t type);
 
 // One point of an arc: the travel test (the graphics offsets of X and Z
 // taken off first); -1 after its alarm was raised.
@@ -182,8 +221,8 @@ int16_t step_arc(int16_t first, int16_t second, int16_t third, bool through_move
       plot_path_segment(PLOT_LINE);
       plot_inset_marker(PLOT_LINE);
     }
-    // 4.
-    if (poll_keys(false) != 0 || program_stopped()) return -1;
+    // 4. (With no key queued the key check has nothing to do.)
+    if ((!poll_is_quiet(false) && poll_keys(false) != 0) || program_stopped()) return -1;
   }
   return 0;
 }
@@ -199,6 +238,14 @@ void plot_path_segment(int16_t type) {
     return;
   }
   compute_view_point();
+  plot_from_view_point(type);
+}
+
+namespace {
+
+// The rest of plot_path_segment (type 0 or more) once view_point holds the
+// view coordinates of graphics_positions.
+void plot_from_view_point(int16_t type) {
   // 3. Type 4 takes the point without a segment.
   if (type == PLOT_NONE) {
     take_view_point();
@@ -242,24 +289,9 @@ void plot_path_segment(int16_t type) {
   take_view_point();
 }
 
-void plot_inset_marker(int16_t type) {
-  int16_t col = 0, row = 0;
-  if (!compute_inset_point(&col, &row)) return;
-  if (type < PLOT_REPOSITION || type > PLOT_MARKER) {
-    last_inset_point[0] = col;
-    last_inset_point[1] = row;
-    return;
-  }
-  inset_point[0] = col;
-  inset_point[1] = row;
-  if (type != PLOT_REPOSITION && type != PLOT_MARKER && inset_point[0] == last_inset_point[0] &&
-      inset_point[1] == last_inset_point[1] && marker_step() == 0)
-    return;
-  if (type == PLOT_LINE && inside_inset(last_inset_point[0], last_inset_point[1]) && inside_inset(col, row))
-    add_graphics_segment(GSEG_INSET_LINE, last_inset_point[0], last_inset_point[1], col, row);
-  last_inset_point[0] = col;
-  last_inset_point[1] = row;
-}
+}  // namespace
+
+void plot_inset_marker(int16_t type) { plot_inset_marker_at(type, inset_units_per_pixel()); }
 
 void plot_inset_position() {
   int16_t col = 0, row = 0;
@@ -312,27 +344,64 @@ void plot_simulated_move(int16_t mode, const int32_t* target) {
   const int32_t limit = get_setting(SETTING_GRAPH_SCALE) >> 1;
   if (limit > 0 && step > limit) step = limit;
   if (step < 1) step = 1;
-  // 4.
+  // 4. The axes that move: after the first step only their positions and
+  // view coordinates change, and nothing but the plots runs between two
+  // steps while the polls are quiet, so the view's origin and scales and the
+  // inset's units a pixel are taken once. After a key's handling or a held
+  // wait's pass every axis and every view value is worked out again.
+  struct moving_axis_rec {
+    int16_t index, axis;  // graphics order, axis order
+    int32_t origin, scale;
+  } moving[graphics_axes];
+  int16_t moving_count = 0;
+  for (int16_t i = 0; i < graphics_axes; ++i)
+    if (distance[graphics_order_axis[i]] != 0) moving[moving_count++] = {i, graphics_order_axis[i], 0, 1};
   const bool alternate = get_setting(SETTING_3D_GRAPHICS) != 0;
+  double inset_per = 0;
+  bool every_axis = true;
   int64_t done = 0;
   int32_t count = 0;
   for (;;) {
     const bool held = hold_applies(r);
     if (!held) {
       done = std::min(done + step, total);
-      for (int16_t a = 0; a < graphics_axes; ++a) {
-        graphics_positions[a] = from[a] + int32_t(int64_t(distance[a]) * done / total);
-        // An axis never passes its target.
-        if ((distance[a] > 0 && graphics_positions[a] > target[a]) || (distance[a] < 0 && graphics_positions[a] < target[a]))
-          graphics_positions[a] = target[a];
+      if (every_axis) {
+        for (int16_t a = 0; a < graphics_axes; ++a) {
+          graphics_positions[a] = from[a] + int32_t(int64_t(distance[a]) * done / total);
+          // An axis never passes its target.
+          if ((distance[a] > 0 && graphics_positions[a] > target[a]) ||
+              (distance[a] < 0 && graphics_positions[a] < target[a]))
+            graphics_positions[a] = target[a];
+        }
+        compute_view_point();
+        inset_per = inset_units_per_pixel();
+        for (int16_t k = 0; k < moving_count; ++k) {
+          const int16_t i = moving[k].index;
+          moving[k].origin = lathe_graphics_origin[i];
+          moving[k].scale = lathe_graphics_scale[i] != 0 ? lathe_graphics_scale[i] : 1;
+        }
+        every_axis = false;
+      } else {
+        // An axis without distance keeps its position (from + 0) and its view coordinate.
+        for (int16_t k = 0; k < moving_count; ++k) {
+          const moving_axis_rec& m = moving[k];
+          const int16_t a = m.axis;
+          int32_t p = from[a] + int32_t(int64_t(distance[a]) * done / total);
+          if (distance[a] > 0 ? p > target[a] : p < target[a]) p = target[a];
+          graphics_positions[a] = p;
+          view_point[m.index] = clamp16((int64_t(p) - m.origin) * 128 / m.scale);
+        }
       }
-      plot_inset_marker(PLOT_LINE);
+      plot_inset_marker_at(PLOT_LINE, inset_per);
       ++count;
       int16_t type = mode == 1 ? PLOT_LINE : PLOT_MOVE;
       if (mode != 1 && alternate) type = count % 2 ? PLOT_MOVE : PLOT_LINE;
-      plot_path_segment(type);
+      // plot_path_segment (type 1 or 2) on the view coordinates worked out above.
+      plot_from_view_point(type);
     }
-    if (poll_keys(held) != 0 || program_stopped() || done >= total) break;
+    const bool quiet = poll_is_quiet(held);
+    if ((!quiet && poll_keys(held) != 0) || program_stopped() || done >= total) break;
+    if (!quiet) every_axis = true;
   }
   // 5.
   set_graphics_position(target);

@@ -23,6 +23,19 @@ inline constexpr int16_t PLOT_MARKER = 3;      // the marker shown where the too
 inline constexpr int16_t PLOT_NONE = 4;        // the point taken, no segment (a move outside the view)
 inline constexpr int16_t PLOT_POLAR = 5;       // a move under G112: Y across, Z up
 
+// std::lround of v (halves away from zero) without the library call, for the
+// inset's points a plotted step: exact for |v| below 2^63 (the integer part
+// of a double is exact, and so is the fraction left when it is taken off).
+inline int64_t round_half_away(double v) {
+  int64_t i = int64_t(v);
+  const double fraction = v - double(i);
+  if (fraction >= 0.5)
+    ++i;
+  else if (fraction <= -0.5)
+    --i;
+  return i;
+}
+
 // --- state ---
 extern int32_t lathe_graphics_origin[graphics_axes];  // world value at the view's origin corner, graphics order
 extern int32_t lathe_graphics_scale[graphics_axes];   // world units per pixel x 128, graphics order; never 0
