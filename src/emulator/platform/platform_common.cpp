@@ -210,9 +210,13 @@ uint32_t steps_owed = 0;
 // Where a thread that handed its beat to the clock waits to be given its
 // loop back.
 std::condition_variable steps_cv[max_clock_slots];
+// The clock's thread-locals are read on every clock reading and sleep. The
+// library that holds them is linked into the program, never opened later,
+// so they sit in the program's static TLS block ("initial-exec"): a read is
+// one instruction instead of a call to the dynamic loader.
 // True on the thread running another thread's step: the step reads the
 // clock as it stands and never sleeps.
-thread_local bool running_clock_step = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool running_clock_step = false;
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
 // The virtual time the script driver is moving the clock to: before it, the
@@ -224,7 +228,7 @@ std::atomic<uint64_t> driver_look_time{0};
 // waking the driver to take it, which saves two thread switches a step.
 // Guarded by clock_mutex.
 bool sleepers_step_clock = false;
-thread_local int my_clock_slot = -1;
+[[gnu::tls_model("initial-exec")]] thread_local int my_clock_slot = -1;
 const auto real_start = std::chrono::steady_clock::now();
 
 // Bits of a wake word: bit 0 set while a thread sleeps on its futex, bit 1
@@ -241,8 +245,8 @@ bool clock_is_virtual() { return the_options.headless && the_options.virtual_clo
 // waiting for time to pass (a loop on a deadline): after a while it sleeps a
 // millisecond, so the script can move time on and the deadline comes.
 constexpr int clock_reads_before_wait = 1000;
-thread_local uint64_t last_clock_read = ~uint64_t(0);
-thread_local int same_clock_reads = 0;
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t last_clock_read = ~uint64_t(0);
+[[gnu::tls_model("initial-exec")]] thread_local int same_clock_reads = 0;
 
 static uint64_t real_ms() {
   return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
@@ -513,7 +517,7 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   slot.word = nullptr;
 }
 
-thread_local void (*sleep_hook)() = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local void (*sleep_hook)() = nullptr;
 
 void set_sleep_hook(void (*hook)()) { sleep_hook = hook; }
 
