@@ -614,8 +614,8 @@ namespace {
 // The overheat and limit bits a published status word holds.
 struct status_bits_rec {
   std::atomic<int16_t>* word;
-  int16_t set;    // bits held at 1
-  int16_t clear;  // bits held at 0
+  int16_t mask;  // the bits held
+  int16_t want;  // their levels
 };
 
 enum class indexer_answer : uint8_t { never, always, by_position };
@@ -646,10 +646,8 @@ void add_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limi
   status_bits_rec& r = board_view.status[board_view.status_count++];
   r = status_bits_rec{&word, 0, 0};
   const auto hold = [&r](int16_t bit, bool on) {
-    if (on)
-      r.set = int16_t(r.set | bit);
-    else
-      r.clear = int16_t(r.clear | bit);
+    r.mask = int16_t(r.mask | bit);
+    if (on) r.want = int16_t(r.want | bit);
   };
   if (overheat_axis >= 0) {
     const bool fault_level = (polarity >> overheat_axis) & 1;
@@ -662,11 +660,11 @@ void add_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limi
   }
 }
 
-// A motor overheat switch's bit at its healthy level for its polarity
-// (normally closed: 0), on the channel word last added.
+// A spindle motor overheat switch's bit of word at its healthy level for
+// its polarity (normally closed: 0).
 void add_motor_switch(std::atomic<int16_t>& word, bool normally_closed) {
   status_bits_rec& r = board_view.status[board_view.status_count++];
-  r = status_bits_rec{&word, normally_closed ? int16_t(0) : STATUS_OVERHEAT, normally_closed ? STATUS_OVERHEAT : int16_t(0)};
+  r = status_bits_rec{&word, STATUS_OVERHEAT, normally_closed ? int16_t(0) : STATUS_OVERHEAT};
 }
 
 void work_out_board_view(uint32_t faults_generation, uint32_t setup_generation, uint8_t board2) {
@@ -768,10 +766,13 @@ void publish_board_words() {
     // Bit 0 clear: the operator holds the hold-to-run key while the program runs.
     hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
+  // Each word's bits are looked at and set right where another writer moved
+  // them: the same word as setting them every pass, without a locked write.
   for (int16_t i = 0; i < v.status_count; ++i) {
     const status_bits_rec& r = v.status[i];
-    if (r.set) r.word->fetch_or(r.set, std::memory_order_relaxed);
-    if (r.clear) r.word->fetch_and(int16_t(~r.clear), std::memory_order_relaxed);
+    if ((r.word->load(std::memory_order_relaxed) & r.mask) == r.want) continue;
+    if (r.want) r.word->fetch_or(r.want, std::memory_order_relaxed);
+    if (const int16_t clear = int16_t(r.mask & ~r.want)) r.word->fetch_and(int16_t(~clear), std::memory_order_relaxed);
   }
   int32_t indexer = controller_indexer_status.load(std::memory_order_relaxed);
   indexer = indexer_in_position() ? (indexer | CONTROLLER_INDEXER_IN_POSITION) : (indexer & ~CONTROLLER_INDEXER_IN_POSITION);
