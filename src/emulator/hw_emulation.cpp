@@ -662,7 +662,7 @@ void add_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limi
 
 // A spindle motor overheat switch's bit of word at its healthy level for
 // its polarity (normally closed: 0).
-void add_motor_switch(std::atomic<int16_t>& word, bool normally_closed) {
+[[maybe_unused]] void add_motor_switch(std::atomic<int16_t>& word, bool normally_closed) {
   status_bits_rec& r = board_view.status[board_view.status_count++];
   r = status_bits_rec{&word, STATUS_OVERHEAT, normally_closed ? int16_t(0) : STATUS_OVERHEAT};
 }
