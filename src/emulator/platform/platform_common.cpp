@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,6 +197,10 @@ std::mutex clock_mutex;
 std::condition_variable driver_cv;
 std::condition_variable free_cv;
 clock_slot clock_slots[max_clock_slots];
+// One past the highest slot ever taken: the slots beyond it were never used
+// (none used, none asleep), so the scans at every step of time stop there.
+// Guarded by clock_mutex; it never goes down.
+int clock_slots_end = 0;
 // A registered sleeper's futex word: each wake adds 1. The sleeper notes it
 // under the lock and sleeps while it still holds that value, so a wake
 // posted after the lock was let go is never lost. The wakes a thread owes
@@ -280,10 +285,12 @@ uint64_t now_ms() {
 
 void reserve_clock_thread() {
   std::lock_guard<std::mutex> lock(clock_mutex);
-  for (auto& s : clock_slots) {
+  for (int i = 0; i < max_clock_slots; ++i) {
+    clock_slot& s = clock_slots[i];
     if (!s.used) {
       s = clock_slot{};
       s.used = true;
+      clock_slots_end = std::max(clock_slots_end, i + 1);
       return;
     }
   }
@@ -313,6 +320,7 @@ void thread_enter_clock() {
         s.used = true;
         s.adopted = true;
         my_clock_slot = i;
+        clock_slots_end = std::max(clock_slots_end, i + 1);
         return;
       }
     }
@@ -341,7 +349,7 @@ static void wake_due_sleepers();
 static uint32_t beats_due_now() {
   const uint64_t now = virtual_now.load();
   uint32_t due = 0;
-  for (int i = 0; i < max_clock_slots; ++i) {
+  for (int i = 0; i < clock_slots_end; ++i) {
     const clock_slot& s = clock_slots[i];
     if (!s.used) continue;
     if (!s.sleeping) return 0;
@@ -396,8 +404,10 @@ static void step_clock_or_wake_driver() {
     const uint64_t now = virtual_now.load();
     if (now < target) {
       uint64_t next = target;
-      for (auto& s : clock_slots)
+      for (int i = 0; i < clock_slots_end; ++i) {
+        const clock_slot& s = clock_slots[i];
         if (s.used && s.sleeping && s.wake > now && s.wake < next) next = s.wake;
+      }
       virtual_now.store(next, std::memory_order_release);
       wake_due_sleepers();
       if (next < target) return;
@@ -620,15 +630,17 @@ void wake_word(std::atomic<uint32_t>* word) {
 
 static bool clock_settled() {
   uint64_t now = virtual_now.load();
-  for (auto& s : clock_slots)
+  for (int i = 0; i < clock_slots_end; ++i) {
+    const clock_slot& s = clock_slots[i];
     if (s.used && (!s.sleeping || s.wake <= now)) return false;
+  }
   return true;
 }
 
 // Wakes the sleepers whose time has come; the caller holds the lock.
 static void wake_due_sleepers() {
   const uint64_t now = virtual_now.load();
-  for (int i = 0; i < max_clock_slots; ++i) {
+  for (int i = 0; i < clock_slots_end; ++i) {
     clock_slot& s = clock_slots[i];
     if (!s.sleeping || s.wake > now) continue;
     if (s.step) {
