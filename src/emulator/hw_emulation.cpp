@@ -12,6 +12,7 @@
 #include "emulator/platform/platform.h"
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "executive/controller_registers.h"
 #include "executive/discrete_io.h"
@@ -35,6 +36,11 @@ std::atomic<int32_t> emulated_command_state;
 uint64_t emulated_command_deadline;
 uint64_t next_tick_deadline;
 static int32_t emulation_pass_count;
+// Bumped after every change of the injected faults (inject_board_fault,
+// clear_board_faults) and of the board setup (load_emulated_board_setup),
+// their only writers: the emulation works out its view of them again.
+static std::atomic<uint32_t> board_faults_generation{1};
+static std::atomic<uint32_t> board_setup_generation{1};
 // Counts wake-ups from the control; the emulation sleeps on it at rest.
 static std::atomic<uint32_t> hardware_wake_word;
 
@@ -49,6 +55,13 @@ static int16_t board_motion_state[10];
 static bool tool_change_handed_over;  // the running tool command (4) went to the CNC thread
 static int32_t emulated_spindle_speed;      // rpm of the last spindle speed command (LATHE)
 static uint32_t emulated_spindle_outputs;   // bit 0 forward (65), bit 1 reverse (66) on (LATHE)
+
+// Calls f(0) .. f(n - 1), written out: the words each pass stores are
+// atomics, whose loops the compiler keeps as loops.
+template <size_t n, typename F>
+static inline void for_each_index(F f) {
+  [&]<size_t... i>(std::index_sequence<i...>) { (f(i), ...); }(std::make_index_sequence<n>{});
+}
 
 // Bit of input n (1..32) in its input word, through the board's map.
 static uint32_t input_mask(int16_t n) { return 1u << (31 - input_bit_map[n]); }
@@ -520,6 +533,7 @@ void load_emulated_board_setup() {
   emulated_board_setup.subspindle_otemp_nc.store((common_switch_3() & LCS3_SUBSP_TMP_NC) ? 1 : 0,
                                                  std::memory_order_relaxed);
   emulated_board_setup.changer_type.store(tool_changer_type(), std::memory_order_relaxed);
+  board_setup_generation.fetch_add(1, std::memory_order_release);
 }
 
 namespace {
@@ -533,44 +547,6 @@ constexpr fault_name_rec fault_names[] = {
     {"load-word", 0},   {"hold-to-run", 0},   {"indexer-fault", 0}, {"home-switch", 0},
     {"spindle-load", 0}, {"second-board", 0}, {"controller-alarm", 0},
 };
-
-void set_bit(std::atomic<int16_t>& word, int16_t bit, bool on) {
-  if (on)
-    word.fetch_or(bit, std::memory_order_relaxed);
-  else
-    word.fetch_and(int16_t(~bit), std::memory_order_relaxed);
-}
-
-// The status bits of one axis channel's word: the overheat signal at its
-// healthy level unless a fault is injected, the limit switch untripped
-// unless a trip is injected, each for the polarity the parameters give.
-void publish_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limit_axis) {
-  const uint32_t polarity = emulated_board_setup.overheat_polarity.load(std::memory_order_relaxed);
-  const uint32_t inverted = emulated_board_setup.inv_home_switch.load(std::memory_order_relaxed);
-  const uint32_t tripped = emulated_board_faults.limit_switches.load(std::memory_order_relaxed);
-  if (overheat_axis >= 0) {
-    const bool fault_level = (polarity >> overheat_axis) & 1;
-    const bool fault = emulated_board_faults.axis_fault[overheat_axis].load(std::memory_order_relaxed) != 0;
-    set_bit(word, STATUS_OVERHEAT, fault ? fault_level : !fault_level);
-  }
-  if (limit_axis >= 0) {
-    const bool untripped_level = (inverted >> limit_axis) & 1;
-    set_bit(word, STATUS_LIMIT_SWITCH, ((tripped >> limit_axis) & 1) ? !untripped_level : untripped_level);
-  }
-}
-
-// The indexer reports in position while A stands on an index: its
-// position, taken modulo the spacing, within 1 degree of an index.
-bool indexer_in_position() {
-  if (emulated_board_faults.indexer_fault.load(std::memory_order_relaxed)) return false;
-  const int32_t spacing = emulated_board_setup.indexer_spacing.load(std::memory_order_relaxed);
-  const int32_t ratio = emulated_board_setup.a_ratio.load(std::memory_order_relaxed);
-  if (spacing <= 1 || ratio == 0) return true;
-  const int64_t units = int64_t(axis_position_regs[3][0].load(std::memory_order_relaxed)) * 1000 / ratio;
-  int64_t off = units % spacing;
-  if (off < 0) off += spacing;
-  return off <= 1000 || spacing - off <= 1000;
-}
 
 }  // namespace
 
@@ -608,6 +584,7 @@ bool inject_board_fault(const char* name, int32_t index, int32_t value) {
   }
   else if (n == "second-board") second_board_present.store(value ? 1 : 0);  // the second motion board fitted
   else b.home_switch_pressed.store(value ? 1 : 0);
+  board_faults_generation.fetch_add(1, std::memory_order_release);
   return true;  // published by the emulation's next pass
 
 }
@@ -623,51 +600,179 @@ void clear_board_faults() {
   b.indexer_fault.store(0);
   b.home_switch_pressed.store(0);
   b.spindle_load.store(0);
+  board_faults_generation.fetch_add(1, std::memory_order_release);
 }
 
-void publish_board_words() {
+namespace {
+
+// The overheat and limit bits, the indexer's answer and whether any fault is
+// injected, as far as they follow from the injected faults and the board
+// setup: worked out again only when either changed (their generations) or
+// the second board came or went. The words themselves are still written on
+// every pass, as the board writes them, so a word the control wrote is put
+// back at the next pass.
+// The overheat and limit bits a published status word holds.
+struct status_bits_rec {
+  std::atomic<int16_t>* word;
+  int16_t mask;  // the bits held
+  int16_t want;  // their levels
+};
+
+enum class indexer_answer : uint8_t { never, always, by_position };
+
+struct board_view_rec {
+  uint32_t faults_generation = 0;  // 0: not worked out yet
+  uint32_t setup_generation = 0;
+  uint8_t board2 = 0;
+  bool faults_injected = false;  // any axis fault, state, load, load word, hold-to-run or spindle load
+  indexer_answer indexer = indexer_answer::always;
+  int32_t indexer_spacing = 0;
+  int32_t indexer_ratio = 0;
+  int16_t status_count = 0;
+  // Channels 0-4, the second board's eight channel words, and the LATHE's two
+  // spindle motor switches.
+  status_bits_rec status[15];
+};
+board_view_rec board_view;  // the emulation thread's
+
+// The overheat and limit bits of one axis channel's word: the overheat
+// signal at its healthy level unless a fault is injected, the limit switch
+// untripped unless a trip is injected, each for the polarity the parameters
+// give.
+void add_channel(std::atomic<int16_t>& word, int16_t overheat_axis, int16_t limit_axis) {
+  const uint32_t polarity = emulated_board_setup.overheat_polarity.load(std::memory_order_relaxed);
+  const uint32_t inverted = emulated_board_setup.inv_home_switch.load(std::memory_order_relaxed);
+  const uint32_t tripped = emulated_board_faults.limit_switches.load(std::memory_order_relaxed);
+  status_bits_rec& r = board_view.status[board_view.status_count++];
+  r = status_bits_rec{&word, 0, 0};
+  const auto hold = [&r](int16_t bit, bool on) {
+    r.mask = int16_t(r.mask | bit);
+    if (on) r.want = int16_t(r.want | bit);
+  };
+  if (overheat_axis >= 0) {
+    const bool fault_level = (polarity >> overheat_axis) & 1;
+    const bool fault = emulated_board_faults.axis_fault[overheat_axis].load(std::memory_order_relaxed) != 0;
+    hold(STATUS_OVERHEAT, fault ? fault_level : !fault_level);
+  }
+  if (limit_axis >= 0) {
+    const bool untripped_level = (inverted >> limit_axis) & 1;
+    hold(STATUS_LIMIT_SWITCH, ((tripped >> limit_axis) & 1) ? !untripped_level : untripped_level);
+  }
+}
+
+// A spindle motor overheat switch's bit of word at its healthy level for
+// its polarity (normally closed: 0).
+[[maybe_unused]] void add_motor_switch(std::atomic<int16_t>& word, bool normally_closed) {
+  status_bits_rec& r = board_view.status[board_view.status_count++];
+  r = status_bits_rec{&word, STATUS_OVERHEAT, normally_closed ? int16_t(0) : STATUS_OVERHEAT};
+}
+
+void work_out_board_view(uint32_t faults_generation, uint32_t setup_generation, uint8_t board2) {
+  board_view_rec& v = board_view;
   const emulated_board_faults_rec& b = emulated_board_faults;
-  const bool board2 = second_board_present.load(std::memory_order_relaxed) != 0;
-  for (int16_t axis = 0; axis < 10; ++axis) {
-    axis_fault_words[axis].store(b.axis_fault[axis].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    const int16_t held = b.axis_state[axis].load(std::memory_order_relaxed);
-    axis_state_words[axis].store(held ? held : board_motion_state[axis], std::memory_order_relaxed);
-  }
-  for (int i = 0; i < 12; ++i) axis_load_readings[i].store(b.axis_load[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-  controller_load_word.store(b.load_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  // An injected spindle load is the drive's reading for that percent, on the
-  // analog input and on the vector drive's load word alike.
-  if (const int32_t pct = b.spindle_load.load(std::memory_order_relaxed); pct > 0) {
-    const uint32_t reading = uint32_t(pct * 83558 - 41779 + 1) << 8;
-    analog_registers[ANALOG_COOLANT_LEVEL].store(reading, std::memory_order_relaxed);
-    analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].store(reading, std::memory_order_relaxed);
-  }
-  // Bit 0 clear: the operator holds the hold-to-run key while the program runs.
-  hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  v.faults_generation = faults_generation;
+  v.setup_generation = setup_generation;
+  v.board2 = board2;
+  bool injected = b.load_word.load(std::memory_order_relaxed) != 0 ||
+                  b.hold_to_run_released.load(std::memory_order_relaxed) != 0 ||
+                  b.spindle_load.load(std::memory_order_relaxed) > 0;
+  for (int16_t axis = 0; axis < 10; ++axis)
+    injected = injected || b.axis_fault[axis].load(std::memory_order_relaxed) != 0 ||
+               b.axis_state[axis].load(std::memory_order_relaxed) != 0;
+  for (int i = 0; i < 12; ++i) injected = injected || b.axis_load[i].load(std::memory_order_relaxed) != 0;
+  v.faults_injected = injected;
   // First board: X, Y, Z, A on channels 0-3; channel 4 carries B's overheat
   // without the second board (T's with it) and T's limit switch.
-  for (int16_t channel = 0; channel < 4; ++channel) publish_channel(controller_status_words[channel], channel, channel);
-  publish_channel(controller_status_words[4], board2 ? 9 : 4, 9);
+  v.status_count = 0;
+  for (int16_t channel = 0; channel < 4; ++channel) add_channel(controller_status_words[channel], channel, channel);
+  add_channel(controller_status_words[4], board2 ? 9 : 4, 9);
   if constexpr (is_lathe) {
     // The lathe's spindle motor overheat switch (word 7) at its healthy level
     // for the polarity SPIN MOTOR OTEMP NC gives: the models without the bit
     // would otherwise read overheated at every start.
-    const bool nc = emulated_board_setup.spindle_otemp_nc.load(std::memory_order_relaxed) != 0;
-    set_bit(controller_status_words[7], STATUS_OVERHEAT, !nc);
+    add_motor_switch(controller_status_words[7],
+                     emulated_board_setup.spindle_otemp_nc.load(std::memory_order_relaxed) != 0);
   }
   if (board2) {
-    publish_channel(axis_status_words[4], 4, -1);
+    add_channel(axis_status_words[4], 4, -1);
     for (int16_t axis = 6; axis <= 8; ++axis) {
-      publish_channel(axis_status_words[axis], axis, -1);
-      publish_channel(board2_axis_input_words[axis - 6], -1, axis);
+      add_channel(axis_status_words[axis], axis, -1);
+      add_channel(board2_axis_input_words[axis - 6], -1, axis);
     }
-    publish_channel(board2_axis_input_words[3], -1, 4);
+    add_channel(board2_axis_input_words[3], -1, 4);
     if constexpr (is_lathe) {
       // The secondary spindle motor's overheat switch (second board, word 3)
       // at its healthy level for the polarity SUBSP TMP NC gives.
-      const bool nc = emulated_board_setup.subspindle_otemp_nc.load(std::memory_order_relaxed) != 0;
-      set_bit(board2_axis_input_words[3], STATUS_OVERHEAT, !nc);
+      add_motor_switch(board2_axis_input_words[3],
+                       emulated_board_setup.subspindle_otemp_nc.load(std::memory_order_relaxed) != 0);
     }
+  }
+  // The indexer reports in position while A stands on an index: its
+  // position, taken modulo the spacing, within 1 degree of an index.
+  v.indexer_spacing = emulated_board_setup.indexer_spacing.load(std::memory_order_relaxed);
+  v.indexer_ratio = emulated_board_setup.a_ratio.load(std::memory_order_relaxed);
+  if (b.indexer_fault.load(std::memory_order_relaxed))
+    v.indexer = indexer_answer::never;
+  else if (v.indexer_spacing <= 1 || v.indexer_ratio == 0)
+    v.indexer = indexer_answer::always;
+  else
+    v.indexer = indexer_answer::by_position;
+}
+
+bool indexer_in_position() {
+  const board_view_rec& v = board_view;
+  if (v.indexer != indexer_answer::by_position) return v.indexer == indexer_answer::always;
+  const int64_t units = int64_t(axis_position_regs[3][0].load(std::memory_order_relaxed)) * 1000 / v.indexer_ratio;
+  int64_t off = units % v.indexer_spacing;
+  if (off < 0) off += v.indexer_spacing;
+  return off <= 1000 || v.indexer_spacing - off <= 1000;
+}
+
+}  // namespace
+
+void publish_board_words() {
+  const uint32_t faults_generation = board_faults_generation.load(std::memory_order_acquire);
+  const uint32_t setup_generation = board_setup_generation.load(std::memory_order_acquire);
+  const uint8_t board2 = second_board_present.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+  board_view_rec& v = board_view;
+  if (faults_generation != v.faults_generation || setup_generation != v.setup_generation || board2 != v.board2)
+    work_out_board_view(faults_generation, setup_generation, board2);
+  if (!v.faults_injected) {
+    // The healthy machine: no fault, load or held state on any axis.
+    for_each_index<10>([](size_t axis) {
+      axis_fault_words[axis].store(0, std::memory_order_relaxed);
+      axis_state_words[axis].store(board_motion_state[axis], std::memory_order_relaxed);
+    });
+    for_each_index<12>([](size_t i) { axis_load_readings[i].store(0, std::memory_order_relaxed); });
+    controller_load_word.store(0, std::memory_order_relaxed);
+    hold_to_run_input.store(0, std::memory_order_relaxed);
+  } else {
+    const emulated_board_faults_rec& b = emulated_board_faults;
+    for (int16_t axis = 0; axis < 10; ++axis) {
+      axis_fault_words[axis].store(b.axis_fault[axis].load(std::memory_order_relaxed), std::memory_order_relaxed);
+      const int16_t held = b.axis_state[axis].load(std::memory_order_relaxed);
+      axis_state_words[axis].store(held ? held : board_motion_state[axis], std::memory_order_relaxed);
+    }
+    for (int i = 0; i < 12; ++i)
+      axis_load_readings[i].store(b.axis_load[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    controller_load_word.store(b.load_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    // An injected spindle load is the drive's reading for that percent, on the
+    // analog input and on the vector drive's load word alike.
+    if (const int32_t pct = b.spindle_load.load(std::memory_order_relaxed); pct > 0) {
+      const uint32_t reading = uint32_t(pct * 83558 - 41779 + 1) << 8;
+      analog_registers[ANALOG_COOLANT_LEVEL].store(reading, std::memory_order_relaxed);
+      analog_registers[ANALOG_VECTOR_SPINDLE_LOAD].store(reading, std::memory_order_relaxed);
+    }
+    // Bit 0 clear: the operator holds the hold-to-run key while the program runs.
+    hold_to_run_input.store(b.hold_to_run_released.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+  // Each word's bits are looked at and set right where another writer moved
+  // them: the same word as setting them every pass, without a locked write.
+  for (int16_t i = 0; i < v.status_count; ++i) {
+    const status_bits_rec& r = v.status[i];
+    if ((r.word->load(std::memory_order_relaxed) & r.mask) == r.want) continue;
+    if (r.want) r.word->fetch_or(r.want, std::memory_order_relaxed);
+    if (const int16_t clear = int16_t(r.mask & ~r.want)) r.word->fetch_and(int16_t(~clear), std::memory_order_relaxed);
   }
   int32_t indexer = controller_indexer_status.load(std::memory_order_relaxed);
   indexer = indexer_in_position() ? (indexer | CONTROLLER_INDEXER_IN_POSITION) : (indexer & ~CONTROLLER_INDEXER_IN_POSITION);
@@ -695,12 +800,13 @@ void hardware_emulation_pass(uint64_t now) {
   if constexpr (is_mill) {
     // D20: with the second board its axes U, V, W and T are fitted and read
     // zeroed as well (T turns a type-4 changer's carousel).
-    const int axes = second_board_present.load(std::memory_order_relaxed) != 0 ? 10 : 5;
-    for (int axis = 0; axis < axes; ++axis)
-      if (axis != 5) axis_zeroed[axis].store(-1);
+    for_each_index<5>([](size_t axis) { axis_zeroed[axis].store(-1); });
+    if (second_board_present.load(std::memory_order_relaxed) != 0)
+      for_each_index<4>([](size_t i) { axis_zeroed[6 + i].store(-1); });
+  } else {
+    for_each_index<std::size(emulated_axis_status_bytes)>(
+        [](size_t i) { emulated_axis_status_bytes[i].store(0xFF, std::memory_order_relaxed); });
   }
-  else
-    for (auto& b : emulated_axis_status_bytes) b.store(0xFF, std::memory_order_relaxed);
 }
 
 bool hardware_emulation_at_rest() {

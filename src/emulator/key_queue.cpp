@@ -48,6 +48,10 @@ int16_t pop_key_queue() {
 }
 
 int16_t peek_key_queue() {
+  // An empty queue is told by the count, without the lock: a key whose push
+  // has not yet stored the count is one posted just after this look, as it
+  // would be had this look taken the lock first.
+  if (key_queue_size.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::mutex> lock(key_queue_mutex);
   return key_queue.empty() ? int16_t(0) : key_queue.front();
 }

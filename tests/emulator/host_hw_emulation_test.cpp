@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include "emulator/hw_emulation.h"
 #include "emulator/platform/platform.h"
@@ -246,6 +248,85 @@ TEST_F(BoardAnswers, SwitchesFollowTheParametersPolarity) {
   }
   set_axis_parameter(KIND_SWITCHES, 2, saved);
   load_emulated_board_setup();
+}
+
+// The board writes its words on every pass, whether or not anything was
+// injected since: a word the control wrote over (a reset clears the load
+// word and the indexer status, the lathe's tap and loader write axis
+// states) reads the board's value again after the next pass, on the healthy
+// machine, with faults injected, and with the second board fitted.
+TEST_F(BoardAnswers, WordsTheControlWroteArePutBackAtTheNextPass) {
+  struct row {
+    const char* word;
+    void (*write)();
+    int32_t (*read)();
+    int32_t healthy, injected;  // -1: as the setup gives it
+    bool second_board = false;  // a word of the second board, written only while it is fitted
+  };
+  // The second board's word 3: T's limit switch, and on the lathe the
+  // secondary spindle motor's overheat switch.
+  static constexpr int16_t word_3_bits = int16_t(STATUS_LIMIT_SWITCH | (is_lathe ? STATUS_OVERHEAT : 0));
+  const row rows[] = {
+      {"axis_fault_words[Y]", [] { axis_fault_words[1].store(77); }, [] { return int32_t(axis_fault_words[1].load()); },
+       0, 9},
+      {"axis_fault_words[A]", [] { axis_fault_words[3].store(5); }, [] { return int32_t(axis_fault_words[3].load()); },
+       0, 0},
+      {"axis_state_words[Z]", [] { axis_state_words[2].store(33); }, [] { return int32_t(axis_state_words[2].load()); },
+       0, 20},
+      {"axis_load_readings[5]", [] { axis_load_readings[5].store(99); }, [] { return axis_load_readings[5].load(); }, 0,
+       4321},
+      {"controller_load_word", [] { controller_load_word.store(55); }, [] { return int32_t(controller_load_word.load()); },
+       0, -300},
+      {"hold_to_run_input", [] { hold_to_run_input.store(3); }, [] { return int32_t(hold_to_run_input.load()); }, 0, 1},
+      {"X limit switch", [] { controller_status_words[0].fetch_xor(STATUS_LIMIT_SWITCH); },
+       [] { return int32_t(read_controller_status_bit(0, 13)); }, 0, 1},
+      {"Y overheat", [] { controller_status_words[1].fetch_xor(STATUS_OVERHEAT); },
+       [] { return int32_t(read_controller_status_bit(1, 15)); }, 1, 0},
+      {"T limit switch (word 4)", [] { controller_status_words[4].fetch_xor(STATUS_LIMIT_SWITCH); },
+       [] { return int32_t(read_controller_status_bit(4, 13)); }, 0, 0},
+      {"B overheat (word 4)", [] { controller_status_words[4].fetch_xor(STATUS_OVERHEAT); },
+       [] { return int32_t(read_controller_status_bit(4, 15)); }, -1, -1},
+      {"word 7 overheat", [] { controller_status_words[7].fetch_xor(STATUS_OVERHEAT); },
+       [] { return int32_t(read_controller_status_bit(7, 15)); }, -1, -1},
+      {"indexer in position", [] { controller_indexer_status.fetch_xor(CONTROLLER_INDEXER_IN_POSITION); },
+       [] { return int32_t((controller_indexer_status.load() & CONTROLLER_INDEXER_IN_POSITION) != 0); }, 1, 0},
+      {"second board: V overheat", [] { axis_status_words[7].fetch_xor(STATUS_OVERHEAT); },
+       [] { return int32_t((axis_status_words[7].load() & STATUS_OVERHEAT) != 0); }, -1, -1, true},
+      {"second board: U limit switch", [] { board2_axis_input_words[0].fetch_xor(STATUS_LIMIT_SWITCH); },
+       [] { return int32_t((board2_axis_input_words[0].load() & STATUS_LIMIT_SWITCH) != 0); }, -1, -1, true},
+      {"second board: word 3", [] { board2_axis_input_words[3].fetch_xor(word_3_bits); },
+       [] { return int32_t(board2_axis_input_words[3].load() & word_3_bits); }, -1, -1, true},
+  };
+  for (int injected = 0; injected < 2; ++injected) {
+    for (int board2 = 0; board2 < 2; ++board2) {
+      clear_board_faults();
+      ASSERT_TRUE(inject_board_fault("second-board", -1, board2));
+      if (injected) {
+        for (auto [fault, index, value] : {std::tuple{"axis-fault", 1, 9}, {"axis-state", 2, 20}, {"axis-load", 5, 4321},
+                                           {"load-word", -1, -300}, {"hold-to-run", -1, 1}, {"limit-switch", 0, 1},
+                                           {"indexer-fault", -1, 1}})
+          ASSERT_TRUE(inject_board_fault(fault, index, value)) << fault;
+      }
+      pass();
+      for (const row& r : rows) {
+        if (r.second_board && !board2) continue;
+        const std::string where = std::string(r.word) + (injected ? ", injected" : ", healthy") +
+                                  (board2 ? ", second board" : "");
+        const int32_t expected = injected ? r.injected : r.healthy;
+        const int32_t before = r.read();
+        if (expected >= 0) {
+          EXPECT_EQ(before, expected) << where;
+        }
+        for (int k = 0; k < 20; ++k) pass();  // passes with nothing changed
+        EXPECT_EQ(r.read(), before) << where;
+        r.write();
+        EXPECT_NE(r.read(), before) << where << ": the control's write";
+        pass();
+        EXPECT_EQ(r.read(), before) << where << ": put back";
+      }
+    }
+  }
+  ASSERT_TRUE(inject_board_fault("second-board", -1, 0));
 }
 
 // The indexer reports in position while A stands within a degree of an index.

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,6 +197,10 @@ std::mutex clock_mutex;
 std::condition_variable driver_cv;
 std::condition_variable free_cv;
 clock_slot clock_slots[max_clock_slots];
+// One past the highest slot ever taken: the slots beyond it were never used
+// (none used, none asleep), so the scans at every step of time stop there.
+// Guarded by clock_mutex; it never goes down.
+int clock_slots_end = 0;
 // A registered sleeper's futex word: each wake adds 1. The sleeper notes it
 // under the lock and sleeps while it still holds that value, so a wake
 // posted after the lock was let go is never lost. The wakes a thread owes
@@ -210,9 +215,13 @@ uint32_t steps_owed = 0;
 // Where a thread that handed its beat to the clock waits to be given its
 // loop back.
 std::condition_variable steps_cv[max_clock_slots];
+// The clock's thread-locals are read on every clock reading and sleep. The
+// library that holds them is linked into the program, never opened later,
+// so they sit in the program's static TLS block ("initial-exec"): a read is
+// one instruction instead of a call to the dynamic loader.
 // True on the thread running another thread's step: the step reads the
 // clock as it stands and never sleeps.
-thread_local bool running_clock_step = false;
+[[gnu::tls_model("initial-exec")]] thread_local bool running_clock_step = false;
 std::atomic<uint64_t> virtual_now{0};
 std::atomic<bool> clock_released{false};
 // The virtual time the script driver is moving the clock to: before it, the
@@ -224,7 +233,7 @@ std::atomic<uint64_t> driver_look_time{0};
 // waking the driver to take it, which saves two thread switches a step.
 // Guarded by clock_mutex.
 bool sleepers_step_clock = false;
-thread_local int my_clock_slot = -1;
+[[gnu::tls_model("initial-exec")]] thread_local int my_clock_slot = -1;
 const auto real_start = std::chrono::steady_clock::now();
 
 // Bits of a wake word: bit 0 set while a thread sleeps on its futex, bit 1
@@ -241,8 +250,8 @@ bool clock_is_virtual() { return the_options.headless && the_options.virtual_clo
 // waiting for time to pass (a loop on a deadline): after a while it sleeps a
 // millisecond, so the script can move time on and the deadline comes.
 constexpr int clock_reads_before_wait = 1000;
-thread_local uint64_t last_clock_read = ~uint64_t(0);
-thread_local int same_clock_reads = 0;
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t last_clock_read = ~uint64_t(0);
+[[gnu::tls_model("initial-exec")]] thread_local int same_clock_reads = 0;
 
 static uint64_t real_ms() {
   return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
@@ -276,10 +285,12 @@ uint64_t now_ms() {
 
 void reserve_clock_thread() {
   std::lock_guard<std::mutex> lock(clock_mutex);
-  for (auto& s : clock_slots) {
+  for (int i = 0; i < max_clock_slots; ++i) {
+    clock_slot& s = clock_slots[i];
     if (!s.used) {
       s = clock_slot{};
       s.used = true;
+      clock_slots_end = std::max(clock_slots_end, i + 1);
       return;
     }
   }
@@ -309,6 +320,7 @@ void thread_enter_clock() {
         s.used = true;
         s.adopted = true;
         my_clock_slot = i;
+        clock_slots_end = std::max(clock_slots_end, i + 1);
         return;
       }
     }
@@ -337,7 +349,7 @@ static void wake_due_sleepers();
 static uint32_t beats_due_now() {
   const uint64_t now = virtual_now.load();
   uint32_t due = 0;
-  for (int i = 0; i < max_clock_slots; ++i) {
+  for (int i = 0; i < clock_slots_end; ++i) {
     const clock_slot& s = clock_slots[i];
     if (!s.used) continue;
     if (!s.sleeping) return 0;
@@ -392,8 +404,10 @@ static void step_clock_or_wake_driver() {
     const uint64_t now = virtual_now.load();
     if (now < target) {
       uint64_t next = target;
-      for (auto& s : clock_slots)
+      for (int i = 0; i < clock_slots_end; ++i) {
+        const clock_slot& s = clock_slots[i];
         if (s.used && s.sleeping && s.wake > now && s.wake < next) next = s.wake;
+      }
       virtual_now.store(next, std::memory_order_release);
       wake_due_sleepers();
       if (next < target) return;
@@ -513,7 +527,7 @@ static void sleep_virtual(std::unique_lock<std::mutex>& lock, uint64_t target, s
   slot.word = nullptr;
 }
 
-thread_local void (*sleep_hook)() = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local void (*sleep_hook)() = nullptr;
 
 void set_sleep_hook(void (*hook)()) { sleep_hook = hook; }
 
@@ -616,15 +630,17 @@ void wake_word(std::atomic<uint32_t>* word) {
 
 static bool clock_settled() {
   uint64_t now = virtual_now.load();
-  for (auto& s : clock_slots)
+  for (int i = 0; i < clock_slots_end; ++i) {
+    const clock_slot& s = clock_slots[i];
     if (s.used && (!s.sleeping || s.wake <= now)) return false;
+  }
   return true;
 }
 
 // Wakes the sleepers whose time has come; the caller holds the lock.
 static void wake_due_sleepers() {
   const uint64_t now = virtual_now.load();
-  for (int i = 0; i < max_clock_slots; ++i) {
+  for (int i = 0; i < clock_slots_end; ++i) {
     clock_slot& s = clock_slots[i];
     if (!s.sleeping || s.wake > now) continue;
     if (s.step) {
