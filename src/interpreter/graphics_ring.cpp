@@ -13,6 +13,7 @@
 #include "interpreter/graphics_view.h"
 #include "interpreter/modal_state.h"
 #include "screen/draw_primitives.h"
+#include "screen/frame_buffer_driver.h"
 #include "screen/graphics_driver.h"
 
 graphics_segment_ring_rec graphics_segment_ring;
@@ -51,6 +52,63 @@ held_tool_rec held_tool;
 
 int16_t nn(int16_t v) { return v < 0 ? 0 : v; }
 
+// What a replay knows once for all its segments. direct: the frame-buffer
+// driver's path marker and line are installed (nothing in a replay installs
+// another). window_set: the tool-path view's clip window has been set (every
+// later set_clip_window of the replay sets the same bounds: nothing in it
+// changes the view rectangles). fast: both, and the window not left or above
+// the screen's corner, so that a point inside it needs neither the clamp to
+// 16 bits nor the driver wrappers' raise to 0: its markers and lines go
+// straight to the frame buffer.
+struct replay_rec {
+  bool direct, window_set, fast;
+};
+replay_rec replay;
+
+void set_tool_path_window() {
+  if (replay.window_set) return;
+  set_clip_window(RECT_TOOL_PATH, 0);
+  replay.window_set = replay.direct;
+  replay.fast = replay.direct && clip_window.left >= 0 && clip_window.top >= 0;
+}
+
+bool inside_clip_window(int32_t x, int32_t y) {
+  const clip_window_rec& c = clip_window;
+  return x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+}
+
+// plot_clipped_marker, for a marker the window holds in one call.
+void plot_marker(int16_t x, int16_t y, int16_t times = 1) {
+  if (!replay.fast) {
+    plot_clipped_marker(x, y, times);
+    return;
+  }
+  if (!inside_clip_window(x, y)) return;
+  const graphics_driver_rec& d = *current_graphics_driver;
+  fb_draw_path_marker(x, y, d.foreground, d.background, times);
+}
+
+// draw_clipped_line in the tool-path window, a line with both ends inside it
+// in one call (leaving the clip line's ends as the clipper does).
+void draw_path_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (!replay.fast || !inside_clip_window(x1, y1) || !inside_clip_window(x2, y2)) {
+    draw_clipped_line(x1, y1, x2, y2, 0);
+    return;
+  }
+  clip_p0 = {x1, y1};
+  clip_p1 = {x2, y2};
+  fb_draw_line(x1, y1, x2, y2, current_graphics_driver->foreground);
+}
+
+// draw_line, in one call where the frame buffer is installed.
+void draw_replay_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (!replay.direct) {
+    draw_line(x1, y1, x2, y2);
+    return;
+  }
+  fb_draw_line(nn(x1), nn(y1), nn(x2), nn(y2), current_graphics_driver->foreground);
+}
+
 void draw_held_tool();
 bool draw_z_view_tool_twice(int16_t depth, int16_t phase);
 
@@ -76,8 +134,8 @@ void draw_held_marker() {
   if (!held_marker.held) return;
   before_marker_at(held_marker.x);
   held_marker.held = false;
-  set_clip_window(RECT_TOOL_PATH, 0);
-  plot_clipped_marker(held_marker.x, held_marker.y);
+  set_tool_path_window();
+  plot_marker(held_marker.x, held_marker.y);
 }
 
 // The marker a step starts with: the held one at the same point is erased with it.
@@ -85,11 +143,11 @@ void first_marker(int16_t x, int16_t y) {
   before_marker_at(x);
   if (held_marker.held && held_marker.x == x && held_marker.y == y) {
     held_marker.held = false;
-    plot_clipped_marker(x, y, 2);
+    plot_marker(x, y, 2);
     return;
   }
   draw_held_marker();
-  plot_clipped_marker(x, y);
+  plot_marker(x, y);
 }
 
 // The marker a step ends with: held.
@@ -124,25 +182,25 @@ bool z_view_away_from_held_marker() {
 void draw_order(const graphics_segment_rec& s) {
   switch (s.type) {
     case GSEG_MOVE:
-      set_clip_window(RECT_TOOL_PATH, 0);
+      set_tool_path_window();
       first_marker(s.x1, s.y1);
       last_marker(s.x2, s.y2);
       break;
     case GSEG_LINE:
-      set_clip_window(RECT_TOOL_PATH, 0);
+      set_tool_path_window();
       first_marker(s.x1, s.y1);
       before_line(s.x1, s.x2);
-      draw_clipped_line(s.x1, s.y1, s.x2, s.y2, 0);
+      draw_path_line(s.x1, s.y1, s.x2, s.y2);
       last_marker(s.x2, s.y2);
       break;
     case GSEG_MARKER:
-      set_clip_window(RECT_TOOL_PATH, 0);
+      set_tool_path_window();
       last_marker(s.x1, s.y1);
       break;
     case GSEG_INSET_LINE:
       if (held_marker.held && !away_from_held_marker(s.x1, s.y1, s.x2, s.y2)) draw_held_marker();
       before_line(s.x1, s.x2);
-      draw_line(s.x1, s.y1, s.x2, s.y2);
+      draw_replay_line(s.x1, s.y1, s.x2, s.y2);
       break;
     case GSEG_Z_TOOL:
       if constexpr (is_lathe) {
@@ -333,9 +391,11 @@ void replay_graphics_segments() {
   // A replay draws a dozen short lines a plotted step (the spinning tool
   // picture above all): the window hears of them once.
   begin_screen_report_batch();
+  replay = {frame_buffer_paths_installed(), false, false};
   while (take_graphics_segment(&s)) draw_order(s);
   draw_held_marker();
   draw_held_tool();
+  replay = {};
   end_screen_report_batch();
 }
 
@@ -371,5 +431,6 @@ void reset_graphics_ring_words() {
   clear_graphics_ring();  // graphics_segment_ring: every slot empty, both indices 0
   held_marker = {};
   held_tool = {};
+  replay = {};
   work_zero_line_row = -1;
 }

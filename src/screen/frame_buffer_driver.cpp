@@ -1259,8 +1259,41 @@ void fb_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t
   line_of_mode(x0_in, y0_in, x1_in, y1_in, fg, bg, mode, count);
 }
 
-void fb_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour) {
-  line_of_mode(x0, y0, x1, y1, colour, colour, 0, 0);
+namespace {
+
+// A solid line partly off the screen or over kept glyphs: point by point,
+// each clipped and painting what is kept under it first (absolute
+// coordinates). Out of line, so that the free line's work around its few
+// pixels saves no registers for it.
+[[gnu::noinline, gnu::cold]] void solid_line_not_free(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
+  walk_line(x0, y0, x1, y1, [&](int32_t x, int32_t y) { plot(x, y, colour); });
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  mark(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, dx + 1, dy + 1);
+}
+
+}  // namespace
+
+// line_of_mode's solid line (the graphics replay draws dozens a block, most
+// of a handful of pixels), with the line that is not free out of line.
+void fb_draw_line(int16_t x0_in, int16_t y0_in, int16_t x1_in, int16_t y1_in, uint8_t colour) {
+  const graphics_driver_rec& d = rec();
+  const int32_t x0 = x0_in + d.viewport_x, y0 = y0_in + d.viewport_y;
+  const int32_t x1 = x1_in + d.viewport_x, y1 = y1_in + d.viewport_y;
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int32_t left = x0 < x1 ? x0 : x1, top = y0 < y1 ? y0 : y1;
+  if (!free_on_screen(left, top, left + dx + 1, top + dy + 1)) {
+    solid_line_not_free(x0, y0, x1, y1, colour);
+    return;
+  }
+  if (dy == 0) {
+    fill_run(y0 * 1024 + left, dx + 1, colour);  // a level line is one run of bytes
+  } else {
+    walk_free_line(x0, y0, x1, y1, [&](int32_t at) {
+      frame_buffer[at] = colour;
+      frame_buffer_shadow[at] = colour;
+    });
+  }
+  mark_on_screen(left, top, left + dx + 1, top + dy + 1);
 }
 
 void fb_draw_toggle_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t fg, uint8_t bg) {

@@ -90,6 +90,10 @@ void fb_draw_plus_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
 // The plus and then the ring at (x, y), times times over (1: the path
 // marker drawn, 2: drawn and erased again): the same pixels, in one pass.
 void fb_draw_path_marker(int16_t x, int16_t y, uint8_t fg, uint8_t bg, int16_t times);
+// True while the frame-buffer driver's path marker (plus and ring) and solid
+// line are installed: the graphics replay may then call them directly, with
+// the installed record's colours, for points it knows to be not negative.
+bool frame_buffer_paths_installed();
 void fb_toggle_pixel(int16_t x, int16_t y, uint8_t fg, uint8_t bg);
 // True when the box (corners inclusive) is on the screen with nothing kept
 // under it: its pixels can be drawn directly.

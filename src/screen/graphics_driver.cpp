@@ -190,6 +190,11 @@ void advance_as_text_run(int16_t count) {
   if (frame_buffer_text_installed()) fb_advance_as_text_run(count);
 }
 void begin_screen_report_batch() { fb_begin_mark_batch(); }
+bool frame_buffer_paths_installed() {
+  const graphics_driver_rec* d = drv();
+  return d != nullptr && d->ops.draw_plus_marker == fb_draw_plus_marker &&
+         d->ops.draw_ring_marker == fb_draw_ring_marker && d->ops.draw_line == fb_draw_line;
+}
 void end_screen_report_batch() { fb_end_mark_batch(); }
 void put_char_in_place(uint16_t ch) {
   if (drv() && drv()->ops.put_char_in_place) drv()->ops.put_char_in_place(ch, drv()->drawing_colour);

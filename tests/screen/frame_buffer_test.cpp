@@ -963,6 +963,45 @@ TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow));
 }
 
+// The solid line's own entry paints and reports what the line of mode 0
+// does: lines on the screen of every direction and length, level ones of
+// every run width, lines across the screen's edges, wholly off it and of one
+// point, each reported alone and all inside a batch.
+TEST_F(FrameBuffer, SolidLinesPaintAndReportWhatTheLineOfModeZeroDoes) {
+  struct row {
+    int16_t x0, y0, x1, y1;
+  };
+  std::vector<row> rows = {{10, 10, 200, 10},  {200, 12, 10, 12}, {30, 5, 30, 300}, {40, 300, 41, 5},
+                           {5, 20, 700, 90},   {600, 400, 20, 30}, {-40, 100, 100, 140}, {1000, 700, 1100, 790},
+                           {-5, -5, -5, 900},  {9, 9, 9, 9},       {1023, 767, 1023, 767}, {0, 767, 1023, 0}};
+  for (int16_t d = -9; d <= 9; ++d) rows.push_back({int16_t(500 + 3 * d), 600, int16_t(510 + 5 * d), int16_t(604 + d)});
+  for (int16_t n = 1; n <= 40; ++n) rows.push_back({int16_t(700 + n), int16_t(200 + 2 * n), int16_t(700 + 2 * n), int16_t(200 + 2 * n)});
+  for (int batch = 0; batch < 2; ++batch) {
+    std::vector<uint8_t> pixels[2], shadow[2];
+    std::vector<uint64_t> reported[2];
+    for (int entry = 0; entry < 2; ++entry) {
+      for (int i = 0; i < 1024 * 768; ++i) frame_buffer[i] = frame_buffer_shadow[i] = uint8_t(i % 3 ? 255 : 7);
+      if (batch) fb_begin_mark_batch();
+      for (const row& r : rows) {
+        const uint64_t before = screen_drawn_pixels.load();
+        if (entry == 0)
+          fb_line(r.x0, r.y0, r.x1, r.y1, 0x42, 0x42, 0, 0);
+        else
+          fb_draw_line(r.x0, r.y0, r.x1, r.y1, 0x42);
+        reported[entry].push_back(screen_drawn_pixels.load() - before);
+      }
+      const uint64_t before = screen_drawn_pixels.load();
+      if (batch) fb_end_mark_batch();
+      reported[entry].push_back(screen_drawn_pixels.load() - before);
+      pixels[entry].assign(frame_buffer, frame_buffer + 1024 * 768);
+      shadow[entry].assign(frame_buffer_shadow, frame_buffer_shadow + 1024 * 768);
+    }
+    EXPECT_TRUE(pixels[1] == pixels[0]) << "batch " << batch;
+    EXPECT_TRUE(shadow[1] == shadow[0]) << "batch " << batch;
+    EXPECT_EQ(reported[1], reported[0]) << "batch " << batch;
+  }
+}
+
 TEST_F(FrameBuffer, ABatchReportsTheBoxAroundItsDrawingOnceAtItsEnd) {
   const uint64_t before = screen_drawn_pixels.load();
   fb_begin_mark_batch();
