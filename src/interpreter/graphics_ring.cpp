@@ -141,13 +141,14 @@ void draw_held_marker() {
 // The marker a step starts with: the held one at the same point is erased with it.
 void first_marker(int16_t x, int16_t y) {
   before_marker_at(x);
+  int16_t times = 1;
   if (held_marker.held && held_marker.x == x && held_marker.y == y) {
     held_marker.held = false;
-    plot_marker(x, y, 2);
-    return;
+    times = 2;
+  } else {
+    draw_held_marker();
   }
-  draw_held_marker();
-  plot_marker(x, y);
+  plot_marker(x, y, times);
 }
 
 // The marker a step ends with: held.
