@@ -621,6 +621,8 @@ TEST_F(LatheGraphics, AStraightMoveLeavesWhatTheStepByStepFormLeaves) {
       {"a feed with C turning", 1, {-100, 0, -100, 0, 0, 3000}, {-50, 0, -900, 0, 0, -4500}, 1, 0, 0, 0},
       {"a coarse view: divisions with remainders", 1, {-1234, 0, -5678, 0, 0, 0}, {-54321, 0, -98765, 0, 0, 0}, 1, 0, 0, 1},
       {"a coarse view, a rapid beyond the view's top", 0, {-1000, 0, -2000, 0, 0, 0}, {70000, 0, -150000, 0, 0, 0}, 0, 0, 0, 1},
+      {"a Z rapid with 3D graphics, Y standing", 0, {-40, -30, -60, 0, 0, 0}, {-40, -30, -900, 0, 0, 0}, 1, 1, 0, 0},
+      {"a coarse view, an X feed, spindle stopped", 1, {-1234, 0, -5678, 0, 0, 0}, {-60000, 0, -5678, 0, 0, 0}, 0, 0, 0, 1},
       {"a key waiting (F3): every step worked out anew", 1, {-40, 0, -60, 0, 0, 0}, {-255, 0, -611, 0, 0, 0}, 1, 0, KFUN3, 0},
   };
   for (const auto& c : rows) {

@@ -289,6 +289,47 @@ void plot_from_view_point(int16_t type) {
   take_view_point();
 }
 
+// plot_inset_marker_at(PLOT_LINE, per) then plot_from_view_point(type), type
+// PLOT_MOVE or PLOT_LINE, for a step of a straight move after a step that
+// plotted both with the same view (the polls quiet in between). That step
+// left last_inset_point on the tool's inset point and last_view_point on
+// view_point, and nothing else has changed the view, its rectangles or the
+// 3D setting (alternate_3d), so an inset coordinate whose axis does not move
+// keeps its value and the tests that cannot change are left out. As
+// last_view_point held view_point before the step, the view is unchanged
+// unless the step moved a view coordinate (view_moved).
+inline void plot_quiet_step(int16_t type, double per, bool z_moves, bool x_moves, bool alternate_3d, bool view_moved) {
+  if (per > 0) {
+    const view_rect_rec& r2 = view_rect_table[RECT_INSET];
+    const int16_t col = z_moves ? clamp16(int64_t(r2.x1 + round_half_away(graphics_positions[AXIS_Z] / per)))
+                                : last_inset_point[0];
+    const int16_t row = x_moves ? clamp16(int64_t(r2.y0 - round_half_away(graphics_positions[AXIS_X] / per)))
+                                : last_inset_point[1];
+    inset_point[0] = col;
+    inset_point[1] = row;
+    if (!(col == last_inset_point[0] && row == last_inset_point[1] && marker_step() == 0)) {
+      if (inside_inset(last_inset_point[0], last_inset_point[1]) && inside_inset(col, row))
+        add_graphics_segment(GSEG_INSET_LINE, last_inset_point[0], last_inset_point[1], col, row);
+      last_inset_point[0] = col;
+      last_inset_point[1] = row;
+    }
+  }
+  const int16_t step = marker_step();
+  tool_marker_index = int16_t(tool_marker_index + step);
+  if (tool_marker_index >= marker_steps) tool_marker_index = 0;
+  if (tool_marker_index < 0) tool_marker_index = marker_steps - 1;
+  if (!view_moved && step == 0) return;
+  const view_rect_rec& rect = main_rect();
+  int32_t x_from = last_view_point[G_X], x_to = view_point[G_X];
+  if (alternate_3d) {
+    x_from += last_view_point[G_Y];
+    x_to += view_point[G_Y];
+  }
+  add_graphics_segment(type, clamp16(rect.x1 + last_view_point[G_Z]), clamp16(rect.y0 - x_from),
+                       clamp16(rect.x1 + view_point[G_Z]), clamp16(rect.y0 - x_to));
+  take_view_point();
+}
+
 }  // namespace
 
 void plot_inset_marker(int16_t type) { plot_inset_marker_at(type, inset_units_per_pixel()); }
@@ -359,6 +400,10 @@ void plot_simulated_move(int16_t mode, const int32_t* target) {
   const bool alternate = get_setting(SETTING_3D_GRAPHICS) != 0;
   double inset_per = 0;
   bool every_axis = true;
+  bool first_step = true;
+  bool lift_3d = false;  // the 3D setting as the step after the last key poll saw it
+  bool view_moved = true;  // a quiet step changed a view coordinate
+  const bool z_moves = distance[AXIS_Z] != 0, x_moves = distance[AXIS_X] != 0;
   int64_t done = 0;
   int32_t count = 0;
   for (;;) {
@@ -366,6 +411,8 @@ void plot_simulated_move(int16_t mode, const int32_t* target) {
     if (!held) {
       done = std::min(done + step, total);
       if (every_axis) {
+        first_step = true;
+        lift_3d = get_setting(SETTING_3D_GRAPHICS) != 0;
         for (int16_t a = 0; a < graphics_axes; ++a) {
           graphics_positions[a] = from[a] + int32_t(int64_t(distance[a]) * done / total);
           // An axis never passes its target.
@@ -382,22 +429,32 @@ void plot_simulated_move(int16_t mode, const int32_t* target) {
         }
         every_axis = false;
       } else {
-        // An axis without distance keeps its position (from + 0) and its view coordinate.
+        // An axis without distance keeps its position (from + 0) and its view
+        // coordinate. With 0 <= done <= total the part of the distance lies
+        // between 0 and the distance (the quotient truncates towards 0), so
+        // a moving axis never passes its target here.
+        view_moved = false;
         for (int16_t k = 0; k < moving_count; ++k) {
           const moving_axis_rec& m = moving[k];
           const int16_t a = m.axis;
-          int32_t p = from[a] + int32_t(int64_t(distance[a]) * done / total);
-          if (distance[a] > 0 ? p > target[a] : p < target[a]) p = target[a];
+          const int32_t p = from[a] + int32_t(int64_t(distance[a]) * done / total);
           graphics_positions[a] = p;
-          view_point[m.index] = clamp16((int64_t(p) - m.origin) * 128 / m.scale);
+          const int16_t v = clamp16((int64_t(p) - m.origin) * 128 / m.scale);
+          if (v != view_point[m.index]) view_moved = true;
+          view_point[m.index] = v;
         }
       }
-      plot_inset_marker_at(PLOT_LINE, inset_per);
       ++count;
       int16_t type = mode == 1 ? PLOT_LINE : PLOT_MOVE;
       if (mode != 1 && alternate) type = count % 2 ? PLOT_MOVE : PLOT_LINE;
-      // plot_path_segment (type 1 or 2) on the view coordinates worked out above.
-      plot_from_view_point(type);
+      if (first_step) {
+        plot_inset_marker_at(PLOT_LINE, inset_per);
+        // plot_path_segment (type 1 or 2) on the view coordinates worked out above.
+        plot_from_view_point(type);
+        first_step = false;
+      } else {
+        plot_quiet_step(type, inset_per, z_moves, x_moves, lift_3d, view_moved);
+      }
     }
     const bool quiet = poll_is_quiet(held);
     if ((!quiet && poll_keys(held) != 0) || program_stopped() || done >= total) break;
