@@ -1040,14 +1040,16 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
     set_text_unit(w, n + 1, 0);
     return w;
   };
-  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, text_map_over, forgotten, flushed };
+  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, cell_beside, text_map_over, forgotten, flushed };
   const std::vector<std::vector<step>> cases = {
       {again},      {again, again},   {inverse},       {again, other_text}, {kept_over, inverse},
       {kept_elsewhere, other_text}, {cell_under}, {text_map_over}, {again, kept_over, again}, {inverse, again},
       // Drawn again over and over, and after the list changed under it
       // without growing (glyphs forgotten) or was painted out.
       {again, again, again}, {again, forgotten, again}, {again, flushed, again}, {again, kept_elsewhere, again, again},
-      {again, other_text, again, again}};
+      {again, other_text, again, again},
+      // A kept cell on the title's row beyond its reach, then one under it.
+      {cell_beside, other_text}, {cell_beside, inverse, cell_under, other_text}, {cell_under, cell_beside, inverse}};
   auto scene = [&](const std::vector<step>& steps, std::vector<int>* reads) {
     set_colour(0x47);
     fill_rect(0, 0, 300, 120);
@@ -1061,6 +1063,7 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
         case kept_over: draw_text_at(wide("XY"), 31, 5, 7, 0); break;        // over two of its glyphs
         case kept_elsewhere: draw_text_at(wide("FAR"), 200, 90, 7, 0); break;
         case cell_under: goto_text_cell(2, 0); put_char('C'); break;
+        case cell_beside: goto_text_cell(30, 0); put_char('B'); break;
         case text_map_over: goto_text_cell(3, 0); put_blank_cell(); break;
         case forgotten: forget_kept_glyphs_under(0, 0, 299, 40); break;
         case flushed: flush_deferred_glyphs(); break;
