@@ -104,6 +104,14 @@ struct pending_cell_rec {
 pending_cell_rec pending_cells[cell_grid_rows][cell_grid_columns];
 uint64_t pending_cell_bits[cell_grid_rows][cell_grid_columns / 64];  // the cells kept
 int32_t pending_cell_count;
+// Counts every cell kept and every run kept: while it stands, no cell bit
+// has been set.
+uint32_t cell_bits_generation;
+// A box (end exclusive) found to have no kept cell or run under it, at
+// cell_bits_generation clear_box_generation: a text's glyphs drawn one by
+// one inside it need not look again. Empty when x1 <= x0.
+int32_t clear_box_x0, clear_box_y0, clear_box_x1, clear_box_y1;
+uint32_t clear_box_generation;
 
 // A row of such glyphs handed over as one run (the program view's lines) is
 // kept whole: its codes, colours and font, in the order the runs came. A
@@ -196,6 +204,7 @@ void keep_cell(int32_t x, int32_t y, const uint8_t* glyph, uint8_t set_colour, u
   grow_pending_bounds(x, y, x + 8, y + 14);
   bits |= bit;
   ++pending_cell_count;
+  ++cell_bits_generation;
 }
 
 // True when a kept cell or a kept run lies under the box (end exclusive).
@@ -335,6 +344,7 @@ void keep_run(int32_t x, int32_t y, const uint16_t* codes, const uint8_t* invers
       pending_cell_count -= __builtin_popcountll(older);
     }
     kept_run_bits[row][w] |= under;
+    ++cell_bits_generation;
   }
   grow_pending_bounds(x, y, x + 8 * count, y + 14);
   kept_run_rec& r = kept_runs[kept_run_count];
@@ -530,6 +540,56 @@ void blank_plane_cells(int32_t col0, int32_t row0, int32_t col1, int32_t row1) {
 int32_t cursor_x() { return 8 * (text_char_cursor % 128); }
 int32_t cursor_y() { return 14 * (text_char_cursor / 128); }
 
+// Sixteen pixels of one colour, stored as one unaligned word.
+typedef uint8_t fill_word16 __attribute__((vector_size(16)));
+
+// n pixels (n >= 16) from at, in both copies of the screen: 64 at a time,
+// then 16 at a time, the last 16 ending at the row's end (overlapping the
+// ones before). Plain wide stores: a memset of a row runs as a string store
+// that costs one step for every eight bytes.
+inline void fill_row_wide(int32_t at, int32_t n, fill_word16 word) {
+  uint8_t* const a = frame_buffer + at;
+  uint8_t* const b = frame_buffer_shadow + at;
+  int32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    std::memcpy(a + i, &word, 16);
+    std::memcpy(a + i + 16, &word, 16);
+    std::memcpy(a + i + 32, &word, 16);
+    std::memcpy(a + i + 48, &word, 16);
+    std::memcpy(b + i, &word, 16);
+    std::memcpy(b + i + 16, &word, 16);
+    std::memcpy(b + i + 32, &word, 16);
+    std::memcpy(b + i + 48, &word, 16);
+  }
+  for (; i + 16 < n; i += 16) {
+    std::memcpy(a + i, &word, 16);
+    std::memcpy(b + i, &word, 16);
+  }
+  std::memcpy(a + n - 16, &word, 16);
+  std::memcpy(b + n - 16, &word, 16);
+}
+
+// n pixels (1 to 15) from at, in both copies: two overlapping words of the
+// widest size that fits, or one byte.
+inline void fill_row_short(int32_t at, int32_t n, uint64_t word) {
+  uint8_t* const a = frame_buffer + at;
+  uint8_t* const b = frame_buffer_shadow + at;
+  if (n >= 8) {
+    std::memcpy(a, &word, 8), std::memcpy(a + n - 8, &word, 8);
+    std::memcpy(b, &word, 8), std::memcpy(b + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const uint32_t w4 = uint32_t(word);
+    std::memcpy(a, &w4, 4), std::memcpy(a + n - 4, &w4, 4);
+    std::memcpy(b, &w4, 4), std::memcpy(b + n - 4, &w4, 4);
+  } else if (n >= 2) {
+    const uint16_t w2 = uint16_t(word);
+    std::memcpy(a, &w2, 2), std::memcpy(a + n - 2, &w2, 2);
+    std::memcpy(b, &w2, 2), std::memcpy(b + n - 2, &w2, 2);
+  } else {
+    *a = uint8_t(word), *b = uint8_t(word);
+  }
+}
+
 // Fills w x h pixels at (x, y) (absolute) with one colour.
 void fill_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
@@ -537,9 +597,18 @@ void fill_pixels(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   int32_t y1 = y + h > screen_height ? screen_height : y + h;
   if (x1 <= x0) return;
   flush_glyphs_under(x0, y0, x1, y1);
-  for (int32_t r = y0; r < y1; ++r) {
-    std::memset(frame_buffer + r * 1024 + x0, colour, size_t(x1 - x0));
-    std::memset(frame_buffer_shadow + r * 1024 + x0, colour, size_t(x1 - x0));
+  const int32_t n = x1 - x0;
+  if (n == 1) {
+    // A column (a frame's side): one byte a row in each copy.
+    for (int32_t at = y0 * 1024 + x0, end = y1 * 1024 + x0; at < end; at += 1024)
+      frame_buffer[at] = colour, frame_buffer_shadow[at] = colour;
+  } else if (n < 16) {
+    const uint64_t word = uint64_t(colour) * 0x0101010101010101u;
+    for (int32_t at = y0 * 1024 + x0, end = y1 * 1024 + x0; at < end; at += 1024) fill_row_short(at, n, word);
+  } else {
+    fill_word16 word;
+    std::memset(&word, colour, 16);
+    for (int32_t at = y0 * 1024 + x0, end = y1 * 1024 + x0; at < end; at += 1024) fill_row_wide(at, n, word);
   }
 }
 
@@ -595,7 +664,9 @@ int32_t draw_one_glyph(uint16_t code, int32_t x, int32_t y, uint8_t colour, int1
       advance_text_cursor(int16_t(w));
       return w;
     }
-    if (cells_under(x, y, x + pixels, y + h)) flush_deferred_glyphs();
+    const bool known_clear = clear_box_generation == cell_bits_generation && x >= clear_box_x0 &&
+                             x + pixels <= clear_box_x1 && y >= clear_box_y0 && y + h <= clear_box_y1;
+    if (!known_clear && cells_under(x, y, x + pixels, y + h)) flush_deferred_glyphs();
     pending_glyph_rec g;
     g.x = int16_t(x), g.y = int16_t(y);
     g.pixels = uint8_t(pixels), g.width = uint8_t(w), g.height = uint8_t(h);
@@ -755,7 +826,23 @@ bool keep_again(const char* text16, int32_t n, int32_t x, int32_t y, uint8_t col
 void draw_text_run(const char* text16, int32_t x, int32_t y, uint8_t colour, int16_t inverse, glyph_mode mode) {
   int32_t n = get_wide_text_length(text16);
   if (mode == glyph_mode::background && keep_again(text16, n, x, y, colour, inverse)) return;
+  // Where no cell or run is kept under the whole text (as far as its glyphs
+  // can reach in the current font), one look stands for each glyph's own:
+  // the glyphs drawn keep no cell under a later one, and a cell kept by
+  // anything else ends it.
+  clear_box_x1 = clear_box_x0;
+  if (n > 1 && glyph_deferral_on && (pending_cell_count != 0 || kept_run_count != 0)) {
+    const font_select_rec* font = select_font(nullptr);
+    if (font != nullptr && font->glyphs != nullptr && x >= 0 && y >= 0) {
+      const int32_t x1 = x + (n - 1) * font->width + 16, y1 = y + font->height;
+      if (!cells_under(x, y, x1, y1)) {
+        clear_box_x0 = x, clear_box_y0 = y, clear_box_x1 = x1, clear_box_y1 = y1;
+        clear_box_generation = cell_bits_generation;
+      }
+    }
+  }
   for (int32_t i = 0; i < n; ++i) x += draw_one_glyph(get_text_unit(text16, size_t(i) + 1), x, y, colour, inverse, mode);
+  clear_box_x1 = clear_box_x0;
 }
 
 void toggle_at(int32_t x, int32_t y, uint8_t fg, uint8_t bg) {
@@ -1882,6 +1969,9 @@ void reset_frame_buffer_words() {
   mark_batch_depth = 0;
   mark_batch_x0 = mark_batch_y0 = mark_batch_x1 = mark_batch_y1 = 0;
   pending_cell_count = 0;
+  ++cell_bits_generation;
+  clear_box_x0 = clear_box_y0 = clear_box_x1 = clear_box_y1 = 0;
+  clear_box_generation = 0;
   std::memset(pending_cells, 0, sizeof pending_cells);
   std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);
   kept_run_count = 0;

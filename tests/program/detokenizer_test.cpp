@@ -2,6 +2,7 @@
 // corpus of program lines through text and back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "program_store_support.h"
@@ -128,6 +129,35 @@ TEST_F(DetokenizerTest, DecodingAgainShowsWhatChangedSince) {
     clear_alarms();
     detokenize(broken);
     EXPECT_TRUE(alarm_posted(246)) << "pass " << pass;
+  }
+}
+
+// A kept text is shown again only while every byte of its block is the
+// same: comments of lengths around the compare's word sizes, each of their
+// bytes changed in turn, show what a fresh decoding shows, and the block put
+// back shows its own text again.
+TEST_F(DetokenizerTest, AKeptTextFollowsAChangeAtAnyByteOfItsBlock) {
+  const char* shown = reinterpret_cast<const char*>(block_line_buffer);
+  const int lengths[] = {0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 14, 15, 27, 28, 29, 30, 44, 60, 79};
+  for (int n : lengths) {
+    std::string comment(size_t(n), 'A');
+    for (int i = 0; i < n; ++i) comment[size_t(i)] = char('A' + i % 26);
+    const bytes items = tokenize("G4 (" + comment + ")");
+    const std::string original = detokenize(items);
+    ASSERT_EQ(original, "G04 (" + comment + ") ;") << n;
+    uint8_t* block = program_memory + scratch_block;
+    for (int i = 0; i < n; ++i) {
+      uint8_t* at = std::find(block, block + items.size() + 4, uint8_t('(')) + 1 + i;
+      const uint8_t was = *at;
+      *at = uint8_t(was == 'Z' ? 'Y' : 'Z');
+      std::string changed = comment;
+      changed[size_t(i)] = char(*at);
+      block_to_text(scratch_block, 29, 0);
+      EXPECT_EQ(std::string(shown), "G04 (" + changed + ") ;") << n << " at " << i;
+      *at = was;
+      block_to_text(scratch_block, 29, 0);
+      EXPECT_EQ(std::string(shown), original) << n << " at " << i;
+    }
   }
 }
 

@@ -896,6 +896,45 @@ void walk_reference(std::vector<uint8_t>& screen, int x0, int y0, int x1, int y1
 
 }  // namespace
 
+// Boxes and upright lines filled with wide stores against a row by row
+// memset of the same pixels: every width from 1 to 70 at odd and even
+// starts, long rows, and boxes cut by each edge of the screen.
+TEST_F(FrameBuffer, FilledBoxesAndUprightLinesMatchARowByRowFill) {
+  for (int i = 0; i < 1024 * 768; ++i) frame_buffer[i] = frame_buffer_shadow[i] = uint8_t((i * 7 + i / 1024) & 3 ? 255 : 7);
+  std::vector<uint8_t> expected(frame_buffer, frame_buffer + 1024 * 768);
+  auto reference = [&](int x, int y, int w, int h, uint8_t colour) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, 1024), y1 = std::min(y + h, 768);
+    for (int r = y0; r < y1 && x1 > x0; ++r) std::memset(expected.data() + r * 1024 + x0, colour, size_t(x1 - x0));
+  };
+  auto check = [&](const char* what, int x, int y, int w, int h) {
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer)) << what << " " << x << "," << y << " " << w << "x" << h;
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame_buffer_shadow)) << what << " " << x << "," << y;
+  };
+  for (int w = 1; w <= 70; ++w) {
+    const int x = 3 + (w % 2) + 12 * w % 900, y = 3 * w;
+    fill_screen_rect(int16_t(x), int16_t(y), int16_t(w), int16_t(2), uint8_t(w));
+    reference(x, y, w, 2, uint8_t(w));
+    check("box", x, y, w, 2);
+  }
+  struct box {
+    int x, y, w, h;
+  };
+  const box boxes[] = {{5, 300, 380, 40},  {0, 400, 1024, 3},  {-9, 420, 40, 5}, {1000, 430, 60, 4},
+                       {-20, 440, 1100, 2}, {200, -6, 50, 10}, {300, 760, 33, 20}, {17, 500, 127, 1},
+                       {40, 510, 0, 5},     {50, 520, 9, 0}};
+  for (const box& b : boxes) {
+    fill_screen_rect(int16_t(b.x), int16_t(b.y), int16_t(b.w), int16_t(b.h), 0x5A);
+    reference(b.x, b.y, b.w, b.h, 0x5A);
+    check("box", b.x, b.y, b.w, b.h);
+  }
+  const box lines[] = {{600, 100, 1, 200}, {601, 300, 1, -180}, {0, 0, 1, 767}, {1023, 700, 1, 100}, {610, -5, 1, 10}, {612, 50, 1, 0}};
+  for (const box& l : lines) {
+    fb_vline(int16_t(l.x), int16_t(l.y), int16_t(l.y + l.h), 0x33);
+    reference(l.x, std::min(l.y, l.y + l.h), 1, std::abs(l.h) + 1, 0x33);
+    check("upright line", l.x, l.y, 1, l.h);
+  }
+}
+
 TEST_F(FrameBuffer, LinesWrittenWholeMatchThePointByPointWalk) {
   struct row {
     int16_t x0, y0, x1, y1;
@@ -1040,14 +1079,16 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
     set_text_unit(w, n + 1, 0);
     return w;
   };
-  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, text_map_over, forgotten, flushed };
+  enum step { again, inverse, other_text, kept_over, kept_elsewhere, cell_under, cell_beside, text_map_over, forgotten, flushed };
   const std::vector<std::vector<step>> cases = {
       {again},      {again, again},   {inverse},       {again, other_text}, {kept_over, inverse},
       {kept_elsewhere, other_text}, {cell_under}, {text_map_over}, {again, kept_over, again}, {inverse, again},
       // Drawn again over and over, and after the list changed under it
       // without growing (glyphs forgotten) or was painted out.
       {again, again, again}, {again, forgotten, again}, {again, flushed, again}, {again, kept_elsewhere, again, again},
-      {again, other_text, again, again}};
+      {again, other_text, again, again},
+      // A kept cell on the title's row beyond its reach, then one under it.
+      {cell_beside, other_text}, {cell_beside, inverse, cell_under, other_text}, {cell_under, cell_beside, inverse}};
   auto scene = [&](const std::vector<step>& steps, std::vector<int>* reads) {
     set_colour(0x47);
     fill_rect(0, 0, 300, 120);
@@ -1061,6 +1102,7 @@ TEST_F(FrameBuffer, TextDrawnAgainPaintsWhatItPaintsAtOnce) {
         case kept_over: draw_text_at(wide("XY"), 31, 5, 7, 0); break;        // over two of its glyphs
         case kept_elsewhere: draw_text_at(wide("FAR"), 200, 90, 7, 0); break;
         case cell_under: goto_text_cell(2, 0); put_char('C'); break;
+        case cell_beside: goto_text_cell(30, 0); put_char('B'); break;
         case text_map_over: goto_text_cell(3, 0); put_blank_cell(); break;
         case forgotten: forget_kept_glyphs_under(0, 0, 299, 40); break;
         case flushed: flush_deferred_glyphs(); break;
