@@ -718,6 +718,26 @@ TEST_F(FrameBuffer, KeptGlyphsPaintWhatImmediateGlyphsPaint) {
   EXPECT_EQ(screen_drawn_pixels.load() - runs_before, 6u * 8u * 14u);
 }
 
+namespace {
+
+// Text put cell by cell at a text cell.
+void put_cells_at(int16_t col, int16_t row, const char* text) {
+  goto_text_cell(col, row);
+  for (const char* p = text; *p; ++p) put_char(uint8_t(*p));
+}
+
+// Text handed over as one run at a text cell.
+void put_run_at(int16_t col, int16_t row, const char* text) {
+  uint16_t codes[64];
+  uint8_t inverse[64] = {};
+  int16_t n = 0;
+  for (const char* p = text; *p; ++p, ++n) codes[n] = uint16_t(*p);
+  goto_text_cell(col, row);
+  put_chars(codes, inverse, n);
+}
+
+}  // namespace
+
 TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   auto font_rows = [](uint16_t c, int row) { return uint16_t((0x5A30 ^ (c << 4)) >> (row % 4)); };
   alignas(2) char wide[8];
@@ -725,18 +745,8 @@ TEST_F(FrameBuffer, GlyphsKeptWhollyUnderAFilledBoxAreForgottenNotPainted) {
   set_text_unit(wide, 1, 'X');
   set_text_unit(wide, 2, 'Y');
   set_text_unit(wide, 3, 0);
-  auto put = [](int16_t col, int16_t row, const char* text) {
-    goto_text_cell(col, row);
-    for (const char* p = text; *p; ++p) put_char(uint8_t(*p));
-  };
-  auto run = [](int16_t col, int16_t row, const char* text) {
-    uint16_t codes[64];
-    uint8_t inverse[64] = {};
-    int16_t n = 0;
-    for (const char* p = text; *p; ++p, ++n) codes[n] = uint16_t(*p);
-    goto_text_cell(col, row);
-    put_chars(codes, inverse, n);
-  };
+  const auto put = put_cells_at;
+  const auto run = put_run_at;
   // Kept cells, a run and a list glyph wholly inside the box, cells and a
   // run across its edges, then the box filled row by row and text over it.
   auto scene = [&] {
@@ -801,18 +811,8 @@ TEST_F(FrameBuffer, RowsFilledTogetherMatchTheRowsOneByOne) {
   set_text_unit(wide, 1, 'Q');
   set_text_unit(wide, 2, 'R');
   set_text_unit(wide, 3, 0);
-  auto put = [](int16_t col, int16_t row, const char* text) {
-    goto_text_cell(col, row);
-    for (const char* p = text; *p; ++p) put_char(uint8_t(*p));
-  };
-  auto run = [](int16_t col, int16_t row, const char* text) {
-    uint16_t codes[64];
-    uint8_t inverse[64] = {};
-    int16_t n = 0;
-    for (const char* p = text; *p; ++p, ++n) codes[n] = uint16_t(*p);
-    goto_text_cell(col, row);
-    put_chars(codes, inverse, n);
-  };
+  const auto put = put_cells_at;
+  const auto run = put_run_at;
   enum kept { nothing, cells_inside, run_across_top, glyph_just_above, glyph_far, cells_just_below, all_of_them };
   struct rows_case {
     kept what;
