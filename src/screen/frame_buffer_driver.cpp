@@ -1969,13 +1969,15 @@ void reset_frame_buffer_words() {
   mark_batch_depth = 0;
   mark_batch_x0 = mark_batch_y0 = mark_batch_x1 = mark_batch_y1 = 0;
   pending_cell_count = 0;
-  ++cell_bits_generation;
+  // The counts start again with their memos cleared: a reset leaves the same
+  // words whatever ran before it.
+  cell_bits_generation = 0;
   clear_box_x0 = clear_box_y0 = clear_box_x1 = clear_box_y1 = 0;
   clear_box_generation = 0;
   std::memset(pending_cells, 0, sizeof pending_cells);
   std::memset(pending_cell_bits, 0, sizeof pending_cell_bits);
   kept_run_count = 0;
-  ++pending_glyph_generation;
+  pending_glyph_generation = 0;
   kept_again_last = kept_again_rec{};
   std::memset(kept_runs, 0, sizeof kept_runs);
   std::memset(kept_run_at, 0, sizeof kept_run_at);
