@@ -1188,27 +1188,15 @@ inline void walk_free_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit
   }
 }
 
-// A run of n pixels in a row set to colour: a run of 4 to 32 pixels as two
-// overlapping words, one at each end.
-template <size_t W>
-inline void fill_run_ends(int32_t at, int32_t n, uint8_t colour) {
-  uint8_t word[W];
-  std::memset(word, colour, W);
-  std::memcpy(frame_buffer + at, word, W);
-  std::memcpy(frame_buffer + at + n - int32_t(W), word, W);
-  std::memcpy(frame_buffer_shadow + at, word, W);
-  std::memcpy(frame_buffer_shadow + at + n - int32_t(W), word, W);
-}
+// A run of n pixels in a row set to colour, in both copies, through the
+// wide stores fill_pixels' rows use.
 inline void fill_run(int32_t at, int32_t n, uint8_t colour) {
-  if (n >= 16 && n <= 32) {
-    fill_run_ends<16>(at, n, colour);
-  } else if (n >= 8 && n < 16) {
-    fill_run_ends<8>(at, n, colour);
-  } else if (n >= 4 && n < 8) {
-    fill_run_ends<4>(at, n, colour);
-  } else {
-    std::memset(frame_buffer + at, colour, size_t(n));
-    std::memset(frame_buffer_shadow + at, colour, size_t(n));
+  if (n >= 16) {
+    fill_word16 word;
+    std::memset(&word, colour, 16);
+    fill_row_wide(at, n, word);
+  } else if (n > 0) {
+    fill_row_short(at, n, uint64_t(colour) * 0x0101010101010101u);
   }
 }
 
